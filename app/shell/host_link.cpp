@@ -1,0 +1,9 @@
+#include "shell/host_link.h"
+
+namespace {
+Messenger* g_messenger = nullptr;
+}
+
+Messenger* HostLink::messenger() { return g_messenger; }
+
+void HostLink::setMessenger(Messenger* messenger) { g_messenger = messenger; }

@@ -1,0 +1,22 @@
+#include "shell/ui/app_main.h"
+
+#include "screens/devices/secondary_display_screen.h"
+#include "shell/app_frame.h"
+#include "shell/app_theme.h"
+#include "shell/picture_cache.h"
+#include "shell/ui/my_app.h"
+
+#include <cstdio>
+
+QWidget* AppMain::createRootView(const QString& initialRoute)
+{
+    AppFonts::registerBundledFonts();
+    if (AppFrame::isCustomerDisplayRoute(initialRoute))
+        return new SecondaryDisplayScreen;
+
+    QString error;
+    if (!PictureCache::clear(&error))
+        std::fprintf(stderr, "Failed to clear cache: %s\n", qPrintable(error));
+    // A desktop window has no system bars to hide, so the immersive mode request is a no-op here.
+    return new MyApp;
+}

@@ -1,0 +1,181 @@
+#include "shell/ui/layer_stack.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <qcorosignal.h>
+
+ModalDialog::ModalDialog(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("modalDialog"));
+}
+
+ModalDialog::~ModalDialog()
+{
+    if (!m_done) {
+        m_done = true;
+        emit finished(QVariant());
+    }
+}
+
+void ModalDialog::done(const QVariant& result)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    emit finished(result);
+}
+
+// Dims what lies below and centres its dialog; it swallows every pointer event so the page
+// below cannot be touched while a dialog is open.
+class ModalBarrier : public QWidget {
+public:
+    ModalBarrier(QWidget* parent, ModalDialog* dialog, bool dismissible)
+        : QWidget(parent), m_dialog(dialog), m_dismissible(dismissible)
+    {
+        setObjectName(QStringLiteral("modalBarrier"));
+        setAttribute(Qt::WA_NoMousePropagation);
+        dialog->setParent(this);
+        dialog->show();
+    }
+
+    ModalDialog* dialog() const { return m_dialog; }
+
+    void layoutDialog()
+    {
+        if (!m_dialog)
+            return;
+        QSize size = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
+        size = size.boundedTo(this->size() - QSize(32, 32)).expandedTo(QSize(1, 1));
+        m_dialog->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+    void resizeEvent(QResizeEvent*) override { layoutDialog(); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_dismissible && m_dialog && !m_dialog->geometry().contains(event->position().toPoint()))
+            m_dialog->done();
+        event->accept();
+    }
+
+private:
+    QPointer<ModalDialog> m_dialog;
+    bool m_dismissible;
+};
+
+LayerStack::LayerStack(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("layerStack"));
+}
+
+LayerStack* LayerStack::of(const QWidget* widget)
+{
+    for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<LayerStack*>(w))
+            return stack;
+    return nullptr;
+}
+
+void LayerStack::setPage(QWidget* page)
+{
+    if (m_page == page)
+        return;
+    if (m_page)
+        m_page->deleteLater();
+    m_page = page;
+    if (page) {
+        page->setParent(this);
+        page->setGeometry(rect());
+        page->show();
+    }
+    restack();
+}
+
+QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissible)
+{
+    QPointer<ModalBarrier> barrier = new ModalBarrier(this, dialog, dismissible);
+    barrier->setGeometry(rect());
+    m_modals.append(barrier);
+    barrier->show();
+    barrier->layoutDialog();
+    restack();
+    dialog->setFocus();
+
+    // The wait is on a relay owned by the stack, so a dialog destroyed unanswered still ends it.
+    auto* relay = new ModalRelay(this);
+    connect(dialog, &ModalDialog::finished, relay, &ModalRelay::resolved);
+    QPointer<LayerStack> self(this);
+    const QVariant result = co_await qCoro(relay, &ModalRelay::resolved);
+    relay->deleteLater();
+    if (barrier)
+        barrier->deleteLater();
+    if (self) {
+        self->m_modals.removeAll(barrier);
+        self->m_modals.removeAll(nullptr);
+    }
+    co_return result;
+}
+
+int LayerStack::modalCount() const
+{
+    int count = 0;
+    for (const auto& m : m_modals)
+        if (m && m->dialog() && !m->dialog()->isDone())
+            ++count;
+    return count;
+}
+
+ModalDialog* LayerStack::topModal() const
+{
+    for (auto it = m_modals.crbegin(); it != m_modals.crend(); ++it)
+        if (*it && (*it)->dialog() && !(*it)->dialog()->isDone())
+            return (*it)->dialog();
+    return nullptr;
+}
+
+void LayerStack::addNotice(QWidget* notice)
+{
+    notice->setParent(this);
+    m_notices.append(notice);
+    notice->show();
+    restack();
+}
+
+void LayerStack::setVeil(QWidget* veil)
+{
+    m_veil = veil;
+    veil->setParent(this);
+    veil->setGeometry(rect());
+    restack();
+}
+
+void LayerStack::restack()
+{
+    m_notices.removeAll(nullptr);
+    m_modals.removeAll(nullptr);
+    for (const auto& m : m_modals)
+        m->raise();
+    for (const auto& n : m_notices)
+        n->raise();
+    if (m_veil)
+        m_veil->raise();
+}
+
+void LayerStack::resizeEvent(QResizeEvent* event)
+{
+    const QRect r(QPoint(0, 0), event->size());
+    if (m_page)
+        m_page->setGeometry(r);
+    for (const auto& m : m_modals)
+        if (m)
+            m->setGeometry(r);
+    if (m_veil)
+        m_veil->setGeometry(r);
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <qcorotask.h>
+
+// A dialog shown inside the window. It ends by calling done(); destroying it unanswered ends it
+// with an invalid result, so an awaiting caller never hangs.
+class ModalDialog : public QFrame {
+    Q_OBJECT
+public:
+    explicit ModalDialog(QWidget* parent = nullptr);
+    ~ModalDialog() override;
+    void done(const QVariant& result = {});
+    bool isDone() const { return m_done; }
+
+signals:
+    void finished(const QVariant& result);
+
+private:
+    bool m_done = false;
+};
+
+class ModalBarrier;
+
+class ModalRelay : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void resolved(const QVariant& result);
+};
+
+// The window's layers, bottom to top: the page, modal dialogs (newest on top), notices, and the
+// offline veil. Everything is a child widget of this one surface, so a grab shows it all.
+class LayerStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit LayerStack(QWidget* parent = nullptr);
+
+    static LayerStack* of(const QWidget* widget);
+
+    void setPage(QWidget* page);
+    QWidget* page() const { return m_page; }
+
+    // Shows the dialog above the page and every earlier dialog and completes with its result.
+    // A tap on the dimmed barrier ends it with an invalid result when dismissible.
+    QCoro::Task<QVariant> openModal(ModalDialog* dialog, bool dismissible = false);
+    int modalCount() const;
+    ModalDialog* topModal() const;
+
+    void addNotice(QWidget* notice);
+    void setVeil(QWidget* veil);
+
+    // Keeps every layer in its place after a child was added or raised.
+    void restack();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> m_page;
+    QList<QPointer<ModalBarrier>> m_modals;
+    QList<QPointer<QWidget>> m_notices;
+    QPointer<QWidget> m_veil;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/app_frame.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class LayerStack;
+class PosState;
+class ToastLayer;
+
+// The root view: owns the one store for the life of the process and rebuilds the frame on every
+// change notification. The first page is replaced only when the rule that picks it changes, so a
+// page keeps its state across rebuilds.
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of the store when one is given (tests pass a prepared store).
+    explicit MyApp(PosState* state = nullptr, QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    PosState& state() const { return *m_state; }
+    LayerStack* layers() const { return m_layers; }
+    FirstPage currentPage() const { return *m_page; }
+    QString title() const { return m_title; }
+    QString localeName() const { return m_locale; }
+
+private:
+    void rebuild();
+    QWidget* createPage(FirstPage page);
+
+    PosState* m_state;
+    LayerStack* m_layers;
+    ToastLayer* m_toasts;
+    std::optional<FirstPage> m_page;
+    std::optional<bool> m_dark;
+    QString m_title;
+    QString m_locale;
+};

@@ -1,0 +1,225 @@
+#include "shell/ui/toast_layer.h"
+
+#include "shell/ui/layer_stack.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QToolButton>
+
+namespace {
+constexpr int kTop = 20;
+constexpr int kRight = 20;
+constexpr int kSlotHeight = 70;
+constexpr int kSlideOffset = 80;
+
+QPixmap iconFor(ToastType type, int size)
+{
+    const qreal dpr = 2.0;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = ToastWidget::accentFor(type);
+    QPen pen(accent, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const QRectF r(2, 2, size - 4, size - 4);
+    switch (type) {
+    case ToastType::success:
+        p.drawEllipse(r);
+        p.drawPolyline(QPolygonF({QPointF(size * 0.30, size * 0.52), QPointF(size * 0.45, size * 0.66),
+                                  QPointF(size * 0.72, size * 0.38)}));
+        break;
+    case ToastType::error:
+        p.drawEllipse(r);
+        p.drawLine(QPointF(size / 2.0, size * 0.28), QPointF(size / 2.0, size * 0.58));
+        p.drawPoint(QPointF(size / 2.0, size * 0.72));
+        break;
+    case ToastType::warning: {
+        QPainterPath tri;
+        tri.moveTo(size / 2.0, 3);
+        tri.lineTo(size - 2, size - 3);
+        tri.lineTo(2, size - 3);
+        tri.closeSubpath();
+        p.drawPath(tri);
+        p.drawLine(QPointF(size / 2.0, size * 0.38), QPointF(size / 2.0, size * 0.62));
+        p.drawPoint(QPointF(size / 2.0, size * 0.78));
+        break;
+    }
+    case ToastType::info:
+        p.drawEllipse(r);
+        p.drawPoint(QPointF(size / 2.0, size * 0.30));
+        p.drawLine(QPointF(size / 2.0, size * 0.45), QPointF(size / 2.0, size * 0.72));
+        break;
+    }
+    return pm;
+}
+} // namespace
+
+QColor ToastWidget::accentFor(ToastType type)
+{
+    switch (type) {
+    case ToastType::success: return QColor::fromRgba(0xFF10B981);
+    case ToastType::error: return QColor::fromRgba(0xFFEF4444);
+    case ToastType::warning: return QColor::fromRgba(0xFFF59E0B);
+    case ToastType::info: return QColor::fromRgba(0xFF2E3192);
+    }
+    return Qt::white;
+}
+
+ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent), m_id(toast.id), m_type(toast.type)
+{
+    setObjectName(QStringLiteral("toast"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(width);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 12, 10, 12);
+    layout->setSpacing(10);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(iconFor(toast.type, 24));
+    icon->setFixedSize(24, 24);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* message = new QLabel(toast.message, this);
+    message->setObjectName(QStringLiteral("toastMessage"));
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500; background: transparent;"));
+    layout->addWidget(message, 1);
+
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("toastClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setFixedSize(22, 22);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral(
+        "QToolButton { color: rgba(255,255,255,0.7); border: none; background: transparent; font-size: 14px; }"
+        "QToolButton:hover { color: white; }"));
+    connect(close, &QToolButton::clicked, this, &ToastWidget::closeClicked);
+    layout->addWidget(close, 0, Qt::AlignTop);
+
+    adjustSize();
+}
+
+void ToastWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(accentFor(m_type), 1.0));
+    p.setBrush(QColor(0x1E, 0x29, 0x3B, 0xF2));
+    p.drawRoundedRect(r, 12, 12);
+}
+
+ToastLayer::ToastLayer(LayerStack* stack) : QObject(stack), m_stack(stack)
+{
+    auto* service = ToastService::instance();
+    connect(service, &ToastService::toastAdded, this, &ToastLayer::onAdded);
+    connect(service, &ToastService::toastLeaving, this, &ToastLayer::onLeaving);
+    connect(service, &ToastService::toastRemoved, this, &ToastLayer::onRemoved);
+    connect(service, &ToastService::slotsChanged, this, [this] { placeAll(true); });
+    stack->installEventFilter(this);
+}
+
+QPoint ToastLayer::slotPosition(int slot, int windowWidth)
+{
+    return QPoint(windowWidth - kRight - ToastWidget::width, kTop + kSlotHeight * slot);
+}
+
+bool ToastLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stack && event->type() == QEvent::Resize)
+        placeAll(false);
+    return QObject::eventFilter(watched, event);
+}
+
+void ToastLayer::onAdded(const Toast& toast)
+{
+    auto* widget = new ToastWidget(toast, m_stack);
+    m_widgets.insert(toast.id, widget);
+    const int id = toast.id;
+    connect(widget, &ToastWidget::closeClicked, this, [id] { ToastService::instance()->dismiss(id); });
+
+    const QPoint target = slotPosition(qMax(0, ToastService::instance()->slotOf(id)), m_stack->width());
+    widget->move(target + QPoint(kSlideOffset, 0));
+    auto* opacity = new QGraphicsOpacityEffect(widget);
+    opacity->setOpacity(0.0);
+    widget->setGraphicsEffect(opacity);
+    m_stack->addNotice(widget);
+
+    auto* group = new QParallelAnimationGroup(widget);
+    auto* slide = new QPropertyAnimation(widget, "pos");
+    slide->setDuration(300);
+    slide->setStartValue(widget->pos());
+    slide->setEndValue(target);
+    slide->setEasingCurve(QEasingCurve::OutBack);
+    auto* fade = new QPropertyAnimation(opacity, "opacity");
+    fade->setDuration(300);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InQuad);
+    group->addAnimation(slide);
+    group->addAnimation(fade);
+    widget->setProperty("entering", true);
+    connect(group, &QAbstractAnimation::finished, this, [this, widget] {
+        widget->setProperty("entering", false);
+        placeAll(true);
+    });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ToastLayer::onLeaving(int id)
+{
+    ToastWidget* widget = m_widgets.value(id);
+    if (!widget)
+        return;
+    auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    auto* group = new QParallelAnimationGroup(widget);
+    auto* slide = new QPropertyAnimation(widget, "pos");
+    slide->setDuration(ToastService::leaveMs);
+    slide->setEndValue(widget->pos() + QPoint(kSlideOffset, 0));
+    group->addAnimation(slide);
+    if (opacity) {
+        auto* fade = new QPropertyAnimation(opacity, "opacity");
+        fade->setDuration(ToastService::leaveMs);
+        fade->setEndValue(0.0);
+        group->addAnimation(fade);
+    }
+    widget->setProperty("leaving", true);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ToastLayer::onRemoved(int id)
+{
+    if (ToastWidget* widget = m_widgets.take(id))
+        widget->deleteLater();
+}
+
+void ToastLayer::placeAll(bool animate)
+{
+    const auto toasts = ToastService::instance()->activeToasts();
+    for (int slot = 0; slot < toasts.size(); ++slot) {
+        ToastWidget* widget = m_widgets.value(toasts[slot].id);
+        if (!widget || toasts[slot].leaving || widget->property("entering").toBool())
+            continue;
+        const QPoint target = slotPosition(slot, m_stack->width());
+        if (!animate) {
+            widget->move(target);
+            continue;
+        }
+        if (widget->pos() == target)
+            continue;
+        auto* glide = new QPropertyAnimation(widget, "pos", widget);
+        glide->setDuration(250);
+        glide->setEndValue(target);
+        glide->setEasingCurve(QEasingCurve::InOutQuad);
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shell/toast_service.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class LayerStack;
+class QLabel;
+class QPropertyAnimation;
+class QGraphicsOpacityEffect;
+
+// One notice on screen: icon, message and a close mark. Only the close mark reacts to taps.
+class ToastWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 320;
+    ToastWidget(const Toast& toast, QWidget* parent);
+    int toastId() const { return m_id; }
+    static QColor accentFor(ToastType type);
+
+signals:
+    void closeClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_id;
+    ToastType m_type;
+};
+
+// Draws ToastService's notices in the window's notice layer: slides each in at the top right,
+// glides notices to their slots as the stack changes, and lets them leave.
+class ToastLayer : public QObject {
+    Q_OBJECT
+public:
+    explicit ToastLayer(LayerStack* stack);
+    static QPoint slotPosition(int slot, int windowWidth);
+    ToastWidget* widgetFor(int id) const { return m_widgets.value(id); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onAdded(const Toast& toast);
+    void onLeaving(int id);
+    void onRemoved(int id);
+    void placeAll(bool animate);
+
+    LayerStack* m_stack;
+    QHash<int, QPointer<ToastWidget>> m_widgets;
+};

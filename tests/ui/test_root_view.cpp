@@ -1,0 +1,148 @@
+#include "shell/toast_service.h"
+#include "shell/ui/layer_stack.h"
+#include "shell/ui/my_app.h"
+#include "shell/ui/toast_layer.h"
+#include "state/pos_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <qcorotask.h>
+
+namespace {
+// Parameters live in the coroutine frame; lambda captures would not outlive the lambda.
+QCoro::Task<> awaitModal(LayerStack* layers, ModalDialog* dialog, bool dismissible, std::optional<QVariant>* out)
+{
+    *out = co_await layers->openModal(dialog, dismissible);
+}
+} // namespace
+
+class TestRootView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ToastService::instance()->setLeaveDurationForTesting(20); }
+
+    void pageFollowsStoreAndKeepsState()
+    {
+        auto* state = new PosState;
+        state->isLoading = true;
+        MyApp app(state);
+        app.resize(1280, 800);
+        app.show();
+        QCOMPARE(app.currentPage(), FirstPage::loading);
+
+        state->isLoading = false;
+        state->clientCode = QStringLiteral("CAFE01");
+        state->notify();
+        QCOMPARE(app.currentPage(), FirstPage::signIn);
+        QCOMPARE(app.title(), QStringLiteral("KIRRALO Cashier Screen"));
+        QPointer<QWidget> signIn = app.layers()->page();
+
+        state->notify(); // same rule: the page keeps its state
+        QCOMPARE(app.layers()->page(), signIn.data());
+
+        state->isLoggedIn = true;
+        state->notify();
+        QCOMPARE(app.currentPage(), FirstPage::sale);
+        QVERIFY(app.layers()->page() != signIn.data());
+        QTRY_VERIFY(signIn.isNull());
+
+        state->clientCode.clear();
+        state->notify();
+        QCOMPARE(app.currentPage(), FirstPage::clientSetup);
+        QCOMPARE(app.title(), QStringLiteral("KIRRALO Client Setup"));
+    }
+
+    void languageSetsLocale()
+    {
+        MyApp app;
+        app.state().setLanguage(QStringLiteral("ch"));
+        QCOMPARE(app.localeName(), QStringLiteral("zh"));
+        app.state().setLanguage(QStringLiteral("fr"));
+        QCOMPARE(app.localeName(), QStringLiteral("km"));
+        app.state().setLanguage(QStringLiteral("en"));
+        QCOMPARE(app.localeName(), QStringLiteral("en"));
+    }
+
+    void modalAwaitsResultAndStacks()
+    {
+        MyApp app;
+        app.resize(1024, 700);
+        app.show();
+        auto* first = new ModalDialog;
+        first->setMinimumSize(300, 200);
+        std::optional<QVariant> firstResult;
+        auto task = awaitModal(app.layers(), first, false, &firstResult);
+        QCOMPARE(app.layers()->modalCount(), 1);
+        QCOMPARE(app.layers()->topModal(), first);
+
+        auto* second = new ModalDialog;
+        std::optional<QVariant> secondResult;
+        auto task2 = awaitModal(app.layers(), second, true, &secondResult);
+        QCOMPARE(app.layers()->topModal(), second);
+        // A tap outside a dismissible dialog ends it without a result.
+        QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(secondResult.has_value());
+        QVERIFY(!secondResult->isValid());
+
+        first->done(42);
+        QTRY_VERIFY(firstResult.has_value());
+        QCOMPARE(firstResult->toInt(), 42);
+        QTRY_COMPARE(app.layers()->modalCount(), 0);
+    }
+
+    void destroyedDialogEndsTheWait()
+    {
+        MyApp app;
+        auto* dialog = new ModalDialog;
+        std::optional<QVariant> result;
+        auto task = awaitModal(app.layers(), dialog, false, &result);
+        delete dialog;
+        QTRY_VERIFY(result.has_value());
+    }
+
+    void noticesStackAtTheTopRight()
+    {
+        MyApp app;
+        app.resize(1280, 800);
+        app.show();
+        ToastService::success(QStringLiteral("Saved"), 60000);
+        ToastService::error(QStringLiteral("Printer offline"), 60000);
+        ToastService::warning(QStringLiteral("Low paper"));
+        const auto toasts = ToastService::instance()->activeToasts();
+        auto* layer = app.layers()->findChild<ToastWidget*>();
+        QVERIFY(layer);
+        QList<ToastWidget*> widgets = app.layers()->findChildren<ToastWidget*>();
+        QCOMPARE(widgets.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            ToastWidget* w = nullptr;
+            for (auto* c : widgets)
+                if (c->toastId() == toasts[i].id)
+                    w = c;
+            QVERIFY(w);
+            QTRY_COMPARE(w->pos(), QPoint(1280 - 20 - 320, 20 + 70 * i));
+        }
+        // A notice sits above an open dialog.
+        auto* dialog = new ModalDialog;
+        auto task = app.layers()->openModal(dialog);
+        ToastService::info(QStringLiteral("Above the dialog"));
+        QTest::qWait(400);
+        if (qEnvironmentVariableIsSet("KIRRALO_SCREENSHOTS"))
+            app.grab().save(qEnvironmentVariable("KIRRALO_SCREENSHOTS") + QStringLiteral("/notices.png"));
+        QWidget* top = app.layers()->childAt(1280 - 100, 20 + 70 * 3 + 10);
+        QVERIFY(top);
+        QVERIFY(qobject_cast<ToastWidget*>(top) || qobject_cast<ToastWidget*>(top->parentWidget()));
+        dialog->done();
+
+        // Closing the first lets the others move up.
+        ToastService::instance()->dismiss(toasts[0].id);
+        QTRY_COMPARE(ToastService::instance()->slotOf(toasts[1].id), 0);
+        for (const auto& t : ToastService::instance()->activeToasts())
+            ToastService::instance()->dismiss(t.id);
+        QTRY_VERIFY(ToastService::instance()->activeToasts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRootView)
+#include "test_root_view.moc"

@@ -1,0 +1,78 @@
+#include "shell/toast_service.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestToastService : public QObject {
+    Q_OBJECT
+    ToastService* service() { return ToastService::instance(); }
+
+    void drain()
+    {
+        for (const auto& t : service()->activeToasts())
+            service()->dismiss(t.id);
+        QTRY_VERIFY(service()->activeToasts().isEmpty());
+    }
+
+private slots:
+    void initTestCase() { service()->setLeaveDurationForTesting(20); }
+    void cleanup() { drain(); }
+
+    void stackAndRestack()
+    {
+        ToastService::success(QStringLiteral("one"), 60000);
+        ToastService::error(QStringLiteral("two"), 60000);
+        ToastService::show(QStringLiteral("three"), ToastType::info, 60000);
+        auto toasts = service()->activeToasts();
+        QCOMPARE(toasts.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(service()->slotOf(toasts[i].id), i);
+
+        service()->dismiss(toasts[0].id);
+        // Still in its slot while it leaves, then the others move up.
+        QCOMPARE(service()->slotOf(toasts[1].id), 1);
+        QTRY_COMPARE(service()->activeToasts().size(), 2);
+        QCOMPARE(service()->slotOf(toasts[1].id), 0);
+        QCOMPARE(service()->slotOf(toasts[2].id), 1);
+    }
+
+    void dismissedOnce()
+    {
+        ToastService::info(QStringLiteral("tap me"));
+        const int id = service()->activeToasts().last().id;
+        QSignalSpy removed(service(), &ToastService::toastRemoved);
+        QSignalSpy leaving(service(), &ToastService::toastLeaving);
+        service()->dismiss(id);
+        service()->dismiss(id);
+        QTRY_COMPARE(removed.count(), 1);
+        QCOMPARE(leaving.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(removed.count(), 1);
+    }
+
+    void lifetimeFollowsDuration()
+    {
+        QSignalSpy leaving(service(), &ToastService::toastLeaving);
+        ToastService::success(QStringLiteral("short"), 30);
+        QCOMPARE(leaving.count(), 0);
+        QTRY_COMPARE(leaving.count(), 1);
+        QTRY_VERIFY(service()->activeToasts().isEmpty());
+    }
+
+    void fixedDurations()
+    {
+        ToastService::warning(QStringLiteral("w"));
+        ToastService::info(QStringLiteral("i"));
+        ToastService::error(QStringLiteral("e"), 2000);
+        ToastService::success(QStringLiteral("s"), 4000);
+        const auto toasts = service()->activeToasts();
+        QCOMPARE(toasts[0].durationMs, 3000);
+        QCOMPARE(toasts[1].durationMs, 3000);
+        QCOMPARE(toasts[2].durationMs, 2000);
+        QCOMPARE(toasts[3].durationMs, 4000);
+        QCOMPARE(toasts[0].type, ToastType::warning);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToastService)
+#include "test_toast_service.moc"
