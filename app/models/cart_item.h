@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/cart_item_modifier.h"
+#include "models/product.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One line of the cart, changed in place by the cart operations. Build it with designated
+// initialisers: product, quantity, discountType and discountValue, then any optional field.
+struct CartItem {
+    Product product; // for a chosen size, the product the cart builds for that size
+    double quantity = 0; // a weighed line carries a fraction
+    double printedQuantity = 0; // already sent to the kitchen
+    std::optional<QString> discountType; // "Percentage", "FixedAmount" or none
+    double discountValue = 0; // the percentage, or an amount for the whole line
+    QString promoLabel;
+    QList<CartItemModifier> selectedModifiers; // in the order chosen
+    std::optional<QString> comment;
+    std::optional<int> productStockItemId;
+    std::optional<QString> serialNumber;
+    std::optional<QString> lotBatchNumber;
+    std::optional<QDateTime> expirationDate;
+
+    // Sum of the modifier prices, in list order; not rounded.
+    double modifiersSum() const;
+    // quantity × (price + modifiersSum): the line before its discount.
+    double gross() const;
+    // The line discount rounded to activeDecimalPlaces; 0 for any other type (names compared
+    // exactly).
+    double discountAmount() const;
+    // gross − discountAmount, never below 0 nor NaN; not rounded.
+    double total() const;
+    QString productName() const { return product.name; }
+
+    bool operator==(const CartItem&) const = default;
+};

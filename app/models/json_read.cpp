@@ -1,0 +1,306 @@
+#include "models/json_read.h"
+
+#include "shell/date_helper.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::string_view kindName(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a truth value";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "a whole number";
+    case Json::value_t::number_float: return "a real number";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "another kind of value";
+    }
+}
+
+// A JSON whole number as int, or std::nullopt when it lies outside int's range.
+std::optional<int> integerValue(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v > std::uint64_t(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return int(v);
+    }
+    const auto v = value.get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(v);
+}
+
+// Cuts any JSON number toward zero, clamped to int's range.
+int cutNumber(const Json& value)
+{
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        return v > std::uint64_t(hi) ? int(hi) : int(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        return v < std::int64_t(lo) ? int(lo) : v > std::int64_t(hi) ? int(hi) : int(v);
+    }
+    const double v = std::trunc(value.get<double>());
+    return v < lo ? int(lo) : v > hi ? int(hi) : int(v);
+}
+} // namespace
+
+void JsonRead::fail(std::string_view key, std::string_view expected, const Json& got)
+{
+    std::string message = "Record field \"";
+    message += key;
+    message += "\": expected ";
+    message += expected;
+    message += ", got ";
+    message += kindName(got);
+    throw RecordError(message);
+}
+
+const JsonRead::Json* JsonRead::find(const Json& object, JsonKeys keys, std::string_view* foundKey)
+{
+    if (!object.is_object())
+        return nullptr;
+    for (std::string_view key : keys) {
+        const auto it = object.find(std::string(key));
+        if (it != object.end() && !it->is_null()) {
+            if (foundKey)
+                *foundKey = key;
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+void JsonRead::requireObject(const Json& value, std::string_view record)
+{
+    if (value.is_object())
+        return;
+    std::string message(record);
+    message += ": expected an object, got ";
+    message += kindName(value);
+    throw RecordError(message);
+}
+
+std::optional<int> JsonRead::whole(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        fail(key, "a whole number", *value);
+    const auto v = integerValue(*value);
+    if (!v)
+        throw RecordError("Record field \"" + std::string(key) + "\": whole number out of range");
+    return v;
+}
+
+std::optional<double> JsonRead::real(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        fail(key, "a number", *value);
+    return value->get<double>();
+}
+
+std::optional<QString> JsonRead::text(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        fail(key, "a text", *value);
+    return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+std::optional<bool> JsonRead::flag(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        fail(key, "true or false", *value);
+    return value->get<bool>();
+}
+
+QString JsonRead::textForm(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromStdString(value.dump());
+}
+
+std::optional<QString> JsonRead::anyText(const Json& object, JsonKeys keys, bool trimmed)
+{
+    const Json* value = find(object, keys);
+    if (!value)
+        return std::nullopt;
+    const QString s = textForm(*value);
+    return trimmed ? s.trimmed() : s;
+}
+
+std::optional<int> JsonRead::parseWhole(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<double> JsonRead::parseReal(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<int> JsonRead::wholeOrText(const Json& object, JsonKeys keys)
+{
+    const Json* value = find(object, keys);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer())
+        return integerValue(*value);
+    return parseWhole(textForm(*value));
+}
+
+std::optional<double> JsonRead::realOrText(const Json& object, JsonKeys keys)
+{
+    const Json* value = find(object, keys);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number())
+        return value->get<double>();
+    return parseReal(textForm(*value));
+}
+
+std::optional<int> JsonRead::code(const Json& object, JsonKeys keys,
+                                  std::initializer_list<std::pair<std::string_view, int>> names)
+{
+    const Json* value = find(object, keys);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number())
+        return cutNumber(*value);
+    if (!value->is_string())
+        return 0;
+    const QString lower = QString::fromStdString(value->get_ref<const std::string&>()).toLower();
+    for (const auto& [name, code] : names)
+        if (lower == QLatin1String(name.data(), qsizetype(name.size())))
+            return code;
+    return parseWhole(lower).value_or(0);
+}
+
+QList<int> JsonRead::wholeList(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    QList<int> out;
+    if (!value)
+        return out;
+    if (!value->is_array())
+        fail(key, "a list", *value);
+    for (const Json& element : *value) {
+        if (!element.is_number())
+            fail(key, "a list of numbers", element);
+        out.append(cutNumber(element));
+    }
+    return out;
+}
+
+QList<int> JsonRead::strictWholeList(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    QList<int> out;
+    if (!value)
+        return out;
+    if (!value->is_array())
+        fail(key, "a list", *value);
+    for (const Json& element : *value) {
+        if (!element.is_number_integer())
+            fail(key, "a list of whole numbers", element);
+        const auto v = integerValue(element);
+        if (!v)
+            throw RecordError("Record field \"" + std::string(key) + "\": whole number out of range");
+        out.append(*v);
+    }
+    return out;
+}
+
+std::optional<QDateTime> JsonRead::parseIsoDateTime(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    const int millis = (m.captured(7) + QStringLiteral("000")).left(3).toInt();
+    if (!date.isValid() || hour > 24 || minute > 59 || second > 59
+        || (hour == 24 && (minute || second || millis)))
+        return std::nullopt;
+    const qint64 secs = hour * 3600 + minute * 60 + second;
+    if (m.captured(8).isEmpty())
+        return QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(secs).addMSecs(millis);
+    QDateTime utc = QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(secs).addMSecs(millis);
+    if (!m.captured(9).isEmpty()) {
+        const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
+        const int offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
+        utc = utc.addSecs(-sign * offset);
+    }
+    return utc;
+}
+
+std::optional<QDateTime> JsonRead::isoDate(const Json& object, JsonKeys keys, bool lenient)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        fail(key, "a date text", *value);
+    const auto parsed = parseIsoDateTime(textForm(*value));
+    if (!parsed && !lenient)
+        throw RecordError("Record field \"" + std::string(key) + "\": not a date: " + value->get<std::string>());
+    return parsed;
+}
+
+std::optional<QDateTime> JsonRead::businessDate(const Json& object, JsonKeys keys, bool textOnly)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    if (textOnly && !value->is_string())
+        fail(key, "a date text", *value);
+    return DateHelper::parseUtcToTz7(textForm(*value));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "models/record_error.h"
+
+// Keys tried in order; a later key is consulted only when every earlier one is absent or null.
+using JsonKeys = std::initializer_list<std::string_view>;
+
+// Field readers shared by the back-office records. Absent and null values give std::nullopt (the
+// caller supplies the field's default). The strict readers throw RecordError on a value of the
+// wrong JSON kind; the lenient ones never throw.
+class JsonRead {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // The value under the first key that is present and not null, or nullptr.
+    static const Json* find(const Json& object, JsonKeys keys, std::string_view* foundKey = nullptr);
+    // Throws unless `value` is a JSON object; `record` names the record for the message.
+    static void requireObject(const Json& value, std::string_view record);
+
+    // Strict kinds.
+    static std::optional<int> whole(const Json& object, JsonKeys keys);
+    static std::optional<double> real(const Json& object, JsonKeys keys);
+    static std::optional<QString> text(const Json& object, JsonKeys keys);
+    static std::optional<bool> flag(const Json& object, JsonKeys keys);
+
+    // Whatever the value is, its text form (see textForm); optionally trimmed.
+    static std::optional<QString> anyText(const Json& object, JsonKeys keys, bool trimmed = false);
+    // A number in its decimal form ("5.0" stays "5.0"), true/false, a string unchanged, anything
+    // else as compact JSON.
+    static QString textForm(const Json& value);
+
+    // Lenient numbers: a JSON whole number unchanged (a JSON real for realOrText), otherwise the
+    // text form parsed; std::nullopt when absent or not parseable.
+    static std::optional<int> wholeOrText(const Json& object, JsonKeys keys);
+    static std::optional<double> realOrText(const Json& object, JsonKeys keys);
+    // A decimal whole number with an optional sign and surrounding blanks; "5.0" does not parse.
+    static std::optional<int> parseWhole(const QString& text);
+    static std::optional<double> parseReal(const QString& text);
+
+    // A code field: a number cut toward zero; a text compared in lower case with `names`, else
+    // parsed as a decimal whole number (0 when it does not parse); anything else 0.
+    static std::optional<int> code(const Json& object, JsonKeys keys,
+                                   std::initializer_list<std::pair<std::string_view, int>> names);
+
+    // A JSON array of numbers, each cut toward zero.
+    static QList<int> wholeList(const Json& object, JsonKeys keys);
+    // A JSON array of JSON whole numbers only.
+    static QList<int> strictWholeList(const Json& object, JsonKeys keys);
+
+    // A JSON array of JSON objects, each read with T::fromJson.
+    template <class T>
+    static QList<T> objectList(const Json& object, JsonKeys keys)
+    {
+        std::string_view key;
+        const Json* value = find(object, keys, &key);
+        QList<T> out;
+        if (!value)
+            return out;
+        if (!value->is_array())
+            fail(key, "a list", *value);
+        out.reserve(qsizetype(value->size()));
+        for (const Json& element : *value) {
+            if (!element.is_object())
+                fail(key, "a list of objects", element);
+            out.append(T::fromJson(element));
+        }
+        return out;
+    }
+
+    // ISO-8601 date or date and time. With a zone the result is a UTC instant, without one a time
+    // of the machine's zone; std::nullopt when the text does not parse.
+    static std::optional<QDateTime> parseIsoDateTime(const QString& text);
+    // Date text that must be a JSON string: `lenient` gives std::nullopt for an unparseable text,
+    // otherwise that throws.
+    static std::optional<QDateTime> isoDate(const Json& object, JsonKeys keys, bool lenient);
+    // A business-clock date (DateHelper::parseUtcToTz7 of the text form). With `textOnly` a value
+    // that is not a JSON string throws.
+    static std::optional<QDateTime> businessDate(const Json& object, JsonKeys keys, bool textOnly);
+
+    [[noreturn]] static void fail(std::string_view key, std::string_view expected, const Json& got);
+};

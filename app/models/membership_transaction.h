@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// One entry of a card's ledger. Numbers may come as text; createdAt is a business-clock reading.
+struct MembershipTransaction {
+    int id = 0;
+    QString transactionType; // "Registration", "TopUp", "Withdraw", "Payment", ...
+    double amount = 0;
+    double balanceBefore = 0;
+    double balanceAfter = 0;
+    QString paymentMethod = QStringLiteral("Cash");
+    std::optional<QString> referenceNo;
+    std::optional<QString> notes;
+    std::optional<QDateTime> createdAt;
+
+    static MembershipTransaction fromJson(const nlohmann::ordered_json& json);
+    // Every field; createdAt as the UTC instant it was read from.
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const MembershipTransaction&) const = default;
+};

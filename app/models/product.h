@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/bill_of_material_item.h"
+
+#include <QList>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// A catalogue item. Built field by field (designated initialisers name the optional ones); the
+// member defaults are those of a product built by hand, so isCompositeItem is false unless given.
+struct Product {
+    int id = 0;
+    int categoryId = 0;
+    QString name;
+    QString sku;
+    QString barcode;
+    double price = 0;
+    int stockQuantity = 0;
+    QString imageUrl;
+    std::optional<QString> printerLocation; // the kitchen station that prints this item
+    bool trackStock = false;
+    QString trackingUnit = QStringLiteral("pcs");
+    QString description;
+    double wholesalePrice = 0;
+    double costPrice = 0;
+    bool isActive = true;
+    QString saleUnit = QStringLiteral("pcs");
+    QString purchasingUnit = QStringLiteral("pcs");
+    int lowStockThreshold = 0;
+    int type = 0; // 0 plain, 1 unit-converted, 2 made from a recipe
+    bool isCompositeItem = false;
+    bool isMultiSize = false;
+    QList<BillOfMaterialItem> bomItems;
+    int trackingType = 0; // 0 untracked, 1 batch or lot, 2 serial number
+    bool requiresExpiration = false;
+    int expirationAlertDays = 30;
+
+    // Camel-case keys, then the PascalCase ones. Without isCompositeItem a product with recipe
+    // lines is composite.
+    static Product fromJson(const nlohmann::ordered_json& json);
+    // Every field under its camel-case key; reads back to an equal product.
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const Product&) const = default;
+};
