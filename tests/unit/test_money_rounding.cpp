@@ -1,0 +1,50 @@
+#include "models/money_rounding.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+class TestMoneyRounding : public QObject {
+    Q_OBJECT
+private slots:
+    void rounds_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("true tie goes up") << 0.125 << 2 << 0.13;
+        QTest::newRow("half up to whole") << 2.5 << 0 << 3.0;
+        QTest::newRow("negative half away from zero") << -2.5 << 0 << -3.0;
+        QTest::newRow("1.005 lies below the tie") << 1.005 << 2 << 1.00;
+        QTest::newRow("2.675 lies below the tie") << 2.675 << 2 << 2.67;
+        QTest::newRow("0.015 lies below the tie") << 0.015 << 2 << 0.01;
+        QTest::newRow("0.615 lies below the tie") << 0.615 << 2 << 0.61;
+        QTest::newRow("riel half") << 12345.5 << 0 << 12346.0;
+        QTest::newRow("carry through nines") << 999.5 << 0 << 1000.0;
+        QTest::newRow("carry across the point") << 9.999 << 2 << 10.0;
+        QTest::newRow("already exact") << 6.75 << 2 << 6.75;
+        QTest::newRow("below half to zero") << 0.4 << 0 << 0.0;
+        QTest::newRow("percentage of 1.05") << 1.05 * (10.0 / 100) << 0 << 0.0;
+        QTest::newRow("third") << 1.0 / 3 << 2 << 0.33;
+        QTest::newRow("large dollar amount") << 1234567.891 << 2 << 1234567.89;
+    }
+    void rounds()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, expected);
+        QCOMPARE(roundMoney(value, decimals), expected);
+    }
+
+    void tinyNegativeGivesPositiveZero()
+    {
+        const double r = roundMoney(-0.001, 2);
+        QCOMPARE(r, 0.0);
+        QVERIFY(!std::signbit(r));
+    }
+
+    void nanStaysNan() { QVERIFY(std::isnan(roundMoney(std::numeric_limits<double>::quiet_NaN(), 2))); }
+};
+
+QTEST_APPLESS_MAIN(TestMoneyRounding)
+#include "test_money_rounding.moc"
