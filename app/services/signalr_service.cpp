@@ -1,0 +1,144 @@
+#include "services/signalr_service.h"
+
+#include "services/hub_connection.h"
+#include "shell/connectivity_service.h"
+
+#include <cstdio>
+
+namespace {
+void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
+} // namespace
+
+SignalRService* SignalRService::instance()
+{
+    static SignalRService* service = new SignalRService;
+    return service;
+}
+
+SignalRService::SignalRService()
+{
+    m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setInterval(5000);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (!m_hubConnection || m_hubConnection->state() == HubConnection::State::Disconnected)
+            initAndConnect();
+    });
+}
+
+void SignalRService::setSources(std::function<QString()> baseUrl, std::function<std::optional<QString>()> branchId)
+{
+    m_baseUrl = std::move(baseUrl);
+    m_branchId = std::move(branchId);
+}
+
+void SignalRService::setTimings(QList<int> reconnectDelaysMs, int retryMs)
+{
+    m_reconnectDelays = std::move(reconnectDelaysMs);
+    m_reconnectTimer.setInterval(retryMs);
+}
+
+QString SignalRService::hubUrlFor(const QString& apiBaseUrl)
+{
+    QString url = apiBaseUrl.trimmed();
+    if (url.endsWith(QLatin1String("/api")))
+        url.chop(4);
+    else if (url.endsWith(QLatin1String("/api/")))
+        url.chop(5);
+    if (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url + QStringLiteral("/hubs/orderHub");
+}
+
+void SignalRService::addOrderUpdatedListener(const QString& key, Listener listener)
+{
+    for (const auto& entry : m_listeners)
+        if (entry.first == key)
+            return;
+    m_listeners.append({key, std::move(listener)});
+}
+
+QCoro::Task<void> SignalRService::initAndConnect()
+{
+    if ((m_hubConnection && m_hubConnection->state() == HubConnection::State::Connected) || m_isConnecting)
+        co_return;
+    const QString url = hubUrlFor(m_baseUrl ? m_baseUrl() : QString());
+    console(QStringLiteral("SignalR: Initializing connection to ") + url);
+    m_isConnecting = true;
+
+    // A fresh attempt replaces the connection; the old one is left to end by itself.
+    if (m_hubConnection)
+        m_hubConnection->deleteLater();
+    auto* connection = new HubConnection(url, m_reconnectDelays, this);
+    m_hubConnection = connection;
+    connect(connection, &HubConnection::closed, this, [this](const QString& error) {
+        console(QStringLiteral("SignalR: Connection closed. Error: ") + error);
+        scheduleReconnect();
+    });
+    connect(connection, &HubConnection::reconnecting, this, [](const QString& error) {
+        console(QStringLiteral("SignalR: Reconnecting... Error: ") + error);
+        ConnectivityService::instance()->markOffline();
+    });
+    connect(connection, &HubConnection::reconnected, this, [this](const QString& id) {
+        console(QStringLiteral("SignalR: Reconnected with ID: ") + id);
+        joinBranchGroup();
+    });
+    connection->on(QStringLiteral("OrderUpdated"), [this](const nlohmann::ordered_json& args) { handleOrderUpdated(args); });
+
+    QPointer<HubConnection> guard(connection);
+    try {
+        co_await connection->start();
+        console(QStringLiteral("SignalR: Connected successfully. State: ") + HubConnection::stateName(connection->state()));
+        m_isConnecting = false;
+        co_await joinBranchGroup();
+    } catch (const HubError& e) {
+        m_isConnecting = false;
+        console(QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        if (e.isNetwork())
+            ConnectivityService::instance()->markOffline();
+        scheduleReconnect();
+    }
+}
+
+QCoro::Task<void> SignalRService::joinBranchGroup()
+{
+    QPointer<HubConnection> connection = m_hubConnection;
+    if (!connection || connection->state() != HubConnection::State::Connected)
+        co_return;
+    const QString branch = (m_branchId ? m_branchId() : std::nullopt).value_or(QStringLiteral("1"));
+    try {
+        // Built outside the co_await: g++ 12 cannot keep an initializer list alive across it.
+        nlohmann::ordered_json args = nlohmann::ordered_json::array();
+        args.push_back(branch.toStdString());
+        co_await connection->invoke(QStringLiteral("JoinBranchGroup"), args);
+        console(QStringLiteral("SignalR: Joined branch group branch_") + branch);
+    } catch (const HubError& e) {
+        console(QStringLiteral("SignalR: Error joining branch group: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void SignalRService::scheduleReconnect()
+{
+    m_reconnectTimer.stop();
+    m_reconnectTimer.start();
+}
+
+void SignalRService::handleOrderUpdated(const nlohmann::ordered_json& arguments)
+{
+    if (!arguments.is_array() || arguments.empty() || arguments[0].is_null())
+        return;
+    const auto& first = arguments[0];
+    nlohmann::ordered_json update = nlohmann::ordered_json::object();
+    if (first.is_object())
+        update = first;
+    else
+        update["raw"] = first;
+    console(QStringLiteral("SignalR: Received OrderUpdated event: ") + QString::fromStdString(update.dump()));
+    const auto snapshot = m_listeners;
+    for (const auto& entry : snapshot) {
+        try {
+            entry.second(update);
+        } catch (const std::exception& e) {
+            console(QStringLiteral("SignalR: Error in listener: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}

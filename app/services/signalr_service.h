@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+
+class HubConnection;
+
+// The one link of the process to the back office's order hub. It joins the branch's group after
+// every connect and hands every "OrderUpdated" message to its listeners; a drop or a failure to
+// reach the hub marks the terminal offline, and a fresh connection is tried every few seconds.
+class SignalRService : public QObject {
+    Q_OBJECT
+public:
+    using Listener = std::function<void(const nlohmann::ordered_json& update)>;
+
+    static SignalRService* instance();
+
+    QCoro::Task<void> initAndConnect();
+    // A listener is identified by its key; adding the same key twice keeps one.
+    void addOrderUpdatedListener(const QString& key, Listener listener);
+
+    static QString hubUrlFor(const QString& apiBaseUrl);
+    HubConnection* connection() const { return m_hubConnection; }
+    bool isConnecting() const { return m_isConnecting; }
+
+    // Where the hub and branch are read from at each attempt; the back-office client by default.
+    void setSources(std::function<QString()> baseUrl, std::function<std::optional<QString>()> branchId);
+    // Tests shorten the waits.
+    void setTimings(QList<int> reconnectDelaysMs, int retryMs);
+
+    void handleOrderUpdated(const nlohmann::ordered_json& arguments);
+
+private:
+    SignalRService();
+    QCoro::Task<void> joinBranchGroup();
+    void scheduleReconnect();
+
+    QPointer<HubConnection> m_hubConnection;
+    QList<QPair<QString, Listener>> m_listeners;
+    bool m_isConnecting = false;
+    QTimer m_reconnectTimer;
+    QList<int> m_reconnectDelays{2000, 5000, 10000, 20000};
+    std::function<QString()> m_baseUrl;
+    std::function<std::optional<QString>()> m_branchId;
+};
