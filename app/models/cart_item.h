@@ -8,8 +8,8 @@
 #include <QString>
 #include <optional>
 
-// One line of the cart, changed in place by the cart operations. Build it with designated
-// initialisers: product, quantity, discountType and discountValue, then any optional field.
+// One line of the cart, changed in place by the cart operations. Set product, quantity,
+// discountType and discountValue; every other field has its default.
 struct CartItem {
     Product product; // for a chosen size, the product the cart builds for that size
     double quantity = 0; // a weighed line carries a fraction

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-// A catalogue item. Built field by field (designated initialisers name the optional ones); the
-// member defaults are those of a product built by hand, so isCompositeItem is false unless given.
+// A catalogue item. The member defaults are those of a product built by hand (the cart builds one
+// per chosen size), so isCompositeItem is false unless set.
 struct Product {
     int id = 0;
     int categoryId = 0;
