@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_error.h"
 #include <QString>
 #include <nlohmann/json.hpp>
 

@@ -2,6 +2,7 @@
 
 #include "models/customer_group_model.h"
 #include "models/membership_card.h"
+#include "models/record_error.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>

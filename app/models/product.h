@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bill_of_material_item.h"
+#include "models/record_error.h"
 
 #include <QList>
 #include <QString>

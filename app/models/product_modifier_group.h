@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product_modifier_option.h"
+#include "models/record_error.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_error.h"
 #include "shell/date_helper.h"
 
 #include <QDateTime>
