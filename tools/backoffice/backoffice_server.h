@@ -1,0 +1,73 @@
+#pragma once
+
+#include "journal.h"
+#include "router.h"
+#include "store.h"
+
+#include <QHttpServer>
+#include <QList>
+#include <QObject>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// The stand-in back office. Every REST path lives under "/api", the client directory under
+// "/directory/api", uploaded pictures under "/images", and the test controls under "/__control".
+// Requests are answered from the missing-route handler through our own router, so that routes
+// added to httpServer() (the order hub beside "/api") take precedence.
+class BackofficeServer : public QObject {
+    Q_OBJECT
+public:
+    BackofficeServer(Store& store, const QString& directoryApiKey, QObject* parent = nullptr);
+
+    // The port listened on (loopback only), 0 when it failed.
+    quint16 listen(quint16 port);
+    QHttpServer& httpServer() { return m_http; }
+    Store& store() { return m_store; }
+
+signals:
+    // Raised whenever an order is created, updated, voided, emptied or deleted through REST.
+    void orderChanged(QString orderId, QString tableId, QString serviceType, QString branchId);
+
+private:
+    struct Script {
+        QString method;
+        QString path;
+        std::optional<int> status;
+        int delayMs = 0;
+        QByteArray body;
+        QByteArray contentType;
+        int times = 1; // < 0: every time
+    };
+
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    HttpResponse answer(const HttpRequest& request);
+    HttpResponse control(const HttpRequest& request);
+    std::optional<Script> takeScript(const HttpRequest& request);
+
+    void addOrderRoutes();
+    void addCatalogueRoutes();
+    void addSettingsRoutes();
+    void addPeopleRoutes();
+    void addMembershipRoutes();
+    void addDirectoryRoutes();
+
+    // The branch named by "X-Branch-Id", when it names one.
+    static std::optional<qint64> branchOf(const HttpRequest& request);
+    void announceOrder(const Json& order);
+
+    // Order helpers shared by the order, floor and shift routes.
+    Json priceLines(const Json& lines) const;
+    static bool isOpenOrder(const Json& order);
+    Json shiftView(const Json& shift);
+    Json customerView(const Json& customer);
+    Json cardView(const Json& card);
+
+    Store& m_store;
+    QString m_apiKey;
+    Router m_router;
+    Journal m_journal;
+    QList<Script> m_scripts;
+    QList<qint64> m_pinFailures; // moments (ms) of recent refused PINs
+    QHttpServer m_http;
+};

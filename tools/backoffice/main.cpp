@@ -1,0 +1,45 @@
+#include "backoffice_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("backoffice"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in back office with a demo tenant, on 127.0.0.1."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("N"),
+                      QStringLiteral("5080")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("Folder of the data file and the request journal."),
+                      QStringLiteral("DIR"), QStringLiteral("backoffice-data")});
+    // The client directory's key; its default is the one the terminal ships with.
+    parser.addOption({QStringLiteral("api-key"), QStringLiteral("Key the client directory expects in X-Api-Key."),
+                      QStringLiteral("KEY"), QStringLiteral("e07f13c9a2d45b68f1e0c3a7d92b6058")});
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "backoffice: bad port %s\n", qPrintable(parser.value(QStringLiteral("port"))));
+        return 2;
+    }
+    Store store(QDir(parser.value(QStringLiteral("data"))).absolutePath());
+    QString error;
+    if (!store.open(&error)) {
+        std::fprintf(stderr, "backoffice: %s\n", qPrintable(error));
+        return 1;
+    }
+    BackofficeServer server(store, parser.value(QStringLiteral("api-key")));
+    const quint16 listening = server.listen(quint16(port));
+    if (listening == 0) {
+        std::fprintf(stderr, "backoffice: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("listening on http://127.0.0.1:%u\n", unsigned(listening));
+    std::fflush(stdout);
+    return app.exec();
+}
