@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// The fields copyWith may change; each one that is set replaces the source's value. An absent
+// presetName keeps the source's (the order-ticket switches of the printer setup rely on that).
+struct KitchenOrderTemplatePatch {
+    std::optional<bool> autoCut;
+    std::optional<QString> customFooterText, dividerStyle;
+    std::optional<bool> itemFontBold;
+    std::optional<double> itemFontSize;
+    std::optional<QString> itemFormat, orderByLabel, orderTimeFormat, orderTimeLabel, paperWidth, presetName,
+        queueNumberAlignment;
+    std::optional<double> queueNumberFontSize;
+    std::optional<QString> queueNumberPrefix;
+    std::optional<bool> showCustomerInfo, showDividerBetweenItems, showItemModifiers, showItemNotes, showOrderBy,
+        showOrderNumber, showOrderTime, showQueueNumber, showServiceType, showStoreLogo, showStoreName,
+        showTableInfo, showTicketTitle;
+    std::optional<QString> ticketTitle;
+};
+
+// The layout of the kitchen ticket and its feed and cut. A value like ReceiptTemplateConfig:
+// field order is the JSON key order; member defaults are the reader's defaults (the
+// "photo_style" preset except presetName).
+struct KitchenOrderTemplateConfig {
+    QString presetName = QStringLiteral("custom");
+    bool showQueueNumber = true;
+    double queueNumberFontSize = 84.0;
+    QString queueNumberAlignment = QStringLiteral("center");
+    QString queueNumberPrefix;
+    bool showStoreName = false;
+    bool showStoreLogo = false;
+    bool showTicketTitle = false;
+    QString ticketTitle = QStringLiteral("ORDER TICKET");
+    bool showTableInfo = false;
+    bool showOrderTime = true;
+    QString orderTimeLabel = QStringLiteral("Order Time : ");
+    QString orderTimeFormat = QStringLiteral("dd-MM-yyyy hh:mma");
+    bool showOrderBy = true;
+    QString orderByLabel = QStringLiteral("Order by : ");
+    bool showOrderNumber = false;
+    QString orderNumberLabel = QStringLiteral("Order : ");
+    bool showServiceType = false;
+    QString serviceTypeLabel = QStringLiteral("Type  : ");
+    bool showCustomerInfo = false;
+    QString itemFormat = QStringLiteral("qty_first");
+    double itemFontSize = 28.0;
+    bool itemFontBold = true;
+    bool showItemModifiers = true;
+    bool showItemNotes = true;
+    bool showItemDeductUnit = false;
+    bool showDividerBetweenItems = true;
+    QString dividerStyle = QStringLiteral("dotted");
+    QString paperWidth = QStringLiteral("auto");
+    qint64 blankSpaceLines = 2;
+    bool autoCut = true;
+    QString customFooterText;
+
+    bool operator==(const KitchenOrderTemplateConfig&) const = default;
+
+    // Throws RecordTypeError when a value has the wrong JSON type (or json is not an object).
+    static KitchenOrderTemplateConfig fromJson(const nlohmann::ordered_json& json);
+    // nullopt for empty text, bad JSON, a non-object or a rejected record; never throws.
+    static std::optional<KitchenOrderTemplateConfig> fromJsonString(const QString& text);
+    nlohmann::ordered_json toJson() const;
+    QString toJsonString() const;
+
+    KitchenOrderTemplateConfig copyWith(const KitchenOrderTemplatePatch& patch = {}) const;
+
+    // The time's calendar fields by orderTimeFormat (no zone conversion; the year always in full).
+    QString formatDateTime(const QDateTime& time) const;
+
+    static const KitchenOrderTemplateConfig& photoStyle();
+    static const KitchenOrderTemplateConfig& standard();
+    static const KitchenOrderTemplateConfig& compact58mm();
+    static const QList<KitchenOrderTemplateConfig>& presets();
+    static std::optional<KitchenOrderTemplateConfig> preset(const QString& name);
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+// Raised when a stored record holds a value of the wrong JSON type. Readers are lenient about
+// what is missing (a missing key or null takes the default) and strict about what is there.
+class RecordTypeError : public std::runtime_error {
+public:
+    RecordTypeError(const std::string& key, const char* expected)
+        : std::runtime_error("type error: \"" + key + "\" must be " + expected)
+    {
+    }
+};
+
+// One field of a flat record and the JSON key it is written under. The order of a record's
+// field table is the key order of its JSON text.
+template <class R>
+struct RecordField {
+    enum Kind { text, truth, real, whole, wholeTruncated };
+    const char* key;
+    Kind kind;
+    std::variant<QString R::*, bool R::*, double R::*, qint64 R::*> member;
+};
+
+// The field-table machinery shared by the flat records (layout records, printer locations).
+class RecordJson {
+public:
+    // Reads every field present in json into record; fields that are missing or null keep the
+    // value record already holds (the caller starts from the defaults). Unknown keys are ignored.
+    // `whole` takes integers only; `wholeTruncated` takes any number and drops the fraction.
+    template <class R, std::size_t N>
+    static void readFields(R& record, const nlohmann::ordered_json& json,
+                           const std::array<RecordField<R>, N>& fields)
+    {
+        if (!json.is_object())
+            throw RecordTypeError("(record)", "an object");
+        for (const auto& f : fields) {
+            const auto it = json.find(std::string(f.key));
+            if (it == json.end() || it->is_null())
+                continue;
+            const nlohmann::ordered_json& v = *it;
+            switch (f.kind) {
+            case RecordField<R>::text:
+                if (!v.is_string())
+                    throw RecordTypeError(f.key, "a string");
+                record.*std::get<QString R::*>(f.member) = QString::fromStdString(v.get<std::string>());
+                break;
+            case RecordField<R>::truth:
+                if (!v.is_boolean())
+                    throw RecordTypeError(f.key, "true or false");
+                record.*std::get<bool R::*>(f.member) = v.get<bool>();
+                break;
+            case RecordField<R>::real:
+                if (!v.is_number())
+                    throw RecordTypeError(f.key, "a number");
+                record.*std::get<double R::*>(f.member) = v.get<double>();
+                break;
+            case RecordField<R>::whole:
+                if (!v.is_number_integer())
+                    throw RecordTypeError(f.key, "a whole number");
+                record.*std::get<qint64 R::*>(f.member) = v.get<qint64>();
+                break;
+            case RecordField<R>::wholeTruncated:
+                if (!v.is_number())
+                    throw RecordTypeError(f.key, "a number");
+                record.*std::get<qint64 R::*>(f.member) =
+                    v.is_number_float() ? static_cast<qint64>(v.get<double>()) : v.get<qint64>();
+                break;
+            }
+        }
+    }
+
+    template <class R, std::size_t N>
+    static nlohmann::ordered_json writeFields(const R& record, const std::array<RecordField<R>, N>& fields)
+    {
+        nlohmann::ordered_json json = nlohmann::ordered_json::object();
+        for (const auto& f : fields) {
+            switch (f.kind) {
+            case RecordField<R>::text:
+                json[f.key] = (record.*std::get<QString R::*>(f.member)).toStdString();
+                break;
+            case RecordField<R>::truth:
+                json[f.key] = record.*std::get<bool R::*>(f.member);
+                break;
+            case RecordField<R>::real:
+                json[f.key] = record.*std::get<double R::*>(f.member);
+                break;
+            case RecordField<R>::whole:
+            case RecordField<R>::wholeTruncated:
+                json[f.key] = record.*std::get<qint64 R::*>(f.member);
+                break;
+            }
+        }
+        return json;
+    }
+
+    // Compact JSON text: no blanks, non-ASCII characters as they are, reals with a decimal point.
+    static QString dumpCompact(const nlohmann::ordered_json& json) { return QString::fromStdString(json.dump()); }
+
+    // Parses text as one JSON object; nullopt for anything else. Never throws.
+    static std::optional<nlohmann::ordered_json> parseObject(const QString& text)
+    {
+        if (text.isEmpty())
+            return std::nullopt;
+        auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+        if (json.is_discarded() || !json.is_object())
+            return std::nullopt;
+        return json;
+    }
+};

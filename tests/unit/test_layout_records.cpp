@@ -1,0 +1,339 @@
+#include "printing/kitchen_order_template_config.h"
+#include "printing/receipt_template_config.h"
+
+#include <QtTest>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+// The keys whose values differ between two JSON objects of the same record type.
+std::set<std::string> changedKeys(const Json& a, const Json& b)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, value] : a.items())
+        if (b.at(key) != value)
+            keys.insert(key);
+    return keys;
+}
+} // namespace
+
+class TestLayoutRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void receiptPresetsRoundTripTheirText_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& preset : ReceiptTemplateConfig::presets())
+            QTest::newRow(qPrintable(preset.presetName)) << preset.presetName;
+    }
+    void receiptPresetsRoundTripTheirText()
+    {
+        QFETCH(QString, name);
+        const auto preset = ReceiptTemplateConfig::preset(name);
+        QVERIFY(preset);
+        const QString text = preset->toJsonString();
+        const auto back = ReceiptTemplateConfig::fromJsonString(text);
+        QVERIFY(back);
+        QCOMPARE(back->toJsonString(), text);
+        QVERIFY(*back == *preset);
+        QCOMPARE(int(preset->toJson().size()), 59);
+    }
+
+    void kitchenPresetsRoundTripTheirText_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& preset : KitchenOrderTemplateConfig::presets())
+            QTest::newRow(qPrintable(preset.presetName)) << preset.presetName;
+    }
+    void kitchenPresetsRoundTripTheirText()
+    {
+        QFETCH(QString, name);
+        const auto preset = KitchenOrderTemplateConfig::preset(name);
+        QVERIFY(preset);
+        const QString text = preset->toJsonString();
+        const auto back = KitchenOrderTemplateConfig::fromJsonString(text);
+        QVERIFY(back);
+        QCOMPARE(back->toJsonString(), text);
+        QVERIFY(*back == *preset);
+        QCOMPARE(int(preset->toJson().size()), 32);
+    }
+
+    void jsonTextIsCompactInFieldOrder()
+    {
+        const QString receipt = ReceiptTemplateConfig::photoStyle().toJsonString();
+        QVERIFY(receipt.startsWith(QStringLiteral(
+            R"({"presetName":"photo_style","showHeader":true,"headerLayout":"photo_compact","showStoreLogo":false,)")));
+        QVERIFY(receipt.contains(QStringLiteral(R"("dateTimeLabel":"កាលបរិច្ឆេទ : ")")));
+        QVERIFY(receipt.contains(QStringLiteral(R"("tableInfoLabel":"លេខ តុ   : ")")));
+        QVERIFY(receipt.contains(QStringLiteral(R"("headerBarHeight":36.0,"itemFontSize":26.0,)")));
+        QVERIFY(receipt.endsWith(QStringLiteral(R"("paperWidth":"auto","blankSpaceLines":2,"autoCut":true})")));
+        QVERIFY(!receipt.contains(QStringLiteral("\": ")) && !receipt.contains(QStringLiteral(", \"")));
+
+        const QString kitchen = KitchenOrderTemplateConfig::standard().toJsonString();
+        QVERIFY(kitchen.startsWith(QStringLiteral(
+            R"({"presetName":"standard","showQueueNumber":true,"queueNumberFontSize":68.0,"queueNumberAlignment":"center",)")));
+        QVERIFY(kitchen.endsWith(QStringLiteral(R"("blankSpaceLines":2,"autoCut":true,"customFooterText":""})")));
+    }
+
+    void emptyObjectIsPhotoStyleNamedCustom()
+    {
+        const auto receipt = ReceiptTemplateConfig::fromJsonString(QStringLiteral("{}"));
+        QVERIFY(receipt);
+        QVERIFY(*receipt == ReceiptTemplateConfig::photoStyle().copyWith(QStringLiteral("custom")));
+        const auto kitchen = KitchenOrderTemplateConfig::fromJsonString(QStringLiteral("{}"));
+        QVERIFY(kitchen);
+        KitchenOrderTemplatePatch rename;
+        rename.presetName = QStringLiteral("custom");
+        QVERIFY(*kitchen == KitchenOrderTemplateConfig::photoStyle().copyWith(rename));
+    }
+
+    void readerTakesNumbersAndNulls()
+    {
+        const auto r = ReceiptTemplateConfig::fromJsonString(
+            QStringLiteral(R"({"itemFontSize":30,"blankSpaceLines":2.9,"showHeader":null,"unknownKey":[1]})"));
+        QVERIFY(r);
+        QCOMPARE(r->itemFontSize, 30.0);
+        QCOMPARE(r->blankSpaceLines, 2);
+        QCOMPARE(r->showHeader, true);
+        QVERIFY(r->toJsonString().contains(QStringLiteral(R"("itemFontSize":30.0)")));
+
+        const auto k = KitchenOrderTemplateConfig::fromJsonString(
+            QStringLiteral(R"({"queueNumberFontSize":70,"blankSpaceLines":1.5,"showQueueNumber":null})"));
+        QVERIFY(k);
+        QCOMPARE(k->queueNumberFontSize, 70.0);
+        QCOMPARE(k->blankSpaceLines, 1);
+        QCOMPARE(k->showQueueNumber, true);
+        QCOMPARE(KitchenOrderTemplateConfig::fromJsonString(QStringLiteral(R"({"blankSpaceLines":-2.7})"))->blankSpaceLines,
+                 -2);
+    }
+
+    void wrongKindRejectsTheWholeRecord_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("truth as text") << false << R"({"showHeader":"true"})";
+        QTest::newRow("real as text") << false << R"({"itemFontSize":"30"})";
+        QTest::newRow("text as number") << false << R"({"ticketTitle":5})";
+        QTest::newRow("whole as truth") << false << R"({"blankSpaceLines":true})";
+        QTest::newRow("truth as number") << false << R"({"autoCut":1})";
+        QTest::newRow("one bad among good") << false << R"({"presetName":"x","showTax":true,"footerText":["a"]})";
+        QTest::newRow("empty text") << false << "";
+        QTest::newRow("not JSON") << false << "{showHeader:true";
+        QTest::newRow("a list") << false << "[]";
+        QTest::newRow("JSON null") << false << "null";
+        QTest::newRow("kitchen truth as text") << true << R"({"showOrderBy":"false"})";
+        QTest::newRow("kitchen real as truth") << true << R"({"queueNumberFontSize":false})";
+        QTest::newRow("kitchen text as object") << true << R"({"customFooterText":{}})";
+        QTest::newRow("kitchen a number") << true << "5";
+    }
+    void wrongKindRejectsTheWholeRecord()
+    {
+        QFETCH(bool, kitchen);
+        QFETCH(QString, text);
+        if (kitchen)
+            QVERIFY(!KitchenOrderTemplateConfig::fromJsonString(text));
+        else
+            QVERIFY(!ReceiptTemplateConfig::fromJsonString(text));
+    }
+
+    void fromJsonThrowsOnWrongKind()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptTemplateConfig::fromJson(Json::parse(R"({"showTax":"yes"})")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, KitchenOrderTemplateConfig::fromJson(Json::array()));
+    }
+
+    void receiptCopyWithChangesOnlyWhatItNames()
+    {
+        const ReceiptTemplateConfig& source = ReceiptTemplateConfig::photoStyle();
+        ReceiptTemplatePatch tax;
+        tax.showTax = true;
+        const auto copy = source.copyWith(QStringLiteral("custom"), tax);
+        QCOMPARE(changedKeys(source.toJson(), copy.toJson()), (std::set<std::string>{"presetName", "showTax"}));
+
+        // Every named argument lands in its own field and nowhere else.
+        using Setter = std::function<void(ReceiptTemplatePatch&)>;
+        const std::vector<std::pair<std::string, Setter>> fields{
+            {"autoCut", [](auto& p) { p.autoCut = false; }},
+            {"cashierLabel", [](auto& p) { p.cashierLabel = "x"; }},
+            {"colItemLabel", [](auto& p) { p.colItemLabel = "x"; }},
+            {"colPriceLabel", [](auto& p) { p.colPriceLabel = "x"; }},
+            {"colQtyLabel", [](auto& p) { p.colQtyLabel = "x"; }},
+            {"dateTimeFormat", [](auto& p) { p.dateTimeFormat = "x"; }},
+            {"dateTimeLabel", [](auto& p) { p.dateTimeLabel = "x"; }},
+            {"dividerStyle", [](auto& p) { p.dividerStyle = "x"; }},
+            {"footerText", [](auto& p) { p.footerText = "x"; }},
+            {"headerBarStyle", [](auto& p) { p.headerBarStyle = "x"; }},
+            {"headerLayout", [](auto& p) { p.headerLayout = "x"; }},
+            {"itemFontBold", [](auto& p) { p.itemFontBold = false; }},
+            {"itemFontSize", [](auto& p) { p.itemFontSize = 1.5; }},
+            {"paperWidth", [](auto& p) { p.paperWidth = "x"; }},
+            {"paymentBoxAlignment", [](auto& p) { p.paymentBoxAlignment = "x"; }},
+            {"paymentBoxMethod", [](auto& p) { p.paymentBoxMethod = "x"; }},
+            {"paymentBoxShowUsd", [](auto& p) { p.paymentBoxShowUsd = false; }},
+            {"paymentBoxStyle", [](auto& p) { p.paymentBoxStyle = "x"; }},
+            {"primaryCurrency", [](auto& p) { p.primaryCurrency = "x"; }},
+            {"showCashier", [](auto& p) { p.showCashier = false; }},
+            {"showDateTime", [](auto& p) { p.showDateTime = false; }},
+            {"showDiscount", [](auto& p) { p.showDiscount = true; }},
+            {"showDualCurrencyTotal", [](auto& p) { p.showDualCurrencyTotal = false; }},
+            {"showItemDeductUnit", [](auto& p) { p.showItemDeductUnit = true; }},
+            {"showItemDivider", [](auto& p) { p.showItemDivider = true; }},
+            {"showItemModifiers", [](auto& p) { p.showItemModifiers = false; }},
+            {"showItemNotes", [](auto& p) { p.showItemNotes = false; }},
+            {"showOrderNumber", [](auto& p) { p.showOrderNumber = true; }},
+            {"showPaymentBox", [](auto& p) { p.showPaymentBox = false; }},
+            {"showPoweredBy", [](auto& p) { p.showPoweredBy = true; }},
+            {"showStoreAddress", [](auto& p) { p.showStoreAddress = true; }},
+            {"showStoreLogo", [](auto& p) { p.showStoreLogo = true; }},
+            {"showStoreName", [](auto& p) { p.showStoreName = true; }},
+            {"showStorePhone", [](auto& p) { p.showStorePhone = true; }},
+            {"showSubtotal", [](auto& p) { p.showSubtotal = true; }},
+            {"showTableInfo", [](auto& p) { p.showTableInfo = false; }},
+            {"showTax", [](auto& p) { p.showTax = true; }},
+            {"showTicketTitle", [](auto& p) { p.showTicketTitle = true; }},
+            {"summaryStyle", [](auto& p) { p.summaryStyle = "x"; }},
+            {"tableInfoLabel", [](auto& p) { p.tableInfoLabel = "x"; }},
+        };
+        QCOMPARE(int(fields.size()), 40);
+        for (const auto& [key, set] : fields) {
+            ReceiptTemplatePatch patch;
+            set(patch);
+            const auto edited = source.copyWith(source.presetName, patch);
+            QCOMPARE(changedKeys(source.toJson(), edited.toJson()), std::set<std::string>{key});
+        }
+    }
+
+    void kitchenCopyWithChangesOnlyWhatItNames()
+    {
+        const KitchenOrderTemplateConfig& source = KitchenOrderTemplateConfig::standard();
+        KitchenOrderTemplatePatch switches;
+        switches.showStoreLogo = true;
+        switches.showStoreName = false;
+        switches.showTicketTitle = false;
+        switches.showQueueNumber = false;
+        const auto mirrored = source.copyWith(switches);
+        QCOMPARE(mirrored.presetName, QStringLiteral("standard"));
+        QCOMPARE(changedKeys(source.toJson(), mirrored.toJson()),
+                 (std::set<std::string>{"showStoreLogo", "showStoreName", "showTicketTitle", "showQueueNumber"}));
+
+        KitchenOrderTemplatePatch edit;
+        edit.presetName = QStringLiteral("custom");
+        edit.itemFormat = QStringLiteral("qty_first");
+        QCOMPARE(changedKeys(source.toJson(), source.copyWith(edit).toJson()),
+                 (std::set<std::string>{"presetName", "itemFormat"}));
+        QVERIFY(source.copyWith() == source);
+
+        using Setter = std::function<void(KitchenOrderTemplatePatch&)>;
+        const std::vector<std::pair<std::string, Setter>> fields{
+            {"autoCut", [](auto& p) { p.autoCut = false; }},
+            {"customFooterText", [](auto& p) { p.customFooterText = "x"; }},
+            {"dividerStyle", [](auto& p) { p.dividerStyle = "x"; }},
+            {"itemFontBold", [](auto& p) { p.itemFontBold = false; }},
+            {"itemFontSize", [](auto& p) { p.itemFontSize = 1.5; }},
+            {"itemFormat", [](auto& p) { p.itemFormat = "x"; }},
+            {"orderByLabel", [](auto& p) { p.orderByLabel = "x"; }},
+            {"orderTimeFormat", [](auto& p) { p.orderTimeFormat = "x"; }},
+            {"orderTimeLabel", [](auto& p) { p.orderTimeLabel = "x"; }},
+            {"paperWidth", [](auto& p) { p.paperWidth = "x"; }},
+            {"presetName", [](auto& p) { p.presetName = "x"; }},
+            {"queueNumberAlignment", [](auto& p) { p.queueNumberAlignment = "x"; }},
+            {"queueNumberFontSize", [](auto& p) { p.queueNumberFontSize = 1.5; }},
+            {"queueNumberPrefix", [](auto& p) { p.queueNumberPrefix = "x"; }},
+            {"showCustomerInfo", [](auto& p) { p.showCustomerInfo = true; }},
+            {"showDividerBetweenItems", [](auto& p) { p.showDividerBetweenItems = true; }},
+            {"showItemModifiers", [](auto& p) { p.showItemModifiers = false; }},
+            {"showItemNotes", [](auto& p) { p.showItemNotes = false; }},
+            {"showOrderBy", [](auto& p) { p.showOrderBy = false; }},
+            {"showOrderNumber", [](auto& p) { p.showOrderNumber = false; }},
+            {"showOrderTime", [](auto& p) { p.showOrderTime = false; }},
+            {"showQueueNumber", [](auto& p) { p.showQueueNumber = false; }},
+            {"showServiceType", [](auto& p) { p.showServiceType = false; }},
+            {"showStoreLogo", [](auto& p) { p.showStoreLogo = true; }},
+            {"showStoreName", [](auto& p) { p.showStoreName = false; }},
+            {"showTableInfo", [](auto& p) { p.showTableInfo = false; }},
+            {"showTicketTitle", [](auto& p) { p.showTicketTitle = false; }},
+            {"ticketTitle", [](auto& p) { p.ticketTitle = "x"; }},
+        };
+        QCOMPARE(int(fields.size()), 28);
+        for (const auto& [key, set] : fields) {
+            KitchenOrderTemplatePatch patch;
+            set(patch);
+            QCOMPARE(changedKeys(source.toJson(), source.copyWith(patch).toJson()), std::set<std::string>{key});
+        }
+    }
+
+    void presetsHoldTheirOwnValues()
+    {
+        const auto& photo = ReceiptTemplateConfig::photoStyle();
+        QCOMPARE(photo.paymentBoxMethod, QStringLiteral("QR PAY"));
+        QCOMPARE(photo.primaryCurrency, QStringLiteral("KHR"));
+        QCOMPARE(ReceiptTemplateConfig::minimalist().summaryStyle, QStringLiteral("both"));
+        QCOMPARE(ReceiptTemplateConfig::compact58mm().blankSpaceLines, 1);
+        QCOMPARE(ReceiptTemplateConfig::standard().paymentBoxAlignment, QStringLiteral("full_width"));
+        QCOMPARE(KitchenOrderTemplateConfig::compact58mm().orderTimeFormat, QStringLiteral("hh:mma"));
+        QVERIFY(!ReceiptTemplateConfig::preset(QStringLiteral("custom")));
+        QVERIFY(!KitchenOrderTemplateConfig::preset(QStringLiteral("minimalist")));
+    }
+
+    void receiptDateFormats_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("expected");
+        const QDateTime t(QDate(2026, 10, 30), QTime(9, 18), Qt::UTC);
+        QTest::newRow("default") << "dd-MM-yy hh:mma" << t << "30-10-26 09:18AM";
+        QTest::newRow("full year 12h") << "dd-MM-yyyy hh:mma" << t << "30-10-2026 09:18AM";
+        QTest::newRow("iso") << "yyyy-MM-dd HH:mm" << t << "2026-10-30 09:18";
+        QTest::newRow("slashes") << "dd/MM/yyyy HH:mm" << t << "30/10/2026 09:18";
+        QTest::newRow("dashes 24h") << "dd-MM-yyyy HH:mm" << t << "30-10-2026 09:18";
+        QTest::newRow("time only") << "hh:mma" << t << "09:18AM";
+        QTest::newRow("unknown pattern") << "MMMM" << t << "30-10-26 09:18AM";
+        QTest::newRow("just after midnight") << "hh:mma" << QDateTime(QDate(2026, 1, 1), QTime(0, 5), Qt::UTC)
+                                             << "12:05AM";
+        QTest::newRow("noon") << "hh:mma" << QDateTime(QDate(2026, 1, 1), QTime(12, 5), Qt::UTC) << "12:05PM";
+        QTest::newRow("24h afternoon") << "yyyy-MM-dd HH:mm" << QDateTime(QDate(2026, 1, 1), QTime(13, 5), Qt::UTC)
+                                       << "2026-01-01 13:05";
+        QTest::newRow("before 2000") << "dd-MM-yy hh:mma" << QDateTime(QDate(1999, 12, 31), QTime(23, 59), Qt::UTC)
+                                     << "31-12-1999 11:59PM";
+    }
+    void receiptDateFormats()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QDateTime, time);
+        QFETCH(QString, expected);
+        ReceiptTemplatePatch patch;
+        patch.dateTimeFormat = pattern;
+        QCOMPARE(ReceiptTemplateConfig::photoStyle().copyWith(QStringLiteral("custom"), patch).formatDateTime(time),
+                 expected);
+    }
+
+    void kitchenDateFormats_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("expected");
+        const QDateTime t(QDate(2026, 10, 30), QTime(9, 18), Qt::UTC);
+        QTest::newRow("default") << "dd-MM-yyyy hh:mma" << t << "30-10-2026 09:18AM";
+        QTest::newRow("two-digit year is not offered") << "dd-MM-yy hh:mma" << t << "30-10-2026 09:18AM";
+        QTest::newRow("iso") << "yyyy-MM-dd HH:mm" << t << "2026-10-30 09:18";
+        QTest::newRow("slashes") << "dd/MM/yyyy HH:mm" << t << "30/10/2026 09:18";
+        QTest::newRow("midnight") << "hh:mma" << QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC) << "12:00AM";
+        QTest::newRow("unknown") << "" << t << "30-10-2026 09:18AM";
+    }
+    void kitchenDateFormats()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QDateTime, time);
+        QFETCH(QString, expected);
+        KitchenOrderTemplatePatch patch;
+        patch.orderTimeFormat = pattern;
+        QCOMPARE(KitchenOrderTemplateConfig::photoStyle().copyWith(patch).formatDateTime(time), expected);
+    }
+};
+
+QTEST_MAIN(TestLayoutRecords)
+#include "test_layout_records.moc"
