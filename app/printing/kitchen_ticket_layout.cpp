@@ -1,0 +1,137 @@
+#include "printing/kitchen_ticket_layout.h"
+
+#include "printing/document_renderer.h"
+#include "printing/raster_canvas.h"
+#include "shell/date_helper.h"
+
+#include <QRegularExpression>
+
+using RD = ReceiptDataReader;
+
+QString KitchenTicketLayout::tableText(const QString& serviceType)
+{
+    static const QRegularExpression bracketed(QStringLiteral("\\((.*?)\\)"));
+    if (const auto m = bracketed.match(serviceType); m.hasMatch())
+        return m.captured(1).trimmed();
+    const QString lower = serviceType.toLower();
+    if (lower.contains(QLatin1String("dine-in")) || lower.contains(QLatin1String("order pass")))
+        return serviceType;
+    return {};
+}
+
+double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
+                                   const KitchenOrderTemplateConfig& k, const DocumentRenderContext& ctx)
+{
+    double y = 0;
+    auto rule = [&]() { y += c.drawDividerLine(y, k.dividerStyle); };
+    auto line = [&](const QString& text, RasterCanvas::Text o) {
+        o.y = y;
+        y += c.drawText(text, o);
+    };
+
+    // Queue number.
+    const QString waitingNumber = RD::text(doc, "waitingNumber").trimmed();
+    if (k.showQueueNumber && !waitingNumber.isEmpty()) {
+        line(k.queueNumberPrefix + waitingNumber,
+             {.isCenter = k.queueNumberAlignment == QLatin1String("center"),
+              .isRight = k.queueNumberAlignment == QLatin1String("right"), .isBold = true,
+              .fontSize = c.is58mm() ? k.queueNumberFontSize * 0.8 : k.queueNumberFontSize});
+        y += 4;
+        rule();
+        y += 4;
+    }
+
+    // Header: the record's switches decide, not the document's order-ticket flags.
+    if (k.showStoreLogo && !ctx.storeLogo.isNull())
+        y += c.drawLogo(ctx.storeLogo, y) + 6;
+    if (k.showStoreName && !s.storeName.isEmpty())
+        line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = 44});
+    if (k.showTicketTitle && !k.ticketTitle.isEmpty())
+        line(k.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
+    const QString table = tableText(s.serviceType);
+    if (k.showTableInfo && !table.isEmpty()) {
+        y += 4;
+        line(table, {.isCenter = true, .isBold = true, .fontSize = 40});
+        y += 4;
+    }
+    if (k.showStoreName || k.showTicketTitle || k.showTableInfo)
+        rule();
+
+    // Order details.
+    bool details = false;
+    auto detail = [&](const QString& text) {
+        line(text, {.fontSize = 24});
+        details = true;
+    };
+    if (k.showOrderTime && !s.orderDateText.isEmpty())
+        detail(k.orderTimeLabel + k.formatDateTime(DateHelper::parseUtcToTz7(RD::text(doc, "orderDate"))));
+    if (k.showOrderBy)
+        detail(k.orderByLabel + (s.cashier.isEmpty() ? QStringLiteral("CASHIER") : s.cashier.toUpper()));
+    if (k.showOrderNumber && !s.orderNumber.isEmpty())
+        detail(k.orderNumberLabel + s.orderNumber);
+    if (k.showServiceType && !s.serviceType.isEmpty())
+        detail(k.serviceTypeLabel + s.serviceType);
+    if (k.showCustomerInfo) {
+        const QString name = RD::text(doc, "customerName");
+        const QString phone = RD::text(doc, "customerPhone");
+        if (!name.isEmpty())
+            detail(QStringLiteral("Customer: ") + name);
+        if (!phone.isEmpty())
+            detail(QStringLiteral("Phone   : ") + phone);
+    }
+    if (details) {
+        y += 4;
+        rule();
+        y += 4;
+    }
+
+    // Items.
+    for (const auto& item : s.items) {
+        QString name = RD::text(item, "name");
+        const bool cancelled = RD::flag(item, "isCancelled") || name.startsWith(QLatin1String("[CANCEL]"));
+        if (name.startsWith(QLatin1String("[CANCEL] ")))
+            name.remove(0, 9);
+        else if (name.startsWith(QLatin1String("[CANCEL]")))
+            name.remove(0, 8);
+        if (cancelled)
+            name.prepend(QStringLiteral("[CANCEL] "));
+        QString qty = DocumentRenderer::quantityText(RD::number(item, "qty", 1));
+        const QString unit = RD::text(item, "itemDeductUnit");
+        if (k.showItemDeductUnit && !unit.isEmpty())
+            qty += QLatin1Char(' ') + unit;
+
+        if (k.itemFormat == QLatin1String("qty_first"))
+            line(qty + QStringLiteral("  ") + name,
+                 {.isBold = k.itemFontBold, .isStrikeThrough = cancelled, .fontSize = k.itemFontSize});
+        else
+            y += c.drawLeftRight(name, QStringLiteral("x ") + qty,
+                                 {.y = y, .isBold = k.itemFontBold, .isStrikeThrough = cancelled,
+                                  .fontSize = k.itemFontSize});
+        if (k.showItemModifiers)
+            for (const QString& modifier : RD::textList(item, "modifiers"))
+                line(QStringLiteral("  + ") + modifier, {.isStrikeThrough = cancelled, .fontSize = 22});
+        const QString comment = RD::text(item, "comment");
+        if (k.showItemNotes && !comment.isEmpty())
+            line(QStringLiteral("  Note: ") + comment, {.isStrikeThrough = cancelled, .fontSize = 22});
+        if (k.showDividerBetweenItems) {
+            y += 2;
+            rule();
+            y += 2;
+        }
+    }
+    if (!k.showDividerBetweenItems) {
+        y += 4;
+        rule();
+        y += 4;
+    }
+
+    if (!k.customFooterText.isEmpty()) {
+        y += 10;
+        for (const QString& footerLine : k.customFooterText.split(QLatin1Char('\n')))
+            line(footerLine, {.isCenter = true, .fontSize = 24});
+    }
+
+    y += 30;
+    line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
+    return y;
+}

@@ -1,0 +1,202 @@
+#include "printing/raster_canvas.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <memory>
+
+namespace {
+QFont documentFont(double pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("NotoSansKhmer"), QStringLiteral("Arial"), QStringLiteral("monospace")});
+    // The metrics device has 96 dots per inch: 0.75 pt is one pixel, so fractional sizes
+    // (26 × 0.85) keep their size rather than rounding to whole pixels.
+    font.setPointSizeF(std::max(pixelSize, 1.0) * 0.75);
+    font.setWeight(bold ? QFont::Black : QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+struct Laid {
+    std::unique_ptr<QTextLayout> layout;
+    double height = 0;
+    double width = 0; // the widest line
+};
+
+// Lays text out in lines of lineWidth (unlimited when negative); a line break starts a new line.
+Laid layOut(const QString& text, const QFont& font, QPaintDevice* device, double lineWidth, Qt::Alignment align)
+{
+    Laid laid;
+    QString body = text;
+    body.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laid.layout = std::make_unique<QTextLayout>(body, font, device);
+    QTextOption option(align);
+    option.setWrapMode(lineWidth < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    laid.layout->setTextOption(option);
+    laid.layout->setCacheEnabled(true);
+    laid.layout->beginLayout();
+    for (QTextLine line = laid.layout->createLine(); line.isValid(); line = laid.layout->createLine()) {
+        // Without a limit the line is set as wide as it wants (no wrapping), for measuring.
+        line.setLineWidth(lineWidth >= 0 ? lineWidth : 1e6);
+        line.setPosition(QPointF(0, laid.height));
+        laid.height += line.height();
+        laid.width = std::max(laid.width, line.naturalTextWidth());
+    }
+    laid.layout->endLayout();
+    return laid;
+}
+
+void paint(QPainter* painter, const Laid& laid, QPointF at, const QColor& color, bool strikeThrough)
+{
+    painter->setPen(color);
+    laid.layout->draw(painter, at);
+    if (!strikeThrough)
+        return;
+    // A heavier line-through than the font's own, so it survives the 1-bit threshold.
+    const QFontMetricsF metrics(laid.layout->font(), painter->device());
+    painter->save();
+    painter->setPen(QPen(color, 2.5));
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        if (line.naturalTextWidth() <= 0)
+            continue;
+        const double y = at.y() + line.y() + line.ascent() - metrics.strikeOutPos();
+        const double x = at.x() + line.x() + line.cursorToX(0);
+        painter->drawLine(QPointF(x, y), QPointF(x + line.naturalTextWidth(), y));
+    }
+    painter->restore();
+}
+} // namespace
+
+RasterCanvas::RasterCanvas(int width, QPainter* painter)
+    : m_width(width)
+    , m_painter(painter)
+    , m_metricsDevice(1, 1, QImage::Format_RGB32)
+{
+}
+
+double RasterCanvas::drawText(const QString& text, const Text& o)
+{
+    const double maxWidth = o.maxWidth < 0 ? m_width : o.maxWidth;
+    const Qt::Alignment align = o.isCenter ? Qt::AlignHCenter : o.isRight ? Qt::AlignRight : Qt::AlignLeft;
+    const Laid laid = layOut(text, documentFont(o.fontSize, o.isBold), &m_metricsDevice, std::max(maxWidth, 0.0), align);
+    if (o.draw && m_painter)
+        paint(m_painter, laid, QPointF(o.x, o.y), o.color, o.isStrikeThrough);
+    return laid.height;
+}
+
+double RasterCanvas::naturalWidth(const QString& text, double fontSize, bool bold) const
+{
+    auto* device = const_cast<QImage*>(&m_metricsDevice);
+    return layOut(text, documentFont(fontSize, bold), device, -1, Qt::AlignLeft).width;
+}
+
+double RasterCanvas::drawLeftRight(const QString& left, const QString& right, const Row& o)
+{
+    const QFont font = documentFont(o.fontSize, o.isBold);
+    const double lw = naturalWidth(left, o.fontSize, o.isBold);
+    const double rw = naturalWidth(right, o.fontSize, o.isBold);
+    const double usable = m_width - 8;
+    double leftWidth;
+    double rightWidth;
+    if (lw + rw > usable) {
+        rightWidth = std::clamp(rw + 2, 0.35 * m_width, 0.75 * m_width);
+        leftWidth = std::max(0.0, usable - rightWidth);
+    } else {
+        leftWidth = lw + 2;
+        rightWidth = usable - leftWidth;
+    }
+    const Laid l = layOut(left, font, &m_metricsDevice, leftWidth, Qt::AlignLeft);
+    const Laid r = layOut(right, font, &m_metricsDevice, rightWidth, Qt::AlignLeft);
+    if (o.draw && m_painter) {
+        paint(m_painter, l, QPointF(0, o.y), o.color, o.isStrikeThrough);
+        paint(m_painter, r, QPointF(m_width - r.width, o.y), o.color, o.isStrikeThrough);
+    }
+    return std::max(l.height, r.height);
+}
+
+double RasterCanvas::draw3Columns(const QString& first, const QString& second, const QString& third, const Row& o)
+{
+    const double w = m_width;
+    const double secondX = is58mm() ? 0.58 * w : 0.62 * w;
+    const double secondW = is58mm() ? 0.16 * w : 0.15 * w;
+    const double thirdX = is58mm() ? 0.74 * w : 0.77 * w;
+    auto column = [&](const QString& text, double x, double width, bool center, bool right) {
+        return drawTextColored(text, {.y = o.y, .x = x, .maxWidth = width, .isCenter = center, .isRight = right,
+                                      .isBold = o.isBold, .isStrikeThrough = o.isStrikeThrough,
+                                      .fontSize = o.fontSize, .color = o.color, .draw = o.draw});
+    };
+    const double a = column(first, 2, secondX - 4, false, false);
+    const double b = column(second, secondX, secondW, true, false);
+    const double c = column(third, thirdX, w - thirdX - 2, false, true);
+    return std::max({a, b, c});
+}
+
+double RasterCanvas::drawDividerLine(double y, const QString& style, bool draw)
+{
+    if (!draw || !m_painter)
+        return 16;
+    QPainter& p = *m_painter;
+    p.save();
+    const double cy = y + 8;
+    if (style == QLatin1String("solid")) {
+        p.setPen(QPen(Qt::black, 1.6));
+        p.drawLine(QPointF(0, cy), QPointF(m_width, cy));
+    } else if (style == QLatin1String("dashed")) {
+        p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::FlatCap));
+        for (double x = 4; x < m_width - 4; x += 16)
+            p.drawLine(QPointF(x, cy), QPointF(std::min(x + 9, m_width - 4), cy));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (double x = 4; x < m_width - 4; x += 10)
+            p.drawEllipse(QPointF(x, cy), 1.5, 1.5);
+    }
+    p.restore();
+    return 16;
+}
+
+double RasterCanvas::drawLogo(const QImage& logo, double y)
+{
+    if (logo.isNull() || logo.width() <= 0 || logo.height() <= 0)
+        return 0;
+    const double box = pick(120, 180);
+    double w;
+    double h;
+    if (logo.width() > logo.height()) {
+        w = box;
+        h = box * logo.height() / logo.width();
+    } else {
+        h = box;
+        w = box * logo.width() / logo.height();
+    }
+    if (m_painter) {
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        m_painter->drawImage(QRectF((m_width - w) / 2, y, w, h), logo);
+        m_painter->restore();
+    }
+    return h;
+}
+
+void RasterCanvas::drawBox(const QRectF& rect, const QColor& fill, double penWidth)
+{
+    if (!m_painter)
+        return;
+    QPainter& p = *m_painter;
+    p.save();
+    if (fill.isValid()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(rect, 3, 3);
+    }
+    if (penWidth > 0) {
+        p.setPen(QPen(Qt::black, penWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(rect, 3, 3);
+    }
+    p.restore();
+}

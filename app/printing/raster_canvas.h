@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+// Options are listed in the order designated initialisers must follow:
+// RasterCanvas::drawText(text, {.y = y, .isCenter = true, .isBold = true, .fontSize = 28}).
+struct CanvasText {
+    double y = 0;
+    double x = 0;
+    double maxWidth = -1; // the paper width when negative
+    bool isCenter = false;
+    bool isRight = false;
+    bool isBold = false;
+    bool isStrikeThrough = false;
+    double fontSize = 26;
+    QColor color = Qt::black;
+    bool draw = true;
+};
+struct CanvasRow {
+    double y = 0;
+    bool isBold = false;
+    bool isStrikeThrough = false;
+    double fontSize = 26;
+    QColor color = Qt::black;
+    bool draw = true;
+};
+
+
+// The drawing primitives every document layout uses, one pixel per printer dot. A canvas
+// without a painter measures only: every primitive returns the same height as when it paints,
+// which is how the renderer learns the exact height of the picture before drawing it.
+// Text is set in the packaged "NotoSansKhmer" family (fallbacks "Arial", "monospace").
+class RasterCanvas {
+public:
+    using Text = CanvasText;
+    using Row = CanvasRow;
+
+    // width is 384 (58 mm paper) or 576 (80 mm); painter null for the measure pass.
+    RasterCanvas(int width, QPainter* painter);
+
+    double width() const { return m_width; }
+    bool is58mm() const { return m_width <= 384; }
+    // Whether primitives paint (the draw pass) or only measure.
+    bool painting() const { return m_painter != nullptr; }
+    QPainter* painter() const { return m_painter; }
+    // a on 58 mm paper, b on 80 mm paper.
+    double pick(double a, double b) const { return is58mm() ? a : b; }
+
+    // Wraps at maxWidth and at line breaks; returns the height of all lines.
+    double drawText(const QString& text, const Text& options = {});
+    double drawTextColored(const QString& text, const Text& options = {}) { return drawText(text, options); }
+    // Left text from the left edge, right text flush with the right edge; both wrap when they
+    // do not fit. Returns the taller of the two.
+    double drawLeftRight(const QString& left, const QString& right, const Row& options = {});
+    double drawRow(const QString& label, const QString& value, const Row& options = {})
+    {
+        return drawLeftRight(label, value, options);
+    }
+    // Item, quantity and price columns; returns the tallest.
+    double draw3Columns(const QString& first, const QString& second, const QString& third, const Row& options = {});
+    // "dotted" (also any unknown style), "dashed" or "solid", centred on y + 8; always 16.
+    double drawDividerLine(double y, const QString& style = QStringLiteral("dotted"), bool draw = true);
+    // The store logo fitted into its box and centred; returns the fitted height.
+    double drawLogo(const QImage& logo, double y);
+    // A rounded rectangle (radius 3): filled when fill is valid, outlined when penWidth > 0.
+    void drawBox(const QRectF& rect, const QColor& fill, double penWidth);
+
+    // The width of the widest line of text set without a width limit.
+    double naturalWidth(const QString& text, double fontSize, bool bold) const;
+
+private:
+    double m_width;
+    QPainter* m_painter;
+    QImage m_metricsDevice; // fonts are measured against the same resolution in both passes
+};

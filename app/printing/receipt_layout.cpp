@@ -1,0 +1,286 @@
+#include "printing/receipt_layout.h"
+
+#include "printing/document_renderer.h"
+#include "printing/raster_canvas.h"
+#include "shell/date_helper.h"
+
+#include <QRegularExpression>
+
+using RD = ReceiptDataReader;
+
+QString ReceiptLayout::tableText(const ReceiptData& document, const QString& serviceType)
+{
+    QString table = RD::has(document, "tableName") ? RD::text(document, "tableName") : RD::text(document, "table");
+    if (!table.isEmpty() || serviceType.isEmpty())
+        return table;
+    static const QRegularExpression numbered(QStringLiteral("(?:Table|តុ|#)\\s*([0-9A-Za-z]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bracketed(QStringLiteral("\\((.*?)\\)"));
+    if (const auto m = numbered.match(serviceType); m.hasMatch())
+        return m.captured(1);
+    if (const auto m = bracketed.match(serviceType); m.hasMatch())
+        return m.captured(1).trimmed();
+    return serviceType;
+}
+
+double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
+                             const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
+{
+    const ReceiptMoneyFormat& money = ctx.money;
+    const double w = c.width();
+    const bool riel = money.baseCurrency == QLatin1String("KHR");
+    const bool pricesInRiel = r.primaryCurrency == QLatin1String("KHR") && !riel;
+
+    // Derived texts.
+    const QString dateSource = RD::has(doc, "orderDate") ? RD::text(doc, "orderDate") : s.orderDateText;
+    const QString dateText = r.formatDateTime(DateHelper::parseUtcToTz7(dateSource));
+    const QString table = tableText(doc, s.serviceType);
+    const double totalAmount = RD::number(doc, "totalAmount");
+    const QString totalText = pricesInRiel ? money.formatPriceForCurrency(QStringLiteral("KHR"), totalAmount)
+                                           : money.formatPrice(totalAmount);
+    double totalQty = 0;
+    for (const auto& item : s.items)
+        totalQty += RD::number(item, "qty", 1);
+
+    double y = 0;
+    auto rule = [&](const QString& style) { y += c.drawDividerLine(y, style); };
+    auto line = [&](const QString& text, RasterCanvas::Text o) {
+        o.y = y;
+        y += c.drawText(text, o);
+    };
+    auto row = [&](const QString& left, const QString& right, RasterCanvas::Row o) {
+        o.y = y;
+        y += c.drawLeftRight(left, right, o);
+    };
+
+    // Store header.
+    if (r.showStoreLogo && !ctx.storeLogo.isNull())
+        y += c.drawLogo(ctx.storeLogo, y) + 10;
+    if (r.showStoreName && !s.storeName.isEmpty())
+        line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = c.pick(42, 52)});
+    const QString address = RD::text(doc, "storeAddress");
+    if (r.showStoreAddress && !address.isEmpty())
+        line(address, {.isCenter = true, .fontSize = 24});
+    const QString phone = RD::text(doc, "storePhone");
+    if (r.showStorePhone && !phone.isEmpty())
+        line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
+    if (r.showTicketTitle && !r.ticketTitle.isEmpty()) {
+        const bool bill = s.paymentMethod.toUpper().contains(QLatin1String("BILL"));
+        line(bill ? QStringLiteral("UNPAID BILL") : r.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
+        y += 8;
+    }
+
+    // Order details.
+    if (r.headerLayout == QLatin1String("photo_compact")) {
+        const QString dateLeft = r.showDateTime ? r.dateTimeLabel + dateText : QString();
+        const QString cashierRight = r.showCashier ? r.cashierLabel + s.cashier : QString();
+        if (!dateLeft.isEmpty() || !cashierRight.isEmpty()) {
+            row(dateLeft, cashierRight, {.fontSize = c.pick(22, 26)});
+            y += 4;
+        }
+        const QString tableLeft = r.showTableInfo && !table.isEmpty() ? r.tableInfoLabel + table : QString();
+        const QString orderRight =
+            r.showOrderNumber && !s.orderNumber.isEmpty() ? r.orderNumberLabel + s.orderNumber : QString();
+        if (!tableLeft.isEmpty() || !orderRight.isEmpty()) {
+            row(tableLeft, orderRight, {.fontSize = c.pick(22, 26)});
+            y += 6;
+        }
+    } else {
+        rule(r.dividerStyle);
+        if (!s.orderNumber.isEmpty() && r.showOrderNumber)
+            line(r.orderNumberLabel + s.orderNumber, {.fontSize = 24});
+        if (r.showDateTime)
+            line(r.dateTimeLabel + dateText, {.fontSize = 24});
+        if (r.showServiceType && !s.serviceType.isEmpty())
+            line(r.serviceTypeLabel + s.serviceType, {.fontSize = 24});
+        if (r.showTableInfo && !table.isEmpty())
+            line(r.tableInfoLabel + table, {.isBold = true, .fontSize = 24});
+        if (r.showCashier)
+            line(r.cashierLabel + s.cashier, {.fontSize = 24});
+        rule(r.dividerStyle);
+    }
+
+    // Column header.
+    {
+        const double labelSize = c.pick(20, 24);
+        const double bar = c.is58mm() ? 30 : r.headerBarHeight;
+        const bool inverted = r.headerBarStyle == QLatin1String("inverted_bar");
+        if (inverted || r.headerBarStyle == QLatin1String("bordered")) {
+            c.drawBox(QRectF(0, y, w, bar), inverted ? QColor(Qt::black) : QColor(), inverted ? 0 : 1.5);
+            c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
+                           {.y = y + (bar - labelSize) / 2, .isBold = true, .fontSize = labelSize,
+                            .color = inverted ? QColor(Qt::white) : QColor(Qt::black)});
+            y += bar + 8;
+        } else if (r.headerBarStyle == QLatin1String("underlined")) {
+            y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
+                                {.y = y, .isBold = true, .fontSize = labelSize});
+            y += 2;
+            rule(QStringLiteral("solid"));
+            y += 4;
+        } else if (r.headerBarStyle == QLatin1String("plain")) {
+            y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
+                                {.y = y, .isBold = true, .fontSize = labelSize});
+            y += 6;
+        }
+    }
+
+    // Items.
+    const double smallSize = c.pick(18, 22);
+    for (const auto& item : s.items) {
+        QString name = RD::text(item, "name");
+        const bool cancelled = RD::flag(item, "isCancelled") || name.startsWith(QLatin1String("[CANCEL]"));
+        if (name.startsWith(QLatin1String("[CANCEL] ")))
+            name.remove(0, 9);
+        else if (name.startsWith(QLatin1String("[CANCEL]")))
+            name.remove(0, 8);
+        const double qty = RD::number(item, "qty", 1);
+        const double unitPrice = RD::number(item, "unitPrice");
+        const double total = RD::number(item, "total", qty * unitPrice);
+        const QString unit = RD::text(item, "itemDeductUnit");
+        QString qtyColumn = DocumentRenderer::quantityText(qty);
+        if (r.showItemDeductUnit && !unit.isEmpty())
+            qtyColumn += QLatin1Char(' ') + unit;
+        const QString price = pricesInRiel ? money.formatSecondaryPrice(total * money.exchangeRate)
+                                           : money.formatPrice(total);
+
+        y += c.draw3Columns(name, qtyColumn, price,
+                            {.y = y, .isBold = r.itemFontBold, .isStrikeThrough = cancelled,
+                             .fontSize = c.is58mm() ? r.itemFontSize * 0.85 : r.itemFontSize});
+        y += 2;
+        const RasterCanvas::Text small{.isStrikeThrough = cancelled, .fontSize = smallSize};
+        const QString serial = RD::text(item, "serialNumber");
+        if (!serial.isEmpty())
+            line(QStringLiteral("  SN: ") + serial, small);
+        if (r.showItemModifiers)
+            for (const QString& modifier : RD::textList(item, "modifiers"))
+                line(QStringLiteral("  + ") + modifier, small);
+        const QString comment = RD::text(item, "comment");
+        if (r.showItemNotes && !comment.isEmpty())
+            line(QStringLiteral("  Note: ") + comment, small);
+        const double discountValue = RD::number(item, "discountValue");
+        if (r.showItemDiscount && discountValue > 0) {
+            const RasterCanvas::Row o{.isStrikeThrough = cancelled, .fontSize = smallSize};
+            if (RD::text(item, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage"))
+                row(QStringLiteral("  Discount (") + DocumentRenderer::noDecimals(discountValue) + QStringLiteral("%):"),
+                    QLatin1Char('-') + money.formatPrice(qty * unitPrice * discountValue / 100), o);
+            else
+                row(QStringLiteral("  Discount:"), QLatin1Char('-') + money.formatPrice(discountValue), o);
+        }
+        if (r.showItemDivider) {
+            y += 2;
+            rule(r.itemDividerStyle);
+            y += 2;
+        }
+    }
+    rule(r.dividerStyle);
+    y += 4;
+
+    // Totals.
+    const bool countRow = r.summaryStyle == QLatin1String("photo_summary") || r.summaryStyle == QLatin1String("both");
+    const bool detailed = r.summaryStyle == QLatin1String("detailed") || r.summaryStyle == QLatin1String("both");
+    if (countRow) {
+        y += c.draw3Columns(r.totalQtyLabel, DocumentRenderer::quantityText(totalQty), totalText,
+                            {.y = y, .isBold = true, .fontSize = c.pick(22, 26)});
+        y += 6;
+    }
+    if (detailed) {
+        const RasterCanvas::Row plain{.fontSize = c.pick(20, 24)};
+        if (r.showSubtotal)
+            row(QStringLiteral("Subtotal:"), money.formatPrice(RD::number(doc, "subTotal")), plain);
+        const double discountAmount = RD::number(doc, "discountAmount");
+        if (r.showDiscount && discountAmount > 0) {
+            const double value = RD::number(doc, "discountValue");
+            const bool percent =
+                RD::text(doc, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage") && value > 0;
+            row(percent ? QStringLiteral("Discount (") + DocumentRenderer::noDecimals(value) + QStringLiteral("%):")
+                        : QStringLiteral("Discount:"),
+                QLatin1Char('-') + money.formatPrice(discountAmount), plain);
+        }
+        const double taxAmount = RD::number(doc, "taxAmount");
+        if (r.showTax && taxAmount > 0)
+            row(QStringLiteral("Tax (") + DocumentRenderer::noDecimals(RD::number(doc, "taxPercentage", 10))
+                    + QStringLiteral("%):"),
+                money.formatPrice(taxAmount), plain);
+        if (r.showDualCurrencyTotal) {
+            const double size = c.pick(24, 28);
+            rule(r.dividerStyle);
+            y += 4;
+            line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
+            y += 4;
+            if (money.baseCurrency.trimmed().toUpper() != QLatin1String("KHR")) {
+                line(money.formatPriceForCurrency(QStringLiteral("USD"), totalAmount),
+                     {.isRight = true, .isBold = true, .fontSize = size});
+                y += 4;
+            }
+            line(money.formatPriceForCurrency(QStringLiteral("KHR"), totalAmount),
+                 {.isRight = true, .isBold = true, .fontSize = size});
+            y += 8;
+        }
+        if (s.paymentMethod == QLatin1String("Cash") && (r.showCashReceived || r.showCashChange)) {
+            const auto received = RD::optionalNumber(doc, "cashReceived");
+            if (r.showCashReceived && received)
+                row(QStringLiteral("Cash Received:"), money.formatPrice(*received), {.fontSize = 24});
+            const auto change = RD::optionalNumber(doc, "cashChange");
+            if (r.showCashChange && change)
+                row(QStringLiteral("Change:"), riel ? money.formatPrice(*change) : money.formatDualPrice(*change),
+                    {.isBold = true, .fontSize = c.pick(22, 26)});
+        }
+    }
+
+    // Payment box.
+    if (r.showPaymentBox) {
+        y += 6;
+        const double boxHeight = c.pick(36, 42);
+        const double boxWidth = c.is58mm() ? 0.72 * w : 0.58 * w;
+        const double left = r.paymentBoxAlignment == QLatin1String("center")       ? (w - boxWidth) / 2
+                            : r.paymentBoxAlignment == QLatin1String("full_width") ? 0
+                                                                                    : w - boxWidth;
+        QString label = r.paymentBoxMethod;
+        if (label.isEmpty())
+            label = !s.paymentMethod.isEmpty() && s.paymentMethod != QLatin1String("QR") ? s.paymentMethod.toUpper()
+                                                                                        : QStringLiteral("QR PAY");
+        const QString amount = r.paymentBoxShowUsd ? money.formatPriceForCurrency(QStringLiteral("USD"), totalAmount)
+                                                   : money.formatPrice(totalAmount);
+        const QRectF box(left, y, boxWidth, boxHeight);
+        if (r.paymentBoxStyle == QLatin1String("shaded"))
+            c.drawBox(box, QColor(238, 238, 238), 0);
+        c.drawBox(box, QColor(), 1.6);
+        const double textSize = c.pick(20, 24);
+        const double textTop = y + (boxHeight - textSize) / 2;
+        c.drawText(label, {.y = textTop, .x = left + 8, .maxWidth = (boxWidth - 16) * 0.55, .isBold = true,
+                           .fontSize = textSize});
+        c.drawText(amount, {.y = textTop, .x = left + 0.45 * boxWidth, .maxWidth = 0.55 * boxWidth - 8,
+                            .isRight = true, .isBold = true, .fontSize = textSize});
+        y += boxHeight + 8;
+    }
+
+    // Customer.
+    const QString customerName = RD::text(doc, "customerName");
+    const QString customerPhone = RD::text(doc, "customerPhone");
+    if (r.showCustomerInfo && (!customerName.isEmpty() || !customerPhone.isEmpty())) {
+        rule(r.dividerStyle);
+        if (!customerName.isEmpty())
+            line(QStringLiteral("Customer: ") + customerName, {.fontSize = 24});
+        if (!customerPhone.isEmpty())
+            line(QStringLiteral("Phone   : ") + customerPhone, {.fontSize = 24});
+        y += 6;
+    }
+
+    // Footer.
+    if (r.showFooterText && !r.footerText.isEmpty()) {
+        y += 8;
+        const bool center = r.footerAlignment == QLatin1String("center");
+        const bool right = r.footerAlignment == QLatin1String("right");
+        const double size = c.is58mm() ? r.footerFontSize * 0.85 : r.footerFontSize;
+        for (const QString& footerLine : r.footerText.split(QLatin1Char('\n')))
+            line(footerLine, {.isCenter = center, .isRight = right, .fontSize = size});
+    }
+    if (r.showPoweredBy) {
+        y += 8;
+        line(ctx.translate(QStringLiteral("powered_by_kirralo")), {.isCenter = true, .fontSize = 20});
+    }
+
+    y += 120;
+    line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
+    return y;
+}

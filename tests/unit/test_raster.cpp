@@ -1,0 +1,337 @@
+#include "printing/document_renderer.h"
+#include "printing/escpos_builder.h"
+#include "printing/raster_canvas.h"
+#include "shell/app_theme.h"
+#include "shell/date_helper.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+struct Strip {
+    int offset = 0; // where its GS v 0 starts in the job
+    int widthBytes = 0;
+    int rows = 0;
+    QByteArray data;
+};
+
+// An independent reading of the raster commands of a job (GS v 0 m xL xH yL yH data).
+QList<Strip> strips(const QByteArray& job)
+{
+    QList<Strip> found;
+    int at = 0;
+    while ((at = job.indexOf(hex("1D7630"), at)) >= 0) {
+        Strip s;
+        s.offset = at;
+        s.widthBytes = uchar(job[at + 4]) | uchar(job[at + 5]) << 8;
+        s.rows = uchar(job[at + 6]) | uchar(job[at + 7]) << 8;
+        s.data = job.mid(at + 8, s.widthBytes * s.rows);
+        found.append(s);
+        at += 8 + s.data.size();
+    }
+    return found;
+}
+
+QImage decode(const QList<Strip>& list)
+{
+    int height = 0;
+    for (const Strip& s : list)
+        height += s.rows;
+    QImage image(list.first().widthBytes * 8, height, QImage::Format_RGB32);
+    int y = 0;
+    for (const Strip& s : list)
+        for (int row = 0; row < s.rows; ++row, ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool dot = uchar(s.data[row * s.widthBytes + x / 8]) & (0x80 >> (x % 8));
+                image.setPixel(x, y, dot ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+    return image;
+}
+
+Json smallReceipt()
+{
+    return Json::parse(R"({"storeName":"Test","orderDate":"2026-01-05T02:30:00Z","paymentMethod":"Cash",
+        "totalAmount":4.5,"receiptItems":[{"name":"Iced Latte","qty":1,"unitPrice":4.5}]})");
+}
+
+Json kitchenDocument(qint64 blankSpaceLines, bool autoCut)
+{
+    Json doc = Json::parse(R"({"isTicket":true,"receiptItems":[{"name":"Fried Rice","qty":1}]})");
+    KitchenOrderTemplatePatch patch;
+    patch.autoCut = autoCut;
+    auto record = KitchenOrderTemplateConfig::photoStyle().copyWith(patch);
+    record.blankSpaceLines = blankSpaceLines;
+    doc["kitchenTemplate"] = record.toJson();
+    return doc;
+}
+} // namespace
+
+class TestRaster : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC); }); }
+    void cleanupTestCase() { DateHelper::resetClock(); }
+
+    void tallPictureGoesOutInStripsOf200Rows()
+    {
+        QImage picture(384, 450, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        EscPosBuilder builder;
+        QByteArray job = builder.reset();
+        job += DocumentRenderer::rasterCommands(picture, builder);
+        const QList<Strip> list = strips(job);
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].rows, 200);
+        QCOMPARE(list[1].rows, 200);
+        QCOMPARE(list[2].rows, 50);
+        QVERIFY(job.startsWith(hex("1B40" "1B6131" "1C2E" "1D7630" "00" "3000" "C800")));
+        QCOMPARE(job.count(hex("1B6131")), 1);
+        for (const Strip& s : list)
+            QCOMPARE(job.mid(s.offset - 2, 2), hex("1C2E"));
+    }
+
+    void jobOpeningAndWidthBytes_data()
+    {
+        QTest::addColumn<bool>("is58mm");
+        QTest::addColumn<QByteArray>("opening");
+        QTest::newRow("58 mm") << true << hex("1B40 1B6131 1C2E 1D763000 3000");
+        QTest::newRow("80 mm") << false << hex("1B40 1B6131 1C2E 1D763000 4800");
+    }
+    void jobOpeningAndWidthBytes()
+    {
+        QFETCH(bool, is58mm);
+        QFETCH(QByteArray, opening);
+        const QByteArray job = DocumentRenderer::generateReceiptBytes(smallReceipt(), is58mm, true, {});
+        QVERIFY(job.startsWith(opening));
+        const QImage picture = DocumentRenderer::renderImage(smallReceipt(), is58mm, true, {});
+        int rows = 0;
+        for (const Strip& s : strips(job)) {
+            QVERIFY(s.rows <= 200);
+            rows += s.rows;
+        }
+        QCOMPARE(rows, picture.height());
+    }
+
+    void feedAndCutEndTheJob_data()
+    {
+        QTest::addColumn<bool>("isReceipt");
+        QTest::addColumn<qint64>("askedLines");
+        QTest::addColumn<bool>("askedCut");
+        QTest::addColumn<qint64>("recordLines");
+        QTest::addColumn<bool>("recordCut");
+        QTest::addColumn<QByteArray>("ending");
+        const QByteArray cut = hex("0A0A0A0A0A 1D5630");
+        QTest::newRow("receipt: cut, no feed") << true << qint64(0) << true << qint64(4) << false << cut;
+        QTest::newRow("receipt: three lines") << true << qint64(3) << true << qint64(0) << false << hex("1B6403") + cut;
+        QTest::newRow("receipt: 300 lines feed nothing") << true << qint64(300) << false << qint64(0) << false
+                                                        << QByteArray();
+        QTest::newRow("kitchen: record feeds, no cut") << false << qint64(0) << true << qint64(4) << false
+                                                      << hex("1B6404");
+        QTest::newRow("kitchen: asked lines win, record decides the cut")
+            << false << qint64(2) << true << qint64(4) << false << hex("1B6402");
+        QTest::newRow("kitchen: record cuts") << false << qint64(0) << false << qint64(1) << true
+                                             << hex("1B6401") + cut;
+    }
+    void feedAndCutEndTheJob()
+    {
+        QFETCH(bool, isReceipt);
+        QFETCH(qint64, askedLines);
+        QFETCH(bool, askedCut);
+        QFETCH(qint64, recordLines);
+        QFETCH(bool, recordCut);
+        QFETCH(QByteArray, ending);
+        const Json doc = isReceipt ? smallReceipt() : kitchenDocument(recordLines, recordCut);
+        const QByteArray job =
+            DocumentRenderer::generateReceiptBytes(doc, true, isReceipt, {}, {.autoCut = askedCut, .blankSpaceLines = askedLines});
+        const QList<Strip> list = strips(job);
+        const Strip& last = list.last();
+        QCOMPARE(job.mid(last.offset + 8 + last.data.size()), ending);
+    }
+
+    void kitchenRecordComesFromTheContextWhenTheDocumentHasNone()
+    {
+        DocumentRenderContext context;
+        context.kitchenTemplate.blankSpaceLines = 5;
+        context.kitchenTemplate.autoCut = false;
+        const QByteArray job = DocumentRenderer::generateReceiptBytes(
+            Json::parse(R"({"receiptItems":[{"name":"Soup"}]})"), false, false, context);
+        QVERIFY(job.endsWith(hex("1B6405")));
+    }
+
+    void rasterBytesDecodeBackToThePicture_data()
+    {
+        QTest::addColumn<bool>("is58mm");
+        QTest::newRow("58 mm") << true;
+        QTest::newRow("80 mm") << false;
+    }
+    void rasterBytesDecodeBackToThePicture()
+    {
+        QFETCH(bool, is58mm);
+        Json doc = smallReceipt();
+        for (int i = 0; i < 12; ++i) // tall enough for several strips
+            doc["receiptItems"].push_back({{"name", "កាហ្វេ Coffee " + std::to_string(i)}, {"qty", 2}, {"unitPrice", 1.25}});
+        const QImage picture = DocumentRenderer::renderImage(doc, is58mm, true, {});
+        QVERIFY(picture.height() > 400);
+        const QImage decoded = decode(strips(DocumentRenderer::generateReceiptBytes(doc, is58mm, true, {})));
+        QCOMPARE(decoded.size(), picture.size());
+        int dots = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool dot = EscPosBuilder::isDot(picture.pixel(x, y));
+                dots += dot;
+                if (dot != (decoded.pixel(x, y) == qRgb(0, 0, 0)))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+            }
+        QVERIFY(dots > 1000);
+    }
+
+    void greyUsesTheLumaWeights_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("grey 128 is paper") << QColor(128, 128, 128) << false;
+        QTest::newRow("grey 127 is a dot") << QColor(127, 127, 127) << true;
+        QTest::newRow("black") << QColor(0, 0, 0) << true;
+        QTest::newRow("white") << QColor(255, 255, 255) << false;
+        QTest::newRow("red 76") << QColor(255, 0, 0) << true;
+        QTest::newRow("blue 29") << QColor(0, 0, 255) << true;
+        // Both of these read the other way through qGray's weights.
+        QTest::newRow("green 230 is 135") << QColor(0, 230, 0) << false;
+        QTest::newRow("green 210, blue 60 is 130") << QColor(0, 210, 60) << false;
+        QTest::newRow("payment box grey 238") << QColor(238, 238, 238) << false;
+    }
+    void greyUsesTheLumaWeights()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(bool, dot);
+        QCOMPARE(EscPosBuilder::isDot(colour.rgb()), dot);
+    }
+
+    void rowsArePackedMostSignificantBitFirst()
+    {
+        QImage image(16, 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setPixel(0, 0, qRgb(0, 0, 0));
+        image.setPixel(9, 1, qRgb(0, 0, 0));
+        image.setPixel(15, 1, qRgb(0, 0, 0));
+        QCOMPARE(EscPosBuilder::packRows(image), hex("8000" "0041"));
+    }
+
+    void builderCommands()
+    {
+        EscPosBuilder builder;
+        QCOMPARE(builder.reset(), hex("1B40"));
+        QCOMPARE(builder.setAlign(EscPosBuilder::Align::left), QByteArray());
+        QCOMPARE(builder.setAlign(EscPosBuilder::Align::right), hex("1B6132"));
+        QCOMPARE(builder.setAlign(EscPosBuilder::Align::right), QByteArray());
+        QCOMPARE(builder.feed(255), hex("1B64FF"));
+        QCOMPARE(builder.feed(256), QByteArray());
+        QCOMPARE(builder.feed(0), QByteArray());
+        QCOMPARE(builder.drawerPulse(0, 250, 250), hex("1B7000FAFA"));
+        QCOMPARE(builder.realtimeDrawerPulse(1, 8), hex("1014010108"));
+        QCOMPARE(builder.text(QStringLiteral("Café ៛")), QByteArray("Caf\xE9 ?\n"));
+    }
+
+    void quantityText_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 2.0 << "2";
+        QTest::newRow("half") << 1.5 << "1.5";
+        QTest::newRow("three decimals") << 0.125 << "0.125";
+        QTest::newRow("ten keeps its zero") << 10.0 << "10";
+        QTest::newRow("hundred") << 100.0 << "100";
+        QTest::newRow("zero") << 0.0 << "0";
+    }
+    void quantityText()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, text);
+        QCOMPARE(DocumentRenderer::quantityText(quantity), text);
+    }
+
+    void renderStateReadsTheDocument()
+    {
+        const auto state = DocumentRenderState::fromDocument(Json::parse(R"({"orderDate":"2026-01-05T02:30:00Z"})"), true);
+        QCOMPARE(state.storeName, QStringLiteral("KIRRALO"));
+        QCOMPARE(state.orderDateText, QStringLiteral("2026-01-05 09:30 AM"));
+        QCOMPARE(state.dashLine.size(), 56);
+        QCOMPARE(DocumentRenderState::fromDocument(Json::object(), false).dashLine.size(), 85);
+    }
+
+    void layoutChoice_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("isReceipt");
+        QTest::addColumn<int>("layout");
+        using L = DocumentRenderer::Layout;
+        QTest::newRow("membership") << R"({"isMembershipActivity":true,"paymentMethod":"ORDER PASS"})" << true
+                                    << int(L::membershipReceipt);
+        QTest::newRow("order pass even as a ticket") << R"({"paymentMethod":"ORDER PASS"})" << false
+                                                     << int(L::orderPassTicket);
+        QTest::newRow("kitchen") << R"({"isTicket":true})" << false << int(L::kitchenTicket);
+        QTest::newRow("receipt") << R"({"paymentMethod":"Cash"})" << true << int(L::customerReceipt);
+        QTest::newRow("membership flag must be true") << R"({"isMembershipActivity":"true"})" << true
+                                                      << int(L::customerReceipt);
+    }
+    void layoutChoice()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, isReceipt);
+        QFETCH(int, layout);
+        QCOMPARE(int(DocumentRenderer::chooseLayout(Json::parse(document.toStdString()), isReceipt)), layout);
+    }
+
+    void dividerIsSixteenHighAndUnknownStylesAreDotted()
+    {
+        RasterCanvas measure(384, nullptr);
+        QCOMPARE(measure.drawDividerLine(0, QStringLiteral("solid")), 16.0);
+        auto drawn = [](const QString& style) {
+            QImage image(384, 16, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            RasterCanvas canvas(384, &painter);
+            const double h = canvas.drawDividerLine(0, style);
+            painter.end();
+            return std::make_pair(h, image);
+        };
+        const auto dotted = drawn(QStringLiteral("dotted"));
+        QCOMPARE(dotted.first, 16.0);
+        QCOMPARE(drawn(QStringLiteral("wavy")).second, dotted.second);
+        QVERIFY(drawn(QStringLiteral("solid")).second != dotted.second);
+    }
+
+    void leftRightPutsTheRightTextFlushRight()
+    {
+        AppFonts::registerBundledFonts();
+        QImage image(576, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RasterCanvas canvas(576, &painter);
+        const double shortRow = canvas.drawLeftRight(QStringLiteral("Total"), QStringLiteral("$9.65"), {.fontSize = 26});
+        const QString longText = QStringLiteral("a long description of a dish that cannot fit on one line at all");
+        const double longRow = canvas.drawLeftRight(longText, longText, {.y = 100, .fontSize = 26});
+        painter.end();
+        auto inkInColumns = [&](int x0, int x1, int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (EscPosBuilder::isDot(image.pixel(x, y)))
+                        return true;
+            return false;
+        };
+        QVERIFY(inkInColumns(570, 576, 0, int(shortRow)));     // flush with the right edge
+        QVERIFY(!inkInColumns(200, 480, 0, int(shortRow)));    // nothing in the middle
+        QVERIFY(longRow > 1.8 * shortRow);                      // both texts wrapped
+    }
+};
+
+QTEST_MAIN(TestRaster)
+#include "test_raster.moc"

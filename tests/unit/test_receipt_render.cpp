@@ -1,0 +1,289 @@
+#include "printing/document_renderer.h"
+#include "printing/escpos_builder.h"
+#include "printing/kitchen_ticket_layout.h"
+#include "printing/receipt_layout.h"
+#include "shell/date_helper.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+Json fixture(const char* name)
+{
+    QFile file(QStringLiteral(KIRRALO_TEST_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json::object();
+    return Json::parse(file.readAll().toStdString());
+}
+
+bool dot(const QImage& image, int x, int y)
+{
+    return EscPosBuilder::isDot(image.pixel(x, y));
+}
+
+bool inkIn(const QImage& image, QRect area)
+{
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dot(image, x, y))
+                return true;
+    return false;
+}
+
+// The first row at or below `from` in which at least `share` of the pixels are dots.
+int firstSolidRow(const QImage& image, int from, double share)
+{
+    for (int y = from; y < image.height(); ++y) {
+        int dots = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dots += dot(image, x, y);
+        if (dots >= share * image.width())
+            return y;
+    }
+    return -1;
+}
+
+// The longest vertical run of dots in column x between rows y0 and y1.
+int verticalRun(const QImage& image, int x, int y0, int y1)
+{
+    int best = 0;
+    int run = 0;
+    for (int y = std::max(0, y0); y < std::min(image.height(), y1); ++y) {
+        run = dot(image, x, y) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+int lastInkRow(const QImage& image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        if (inkIn(image, QRect(0, y, image.width(), 1)))
+            return y;
+    return -1;
+}
+
+QImage render(const Json& doc, bool is58mm, const DocumentRenderContext& context = {}, bool isReceipt = true)
+{
+    return DocumentRenderer::renderImage(doc, is58mm, isReceipt, context);
+}
+
+DocumentRenderContext withReceipt(const ReceiptTemplateConfig& record)
+{
+    DocumentRenderContext context;
+    context.receiptTemplate = record;
+    return context;
+}
+} // namespace
+
+class TestReceiptRender : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC); });
+        QVERIFY(fixture("receipt_cafe.json").contains("receiptItems"));
+    }
+    void cleanupTestCase() { DateHelper::resetClock(); }
+
+    void paper_data()
+    {
+        QTest::addColumn<bool>("is58mm");
+        QTest::addColumn<int>("width");
+        QTest::newRow("58 mm") << true << 384;
+        QTest::newRow("80 mm") << false << 576;
+    }
+
+    void photoStyleReceiptHasInkWhereItsPartsAre_data() { paper_data(); }
+    void photoStyleReceiptHasInkWhereItsPartsAre()
+    {
+        QFETCH(bool, is58mm);
+        QFETCH(int, width);
+        const QImage image = render(fixture("receipt_cafe.json"), is58mm);
+        QCOMPARE(image.width(), width);
+
+        // Header row: the date on the left, the cashier flush right, at the very top.
+        QVERIFY(inkIn(image, QRect(0, 0, width / 4, 40)));
+        QVERIFY(inkIn(image, QRect(width - 12, 0, 12, 40)));
+        // The inverted column bar is a black band across the paper, under the two header rows.
+        const int bar = firstSolidRow(image, 0, 0.9);
+        QVERIFY2(bar > 40 && bar < 140, qPrintable(QString::number(bar)));
+        // The first item: its name at the left and its riel price flush right, below the bar.
+        const int itemTop = bar + (is58mm ? 30 : 36) + 8;
+        QVERIFY(inkIn(image, QRect(0, itemTop, width / 5, 30)));
+        QVERIFY(inkIn(image, QRect(width - 12, itemTop, 12, 30)));
+        // The quantity sits in the middle of its column, with blank paper before the price.
+        const int qtyCentre = int(is58mm ? 0.66 * width : 0.695 * width);
+        QVERIFY(inkIn(image, QRect(qtyCentre - 8, itemTop, 16, 30)));
+        QVERIFY(!inkIn(image, QRect(qtyCentre + 12, itemTop, 20, 30)));
+
+        // The payment box: its right and left sides as vertical strokes near the bottom.
+        const double boxWidth = is58mm ? 0.72 * width : 0.58 * width;
+        const int boxHeight = is58mm ? 36 : 42;
+        const int bottom = image.height();
+        QVERIFY(verticalRun(image, width - 1, bottom - 400, bottom) >= boxHeight - 8);
+        const int boxLeft = int(width - boxWidth);
+        QVERIFY(std::max(verticalRun(image, boxLeft, bottom - 400, bottom),
+                         verticalRun(image, boxLeft + 1, bottom - 400, bottom))
+                >= boxHeight - 8);
+        // The end mark is the last ink, after the blank gap of 120.
+        const int last = lastInkRow(image);
+        QVERIFY(last > bottom - 20);
+        QVERIFY(!inkIn(image, QRect(0, last - 125, width, 110)));
+    }
+
+    void heightGrowsWithTheLines_data() { paper_data(); }
+    void heightGrowsWithTheLines()
+    {
+        QFETCH(bool, is58mm);
+        Json doc = fixture("receipt_cafe.json");
+        const int before = render(doc, is58mm).height();
+        for (int i = 0; i < 3; ++i)
+            doc["receiptItems"].push_back({{"name", "Water"}, {"qty", 1}, {"unitPrice", 0.5}});
+        const int after = render(doc, is58mm).height();
+        QVERIFY2(after >= before + 3 * 24, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    }
+
+    void detailedTotalsPrintBothCurrencies_data() { paper_data(); }
+    void detailedTotalsPrintBothCurrencies()
+    {
+        QFETCH(bool, is58mm);
+        QFETCH(int, width);
+        const Json doc = fixture("receipt_cafe.json");
+        const QImage usd = render(doc, is58mm, withReceipt(ReceiptTemplateConfig::standard()));
+        QCOMPARE(usd.width(), width);
+        DocumentRenderContext rielBase = withReceipt(ReceiptTemplateConfig::standard());
+        rielBase.money = ReceiptMoneyFormat::standard(QStringLiteral("KHR"), 4000);
+        const QImage riel = render(doc, is58mm, rielBase);
+        // On a riel base only the riel line follows "TOTAL:".
+        QVERIFY(riel.height() < usd.height());
+        QVERIFY(usd.height() - riel.height() >= 24);
+    }
+
+    void summaryStyleDecidesTheTotals()
+    {
+        const Json doc = fixture("receipt_cafe.json");
+        // photo_summary prints no detailed lines, whatever their switches say.
+        ReceiptTemplatePatch on;
+        on.showSubtotal = on.showTax = on.showDiscount = true;
+        const auto photo = ReceiptTemplateConfig::photoStyle();
+        QCOMPARE(render(doc, false, withReceipt(photo.copyWith(photo.presetName, on))),
+                 render(doc, false, withReceipt(photo)));
+        ReceiptTemplatePatch both;
+        both.summaryStyle = QStringLiteral("both");
+        QVERIFY(render(doc, false, withReceipt(photo.copyWith(photo.presetName, both))).height()
+                > render(doc, false, withReceipt(photo)).height());
+    }
+
+    void cashLinesOnlyForCash()
+    {
+        Json cash = fixture("receipt_cafe.json");
+        Json card = cash;
+        card["paymentMethod"] = "Card";
+        Json cashWithoutAmounts = cash;
+        cashWithoutAmounts.erase("cashReceived");
+        cashWithoutAmounts.erase("cashChange");
+        const auto context = withReceipt(ReceiptTemplateConfig::standard());
+        const int cashHeight = render(cash, false, context).height();
+        QCOMPARE(render(card, false, context).height(), render(cashWithoutAmounts, false, context).height());
+        QVERIFY(cashHeight > render(card, false, context).height());
+    }
+
+    void documentRecordWinsOverTheCurrentOne()
+    {
+        Json doc = fixture("receipt_cafe.json");
+        const QImage current = render(doc, false, withReceipt(ReceiptTemplateConfig::photoStyle()));
+        doc["receiptTemplate"] = ReceiptTemplateConfig::standard().toJson();
+        QCOMPARE(render(doc, false, withReceipt(ReceiptTemplateConfig::photoStyle())),
+                 render(fixture("receipt_cafe.json"), false, withReceipt(ReceiptTemplateConfig::standard())));
+        QVERIFY(render(doc, false).height() != current.height());
+    }
+
+    void emptyItemListStillPrintsTheFrame()
+    {
+        const QImage image = render(Json::object(), true);
+        QCOMPARE(image.width(), 384);
+        QVERIFY(firstSolidRow(image, 0, 0.9) >= 0); // the column bar
+        QVERIFY(image.height() > 200);
+    }
+
+    void tableText_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("serviceType");
+        QTest::addColumn<QString>("receipt");
+        QTest::addColumn<QString>("kitchen");
+        QTest::newRow("numbered table") << "{}" << "Dine-in (Ground - Table 5)" << "5" << "Ground - Table 5";
+        QTest::newRow("named table") << "{}" << "Dine-in (Terrace - VIP)" << "Terrace - VIP" << "Terrace - VIP";
+        QTest::newRow("walk-in") << "{}" << "Walk-in" << "Walk-in" << "";
+        QTest::newRow("order pass") << "{}" << "Order Pass" << "Order Pass" << "Order Pass";
+        QTest::newRow("takeaway") << "{}" << "Takeaway" << "Takeaway" << "";
+        QTest::newRow("Khmer table word") << "{}" << "Dine-in (ជាន់ផ្ទាល់ដី - តុ 7)" << "7" << "ជាន់ផ្ទាល់ដី - តុ 7";
+        QTest::newRow("tableName wins") << R"({"tableName":"A1","table":"B2"})" << "Dine-in (X - Table 5)" << "A1"
+                                        << "X - Table 5";
+        QTest::newRow("table next") << R"({"table":"B2"})" << "Walk-in" << "B2" << "";
+        QTest::newRow("nothing") << "{}" << "" << "" << "";
+    }
+    void tableText()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, serviceType);
+        QFETCH(QString, receipt);
+        QFETCH(QString, kitchen);
+        QCOMPARE(ReceiptLayout::tableText(Json::parse(document.toStdString()), serviceType), receipt);
+        QCOMPARE(KitchenTicketLayout::tableText(serviceType), kitchen);
+    }
+
+    void kitchenTicketHasInkWhereItsPartsAre_data() { paper_data(); }
+    void kitchenTicketHasInkWhereItsPartsAre()
+    {
+        QFETCH(bool, is58mm);
+        QFETCH(int, width);
+        const Json doc = fixture("kitchen_ticket.json");
+        const QImage image = render(doc, is58mm, {}, false);
+        QCOMPARE(image.width(), width);
+        // The queue number is big, bold and centred at the top.
+        QVERIFY(inkIn(image, QRect(width / 2 - 20, 0, 40, 60)));
+        QVERIFY(!inkIn(image, QRect(0, 0, width / 6, 60)));
+        // A waiting number of blanks prints no queue number and no rule under it.
+        Json blank = doc;
+        blank["waitingNumber"] = "   ";
+        QVERIFY(render(blank, is58mm, {}, false).height() < image.height() - 50);
+    }
+
+    void kitchenTicketWithoutHeaderStartsWithItsFirstItem()
+    {
+        DocumentRenderContext context;
+        KitchenOrderTemplatePatch off;
+        off.showQueueNumber = off.showStoreName = off.showTicketTitle = off.showTableInfo = false;
+        off.showOrderTime = off.showOrderBy = off.showOrderNumber = off.showServiceType = off.showCustomerInfo = false;
+        context.kitchenTemplate = KitchenOrderTemplateConfig::standard().copyWith(off);
+        const QImage image = render(fixture("kitchen_ticket.json"), false, context, false);
+        QVERIFY(inkIn(image, QRect(0, 0, 200, 20)));
+    }
+
+    void queueNumberShrinksOnNarrowPaper()
+    {
+        // The digits' ink is the first band of the ticket; 0.8 of the size on 58 mm paper.
+        auto firstBand = [](const QImage& image) {
+            int top = 0;
+            while (top < image.height() && !inkIn(image, QRect(0, top, image.width(), 1)))
+                ++top;
+            int bottom = top;
+            while (bottom < image.height() && inkIn(image, QRect(0, bottom, image.width(), 1)))
+                ++bottom;
+            return double(bottom - top);
+        };
+        const Json doc = fixture("kitchen_ticket.json");
+        const double wide = firstBand(render(doc, false, {}, false));
+        const double narrow = firstBand(render(doc, true, {}, false));
+        QVERIFY2(wide > 40 && narrow / wide > 0.72 && narrow / wide < 0.88,
+                 qPrintable(QStringLiteral("%1 / %2").arg(narrow).arg(wide)));
+    }
+};
+
+QTEST_MAIN(TestReceiptRender)
+#include "test_receipt_render.moc"
