@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// An error raised by the back-office client itself: a refused status, a refused sign-in, the
+// client directory's rate limit. Its text form is "Exception: " followed by the message; screens
+// show the message (the text with every "Exception: " removed).
+class ApiError : public std::runtime_error {
+public:
+    explicit ApiError(const QString& message)
+        : std::runtime_error(("Exception: " + message).toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+    QString text() const { return QString::fromUtf8(what()); }
+
+private:
+    QString m_message;
+};
+
+// The exchange itself failed: no connection, a failed name lookup, a TLS handshake, a broken or
+// malformed reply, or the time limit. Its text form names the kind, then Qt's description.
+class NetworkError : public std::runtime_error {
+public:
+    enum class Kind { socket, timeout, httpClient, tlsHandshake };
+
+    NetworkError(Kind kind, const QString& description)
+        : std::runtime_error((kindName(kind) + QStringLiteral(": ") + description).toStdString()), m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+    static QString kindName(Kind kind)
+    {
+        switch (kind) {
+        case Kind::socket: return QStringLiteral("SocketError");
+        case Kind::timeout: return QStringLiteral("TimeoutError");
+        case Kind::httpClient: return QStringLiteral("HttpClientError");
+        case Kind::tlsHandshake: return QStringLiteral("TlsHandshakeError");
+        }
+        return {};
+    }
+
+private:
+    Kind m_kind;
+};

@@ -1,0 +1,466 @@
+#include "services/api_service.h"
+
+#include "shell/environment_config.h"
+#include "shell/installation_settings.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+constexpr int kRequestTimeoutMs = 10000;
+constexpr int kUploadTimeoutMs = 15000;
+constexpr int kLookupRetryTimeoutMs = 5000;
+
+int g_requestTimeoutMs = kRequestTimeoutMs;
+int g_uploadTimeoutMs = kUploadTimeoutMs;
+int g_lookupRetryTimeoutMs = kLookupRetryTimeoutMs;
+
+std::optional<QString>& storedBaseUrl()
+{
+    static std::optional<QString> url;
+    return url;
+}
+
+std::function<void()>& failureHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// One manager for the process, made on first use on the thread that first calls.
+QNetworkAccessManager* manager()
+{
+    static QPointer<QNetworkAccessManager> nam;
+    if (!nam)
+        nam = new QNetworkAccessManager();
+    return nam;
+}
+
+bool isStatusOnly(QNetworkReply::NetworkError error)
+{
+    // Qt reports 4xx and 5xx answers as errors too; for us they are replies.
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError: return NetworkError::Kind::timeout;
+    case QNetworkReply::SslHandshakeFailedError: return NetworkError::Kind::tlsHandshake;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure: return NetworkError::Kind::httpClient;
+    default: break;
+    }
+    if (isStatusOnly(error)) // a status error without a status: the reply was malformed
+        return NetworkError::Kind::httpClient;
+    return NetworkError::Kind::socket;
+}
+
+// Waits for a sent request, limits the whole exchange to timeoutMs (0: no limit) and reads the
+// reply. Raises NetworkError when no complete reply arrived.
+QCoro::Task<ApiReply> finish(QNetworkReply* reply, int timeoutMs)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    if (timeoutMs > 0)
+        timer.start(timeoutMs);
+    co_await reply;
+    timer.stop();
+
+    if (timedOut)
+        throw NetworkError(NetworkError::Kind::timeout,
+                           QStringLiteral("no complete reply within %1 ms").arg(timeoutMs));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusOnly(error)))
+        throw NetworkError(kindOf(error), reply->errorString());
+
+    ApiReply out;
+    out.status = status.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        const QString key = QString::fromLatin1(name).toLower();
+        const QString text = QString::fromLatin1(value);
+        out.headers.insert(key, out.headers.contains(key) ? out.headers.value(key) + QStringLiteral(", ") + text : text);
+    }
+    out.body = ApiService::decodeBody(reply->readAll(), out.headers.value(QStringLiteral("content-type")));
+    co_return out;
+}
+
+QNetworkRequest plainRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    // No cookie is kept or sent: every call stands alone.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+QString lowerTrimmedHost(const QUrl& url) { return url.host().toLower(); }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared state and addresses
+
+QString ApiService::baseUrl()
+{
+    auto& url = storedBaseUrl();
+    if (!url)
+        url = normalizeUrl(EnvironmentConfig::defaultApiBaseUrl());
+    return *url;
+}
+
+void ApiService::setBaseUrl(const QString& address) { storedBaseUrl() = normalizeUrl(address); }
+
+QString ApiService::apiRoot()
+{
+    QString root = baseUrl().trimmed();
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.endsWith(QLatin1String("/api")))
+        root.chop(4);
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return root;
+}
+
+QString ApiService::normalizeUrl(const QString& address)
+{
+    QString text = address.trimmed();
+    if (text.isEmpty())
+        return text;
+    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
+        text.prepend(QStringLiteral("http://"));
+    const QUrl url(text);
+    if (url.isValid() && url.scheme() == QLatin1String("https")) {
+        const QString host = lowerTrimmedHost(url);
+        const bool local = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
+            || host.startsWith(QLatin1String("192.168.")) || host.startsWith(QLatin1String("10."))
+            || _isPrivate172(host) || url.port() == 5000;
+        if (local)
+            text = QStringLiteral("http://") + text.mid(8);
+    }
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    if (text.toLower().endsWith(QLatin1String("/api")))
+        return text;
+    return text + QStringLiteral("/api");
+}
+
+bool ApiService::_isPrivate172(const QString& host)
+{
+    const QStringList pieces = host.split(QLatin1Char('.'));
+    if (pieces.size() < 2 || pieces.at(0) != QLatin1String("172"))
+        return false;
+    bool ok = false;
+    const int second = pieces.at(1).toInt(&ok);
+    return ok && second >= 16 && second <= 31;
+}
+
+QString ApiService::resolveImageUrl(const QString& pathOrUrl)
+{
+    QString text = pathOrUrl.trimmed();
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (text.isEmpty() || text.toLower() == QLatin1String("null"))
+        return {};
+    const QString root = apiRoot();
+    const qsizetype images = text.indexOf(QLatin1String("/images/"));
+    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://"))) {
+        if (images >= 0)
+            return root + text.mid(images);
+        if (text.startsWith(QLatin1String("images/")))
+            return root + QLatin1Char('/') + text;
+        if (text.startsWith(QLatin1Char('/')))
+            return root + text;
+        return root + QLatin1Char('/') + text;
+    }
+    const QUrl url(text);
+    if (!url.isValid() || images < 0)
+        return text;
+    const QString host = lowerTrimmedHost(url);
+    const bool ours = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
+        || host.startsWith(QLatin1String("192.168.")) || host.startsWith(QLatin1String("10."))
+        || host.contains(QLatin1String("kirralocloud")) || host.contains(QLatin1String("tamvel"))
+        || host == lowerTrimmedHost(QUrl(root));
+    return ours ? root + text.mid(images) : text;
+}
+
+QHash<QString, QString> ApiService::_headers(const QHash<QString, QString>& extra)
+{
+    QHash<QString, QString> headers = extra;
+    if (branchId) {
+        for (auto it = headers.begin(); it != headers.end();) {
+            if (it.key().compare(QLatin1String("X-Branch-Id"), Qt::CaseInsensitive) == 0)
+                it = headers.erase(it);
+            else
+                ++it;
+        }
+        headers.insert(QStringLiteral("X-Branch-Id"), *branchId);
+    }
+    return headers;
+}
+
+QString ApiService::decodeBody(const QByteArray& bytes, const QString& contentType)
+{
+    const QStringList parts = contentType.split(QLatin1Char(';'));
+    const QString mime = parts.value(0).trimmed().toLower();
+    QString charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf(QLatin1Char('='));
+        if (eq > 0 && param.left(eq).trimmed().compare(QLatin1String("charset"), Qt::CaseInsensitive) == 0) {
+            charset = param.mid(eq + 1).trimmed();
+            if (charset.size() >= 2 && charset.startsWith(QLatin1Char('"')) && charset.endsWith(QLatin1Char('"')))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+        return QString::fromLatin1(bytes);
+    }
+    if (mime == QLatin1String("application/json"))
+        return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString ApiService::encodeComponent(const QString& text)
+{
+    // encodeURIComponent's set: letters, digits and - _ . ! ~ * ' ( ) stay as they are.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
+}
+
+QString ApiService::isoUtc(const QDateTime& moment)
+{
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString ApiService::_url(const QString& path) { return baseUrl() + path; }
+
+// ---------------------------------------------------------------------------------------------
+// Failures and test hooks
+
+void ApiService::setNetworkFailureHandler(std::function<void()> handler) { failureHandler() = std::move(handler); }
+
+bool ApiService::isNetworkFailure(const std::exception& error)
+{
+    if (dynamic_cast<const NetworkError*>(&error))
+        return true;
+    const QString text = QString::fromUtf8(error.what());
+    for (const char* marker : {"TlsHandshakeError", "SocketError", "TimeoutError", "Connection refused", "Failed host lookup",
+                               "Network is unreachable", "Software caused connection abort", "Connection reset by peer"}) {
+        if (text.contains(QLatin1String(marker)))
+            return true;
+    }
+    return false;
+}
+
+void ApiService::_handleNetworkFailure(const std::exception& error) noexcept
+{
+    try {
+        if (isNetworkFailure(error) && failureHandler())
+            failureHandler()();
+    } catch (...) {
+        // The hook must not change what the caller sees.
+    }
+}
+
+void ApiService::setRequestTimeoutForTesting(int ms) { g_requestTimeoutMs = ms > 0 ? ms : kRequestTimeoutMs; }
+void ApiService::setUploadTimeoutForTesting(int ms) { g_uploadTimeoutMs = ms > 0 ? ms : kUploadTimeoutMs; }
+void ApiService::setLookupRetryTimeoutForTesting(int ms) { g_lookupRetryTimeoutMs = ms > 0 ? ms : kLookupRetryTimeoutMs; }
+int ApiService::requestTimeoutMs() { return g_requestTimeoutMs; }
+int ApiService::uploadTimeoutMs() { return g_uploadTimeoutMs; }
+int ApiService::lookupRetryTimeoutMs() { return g_lookupRetryTimeoutMs; }
+
+const QList<PaymentMethod>& ApiService::defaultPaymentMethods() { return PaymentMethod::builtInMethods(); }
+const QList<NotePreset>& ApiService::defaultNotePresets() { return NotePreset::builtInPresets(); }
+
+// ---------------------------------------------------------------------------------------------
+// Transports
+
+QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QString, QString> headers,
+                                        std::optional<QByteArray> body, int timeoutMs)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        throw std::invalid_argument("Invalid URL: " + url.toStdString());
+    QNetworkRequest request = plainRequest(parsed);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        QByteArray value = it.value().toUtf8();
+        if (value.isNull())
+            value = QByteArray("", 0); // an empty value is still sent
+        request.setRawHeader(it.key().toUtf8(), value);
+    }
+    QNetworkReply* reply = body ? manager()->sendCustomRequest(request, verb, *body)
+                                : manager()->sendCustomRequest(request, verb, static_cast<QIODevice*>(nullptr));
+    co_return co_await finish(reply, timeoutMs);
+}
+
+QCoro::Task<ApiReply> ApiService::_transport(QByteArray verb, QString url, QHash<QString, QString> headers,
+                                             std::optional<QByteArray> body)
+{
+    try {
+        co_return co_await _send(verb, url, _headers(headers), body, requestTimeoutMs());
+    } catch (const std::exception& error) {
+        _handleNetworkFailure(error);
+        throw;
+    }
+}
+
+QCoro::Task<ApiReply> ApiService::_get(QString url) { return _transport("GET", std::move(url), {}, std::nullopt); }
+
+QCoro::Task<ApiReply> ApiService::_post(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body)
+{
+    return _transport("POST", std::move(url), std::move(headers), std::move(body));
+}
+
+QCoro::Task<ApiReply> ApiService::_put(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body)
+{
+    return _transport("PUT", std::move(url), std::move(headers), std::move(body));
+}
+
+QCoro::Task<ApiReply> ApiService::_delete(QString url) { return _transport("DELETE", std::move(url), {}, std::nullopt); }
+
+// ---------------------------------------------------------------------------------------------
+// Reading replies
+
+ApiService::Json ApiService::_parse(const QString& body)
+{
+    try {
+        return Json::parse(body.toStdString());
+    } catch (const nlohmann::json::exception& e) {
+        throw RecordError(std::string("The reply is not JSON: ") + e.what());
+    }
+}
+
+ApiService::Json ApiService::_object(const QString& body)
+{
+    Json value = _parse(body);
+    if (!value.is_object())
+        throw RecordError("The reply is not a JSON object");
+    return value;
+}
+
+QList<ApiService::Json> ApiService::_objects(const QString& body)
+{
+    const Json value = _parse(body);
+    if (!value.is_array())
+        throw RecordError("The reply is not a JSON array");
+    QList<Json> out;
+    out.reserve(qsizetype(value.size()));
+    for (const Json& item : value) {
+        if (!item.is_object())
+            throw RecordError("The reply's list holds an element that is not a JSON object");
+        out.append(item);
+    }
+    return out;
+}
+
+QString ApiService::_messageOr(const QString& body, const QString& fallback)
+{
+    const Json reply = _object(body);
+    const auto it = reply.find("message");
+    if (it == reply.end() || it->is_null())
+        return fallback;
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QHash<QString, QString> ApiService::_jsonHeaders()
+{
+    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+}
+
+QByteArray ApiService::_dump(const Json& value)
+{
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures and the client directory
+
+QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString fileName)
+{
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    // The name is written as a browser writes it: quotes and line breaks escaped.
+    QString quoted = fileName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("%22"))
+        .replace(QLatin1Char('\r'), QStringLiteral("%0D"))
+        .replace(QLatin1Char('\n'), QStringLiteral("%0A"));
+    part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + quoted.toUtf8() + '"');
+    part.setRawHeader("Content-Type", "application/octet-stream");
+    part.setBody(bytes);
+    form->append(part);
+
+    const QUrl url(_url(QStringLiteral("/images/upload")), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        delete form;
+        throw std::invalid_argument("Invalid URL: " + url.toString().toStdString());
+    }
+    // No header of our own: no branch, and the form names its own Content-Type.
+    QNetworkReply* reply = manager()->post(plainRequest(url), form);
+    form->setParent(reply);
+    const ApiReply answer = co_await finish(reply, uploadTimeoutMs());
+    if (answer.status != 200 && answer.status != 201)
+        throw ApiError(QStringLiteral("Failed to upload image: ") + answer.body);
+    const Json reply_ = _object(answer.body);
+    for (const char* key : {"url", "Url"}) {
+        const auto it = reply_.find(key);
+        if (it != reply_.end() && !it->is_null())
+            co_return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    }
+    co_return QString();
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::_lookupAttempt(QString url, int timeoutMs)
+{
+    // The key is an installation setting; it is sent, never logged.
+    const QHash<QString, QString> headers{
+        {QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+        {QStringLiteral("X-Api-Key"), InstallationSettings::text(QStringLiteral("clientDirectoryApiKey"),
+                                                                 QStringLiteral("e07f13c9a2d45b68f1e0c3a7d92b6058"))}};
+    const ApiReply reply = co_await _send("GET", url, headers, std::nullopt, timeoutMs);
+    if (reply.status == 200)
+        co_return _object(reply.body);
+    if (reply.status == 429)
+        throw ApiError(QStringLiteral("TOO_MANY_REQUESTS"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::lookupClient(QString clientCode)
+{
+    if (EnvironmentConfig::isDev())
+        co_return Json{{"clientIndex", 0}, {"clientCode", clientCode.toStdString()}, {"isDevMode", true}};
+    const auto url = EnvironmentConfig::clientLookupUrl(clientCode);
+    if (!url)
+        co_return std::nullopt;
+    try {
+        co_return co_await _lookupAttempt(*url, requestTimeoutMs());
+    } catch (const std::exception& error) {
+        _handleNetworkFailure(error);
+        if (QString::fromUtf8(error.what()).contains(QLatin1String("TOO_MANY_REQUESTS")))
+            throw;
+    }
+    try {
+        co_return co_await _lookupAttempt(*url, lookupRetryTimeoutMs());
+    } catch (const std::exception& error) {
+        _handleNetworkFailure(error);
+        if (QString::fromUtf8(error.what()).contains(QLatin1String("TOO_MANY_REQUESTS")))
+            throw;
+    }
+    co_return std::nullopt;
+}

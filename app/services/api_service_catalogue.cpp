@@ -1,0 +1,367 @@
+#include "services/api_service.h"
+
+#include "shell/log_service.h"
+
+#include <cstdio>
+
+// Orders, the catalogue, settings, tenders, note presets, floors and promotions.
+
+namespace {
+void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
+
+QString id(int value) { return QString::number(value); }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Orders
+
+QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load orders"));
+    co_return _objects(reply.body);
+}
+
+// A look-up that answers one order or none: only 200 with an object is an order; 200 with JSON
+// null means the back office has none.
+static std::optional<ApiService::Json> orderOrNone(const ApiReply& reply, const std::function<ApiService::Json(const QString&)>& parse)
+{
+    if (reply.status != 200)
+        return std::nullopt;
+    if (reply.body.trimmed() == QLatin1String("null"))
+        return std::nullopt;
+    return parse(reply.body);
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderById(int orderId)
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/") + id(orderId)));
+    co_return orderOrNone(reply, _object);
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByServiceType(QString serviceType)
+{
+    const ApiReply reply =
+        co_await _get(_url(QStringLiteral("/orders/service-type/") + encodeComponent(serviceType) + QStringLiteral("/pending")));
+    co_return orderOrNone(reply, _object);
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByTable(int tableId)
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/table/") + id(tableId) + QStringLiteral("/pending")));
+    co_return orderOrNone(reply, _object);
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderByPassCode(QString passCode)
+{
+    // Encoded as one segment, so that a code such as "N/A" cannot reach another path.
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/by-passcode/") + encodeComponent(passCode)));
+    co_return orderOrNone(reply, _object);
+}
+
+QCoro::Task<ApiService::Json> ApiService::createOrder(Json order)
+{
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders")), _jsonHeaders(), _dump(order));
+    if (reply.status != 200 && reply.status != 201)
+        throw ApiError(QStringLiteral("Failed to create order: ") + reply.body);
+    co_return _object(reply.body);
+}
+
+QCoro::Task<ApiService::Json> ApiService::updateOrder(int orderId, Json order)
+{
+    const ApiReply reply = co_await _put(_url(QStringLiteral("/orders/") + id(orderId)), _jsonHeaders(), _dump(order));
+    if (reply.status != 200 && reply.status != 201)
+        throw ApiError(QStringLiteral("Failed to update order: ") + reply.body);
+    co_return _object(reply.body);
+}
+
+QCoro::Task<void> ApiService::voidOrder(int orderId)
+{
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders/") + id(orderId) + QStringLiteral("/void")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to void order: ") + reply.body);
+}
+
+QCoro::Task<void> ApiService::deleteOrder(int orderId)
+{
+    const ApiReply reply = co_await _delete(_url(QStringLiteral("/orders/") + id(orderId)));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to delete order: ") + reply.body);
+}
+
+QCoro::Task<void> ApiService::clearOrderItems(int orderId)
+{
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders/") + id(orderId) + QStringLiteral("/clear-items")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to clear order items: ") + reply.body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Products and recipes
+
+QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/products/menu")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load products"));
+    co_return _records<Product>(reply.body);
+}
+
+QCoro::Task<QList<Product>> ApiService::fetchAllProducts()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/products")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load products"));
+    co_return _records<Product>(reply.body);
+}
+
+QCoro::Task<std::optional<Product>> ApiService::fetchProductById(int productId)
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/products/") + id(productId)));
+    if (reply.status != 200)
+        co_return std::nullopt;
+    co_return Product::fromJson(_object(reply.body));
+}
+
+QCoro::Task<Product> ApiService::createProduct(Json product)
+{
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/products")), _jsonHeaders(), _dump(product));
+    if (reply.status != 200 && reply.status != 201)
+        throw ApiError(QStringLiteral("Failed to create product: ") + reply.body);
+    co_return Product::fromJson(_object(reply.body));
+}
+
+QCoro::Task<void> ApiService::updateProduct(int productId, Json product)
+{
+    const ApiReply reply = co_await _put(_url(QStringLiteral("/products/") + id(productId)), _jsonHeaders(), _dump(product));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to update product: ") + reply.body);
+}
+
+QCoro::Task<void> ApiService::deleteProduct(int productId)
+{
+    const ApiReply reply = co_await _delete(_url(QStringLiteral("/products/") + id(productId)));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to delete product: ") + reply.body);
+}
+
+QCoro::Task<bool> ApiService::saveBOMItems(int productId, QList<BillOfMaterialItem> items)
+{
+    Json body = Json::array();
+    for (const auto& item : items)
+        body.push_back(item.toJson());
+    const ApiReply reply =
+        co_await _post(_url(QStringLiteral("/products/") + id(productId) + QStringLiteral("/bom")), _jsonHeaders(), _dump(body));
+    co_return reply.status == 200 || reply.status == 204;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Categories
+
+QCoro::Task<QList<Category>> ApiService::fetchCategories(bool all)
+{
+    const ApiReply reply = co_await _get(_url(all ? QStringLiteral("/categories?all=true") : QStringLiteral("/categories")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load categories"));
+    co_return _records<Category>(reply.body);
+}
+
+QCoro::Task<Category> ApiService::createCategory(Json category)
+{
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/categories")), _jsonHeaders(), _dump(category));
+    if (reply.status != 200 && reply.status != 201)
+        throw ApiError(QStringLiteral("Failed to create category: ") + reply.body);
+    co_return Category::fromJson(_object(reply.body));
+}
+
+QCoro::Task<void> ApiService::updateCategory(int categoryId, Json category)
+{
+    const ApiReply reply =
+        co_await _put(_url(QStringLiteral("/categories/") + id(categoryId)), _jsonHeaders(), _dump(category));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to update category: ") + reply.body);
+}
+
+QCoro::Task<void> ApiService::deleteCategory(int categoryId)
+{
+    const ApiReply reply = co_await _delete(_url(QStringLiteral("/categories/") + id(categoryId)));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to delete category: ") + reply.body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizes, modifier groups, stock units
+
+QCoro::Task<QList<ProductSize>> ApiService::fetchAllSizes()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes")));
+    if (reply.status != 200)
+        co_return QList<ProductSize>();
+    co_return _records<ProductSize>(reply.body);
+}
+
+QCoro::Task<QList<ProductSize>> ApiService::fetchSizesForProduct(int productId)
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes/product/") + id(productId)));
+    if (reply.status != 200)
+        co_return QList<ProductSize>();
+    co_return _records<ProductSize>(reply.body);
+}
+
+QCoro::Task<bool> ApiService::saveSizesForProduct(int productId, QList<ProductSize> sizes)
+{
+    Json body = Json::array();
+    for (const auto& size : sizes)
+        body.push_back(size.toJson());
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/sizes/product/") + id(productId)), _jsonHeaders(), _dump(body));
+    co_return reply.status == 200 || reply.status == 204;
+}
+
+QCoro::Task<bool> ApiService::deleteSizesForProduct(int productId)
+{
+    const ApiReply reply = co_await _delete(_url(QStringLiteral("/sizes/product/") + id(productId)));
+    co_return reply.status == 200 || reply.status == 204;
+}
+
+QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifierGroups()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/modifiers")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load modifier groups"));
+    co_return _records<ProductModifierGroup>(reply.body);
+}
+
+QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifiersForProduct(int productId, int categoryId)
+{
+    QString path = QStringLiteral("/modifiers/product/") + id(productId);
+    if (categoryId > 0)
+        path += QStringLiteral("?categoryId=") + id(categoryId);
+    const ApiReply reply = co_await _get(_url(path));
+    if (reply.status != 200)
+        co_return QList<ProductModifierGroup>();
+    co_return _records<ProductModifierGroup>(reply.body);
+}
+
+QCoro::Task<bool> ApiService::saveModifiersForProduct(int productId, QList<ProductModifierGroup> groups, int categoryId)
+{
+    QString path = QStringLiteral("/modifiers/product/") + id(productId);
+    if (categoryId > 0)
+        path += QStringLiteral("?categoryId=") + id(categoryId);
+    Json body = Json::array();
+    for (const auto& group : groups)
+        body.push_back(group.toJson());
+    const ApiReply reply = co_await _post(_url(path), _jsonHeaders(), _dump(body));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to save modifiers: %1 - %2").arg(reply.status).arg(reply.body));
+    co_return true;
+}
+
+QCoro::Task<bool> ApiService::saveSharedModifierGroup(ProductModifierGroup group, int defaultCategoryId)
+{
+    QString path = QStringLiteral("/modifiers/shared");
+    if (defaultCategoryId > 0)
+        path += QStringLiteral("?defaultCategoryId=") + id(defaultCategoryId);
+    const ApiReply reply = co_await _post(_url(path), _jsonHeaders(), _dump(group.toJson()));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to save shared modifier: %1 - %2").arg(reply.status).arg(reply.body));
+    co_return true;
+}
+
+QCoro::Task<bool> ApiService::deleteModifierGroup(QString groupId)
+{
+    const ApiReply reply = co_await _delete(_url(QStringLiteral("/modifiers/") + encodeComponent(groupId)));
+    if (reply.status != 200 && reply.status != 204)
+        throw ApiError(QStringLiteral("Failed to delete modifier group: %1 - %2").arg(reply.status).arg(reply.body));
+    co_return true;
+}
+
+QCoro::Task<QList<ProductStockItem>> ApiService::fetchAvailableStockItems(int productId)
+{
+    QString path = QStringLiteral("/productstockitems/available?productId=") + id(productId);
+    if (branchId && !branchId->isEmpty())
+        path += QStringLiteral("&branchId=") + encodeComponent(*branchId);
+    const ApiReply reply = co_await _get(_url(path));
+    if (reply.status != 200)
+        co_return QList<ProductStockItem>();
+    co_return _records<ProductStockItem>(reply.body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings, tenders, note presets, floors, promotions
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchSystemSettings()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/settings")));
+    if (reply.status != 200)
+        co_return std::nullopt;
+    co_return _object(reply.body);
+}
+
+QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods(int branch)
+{
+    const QString query = QStringLiteral("activeOnly=true&branchId=") + id(branch);
+    try {
+        ApiReply reply;
+        // Back offices spell this resource three ways; each is tried only after a 404.
+        for (const char* path : {"/paymentmethods?", "/PaymentMethods?", "/payment-methods?"}) {
+            reply = co_await _get(_url(QLatin1String(path) + query));
+            if (reply.status != 404)
+                break;
+        }
+        if (reply.status == 200) {
+            QList<PaymentMethod> methods = _records<PaymentMethod>(reply.body);
+            if (!methods.isEmpty())
+                co_return methods;
+        }
+    } catch (const std::exception& error) {
+        const QString line = QStringLiteral("Error fetching payment methods: ") + QString::fromUtf8(error.what());
+        console(line);
+        LogService::error(line);
+    }
+    co_return defaultPaymentMethods();
+}
+
+QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
+{
+    console(QStringLiteral("FETCH NOTE PRESETS BASE URL: ") + baseUrl());
+    try {
+        ApiReply reply;
+        for (const char* path : {"/notepresets?activeOnly=true", "/NotePresets?activeOnly=true", "/note-presets?activeOnly=true"}) {
+            reply = co_await _get(_url(QLatin1String(path)));
+            if (reply.status != 404)
+                break;
+        }
+        console(QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body));
+        if (reply.status == 200) {
+            QList<NotePreset> presets = _records<NotePreset>(reply.body);
+            console(QStringLiteral("Successfully loaded %1 note presets from API").arg(presets.size()));
+            if (!presets.isEmpty())
+                co_return presets;
+        }
+    } catch (const std::exception& error) {
+        const QString line = QStringLiteral("Error fetching note presets: ") + QString::fromUtf8(error.what());
+        console(line);
+        LogService::error(line);
+    }
+    console(QStringLiteral("Using default fallback note presets (%1 items)").arg(defaultNotePresets().size()));
+    co_return defaultNotePresets();
+}
+
+QCoro::Task<QList<FloorModel>> ApiService::fetchFloors()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/floors")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load floors"));
+    co_return _records<FloorModel>(reply.body);
+}
+
+QCoro::Task<QList<HappyHourPromotion>> ApiService::fetchPromotions()
+{
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/promotions")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load promotions: Status %1, Body: %2").arg(reply.status).arg(reply.body));
+    QList<HappyHourPromotion> promotions = _records<HappyHourPromotion>(reply.body);
+    console(QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size()));
+    co_return promotions;
+}
