@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <cstdio>
 #include <exception>
-#include <qcoroabstractsocket.h>
+#include <QDeadlineTimer>
+#include <qcorosignal.h>
 
 namespace {
 void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
@@ -66,7 +67,16 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
 
     QTcpSocket socket;
     socket.connectToHost(target.host, target.port);
-    const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(m_connectTimeoutMs));
+    // Ends on the first of: connected, refused (back to unconnected), or the time limit.
+    const QDeadlineTimer deadline(m_connectTimeoutMs);
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
+           && !deadline.hasExpired()) {
+        const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged,
+                                            std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+        if (!changed)
+            break;
+    }
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     if (connected) {
         socket.abort();
         console(target.fallback ? QStringLiteral("ConnectivityService: Public resolver reachable at ") + where

@@ -15,6 +15,7 @@ public:
     static ConnectivityService* instance();
 
     bool isOnline() const { return m_isOnline; }
+    bool isChecking() const { return m_isChecking; }
     void startMonitoring();
     QCoro::Task<bool> checkConnection();
     void markOffline();

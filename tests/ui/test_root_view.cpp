@@ -1,3 +1,4 @@
+#include "shell/connectivity_service.h"
 #include "shell/toast_service.h"
 #include "shell/ui/layer_stack.h"
 #include "shell/ui/my_app.h"
@@ -6,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <qcorotask.h>
@@ -20,8 +22,16 @@ QCoro::Task<> awaitModal(LayerStack* layers, ModalDialog* dialog, bool dismissib
 
 class TestRootView : public QObject {
     Q_OBJECT
+    QTcpServer m_backOffice;
 private slots:
-    void initTestCase() { ToastService::instance()->setLeaveDurationForTesting(20); }
+    void initTestCase()
+    {
+        ToastService::instance()->setLeaveDurationForTesting(20);
+        // A reachable back office, so the offline veil stays out of these tests.
+        QVERIFY(m_backOffice.listen(QHostAddress::LocalHost, 0));
+        ConnectivityService::instance()->setBaseUrlProvider(
+            [this] { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_backOffice.serverPort()); });
+    }
 
     void pageFollowsStoreAndKeepsState()
     {

@@ -5,6 +5,8 @@
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
 #include "shell/app_theme.h"
+#include "shell/connectivity_service.h"
+#include "shell/ui/connectivity_blocker_wrapper.h"
 #include "shell/ui/app_style.h"
 #include "shell/ui/layer_stack.h"
 #include "shell/ui/loading_page.h"
@@ -23,6 +25,7 @@ MyApp::MyApp(PosState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_layers);
     m_toasts = new ToastLayer(m_layers);
+    m_layers->setVeil(new ConnectivityBlockerWrapper(ConnectivityService::instance()));
     connect(m_state, &PosState::changed, this, &MyApp::rebuild);
     rebuild();
 }

@@ -1,0 +1,232 @@
+#include "shell/ui/connectivity_blocker_wrapper.h"
+
+#include "l10n/app_localizations.h"
+#include "shell/app_theme.h"
+#include "shell/connectivity_service.h"
+#include "shell/ui/layer_stack.h"
+#include "shell/ui/snack_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
+const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+const QColor kSuccess = QColor::fromRgba(0xFF10B981);
+
+QPixmap pixmap(int size, const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pm(QSize(size, size) * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return pm;
+}
+
+QPixmap offlineIcon()
+{
+    return pixmap(96, [](QPainter& p) {
+        QColor tint = kErrorRed;
+        tint.setAlpha(30);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QRectF(0, 0, 96, 96));
+        p.setPen(QPen(kErrorRed, 5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const QPointF c(48, 62);
+        for (int r : {34, 23, 12})
+            p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+        p.setBrush(kErrorRed);
+        p.drawEllipse(c, 3, 3);
+        p.drawLine(QPointF(24, 22), QPointF(72, 74));
+    });
+}
+
+QPixmap infoIcon()
+{
+    return pixmap(20, [](QPainter& p) {
+        p.setPen(QPen(kAmber, 1.8));
+        p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
+        p.drawLine(QPointF(10, 9), QPointF(10, 14.5));
+        p.drawPoint(QPointF(10, 6));
+    });
+}
+
+QPixmap refreshIcon(int angle, bool busy)
+{
+    return pixmap(20, [angle, busy](QPainter& p) {
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        const QRectF r(3, 3, 14, 14);
+        if (busy) {
+            p.drawArc(r, -angle * 16, 270 * 16);
+            return;
+        }
+        p.drawArc(r, 60 * 16, 280 * 16);
+        QPainterPath head;
+        head.moveTo(15.5, 1.5);
+        head.lineTo(16.5, 6.8);
+        head.lineTo(11.2, 6.2);
+        p.drawPath(head);
+    });
+}
+} // namespace
+
+ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* service, QWidget* parent)
+    : QWidget(parent), m_service(service)
+{
+    setObjectName(QStringLiteral("offlineVeil"));
+    setFocusPolicy(Qt::NoFocus);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 16);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+
+    auto* holder = new QWidget;
+    auto* centre = new QHBoxLayout(holder);
+    centre->addStretch();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("offlineCard"));
+    card->setMaximumWidth(480);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    card->setStyleSheet(QStringLiteral("QFrame#offlineCard { background: white; border-radius: 24px; }"));
+    centre->addWidget(card, 1);
+    centre->addStretch();
+    auto* vbox = new QVBoxLayout;
+    vbox->addStretch();
+    vbox->addLayout(centre);
+    vbox->addStretch();
+    holder->setLayout(vbox);
+    scroll->setWidget(holder);
+
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(32, 32, 32, 28);
+    layout->setSpacing(14);
+    auto* icon = new QLabel;
+    icon->setPixmap(offlineIcon());
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("offlineTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; color: #0F172A;"));
+    layout->addWidget(m_title);
+
+    m_description = new QLabel;
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setWordWrap(true);
+    m_description->setStyleSheet(QStringLiteral("font-size: 15px; color: #475569;"));
+    layout->addWidget(m_description);
+
+    auto* hintBox = new QFrame;
+    hintBox->setObjectName(QStringLiteral("offlineHint"));
+    hintBox->setStyleSheet(QStringLiteral(
+        "QFrame#offlineHint { background: #FFFBEB; border: 1px solid #FDE68A; border-radius: 12px; }"));
+    auto* hintRow = new QHBoxLayout(hintBox);
+    hintRow->setContentsMargins(14, 12, 14, 12);
+    auto* hintIcon = new QLabel;
+    hintIcon->setPixmap(infoIcon());
+    hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
+    m_hint = new QLabel;
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("font-size: 13px; color: #92400E; background: transparent; border: none;"));
+    hintRow->addWidget(m_hint, 1);
+    layout->addWidget(hintBox);
+
+    m_retry = new QPushButton;
+    m_retry->setObjectName(QStringLiteral("retryConnection"));
+    m_retry->setMinimumHeight(52);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setFocusPolicy(Qt::NoFocus);
+    m_retry->setIconSize(QSize(20, 20));
+    m_retry->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 12px; font-size: 16px;"
+        " font-weight: 600; padding: 0 16px; } QPushButton:disabled { background: #94A3B8; }")
+                               .arg(AppColors::brand().name()));
+    connect(m_retry, &QPushButton::clicked, this, [this] { handleRetry(); });
+    layout->addWidget(m_retry);
+
+    connect(service, &ConnectivityService::isOnlineChanged, this, &ConnectivityBlockerWrapper::rebuild);
+    retranslate();
+    rebuild();
+    // The watch starts with the first frame; a later wrapper replaces the earlier timer.
+    service->startMonitoring();
+}
+
+void ConnectivityBlockerWrapper::retranslate()
+{
+    m_title->setText(::tr(QStringLiteral("no_internet_title")));
+    m_description->setText(::tr(QStringLiteral("no_internet_desc")));
+    m_hint->setText(::tr(QStringLiteral("check_wifi_or_data_hint")));
+    m_retry->setText(QStringLiteral("  ")
+                     + ::tr(m_isRetrying ? QStringLiteral("checking_connection") : QStringLiteral("retry_connection")));
+    m_retry->setIcon(QIcon(refreshIcon(m_spin, m_isRetrying)));
+    m_retry->setEnabled(!m_isRetrying);
+}
+
+void ConnectivityBlockerWrapper::rebuild()
+{
+    const bool offline = !m_service->isOnline();
+    setVisible(offline);
+    if (offline) {
+        retranslate();
+        if (auto* stack = LayerStack::of(this))
+            stack->restack();
+    }
+}
+
+void ConnectivityBlockerWrapper::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ConnectivityBlockerWrapper::timerEvent(QTimerEvent*)
+{
+    m_spin = (m_spin + 12) % 360;
+    m_retry->setIcon(QIcon(refreshIcon(m_spin, m_isRetrying)));
+}
+
+QCoro::Task<void> ConnectivityBlockerWrapper::handleRetry()
+{
+    if (m_isRetrying)
+        co_return;
+    m_isRetrying = true;
+    m_spinTimer = startTimer(30);
+    retranslate();
+
+    QPointer<ConnectivityBlockerWrapper> self(this);
+    const bool online = co_await m_service->checkConnection();
+    if (!self)
+        co_return;
+    m_isRetrying = false;
+    killTimer(m_spinTimer);
+    retranslate();
+    if (online)
+        SnackBar::show(LayerStack::of(this), ::tr(QStringLiteral("connection_restored")), kSuccess, 2000);
+}
+
+void ConnectivityBlockerWrapper::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 217)); // 85 % black
+}
+
+void ConnectivityBlockerWrapper::mousePressEvent(QMouseEvent* event) { event->accept(); }

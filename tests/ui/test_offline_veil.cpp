@@ -1,0 +1,89 @@
+#include "shell/connectivity_service.h"
+#include "shell/ui/connectivity_blocker_wrapper.h"
+#include "shell/ui/layer_stack.h"
+#include "shell/ui/my_app.h"
+#include "state/pos_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestOfflineVeil : public QObject {
+    Q_OBJECT
+    quint16 m_port = 0;
+    ConnectivityService* watch() { return ConnectivityService::instance(); }
+
+    void shoot(QWidget& w, const char* name)
+    {
+        if (qEnvironmentVariableIsSet("KIRRALO_SCREENSHOTS"))
+            w.grab().save(qEnvironmentVariable("KIRRALO_SCREENSHOTS") + QLatin1Char('/') + QLatin1String(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort(); // closed again: the back office is down
+        watch()->setBaseUrlProvider([this] { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port); });
+        watch()->setTimings(600000, 300); // probes only when a test asks
+    }
+
+    void veilCoversPagesAndDialogs()
+    {
+        auto* state = new PosState;
+        state->clientCode = QStringLiteral("DEMO");
+        state->isLoggedIn = true;
+        MyApp app(state);
+        app.resize(1280, 800);
+        app.show();
+        auto* veil = app.findChild<ConnectivityBlockerWrapper*>();
+        QVERIFY(veil);
+        QTRY_VERIFY(!watch()->isOnline()); // the first probe runs at once and fails
+        QVERIFY(veil->isVisible());
+        QWidget* hit = app.layers()->childAt(640, 40);
+        QVERIFY(hit == veil || veil->isAncestorOf(hit));
+        shoot(app, "offline_over_sale.png");
+
+        auto* dialog = new ModalDialog;
+        dialog->setMinimumSize(420, 260);
+        auto task = app.layers()->openModal(dialog);
+        hit = app.layers()->childAt(640, 400);
+        QVERIFY(hit == veil || veil->isAncestorOf(hit));
+        shoot(app, "offline_over_dialog.png");
+        dialog->done();
+    }
+
+    void retryAgainstTheBackOffice()
+    {
+        MyApp app;
+        app.resize(1024, 700);
+        app.show();
+        QTRY_VERIFY(!watch()->isOnline() && !watch()->isChecking()); // the first probe has ended
+        auto* veil = app.findChild<ConnectivityBlockerWrapper*>();
+        auto* retry = veil->findChild<QPushButton*>(QStringLiteral("retryConnection"));
+        QVERIFY(veil->isVisible());
+
+        // Still down: the button comes back, no message.
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(!veil->isRetrying());
+        QVERIFY(retry->isEnabled());
+        QVERIFY(veil->isVisible());
+        QVERIFY(!app.findChild<QLabel*>(QStringLiteral("snackBar")));
+
+        int restored = 0;
+        watch()->setOnConnectionRestored([&restored] { ++restored; });
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, m_port));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(!veil->isVisible());
+        QCOMPARE(restored, 1);
+        QTRY_VERIFY(app.findChild<QLabel*>(QStringLiteral("snackBar")));
+        shoot(app, "connection_restored.png");
+        watch()->setOnConnectionRestored(nullptr);
+    }
+};
+
+QTEST_MAIN(TestOfflineVeil)
+#include "test_offline_veil.moc"
