@@ -1,0 +1,166 @@
+#include "printing/document_renderer.h"
+#include "printing/escpos_builder.h"
+#include "shell/date_helper.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+Json readJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Json();
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+} // namespace
+
+// Sends real jobs over TCP to the virtual printer and reads back what it wrote.
+class TestVirtualPrinter : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QProcess m_printer;
+    quint16 m_port = 0;
+    int m_jobs = 0;
+
+    // Sends one job on its own connection and waits for its summary; returns the file base.
+    QString print(const QByteArray& bytes)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!socket.waitForConnected(5000))
+            return {};
+        socket.write(bytes);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+        }
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(5000);
+        const QString base = m_dir.filePath(QStringLiteral("job-%1").arg(++m_jobs, 4, 10, QLatin1Char('0')));
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(base + QStringLiteral(".json")) && timer.elapsed() < 10000)
+            QTest::qWait(20);
+        return base;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString program = qEnvironmentVariable("KIRRALO_VIRTUAL_PRINTER");
+        QVERIFY2(QFile::exists(program), "virtual-printer not built");
+        m_printer.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), m_dir.path()});
+        QVERIFY(m_printer.waitForStarted(5000));
+        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        QByteArray output;
+        QElapsedTimer timer;
+        timer.start();
+        while (!listening.match(QString::fromUtf8(output)).hasMatch() && timer.elapsed() < 10000) {
+            m_printer.waitForReadyRead(200);
+            output += m_printer.readAllStandardOutput();
+        }
+        const auto m = listening.match(QString::fromUtf8(output));
+        QVERIFY2(m.hasMatch(), output.constData());
+        m_port = quint16(m.captured(1).toUInt());
+        QVERIFY(m_port > 0);
+        DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC); });
+    }
+
+    void cleanupTestCase()
+    {
+        DateHelper::resetClock();
+        m_printer.kill();
+        m_printer.waitForFinished(5000);
+    }
+
+    void receiptJobBecomesPictureAndSummary()
+    {
+        QFile data(QStringLiteral(KIRRALO_TEST_FIXTURES "/receipt_cafe.json"));
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        const Json doc = Json::parse(data.readAll().toStdString());
+        const DocumentRenderContext context;
+        const QByteArray bytes = DocumentRenderer::generateReceiptBytes(doc, true, true, context);
+        const QImage picture = DocumentRenderer::renderImage(doc, true, true, context);
+
+        const QString base = print(bytes);
+        const Json summary = readJson(base + QStringLiteral(".json"));
+        QVERIFY2(summary.is_object(), qPrintable(base));
+        QCOMPARE(summary["bytes"].get<qint64>(), qint64(bytes.size()));
+        QCOMPARE(summary["language"].get<std::string>(), std::string("ESC/POS"));
+        QCOMPARE(summary["commands"][0]["command"].get<std::string>(), std::string("ESC @"));
+        QCOMPARE(summary["cuts"].get<int>(), 1);
+        QCOMPARE(summary["drawerPulses"].get<int>(), 0);
+        QCOMPARE(summary["truncated"].get<bool>(), false);
+        int rows = 0;
+        for (const auto& image : summary["images"]) {
+            QCOMPARE(image["width"].get<int>(), 384);
+            QVERIFY(image["height"].get<int>() <= 200);
+            rows += image["height"].get<int>();
+        }
+        QCOMPARE(rows, picture.height());
+
+        // The stacked strips are the rendered picture, dot for dot.
+        const QImage png(base + QStringLiteral(".png"));
+        QCOMPARE(png.width(), 384);
+        QVERIFY(png.height() >= picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (EscPosBuilder::isDot(picture.pixel(x, y)) != (qGray(png.pixel(x, y)) < 128))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+    }
+
+    void oneRasterCommandOfAnyHeight()
+    {
+        QImage tall(576, 700, QImage::Format_RGB32);
+        tall.fill(Qt::white);
+        for (int y = 0; y < 700; y += 50)
+            for (int x = 0; x < 576; ++x)
+                tall.setPixel(x, y, qRgb(0, 0, 0));
+        EscPosBuilder builder;
+        const QByteArray bytes = builder.reset() + builder.imageRaster(tall) + builder.feed(2) + builder.cut();
+
+        const QString base = print(bytes);
+        const Json summary = readJson(base + QStringLiteral(".json"));
+        QVERIFY(summary.is_object());
+        QCOMPARE(summary["images"].size(), std::size_t(1));
+        QCOMPARE(summary["images"][0]["height"].get<int>(), 700);
+        QCOMPARE(summary["cuts"].get<int>(), 1);
+        const QImage png(base + QStringLiteral(".png"));
+        QCOMPARE(png.width(), 576);
+        QCOMPARE(qGray(png.pixel(100, 650)), 0);
+        QCOMPARE(qGray(png.pixel(100, 651)), 255);
+        // The feed of two lines and the five line feeds before the cut are blank paper.
+        QVERIFY(png.height() > 700 + 7 * 20);
+    }
+
+    void drawerPulseAndTextJob()
+    {
+        EscPosBuilder builder;
+        QByteArray bytes;
+        for (int pin : {0, 1, 0, 1})
+            bytes += builder.drawerPulse(pin, 250, 250);
+        bytes += builder.realtimeDrawerPulse(0, 8) + builder.realtimeDrawerPulse(1, 8);
+        QCOMPARE(bytes.size(), 30);
+        bytes += builder.reset() + builder.setAlign(EscPosBuilder::Align::center) + builder.text(QStringLiteral("TEST PRINT"));
+
+        const QString base = print(bytes);
+        const Json summary = readJson(base + QStringLiteral(".json"));
+        QVERIFY(summary.is_object());
+        QCOMPARE(summary["drawerPulses"].get<int>(), 6);
+        QCOMPARE(summary["cuts"].get<int>(), 0);
+        QCOMPARE(summary["text"], Json::array({"TEST PRINT"}));
+        QCOMPARE(summary["commands"][0]["command"].get<std::string>(), std::string("ESC p"));
+        QCOMPARE(summary["commands"][0]["pin"].get<int>(), 2);
+        QVERIFY(QFile::exists(base + QStringLiteral(".png")));
+    }
+};
+
+QTEST_MAIN(TestVirtualPrinter)
+#include "test_virtual_printer.moc"

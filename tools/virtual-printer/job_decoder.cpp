@@ -1,0 +1,22 @@
+#include "job_decoder.h"
+
+#include "escpos_decoder.h"
+
+const std::vector<std::unique_ptr<JobDecoder>>& JobDecoder::all()
+{
+    static const std::vector<std::unique_ptr<JobDecoder>> decoders = [] {
+        std::vector<std::unique_ptr<JobDecoder>> list;
+        // Label languages go here, before the catch-all ESC/POS decoder.
+        list.push_back(std::make_unique<EscPosDecoder>());
+        return list;
+    }();
+    return decoders;
+}
+
+DecodedJob JobDecoder::decodeJob(const QByteArray& job)
+{
+    for (const auto& decoder : all())
+        if (decoder->accepts(job))
+            return decoder->decode(job);
+    return all().back()->decode(job);
+}
