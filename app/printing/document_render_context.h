@@ -17,7 +17,7 @@ struct DocumentRenderContext {
     ReceiptTemplateConfig receiptTemplate = ReceiptTemplateConfig::photoStyle();
     KitchenOrderTemplateConfig kitchenTemplate = KitchenOrderTemplateConfig::photoStyle();
     ReceiptMoneyFormat money = ReceiptMoneyFormat::standard();
-    // Looks a translation key up in `language`; empty means the built-in table.
+    // Looks a translation key up in `language`; empty means the shared translation table.
     std::function<QString(const QString& key, const QString& language)> translator;
 
     QString translate(const QString& key) const;
