@@ -1,5 +1,6 @@
 #include "services/signalr_service.h"
 
+#include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "shell/connectivity_service.h"
 
@@ -16,6 +17,7 @@ SignalRService* SignalRService::instance()
 }
 
 SignalRService::SignalRService()
+    : m_baseUrl([] { return ApiService::baseUrl(); }), m_branchId([] { return ApiService::branchId; })
 {
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setInterval(5000);
