@@ -1,6 +1,63 @@
 #include "state/pos_state.h"
 
-PosState::PosState(QObject* parent) : QObject(parent) {}
+#include "services/api_service.h"
+#include "shell/installation_settings.h"
+#include "state/preference_store.h"
+
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+
+namespace {
+QString preferenceFolder(const QString& requested)
+{
+    if (!requested.isEmpty())
+        return requested;
+    const QString configured = InstallationSettings::text(QStringLiteral("dataDir"));
+    if (!configured.isEmpty())
+        return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+} // namespace
+
+PosState::PosState(QObject* parent) : PosState(Options::quiet(), parent) {}
+
+PosState::PosState(const Options& options, QObject* parent)
+    : QObject(parent),
+      m_preferences(std::make_unique<PreferenceStore>(preferenceFolder(options.dataDir))),
+      m_network(new QNetworkAccessManager(this))
+{
+    initDefaults();
+    if (options.startLoading)
+        loadInitialData();
+    if (options.startNotificationPolling)
+        startNotificationPolling();
+}
+
+PosState::~PosState() = default;
+
+void PosState::initDefaults()
+{
+    dineInWebOrderBaseUrl = InstallationSettings::text(QStringLiteral("dineInWebOrderBaseUrl"));
+    khqrMerchantId = InstallationSettings::text(QStringLiteral("khqrMerchantId"));
+    khqrMerchantName = InstallationSettings::text(QStringLiteral("khqrMerchantName"));
+    abaApiUrl = InstallationSettings::text(QStringLiteral("abaApiUrl"));
+    kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
+    receiptTemplate = ReceiptTemplateConfig::photoStyle();
+}
+
+int PosState::branchNumber()
+{
+    if (!ApiService::branchId)
+        return 1;
+    bool ok = false;
+    const int n = ApiService::branchId->toInt(&ok);
+    return ok ? n : 1;
+}
+
+QString PosState::branchSuffix()
+{
+    return PreferenceStore::branchSuffix(ApiService::branchId);
+}
 
 void PosState::toggleTheme()
 {
@@ -8,8 +65,9 @@ void PosState::toggleTheme()
     notify();
 }
 
-void PosState::setLanguage(const QString& code)
+bool PosState::setLanguage(const QString& code)
 {
     selectedLanguage = code;
     notify();
+    return true;
 }

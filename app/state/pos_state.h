@@ -1,26 +1,412 @@
 #pragma once
 
+#include "models/cart_item.h"
+#include "models/category.h"
+#include "models/customer_model.h"
+#include "models/floor_model.h"
+#include "models/happy_hour_promotion.h"
+#include "models/note_preset.h"
+#include "models/payment_method.h"
+#include "models/product.h"
+#include "models/product_modifier_group.h"
+#include "models/product_size.h"
+#include "models/shift.h"
+#include "models/table_layout_info.h"
+#include "models/table_model.h"
+#include "printing/kitchen_order_template_config.h"
+#include "printing/printer_location_config.h"
+#include "printing/receipt_template_config.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+
+class PreferenceStore;
+class QNetworkAccessManager;
+class QSoundEffect;
+class QTimer;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
-// call its operations; every change that must be shown ends in one changed() signal.
+// change them only through its operations; every change that must be shown ends in one
+// changed() signal ("notify"). Operations live in one file per family (pos_state_*.cpp).
 class PosState : public QObject {
     Q_OBJECT
 public:
-    explicit PosState(QObject* parent = nullptr);
+    using Json = nlohmann::ordered_json;
 
-    // Shell and sign-in
-    bool isLoading = false;
+    // How a store is made. The application's store starts the start-up load and the
+    // notification poll; a store for a test or a tool starts neither unless asked.
+    struct Options {
+        bool startLoading = false;
+        bool startNotificationPolling = false;
+        // Folder of the preference file; empty: the installation's "dataDir", else the
+        // platform's application data folder.
+        QString dataDir;
+
+        static Options application() { return {true, true, {}}; }
+        static Options quiet(const QString& dataDir = {}) { return {false, false, dataDir}; }
+    };
+
+    // The outcome of an operation whose screen shows a reason when it fails.
+    struct ActionResult {
+        bool ok = false;
+        QString error; // empty when ok
+
+        static ActionResult success() { return {true, {}}; }
+        static ActionResult failure(const QString& error) { return {false, error}; }
+    };
+
+    struct DateRange {
+        QDateTime start;
+        QDateTime end;
+        bool operator==(const DateRange&) const = default;
+    };
+
+    explicit PosState(QObject* parent = nullptr); // quiet: defaults only
+    explicit PosState(const Options& options, QObject* parent = nullptr);
+    ~PosState() override;
+
+    // The branch number of the category filter and the tender read: ApiService::branchId as a
+    // whole number, 1 when absent or not one.
+    static int branchNumber();
+    // "_" + ApiService::branchId, "_1" when there is none.
+    static QString branchSuffix();
+
+    PreferenceStore& preferences() const { return *m_preferences; }
+
+    // ------------------------------------------------------------------------------------
+    // Fields, by domain. Defaults are the values of a store fresh from the constructor.
+    // ------------------------------------------------------------------------------------
+
+    // Sign-in and start-up
     QString clientCode;
     bool isLoggedIn = false;
-    bool isDarkMode = false;
+    QString cashierId = QStringLiteral("Brisvel_Cashier_1");
+    QString loggedInUserFullName;
+    QStringList roles;
+    QStringList permissions;
+    bool permissionsLoaded = false;
+    bool isLoading = true;
     QString selectedLanguage = QStringLiteral("kh");
+    bool isDarkMode = false;
+    QString businessType = QStringLiteral("RESTURANT");
+    QString defaultServiceType = QStringLiteral("Dine-in");
+    QString serviceType = QStringLiteral("Dine-in");
 
+    // Notifications and live updates
+    QList<Json> notifications;
+    QTimer* notificationTimer = nullptr; // the 60 s poll; null until started
+    QSet<int> seenNotificationIds;
+    QSoundEffect* notificationPlayer = nullptr; // null where no audio output exists
+    bool isFirstNotificationLoad = true;
+    bool signalRListenerStarted = false; // for this store; the hub itself starts once per process
+
+    // Catalogue
+    QList<Category> categories;
+    QList<Product> products;
+    QList<NotePreset> notePresets;
+    QList<PaymentMethod> paymentMethods;
+    int selectedCategoryId = 0;
+    QList<ProductModifierGroup> modifierGroups;
+    QList<ProductSize> productSizes;
+    QSet<int> productIdsWithSizes;
+    QList<HappyHourPromotion> promotions;
+
+    // Cart and open order
+    QList<CartItem> items;
+    QList<Json> pendingCancellations;
+    QString discountType = QStringLiteral("Percentage");
+    double discountPercentage = 0;
+    double fixedDiscountAmount = 0;
+    std::optional<CustomerModel> selectedCustomer;
+    int loyaltyPointsRedeemed = 0;
+    double loyaltyDiscountAmount = 0;
+    double pointRedemptionRate = 0.01;
+    bool isLoadingOrder = false;
+    std::optional<QString> orderLoadError;
+    std::function<void()> orderLoadRetry; // empty: none
+    bool isPrintingBill = false;
+    bool isSendingToKitchen = false;
+    bool isSyncingOrder = false;
+    bool syncRequestedAgain = false;
+    int syncRequestCount = 0;
+    std::optional<int> activeOrderId;
+    std::optional<QString> activeOrderStatus;
+
+    // Payment
+    QString paymentMethod = QStringLiteral("Cash");
+    double cashReceived = 0;
+    double cashReceivedUsd = 0;
+    double cashReceivedKhr = 0;
+    QString cardName;
+    QString cardSuffix;
+    QString transactionRef;
+    QString approvalCode;
+    QString qrRef;
+    std::optional<QString> membershipCardNumber;
+    std::optional<double> membershipOldBalance;
+    std::optional<double> membershipPaidAmount;
+    std::optional<double> membershipBalance;
+    std::optional<QString> abaQrString;
+    std::optional<QString> abaQrImage;
+    std::optional<QByteArray> abaQrImageBytes;
+    bool isLoadingAbaQr = false;
+    QString selectedQrCurrency = QStringLiteral("USD");
+
+    // Tables, floor plan, order passes and waiting numbers
+    std::optional<FloorModel> selectedFloor;
+    std::optional<TableModel> selectedTable;
+    bool isChangingTable = false;
+    bool isMergingTables = false;
+    QList<TableModel> mergeSourceTables;
+    bool isSelectingMergeTarget = false;
+    std::optional<TableModel> mergeTargetTable;
+    QList<FloorModel> floors;
+    QMap<int, TableLayoutInfo> tableLayouts;
+    bool isEditingTableLayout = false;
+    QString tableArrangementMode = QStringLiteral("Auto");
+    int tablesPerRow = 0;
+    QMap<int, QList<Json>> tableOrders;
+    bool isLoadingTables = false;
+    std::optional<QString> tablesError;
+    std::optional<QString> passCode;
+    QList<Json> activeOrderPassOrders;
+    std::optional<QString> waitingNumber;
+    QMap<int, QString> orderWaitingNumbers;
+    QString waitingNumberDate;
+    int waitingNumberSeq = 0;
+    QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
+
+    // Shifts and sales history
+    std::optional<Shift> activeShift;
+    QList<Shift> closedShifts;
+    QList<Json> historyOrders;
+    QList<Json> filteredHistoryOrders;
+    bool isLoadingHistory = false;
+    QString historyFilter = QStringLiteral("CurrentShift");
+    std::optional<DateRange> historyDateRange;
+    QString historySearchQuery;
+
+    // Store profile
+    QString storeName = QStringLiteral("KIRRALO");
+    QString storeAddress;
+    QString storePhone;
+    QString receiptFooter;
+    QString storeLogo;
+    std::optional<QImage> storeLogoImage;
+    bool overrideStoreProfile = false;
+    QString webadminStoreName = QStringLiteral("KIRRALO");
+    QString webadminStoreAddress;
+    QString webadminStorePhone;
+    QString webadminReceiptFooter;
+    QString customStoreName;
+    QString customStoreAddress;
+    QString customStorePhone;
+    QString customReceiptFooter;
+
+    // Feature switches, tax, loyalty and stock
+    bool enablePrintOrderPass = false;
+    bool enableMembershipCard = true;
+    bool enableCardPaymentMethod = false;
+    bool enableScaleLabelScanner = false;
+    bool requireKitchenBeforeBillCheckout = false;
+    bool allowNegativeStock = false;
+    bool enableTax = true;
+    double taxPercentage = 10.0;
+    QString taxType = QStringLiteral("Exclusive");
+    double membershipRegistrationFee = 0.0;
+    bool enableLoyaltyPoints = true;
+    double loyaltySpendThreshold = 100.0;
+    int loyaltyPointsEarned = 1;
+
+    // Currency and money texts
+    QString baseCurrency = QStringLiteral("USD");
+    double exchangeRate = 4000.0;
+    QString webadminBaseCurrency = QStringLiteral("USD");
+    double webadminExchangeRate = 4000.0;
+    QString customBaseCurrency = QStringLiteral("USD");
+    double customExchangeRate = 4000.0;
+    QString currencySymbol = QStringLiteral("$");
+    QString currencyCode = QStringLiteral("USD");
+    QString currencyPosition = QStringLiteral("Prefix");
+    int decimalPlaces = 2;
+    QString thousandSeparator = QStringLiteral(",");
+    QString decimalSeparator = QStringLiteral(".");
+    QString khrCurrencySymbol = QStringLiteral("\u17DB");
+    QString khrCurrencyCode = QStringLiteral("KHR");
+    QString khrCurrencyPosition = QStringLiteral("Suffix");
+    int khrDecimalPlaces = 0;
+    QString khrThousandSeparator = QStringLiteral(",");
+    QString khrDecimalSeparator = QStringLiteral(".");
+    QString usdCurrencySymbol = QStringLiteral("$");
+    QString usdCurrencyCode = QStringLiteral("USD");
+    QString usdCurrencyPosition = QStringLiteral("Prefix");
+    int usdDecimalPlaces = 2;
+    QString usdThousandSeparator = QStringLiteral(",");
+    QString usdDecimalSeparator = QStringLiteral(".");
+
+    // Bank QR and payment gateway
+    QString khqrMerchantId;   // installation "khqrMerchantId" until the settings load
+    QString khqrMerchantName; // installation "khqrMerchantName" until the settings load
+    QString abaMerchantId;
+    QString abaPublicKey; // a secret: never logged, stored only in protected form
+    QString abaApiUrl;    // installation "abaApiUrl"
+    QString abaFirstName;
+    QString abaLastName;
+    QString abaEmail;
+    QString abaPhone;
+    QString abaPurchaseType = QStringLiteral("purchase");
+    QString abaPaymentOption = QStringLiteral("abapay_khqr");
+    QString abaCallbackUrl;
+    QString abaReturnDeeplink;
+    QString abaCustomFields;
+    QString abaReturnParams;
+    QString abaPayout;
+    int abaLifetime = 6;
+    QString abaQrImageTemplate = QStringLiteral("template3_color");
+
+    // Printing, label printer and scanner
+    QList<PrinterLocationConfig> printerLocationConfigs;
+    QStringList printerLocations;
+    QString labelPrinterLanguage = QStringLiteral("TSPL");
+    double labelPrinterWidth = 50.0;
+    double labelPrinterHeight = 30.0;
+    double labelPrinterShiftX = 0.0;
+    bool orderTicketPrintLogo = true;
+    bool orderTicketPrintLocationStoreName = true;
+    bool orderTicketPrintTitle = true;
+    bool printOrderWaitingNumber = false;
+    QString printerServiceUrl;
+    QString printerName = QStringLiteral("H10 Built-in Thermal");
+    int printerPaperWidth = 58;
+    bool printerAutoPrint = false;
+    QString printerConnectionType = QStringLiteral("H10");
+    QString printerIpAddress;
+    int printerPort = 9100;
+    QString printerUsbDevice;
+    QString printerBluetoothDevice;
+    QString scannerConnectionType = QStringLiteral("Keyboard Emulation");
+    QString scannerBroadcastAction = QStringLiteral("com.kirralo.scan");
+
+    // Layout records (the sales-history report layout joins them with its record type)
+    KitchenOrderTemplateConfig kitchenOrderTemplate;
+    ReceiptTemplateConfig receiptTemplate;
+
+    // ------------------------------------------------------------------------------------
+    // Store, notifications, theme and language (pos_state.cpp, pos_state_notifications.cpp)
+    // ------------------------------------------------------------------------------------
     void notify() { emit changed(); }
-    void toggleTheme();
-    void setLanguage(const QString& code);
+
+    void startNotificationPolling();
+    QCoro::Task<void> loadNotifications();            // never raises
+    int unreadNotificationCount() const;
+    QCoro::Task<void> markNotificationAsRead(int id); // never raises
+    QCoro::Task<void> clearAllNotifications();        // never raises
+    // Tests shorten the poll period (60 s).
+    void setNotificationPollIntervalForTesting(int ms);
+
+    void toggleTheme(); // never raises; notifies whether or not the value was stored
+    // Switches, notifies, then stores; false (logged) when storing failed.
+    bool setLanguage(const QString& code);
+
+    // ------------------------------------------------------------------------------------
+    // Start-up load and reload (pos_state_loading.cpp)
+    // ------------------------------------------------------------------------------------
+    // The full load; false when no client code is stored or a step failed. Asked for while a
+    // load runs, it waits for that one, runs once more after it and answers its own result
+    // (several such requests share that one further run).
+    QCoro::Task<bool> loadInitialData();
+    QCoro::Task<void> refreshMenuData(); // never raises
+    bool isLoadRunning() const { return m_loadRunning; }
+
+    // ------------------------------------------------------------------------------------
+    // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
+    // ------------------------------------------------------------------------------------
+    QCoro::Task<void> loadConfigSettings(); // never raises
+    void _updateActiveStoreProfile();
+    QCoro::Task<void> updateStoreLogoImage(QString address); // never raises
+    // The hidden configuration dialog's save: stores the values, points the back-office client
+    // at the address and reloads. An empty address is refused with an error text.
+    QCoro::Task<ActionResult> saveConfigSettings(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
+                                                 QString connectionType, QString ipAddress, QString printerName,
+                                                 int port, QString usbDevice, int paperWidth,
+                                                 QString printerServiceUrl, QString scannerConnectionType);
+    // The configuration access code (installation "configAccessCode", "5862" when unset).
+    static QString configAccessCode();
+
+    // ------------------------------------------------------------------------------------
+    // PIN sign-in and sign-out (pos_state_signin.cpp)
+    // ------------------------------------------------------------------------------------
+    // True once signed in and reloaded; every failure is raised (ApiError text
+    // "TOO_MANY_REQUESTS" for a rate-limit refusal) and leaves the store signed out as it was.
+    QCoro::Task<bool> loginPinUser(QString pin);
+    QCoro::Task<void> logoutUser(); // never raises
+
+    // ------------------------------------------------------------------------------------
+    // Roles, permissions and supervisor approval (pos_state_permissions.cpp)
+    // ------------------------------------------------------------------------------------
+    QCoro::Task<void> fetchCurrentUserPermissions(); // never raises
+    bool hasPermission(const QString& name) const;
+    bool isAdmin() const;
+    bool isManager() const;
+    bool isSupervisor() const;
+    bool isCashier() const;
+    QCoro::Task<bool> verifySupervisorPin(QString pin); // never raises
+    // The supervisor override code (installation "supervisorOverrideCode", "7391" when unset).
+    static QString supervisorOverrideCode();
+    static const QStringList& supervisorPermissions();
+    static const QStringList& cashierPermissions();
+
+    // ------------------------------------------------------------------------------------
+    // Tenant onboarding (pos_state_onboarding.cpp)
+    // ------------------------------------------------------------------------------------
+    // True when the directory knows the code; the back-office client then points at the
+    // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
+    QCoro::Task<bool> verifyClientCodeOnly(QString code);
+    // Stores the binding (client code, address, branch) and runs the start-up load. When the
+    // binding cannot be stored nothing moves on: the result carries the error text and the
+    // onboarding screen stays.
+    QCoro::Task<ActionResult> finalizeOnboarding(QString code, QString branchId);
+    QCoro::Task<void> resetClientCode(); // never raises
+
+    // ------------------------------------------------------------------------------------
+    // Operations of later subsystems that the start-up load and sign-out call. Each is a first
+    // version that the owning subsystem completes in its own file.
+    // ------------------------------------------------------------------------------------
+    QCoro::Task<void> refreshPaymentMethods();                    // pos_state_checkout.cpp
+    QCoro::Task<void> refreshTables(bool silent = false);         // pos_state_tables.cpp
+    QCoro::Task<void> selectTable(TableModel table, std::optional<int> forcedOrderId = std::nullopt);
+    void _handleRemoteOrderUpdate(const Json& update);
+    QString _getTodayDateStr() const;
+    QCoro::Task<void> clearCart();                                 // pos_state_cart.cpp
+    QCoro::Task<void> loadPendingOrderForServiceType(QString serviceType);
 
 signals:
     void changed();
+
+private:
+    void initDefaults();
+    QCoro::Task<bool> _runInitialLoad();
+    QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
+    void _initSignalRListener();
+    void _playNotificationSound();
+    QCoro::Task<bool> _loadWithPendingRerun();
+
+    std::unique_ptr<PreferenceStore> m_preferences;
+    QNetworkAccessManager* m_network = nullptr;
+    int m_notificationPollMs = 60000;
+    bool m_loadRunning = false;
+    bool m_loadRerunRequested = false;
+    int m_loadGeneration = 0;
 };

@@ -1,0 +1,264 @@
+#include "state/preference_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+const char* kindName(PreferenceStore::Kind kind)
+{
+    switch (kind) {
+    case PreferenceStore::Kind::text: return "a text";
+    case PreferenceStore::Kind::whole: return "a whole number";
+    case PreferenceStore::Kind::real: return "a real number";
+    case PreferenceStore::Kind::truth: return "a truth value";
+    case PreferenceStore::Kind::textList: return "a list of texts";
+    }
+    return "a value";
+}
+
+std::optional<PreferenceStore::Kind> kindOfJson(const nlohmann::ordered_json& v)
+{
+    using Kind = PreferenceStore::Kind;
+    if (v.is_string())
+        return Kind::text;
+    if (v.is_boolean())
+        return Kind::truth;
+    if (v.is_number_integer())
+        return Kind::whole;
+    if (v.is_number_float())
+        return Kind::real;
+    if (v.is_array()) {
+        for (const auto& e : v)
+            if (!e.is_string())
+                return std::nullopt;
+        return Kind::textList;
+    }
+    return std::nullopt;
+}
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+} // namespace
+
+PreferenceStore::PreferenceStore(QString folder) : m_folder(std::move(folder)) {}
+
+QString PreferenceStore::filePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("preferences.json"));
+}
+
+void PreferenceStore::open()
+{
+    if (m_open)
+        return;
+    QFile file(filePath());
+    if (!file.exists()) {
+        m_document = Json::object();
+        m_open = true;
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw PreferenceError(QStringLiteral("Cannot read preferences: ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        throw PreferenceError(QStringLiteral("Preference file is not a JSON object: ") + filePath());
+    m_document = std::move(parsed);
+    m_open = true;
+}
+
+void PreferenceStore::ensureOpen() const
+{
+    if (!m_open)
+        const_cast<PreferenceStore*>(this)->open();
+}
+
+const PreferenceStore::Json* PreferenceStore::find(const QString& key) const
+{
+    ensureOpen();
+    const auto it = m_document.find(key.toStdString());
+    if (it == m_document.end())
+        return nullptr;
+    return &*it;
+}
+
+bool PreferenceStore::contains(const QString& key) const { return find(key) != nullptr; }
+
+std::optional<PreferenceStore::Kind> PreferenceStore::kindOf(const QString& key) const
+{
+    const Json* v = find(key);
+    return v ? kindOfJson(*v) : std::nullopt;
+}
+
+QStringList PreferenceStore::keys() const
+{
+    ensureOpen();
+    QStringList out;
+    for (auto it = m_document.begin(); it != m_document.end(); ++it)
+        out.append(qs(it.key()));
+    return out;
+}
+
+namespace {
+[[noreturn]] void wrongKind(const QString& key, PreferenceStore::Kind wanted)
+{
+    throw PreferenceError(QStringLiteral("Preference \"%1\" is not %2").arg(key, QString::fromLatin1(kindName(wanted))));
+}
+} // namespace
+
+std::optional<QString> PreferenceStore::getText(const QString& key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongKind(key, Kind::text);
+    return qs(v->get<std::string>());
+}
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_integer())
+        wrongKind(key, Kind::whole);
+    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        wrongKind(key, Kind::whole);
+    return v->get<qint64>();
+}
+
+std::optional<double> PreferenceStore::getReal(const QString& key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_float())
+        wrongKind(key, Kind::real);
+    return v->get<double>();
+}
+
+std::optional<bool> PreferenceStore::getBool(const QString& key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        wrongKind(key, Kind::truth);
+    return v->get<bool>();
+}
+
+std::optional<QStringList> PreferenceStore::getTextList(const QString& key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (kindOfJson(*v) != Kind::textList)
+        wrongKind(key, Kind::textList);
+    QStringList out;
+    for (const auto& e : *v)
+        out.append(qs(e.get<std::string>()));
+    return out;
+}
+
+QString PreferenceStore::branchSuffix(const std::optional<QString>& branchId)
+{
+    return QStringLiteral("_") + (branchId ? *branchId : QStringLiteral("1"));
+}
+
+QString PreferenceStore::branchKey(const QString& key, const std::optional<QString>& branchId)
+{
+    return key + branchSuffix(branchId);
+}
+
+std::optional<QString> PreferenceStore::getBranchText(const QString& key, const QString& suffix) const
+{
+    if (auto v = getText(key + suffix))
+        return v;
+    return getText(key);
+}
+
+std::optional<qint64> PreferenceStore::getBranchInt(const QString& key, const QString& suffix) const
+{
+    if (auto v = getInt(key + suffix))
+        return v;
+    return getInt(key);
+}
+
+std::optional<double> PreferenceStore::getBranchReal(const QString& key, const QString& suffix) const
+{
+    if (auto v = getReal(key + suffix))
+        return v;
+    return getReal(key);
+}
+
+std::optional<bool> PreferenceStore::getBranchBool(const QString& key, const QString& suffix) const
+{
+    if (auto v = getBool(key + suffix))
+        return v;
+    return getBool(key);
+}
+
+PreferenceStore::Json PreferenceStore::toJson(const PreferenceValue& value)
+{
+    struct Visitor {
+        Json operator()(const QString& v) const { return v.toStdString(); }
+        Json operator()(qint64 v) const { return v; }
+        Json operator()(double v) const { return v; }
+        Json operator()(bool v) const { return v; }
+        Json operator()(const QStringList& v) const
+        {
+            Json a = Json::array();
+            for (const QString& s : v)
+                a.push_back(s.toStdString());
+            return a;
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+void PreferenceStore::setText(const QString& key, const QString& value) { setValue(key, value); }
+void PreferenceStore::setInt(const QString& key, qint64 value) { setValue(key, value); }
+void PreferenceStore::setReal(const QString& key, double value) { setValue(key, value); }
+void PreferenceStore::setBool(const QString& key, bool value) { setValue(key, value); }
+void PreferenceStore::setTextList(const QString& key, const QStringList& value) { setValue(key, value); }
+
+void PreferenceStore::setValue(const QString& key, const PreferenceValue& value)
+{
+    apply({{key, value}});
+}
+
+void PreferenceStore::remove(const QString& key)
+{
+    apply({{key, std::nullopt}});
+}
+
+void PreferenceStore::apply(const QList<QPair<QString, std::optional<PreferenceValue>>>& changes)
+{
+    ensureOpen();
+    Json next = m_document;
+    for (const auto& [key, value] : changes) {
+        if (value)
+            next[key.toStdString()] = toJson(*value);
+        else
+            next.erase(key.toStdString());
+    }
+    writeDocument(next);
+    m_document = std::move(next);
+}
+
+void PreferenceStore::writeDocument(const Json& document)
+{
+    if (!QDir().mkpath(m_folder))
+        throw PreferenceError(QStringLiteral("Cannot create the preference folder: ") + m_folder);
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly))
+        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
+    const std::string text = document.dump(2);
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        file.cancelWriting();
+        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
+    }
+    if (!file.commit())
+        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
+}
