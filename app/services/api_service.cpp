@@ -44,9 +44,11 @@ QNetworkAccessManager* manager()
 
 bool isStatusOnly(QNetworkReply::NetworkError error)
 {
-    // Qt reports 4xx and 5xx answers as errors too; for us they are replies.
+    // Qt reports 4xx and 5xx answers as errors too (400 as an invalid operation); for us they
+    // are replies.
     return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
@@ -55,7 +57,6 @@ NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::TimeoutError: return NetworkError::Kind::timeout;
     case QNetworkReply::SslHandshakeFailedError: return NetworkError::Kind::tlsHandshake;
     case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure: return NetworkError::Kind::httpClient;
     default: break;
     }

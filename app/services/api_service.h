@@ -42,35 +42,35 @@ using RolePermissions = QList<QPair<QString, QStringList>>;
 // Arguments of the membership-card calls, named as the back office names them.
 struct CardRegistration {
     int customerId = 0;
-    std::optional<QString> cardNumber;
-    std::optional<QString> cardChip;
+    std::optional<QString> cardNumber{};
+    std::optional<QString> cardChip{};
     double initialBalance = 0;
-    QString paymentMethod;
-    std::optional<QString> notes;
+    QString paymentMethod{};
+    std::optional<QString> notes{};
     double registrationFee = 0;
-    std::optional<QDateTime> expiresAt; // an instant; sent in UTC
+    std::optional<QDateTime> expiresAt{}; // an instant; sent in UTC
 };
 struct CardUpdate {
-    QString cardNumber;
-    std::optional<QString> cardChip;
-    QString status;
-    std::optional<QDateTime> expiresAt; // an instant; sent in UTC
+    QString cardNumber{};
+    std::optional<QString> cardChip{};
+    QString status{};
+    std::optional<QDateTime> expiresAt{}; // an instant; sent in UTC
 };
 struct CardMovement {
-    QString cardNumber;
+    QString cardNumber{};
     double amount = 0;
-    QString paymentMethod; // read by the top-up only; withdrawal and payment send their own
-    std::optional<QString> referenceNo;
-    std::optional<QString> notes;
-    QString operationBy; // the signed-in cashier's id
+    QString paymentMethod{}; // read by the top-up only; withdrawal and payment send their own
+    std::optional<QString> referenceNo{};
+    std::optional<QString> notes{};
+    QString operationBy{}; // the signed-in cashier's id
 };
 struct NewCustomer {
-    QString name;
-    QString phone;
-    QString gender;
-    QString email;
-    QString address;
-    QString notes;
+    QString name{};
+    QString phone{};
+    QString gender{};
+    QString email{};
+    QString address{};
+    QString notes{};
 };
 
 // The terminal's one client of the back office: static members only. Every endpoint is a

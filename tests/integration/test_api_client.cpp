@@ -1,0 +1,394 @@
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
+#include "task_wait.h"
+#include "shell/installation_settings.h"
+#include "shell/log_service.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+using Json = nlohmann::ordered_json;
+
+// The back-office client's request rules, checked by the stand-in's request journal.
+class TestApiClient : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    int m_failures = 0;
+
+    template <class T>
+    static T wait(QCoro::Task<T>&& task)
+    {
+        return awaitTask(std::move(task));
+    }
+    static void wait(QCoro::Task<void>&& task) { awaitTask(std::move(task)); }
+
+    static QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+    QStringList journalPaths()
+    {
+        QStringList paths;
+        for (const Json& entry : m_backoffice.journal())
+            paths << text(entry["path"]);
+        return paths;
+    }
+    Json lastRequest()
+    {
+        const Json journal = m_backoffice.journal();
+        return journal.empty() ? Json::object() : journal.back();
+    }
+    void script(const Json& s) { QVERIFY(m_backoffice.script(s)); }
+
+    // Any error's text, or "" when the call succeeded.
+    template <class F>
+    static QString errorOf(F&& call)
+    {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        ApiService::setNetworkFailureHandler([this] { ++m_failures; });
+    }
+    void init()
+    {
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId.reset();
+        ApiService::setRequestTimeoutForTesting(0);
+        ApiService::setLookupRetryTimeoutForTesting(0);
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+        m_failures = 0;
+    }
+    void cleanupTestCase() { ApiService::setNetworkFailureHandler({}); }
+
+    void branchHeader_data()
+    {
+        QTest::addColumn<std::optional<QString>>("branch");
+        QTest::newRow("no branch sends none") << std::optional<QString>();
+        QTest::newRow("empty branch sends an empty header") << std::optional<QString>(QStringLiteral(""));
+        QTest::newRow("branch 2") << std::optional<QString>(QStringLiteral("2"));
+    }
+    void branchHeader()
+    {
+        QFETCH(std::optional<QString>, branch);
+        ApiService::branchId = branch;
+        QCOMPARE(wait(ApiService::fetchCategories()).size(), 6);
+        const Json headers = lastRequest()["headers"];
+        QCOMPARE(headers.contains("x-branch-id"), branch.has_value());
+        if (branch)
+            QCOMPARE(text(headers["x-branch-id"]), *branch);
+    }
+
+    void uploadSendsNoBranchHeader()
+    {
+        ApiService::branchId = QStringLiteral("2");
+        const QString url = wait(ApiService::uploadImageBytes(QByteArray("\x89PNG-bytes"), QStringLiteral("cup.png")));
+        QCOMPARE(url, QStringLiteral("/images/1-cup.png"));
+        const Json request = lastRequest();
+        QCOMPARE(text(request["path"]), QStringLiteral("/api/images/upload"));
+        QVERIFY(!request["headers"].contains("x-branch-id"));
+        QVERIFY(text(request["headers"]["content-type"]).startsWith(QLatin1String("multipart/form-data; boundary=")));
+        const QString body = text(request["body"]);
+        QVERIFY(body.contains(QLatin1String("Content-Disposition: form-data; name=\"file\"; filename=\"cup.png\"")));
+        QVERIFY(body.contains(QLatin1String("Content-Type: application/octet-stream")));
+    }
+
+    void contentTypeOfWrites()
+    {
+        ApiService::branchId = QStringLiteral("1");
+        const Json created = wait(ApiService::createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
+        Json request = lastRequest();
+        QCOMPARE(text(request["headers"]["content-type"]), QStringLiteral("application/json"));
+        QCOMPARE(text(request["body"]), QStringLiteral(R"({"serviceType":"Takeaway","items":[]})"));
+
+        wait(ApiService::voidOrder(created["id"].get<int>()));
+        request = lastRequest();
+        QCOMPARE(text(request["path"]), QStringLiteral("/api/orders/%1/void").arg(created["id"].get<int>()));
+        QVERIFY(!request["headers"].contains("content-type"));
+        QCOMPARE(text(request["body"]), QString());
+    }
+
+    void tenderSpellings_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");     // answers scripted for the three paths; 0: the stand-in's own
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("names");
+        const QStringList builtIn{"Cash", "ABA KHQR", "Card", "Membership Card"};
+        QTest::newRow("third spelling after two 404s") << QList<int>{404, 404, 200} << 3 << QStringList{"Wing"};
+        QTest::newRow("404 on all three") << QList<int>{404, 404, 404} << 3 << builtIn;
+        QTest::newRow("500 stops the sequence") << QList<int>{500, 0, 0} << 1 << builtIn;
+        QTest::newRow("empty list") << QList<int>{200, 0, 0} << 1 << builtIn;
+    }
+    void tenderSpellings()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, requests);
+        QFETCH(QStringList, names);
+        const QStringList paths{"/api/paymentmethods", "/api/PaymentMethods", "/api/payment-methods"};
+        for (int i = 0; i < 3; ++i) {
+            if (statuses[i] == 0)
+                continue;
+            const bool third = statuses[i] == 200 && i == 2;
+            script(Json{{"path", paths[i].toStdString()}, {"status", statuses[i]},
+                        {"body", third ? R"([{"id":7,"name":"Wing","type":"Custom"}])" : "[]"}});
+        }
+        QStringList got;
+        for (const PaymentMethod& m : wait(ApiService::fetchPaymentMethods(3)))
+            got << m.name;
+        QCOMPARE(got, names);
+        const Json journal = m_backoffice.journal();
+        QCOMPARE(int(journal.size()), requests);
+        for (int i = 0; i < requests; ++i) {
+            QCOMPARE(text(journal[i]["path"]), paths[i]);
+            QCOMPARE(text(journal[i]["query"]), QStringLiteral("activeOnly=true&branchId=3"));
+        }
+    }
+
+    void notePresetSpellings_data()
+    {
+        QTest::addColumn<bool>("allMissing");
+        QTest::addColumn<int>("count");
+        QTest::newRow("third spelling answers") << false << 9;
+        QTest::newRow("404 on all three gives the built-in list") << true << 16;
+    }
+    void notePresetSpellings()
+    {
+        QFETCH(bool, allMissing);
+        QFETCH(int, count);
+        const QStringList paths{"/api/notepresets", "/api/NotePresets", "/api/note-presets"};
+        for (int i = 0; i < (allMissing ? 3 : 2); ++i)
+            script(Json{{"path", paths[i].toStdString()}, {"status", 404}});
+        QCOMPARE(wait(ApiService::fetchNotePresets()).size(), count);
+        QCOMPARE(journalPaths(), paths);
+        QCOMPARE(text(lastRequest()["query"]), QStringLiteral("activeOnly=true"));
+    }
+
+    void pinRefusals_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the stand-in's own answer to a wrong PIN
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("429 locks") << 429 << "Too many attempts" << "TOO_MANY_REQUESTS";
+        QTest::newRow("401 without body") << 401 << "" << "Invalid PIN";
+        QTest::newRow("401 with the back office's words") << 401 << "PIN blocked by manager" << "PIN blocked by manager";
+        QTest::newRow("wrong PIN") << 0 << "" << "Invalid PIN";
+    }
+    void pinRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, message);
+        if (status)
+            script(Json{{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", status}, {"body", body.toStdString()},
+                        {"contentType", "text/plain"}});
+        try {
+            wait(ApiService::loginPin(QStringLiteral("0001")));
+            QFAIL("the PIN was accepted");
+        } catch (const ApiError& e) {
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.text(), QStringLiteral("Exception: ") + message);
+        }
+        QCOMPARE(text(lastRequest()["body"]), QStringLiteral(R"({"pin":"0001"})"));
+    }
+
+    void pinSignIn()
+    {
+        const Json user = wait(ApiService::loginPin(QStringLiteral("1234")));
+        QCOMPARE(text(user["username"]), QStringLiteral("sokha"));
+        QCOMPARE(user["roles"], Json::array({"cashier"}));
+    }
+
+    void requestTimeLimit()
+    {
+        ApiService::setRequestTimeoutForTesting(200);
+        script(Json{{"path", "/api/products"}, {"delayMs", 3000}});
+        try {
+            wait(ApiService::fetchAllProducts());
+            QFAIL("a reply arrived within the limit");
+        } catch (const NetworkError& e) {
+            QCOMPARE(e.kind(), NetworkError::Kind::timeout);
+        }
+        QCOMPARE(m_failures, 1);
+    }
+
+    void networkFailureCallsTheHook()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort));
+        try {
+            wait(ApiService::fetchOrders());
+            QFAIL("a closed port answered");
+        } catch (const NetworkError& e) {
+            QCOMPARE(e.kind(), NetworkError::Kind::socket);
+        }
+        QCOMPARE(m_failures, 1);
+
+        // The tender list never raises, yet the failure still marks the terminal offline.
+        QCOMPARE(wait(ApiService::fetchPaymentMethods(1)).size(), 4);
+        QCOMPARE(m_failures, 2);
+
+        // A failed upload never does.
+        QVERIFY(!errorOf([] { wait(ApiService::uploadImageBytes("x", QStringLiteral("a.png"))); }).isEmpty());
+        QCOMPARE(m_failures, 2);
+    }
+
+    void textsStayInTheirSegment_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("pass code N/A") << "passCode" << "N/A" << "/api/orders/by-passcode/N%2FA" << "";
+        QTest::newRow("service type") << "serviceType" << "Dine-in (Ground Floor - T1)"
+                                      << "/api/orders/service-type/Dine-in%20(Ground%20Floor%20-%20T1)/pending" << "";
+        QTest::newRow("cashier id") << "activeShift" << "sokha/../x" << "/api/shifts/active/sokha%2F..%2Fx" << "";
+        QTest::newRow("cashier id in query") << "closedShifts" << "a&b=c" << "/api/shifts" << "status=Closed&cashierId=a%26b%3Dc";
+        QTest::newRow("card code") << "cardLookup" << "MB 1/2" << "/api/membership-cards/lookup/MB%201%2F2" << "";
+        QTest::newRow("customer search") << "customers" << " a&b " << "/api/customers" << "search=a%26b";
+        QTest::newRow("modifier group id") << "deleteGroup" << "g/1" << "/api/modifiers/g%2F1" << "";
+        QTest::newRow("branch id in query") << "stock" << "1&x=2" << "/api/productstockitems/available"
+                                            << "productId=24&branchId=1%26x%3D2";
+    }
+    void textsStayInTheirSegment()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, argument);
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        errorOf([&] {
+            if (call == QLatin1String("passCode"))
+                QVERIFY(!wait(ApiService::fetchOrderByPassCode(argument)));
+            else if (call == QLatin1String("serviceType"))
+                wait(ApiService::fetchPendingOrderByServiceType(argument));
+            else if (call == QLatin1String("activeShift"))
+                QVERIFY(!wait(ApiService::fetchActiveShift(argument)));
+            else if (call == QLatin1String("closedShifts"))
+                wait(ApiService::fetchClosedShifts(argument));
+            else if (call == QLatin1String("cardLookup"))
+                QVERIFY(!wait(ApiService::lookupMembershipCard(argument)));
+            else if (call == QLatin1String("customers"))
+                wait(ApiService::fetchCustomerList(argument));
+            else if (call == QLatin1String("deleteGroup"))
+                wait(ApiService::deleteModifierGroup(argument));
+            else if (call == QLatin1String("stock")) {
+                ApiService::branchId = argument;
+                wait(ApiService::fetchAvailableStockItems(24));
+            }
+        });
+        const Json request = lastRequest();
+        QCOMPARE(text(request["path"]), path);
+        QCOMPARE(text(request["query"]), query);
+    }
+
+    void pendingOrderNullIsNone()
+    {
+        ApiService::branchId = QStringLiteral("1");
+        QVERIFY(!wait(ApiService::fetchPendingOrderByTable(9)));
+        QVERIFY(!wait(ApiService::fetchPendingOrderByServiceType(QStringLiteral("Delivery"))));
+        const Json order = wait(ApiService::createOrder(Json{{"serviceType", "Dine-in (Rooftop - R3)"}, {"tableId", 9}, {"items", Json::array()}}));
+        const auto pending = wait(ApiService::fetchPendingOrderByTable(9));
+        QVERIFY(pending);
+        QCOMPARE((*pending)["id"], order["id"]);
+        wait(ApiService::deleteOrder(order["id"].get<int>()));
+    }
+
+    void replyCharset()
+    {
+        script(Json{{"path", "/api/branches"}, {"status", 200}, {"contentType", "text/plain"},
+                    {"body", R"([{"id":1,"name":"Café"}])"}});
+        const QList<Json> branches = wait(ApiService::fetchBranches());
+        QCOMPARE(text(branches[0]["name"]), QStringLiteral("CafÃ©"));
+    }
+
+    void clientLookup_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("scriptedBody"); // "" for no script
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("outcome"); // "index N", "none" or an error text
+        QTest::addColumn<int>("failures");
+        QTest::newRow("known code") << "DEMO" << "" << 0 << 0 << 0 << 1 << "index 0" << 0;
+        QTest::newRow("unknown code gives none, once") << "NOPE" << "" << 0 << 0 << 0 << 1 << "none" << 0;
+        QTest::newRow("429 is not retried") << "DEMO" << "{}" << 429 << 0 << 1 << 1 << "Exception: TOO_MANY_REQUESTS" << 0;
+        QTest::newRow("malformed reply is retried") << "DEMO" << "not json" << 200 << 0 << 1 << 2 << "index 0" << 0;
+        QTest::newRow("time-outs: two attempts, then none") << "DEMO" << "" << 0 << 3000 << 2 << 2 << "none" << 2;
+    }
+    void clientLookup()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, scriptedBody);
+        QFETCH(int, status);
+        QFETCH(int, delayMs);
+        QFETCH(int, times);
+        QFETCH(int, requests);
+        QFETCH(QString, outcome);
+        QFETCH(int, failures);
+        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
+                                             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
+        ApiService::branchId = QStringLiteral("2");
+        ApiService::setRequestTimeoutForTesting(200);
+        ApiService::setLookupRetryTimeoutForTesting(200);
+        const std::string path = "/directory/api/subscriptions/client/" + code.toStdString();
+        if (times) {
+            Json s{{"path", path}, {"times", times}, {"delayMs", delayMs}};
+            if (status)
+                s["status"] = status;
+            s["body"] = scriptedBody.toStdString();
+            script(s);
+        }
+        QString got;
+        try {
+            const auto client = wait(ApiService::lookupClient(code));
+            got = client ? QStringLiteral("index %1").arg((*client)["clientIndex"].get<int>()) : QStringLiteral("none");
+        } catch (const std::exception& e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(got, outcome);
+        const Json journal = m_backoffice.journal();
+        QCOMPARE(int(journal.size()), requests);
+        const Json headers = journal[0]["headers"];
+        QCOMPARE(text(headers["x-api-key"]), QStringLiteral("e07f13c9a2d45b68f1e0c3a7d92b6058"));
+        QCOMPARE(text(headers["content-type"]), QStringLiteral("application/json"));
+        QVERIFY(!headers.contains("x-branch-id"));
+        QCOMPARE(m_failures, failures);
+    }
+
+    void notificationsNeedJson_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("logStart");
+        QTest::newRow("web page") << 200 << "text/html" << "fetchNotifications: Expected JSON but got text/html";
+        QTest::newRow("missing endpoint") << 404 << "application/json" << "fetchNotifications: HTTP 404";
+    }
+    void notificationsNeedJson()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, contentType);
+        QFETCH(QString, logStart);
+        script(Json{{"path", "/api/notifications"}, {"status", status}, {"contentType", contentType.toStdString()},
+                    {"body", "<html></html>"}});
+        QVERIFY(wait(ApiService::fetchNotifications()).isEmpty());
+        QVERIFY(LogService::logs().first().message.startsWith(logStart));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "test_api_client.moc"

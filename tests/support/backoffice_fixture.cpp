@@ -1,0 +1,105 @@
+#include "backoffice_fixture.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+BackofficeFixture::~BackofficeFixture() { stop(); }
+
+bool BackofficeFixture::start(QString* error)
+{
+    const QString program = qEnvironmentVariable("KIRRALO_BACKOFFICE");
+    if (program.isEmpty()) {
+        *error = QStringLiteral("KIRRALO_BACKOFFICE is not set");
+        return false;
+    }
+    m_process.setProgram(program);
+    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path()});
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(10000)) {
+        *error = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
+        return false;
+    }
+    QByteArray output;
+    while (!output.contains('\n')) {
+        if (!m_process.waitForReadyRead(10000)) {
+            *error = QStringLiteral("no start line from the stand-in: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
+            return false;
+        }
+        output += m_process.readAllStandardOutput();
+    }
+    const QString line = QString::fromUtf8(output.left(output.indexOf('\n'))).trimmed();
+    const QString prefix = QStringLiteral("listening on http://127.0.0.1:");
+    if (!line.startsWith(prefix)) {
+        *error = QStringLiteral("unexpected start line: %1").arg(line);
+        return false;
+    }
+    m_port = quint16(line.mid(prefix.size()).toUInt());
+    return m_port != 0;
+}
+
+void BackofficeFixture::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString BackofficeFixture::rootUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString BackofficeFixture::apiUrl() const { return rootUrl() + QStringLiteral("/api"); }
+
+QByteArray BackofficeFixture::call(const QByteArray& verb, const QString& path, const QByteArray& body, int* status)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(rootUrl() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply* reply = nam.sendCustomRequest(request, verb, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answer = reply->readAll();
+    delete reply;
+    return answer;
+}
+
+bool BackofficeFixture::script(const Json& script)
+{
+    int status = 0;
+    call("POST", QStringLiteral("/__control/script"), QByteArray::fromStdString(script.dump()), &status);
+    return status == 204;
+}
+
+bool BackofficeFixture::clearScripts()
+{
+    int status = 0;
+    call("POST", QStringLiteral("/__control/clear-scripts"), {}, &status);
+    return status == 204;
+}
+
+bool BackofficeFixture::resetJournal()
+{
+    int status = 0;
+    call("POST", QStringLiteral("/__control/reset-journal"), {}, &status);
+    return status == 204;
+}
+
+BackofficeFixture::Json BackofficeFixture::journal()
+{
+    int status = 0;
+    const QByteArray body = call("GET", QStringLiteral("/__control/journal"), {}, &status);
+    return Json::parse(body.toStdString(), nullptr, false);
+}
+
+BackofficeFixture::Json BackofficeFixture::data()
+{
+    int status = 0;
+    const QByteArray body = call("GET", QStringLiteral("/__control/data"), {}, &status);
+    return Json::parse(body.toStdString(), nullptr, false);
+}

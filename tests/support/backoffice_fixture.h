@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+// The stand-in back office (tools/backoffice) started for one test program: on a free loopback
+// port, with a temporary data folder and its demo tenant. The control calls wait for their
+// answer (they run a local event loop).
+class BackofficeFixture {
+public:
+    using Json = nlohmann::ordered_json;
+
+    BackofficeFixture() = default;
+    ~BackofficeFixture();
+    BackofficeFixture(const BackofficeFixture&) = delete;
+    BackofficeFixture& operator=(const BackofficeFixture&) = delete;
+
+    // Starts the program named by KIRRALO_BACKOFFICE; false with a reason when it cannot.
+    bool start(QString* error);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString rootUrl() const;    // http://127.0.0.1:PORT
+    QString apiUrl() const;     // rootUrl() + "/api"
+    QString dataDir() const { return m_dir.path(); }
+
+    // Makes the next `times` requests of method and path (as sent, percent-encoded, without the
+    // query) answer status and body, or wait delayMs first (without status: then answer as usual).
+    bool script(const Json& script);
+    bool clearScripts();
+    bool resetJournal();
+    // Every request since the last reset: method, path, query, headers (lower-case names), body.
+    Json journal();
+    // The stand-in's whole data document.
+    Json data();
+
+private:
+    QByteArray call(const QByteArray& verb, const QString& path, const QByteArray& body, int* status);
+
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+};
