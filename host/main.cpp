@@ -1,12 +1,17 @@
 #include "host_window.h"
 #include "messenger.h"
+#include "printer_channel_handler.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include "windows/win_printer_backend.h"
 #include "windows/win_startup.h"
+#else
+#include "posix_printer_backend.h"
 #endif
 
 int main(int argc, char** argv)
@@ -32,6 +37,22 @@ int main(int argc, char** argv)
 
     LocalMessenger messenger;
     auto* window = new HostWindow(arguments, route, &messenger);
+
+    // The printer channel answers from the start, before the app library makes its first call.
+#ifdef Q_OS_WIN
+    WinPrinterBackend printers;
+#else
+    PosixPrinterBackend printers;
+#endif
+    QPointer<HostWindow> windowRef(window);
+    PrinterChannelHandler printerChannel(printers, [windowRef] {
+        if (!windowRef)
+            return false;
+        windowRef->showMinimized();
+        return true;
+    });
+    printerChannel.registerOn(messenger);
+
     const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     if (!window->createWindow(dataDir)) {
         std::fprintf(stderr, "kirralo: %s\n", qPrintable(window->lastError()));
