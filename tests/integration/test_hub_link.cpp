@@ -86,7 +86,8 @@ private slots:
         QTRY_COMPARE(m_hub->joins(), QStringList{QStringLiteral("7")});
         m_hub->broadcastOrderUpdated(QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("Dine-in"), QStringLiteral("7"));
         QTRY_VERIFY(!received.is_null());
-        QCOMPARE(received["orderId"].get<std::string>(), std::string("15"));
+        QCOMPARE(received["orderId"].get<int>(), 15);
+        QCOMPARE(received["tableId"].get<int>(), 3);
         QCOMPARE(received["branchId"].get<std::string>(), std::string("7"));
 
         // Another branch's group does not hear it.

@@ -1,4 +1,5 @@
 #include "backoffice_server.h"
+#include "order_hub.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
         return 1;
     }
     BackofficeServer server(store, parser.value(QStringLiteral("api-key")));
+    // The order hub sits beside the API on the same port and tells each branch of its order changes.
+    OrderHub hub(server.httpServer());
+    QObject::connect(&server, &BackofficeServer::orderChanged, &hub, &OrderHub::broadcastOrderUpdated);
     const quint16 listening = server.listen(quint16(port));
     if (listening == 0) {
         std::fprintf(stderr, "backoffice: cannot listen on 127.0.0.1:%u\n", port);

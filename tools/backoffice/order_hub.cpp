@@ -33,6 +33,18 @@ OrderHub::OrderHub(QHttpServer& server, QObject* parent) : QObject(parent), m_se
     server.route(kHubPath, [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&server, &QHttpServer::newWebSocketConnection, this, &OrderHub::accept);
 
+    // Test controls beside the stand-in's own: what terminals joined, and a network drop.
+    server.route(QStringLiteral("/__control/hub"), QHttpServerRequest::Method::Get, [this] {
+        QJsonArray joins;
+        for (const QString& j : m_joins)
+            joins.append(j);
+        return QHttpServerResponse(QJsonObject{{QStringLiteral("joins"), joins}, {QStringLiteral("connections"), connectionCount()}});
+    });
+    server.route(QStringLiteral("/__control/hub/drop"), QHttpServerRequest::Method::Post, [this] {
+        dropAll();
+        return QHttpServerResponse(QHttpServerResponder::StatusCode::Ok);
+    });
+
     m_ping.setInterval(15000);
     connect(&m_ping, &QTimer::timeout, this, [this] {
         for (const Client& c : m_clients)
@@ -128,8 +140,14 @@ void OrderHub::send(QWebSocket* socket, const QByteArray& json)
 void OrderHub::broadcastOrderUpdated(const QString& orderId, const QString& tableId, const QString& serviceType,
                                      const QString& branchId)
 {
-    const QJsonObject update{{QStringLiteral("orderId"), orderId},
-                             {QStringLiteral("tableId"), tableId.isEmpty() ? QJsonValue() : QJsonValue(tableId)},
+    // Ids go out as numbers, as the back office's own records hold them.
+    const auto number = [](const QString& text) -> QJsonValue {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        return ok ? QJsonValue(n) : (text.isEmpty() ? QJsonValue() : QJsonValue(text));
+    };
+    const QJsonObject update{{QStringLiteral("orderId"), number(orderId)},
+                             {QStringLiteral("tableId"), number(tableId)},
                              {QStringLiteral("serviceType"), serviceType},
                              {QStringLiteral("branchId"), branchId}};
     const QJsonObject message{{QStringLiteral("type"), 1},

@@ -1,0 +1,85 @@
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
+#include "services/hub_connection.h"
+#include "services/signalr_service.h"
+#include "shell/connectivity_service.h"
+#include "task_wait.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Json = nlohmann::ordered_json;
+
+// The hub link against the stand-in back office process: joins, order changes made through REST
+// arriving as "OrderUpdated", and a dropped socket.
+class TestHubBackoffice : public QObject {
+    Q_OBJECT
+    BackofficeFixture m_backoffice;
+    QNetworkAccessManager m_net;
+
+    Json control(const QByteArray& verb, const QString& path)
+    {
+        QNetworkRequest request(QUrl(m_backoffice.rootUrl() + path));
+        QNetworkReply* reply = m_net.sendCustomRequest(request, verb);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(5000);
+        const auto body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return body;
+    }
+    QStringList joins()
+    {
+        QStringList out;
+        const Json state = control("GET", QStringLiteral("/__control/hub"));
+        if (state.is_object())
+            for (const auto& j : state["joins"])
+                out << QString::fromStdString(j.get<std::string>());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+        SignalRService::instance()->setTimings({100, 100}, 200);
+    }
+
+    void orderChangesReachTheBranch()
+    {
+        QList<Json> updates;
+        SignalRService::instance()->addOrderUpdatedListener(QStringLiteral("test"),
+                                                            [&updates](const Json& u) { updates.append(u); });
+        SignalRService::instance()->initAndConnect();
+        QTRY_COMPARE(joins(), QStringList{QStringLiteral("1")});
+
+        const Json created = awaitTask(ApiService::createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
+        const int id = created["id"].get<int>();
+        QTRY_VERIFY(!updates.isEmpty());
+        updates.clear();
+
+        Json changed = created;
+        changed["status"] = "Billing";
+        awaitTask(ApiService::updateOrder(id, changed));
+        QTRY_COMPARE(updates.size(), 1);
+        QCOMPARE(updates[0]["orderId"].get<int>(), id);
+        QCOMPARE(QString::fromStdString(updates[0]["branchId"].get<std::string>()), QStringLiteral("1"));
+        QCOMPARE(QString::fromStdString(updates[0]["serviceType"].get<std::string>()), QStringLiteral("Takeaway"));
+    }
+
+    void rejoinsAfterADrop()
+    {
+        QSignalSpy offline(ConnectivityService::instance(), &ConnectivityService::isOnlineChanged);
+        control("POST", QStringLiteral("/__control/hub/drop"));
+        QTRY_VERIFY(!ConnectivityService::instance()->isOnline());
+        QTRY_COMPARE(joins(), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+        QCOMPARE(SignalRService::instance()->connection()->state(), HubConnection::State::Connected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHubBackoffice)
+#include "test_hub_backoffice.moc"
