@@ -101,6 +101,18 @@ QCoro::Task<void> SignalRService::initAndConnect()
     }
 }
 
+QCoro::Task<void> SignalRService::rejoinBranchGroup()
+{
+    if (!m_hubConnection)
+        co_return; // never started: the first connect joins the current branch
+    HubConnection* old = m_hubConnection;
+    disconnect(old, nullptr, this, nullptr);
+    m_hubConnection = nullptr;
+    m_isConnecting = false;
+    old->deleteLater();
+    co_await initAndConnect();
+}
+
 QCoro::Task<void> SignalRService::joinBranchGroup()
 {
     QPointer<HubConnection> connection = m_hubConnection;

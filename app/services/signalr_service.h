@@ -23,6 +23,9 @@ public:
     QCoro::Task<void> initAndConnect();
     // A listener is identified by its key; adding the same key twice keeps one.
     void addOrderUpdatedListener(const QString& key, Listener listener);
+    // After the tenant or branch changed: a started link is replaced by a fresh one, which
+    // connects to the current hub and joins only the current branch's group.
+    QCoro::Task<void> rejoinBranchGroup();
 
     static QString hubUrlFor(const QString& apiBaseUrl);
     HubConnection* connection() const { return m_hubConnection; }

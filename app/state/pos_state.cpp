@@ -3,9 +3,11 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/preference_store.h"
+#include "state/state_console.h"
 
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 QString preferenceFolder(const QString& requested)
@@ -28,7 +30,7 @@ PosState::PosState(const Options& options, QObject* parent)
 {
     initDefaults();
     if (options.startLoading)
-        loadInitialData();
+        loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)
         startNotificationPolling();
 }
@@ -40,7 +42,7 @@ void PosState::initDefaults()
     dineInWebOrderBaseUrl = InstallationSettings::text(QStringLiteral("dineInWebOrderBaseUrl"));
     khqrMerchantId = InstallationSettings::text(QStringLiteral("khqrMerchantId"));
     khqrMerchantName = InstallationSettings::text(QStringLiteral("khqrMerchantName"));
-    abaApiUrl = InstallationSettings::text(QStringLiteral("abaApiUrl"));
+    abaApiUrl = gatewayPurchaseUrl();
     kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
     receiptTemplate = ReceiptTemplateConfig::photoStyle();
 }
@@ -50,7 +52,7 @@ int PosState::branchNumber()
     if (!ApiService::branchId)
         return 1;
     bool ok = false;
-    const int n = ApiService::branchId->toInt(&ok);
+    const int n = ApiService::branchId->trimmed().toInt(&ok);
     return ok ? n : 1;
 }
 
@@ -62,6 +64,11 @@ QString PosState::branchSuffix()
 void PosState::toggleTheme()
 {
     isDarkMode = !isDarkMode;
+    try {
+        m_preferences->setBool(QStringLiteral("is_dark_mode"), isDarkMode);
+    } catch (const std::exception& error) {
+        stateConsole(QStringLiteral("Error saving theme preference: ") + QString::fromUtf8(error.what()));
+    }
     notify();
 }
 
@@ -69,5 +76,11 @@ bool PosState::setLanguage(const QString& code)
 {
     selectedLanguage = code;
     notify();
-    return true;
+    try {
+        m_preferences->setText(QStringLiteral("app_language"), code);
+        return true;
+    } catch (const std::exception& error) {
+        stateConsole(QStringLiteral("Error saving language preference: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
 }

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -26,6 +27,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -315,6 +317,8 @@ public:
     QCoro::Task<void> clearAllNotifications();        // never raises
     // Tests shorten the poll period (60 s).
     void setNotificationPollIntervalForTesting(int ms);
+    // How many times a new notification started the sound (also where no audio output exists).
+    int notificationSoundsStarted() const { return m_soundsPlayed; }
 
     void toggleTheme(); // never raises; notifies whether or not the value was stored
     // Switches, notifies, then stores; false (logged) when storing failed.
@@ -329,6 +333,8 @@ public:
     QCoro::Task<bool> loadInitialData();
     QCoro::Task<void> refreshMenuData(); // never raises
     bool isLoadRunning() const { return m_loadRunning; }
+    // Whether this process has started the order hub link (once, at the end of a first load).
+    static bool isHubStartedInProcess();
 
     // ------------------------------------------------------------------------------------
     // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
@@ -344,6 +350,10 @@ public:
                                                  QString printerServiceUrl, QString scannerConnectionType);
     // The configuration access code (installation "configAccessCode", "5862" when unset).
     static QString configAccessCode();
+    // The gateway's purchase address until the settings say otherwise (installation "abaApiUrl").
+    static QString gatewayPurchaseUrl();
+    // One list per terminal, stored under "printer_location_configs"; notifies.
+    void savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
 
     // ------------------------------------------------------------------------------------
     // PIN sign-in and sign-out (pos_state_signin.cpp)
@@ -400,13 +410,22 @@ private:
     QCoro::Task<bool> _runInitialLoad();
     QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
     void _initSignalRListener();
+    void _rejoinHub();
     void _playNotificationSound();
+    void _arrangeTableLayouts();
     QCoro::Task<bool> _loadWithPendingRerun();
 
     std::unique_ptr<PreferenceStore> m_preferences;
     QNetworkAccessManager* m_network = nullptr;
     int m_notificationPollMs = 60000;
+    int m_logoTimeoutMs = 5000;
+    int m_soundsPlayed = 0;
+    // Start-up loads run one at a time; callers wait for the run (generation) that serves them.
     bool m_loadRunning = false;
     bool m_loadRerunRequested = false;
     int m_loadGeneration = 0;
+    int m_loadFinishedGeneration = 0;
+    QHash<int, bool> m_loadResults;
+    struct LoadWait;
+    QList<std::coroutine_handle<>> m_loadWaiting;
 };

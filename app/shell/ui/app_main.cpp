@@ -5,6 +5,7 @@
 #include "shell/app_theme.h"
 #include "shell/picture_cache.h"
 #include "shell/ui/my_app.h"
+#include "state/pos_state.h"
 
 #include <cstdio>
 
@@ -18,5 +19,6 @@ QWidget* AppMain::createRootView(const QString& initialRoute)
     if (!PictureCache::clear(&error))
         std::fprintf(stderr, "Failed to clear cache: %s\n", qPrintable(error));
     // A desktop window has no system bars to hide, so the immersive mode request is a no-op here.
-    return new MyApp;
+    // The application's one store: it starts the start-up load and the notification poll.
+    return new MyApp(new PosState(PosState::Options::application()));
 }

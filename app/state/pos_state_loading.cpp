@@ -1,0 +1,286 @@
+#include "state/pos_state.h"
+
+#include "services/api_service.h"
+#include "services/hub_connection.h"
+#include "services/signalr_service.h"
+#include "shell/connectivity_service.h"
+#include "state/state_console.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <coroutine>
+#include <utility>
+
+namespace {
+// The hub link is one per process, whichever store first reaches the end of a load.
+bool g_hubStarted = false;
+int g_storeSerial = 0;
+
+QList<Category> branchCategories(const QList<Category>& all, int branch)
+{
+    QList<Category> kept;
+    for (const Category& c : all)
+        if (c.branchIds.isEmpty() || c.branchIds.contains(branch))
+            kept.append(c);
+    std::stable_sort(kept.begin(), kept.end(), [](const Category& a, const Category& b) {
+        if (a.displayOrder != b.displayOrder)
+            return a.displayOrder < b.displayOrder;
+        return a.name < b.name; // character-code order
+    });
+    return kept;
+}
+} // namespace
+
+// Suspends a caller until the running load (or the run after it) has ended.
+struct PosState::LoadWait {
+    PosState* state;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) { state->m_loadWaiting.append(caller); }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<bool> PosState::loadInitialData()
+{
+    // One load at a time: a request made while one runs is served by one further run after it.
+    const int target = m_loadGeneration + 1;
+    if (m_loadRunning)
+        m_loadRerunRequested = true;
+    else
+        _loadWithPendingRerun();
+    while (m_loadFinishedGeneration < target)
+        co_await LoadWait{this};
+    co_return m_loadResults.value(target, false);
+}
+
+QCoro::Task<bool> PosState::_loadWithPendingRerun()
+{
+    QPointer<PosState> self(this);
+    m_loadRunning = true;
+    bool result = false;
+    do {
+        m_loadRerunRequested = false;
+        const int generation = ++m_loadGeneration;
+        result = co_await _runInitialLoad();
+        if (!self)
+            co_return false;
+        m_loadResults.insert(generation, result);
+        m_loadResults.remove(generation - 8);
+        m_loadFinishedGeneration = generation;
+        // Wake the callers; one asking anew meanwhile queues for the next run.
+        const QList<std::coroutine_handle<>> waiting = std::exchange(m_loadWaiting, {});
+        for (std::coroutine_handle<> caller : waiting)
+            caller.resume();
+        if (!self)
+            co_return false;
+    } while (m_loadRerunRequested);
+    m_loadRunning = false;
+    co_return result;
+}
+
+QCoro::Task<bool> PosState::_runInitialLoad()
+{
+    QPointer<PosState> self(this);
+    isLoading = true;
+    notify();
+
+    co_await loadConfigSettings();
+    if (!self)
+        co_return false;
+    if (clientCode.isEmpty()) {
+        isLoading = false;
+        notify();
+        co_return false;
+    }
+
+    try {
+        const int branch = branchNumber();
+        const QList<Category> allCategories = co_await ApiService::fetchCategories();
+        if (!self)
+            co_return false;
+        categories = branchCategories(allCategories, branch);
+        if (selectedCategoryId != 0
+            && std::none_of(categories.begin(), categories.end(), [this](const Category& c) { return c.id == selectedCategoryId; }))
+            selectedCategoryId = 0;
+
+        products = co_await ApiService::fetchMenuProducts();
+        if (!self)
+            co_return false;
+        notePresets = co_await ApiService::fetchNotePresets();
+        if (!self)
+            co_return false;
+        co_await refreshPaymentMethods();
+        if (!self)
+            co_return false;
+
+        const std::optional<Json> settings = co_await ApiService::fetchSystemSettings();
+        if (!self)
+            co_return false;
+        co_await _applySystemSettings(settings);
+        if (!self)
+            co_return false;
+
+        const QList<ProductModifierGroup> groups = co_await ApiService::fetchModifierGroups();
+        if (!self)
+            co_return false;
+        modifierGroups = groups;
+
+        // Every product's sizes at once; the step fails when any request failed, after all ended.
+        productSizes.clear();
+        productIdsWithSizes.clear();
+        {
+            const QList<Product> menu = products;
+            std::vector<QCoro::Task<QList<ProductSize>>> requests;
+            requests.reserve(size_t(menu.size()));
+            for (const Product& p : menu)
+                requests.push_back(ApiService::fetchSizesForProduct(p.id)); // all in flight at once
+            QList<QList<ProductSize>> answers;
+            std::optional<std::string> failure;
+            for (auto& request : requests) {
+                try {
+                    answers.append(co_await request);
+                } catch (const std::exception& error) {
+                    answers.append(QList<ProductSize>());
+                    if (!failure)
+                        failure = error.what();
+                }
+            }
+            if (!self)
+                co_return false;
+            if (failure)
+                throw std::runtime_error(*failure);
+            for (qsizetype i = 0; i < menu.size(); ++i) {
+                if (answers[i].isEmpty())
+                    continue;
+                productSizes.append(answers[i]);
+                productIdsWithSizes.insert(menu[i].id);
+            }
+        }
+
+        tableLayouts.clear();
+        co_await refreshTables(false);
+        if (!self)
+            co_return false;
+
+        const std::optional<Shift> shift = co_await ApiService::fetchActiveShift(cashierId);
+        if (!self)
+            co_return false;
+        activeShift = shift;
+        const QList<Shift> closed = co_await ApiService::fetchClosedShifts(cashierId);
+        if (!self)
+            co_return false;
+        closedShifts = closed;
+
+        try {
+            const QList<HappyHourPromotion> list = co_await ApiService::fetchPromotions();
+            if (!self)
+                co_return false;
+            promotions = list;
+            stateConsole(QStringLiteral("Successfully fetched %1 promotions.").arg(promotions.size()));
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return false;
+            stateConsole(QStringLiteral("Error fetching promotions: ") + QString::fromUtf8(error.what()));
+            promotions.clear();
+        }
+
+        if (items.isEmpty()) {
+            if (serviceType == QLatin1String("Dine-in") && selectedTable)
+                co_await selectTable(*selectedTable, std::nullopt);
+            else
+                co_await loadPendingOrderForServiceType(serviceType);
+            if (!self)
+                co_return false;
+        }
+
+        _initSignalRListener();
+        isLoading = false;
+        notify();
+        co_return true;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return false;
+        stateConsole(QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what()));
+        if (ApiService::isNetworkFailure(error))
+            ConnectivityService::instance()->markOffline();
+    }
+    isLoading = false;
+    notify();
+    co_return false;
+}
+
+void PosState::_initSignalRListener()
+{
+    if (signalRListenerStarted)
+        return;
+    signalRListenerStarted = true;
+    SignalRService* hub = SignalRService::instance();
+    if (!g_hubStarted) {
+        g_hubStarted = true;
+        hub->initAndConnect(); // not awaited
+    }
+    QPointer<PosState> self(this);
+    hub->addOrderUpdatedListener(QStringLiteral("PosState#%1").arg(++g_storeSerial), [self](const Json& update) {
+        if (self)
+            self->_handleRemoteOrderUpdate(update);
+    });
+}
+
+bool PosState::isHubStartedInProcess()
+{
+    return g_hubStarted;
+}
+
+void PosState::_rejoinHub()
+{
+    // The link follows the tenant and branch: a started one reconnects and joins the new group.
+    if (g_hubStarted)
+        SignalRService::instance()->rejoinBranchGroup();
+}
+
+QCoro::Task<void> PosState::refreshMenuData()
+{
+    QPointer<PosState> self(this);
+    try {
+        const QList<Category> allCategories = co_await ApiService::fetchCategories();
+        if (!self)
+            co_return;
+        categories = branchCategories(allCategories, branchNumber());
+        if (selectedCategoryId != 0
+            && std::none_of(categories.begin(), categories.end(), [this](const Category& c) { return c.id == selectedCategoryId; }))
+            selectedCategoryId = 0;
+        products = co_await ApiService::fetchMenuProducts();
+        if (!self)
+            co_return;
+        notePresets = co_await ApiService::fetchNotePresets();
+        if (!self)
+            co_return;
+        co_await refreshPaymentMethods();
+        if (!self)
+            co_return;
+        productSizes.clear();
+        productIdsWithSizes.clear();
+        const QList<ProductSize> sizes = co_await ApiService::fetchAllSizes();
+        if (!self)
+            co_return;
+        for (const ProductSize& size : sizes) {
+            productSizes.append(size);
+            productIdsWithSizes.insert(size.productId);
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            stateConsole(QStringLiteral("Error refreshing menu data: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    try {
+        const QList<HappyHourPromotion> list = co_await ApiService::fetchPromotions();
+        if (!self)
+            co_return;
+        promotions = list;
+        stateConsole(QStringLiteral("Successfully refreshed %1 promotions.").arg(promotions.size()));
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error refreshing promotions: ") + QString::fromUtf8(error.what()));
+    }
+    notify();
+}

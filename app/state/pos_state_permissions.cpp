@@ -1,0 +1,124 @@
+#include "state/pos_state.h"
+
+#include "services/api_service.h"
+#include "shell/installation_settings.h"
+#include "state/preference_store.h"
+#include "state/state_console.h"
+
+#include <QPointer>
+
+namespace {
+bool anyRole(const QStringList& roles, std::initializer_list<const char*> names)
+{
+    for (const QString& role : roles) {
+        const QString lower = role.toLower();
+        for (const char* name : names)
+            if (lower == QLatin1String(name))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+const QStringList& PosState::supervisorPermissions()
+{
+    static const QStringList names{
+        QStringLiteral("access_pos"),       QStringLiteral("view_sales_history"),
+        QStringLiteral("view_shifts"),      QStringLiteral("apply_discounts"),
+        QStringLiteral("void_items_after_printed_order"), QStringLiteral("void_items_after_printed_bill"),
+        QStringLiteral("clear_cart"),       QStringLiteral("close_shift_with_balances"),
+        QStringLiteral("void_invoice"),     QStringLiteral("view_reports")};
+    return names;
+}
+
+const QStringList& PosState::cashierPermissions()
+{
+    static const QStringList names{QStringLiteral("access_pos"), QStringLiteral("view_sales_history"),
+                                   QStringLiteral("view_shifts"), QStringLiteral("apply_discounts"),
+                                   QStringLiteral("clear_cart")};
+    return names;
+}
+
+QString PosState::supervisorOverrideCode()
+{
+    return InstallationSettings::text(QStringLiteral("supervisorOverrideCode"), QStringLiteral("7391"));
+}
+
+bool PosState::isAdmin() const { return anyRole(roles, {"admin", "administrator", "superadmin"}); }
+bool PosState::isManager() const { return anyRole(roles, {"manager"}) || isAdmin(); }
+bool PosState::isSupervisor() const { return anyRole(roles, {"supervisor"}) || isManager(); }
+bool PosState::isCashier() const { return anyRole(roles, {"cashier"}); }
+
+bool PosState::hasPermission(const QString& name) const
+{
+    if (isAdmin())
+        return true;
+    if (permissions.contains(name))
+        return true;
+    if (permissions.contains(QStringLiteral("void_items"))
+        && (name == QLatin1String("void_items_after_printed_order") || name == QLatin1String("void_items_after_printed_bill")))
+        return true;
+    // Built-in lists per role only while no permission table is known.
+    if (permissionsLoaded || !permissions.isEmpty())
+        return false;
+    if (isManager())
+        return true;
+    if (isSupervisor() && supervisorPermissions().contains(name))
+        return true;
+    if (isCashier() && cashierPermissions().contains(name))
+        return true;
+    return false;
+}
+
+QCoro::Task<void> PosState::fetchCurrentUserPermissions()
+{
+    QPointer<PosState> self(this);
+    const std::optional<RolePermissions> table = co_await ApiService::fetchAllRolePermissions();
+    if (!self || !table)
+        co_return;
+    try {
+        QStringList names;
+        for (const QString& role : roles) {
+            const QString lower = role.toLower();
+            for (const auto& [key, granted] : *table) {
+                if (key.toLower() != lower)
+                    continue;
+                for (const QString& n : granted)
+                    if (!names.contains(n))
+                        names << n;
+                break; // the first key of that spelling serves
+            }
+        }
+        permissions = names;
+        permissionsLoaded = true;
+        m_preferences->setTextList(QStringLiteral("current_user_permissions"), permissions);
+        notify();
+    } catch (const std::exception& error) {
+        stateConsole(QStringLiteral("Error fetching user permissions: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<bool> PosState::verifySupervisorPin(QString pin)
+{
+    const QString trimmed = pin.trimmed();
+    if (trimmed.isEmpty())
+        co_return false;
+    if (trimmed == supervisorOverrideCode())
+        co_return true;
+    try {
+        const nlohmann::ordered_json reply = co_await ApiService::loginPin(pin);
+        const auto it = reply.find("roles");
+        if (it == reply.end() || it->is_null() || !it->is_array())
+            co_return false;
+        for (const auto& role : *it) {
+            const QString lower = (role.is_string() ? QString::fromStdString(role.get<std::string>())
+                                                    : QString::fromStdString(role.dump()))
+                                      .toLower();
+            if (lower == QLatin1String("admin") || lower == QLatin1String("manager") || lower == QLatin1String("supervisor"))
+                co_return true;
+        }
+    } catch (const std::exception&) {
+        // A refused PIN, a rate limit or a network failure all mean "not approved".
+    }
+    co_return false;
+}

@@ -1,0 +1,118 @@
+#include "state/pos_state.h"
+
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "state/state_console.h"
+
+#include <QPointer>
+
+namespace {
+bool isOpenOrderStatus(const nlohmann::ordered_json& status)
+{
+    if (!status.is_string())
+        return false;
+    const std::string s = status.get<std::string>();
+    return s == "Editing" || s == "Pending" || s == "Billing";
+}
+} // namespace
+
+QString PosState::_getTodayDateStr() const
+{
+    return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QCoro::Task<void> PosState::refreshTables(bool silent)
+{
+    QPointer<PosState> self(this);
+    if (!silent) {
+        isLoadingTables = true;
+        tablesError.reset();
+        notify();
+    }
+    try {
+        const QList<FloorModel> read = co_await ApiService::fetchFloors();
+        if (!self)
+            co_return;
+
+        QMap<int, QList<Json>> grouped;
+        try {
+            const QList<Json> orders = co_await ApiService::fetchOrders();
+            if (!self)
+                co_return;
+            for (const Json& order : orders) {
+                const auto table = order.find("tableId");
+                const auto status = order.find("status");
+                if (table == order.end() || !table->is_number_integer() || status == order.end() || !isOpenOrderStatus(*status))
+                    continue;
+                grouped[table->get<int>()].append(order);
+            }
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return;
+            stateConsole(QStringLiteral("Error fetching all orders for tables: ") + QString::fromUtf8(error.what()));
+        }
+
+        floors = read;
+        if (!floors.isEmpty()) {
+            const auto same = selectedFloor
+                ? std::find_if(floors.begin(), floors.end(), [this](const FloorModel& f) { return f.id == selectedFloor->id; })
+                : floors.end();
+            selectedFloor = same != floors.end() ? *same : floors.first();
+        }
+        for (FloorModel& floor : floors) {
+            for (TableModel& table : floor.tables) {
+                const QList<Json> open = grouped.value(table.id);
+                const bool billing = std::any_of(open.begin(), open.end(), [](const Json& o) {
+                    return o.value("status", nlohmann::ordered_json()) == "Billing";
+                });
+                table.status = open.isEmpty() ? QStringLiteral("Available") : billing ? QStringLiteral("Billing")
+                                                                                    : QStringLiteral("Occupied");
+            }
+        }
+        if (selectedTable) {
+            std::optional<TableModel> found;
+            for (const FloorModel& floor : floors) {
+                for (const TableModel& table : floor.tables)
+                    if (table.id == selectedTable->id) {
+                        found = table;
+                        break;
+                    }
+                if (found)
+                    break;
+            }
+            selectedTable = found;
+        }
+        tableOrders = grouped;
+        _arrangeTableLayouts();
+        tablesError.reset();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error refreshing tables: ") + QString::fromUtf8(error.what()));
+        if (!silent)
+            tablesError = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+    }
+    if (!silent)
+        isLoadingTables = false;
+    notify();
+}
+
+// Hook: the floor plan places new tables and re-arranges the grid from the stored layouts.
+void PosState::_arrangeTableLayouts() {}
+
+// Hook: loading a table's open order into the cart belongs to the open-order operations; this
+// first version only makes the table the current one.
+QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> forcedOrderId)
+{
+    Q_UNUSED(forcedOrderId);
+    selectedTable = table;
+    isChangingTable = false;
+    notify();
+    co_return;
+}
+
+// Hook: live order updates refresh tables and the open order once those operations exist.
+void PosState::_handleRemoteOrderUpdate(const Json& update)
+{
+    stateConsole(QStringLiteral("Real-time sync: order update received: ") + QString::fromStdString(update.dump()));
+}

@@ -1,0 +1,261 @@
+#include "backoffice_fixture.h"
+#include "services/api_error.h"
+#include "services/api_service.h"
+#include "shell/installation_settings.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/sign_in_lockout.h"
+#include "task_wait.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+
+// Binding a terminal to a tenant and branch, PIN sign-in with its lockout, and signing out,
+// against the stand-in back office and its client directory.
+class TestOnboardingSignIn : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PosState> m_state;
+
+    PosState& state() { return *m_state; }
+    PreferenceStore stored() const
+    {
+        PreferenceStore prefs(m_dir->path());
+        prefs.open();
+        return prefs;
+    }
+    // Onboards as the screen does: check the code, read the branches, bind to the one given.
+    void onboard(const QString& code, const QString& branch)
+    {
+        QVERIFY(awaitTask(state().verifyClientCodeOnly(code)));
+        const auto result = awaitTask(state().finalizeOnboarding(code, branch));
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    // A sign-in attempt's error text, or "" when it succeeded.
+    QString signInError(const QString& pin)
+    {
+        try {
+            awaitTask(state().loginPinUser(pin));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("prod")},
+             {QStringLiteral("apiUrl"), QStringLiteral("http://127.0.0.1:1/api")},
+             {QStringLiteral("tenantApiUrl"), m_backoffice.apiUrl()},
+             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
+        ApiService::branchId.reset();
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+    }
+
+    void clientCodeCheck_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("blanks and small letters") << "  demo " << true;
+        QTest::newRow("unknown code") << "NOPE42" << false;
+    }
+    void clientCodeCheck()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, known);
+        QCOMPARE(awaitTask(state().verifyClientCodeOnly(code)), known);
+        const Json journal = m_backoffice.journal();
+        QCOMPARE(journal[0]["path"].get<std::string>(), std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString());
+        QCOMPARE(ApiService::baseUrl(), known ? m_backoffice.apiUrl() : QStringLiteral("http://127.0.0.1:1/api"));
+        QVERIFY(!stored().contains(QStringLiteral("client_code")));
+    }
+
+    void directoryRateLimitIsPassedOn()
+    {
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/directory/api/subscriptions/client/DEMO"}, {"status", 429}, {"body", "{}"}}));
+        QString text;
+        try {
+            awaitTask(state().verifyClientCodeOnly(QStringLiteral("DEMO")));
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        }
+        QVERIFY(SignInLockout::isRateLimited(text));
+    }
+
+    void onboardingWritesTheBinding_data()
+    {
+        QTest::addColumn<QString>("branches");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("one branch") << R"([{"id": 2, "name": "BKK1"}])" << "2";
+        QTest::newRow("two branches, the second chosen") << "" << "2";
+        QTest::newRow("no branch") << "[]" << "1";
+    }
+    void onboardingWritesTheBinding()
+    {
+        QFETCH(QString, branches);
+        QFETCH(QString, branch);
+        if (!branches.isEmpty())
+            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", branches.toStdString()}}));
+        QVERIFY(awaitTask(state().verifyClientCodeOnly(QStringLiteral(" demo"))));
+        const QList<Json> list = awaitTask(ApiService::fetchBranches());
+        QCOMPARE(list.size(), branches.isEmpty() ? 2 : qsizetype(Json::parse(branches.toStdString()).size()));
+        const auto result = awaitTask(state().finalizeOnboarding(QStringLiteral(" demo"), branch));
+        QVERIFY(result.ok);
+        QVERIFY(!state().isLoading);
+        QCOMPARE(state().clientCode, QStringLiteral("DEMO"));
+        QCOMPARE(ApiService::branchId, std::optional<QString>(branch));
+        const PreferenceStore prefs = stored();
+        QCOMPARE(prefs.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
+        QCOMPARE(prefs.getText(QStringLiteral("api_base_url")), std::optional<QString>(m_backoffice.apiUrl()));
+        QCOMPARE(prefs.getText(QStringLiteral("branch_id")), std::optional<QString>(branch));
+        // The start-up load ran for the new branch.
+        bool categories = false;
+        for (const Json& entry : m_backoffice.journal())
+            if (entry["path"] == "/api/categories")
+                categories = entry["headers"].value("x-branch-id", "") == branch.toStdString();
+        QVERIFY(categories);
+    }
+
+    void failedWriteKeepsTheScreen()
+    {
+        QVERIFY(awaitTask(state().verifyClientCodeOnly(QStringLiteral("DEMO"))));
+        // The preference file cannot be replaced: nothing is bound, no load starts.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("preferences.json")));
+        QVERIFY(m_backoffice.resetJournal());
+        const auto result = awaitTask(state().finalizeOnboarding(QStringLiteral("DEMO"), QStringLiteral("1")));
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY(state().clientCode.isEmpty());
+        QCOMPARE(ApiService::branchId, std::nullopt);
+        QVERIFY(m_backoffice.journal().empty());
+    }
+
+    void pinSignInAndSignOut()
+    {
+        onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
+        QCOMPARE(signInError(QStringLiteral("1234")), QString());
+        QVERIFY(state().isLoggedIn);
+        QCOMPARE(state().cashierId, QStringLiteral("sokha"));
+        QCOMPARE(state().loggedInUserFullName, QStringLiteral("Sokha Chan"));
+        QCOMPARE(state().roles, QStringList{QStringLiteral("cashier")});
+        QVERIFY(state().permissionsLoaded);
+        QVERIFY(state().permissions.contains(QStringLiteral("clear_cart")));
+        QVERIFY(!state().isLoading);
+        {
+            const PreferenceStore prefs = stored();
+            QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(true));
+            QCOMPARE(prefs.getText(QStringLiteral("cashier_id")), std::optional<QString>(QStringLiteral("sokha")));
+            QCOMPARE(prefs.getTextList(QStringLiteral("current_user_roles")), std::optional<QStringList>(QStringList{QStringLiteral("cashier")}));
+        }
+        // The shift read of the reload is the signed-in cashier's.
+        bool shiftRead = false;
+        for (const Json& entry : m_backoffice.journal())
+            shiftRead = shiftRead || entry["path"] == "/api/shifts/active/sokha";
+        QVERIFY(shiftRead);
+
+        awaitTask(state().logoutUser());
+        QVERIFY(!state().isLoggedIn);
+        QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
+        QVERIFY(state().roles.isEmpty());
+        QVERIFY(!state().activeShift);
+        QCOMPARE(state().clientCode, QStringLiteral("DEMO"));
+        const PreferenceStore prefs = stored();
+        QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
+        QCOMPARE(prefs.getText(QStringLiteral("cashier_id")), std::optional<QString>(QStringLiteral("Brisvel_Cashier_1")));
+        QCOMPARE(prefs.getTextList(QStringLiteral("current_user_roles")), std::optional<QStringList>(QStringList()));
+        QCOMPARE(prefs.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
+    }
+
+    void supervisorApprovalAsksTheBackOffice_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("manager") << "9999" << true;
+        QTest::newRow("supervisor") << "5555" << true;
+        QTest::newRow("cashier") << "1234" << false;
+    }
+    void supervisorApprovalAsksTheBackOffice()
+    {
+        QFETCH(QString, pin);
+        QFETCH(bool, approved);
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        state().roles = {QStringLiteral("cashier")};
+        QCOMPARE(awaitTask(state().verifySupervisorPin(pin)), approved);
+        QCOMPARE(state().roles, QStringList{QStringLiteral("cashier")});
+        QVERIFY(!state().isLoggedIn);
+    }
+
+    void refusedPinsLockTheScreen()
+    {
+        onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
+        SignInLockout lockout;
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            const QString error = signInError(QStringLiteral("0000"));
+            QVERIFY2(error.contains(QStringLiteral("Invalid PIN")), qPrintable(error));
+            QVERIFY(!state().isLoggedIn);
+            QCOMPARE(lockout.recordFailure(), attempt == 5);
+        }
+        QVERIFY(lockout.isLockedOut());
+        QVERIFY(!stored().contains(QStringLiteral("is_logged_in")));
+
+        // The stand-in now refuses every PIN with 429, which locks a fresh screen at once.
+        SignInLockout fresh;
+        const QString limited = signInError(QStringLiteral("1234"));
+        QVERIFY2(SignInLockout::isRateLimited(limited), qPrintable(limited));
+        fresh.startLockout();
+        QVERIFY(fresh.isLockedOut());
+        QVERIFY(!state().isLoggedIn);
+        QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
+        QVERIFY(!awaitTask(state().verifySupervisorPin(QStringLiteral("9999"))));
+    }
+
+    void replyOfTheWrongShapeSignsNobodyIn()
+    {
+        onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
+        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", 200},
+                                     {"body", R"({"username": 42, "roles": ["cashier"]})"}}));
+        QVERIFY(!signInError(QStringLiteral("1234")).isEmpty());
+        QVERIFY(!state().isLoggedIn);
+        QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
+        QVERIFY(!stored().contains(QStringLiteral("is_logged_in")));
+    }
+
+    void resetForgetsTheTenant()
+    {
+        onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
+        state().isLoggedIn = true;
+        state().roles = {QStringLiteral("manager")};
+        awaitTask(state().resetClientCode());
+        QVERIFY(state().clientCode.isEmpty());
+        QVERIFY(!state().isLoggedIn);
+        QVERIFY(state().items.isEmpty());
+        const PreferenceStore prefs = stored();
+        QVERIFY(!prefs.contains(QStringLiteral("client_code")));
+        QVERIFY(!prefs.contains(QStringLiteral("api_base_url")));
+        QVERIFY(!prefs.contains(QStringLiteral("branch_id")));
+        QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
+        // A new start shows client setup.
+        PosState restarted(PosState::Options::quiet(m_dir->path()));
+        QVERIFY(!awaitTask(restarted.loadInitialData()));
+        QVERIFY(restarted.clientCode.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOnboardingSignIn)
+#include "test_onboarding_signin.moc"

@@ -1,0 +1,252 @@
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
+#include "services/signalr_service.h"
+#include "services/hub_connection.h"
+#include "shell/connectivity_service.h"
+#include "shell/installation_settings.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "task_wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+
+// The start-up load against the stand-in back office: what it asks for and in which order, and
+// what it keeps.
+class TestStartupLoad : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // A terminal bound to the demo tenant's first branch.
+    std::unique_ptr<PosState> boundState()
+    {
+        PreferenceStore prefs(m_dir->path());
+        prefs.apply({{QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
+                     {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
+                     {QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("1"))}});
+        return std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+    }
+
+    // The load's own requests, in order: the permission read runs beside it and is left out,
+    // and every product's size request is written once as "/api/sizes/product/*".
+    QStringList loadRequests()
+    {
+        QStringList paths;
+        for (const Json& entry : m_backoffice.journal()) {
+            QString path = QString::fromStdString(entry["method"].get<std::string>()) + QLatin1Char(' ')
+                + QString::fromStdString(entry["path"].get<std::string>());
+            if (path.endsWith(QLatin1String("/api/permissions")))
+                continue;
+            if (path.contains(QLatin1String("/api/sizes/product/")))
+                path = QStringLiteral("GET /api/sizes/product/*");
+            if (!paths.isEmpty() && paths.last() == path && path.endsWith(QLatin1Char('*')))
+                continue;
+            paths << path;
+        }
+        return paths;
+    }
+    int sizeRequests()
+    {
+        int n = 0;
+        for (const Json& entry : m_backoffice.journal())
+            if (QString::fromStdString(entry["path"].get<std::string>()).startsWith(QLatin1String("/api/sizes/product/")))
+                ++n;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
+                                             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()}});
+        SignalRService::instance()->setTimings({50, 50}, 100);
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        ApiService::branchId.reset();
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+    }
+
+    void withoutClientCodeNothingIsAskedFor()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        PreferenceStore(m_dir->path()).setText(QStringLiteral("api_base_url"), m_backoffice.apiUrl());
+        QVERIFY(!awaitTask(state.loadInitialData()));
+        QVERIFY(!state.isLoading);
+        QVERIFY(loadRequests().isEmpty());
+    }
+
+    void requestsComeInOrderAndTheStoreIsFilled()
+    {
+        const auto state = boundState();
+        QVERIFY(awaitTask(state->loadInitialData()));
+        const QStringList expected{
+            QStringLiteral("GET /api/categories"),      QStringLiteral("GET /api/products/menu"),
+            QStringLiteral("GET /api/notepresets"),     QStringLiteral("GET /api/paymentmethods"),
+            QStringLiteral("GET /api/settings"),        QStringLiteral("GET /api/modifiers"),
+            QStringLiteral("GET /api/sizes/product/*"), QStringLiteral("GET /api/floors"),
+            QStringLiteral("GET /api/orders"),          QStringLiteral("GET /api/shifts/active/Brisvel_Cashier_1"),
+            QStringLiteral("GET /api/shifts"),          QStringLiteral("GET /api/promotions")};
+        QCOMPARE(loadRequests(), expected);
+        QCOMPARE(sizeRequests(), state->products.size());
+
+        QVERIFY(!state->isLoading);
+        QVERIFY(!state->categories.isEmpty());
+        QVERIFY(!state->products.isEmpty());
+        QVERIFY(!state->paymentMethods.isEmpty());
+        QCOMPARE(state->floors.size(), 2);
+        QVERIFY(state->selectedFloor.has_value());
+        QCOMPARE(state->promotions.size(), 1);
+        QCOMPARE(state->printerLocations, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Bar")}));
+        QCOMPARE(state->webadminExchangeRate, 4100.0);
+        QCOMPARE(state->exchangeRate, 4100.0);
+        QVERIFY(!state->enableTax);
+        // The reply's values are kept for the branch, so the next settings read starts from them.
+        PreferenceStore stored(m_dir->path());
+        QCOMPARE(stored.getReal(QStringLiteral("webadmin_exchange_rate_1")), std::optional<double>(4100.0));
+        QCOMPARE(stored.getBool(QStringLiteral("enable_tax")), std::optional<bool>(false));
+        QCOMPARE(stored.getText(QStringLiteral("store_logo_1")), std::optional<QString>(QString()));
+    }
+
+    void sizesAreAskedForTogether()
+    {
+        const auto state = boundState();
+        // The first product's sizes answer late; the others must already be asked for by then.
+        const Json products = m_backoffice.data()["products"];
+        QVERIFY(products.size() > 2);
+        const QString first = QString::number(products[0]["id"].get<int>());
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", ("/api/sizes/product/" + first).toStdString()}, {"delayMs", 1500}}));
+        bool done = false;
+        bool result = false;
+        auto run = [](PosState* s, bool* d, bool* r) -> QCoro::Task<> {
+            *r = co_await s->loadInitialData();
+            *d = true;
+        };
+        run(state.get(), &done, &result);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeRequests(), int(products.size()), 1400);
+        QVERIFY(!done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(result);
+    }
+
+    void hubStartsOncePerProcess()
+    {
+        const auto state = boundState();
+        QVERIFY(awaitTask(state->loadInitialData()));
+        QVERIFY(state->signalRListenerStarted);
+        QVERIFY(PosState::isHubStartedInProcess());
+        QTRY_VERIFY(SignalRService::instance()->connection()
+                    && SignalRService::instance()->connection()->state() == HubConnection::State::Connected);
+        const HubConnection* link = SignalRService::instance()->connection();
+        QVERIFY(awaitTask(state->loadInitialData()));
+        const auto other = boundState();
+        QVERIFY(awaitTask(other->loadInitialData()));
+        QCOMPARE(SignalRService::instance()->connection(), link);
+    }
+
+    void loadAskedForWhileOneRunsRunsOnceAfterIt()
+    {
+        const auto state = boundState();
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/promotions"}, {"delayMs", 300}}));
+        bool firstDone = false, secondDone = false, thirdDone = false;
+        auto run = [](PosState* s, bool* d) -> QCoro::Task<> {
+            co_await s->loadInitialData();
+            *d = true;
+        };
+        run(state.get(), &firstDone);
+        QTRY_VERIFY(state->isLoading && state->isLoadRunning());
+        run(state.get(), &secondDone);
+        run(state.get(), &thirdDone);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone && secondDone && thirdDone, 20000);
+        QVERIFY(!state->isLoadRunning());
+        const QStringList requests = loadRequests();
+        QCOMPARE(requests.count(QStringLiteral("GET /api/categories")), 2);
+        // Never side by side: the second run starts after the first one's last request.
+        QVERIFY(requests.indexOf(QStringLiteral("GET /api/promotions")) < requests.lastIndexOf(QStringLiteral("GET /api/categories")));
+    }
+
+    void failedCategoriesEndTheLoad()
+    {
+        const auto state = boundState();
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 500}, {"body", "{}"}}));
+        QVERIFY(!awaitTask(state->loadInitialData()));
+        QVERIFY(!state->isLoading);
+        QVERIFY(state->products.isEmpty());
+        QCOMPARE(loadRequests(), QStringList{QStringLiteral("GET /api/categories")});
+    }
+
+    void gatewayKeyIsStoredSealed()
+    {
+        const auto state = boundState();
+        Json settings = m_backoffice.data()["settings"];
+        settings["abaPublicKey"] = "GATEWAY-SECRET-4242";
+        settings["abaMerchantId"] = "merchant-7";
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+        QVERIFY(awaitTask(state->loadInitialData()));
+        QCOMPARE(state->abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+
+        QFile file(state->preferences().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("merchant-7"));
+        QVERIFY(!text.contains("GATEWAY-SECRET-4242"));
+
+        // A later start reads it back from its sealed form.
+        PosState later(PosState::Options::quiet(m_dir->path()));
+        awaitTask(later.loadConfigSettings());
+        QCOMPARE(later.abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+    }
+
+    void settingOfTheWrongKindEndsTheLoad()
+    {
+        const auto state = boundState();
+        Json settings = m_backoffice.data()["settings"];
+        settings["exchangeRate"] = "4100";
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+        QVERIFY(!awaitTask(state->loadInitialData()));
+        // Keys before it were applied and stored; the ones after were not.
+        QCOMPARE(state->webadminStoreName, QString::fromStdString(settings["storeName"].get<std::string>()));
+        QCOMPARE(state->webadminExchangeRate, 4000.0);
+        QVERIFY(state->enableTax);
+        QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("webadmin_store_name_1")));
+    }
+
+    void configurationSaveRefusesAnEmptyAddressAndReloads()
+    {
+        const auto state = boundState();
+        awaitTask(state->loadConfigSettings());
+        const auto refused = awaitTask(state->saveConfigSettings(QStringLiteral("  "), false, {}, QStringLiteral("H10"), {},
+                                                                 QStringLiteral("H10 Built-in Thermal"), 9100, {}, 58, {},
+                                                                 QStringLiteral("Keyboard Emulation")));
+        QVERIFY(!refused.ok);
+        QVERIFY(!refused.error.isEmpty());
+        QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("api_base_url")),
+                 std::optional<QString>(m_backoffice.apiUrl()));
+
+        state->serviceType = QStringLiteral("Takeaway");
+        const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port());
+        const auto saved = awaitTask(state->saveConfigSettings(typed, true, {}, QStringLiteral("H10"), {},
+                                                               QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
+                                                               QStringLiteral("Keyboard Emulation")));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(ApiService::baseUrl(), m_backoffice.apiUrl());
+        QCOMPARE(state->serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(state->printerPaperWidth, 80);
+        PreferenceStore stored(m_dir->path());
+        QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));
+        QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")), std::optional<QString>(QStringLiteral("com.kirralo.scan")));
+    }
+};
+
+QTEST_MAIN(TestStartupLoad)
+#include "test_startup_load.moc"

@@ -1,0 +1,128 @@
+#include "state/preference_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The typed preference file: kinds kept apart, absent told from empty, whole-file writes.
+class TestPreferenceStore : public QObject {
+    Q_OBJECT
+
+    static QByteArray fileText(const PreferenceStore& store)
+    {
+        QFile file(store.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void absentEmptyAndWrongKindAreTold()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.path());
+        store.open();
+        QCOMPARE(store.getText(QStringLiteral("client_code")), std::nullopt);
+        store.setText(QStringLiteral("client_code"), QString());
+        QCOMPARE(store.getText(QStringLiteral("client_code")), std::optional<QString>(QString()));
+        store.setTextList(QStringLiteral("current_user_roles"), {});
+        QCOMPARE(store.getTextList(QStringLiteral("current_user_roles")), std::optional<QStringList>(QStringList()));
+
+        store.setBool(QStringLiteral("is_dark_mode"), true);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, store.getText(QStringLiteral("is_dark_mode")));
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, store.getInt(QStringLiteral("is_dark_mode")));
+        QCOMPARE(store.getBool(QStringLiteral("is_dark_mode")), std::optional<bool>(true));
+    }
+
+    void kindsSurviveTheFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("whole") << "printer_port" << int(PreferenceStore::Kind::whole);
+        QTest::newRow("real with no fraction") << "custom_exchange_rate" << int(PreferenceStore::Kind::real);
+        QTest::newRow("text") << "tax_type" << int(PreferenceStore::Kind::text);
+        QTest::newRow("truth") << "enable_tax" << int(PreferenceStore::Kind::truth);
+        QTest::newRow("list") << "current_user_roles" << int(PreferenceStore::Kind::textList);
+    }
+    void kindsSurviveTheFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        {
+            PreferenceStore writer(dir.path());
+            writer.setInt(QStringLiteral("printer_port"), 9100);
+            writer.setReal(QStringLiteral("custom_exchange_rate"), 4000.0);
+            writer.setText(QStringLiteral("tax_type"), QStringLiteral("Inclusive"));
+            writer.setBool(QStringLiteral("enable_tax"), false);
+            writer.setTextList(QStringLiteral("current_user_roles"), {QStringLiteral("Cashier"), QStringLiteral("ម៉ោង")});
+        }
+        PreferenceStore reader(dir.path());
+        reader.open();
+        QCOMPARE(int(*reader.kindOf(key)), kind);
+        QCOMPARE(reader.getReal(QStringLiteral("custom_exchange_rate")), std::optional<double>(4000.0));
+        // A whole number is not read as a real one, nor the other way round.
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, reader.getReal(QStringLiteral("printer_port")));
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, reader.getInt(QStringLiteral("custom_exchange_rate")));
+        QCOMPARE(reader.getTextList(QStringLiteral("current_user_roles"))->last(), QStringLiteral("ម៉ោង"));
+    }
+
+    void writeReplacesTheWholeFileOrNothing()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.path());
+        store.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+        store.apply({{QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("2"))},
+                     {QStringLiteral("client_code"), std::nullopt}});
+        QCOMPARE(store.getText(QStringLiteral("client_code")), std::nullopt);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("preferences.json")});
+
+        // The file can no longer be replaced: the write fails and memory keeps what the file holds.
+        QVERIFY(fileText(store).contains("\"branch_id\""));
+        QVERIFY(QFile::remove(store.filePath()));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("preferences.json")));
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, store.setText(QStringLiteral("branch_id"), QStringLiteral("3")));
+        QCOMPARE(store.getText(QStringLiteral("branch_id")), std::optional<QString>(QStringLiteral("2")));
+    }
+
+    void damagedFileRefusesToOpen()
+    {
+        QTemporaryDir dir;
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[1, 2");
+        file.close();
+        PreferenceStore store(dir.path());
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, store.open());
+    }
+
+    void branchKeys_data()
+    {
+        QTest::addColumn<std::optional<QString>>("branch");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no branch") << std::optional<QString>() << "custom_store_name_1";
+        QTest::newRow("empty branch") << std::optional<QString>(QString()) << "custom_store_name_";
+        QTest::newRow("branch 7") << std::optional<QString>(QStringLiteral("7")) << "custom_store_name_7";
+    }
+    void branchKeys()
+    {
+        QFETCH(std::optional<QString>, branch);
+        QFETCH(QString, key);
+        QCOMPARE(PreferenceStore::branchKey(QStringLiteral("custom_store_name"), branch), key);
+    }
+
+    void branchReadTriesSuffixedThenPlain()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.path());
+        store.setText(QStringLiteral("business_type"), QStringLiteral("RETAIL"));
+        QCOMPARE(store.getBranchText(QStringLiteral("business_type"), QStringLiteral("_7")),
+                 std::optional<QString>(QStringLiteral("RETAIL")));
+        store.setText(QStringLiteral("business_type_7"), QStringLiteral("CAFE"));
+        QCOMPARE(store.getBranchText(QStringLiteral("business_type"), QStringLiteral("_7")),
+                 std::optional<QString>(QStringLiteral("CAFE")));
+        QCOMPARE(store.getBranchText(QStringLiteral("tax_type"), QStringLiteral("_7")), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferenceStore)
+#include "test_preference_store.moc"

@@ -1,0 +1,51 @@
+#include "state/secret_protector.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The gateway key at rest: sealed, owner-only key file, plain values of older terminals kept.
+class TestSecretProtector : public QObject {
+    Q_OBJECT
+private slots:
+    void sealsAndOpens()
+    {
+        QTemporaryDir dir;
+        const SecretProtector protector(dir.path());
+        const QString secret = QStringLiteral("a1b2c3-gateway-key-ក");
+        const QString sealed = protector.protect(secret);
+        QVERIFY(SecretProtector::isProtected(sealed));
+        QVERIFY(!sealed.contains(QStringLiteral("gateway-key")));
+        QCOMPARE(protector.unprotect(sealed), std::optional<QString>(secret));
+        // A fresh nonce each time: equal secrets do not give equal texts.
+        QVERIFY(protector.protect(secret) != sealed);
+        QCOMPARE(SecretProtector(dir.path()).unprotect(sealed), std::optional<QString>(secret));
+    }
+
+    void keyFileIsTheOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const SecretProtector protector(dir.path());
+        protector.protect(QStringLiteral("x"));
+        const QFile::Permissions permissions = QFile::permissions(protector.keyFilePath());
+        QVERIFY(permissions & QFile::ReadOwner);
+        QVERIFY(!(permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    void plainAndDamagedValues()
+    {
+        QTemporaryDir dir;
+        const SecretProtector protector(dir.path());
+        QCOMPARE(protector.unprotect(QStringLiteral("plain-old-key")), std::optional<QString>(QStringLiteral("plain-old-key")));
+        QCOMPARE(protector.protect(QString()), QString());
+        QString sealed = protector.protect(QStringLiteral("secret"));
+        sealed[sealed.size() - 3] = sealed[sealed.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        QCOMPARE(protector.unprotect(sealed), std::nullopt);
+        // Another folder's key cannot open it.
+        QTemporaryDir other;
+        QCOMPARE(SecretProtector(other.path()).unprotect(protector.protect(QStringLiteral("s"))), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSecretProtector)
+#include "test_secret_protector.moc"
