@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTextStream>
 
@@ -63,7 +64,12 @@ void PrinterServer::finish(QTcpSocket* socket)
     const int number = ++m_lastJob;
     const DecodedJob job = JobDecoder::decodeJob(bytes);
     QString error;
-    if (JobWriter::write(job, m_outputDir, number, &error))
+    // The job's bytes as received, beside its picture, so that a test can compare them exactly.
+    QSaveFile raw(QDir(m_outputDir).filePath(JobWriter::baseName(number) + QStringLiteral(".bin")));
+    const bool rawWritten = raw.open(QIODevice::WriteOnly) && raw.write(bytes) == bytes.size() && raw.commit();
+    if (!rawWritten)
+        error = QStringLiteral("cannot write ") + raw.fileName();
+    if (rawWritten && JobWriter::write(job, m_outputDir, number, &error))
         out << "job " << number << ": " << bytes.size() << " bytes, " << job.language << ", "
             << QDir(m_outputDir).filePath(JobWriter::baseName(number)) << ".png\n";
     else

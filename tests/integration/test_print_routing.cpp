@@ -1,0 +1,166 @@
+#include "printing/cash_drawer.h"
+#include "printing/document_renderer.h"
+#include "printing/escpos_builder.h"
+#include "printing/item_label.h"
+#include "printing/print_router.h"
+#include "printing/print_transport.h"
+#include "printing/raw_tcp_sender.h"
+#include "task_wait.h"
+#include "virtual_printer_fixture.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+Json sale()
+{
+    return Json{{"storeName", "កាហ្វេ មេគង្គ Mekong Café"},
+                {"orderNumber", "INV-000124"},
+                {"orderDate", "2026-01-05T02:30:00Z"},
+                {"serviceType", "Takeaway"},
+                {"paymentMethod", "Cash"},
+                {"subTotal", 6.4},
+                {"totalAmount", 6.4},
+                {"receiptItems",
+                 {{{"name", "កាហ្វេទឹកដោះគោ Latte"}, {"qty", 2}, {"unitPrice", 2.5}, {"total", 5.0},
+                   {"modifiers", {"Less sugar"}}},
+                  {{"name", "Rice (kg)"}, {"qty", 0.35}, {"unitPrice", 4.0}, {"total", 1.4}},
+                  {{"name", "[CANCEL] Cake"}, {"qty", 1}, {"unitPrice", 2.0}}}}};
+}
+
+PrinterLocationConfig networkLocation(const char* name, const char* kind, int port)
+{
+    PrinterLocationConfig p;
+    p.locationName = QString::fromLatin1(name);
+    p.connectionType = QString::fromLatin1(kind);
+    p.ipAddress = QStringLiteral("127.0.0.1");
+    p.port = port;
+    return p;
+}
+
+// The picture a decoded label left on paper, packed back into rows of dots.
+QByteArray dotsOf(const QString& png)
+{
+    return EscPosBuilder::packRows(QImage(png).convertToFormat(QImage::Format_ARGB32));
+}
+} // namespace
+
+// A sale routed to two virtual printers over TCP: its labels on one, its receipt and the cash
+// drawer on the other. The virtual printer decodes each label language back into a picture.
+class TestPrintRouting : public QObject {
+    Q_OBJECT
+
+    VirtualPrinterFixture m_labels;
+    VirtualPrinterFixture m_receipts;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_labels.start(&error), qPrintable(error));
+        QVERIFY2(m_receipts.start(&error), qPrintable(error));
+        // Short pauses keep the jobs of one printer in order without waiting for real seconds.
+        PrintTimings timings;
+        timings.afterDocumentWaitMs = 100;
+        timings.afterLabelWaitMs = 50;
+        PrintTransport::setTimingsForTesting(timings);
+    }
+
+    void cleanupTestCase() { PrintTransport::resetTimings(); }
+
+    void saleGoesToBothPrintersInOrder()
+    {
+        PrintRouteSettings settings;
+        settings.printerLocationConfigs = {networkLocation("Label Printer", "NETWORK", m_labels.port()),
+                                           networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
+        Json document = sale();
+        QVERIFY(awaitTask(PrintRouter::routePrintJobs(document, settings)));
+
+        // Three labels: the latte twice, the weighed rice once; each a TSPL job of 50 × 30 mm.
+        QVERIFY(m_labels.waitForJobs(3));
+        const Json latte = document["receiptItems"][0];
+        const Json rice = document["receiptItems"][1];
+        const QList<QByteArray> expected{ItemLabel::generateLabelBytes(latte, 1, 2, document, settings.labels),
+                                         ItemLabel::generateLabelBytes(latte, 2, 2, document, settings.labels),
+                                         ItemLabel::generateLabelBytes(rice, 1, 1, document, settings.labels)};
+        for (int job = 1; job <= 3; ++job) {
+            QCOMPARE(m_labels.bytes(job), expected[job - 1]);
+            const Json summary = m_labels.summary(job);
+            QCOMPARE(summary["language"].get<std::string>(), std::string("TSPL"));
+            QCOMPARE(summary["images"], Json::array({{{"width", 400}, {"height", 240}}}));
+            QCOMPARE(summary["truncated"].get<bool>(), false);
+        }
+        const QImage first = ItemLabel::drawLabel(latte, 1, 2, document, settings.labels);
+        QCOMPARE(dotsOf(m_labels.picturePath(1)), ItemLabel::bitmap(first, settings.labels.settings));
+
+        // The receipt, then the drawer pulse, on the cashier's printer.
+        QVERIFY(m_receipts.waitForJobs(2));
+        QCOMPARE(m_receipts.bytes(1), DocumentRenderer::generateReceiptBytes(document, false, true, settings.render));
+        QCOMPARE(m_receipts.summary(1)["cuts"].get<int>(), 1);
+        QCOMPARE(m_receipts.summary(1)["drawerPulses"].get<int>(), 0);
+        QCOMPARE(m_receipts.bytes(2), CashDrawer::pulseSequence());
+        QCOMPARE(m_receipts.summary(2)["drawerPulses"].get<int>(), 6);
+        QTest::qWait(100);
+        QCOMPARE(m_receipts.jobCount(), 2);
+    }
+
+    void receiptPrinterDown()
+    {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        const int downPort = gone.serverPort();
+        gone.close();
+
+        const int labelsBefore = m_labels.jobCount();
+        const int receiptsBefore = m_receipts.jobCount();
+        PrintRouteSettings settings;
+        settings.printerLocationConfigs = {networkLocation("Label Printer", "NETWORK", m_labels.port()),
+                                           networkLocation("Cashier Printer", "Network POS 80mm", downPort)};
+        Json document = sale();
+        QVERIFY(!awaitTask(PrintRouter::routePrintJobs(document, settings)));
+        // The labels still print; no receipt and no drawer pulse reach any printer.
+        QVERIFY(m_labels.waitForJobs(labelsBefore + 3));
+        QTest::qWait(200);
+        QCOMPARE(m_labels.jobCount(), labelsBefore + 3);
+        QCOMPARE(m_receipts.jobCount(), receiptsBefore);
+    }
+
+    void labelLanguagesDecodeToTheSamePicture_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("decodedAs");
+        QTest::newRow("TSPL") << "TSPL" << "TSPL";
+        QTest::newRow("ZPL") << "ZPL" << "ZPL";
+        QTest::newRow("EPL") << "EPL" << "EPL";
+        QTest::newRow("ESC/POS") << "ESC/POS" << "ESC/POS";
+    }
+
+    void labelLanguagesDecodeToTheSamePicture()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, decodedAs);
+        LabelContext context;
+        context.settings.language = language;
+        context.settings.widthMm = 40;
+        context.settings.heightMm = 25;
+        const Json document = sale();
+        const Json item = document["receiptItems"][0];
+        const QByteArray job = ItemLabel::generateLabelBytes(item, 1, 2, document, context);
+
+        const int number = m_labels.jobCount() + 1;
+        awaitTask(RawTcpSender::send(QStringLiteral("127.0.0.1"), m_labels.port(), job, 5000));
+        QVERIFY(m_labels.waitForJobs(number));
+        const Json summary = m_labels.summary(number);
+        QCOMPARE(QString::fromStdString(summary["language"].get<std::string>()), decodedAs);
+        QCOMPARE(summary["images"], Json::array({{{"width", 320}, {"height", 200}}}));
+        const QImage png(m_labels.picturePath(number));
+        const QImage label = png.copy(0, 0, 320, 200).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(EscPosBuilder::packRows(label),
+                 ItemLabel::bitmap(ItemLabel::drawLabel(item, 1, 2, document, context), context.settings));
+    }
+};
+
+QTEST_MAIN(TestPrintRouting)
+#include "test_print_routing.moc"

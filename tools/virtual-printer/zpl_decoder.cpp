@@ -1,0 +1,98 @@
+#include "zpl_decoder.h"
+
+#include "label_bitmap.h"
+
+#include <QList>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QList<int> numbers(const QByteArray& args)
+{
+    QList<int> out;
+    for (const QByteArray& part : args.split(','))
+        out.append(part.trimmed().toInt());
+    return out;
+}
+} // namespace
+
+bool ZplDecoder::accepts(const QByteArray& job) const
+{
+    return job.trimmed().startsWith("^XA");
+}
+
+DecodedJob ZplDecoder::decode(const QByteArray& job) const
+{
+    DecodedJob decoded;
+    decoded.language = language();
+    decoded.byteCount = job.size();
+
+    QPoint home;
+    QPoint origin;
+    QList<LabelBitmap::Placed> placed;
+    int copies = 1;
+    bool open = false;
+
+    qsizetype pos = job.indexOf('^');
+    while (pos >= 0 && pos < job.size()) {
+        const QByteArray name = job.mid(pos + 1, 2).toUpper();
+        qsizetype next = job.indexOf('^', pos + 1);
+        const qsizetype argsEnd = next < 0 ? job.size() : next;
+        QByteArray args = job.mid(pos + 3, argsEnd - pos - 3).trimmed();
+
+        if (name == "GF") {
+            // ^GFA,total,total,bytesPerRow,<hex>: the data runs to the next ^ (rows may be split
+            // by line breaks).
+            const QList<QByteArray> parts = args.split(',');
+            const int total = parts.value(1).trimmed().toInt();
+            const int widthBytes = parts.value(3).trimmed().toInt();
+            QByteArray hex;
+            for (qsizetype i = 4; i < parts.size(); ++i)
+                hex += parts[i];
+            hex = hex.simplified().replace(' ', "");
+            const QByteArray rows = QByteArray::fromHex(hex);
+            const int height = widthBytes > 0 ? total / widthBytes : 0;
+            decoded.commands.push_back({{"command", "^GF"}, {"format", parts.value(0).toStdString()},
+                                        {"bytes", total}, {"widthBytes", widthBytes}, {"height", height}});
+            if (rows.size() < total)
+                decoded.truncated = true;
+            placed.append({LabelBitmap::fromRows(rows, widthBytes, height), home + origin});
+        } else {
+            Json entry = {{"command", ("^" + name).toStdString()}};
+            if (!args.isEmpty())
+                entry["args"] = args.toStdString();
+            decoded.commands.push_back(entry);
+            if (name == "XA") {
+                open = true;
+                placed.clear();
+                home = origin = QPoint();
+                copies = 1;
+            } else if (name == "LH") {
+                const QList<int> n = numbers(args);
+                home = QPoint(n.value(0), n.value(1));
+            } else if (name == "FO") {
+                const QList<int> n = numbers(args);
+                origin = QPoint(n.value(0), n.value(1));
+            } else if (name == "PQ") {
+                copies = std::max(1, numbers(args).value(0));
+            } else if (name == "XZ" && open) {
+                open = false;
+                int width = 0, height = 0;
+                for (const auto& p : placed) {
+                    width = std::max(width, p.at.x() + p.bitmap.width());
+                    height = std::max(height, p.at.y() + p.bitmap.height());
+                }
+                for (int copy = 0; copy < copies; ++copy) {
+                    JobBlock block;
+                    block.kind = JobBlock::image;
+                    block.picture = LabelBitmap::onLabel(placed, width, height);
+                    decoded.blocks.append(block);
+                }
+            }
+        }
+        pos = next;
+    }
+    if (open)
+        decoded.truncated = true; // no ^XZ: the printer would still be waiting
+    return decoded;
+}
