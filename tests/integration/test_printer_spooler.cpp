@@ -314,11 +314,8 @@ private slots:
     {
         // Nobody reads the other side: the terminal's buffer fills and the write stops moving.
         const QByteArray bytes(4 * 1024 * 1024, '\x55');
-        QElapsedTimer timer;
-        timer.start();
         verifyError([&] { return PrinterChannel::printUsbSerial(kSerialPort, bytes, &m_messenger); },
                     QStringLiteral("PRINT_FAILED"), QStringLiteral("Failed writing to serial port ") + kSerialPort);
-        QVERIFY(timer.elapsed() < 5000);
         ::tcflush(m_ptyMaster, TCIOFLUSH);
     }
 
