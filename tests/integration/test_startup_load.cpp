@@ -221,6 +221,30 @@ private slots:
         QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("webadmin_store_name_1")));
     }
 
+    void soundOnlyForUnreadNotificationsNotSeenBefore()
+    {
+        const auto state = boundState();
+        awaitTask(state->loadConfigSettings());
+        awaitTask(state->loadNotifications()); // the first read only learns what is there
+        QCOMPARE(state->notificationSoundsStarted(), 0);
+        QCOMPARE(state->unreadNotificationCount(), 2);
+        QVERIFY(!state->isFirstNotificationLoad);
+
+        const std::string later = R"([{"id": 3, "isRead": false}, {"id": 1, "isRead": false}, {"id": 4}, {"id": 5, "isRead": true}])";
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", later}, {"times", 2}}));
+        awaitTask(state->loadNotifications());
+        QCOMPARE(state->notificationSoundsStarted(), 1);
+        QCOMPARE(state->notifications.size(), 4);
+        QCOMPARE(state->unreadNotificationCount(), 2); // an entry without isRead is not counted
+        awaitTask(state->loadNotifications());
+        QCOMPARE(state->notificationSoundsStarted(), 1);
+
+        // One id of the wrong kind spoils the whole read: the list shown stays.
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", R"([{"id": "6"}])"}}));
+        awaitTask(state->loadNotifications());
+        QCOMPARE(state->notifications.size(), 4);
+    }
+
     void configurationSaveRefusesAnEmptyAddressAndReloads()
     {
         const auto state = boundState();

@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(protector.unprotect(QStringLiteral("plain-old-key")), std::optional<QString>(QStringLiteral("plain-old-key")));
         QCOMPARE(protector.protect(QString()), QString());
         QString sealed = protector.protect(QStringLiteral("secret"));
-        sealed[sealed.size() - 3] = sealed[sealed.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        const qsizetype middle = sealed.size() / 2; // a whole base64 digit, not padding bits
+        sealed[middle] = sealed[middle] == QLatin1Char('A') ? QLatin1Char('g') : QLatin1Char('A');
         QCOMPARE(protector.unprotect(sealed), std::nullopt);
         // Another folder's key cannot open it.
         QTemporaryDir other;

@@ -7,6 +7,7 @@
 #include "task_wait.h"
 #include "test_support.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -203,6 +204,21 @@ private slots:
         state->savePrinterLocationConfigs({kitchen});
         awaitTask(state->loadConfigSettings());
         QCOMPARE(state->printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
+    }
+
+    void themeAndLanguageAreStored()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        QSignalSpy changed(&state, &PosState::changed);
+        state.toggleTheme();
+        QVERIFY(state.isDarkMode);
+        QCOMPARE(state.preferences().getBool(QStringLiteral("is_dark_mode")), std::optional<bool>(true));
+        state.toggleTheme();
+        QCOMPARE(state.preferences().getBool(QStringLiteral("is_dark_mode")), std::optional<bool>(false));
+        QVERIFY(state.setLanguage(QStringLiteral("ch")));
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("app_language")), std::optional<QString>(QStringLiteral("ch")));
+        QCOMPARE(loaded()->selectedLanguage, QStringLiteral("ch"));
     }
 
     void gatewayKeyPlainOrSealed()
