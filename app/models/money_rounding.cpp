@@ -3,21 +3,22 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace {
 // A double's exact decimal expansion has at most 1074 digits after the point.
 constexpr int kExactDigits = 1100;
 }
 
-double roundMoney(double value, int decimals)
+std::string moneyFixedText(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return value;
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-Infinity" : "Infinity";
     if (decimals < 0)
         decimals = 0;
-    if (decimals >= kExactDigits)
-        return value;
+    if (decimals > kExactDigits - 1)
+        decimals = kExactDigits - 1;
 
     const bool negative = std::signbit(value);
     std::array<char, 320 + kExactDigits> buffer{};
@@ -47,9 +48,21 @@ double roundMoney(double value, int decimals)
             digits.insert(digits.begin(), '1');
     }
 
+    // "-0.00" would read as a negative amount on a receipt.
+    const bool allZero = digits.find_first_not_of("0.") == std::string::npos;
+    if (negative && !allZero)
+        digits.insert(digits.begin(), '-');
+    return digits;
+}
+
+double roundMoney(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    if (decimals >= kExactDigits)
+        return value;
+    const std::string text = moneyFixedText(value, decimals);
     double result = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), result);
-    if (result == 0)
-        return 0.0;
-    return negative ? -result : result;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result == 0 ? 0.0 : result;
 }
