@@ -10,6 +10,7 @@
 #include "models/product.h"
 #include "models/product_modifier_group.h"
 #include "models/product_size.h"
+#include "models/product_stock_item.h"
 #include "models/shift.h"
 #include "models/table_layout_info.h"
 #include "models/table_model.h"
@@ -401,6 +402,75 @@ public:
     QString _getTodayDateStr() const;
     QCoro::Task<void> clearCart();                                 // pos_state_cart.cpp
     QCoro::Task<void> loadPendingOrderForServiceType(QString serviceType);
+
+    // ------------------------------------------------------------------------------------
+    // Pricing: totals, money texts, cart lines, promotions, loyalty
+    // (pos_state_money.cpp, pos_state_cart_lines.cpp, pos_state_loyalty.cpp)
+    // ------------------------------------------------------------------------------------
+    // Order amounts, worked out afresh on every read. Only the discounts, the tax and the total
+    // are rounded, to the base currency's decimals.
+    double subtotal() const;
+    double orderDiscountAmount() const;
+    double discountAmount() const; // order discount + loyalty discount
+    double taxAmount() const;      // 0 with tax off; inclusive tax never changes the total
+    double total() const;          // never below 0 nor NaN
+    double roundToBaseCurrency(double value) const;
+
+    // Money texts: every amount shown or printed goes through these.
+    QString formatPrice(double amount) const;          // base currency
+    QString formatSecondaryPrice(double amount) const; // an amount already in the other currency
+    QString formatPriceForCurrency(const QString& currencyCode, double amount) const;
+    QString formatDualPrice(double amount) const;      // "$2,500.50 / 10,002,000 ៛"
+    // A chosen modifier as kitchen tickets and receipts show it: "Cheese (+$0.50)".
+    QString modifierText(const CartItemModifier& modifier) const;
+
+    // What the sale screen passes for an add besides the product and the promotion.
+    struct AddToCartExtras {
+        QList<CartItemModifier> modifiers{};
+        std::optional<ProductSize> size{};
+        std::optional<ProductStockItem> stockItem{};
+    };
+    // Cart lines. Each change ends with the loyalty re-check, one notification and the start of
+    // the order push. Lines are those of `items`; a line that is not one of them is ignored.
+    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+                   double promoDiscountValue, const AddToCartExtras& extras);
+    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+                   double promoDiscountValue);
+    void addToCartWithQuantity(const Product& product, double quantity);
+    void increaseQuantity(const CartItem& line);
+    void decreaseQuantity(const CartItem& line);
+    void removeCartItem(const CartItem& line);
+    void clearActiveOrder();
+    std::optional<HappyHourPromotion> getActivePromotion(const Product& product) const;
+    QList<ProductModifierGroup> getModifiersForProduct(int productId, int categoryId) const;
+    QList<ProductSize> getSizesForProduct(int productId) const;
+    bool isSizedProduct(const Product& product) const;
+    bool stockGuardApplies(const Product& product) const;
+    // The product a line carries for a chosen size: "Tea (Large)", sku "TEA-LAR".
+    static Product sizeVariant(const Product& product, const ProductSize& size);
+    // Appends a kitchen cancellation of `quantity` for a line that was printed.
+    void _recordCancellation(const CartItem& line, double quantity);
+
+    // Loyalty points and the attached customer.
+    void attachCustomer(const CustomerModel& customer);
+    void detachCustomer();
+    int maxRedeemablePoints() const;
+    int remainingLoyaltyPoints() const;
+    int estimatedPointsEarned() const;
+    std::optional<QString> customerRedeemEligibilityError() const;
+    void applyRedeemedLoyaltyPoints(int points);
+    // Lowers or drops the redemption after a change of lines or discounts; does not notify.
+    void _revalidateLoyaltyRedemption();
+
+private:
+    int indexOfLine(const CartItem& line) const;
+    void _afterCartChange();     // loyalty re-check, notify, order push
+    void _startOrderPush();      // the active-order push queue starts here
+    bool _customerMayRedeem() const;
+    double _effectiveRedemptionRate() const;
+
+public:
+    // ---- end of pricing ------------------------------------------------------------------
 
 signals:
     void changed();

@@ -1,0 +1,131 @@
+#include "state/pos_state.h"
+
+#include "models/money_rounding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+// Whole times `part` fits into `amount`, rounded down. The quotient is first read to six decimals
+// so that 0.29 ÷ 0.01 (28.999999999999996 in binary) counts as the 29 it stands for.
+int wholeTimes(double amount, double part)
+{
+    const double quotient = std::floor(roundMoney(amount / part, 6));
+    if (!(quotient > 0))
+        return 0;
+    if (quotient >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(quotient);
+}
+
+int tierMinimum(const CustomerModel& customer)
+{
+    return customer.customerGroup ? customer.customerGroup->minimumPoints : 0;
+}
+} // namespace
+
+bool PosState::_customerMayRedeem() const
+{
+    if (!selectedCustomer)
+        return false;
+    return selectedCustomer->loyaltyPoints >= tierMinimum(*selectedCustomer) && selectedCustomer->loyaltyPoints > 0;
+}
+
+double PosState::_effectiveRedemptionRate() const
+{
+    // A rate of 0 or below would let points buy nothing (or raise the bill): a point is then
+    // worth the default cent, for the maximum and the discount alike.
+    return pointRedemptionRate > 0 ? pointRedemptionRate : 0.01;
+}
+
+void PosState::attachCustomer(const CustomerModel& customer)
+{
+    selectedCustomer = customer;
+    loyaltyPointsRedeemed = 0;
+    loyaltyDiscountAmount = 0;
+    if (customer.customerGroup && customer.customerGroup->discountPercentage > 0) {
+        discountType = QStringLiteral("Percentage");
+        discountPercentage = customer.customerGroup->discountPercentage;
+    }
+    notify(); // the customer reaches the back office with the next push
+}
+
+void PosState::detachCustomer()
+{
+    selectedCustomer.reset();
+    loyaltyPointsRedeemed = 0;
+    loyaltyDiscountAmount = 0;
+    discountPercentage = 0;
+    fixedDiscountAmount = 0;
+    notify();
+}
+
+int PosState::maxRedeemablePoints() const
+{
+    if (!_customerMayRedeem())
+        return 0;
+    const double orderDiscount = orderDiscountAmount(); // the loyalty discount itself is not taken off
+    const double room = subtotal() - orderDiscount;
+    if (!(room > 0))
+        return 0;
+    return std::min(selectedCustomer->loyaltyPoints, wholeTimes(room, _effectiveRedemptionRate()));
+}
+
+int PosState::remainingLoyaltyPoints() const
+{
+    const int held = selectedCustomer ? selectedCustomer->loyaltyPoints : 0;
+    const int remaining = held - loyaltyPointsRedeemed;
+    return remaining > 0 ? remaining : 0;
+}
+
+int PosState::estimatedPointsEarned() const
+{
+    if (!selectedCustomer || !enableLoyaltyPoints || !(loyaltySpendThreshold > 0))
+        return 0;
+    return wholeTimes(total(), loyaltySpendThreshold) * loyaltyPointsEarned;
+}
+
+std::optional<QString> PosState::customerRedeemEligibilityError() const
+{
+    if (!selectedCustomer)
+        return QStringLiteral("No customer attached");
+    const int points = selectedCustomer->loyaltyPoints;
+    const int minimum = tierMinimum(*selectedCustomer);
+    if (points >= minimum) {
+        if (points > 0)
+            return std::nullopt;
+        return QStringLiteral("Customer has 0 points.");
+    }
+    const QString tier = selectedCustomer->customerGroup ? selectedCustomer->customerGroup->name
+                                                         : QStringLiteral("General");
+    return QStringLiteral("Tier (%1) requires at least %2 points to redeem. Customer has %3 points.")
+        .arg(tier, QString::number(minimum), QString::number(points));
+}
+
+void PosState::applyRedeemedLoyaltyPoints(int points)
+{
+    if (!selectedCustomer || !_customerMayRedeem() || points < 1) {
+        loyaltyPointsRedeemed = 0;
+        loyaltyDiscountAmount = 0;
+    } else {
+        loyaltyPointsRedeemed = std::min(points, maxRedeemablePoints());
+        loyaltyDiscountAmount = roundToBaseCurrency(loyaltyPointsRedeemed * _effectiveRedemptionRate());
+    }
+    notify();
+    _startOrderPush();
+}
+
+void PosState::_revalidateLoyaltyRedemption()
+{
+    if (loyaltyPointsRedeemed <= 0)
+        return;
+    const int maximum = maxRedeemablePoints();
+    if (_customerMayRedeem() && maximum > 0) {
+        if (maximum < loyaltyPointsRedeemed)
+            loyaltyPointsRedeemed = maximum;
+        loyaltyDiscountAmount = roundToBaseCurrency(loyaltyPointsRedeemed * _effectiveRedemptionRate());
+        return;
+    }
+    loyaltyPointsRedeemed = 0;
+    loyaltyDiscountAmount = 0;
+}

@@ -1,0 +1,257 @@
+#include "models/currency_decimals.h"
+#include "state/pos_state.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+CustomerModel customer(int points, std::optional<CustomerGroupModel> group = std::nullopt)
+{
+    CustomerModel c;
+    c.id = 7;
+    c.name = QStringLiteral("Dara");
+    c.loyaltyPoints = points;
+    c.customerGroup = group;
+    return c;
+}
+
+CustomerGroupModel group(const QString& name, double percentage, int minimumPoints)
+{
+    CustomerGroupModel g;
+    g.name = name;
+    g.discountPercentage = percentage;
+    g.minimumPoints = minimumPoints;
+    return g;
+}
+} // namespace
+
+class TestLoyalty : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_folder;
+    std::unique_ptr<PosState> m_state;
+
+    // Lines of the given prices, one unit each, through the cart's own add.
+    void fillCart(const QList<double>& prices)
+    {
+        int id = 1;
+        for (double price : prices) {
+            Product p;
+            p.id = id;
+            p.name = QStringLiteral("Item %1").arg(id++);
+            p.price = price;
+            m_state->addToCart(p, QStringLiteral("Percentage"), {}, 0);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
+        m_state->_updateActiveStoreProfile();
+        m_state->enableTax = false;
+    }
+    void cleanup()
+    {
+        m_state.reset();
+        activeDecimalPlaces = 2;
+    }
+
+    void redeemingTakesAtMostTheRoom()
+    {
+        fillCart({1.00, 0.50, 1.50});
+        m_state->attachCustomer(customer(500));
+        QSignalSpy spy(m_state.get(), &PosState::changed);
+        m_state->applyRedeemedLoyaltyPoints(500);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(m_state->maxRedeemablePoints(), 300);
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 300);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 3.0);
+        QCOMPARE(m_state->total(), 0.0);
+        QCOMPARE(m_state->remainingLoyaltyPoints(), 200);
+    }
+
+    void cartChangesLowerThenDropTheRedemption()
+    {
+        fillCart({1.00, 0.50, 1.50});
+        m_state->attachCustomer(customer(500));
+        m_state->applyRedeemedLoyaltyPoints(300);
+        m_state->removeCartItem(m_state->items[0]);
+        m_state->decreaseQuantity(m_state->items[0]); // subtotal 1.50
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 150);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 1.5);
+        fillCart({9.00}); // the redemption is not raised again
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 150);
+        m_state->removeCartItem(m_state->items[1]);
+        m_state->removeCartItem(m_state->items[0]);
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+    }
+
+    void orderDiscountLeavingNoRoomDropsIt()
+    {
+        fillCart({5.00});
+        m_state->attachCustomer(customer(500));
+        m_state->applyRedeemedLoyaltyPoints(200);
+        m_state->discountType = QStringLiteral("FixedAmount");
+        m_state->fixedDiscountAmount = 5;
+        m_state->_revalidateLoyaltyRedemption();
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+    }
+
+    // 0.29 ÷ 0.01 is 28.999999999999996 in binary arithmetic; the room still holds 29 points.
+    void roomCountsWholeCents()
+    {
+        fillCart({0.29});
+        m_state->attachCustomer(customer(100));
+        QCOMPARE(m_state->maxRedeemablePoints(), 29);
+        m_state->applyRedeemedLoyaltyPoints(100);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 0.29);
+        QCOMPARE(m_state->total(), 0.0);
+    }
+
+    void rateOfZeroValuesAPointAtTheDefault()
+    {
+        fillCart({2.00});
+        m_state->pointRedemptionRate = 0;
+        m_state->attachCustomer(customer(500));
+        m_state->applyRedeemedLoyaltyPoints(50);
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 50);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 0.5);
+    }
+
+    void rielBaseRoundsTheDiscount()
+    {
+        m_state->webadminBaseCurrency = QStringLiteral("KHR");
+        m_state->_updateActiveStoreProfile();
+        m_state->pointRedemptionRate = 40.5;
+        fillCart({10000});
+        m_state->attachCustomer(customer(10));
+        m_state->applyRedeemedLoyaltyPoints(3);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 122.0); // 121.5 away from zero
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("groupName"); // null: no group
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<QString>("reason"); // null: may redeem
+        QTest::newRow("no customer") << false << 0 << QString() << 0 << "No customer attached";
+        QTest::newRow("zero points") << true << 0 << QString() << 0 << "Customer has 0 points.";
+        QTest::newRow("zero points at a zero minimum") << true << 0 << "Silver" << 0 << "Customer has 0 points.";
+        QTest::newRow("below the tier") << true << 40 << "Gold" << 100
+                                        << "Tier (Gold) requires at least 100 points to redeem. Customer has 40 points.";
+        QTest::newRow("negative points without group")
+            << true << -5 << QString() << 0 << "Tier (General) requires at least 0 points to redeem. Customer has -5 points.";
+        QTest::newRow("at the tier") << true << 100 << "Gold" << 100 << QString();
+        QTest::newRow("no group") << true << 1 << QString() << 0 << QString();
+    }
+    void refusals()
+    {
+        QFETCH(bool, attached);
+        QFETCH(int, points);
+        QFETCH(QString, groupName);
+        QFETCH(int, minimum);
+        QFETCH(QString, reason);
+        fillCart({10.00});
+        if (attached)
+            m_state->attachCustomer(customer(points, groupName.isNull() ? std::nullopt
+                                                                         : std::optional(group(groupName, 0, minimum))));
+        const std::optional<QString> got = m_state->customerRedeemEligibilityError();
+        QCOMPARE(got.has_value(), !reason.isNull());
+        if (got)
+            QCOMPARE(*got, reason);
+        // A customer who may not redeem gets no redemption, whatever is asked.
+        m_state->applyRedeemedLoyaltyPoints(5);
+        QCOMPARE(m_state->loyaltyPointsRedeemed, reason.isNull() ? std::min(points, 5) : 0);
+        QCOMPARE(m_state->maxRedeemablePoints() > 0, reason.isNull());
+    }
+
+    void attachingAppliesTheGroupDiscount_data()
+    {
+        QTest::addColumn<double>("groupPercentage");
+        QTest::addColumn<QString>("discountType");
+        QTest::addColumn<double>("percentage");
+        QTest::addColumn<double>("fixed");
+        QTest::newRow("group of 10 %") << 10.0 << "Percentage" << 10.0 << 3.0;
+        QTest::newRow("group of 0 %") << 0.0 << "FixedAmount" << 0.0 << 3.0;
+    }
+    void attachingAppliesTheGroupDiscount()
+    {
+        QFETCH(double, groupPercentage);
+        m_state->discountType = QStringLiteral("FixedAmount");
+        m_state->fixedDiscountAmount = 3;
+        m_state->loyaltyPointsRedeemed = 40;
+        m_state->loyaltyDiscountAmount = 0.4;
+        QSignalSpy spy(m_state.get(), &PosState::changed);
+        m_state->attachCustomer(customer(50, group(QStringLiteral("VIP"), groupPercentage, 0)));
+        QCOMPARE(spy.count(), 1);
+        QTEST(m_state->discountType, "discountType");
+        QTEST(m_state->discountPercentage, "percentage");
+        QTEST(m_state->fixedDiscountAmount, "fixed");
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+    }
+
+    void detachingClearsTheOrderDiscount()
+    {
+        fillCart({10.00});
+        m_state->attachCustomer(customer(500));
+        m_state->applyRedeemedLoyaltyPoints(100);
+        m_state->discountType = QStringLiteral("FixedAmount");
+        m_state->fixedDiscountAmount = 2;
+        m_state->discountPercentage = 5;
+        QSignalSpy spy(m_state.get(), &PosState::changed);
+        m_state->detachCustomer();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!m_state->selectedCustomer);
+        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+        QCOMPARE(m_state->fixedDiscountAmount, 0.0);
+        QCOMPARE(m_state->discountPercentage, 0.0);
+        QCOMPARE(m_state->discountType, QStringLiteral("FixedAmount"));
+        QCOMPARE(m_state->remainingLoyaltyPoints(), 0);
+    }
+
+    void pointsEarned_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<int>("perThreshold");
+        QTest::addColumn<int>("earned");
+        QTest::newRow("just below a threshold") << 99.99 << true << 100.0 << 1 << 0;
+        QTest::newRow("two and a half thresholds") << 250.0 << true << 100.0 << 1 << 2;
+        QTest::newRow("points per threshold") << 250.0 << true << 100.0 << 3 << 6;
+        QTest::newRow("earning off") << 250.0 << false << 100.0 << 1 << 0;
+        QTest::newRow("no threshold") << 250.0 << true << 0.0 << 1 << 0;
+    }
+    void pointsEarned()
+    {
+        QFETCH(double, price);
+        QFETCH(bool, enabled);
+        QFETCH(double, threshold);
+        QFETCH(int, perThreshold);
+        fillCart({price});
+        QCOMPARE(m_state->estimatedPointsEarned(), 0); // nobody attached
+        m_state->attachCustomer(customer(0));
+        m_state->enableLoyaltyPoints = enabled;
+        m_state->loyaltySpendThreshold = threshold;
+        m_state->loyaltyPointsEarned = perThreshold;
+        QTEST(m_state->estimatedPointsEarned(), "earned");
+    }
+
+    void pointsEarnedOnTheTaxedTotal()
+    {
+        m_state->enableTax = true; // exclusive 10 %: 95.00 becomes 104.50
+        fillCart({95.00});
+        m_state->attachCustomer(customer(0));
+        QCOMPARE(m_state->estimatedPointsEarned(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoyalty)
+#include "test_loyalty.moc"
