@@ -1,0 +1,227 @@
+#include "models/money_rounding.h"
+#include "posctl_command.h"
+#include "state/pos_state.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const char* kUsage =
+    "round VALUE [DECIMALS] | format AMOUNT [--base USD|KHR] [--rate R] [--currency CODE] | "
+    "price FILE|- [--json]  money rounding, money texts, and the totals of a cart given as JSON";
+
+// The store as the store-profile step leaves it for a base currency and rate.
+void activateBase(PosState& state, const QString& base, double rate)
+{
+    state.overrideStoreProfile = false;
+    state.webadminBaseCurrency = base;
+    state.webadminExchangeRate = rate;
+    state._updateActiveStoreProfile();
+}
+
+std::optional<double> number(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+int runRound(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const std::optional<double> value = args.isEmpty() ? std::nullopt : number(args.at(0));
+    bool ok = true;
+    const int decimals = args.size() > 1 ? args.at(1).toInt(&ok) : 2;
+    if (!value || !ok) {
+        err << "usage: posctl money round VALUE [DECIMALS]\n";
+        return 2;
+    }
+    out << QString::fromStdString(moneyFixedText(*value, decimals)) << "\n";
+    return 0;
+}
+
+int runFormat(QStringList args, QTextStream& out, QTextStream& err)
+{
+    const QString base = takeOption(args, QStringLiteral("--base"), QStringLiteral("USD")).toUpper();
+    const std::optional<double> rate = number(takeOption(args, QStringLiteral("--rate"), QStringLiteral("4000")));
+    const QString currency = takeOption(args, QStringLiteral("--currency"));
+    const std::optional<double> amount = args.size() == 1 ? number(args.at(0)) : std::nullopt;
+    if (!amount || !rate) {
+        err << "usage: posctl money format AMOUNT [--base USD|KHR] [--rate R] [--currency CODE]\n";
+        return 2;
+    }
+    QTemporaryDir folder;
+    PosState state(PosState::Options::quiet(folder.path()));
+    activateBase(state, base, *rate);
+    out << "price      " << state.formatPrice(*amount) << "\n";
+    out << "secondary  " << state.formatSecondaryPrice(*amount) << "\n";
+    out << "dual       " << state.formatDualPrice(*amount) << "\n";
+    const QStringList codes = currency.isEmpty() ? QStringList{QStringLiteral("USD"), QStringLiteral("KHR")}
+                                                 : QStringList{currency};
+    for (const QString& code : codes)
+        out << "in " << code.leftJustified(7) << state.formatPriceForCurrency(code, *amount) << "\n";
+    return 0;
+}
+
+template <class T>
+void readIf(const Json& cart, const char* key, T& field)
+{
+    auto it = cart.find(key);
+    if (it == cart.end() || it->is_null())
+        return;
+    if constexpr (std::is_same_v<T, QString>)
+        field = QString::fromStdString(it->get<std::string>());
+    else
+        field = it->get<T>();
+}
+
+// Reads the cart document into the store: settings under the store's own field names, then the
+// lines, the customer and the points to redeem.
+void loadCart(PosState& state, const Json& cart)
+{
+    QString base = QStringLiteral("USD");
+    double rate = 4000;
+    readIf(cart, "baseCurrency", base);
+    readIf(cart, "exchangeRate", rate);
+    activateBase(state, base, rate);
+    readIf(cart, "currencyPosition", state.currencyPosition);
+    readIf(cart, "thousandSeparator", state.thousandSeparator);
+    readIf(cart, "decimalSeparator", state.decimalSeparator);
+    readIf(cart, "enableTax", state.enableTax);
+    readIf(cart, "taxType", state.taxType);
+    readIf(cart, "taxPercentage", state.taxPercentage);
+    readIf(cart, "discountType", state.discountType);
+    readIf(cart, "discountPercentage", state.discountPercentage);
+    readIf(cart, "fixedDiscountAmount", state.fixedDiscountAmount);
+    readIf(cart, "enableLoyaltyPoints", state.enableLoyaltyPoints);
+    readIf(cart, "loyaltySpendThreshold", state.loyaltySpendThreshold);
+    readIf(cart, "loyaltyPointsEarned", state.loyaltyPointsEarned);
+    readIf(cart, "pointRedemptionRate", state.pointRedemptionRate);
+
+    if (auto it = cart.find("items"); it != cart.end()) {
+        for (const Json& entry : *it) {
+            CartItem line;
+            line.product = Product::fromJson(entry.at("product"));
+            line.quantity = entry.value("quantity", 1.0);
+            line.printedQuantity = entry.value("printedQuantity", 0.0);
+            if (auto type = entry.find("discountType"); type != entry.end() && type->is_string())
+                line.discountType = QString::fromStdString(type->get<std::string>());
+            line.discountValue = entry.value("discountValue", 0.0);
+            line.promoLabel = QString::fromStdString(entry.value("promoLabel", std::string()));
+            if (auto mods = entry.find("modifiers"); mods != entry.end()) {
+                for (const Json& m : *mods)
+                    line.selectedModifiers.append({m.value("productId", 0),
+                                                   QString::fromStdString(m.value("name", std::string())),
+                                                   m.value("price", 0.0)});
+            }
+            state.items.append(line);
+        }
+    }
+    if (auto it = cart.find("customer"); it != cart.end() && !it->is_null()) {
+        state.attachCustomer(CustomerModel::fromJson(*it));
+        readIf(cart, "discountType", state.discountType); // the document's discount wins over the group's
+        readIf(cart, "discountPercentage", state.discountPercentage);
+        state.applyRedeemedLoyaltyPoints(cart.value("redeemPoints", 0));
+    }
+}
+
+// Three decimals without trailing zeros: 2 reads 2, 1.5 reads 1.5.
+QString quantityText(double quantity)
+{
+    QString text = QString::number(quantity, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+Json amountJson(const PosState& state, double value)
+{
+    return Json{{"value", value}, {"text", state.formatPrice(value).toStdString()},
+                {"dual", state.formatDualPrice(value).toStdString()}};
+}
+
+int runPrice(QStringList args, QTextStream& out, QTextStream& err)
+{
+    const bool asJson = args.removeAll(QStringLiteral("--json")) > 0;
+    if (args.size() != 1) {
+        err << "usage: posctl money price FILE|- [--json]\n";
+        return 2;
+    }
+    QFile file;
+    const bool opened = args.first() == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                           : (file.setFileName(args.first()), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        err << "posctl: cannot read " << args.first() << "\n";
+        return 1;
+    }
+    QTemporaryDir folder;
+    PosState state(PosState::Options::quiet(folder.path()));
+    try {
+        loadCart(state, Json::parse(file.readAll().toStdString()));
+    } catch (const std::exception& error) {
+        err << "posctl: bad cart: " << error.what() << "\n";
+        return 1;
+    }
+
+    Json report;
+    Json lines = Json::array();
+    for (const CartItem& line : state.items)
+        lines.push_back(Json{{"name", line.product.name.toStdString()}, {"quantity", line.quantity},
+                             {"discount", line.discountAmount()}, {"total", line.total()},
+                             {"text", state.formatPrice(line.total()).toStdString()}});
+    report["lines"] = lines;
+    report["subtotal"] = amountJson(state, state.subtotal());
+    report["orderDiscount"] = amountJson(state, state.orderDiscountAmount());
+    report["loyaltyDiscount"] = amountJson(state, state.loyaltyDiscountAmount);
+    report["discount"] = amountJson(state, state.discountAmount());
+    report["tax"] = amountJson(state, state.taxAmount());
+    report["total"] = amountJson(state, state.total());
+    report["totalUsd"] = state.formatPriceForCurrency(QStringLiteral("USD"), state.total()).toStdString();
+    report["totalKhr"] = state.formatPriceForCurrency(QStringLiteral("KHR"), state.total()).toStdString();
+    if (state.selectedCustomer) {
+        const std::optional<QString> reason = state.customerRedeemEligibilityError();
+        report["loyalty"] = Json{{"pointsRedeemed", state.loyaltyPointsRedeemed},
+                                 {"maxRedeemable", state.maxRedeemablePoints()},
+                                 {"remaining", state.remainingLoyaltyPoints()},
+                                 {"estimatedEarned", state.estimatedPointsEarned()},
+                                 {"redeemRefusal", reason ? Json(reason->toStdString()) : Json()}};
+    }
+
+    if (asJson) {
+        out << QString::fromStdString(report.dump(2)) << "\n";
+        return 0;
+    }
+    for (const Json& line : lines)
+        out << QString::fromStdString(line["name"].get<std::string>()) << "  x"
+            << quantityText(line["quantity"].get<double>()) << "  "
+            << QString::fromStdString(line["text"].get<std::string>()) << "\n";
+    for (const char* key : {"subtotal", "orderDiscount", "loyaltyDiscount", "discount", "tax", "total"})
+        out << QString::fromLatin1(key).leftJustified(16) << QString::fromStdString(report[key]["dual"].get<std::string>())
+            << "\n";
+    if (report.contains("loyalty")) {
+        const Json& l = report["loyalty"];
+        out << "points          redeemed " << l["pointsRedeemed"].get<int>() << ", max " << l["maxRedeemable"].get<int>()
+            << ", remaining " << l["remaining"].get<int>() << ", earned " << l["estimatedEarned"].get<int>() << "\n";
+        if (!l["redeemRefusal"].is_null())
+            out << "refusal         " << QString::fromStdString(l["redeemRefusal"].get<std::string>()) << "\n";
+    }
+    return 0;
+}
+
+int runMoney(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const QString sub = args.value(0);
+    if (sub == QLatin1String("round"))
+        return runRound(args.mid(1), out, err);
+    if (sub == QLatin1String("format"))
+        return runFormat(args.mid(1), out, err);
+    if (sub == QLatin1String("price"))
+        return runPrice(args.mid(1), out, err);
+    err << "usage: posctl money " << kUsage << "\n";
+    return 2;
+}
+PosctlRegistry::Add reg({"money", kUsage, runMoney});
+} // namespace
