@@ -4,6 +4,7 @@
 #include "screens/sale/pos_screen.h"
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
+#include "screens/signin/system_settings_detector.h"
 #include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/ui/connectivity_blocker_wrapper.h"
@@ -57,7 +58,7 @@ void MyApp::rebuild()
 QWidget* MyApp::createPage(FirstPage page)
 {
     switch (page) {
-    case FirstPage::loading: return new LoadingPage;
+    case FirstPage::loading: return new SystemSettingsDetector(new LoadingPage, *m_state);
     case FirstPage::sale: return new PosScreen(*m_state);
     case FirstPage::signIn: return new LoginScreen(*m_state);
     case FirstPage::clientSetup: return new ClientCodeScreen(*m_state);

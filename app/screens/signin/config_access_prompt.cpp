@@ -1,0 +1,98 @@
+#include "screens/signin/config_access_prompt.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/signin/signin_icons.h"
+#include "screens/signin/signin_widgets.h"
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWidget* parent)
+    : ModalDialog(parent), m_accessCode(accessCode)
+{
+    setObjectName(QStringLiteral("configAccessPrompt"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(SigninStyle::dialogCard("ConfigAccessPrompt", theme));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 26, 28, 22);
+    layout->setSpacing(14);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(SigninIcons::pixmap(SigninIcons::Kind::lock, 24, SigninColors::accent(dark)));
+    titleRow->addWidget(icon);
+    auto* title = new ElidedLabel(this);
+    title->setObjectName(QStringLiteral("accessPromptTitle"));
+    title->setText(::tr(QStringLiteral("security_verification")));
+    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* text = new QLabel(::tr(QStringLiteral("enter_pin_access_config")), this);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    layout->addWidget(text);
+
+    m_entry = new CentredLineEdit(this);
+    m_entry->setObjectName(QStringLiteral("accessCodeInput"));
+    m_entry->setEchoMode(QLineEdit::Password);
+    m_entry->setMaxLength(4);
+    m_entry->setAlignment(Qt::AlignCenter);
+    m_entry->setPlaceholderText(QStringLiteral("••••"));
+    m_entry->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    QFont codeFont(QString::fromLatin1(AppFonts::family));
+    codeFont.setPixelSize(24);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    m_entry->setFont(codeFont);
+    m_entry->setStyleSheet(SigninStyle::lineEdit(theme, 0, 56));
+    connect(m_entry, &QLineEdit::textEdited, this, &ConfigAccessPrompt::onEdited);
+    layout->addWidget(m_entry);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("accessCodeError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500; color: %1;")
+                               .arg(AppStyle::rgba(dark ? SigninColors::dangerText(true) : SigninColors::danger())));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    m_cancel->setObjectName(QStringLiteral("accessCodeCancel"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 44, 14));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+}
+
+void ConfigAccessPrompt::showEvent(QShowEvent* event)
+{
+    ModalDialog::showEvent(event);
+    QTimer::singleShot(0, m_entry, qOverload<>(&QWidget::setFocus));
+}
+
+void ConfigAccessPrompt::onEdited(const QString& text)
+{
+    if (text.size() < 4)
+        return;
+    if (text == m_accessCode) {
+        done(true);
+        return;
+    }
+    m_error->setText(::tr(QStringLiteral("invalid_pin_try_again")));
+    m_error->show();
+    m_entry->clear();
+}

@@ -1,0 +1,104 @@
+#include "screens/signin/system_config_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/signin/signin_icons.h"
+#include "screens/signin/signin_widgets.h"
+#include "services/api_service.h"
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark, QWidget* parent)
+    : ModalDialog(parent)
+{
+    setObjectName(QStringLiteral("systemConfigDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(SigninStyle::dialogCard("SystemConfigDialog", theme));
+    setFixedWidth(500);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 26, 28, 24);
+    layout->setSpacing(0);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* badge = new EmblemBadge(SigninIcons::Kind::settings, 40, false, this);
+    badge->setDark(dark);
+    titleRow->addWidget(badge);
+    auto* title = new ElidedLabel(this);
+    title->setObjectName(QStringLiteral("systemConfigTitle"));
+    title->setText(::tr(QStringLiteral("system_config")));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+    layout->addSpacing(22);
+
+    auto* label = new QLabel(::tr(QStringLiteral("api_connection_string")), this);
+    label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(theme.bodyMedium)));
+    QFont labelFont = label->font();
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    label->setFont(labelFont);
+    layout->addWidget(label);
+    layout->addSpacing(8);
+
+    m_address = new QLineEdit(currentAddress, this);
+    m_address->setObjectName(QStringLiteral("apiUrlInput"));
+    m_address->setPlaceholderText(QStringLiteral("https://"));
+    m_address->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_address->setStyleSheet(SigninStyle::lineEdit(theme, 15, 50));
+    connect(m_address, &QLineEdit::returnPressed, this, &SystemConfigDialog::save);
+    connect(m_address, &QLineEdit::textEdited, this, [this] { m_error->hide(); });
+    layout->addWidget(m_address);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("configError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500; color: %1; padding-top: 8px;")
+                               .arg(AppStyle::rgba(dark ? SigninColors::dangerText(true) : SigninColors::danger())));
+    m_error->hide();
+    layout->addWidget(m_error);
+    layout->addSpacing(24);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("configCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 46, 14));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+    buttons->addWidget(cancel);
+    auto* save = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
+    save->setObjectName(QStringLiteral("configSave"));
+    save->setCursor(Qt::PointingHandCursor);
+    save->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 46, 14));
+    connect(save, &QPushButton::clicked, this, &SystemConfigDialog::save);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+}
+
+void SystemConfigDialog::showEvent(QShowEvent* event)
+{
+    ModalDialog::showEvent(event);
+    QTimer::singleShot(0, m_address, qOverload<>(&QWidget::setFocus));
+}
+
+void SystemConfigDialog::save()
+{
+    if (ApiService::normalizeUrl(m_address->text()).isEmpty()) {
+        m_error->setText(::tr(QStringLiteral("failed_connect_api")));
+        m_error->show();
+        m_address->setFocus();
+        return;
+    }
+    done(m_address->text());
+}

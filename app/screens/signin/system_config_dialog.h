@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/ui/layer_stack.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The hidden configuration dialog: edits the back-office address. "Save & Reload" ends it with
+// the typed address (its opener normalises and saves it); Cancel ends it without a result. An
+// address that is empty after normalising is refused here, so the terminal never runs with an
+// address that cannot be parsed.
+class SystemConfigDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    SystemConfigDialog(const QString& currentAddress, bool dark, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {500, QFrame::sizeHint().height()}; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void save();
+
+    QLineEdit* m_address;
+    QLabel* m_error;
+};

@@ -1,0 +1,125 @@
+#include "screens/signin/system_settings_detector.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/signin/config_access_prompt.h"
+#include "screens/signin/system_config_dialog.h"
+#include "screens/signin/waiting_dialog.h"
+#include "services/api_service.h"
+#include "shell/toast_service.h"
+#include "shell/ui/layer_stack.h"
+#include "state/pos_state.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace {
+int g_holdMs = SystemSettingsDetector::holdMs;
+}
+
+void SystemSettingsDetector::setHoldDurationForTesting(int ms) { g_holdMs = ms; }
+
+SystemSettingsDetector::SystemSettingsDetector(QWidget* child, PosState& state, QWidget* parent)
+    : QWidget(parent), m_child(child), m_state(state)
+{
+    setObjectName(QStringLiteral("systemSettingsDetector"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] { _showPinDialog(); });
+    // Presses land on whatever widget of the page lies under the pointer; watching them at the
+    // application lets the page keep every event untouched.
+    qApp->installEventFilter(this);
+}
+
+SystemSettingsDetector::~SystemSettingsDetector()
+{
+    qApp->removeEventFilter(this);
+    _cancelTimer();
+}
+
+bool SystemSettingsDetector::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            _startTimer();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletRelease: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            _cancelTimer();
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void SystemSettingsDetector::_startTimer()
+{
+    if (m_holdSet)
+        return;
+    m_holdSet = true;
+    m_holdTimer.start(g_holdMs);
+}
+
+void SystemSettingsDetector::_cancelTimer()
+{
+    m_holdTimer.stop();
+    m_holdSet = false;
+}
+
+QCoro::Task<void> SystemSettingsDetector::_showPinDialog()
+{
+    QPointer<LayerStack> stack = LayerStack::of(this);
+    if (!stack)
+        co_return;
+    QPointer<SystemSettingsDetector> self(this);
+    auto* prompt = new ConfigAccessPrompt(PosState::configAccessCode(), m_state.isDarkMode);
+    const QVariant answer = co_await stack->openModal(prompt, true);
+    if (!self || !answer.toBool())
+        co_return;
+    co_await _showSettingsDialog();
+}
+
+QCoro::Task<void> SystemSettingsDetector::_showSettingsDialog()
+{
+    QPointer<LayerStack> stack = LayerStack::of(this);
+    if (!stack)
+        co_return;
+    QPointer<SystemSettingsDetector> self(this);
+    // The store outlives every page, so it may be used after this detector is gone.
+    PosState& state = m_state;
+    auto* dialog = new SystemConfigDialog(ApiService::baseUrl(), state.isDarkMode);
+    const QVariant answer = co_await stack->openModal(dialog, false);
+    if (!answer.isValid() || !stack)
+        co_return;
+    const QString address = ApiService::normalizeUrl(answer.toString());
+
+    QPointer<ModalDialog> waiting = new WaitingDialog(state.isDarkMode);
+    // The wait is ended with done() below; its own task only has to run.
+    auto waitingTask = stack->openModal(waiting, false);
+    const PosState::ActionResult result = co_await state.saveConfigSettings(
+        address, state.printerAutoPrint, state.printerBluetoothDevice, state.printerConnectionType,
+        state.printerIpAddress, state.printerName, state.printerPort, state.printerUsbDevice,
+        state.printerPaperWidth, state.printerServiceUrl, state.scannerConnectionType);
+    if (waiting)
+        waiting->done();
+    // A reload usually replaces the page that carried this detector; then no notice is shown.
+    if (!self)
+        co_return;
+    if (result.ok)
+        ToastService::success(::tr(QStringLiteral("config_updated_success")));
+    else
+        ToastService::error(::tr(QStringLiteral("failed_connect_api")));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shell/ui/layer_stack.h"
+
+class BusySpinner;
+
+// A small card with a brand-coloured spinner, shown while a save runs. It cannot be dismissed:
+// its opener ends it with done() when the work answers.
+class WaitingDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    explicit WaitingDialog(bool dark, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {120, 120}; }
+
+private:
+    BusySpinner* m_spinner;
+};
