@@ -1,20 +1,375 @@
 #include "screens/signin/client_code_screen.h"
 
+#include "l10n/app_localizations.h"
+#include "screens/signin/branch_picker.h"
+#include "screens/signin/signin_icons.h"
+#include "screens/signin/signin_widgets.h"
+#include "services/api_service.h"
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+#include "shell/ui/language_selector_widget.h"
 #include "state/pos_state.h"
+#include "state/sign_in_lockout.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-ClientCodeScreen::ClientCodeScreen(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+namespace {
+constexpr int kButtonHeight = 54;
+
+QLabel* centredLabel(QWidget* parent, const char* name, bool wrap)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+// A full-width button whose label gives way to a spinner while busy.
+QPushButton* busyButton(QWidget* parent, const char* name, BusySpinner** spinner)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* inner = new QHBoxLayout(button);
+    inner->setContentsMargins(0, 0, 0, 0);
+    *spinner = new BusySpinner(24, Qt::white, button);
+    inner->addWidget(*spinner, 0, Qt::AlignCenter);
+    (*spinner)->hide();
+    return button;
+}
+
+QString textOfId(const ClientCodeScreen::Json& id)
+{
+    if (id.is_string())
+        return QString::fromStdString(id.get<std::string>());
+    if (id.is_number_integer())
+        return QString::number(id.get<long long>());
+    // Reals, truth values and the rest in their JSON spelling.
+    return QString::fromStdString(id.dump());
+}
+} // namespace
+
+QString ClientCodeScreen::branchIdOf(const Json& branch, const QString& fallback)
+{
+    if (!branch.is_object())
+        return fallback;
+    for (const char* key : {"id", "Id"}) {
+        const auto it = branch.find(key);
+        if (it != branch.end() && !it->is_null())
+            return textOfId(*it);
+    }
+    return fallback;
+}
+
+QString ClientCodeScreen::branchLabelOf(const Json& branch)
+{
+    if (branch.is_object()) {
+        for (const char* key : {"name", "Name"}) {
+            const auto it = branch.find(key);
+            if (it != branch.end() && !it->is_null())
+                return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                       : QString::fromStdString(it->dump());
+        }
+    }
+    return QStringLiteral("Branch");
+}
+
+ClientCodeScreen::ClientCodeScreen(PosState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_lockout(new SignInLockout(this))
 {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("KIRRALO Client Setup"), this);
-    title->setObjectName(QStringLiteral("clientCodeScreenTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 700; color: #2E3192;"));
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addStretch();
+
+    m_cardPage = new CenteredCardPage(400, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_cardPage);
+
+    auto* cardLayout = new QVBoxLayout(m_cardPage->card());
+    cardLayout->setContentsMargins(32, 26, 32, 32);
+    m_steps = new QStackedWidget(m_cardPage->card());
+    m_steps->addWidget(_buildClientCodeForm());
+    m_steps->addWidget(_buildBranchSelector());
+    cardLayout->addWidget(m_steps);
+
+    connect(m_lockout, &SignInLockout::changed, this, &ClientCodeScreen::onLockoutChanged);
+    connect(&m_state, &PosState::changed, this, &ClientCodeScreen::rebuild);
+    rebuild();
+    QTimer::singleShot(0, m_codeEntry, qOverload<>(&QWidget::setFocus));
+}
+
+ClientCodeScreen::~ClientCodeScreen() = default;
+
+int ClientCodeScreen::failedAttempts() const { return m_lockout->failedAttempts(); }
+int ClientCodeScreen::lockoutSeconds() const { return m_lockout->lockoutSeconds(); }
+
+QWidget* ClientCodeScreen::_buildClientCodeForm()
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("clientCodeForm"));
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->addStretch();
+    m_language = new LanguageSelectorWidget(m_state, false, form);
+    topRow->addWidget(m_language);
+    column->addLayout(topRow);
+    column->addSpacing(6);
+
+    m_keyBadge = new EmblemBadge(SigninIcons::Kind::key, 84, true, form);
+    m_keyBadge->setObjectName(QStringLiteral("clientCodeBadge"));
+    column->addWidget(m_keyBadge, 0, Qt::AlignHCenter);
+    column->addSpacing(22);
+
+    m_codeTitle = centredLabel(form, "clientCodeTitle", false);
+    column->addWidget(m_codeTitle);
+    column->addSpacing(4);
+    m_codeSubtitle = centredLabel(form, "clientCodeSubtitle", true);
+    column->addWidget(m_codeSubtitle);
+    column->addSpacing(28);
+
+    m_codeEntry = new CentredLineEdit(form);
+    m_codeEntry->setObjectName(QStringLiteral("clientCodeInput"));
+    m_codeEntry->setAlignment(Qt::AlignCenter);
+    m_codeEntry->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    connect(m_codeEntry, &QLineEdit::returnPressed, this, [this] { _handleSubmit(); });
+    connect(m_codeEntry, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Wide spacing suits the typed code; the hint keeps its natural spacing so Khmer stays
+        // shaped as one word.
+        QFont font = m_codeEntry->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, text.isEmpty() ? 0 : 6);
+        m_codeEntry->setFont(font);
+    });
+    column->addWidget(m_codeEntry);
+    column->addSpacing(14);
+
+    m_codeError = new ErrorBox(form);
+    m_codeError->setObjectName(QStringLiteral("clientCodeError"));
+    m_codeError->label()->setObjectName(QStringLiteral("clientCodeErrorText"));
+    column->addWidget(m_codeError);
+    column->addSpacing(14);
+
+    m_continue = busyButton(form, "continueButton", &m_continueSpinner);
+    connect(m_continue, &QPushButton::clicked, this, [this] { _handleSubmit(); });
+    column->addWidget(m_continue);
+    return form;
+}
+
+QWidget* ClientCodeScreen::_buildBranchSelector()
+{
+    auto* step = new QWidget;
+    step->setObjectName(QStringLiteral("branchStep"));
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(0);
+
+    m_shopBadge = new EmblemBadge(SigninIcons::Kind::storefront, 84, true, step);
+    m_shopBadge->setObjectName(QStringLiteral("branchBadge"));
+    column->addWidget(m_shopBadge, 0, Qt::AlignHCenter);
+    column->addSpacing(22);
+
+    m_branchTitle = centredLabel(step, "branchTitle", true);
+    column->addWidget(m_branchTitle);
+    column->addSpacing(6);
+    m_branchSubtitle = centredLabel(step, "branchSubtitle", true);
+    column->addWidget(m_branchSubtitle);
+    column->addSpacing(28);
+
+    m_branchPicker = new BranchPicker(step);
+    connect(m_branchPicker, &BranchPicker::valueChosen, this, [this](const QString& value) {
+        m_selectedBranchId = value;
+        rebuild();
+    });
+    column->addWidget(m_branchPicker);
+    column->addSpacing(14);
+
+    m_branchError = new ErrorBox(step);
+    m_branchError->setObjectName(QStringLiteral("branchError"));
+    m_branchError->label()->setObjectName(QStringLiteral("branchErrorText"));
+    column->addWidget(m_branchError);
+    column->addSpacing(14);
+
+    m_finalize = busyButton(step, "finalizeButton", &m_finalizeSpinner);
+    connect(m_finalize, &QPushButton::clicked, this, [this] { _handleBranchSubmit(); });
+    column->addWidget(m_finalize);
+    return step;
+}
+
+void ClientCodeScreen::rebuild()
+{
+    const bool dark = m_state.isDarkMode;
+    const AppTheme& theme = AppTheme::forMode(dark);
+    const bool locked = m_lockout->isLockedOut();
+    m_cardPage->applyTheme(theme);
+
+    const QString titleSheet = QStringLiteral("font-size: 26px; font-weight: 700; color: %1;")
+                                   .arg(AppStyle::rgba(SigninColors::titleText(dark)));
+    const QString subtitleSheet =
+        QStringLiteral("font-size: 15px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium));
+    const QString buttonSheet = SigninStyle::button(SigninStyle::Button::primary, theme, kButtonHeight, 16);
+
+    // Code form
+    m_keyBadge->setDark(dark);
+    m_codeTitle->setText(::tr(QStringLiteral("app_title")));
+    m_codeTitle->setStyleSheet(titleSheet);
+    m_codeSubtitle->setText(::tr(QStringLiteral("client_setup")));
+    m_codeSubtitle->setStyleSheet(subtitleSheet);
+    m_codeEntry->setPlaceholderText(::tr(QStringLiteral("client_code")));
+    m_codeEntry->setStyleSheet(SigninStyle::lineEdit(theme, 0, 56));
+    QFont entryFont(QString::fromLatin1(AppFonts::family));
+    entryFont.setPixelSize(19);
+    entryFont.setWeight(QFont::DemiBold);
+    entryFont.setLetterSpacing(QFont::AbsoluteSpacing, m_codeEntry->text().isEmpty() ? 0 : 6);
+    m_codeEntry->setFont(entryFont);
+    m_codeEntry->setEnabled(!m_busy && !locked);
+    m_codeError->applyTheme(theme);
+    m_continue->setStyleSheet(buttonSheet);
+    m_continue->setText(m_busy ? QString() : SigninStyle::buttonLabel(::tr(QStringLiteral("continue_caps"))));
+    m_continueSpinner->setVisible(m_busy);
+    m_continue->setEnabled(!m_busy && !locked);
+
+    // Branch step
+    m_shopBadge->setDark(dark);
+    m_branchTitle->setText(::tr(QStringLiteral("select_your_branch")));
+    m_branchTitle->setStyleSheet(titleSheet);
+    m_branchSubtitle->setText(::tr(QStringLiteral("bind_pos_location")));
+    m_branchSubtitle->setStyleSheet(subtitleSheet);
+    m_branchPicker->setDark(dark);
+    m_branchPicker->setEnabled(!m_busy);
+    if (m_selectedBranchId)
+        m_branchPicker->setCurrentValue(*m_selectedBranchId);
+    m_branchError->applyTheme(theme);
+    m_finalize->setStyleSheet(buttonSheet);
+    m_finalize->setText(m_busy ? QString() : SigninStyle::buttonLabel(::tr(QStringLiteral("finalize_setup"))));
+    m_finalizeSpinner->setVisible(m_busy);
+    m_finalize->setEnabled(!m_busy);
+
+    // The countdown text follows the language too.
+    if (locked)
+        m_errorText = m_lockout->lockoutMessage();
+    const QString error = m_errorText.value_or(QString());
+    m_codeError->setMessage(m_branchStep ? QString() : error);
+    m_branchError->setMessage(m_branchStep ? error : QString());
+    // The card takes the height of the step it shows, not of the taller one.
+    m_steps->widget(0)->setSizePolicy(QSizePolicy::Preferred, m_branchStep ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    m_steps->widget(1)->setSizePolicy(QSizePolicy::Preferred, m_branchStep ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_steps->setCurrentIndex(m_branchStep ? 1 : 0);
+}
+
+QCoro::Task<void> ClientCodeScreen::_handleSubmit()
+{
+    if (m_lockout->isLockedOut() || m_busy)
+        co_return;
+    const QString code = m_codeEntry->text().trimmed();
+    if (code.isEmpty()) {
+        m_errorText = ::tr(QStringLiteral("enter_client_code_hint"));
+        rebuild();
+        co_return;
+    }
+    m_busy = true;
+    m_errorText.reset();
+    rebuild();
+
+    QPointer<ClientCodeScreen> self(this);
+    PosState& state = m_state;
+    std::optional<QString> failure;
+    bool known = false;
+    QList<Json> branches;
+    try {
+        known = co_await state.verifyClientCodeOnly(code);
+        if (known && self) {
+            m_lockout->recordSuccess();
+            branches = co_await ApiService::fetchBranches();
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (!self)
+        co_return;
+
+    if (failure) {
+        if (SignInLockout::isRateLimited(*failure))
+            _startLockout();
+        else
+            _recordFailedAttempt(::tr(QStringLiteral("connection_error")) + *failure);
+    } else if (!known) {
+        _recordFailedAttempt(::tr(QStringLiteral("invalid_client_code")));
+    } else if (branches.size() >= 2) {
+        m_branches = branches;
+        m_selectedBranchId = branchIdOf(branches.first(), QStringLiteral("1"));
+        QList<BranchPicker::Entry> entries;
+        for (const Json& branch : branches)
+            entries.append({branchLabelOf(branch), branchIdOf(branch, QStringLiteral("1"))});
+        m_branchPicker->setEntries(entries);
+        m_branchStep = true;
+    } else {
+        const QString branchId = branches.isEmpty() ? QStringLiteral("1") : branchIdOf(branches.first(), QStringLiteral("1"));
+        // The store shows the loading page at once; this screen normally goes with it.
+        const PosState::ActionResult result = co_await state.finalizeOnboarding(code, branchId);
+        if (!self)
+            co_return;
+        if (!result.ok)
+            m_errorText = result.error;
+    }
+    m_busy = false;
+    rebuild();
+}
+
+QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
+{
+    if (!m_selectedBranchId || m_busy)
+        co_return;
+    m_busy = true;
+    m_errorText.reset();
+    rebuild();
+
+    QPointer<ClientCodeScreen> self(this);
+    PosState& state = m_state;
+    const PosState::ActionResult result =
+        co_await state.finalizeOnboarding(m_codeEntry->text().trimmed(), *m_selectedBranchId);
+    if (!self)
+        co_return;
+    if (!result.ok)
+        m_errorText = result.error;
+    m_busy = false;
+    rebuild();
+}
+
+void ClientCodeScreen::_recordFailedAttempt(const QString& message)
+{
+    // At the fifth failure the lock-out starts and shows its own text.
+    if (m_lockout->recordFailure())
+        return;
+    m_errorText = message;
+    rebuild();
+}
+
+void ClientCodeScreen::_startLockout()
+{
+    m_lockout->startLockout();
+}
+
+void ClientCodeScreen::onLockoutChanged()
+{
+    if (m_lockout->isLockedOut()) {
+        m_wasLocked = true;
+        m_errorText = m_lockout->lockoutMessage();
+    } else if (m_wasLocked) {
+        m_wasLocked = false;
+        m_errorText.reset();
+    }
+    rebuild();
 }

@@ -1,20 +1,331 @@
 #include "screens/signin/login_screen.h"
 
+#include "l10n/app_localizations.h"
+#include "screens/signin/exit_confirm_dialog.h"
+#include "screens/signin/pin_keypad.h"
+#include "screens/signin/signin_icons.h"
+#include "screens/signin/signin_widgets.h"
+#include "screens/signin/system_settings_detector.h"
+#include "services/api_error.h"
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+#include "shell/ui/language_selector_widget.h"
+#include "shell/ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "state/sign_in_lockout.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-LoginScreen::LoginScreen(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+namespace {
+std::function<void()>& exitHandler()
+{
+    // Leaving the event loop ends the host program with exit code 0.
+    static std::function<void()> handler = [] { QCoreApplication::exit(0); };
+    return handler;
+}
+
+// Gaps and sizes for windows of 950 and more, 750 to 950, 600 to 750 and under 600 pixels high.
+struct Sizing {
+    int badge;
+    int title;
+    int subtitle;
+    int gapLarge;
+    int gapSmall;
+    int pinBox;
+    int pinHint;
+    int keyFont;
+    double keyAspect;
+    int keySpacing;
+    int cardPadding;
+    int hint;
+};
+
+const Sizing kSizing[4] = {
+    {92, 30, 15, 26, 8, 64, 15, 28, 1.2, 14, 32, 12},
+    {80, 26, 14, 20, 6, 58, 15, 26, 1.6, 12, 28, 12},
+    {68, 22, 13, 14, 4, 52, 14, 24, 2.0, 10, 24, 11},
+    {0, 20, 13, 10, 3, 46, 13, 22, 2.5, 8, 20, 11},
+};
+
+int tierFor(int height)
+{
+    if (height >= 950)
+        return 0;
+    if (height >= 750)
+        return 1;
+    if (height >= 600)
+        return 2;
+    return 3;
+}
+
+QWidget* gap(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return w;
+}
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+} // namespace
+
+void LoginScreen::setExitHandler(std::function<void()> handler)
+{
+    exitHandler() = std::move(handler);
+}
+
+LoginScreen::LoginScreen(PosState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_lockout(new SignInLockout(this))
 {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("KIRRALO Cashier Screen"), this);
-    title->setObjectName(QStringLiteral("loginScreenTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 700; color: #2E3192;"));
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addStretch();
+
+    m_cardPage = new CenteredCardPage(380);
+    m_detector = new SystemSettingsDetector(m_cardPage, state, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_detector);
+
+    QFrame* card = m_cardPage->card();
+    card->setObjectName(QStringLiteral("card"));
+    auto* column = new QVBoxLayout(card);
+    column->setSpacing(0);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->setContentsMargins(0, 0, 0, 0);
+    m_language = new LanguageSelectorWidget(state, false, card);
+    topRow->addWidget(m_language, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    topRow->addStretch();
+    m_exit = new QToolButton(card);
+    m_exit->setObjectName(QStringLiteral("exitButton"));
+    m_exit->setCursor(Qt::PointingHandCursor);
+    m_exit->setFixedSize(42, 42);
+    m_exit->setIconSize(QSize(22, 22));
+    m_exit->setIcon(QIcon(SigninIcons::pixmap(SigninIcons::Kind::power, 22, SigninColors::danger())));
+    topRow->addWidget(m_exit, 0, Qt::AlignRight | Qt::AlignVCenter);
+    column->addLayout(topRow);
+
+    auto addGap = [&] {
+        QWidget* g = gap(card);
+        column->addWidget(g);
+        m_gaps.append(g);
+        return g;
+    };
+
+    addGap(); // 0: above the badge
+    m_badge = new EmblemBadge(SigninIcons::Kind::storefront, 80, true, card);
+    m_badge->setObjectName(QStringLiteral("loginBadge"));
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+    addGap(); // 1: below the badge
+
+    m_title = new QLabel(card);
+    m_title->setObjectName(QStringLiteral("loginTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+    addGap(); // 2: small
+    m_subtitle = new QLabel(card);
+    m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setWordWrap(true);
+    column->addWidget(m_subtitle);
+    addGap(); // 3: large
+
+    m_pinDisplay = new PinDisplay(card);
+    column->addWidget(m_pinDisplay);
+    addGap(); // 4: above the error box, shown with it
+    m_error = new ErrorBox(card);
+    m_error->setObjectName(QStringLiteral("loginError"));
+    m_error->label()->setObjectName(QStringLiteral("loginErrorText"));
+    column->addWidget(m_error);
+    addGap(); // 5: large
+
+    m_keypad = new PinKeypad(card);
+    column->addWidget(m_keypad);
+    addGap(); // 6: large
+
+    m_hint = new QLabel(card);
+    m_hint->setObjectName(QStringLiteral("longPressHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+
+    connect(m_keypad, &PinKeypad::keyTapped, this, &LoginScreen::_onKeypadTap);
+    connect(m_exit, &QToolButton::clicked, this, [this] { _confirmExit(); });
+    connect(m_lockout, &SignInLockout::changed, this, &LoginScreen::onLockoutChanged);
+    connect(&m_state, &PosState::changed, this, &LoginScreen::rebuild);
+    applySizing();
+    rebuild();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+int LoginScreen::failedAttempts() const { return m_lockout->failedAttempts(); }
+int LoginScreen::lockoutSeconds() const { return m_lockout->lockoutSeconds(); }
+
+void LoginScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applySizing();
+}
+
+void LoginScreen::applySizing()
+{
+    const int tier = tierFor(height());
+    if (tier == m_sizeTier)
+        return;
+    m_sizeTier = tier;
+    const Sizing& s = kSizing[tier];
+    m_cardPage->setCardMargins(s.cardPadding, s.cardPadding - 6);
+    m_badge->setVisible(s.badge > 0);
+    if (s.badge > 0)
+        m_badge->setDiameter(s.badge);
+    const int gaps[] = {s.gapLarge, s.gapLarge, s.gapSmall, s.gapLarge, s.gapSmall + 6, s.gapLarge, s.gapLarge - 2};
+    for (int i = 0; i < m_gaps.size(); ++i)
+        m_gaps[i]->setFixedHeight(gaps[i]);
+    m_gaps[0]->setVisible(s.badge > 0);
+    m_gaps[1]->setVisible(s.badge > 0);
+    m_pinDisplay->setBoxHeight(s.pinBox, s.pinHint);
+    m_keypad->setTileAspect(s.keyAspect, s.keyFont, s.keySpacing);
+    rebuild();
+}
+
+void LoginScreen::rebuild()
+{
+    const bool dark = m_state.isDarkMode;
+    const AppTheme& theme = AppTheme::forMode(dark);
+    const Sizing& s = kSizing[qMax(0, m_sizeTier)];
+
+    m_cardPage->applyTheme(theme);
+    m_badge->setDark(dark);
+    m_title->setText(::tr(QStringLiteral("app_title")));
+    m_title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
+                               .arg(s.title)
+                               .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    m_subtitle->setText(::tr(QStringLiteral("enter_pin")));
+    m_subtitle->setStyleSheet(
+        QStringLiteral("font-size: %1px; color: %2;").arg(s.subtitle).arg(AppStyle::rgba(theme.bodyMedium)));
+    m_hint->setText(::tr(QStringLiteral("long_press_settings_hint")));
+    m_hint->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
+                              .arg(s.hint)
+                              .arg(AppStyle::rgba(dark ? QColor(255, 255, 255, 110) : QColor::fromRgba(0xFF94A3B8))));
+    m_exit->setToolTip(::tr(QStringLiteral("exit_app")));
+    m_exit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 21px; }"
+                                         "QToolButton:hover { background: %3; }")
+                              .arg(AppStyle::rgba(SigninColors::dangerSoft(dark)),
+                                   AppStyle::rgba(SigninColors::dangerBorder(dark)),
+                                   AppStyle::rgba(dark ? QColor(239, 68, 68, 70) : QColor::fromRgba(0xFFFEE2E2))));
+
+    // The countdown text follows the language too.
+    if (m_lockout->isLockedOut())
+        m_errorMessage = m_lockout->lockoutMessage();
+    m_pinDisplay->setDark(dark);
+    m_pinDisplay->present(int(m_pin.size()), m_isLoading, ::tr(QStringLiteral("enter_pin_hint")));
+    m_error->applyTheme(theme);
+    m_error->setMessage(m_errorMessage.value_or(QString()));
+    if (m_gaps.size() > 4)
+        m_gaps[4]->setVisible(m_errorMessage.has_value());
+    m_keypad->setDark(dark);
+    m_keypad->setEnabled(!m_lockout->isLockedOut());
+}
+
+void LoginScreen::_onKeypadTap(const QString& value)
+{
+    if (m_isLoading || m_lockout->isLockedOut())
+        return;
+    m_errorMessage.reset();
+    if (value == QLatin1String("<")) {
+        m_pin.chop(1);
+    } else if (value == QLatin1String("C")) {
+        m_pin.clear();
+    } else if (m_pin.size() < 4) {
+        m_pin += value;
+        if (m_pin.size() == 4) {
+            // Let the fourth dot show before the spinner replaces it.
+            QTimer::singleShot(0, this, [this] { _handleLogin(); });
+        }
+    }
+    rebuild();
+}
+
+QCoro::Task<void> LoginScreen::_handleLogin()
+{
+    if (m_lockout->isLockedOut())
+        co_return;
+    if (m_pin.isEmpty()) {
+        m_errorMessage = ::tr(QStringLiteral("enter_pin_hint"));
+        rebuild();
+        co_return;
+    }
+    m_isLoading = true;
+    m_errorMessage.reset();
+    rebuild();
+
+    QPointer<LoginScreen> self(this);
+    PosState& state = m_state;
+    std::optional<QString> failure;
+    try {
+        co_await state.loginPinUser(m_pin);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        m_lockout->recordSuccess();
+    } else if (SignInLockout::isRateLimited(*failure)) {
+        _startLockout();
+    } else {
+        _recordFailedAttempt(QString(*failure).remove(QStringLiteral("Exception: ")));
+    }
+    m_isLoading = false;
+    rebuild();
+}
+
+void LoginScreen::_recordFailedAttempt(const QString& message)
+{
+    // At the fifth failure the lockout starts and its text replaces the failure's own.
+    if (m_lockout->recordFailure())
+        return;
+    m_errorMessage = message;
+    m_pin.clear();
+    rebuild();
+}
+
+void LoginScreen::_startLockout()
+{
+    m_lockout->startLockout();
+}
+
+void LoginScreen::onLockoutChanged()
+{
+    if (m_lockout->isLockedOut()) {
+        m_wasLocked = true;
+        m_pin.clear();
+        m_errorMessage = m_lockout->lockoutMessage();
+    } else if (m_wasLocked) {
+        m_wasLocked = false;
+        m_errorMessage.reset();
+    }
+    rebuild();
+}
+
+QCoro::Task<void> LoginScreen::_confirmExit()
+{
+    LayerStack* stack = LayerStack::of(this);
+    if (!stack)
+        co_return;
+    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(m_state.isDarkMode), true);
+    if (answer.toBool())
+        exitHandler()();
 }

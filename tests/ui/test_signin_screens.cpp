@@ -1,0 +1,501 @@
+#include "backoffice_fixture.h"
+#include "l10n/app_localizations.h"
+#include "screens/signin/branch_picker.h"
+#include "screens/signin/client_code_screen.h"
+#include "screens/signin/login_screen.h"
+#include "screens/signin/pin_keypad.h"
+#include "screens/signin/system_settings_detector.h"
+#include "services/api_service.h"
+#include "shell/app_theme.h"
+#include "shell/connectivity_service.h"
+#include "shell/installation_settings.h"
+#include "shell/toast_service.h"
+#include "shell/ui/layer_stack.h"
+#include "shell/ui/my_app.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/sign_in_lockout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+QString countdownText(int seconds)
+{
+    return AppLocalizations::fill(::tr(QStringLiteral("rate_limit_exceeded")),
+                                  {{QStringLiteral("seconds"), QString::number(seconds)}});
+}
+
+QString topModalName(MyApp& app)
+{
+    ModalDialog* top = app.layers()->topModal();
+    return top ? top->objectName() : QString();
+}
+
+QWidget* named(QWidget* root, const char* name)
+{
+    return root->findChild<QWidget*>(QString::fromLatin1(name));
+}
+} // namespace
+
+// The client setup and PIN sign-in pages inside the root view, against the stand-in back office.
+class TestSigninScreens : public QObject {
+    Q_OBJECT
+    BackofficeFixture m_backoffice;
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_stateDirs; // one per store: no state leaks between tests
+
+    void script(const Json& s) { QVERIFY(m_backoffice.script(s)); }
+    void scriptPinRefusals(int times, int status = 401)
+    {
+        script(Json{{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", status}, {"times", times},
+                    {"body", status == 429 ? "Too many attempts" : "Invalid PIN"}, {"contentType", "text/plain"}});
+    }
+    QStringList journalPaths()
+    {
+        QStringList paths;
+        for (const Json& entry : m_backoffice.journal())
+            paths << QString::fromStdString(entry["path"].get<std::string>());
+        return paths;
+    }
+
+    // A fresh store and root view in English; bound to the demo tenant and its branch 1 when
+    // asked, as onboarding leaves it.
+    std::unique_ptr<MyApp> makeApp(bool bound, const QSize& size = QSize(1280, 860))
+    {
+        m_stateDirs.push_back(std::make_unique<QTemporaryDir>());
+        const QString folder = m_stateDirs.back()->path();
+        if (bound) {
+            PreferenceStore preferences(folder);
+            preferences.open();
+            preferences.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+            preferences.setText(QStringLiteral("api_base_url"), m_backoffice.apiUrl());
+            preferences.setText(QStringLiteral("branch_id"), QStringLiteral("1"));
+        }
+        auto* state = new PosState(PosState::Options::quiet(folder));
+        state->isLoading = false;
+        if (bound) {
+            state->clientCode = QStringLiteral("DEMO");
+            ApiService::setBaseUrl(m_backoffice.apiUrl());
+            ApiService::branchId = QStringLiteral("1");
+        }
+        auto app = std::make_unique<MyApp>(state);
+        app->state().setLanguage(QStringLiteral("en"));
+        app->resize(size);
+        app->show();
+        return app;
+    }
+    static LoginScreen* loginScreen(MyApp& app) { return qobject_cast<LoginScreen*>(app.layers()->page()); }
+    static ClientCodeScreen* clientScreen(MyApp& app) { return qobject_cast<ClientCodeScreen*>(app.layers()->page()); }
+
+    static void tap(LoginScreen* screen, const QString& keys)
+    {
+        for (const QChar key : keys) {
+            const QString name = key == QLatin1Char('<') ? QStringLiteral("pinKey_back") : QStringLiteral("pinKey_") + key;
+            auto* button = screen->findChild<QAbstractButton*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    // Types a whole PIN and waits for its answer.
+    static void signInWith(LoginScreen* screen, const QString& pin)
+    {
+        tap(screen, pin);
+        QTRY_VERIFY(screen->isSigningIn());
+        QTRY_VERIFY(!screen->isSigningIn());
+    }
+    static QString shownError(QWidget* page, const char* boxName)
+    {
+        QWidget* box = named(page, boxName);
+        if (!box || box->isHidden())
+            return {};
+        return box->findChild<QLabel*>(QString::fromLatin1(boxName) + QStringLiteral("Text"))->text();
+    }
+    static void submitCode(ClientCodeScreen* screen, const QString& code)
+    {
+        auto* entry = qobject_cast<QLineEdit*>(named(screen, "clientCodeInput"));
+        entry->clear();
+        QTest::keyClicks(entry, code);
+        QTest::mouseClick(qobject_cast<QPushButton*>(named(screen, "continueButton")), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::registerBundledFonts();
+        QVERIFY(m_dir.isValid());
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
+                                             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")},
+                                             {QStringLiteral("tenantApiUrl"), m_backoffice.apiUrl()},
+                                             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()},
+                                             {QStringLiteral("dataDir"), m_dir.path()}});
+        ConnectivityService::instance()->setBaseUrlProvider([this] { return m_backoffice.apiUrl(); });
+        ToastService::instance()->setLeaveDurationForTesting(20);
+    }
+    void init()
+    {
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+    }
+
+    // --- PIN sign-in ---
+
+    void keysEditThePin_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("pin");
+        QTest::newRow("digits") << "12" << "12";
+        QTest::newRow("backspace") << "123<" << "12";
+        QTest::newRow("clear") << "12C3" << "3";
+        QTest::newRow("backspace on empty") << "<<" << "";
+    }
+    void keysEditThePin()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, pin);
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        QVERIFY(screen);
+        tap(screen, keys);
+        QCOMPARE(screen->pin(), pin);
+        auto* display = screen->findChild<PinDisplay*>(QStringLiteral("pinDisplay"));
+        QCOMPARE(display->digits(), int(pin.size()));
+        QCOMPARE(display->hint().isEmpty(), !pin.isEmpty());
+        QVERIFY(!journalPaths().contains(QStringLiteral("/api/auth/login-pin")));
+    }
+
+    void wrongPinShowsTheRefusal()
+    {
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        signInWith(screen, QStringLiteral("0000"));
+        QCOMPARE(shownError(screen, "loginError"), ::tr(QStringLiteral("invalid_pin")));
+        QCOMPARE(screen->pin(), QString());
+        QCOMPARE(screen->failedAttempts(), 1);
+        QVERIFY(!app->state().isLoggedIn);
+        // Any accepted key clears the error box, even a backspace on an empty PIN.
+        tap(screen, QStringLiteral("<"));
+        QCOMPARE(shownError(screen, "loginError"), QString());
+    }
+
+    void fourthDigitSignsIn()
+    {
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        tap(screen, QStringLiteral("1234"));
+        QTRY_VERIFY(screen->isSigningIn());
+        QTRY_VERIFY_WITH_TIMEOUT(app->state().isLoggedIn, 15000);
+        QCOMPARE(app->state().cashierId, QStringLiteral("sokha"));
+        const Json journal = m_backoffice.journal();
+        bool sent = false;
+        for (const Json& entry : journal)
+            if (entry["path"] == "/api/auth/login-pin")
+                sent = Json::parse(entry["body"].get<std::string>()) == Json{{"pin", "1234"}};
+        QVERIFY(sent);
+        QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::sale, 15000);
+    }
+
+    void fiveFailuresLockAndCountDown()
+    {
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        scriptPinRefusals(5);
+        for (int i = 1; i <= 4; ++i) {
+            signInWith(screen, QStringLiteral("1111"));
+            QCOMPARE(screen->failedAttempts(), i);
+            QCOMPARE(shownError(screen, "loginError"), QStringLiteral("Invalid PIN"));
+        }
+        signInWith(screen, QStringLiteral("1111"));
+        QCOMPARE(screen->lockoutSeconds(), 300);
+        QCOMPARE(shownError(screen, "loginError"), countdownText(300));
+        QVERIFY(!named(screen, "pinKeypad")->isEnabled());
+        QCOMPARE(screen->pin(), QString());
+
+        // Each step rewrites the text; at the end the box goes and the count is 0.
+        QStringList shown;
+        connect(screen->lockout(), &SignInLockout::changed, screen,
+                [&] { shown << shownError(screen, "loginError"); });
+        screen->lockout()->setTimingsForTesting(60000, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->lockoutSeconds(), 0, 10000);
+        QCOMPARE(shown.size(), 300);
+        QCOMPARE(shown.first(), countdownText(299));
+        QCOMPARE(shown.at(298), countdownText(1));
+        QCOMPARE(shown.last(), QString());
+        QCOMPARE(screen->failedAttempts(), 0);
+        QVERIFY(named(screen, "pinKeypad")->isEnabled());
+        tap(screen, QStringLiteral("5"));
+        QCOMPARE(screen->pin(), QStringLiteral("5"));
+    }
+
+    void pauseRestartsTheSeries()
+    {
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        screen->lockout()->setTimingsForTesting(150, 1000); // a 150 ms window stands in for 60 s
+        scriptPinRefusals(5);
+        for (int i = 0; i < 4; ++i)
+            signInWith(screen, QStringLiteral("2222"));
+        QTRY_COMPARE(screen->failedAttempts(), 0);
+        signInWith(screen, QStringLiteral("2222"));
+        QCOMPARE(screen->failedAttempts(), 1);
+        QCOMPARE(screen->lockoutSeconds(), 0);
+        QCOMPARE(shownError(screen, "loginError"), QStringLiteral("Invalid PIN"));
+    }
+
+    void rateLimitLocksAtOnce()
+    {
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        scriptPinRefusals(2);
+        signInWith(screen, QStringLiteral("3333"));
+        QCOMPARE(screen->failedAttempts(), 1);
+        QVERIFY(m_backoffice.clearScripts());
+        scriptPinRefusals(1, 429);
+        signInWith(screen, QStringLiteral("3333"));
+        QCOMPARE(screen->lockoutSeconds(), 300);
+        QCOMPARE(screen->failedAttempts(), 1); // kept until the unlock
+        QCOMPARE(shownError(screen, "loginError"), countdownText(300));
+        // Taps during the lockout change nothing.
+        screen->findChild<PinKeypad*>()->keyTapped(QStringLiteral("4"));
+        QCOMPARE(screen->pin(), QString());
+    }
+
+    void exitAsksFirst()
+    {
+        int exits = 0;
+        LoginScreen::setExitHandler([&exits] { ++exits; });
+        auto app = makeApp(true);
+        LoginScreen* screen = loginScreen(*app);
+        tap(screen, QStringLiteral("12"));
+        QTest::mouseClick(named(screen, "exitButton"), Qt::LeftButton);
+        QTRY_COMPARE(app->layers()->modalCount(), 1);
+        QTest::mouseClick(named(app->layers()->topModal(), "exitCancel"), Qt::LeftButton);
+        QTRY_COMPARE(app->layers()->modalCount(), 0);
+        QCOMPARE(exits, 0);
+        QCOMPARE(screen->pin(), QStringLiteral("12"));
+        QTest::mouseClick(named(screen, "exitButton"), Qt::LeftButton);
+        QTRY_COMPARE(app->layers()->modalCount(), 1);
+        QTest::mouseClick(named(app->layers()->topModal(), "exitConfirm"), Qt::LeftButton);
+        QTRY_COMPARE(exits, 1);
+        LoginScreen::setExitHandler({});
+    }
+
+    void keyTilesFollowWindowHeight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("tall") << 1000 << 1.2 << true;
+        QTest::newRow("750 to 950") << 800 << 1.6 << true;
+        QTest::newRow("600 to 750") << 650 << 2.0 << true;
+        QTest::newRow("low") << 560 << 2.5 << false;
+    }
+    void keyTilesFollowWindowHeight()
+    {
+        QFETCH(int, height);
+        QFETCH(double, aspect);
+        QFETCH(bool, badge);
+        auto app = makeApp(true, QSize(1280, height));
+        LoginScreen* screen = loginScreen(*app);
+        QTRY_VERIFY(named(screen, "pinKey_5")->width() > 0);
+        QWidget* key = named(screen, "pinKey_5");
+        QVERIFY(qAbs(double(key->width()) / key->height() - aspect) < 0.05);
+        QCOMPARE(named(screen, "loginBadge")->isVisible(), badge);
+        QWidget* card = named(screen, "card");
+        QVERIFY(card->width() <= 380);
+    }
+
+    // --- Client setup ---
+
+    void blankCodeAsksForOne()
+    {
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        QVERIFY(screen);
+        submitCode(screen, QStringLiteral("   "));
+        QCOMPARE(shownError(screen, "clientCodeError"), ::tr(QStringLiteral("enter_client_code_hint")));
+        QCOMPARE(screen->failedAttempts(), 0);
+        QVERIFY(journalPaths().isEmpty());
+    }
+
+    void unknownCodeCounts()
+    {
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        submitCode(screen, QStringLiteral("NOPE"));
+        QTRY_COMPARE(shownError(screen, "clientCodeError"), ::tr(QStringLiteral("invalid_client_code")));
+        QCOMPARE(screen->failedAttempts(), 1);
+        QVERIFY(!screen->isBusy());
+        QVERIFY(app->state().clientCode.isEmpty());
+    }
+
+    void directoryRateLimitLocksTheForm()
+    {
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        script(Json{{"path", "/directory/api/subscriptions/client/BUSY"}, {"status", 429}, {"body", ""}});
+        submitCode(screen, QStringLiteral("BUSY"));
+        QTRY_COMPARE(screen->lockoutSeconds(), 300);
+        QCOMPARE(shownError(screen, "clientCodeError"), countdownText(300));
+        QVERIFY(!named(screen, "clientCodeInput")->isEnabled());
+        QVERIFY(!named(screen, "continueButton")->isEnabled());
+        QCOMPARE(screen->failedAttempts(), 0);
+    }
+
+    void failedBranchListShowsTheConnectionError()
+    {
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        script(Json{{"path", "/api/branches"}, {"status", 500}, {"body", ""}});
+        submitCode(screen, QStringLiteral("DEMO"));
+        QTRY_VERIFY(!shownError(screen, "clientCodeError").isEmpty());
+        QCOMPARE(shownError(screen, "clientCodeError"),
+                 ::tr(QStringLiteral("connection_error")) + QStringLiteral("Exception: Failed to load branches"));
+        QCOMPARE(screen->failedAttempts(), 1);
+        QVERIFY(!screen->isBranchStep());
+    }
+
+    void twoBranchesAskWhichOne()
+    {
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        submitCode(screen, QStringLiteral("  demo "));
+        QTRY_VERIFY(screen->isBranchStep());
+        QVERIFY(named(screen, "branchStep")->isVisible());
+        auto* picker = screen->findChild<BranchPicker*>(QStringLiteral("branchPicker"));
+        QCOMPARE(picker->entries().size(), 2);
+        QCOMPARE(picker->entries().at(0).label, QStringLiteral("Riverside សាខាមាត់ទន្លេ"));
+        QCOMPARE(picker->currentValue(), QStringLiteral("1"));
+        QVERIFY(app->state().clientCode.isEmpty()); // nothing bound before the choice
+
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QTRY_VERIFY(picker->list());
+        QWidget* second = picker->list()->findChild<QWidget*>(QStringLiteral("branchOption_1"));
+        QVERIFY(second);
+        QTest::mouseClick(second, Qt::LeftButton);
+        QTRY_VERIFY(!picker->list());
+        QCOMPARE(screen->selectedBranchId(), std::optional<QString>(QStringLiteral("2")));
+
+        QTest::mouseClick(named(screen, "finalizeButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
+        QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("2")));
+        QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
+    }
+
+    void oneBranchBindsWithoutAsking()
+    {
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        script(Json{{"path", "/api/branches"}, {"status", 200}, {"body", R"([{"id": 7, "name": "Only"}])"}});
+        submitCode(screen, QStringLiteral("DEMO"));
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
+        QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("7")));
+        QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
+    }
+
+    // --- Configuration dialog ---
+
+    void saveAndReloadPointsAtTheNewAddress()
+    {
+        SystemSettingsDetector::setHoldDurationForTesting(100);
+        auto app = makeApp(true);
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:9/api"));
+        QWidget* title = named(loginScreen(*app), "loginTitle");
+        QTest::mousePress(title, Qt::LeftButton);
+        QTRY_VERIFY(app->layers()->topModal());
+        QTest::mouseRelease(title, Qt::LeftButton);
+        QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
+                         QStringLiteral("5862"));
+        QTRY_COMPARE(topModalName(*app), QStringLiteral("systemConfigDialog"));
+        auto* address = app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("apiUrlInput"));
+        address->clear();
+        // Without a scheme: saved in normal form.
+        QTest::keyClicks(address, QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port()));
+        QTest::mouseClick(named(app->layers()->topModal(), "configSave"), Qt::LeftButton);
+        QTRY_COMPARE(ApiService::baseUrl(), m_backoffice.apiUrl());
+        QTRY_COMPARE_WITH_TIMEOUT(app->layers()->modalCount(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
+        SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);
+    }
+
+    // Pictures of every page and dialog for a person to look at (KIRRALO_SCREENSHOTS=folder).
+    void grabs()
+    {
+        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        auto save = [&](MyApp& app, const QString& name) {
+            QTest::qWait(150);
+            QVERIFY(app.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        };
+        for (const bool dark : {false, true}) {
+            for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
+                auto app = makeApp(true, QSize(1280, 800));
+                app->state().isDarkMode = dark;
+                app->state().setLanguage(language);
+                LoginScreen* screen = loginScreen(*app);
+                tap(screen, QStringLiteral("12"));
+                save(*app, QStringLiteral("signin-%1-%2").arg(dark ? "dark" : "light", language));
+            }
+        }
+        {
+            auto app = makeApp(true, QSize(1024, 640));
+            scriptPinRefusals(1);
+            LoginScreen* screen = loginScreen(*app);
+            signInWith(screen, QStringLiteral("0000"));
+            save(*app, QStringLiteral("signin-error-low"));
+        }
+        for (const bool dark : {false, true}) {
+            auto app = makeApp(false);
+            app->state().isDarkMode = dark;
+            app->state().setLanguage(QStringLiteral("kh"));
+            ClientCodeScreen* screen = clientScreen(*app);
+            save(*app, QStringLiteral("client-code-%1").arg(dark ? "dark" : "light"));
+            submitCode(screen, QStringLiteral("demo"));
+            QTRY_VERIFY(screen->isBranchStep());
+            save(*app, QStringLiteral("client-branch-%1").arg(dark ? "dark" : "light"));
+            QTest::mouseClick(named(screen, "branchPicker"), Qt::LeftButton);
+            save(*app, QStringLiteral("client-branch-open-%1").arg(dark ? "dark" : "light"));
+        }
+        {
+            auto app = makeApp(false);
+            app->state().setLanguage(QStringLiteral("en"));
+            submitCode(clientScreen(*app), QStringLiteral("NOPE"));
+            QTRY_VERIFY(!shownError(clientScreen(*app), "clientCodeError").isEmpty());
+            save(*app, QStringLiteral("client-code-error"));
+        }
+        SystemSettingsDetector::setHoldDurationForTesting(50);
+        for (const bool dark : {false, true}) {
+            auto app = makeApp(true);
+            app->state().isDarkMode = dark;
+            app->state().notify();
+            QWidget* title = named(loginScreen(*app), "loginTitle");
+            QTest::mousePress(title, Qt::LeftButton);
+            QTRY_VERIFY(app->layers()->topModal());
+            QTest::mouseRelease(title, Qt::LeftButton);
+            QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
+                             QStringLiteral("12"));
+            save(*app, QStringLiteral("access-prompt-%1").arg(dark ? "dark" : "light"));
+            QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
+                             QStringLiteral("345862"));
+            QTRY_COMPARE(topModalName(*app), QStringLiteral("systemConfigDialog"));
+            save(*app, QStringLiteral("config-dialog-%1").arg(dark ? "dark" : "light"));
+            QTest::mouseClick(named(app->layers()->topModal(), "configCancel"), Qt::LeftButton);
+            QTest::mouseClick(named(loginScreen(*app), "exitButton"), Qt::LeftButton);
+            save(*app, QStringLiteral("exit-dialog-%1").arg(dark ? "dark" : "light"));
+            app->layers()->topModal()->done();
+        }
+        SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);
+    }
+};
+
+QTEST_MAIN(TestSigninScreens)
+#include "test_signin_screens.moc"

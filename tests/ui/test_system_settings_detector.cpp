@@ -1,0 +1,246 @@
+#include "l10n/app_localizations.h"
+#include "screens/signin/client_code_screen.h"
+#include "screens/signin/login_screen.h"
+#include "screens/signin/system_settings_detector.h"
+#include "services/api_service.h"
+#include "shell/app_theme.h"
+#include "shell/connectivity_service.h"
+#include "shell/installation_settings.h"
+#include "shell/ui/layer_stack.h"
+#include "shell/ui/my_app.h"
+#include "state/pos_state.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+constexpr int kHoldMs = 150;
+
+// Presses on a widget of the page and keeps holding until release() is called.
+void press(QWidget* target) { QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center()); }
+void release(QWidget* target) { QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center()); }
+
+QString topModalName(MyApp& app)
+{
+    ModalDialog* top = app.layers()->topModal();
+    return top ? top->objectName() : QString();
+}
+} // namespace
+
+class TestSystemSettingsDetector : public QObject {
+    Q_OBJECT
+    QTcpServer m_backOffice;
+    QTemporaryDir m_dir;
+
+    PosState* newState()
+    {
+        auto* state = new PosState(PosState::Options::quiet(m_dir.path()));
+        state->isLoading = false;
+        return state;
+    }
+
+    // A root view showing the page the state selects, in English, sized like a terminal.
+    void showApp(MyApp& app)
+    {
+        app.state().setLanguage(QStringLiteral("en"));
+        app.resize(1280, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+    }
+
+    // Holds on the sign-in page until the access-code prompt is up.
+    void openPrompt(MyApp& app)
+    {
+        app.state().clientCode = QStringLiteral("CAFE01");
+        app.state().notify();
+        QCOMPARE(app.currentPage(), FirstPage::signIn);
+        QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
+        QVERIFY(title);
+        press(title);
+        QTRY_COMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+        release(title);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::registerBundledFonts();
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_backOffice.listen(QHostAddress::LocalHost, 0));
+        ConnectivityService::instance()->setBaseUrlProvider(
+            [this] { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_backOffice.serverPort()); });
+        SystemSettingsDetector::setHoldDurationForTesting(kHoldMs);
+    }
+
+    void holdOpensPromptOnPage_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("clientCode");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("loading") << true << QString() << false << true;
+        QTest::newRow("sign-in") << false << QStringLiteral("CAFE01") << false << true;
+        QTest::newRow("sale") << false << QStringLiteral("CAFE01") << true << true;
+        QTest::newRow("client setup") << false << QString() << false << false;
+    }
+
+    void holdOpensPromptOnPage()
+    {
+        QFETCH(bool, loading);
+        QFETCH(QString, clientCode);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, opens);
+        auto* state = newState();
+        state->isLoading = loading;
+        state->clientCode = clientCode;
+        state->isLoggedIn = loggedIn;
+        MyApp app(state);
+        showApp(app);
+        QWidget* page = app.layers()->page();
+        // Press on the innermost widget under the middle of the page, as a finger would.
+        QWidget* target = page->childAt(page->rect().center());
+        if (!target)
+            target = page;
+        press(target);
+        if (opens) {
+            QTRY_COMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+            // Still holding after it opened: no second prompt; releasing changes nothing.
+            QTest::qWait(kHoldMs * 2);
+            QCOMPARE(app.layers()->modalCount(), 1);
+            release(target);
+            QCOMPARE(app.layers()->modalCount(), 1);
+        } else {
+            QTest::qWait(kHoldMs * 3);
+            QCOMPARE(app.layers()->modalCount(), 0);
+            QVERIFY(!page->findChild<SystemSettingsDetector*>());
+            release(target);
+        }
+    }
+
+    void releaseBeforeTheHoldEndsOpensNothing()
+    {
+        auto* state = newState();
+        state->clientCode = QStringLiteral("CAFE01");
+        MyApp app(state);
+        showApp(app);
+        auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
+        QVERIFY(detector);
+        QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
+        press(title);
+        QVERIFY(detector->isHolding());
+        release(title);
+        QVERIFY(!detector->isHolding());
+        QTest::qWait(kHoldMs * 3);
+        QCOMPARE(app.layers()->modalCount(), 0);
+    }
+
+    void keysStillWorkUnderTheDetector()
+    {
+        auto* state = newState();
+        state->clientCode = QStringLiteral("CAFE01");
+        MyApp app(state);
+        showApp(app);
+        auto* screen = qobject_cast<LoginScreen*>(app.layers()->page());
+        QVERIFY(screen);
+        QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("pinKey_7")), Qt::LeftButton);
+        QCOMPARE(screen->pin(), QStringLiteral("7"));
+    }
+
+    void accessCodeIsCheckedAsTyped()
+    {
+        InstallationSettings::setForTesting({});
+        MyApp app(newState());
+        showApp(app);
+        openPrompt(app);
+        auto* prompt = app.layers()->topModal();
+        auto* entry = prompt->findChild<QLineEdit*>(QStringLiteral("accessCodeInput"));
+        auto* error = prompt->findChild<QLabel*>(QStringLiteral("accessCodeError"));
+        QVERIFY(entry && error);
+        QCOMPARE(entry->echoMode(), QLineEdit::Password);
+        QCOMPARE(entry->maxLength(), 4);
+
+        QTest::keyClicks(entry, QStringLiteral("586"));
+        QVERIFY(error->isHidden());
+        QCOMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+
+        QTest::keyClicks(entry, QStringLiteral("1"));
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), ::tr(QStringLiteral("invalid_pin_try_again")));
+        QCOMPARE(entry->text(), QString());
+        QCOMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+
+        // Wrong codes are not counted: the right one still opens the dialog, without a confirm.
+        QTest::keyClicks(entry, QStringLiteral("0000"));
+        QTest::keyClicks(entry, QStringLiteral("5862"));
+        QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+        QCOMPARE(app.layers()->modalCount(), 1);
+    }
+
+    void accessCodeComesFromTheInstallation()
+    {
+        InstallationSettings::setForTesting({{QStringLiteral("configAccessCode"), QStringLiteral("1357")}});
+        MyApp app(newState());
+        showApp(app);
+        openPrompt(app);
+        auto* entry = app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput"));
+        QTest::keyClicks(entry, QStringLiteral("5862"));
+        QCOMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+        QTest::keyClicks(entry, QStringLiteral("1357"));
+        QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+        InstallationSettings::setForTesting({});
+    }
+
+    void tapOutsideClosesOnlyThePrompt()
+    {
+        InstallationSettings::setForTesting({});
+        MyApp app(newState());
+        showApp(app);
+        openPrompt(app);
+        QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(app.layers()->modalCount(), 0);
+
+        openPrompt(app);
+        QTest::keyClicks(app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
+                         QStringLiteral("5862"));
+        QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+        QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(50);
+        QCOMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+    }
+
+    void configDialogShowsTheAddressAndRefusesAnEmptyOne()
+    {
+        InstallationSettings::setForTesting({});
+        ApiService::setBaseUrl(QStringLiteral("http://10.0.0.5:5000/api"));
+        MyApp app(newState());
+        showApp(app);
+        openPrompt(app);
+        QTest::keyClicks(app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
+                         QStringLiteral("5862"));
+        QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+        ModalDialog* dialog = app.layers()->topModal();
+        auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("apiUrlInput"));
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("configError"));
+        QVERIFY(address && error);
+        QCOMPARE(address->text(), QStringLiteral("http://10.0.0.5:5000/api"));
+
+        address->clear();
+        QTest::keyClicks(address, QStringLiteral("   "));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("configSave")), Qt::LeftButton);
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), ::tr(QStringLiteral("failed_connect_api")));
+        QCOMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+
+        // Cancel leaves the address in use as it was.
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("configCancel")), Qt::LeftButton);
+        QTRY_COMPARE(app.layers()->modalCount(), 0);
+        QCOMPARE(ApiService::baseUrl(), QStringLiteral("http://10.0.0.5:5000/api"));
+    }
+};
+
+QTEST_MAIN(TestSystemSettingsDetector)
+#include "test_system_settings_detector.moc"
