@@ -97,7 +97,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     outer->addWidget(scroll);
 
     auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
+    auto* centre = new QHBoxLayout;
     centre->addStretch();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("offlineCard"));
