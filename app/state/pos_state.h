@@ -357,6 +357,25 @@ public:
     void savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
 
     // ------------------------------------------------------------------------------------
+    // Print routing, printer transports, cash drawer and labels (pos_state_printing.cpp)
+    // ------------------------------------------------------------------------------------
+    // Labels for every unit on the Label Printer, the document on the Cashier Printer, then the
+    // drawer after a printed document. True unless a label or the document failed; adds the
+    // current layout records to the document when it lacks them. Never raises.
+    QCoro::Task<bool> routePrintJobs(Json& document, bool isManual = false);
+    // The four transports: render, send, log, answer true or false; never raise.
+    QCoro::Task<bool> printNetworkReceipt(Json document, QString address, int port, bool isReceipt,
+                                          bool is58mm = false);
+    QCoro::Task<bool> printUsbSerialReceipt(Json document, QString port, bool isReceipt, bool is58mm = false);
+    QCoro::Task<bool> printH10Receipt(Json document);
+    QCoro::Task<bool> printBluetoothReceipt(Json document, QString address, PrinterLocationConfig location,
+                                            bool is58mm, bool isReceipt);
+    // The drawer pulse to the Cashier Printer; a failure is only a console line.
+    QCoro::Task<void> openCashDrawer();
+    // The job for one label: unit `unit` of `quantity`, in the label settings' language.
+    QByteArray generateLabelBytes(const Json& item, int unit, int quantity, const Json& document) const;
+
+    // ------------------------------------------------------------------------------------
     // PIN sign-in and sign-out (pos_state_signin.cpp)
     // ------------------------------------------------------------------------------------
     // True once signed in and reloaded; every failure is raised (ApiError text
