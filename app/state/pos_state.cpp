@@ -7,6 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -21,11 +22,13 @@ QString preferenceFolder(const QString& requested)
 }
 } // namespace
 
-PosState::PosState(QObject* parent) : PosState(Options::quiet(), parent) {}
+PosState::PosState(QObject* parent) : PosState(Options::scratch(), parent) {}
 
 PosState::PosState(const Options& options, QObject* parent)
     : QObject(parent),
-      m_preferences(std::make_unique<PreferenceStore>(preferenceFolder(options.dataDir))),
+      m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
+      m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
+                                                                   : preferenceFolder(options.dataDir))),
       m_network(new QNetworkAccessManager(this))
 {
     initDefaults();

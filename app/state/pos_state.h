@@ -38,6 +38,7 @@
 class PreferenceStore;
 class QNetworkAccessManager;
 class QSoundEffect;
+class QTemporaryDir;
 class QTimer;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
@@ -56,9 +57,12 @@ public:
         // Folder of the preference file; empty: the installation's "dataDir", else the
         // platform's application data folder.
         QString dataDir;
+        // Preferences in a temporary folder that goes with the store (previews and widget tests).
+        bool scratchPreferences = false;
 
-        static Options application() { return {true, true, {}}; }
-        static Options quiet(const QString& dataDir = {}) { return {false, false, dataDir}; }
+        static Options application() { return {true, true, {}, false}; }
+        static Options quiet(const QString& dataDir = {}) { return {false, false, dataDir, false}; }
+        static Options scratch() { return {false, false, {}, true}; }
     };
 
     // The outcome of an operation whose screen shows a reason when it fails.
@@ -76,7 +80,7 @@ public:
         bool operator==(const DateRange&) const = default;
     };
 
-    explicit PosState(QObject* parent = nullptr); // quiet: defaults only
+    explicit PosState(QObject* parent = nullptr); // Options::scratch(): defaults only, nothing kept
     explicit PosState(const Options& options, QObject* parent = nullptr);
     ~PosState() override;
 
@@ -504,6 +508,7 @@ private:
     void _arrangeTableLayouts();
     QCoro::Task<bool> _loadWithPendingRerun();
 
+    std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
     QNetworkAccessManager* m_network = nullptr;
     int m_notificationPollMs = 60000;
