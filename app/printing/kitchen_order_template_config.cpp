@@ -103,14 +103,7 @@ KitchenOrderTemplateConfig KitchenOrderTemplateConfig::fromJson(const nlohmann::
 
 std::optional<KitchenOrderTemplateConfig> KitchenOrderTemplateConfig::fromJsonString(const QString& text)
 {
-    const auto json = RecordJson::parseObject(text);
-    if (!json)
-        return std::nullopt;
-    try {
-        return fromJson(*json);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return RecordJson::recordFromString<KitchenOrderTemplateConfig>(text);
 }
 
 nlohmann::ordered_json KitchenOrderTemplateConfig::toJson() const

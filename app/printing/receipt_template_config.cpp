@@ -174,14 +174,7 @@ ReceiptTemplateConfig ReceiptTemplateConfig::fromJson(const nlohmann::ordered_js
 
 std::optional<ReceiptTemplateConfig> ReceiptTemplateConfig::fromJsonString(const QString& text)
 {
-    const auto json = RecordJson::parseObject(text);
-    if (!json)
-        return std::nullopt;
-    try {
-        return fromJson(*json);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return RecordJson::recordFromString<ReceiptTemplateConfig>(text);
 }
 
 nlohmann::ordered_json ReceiptTemplateConfig::toJson() const

@@ -113,4 +113,19 @@ public:
             return std::nullopt;
         return json;
     }
+
+    // A layout record read from stored text; nullopt when the text is no object or a value has the
+    // wrong kind, so the caller keeps the record it has.
+    template <class Record>
+    static std::optional<Record> recordFromString(const QString& text)
+    {
+        const auto json = parseObject(text);
+        if (!json)
+            return std::nullopt;
+        try {
+            return Record::fromJson(*json);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
 };
