@@ -17,6 +17,7 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/printer_location_config.h"
 #include "printing/receipt_template_config.h"
+#include "state/order_waiting_numbers.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -190,7 +191,7 @@ public:
     std::optional<QString> passCode;
     QList<Json> activeOrderPassOrders;
     std::optional<QString> waitingNumber;
-    QMap<int, QString> orderWaitingNumbers;
+    OrderWaitingNumbers orderWaitingNumbers;
     QString waitingNumberDate;
     int waitingNumberSeq = 0;
     QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
@@ -419,12 +420,64 @@ public:
     // version that the owning subsystem completes in its own file.
     // ------------------------------------------------------------------------------------
     QCoro::Task<void> refreshPaymentMethods();                    // pos_state_checkout.cpp
-    QCoro::Task<void> refreshTables(bool silent = false);         // pos_state_tables.cpp
-    QCoro::Task<void> selectTable(TableModel table, std::optional<int> forcedOrderId = std::nullopt);
-    void _handleRemoteOrderUpdate(const Json& update);
-    QString _getTodayDateStr() const;
-    QCoro::Task<void> clearCart();                                 // pos_state_cart.cpp
+    void _handleRemoteOrderUpdate(const Json& update);            // pos_state_tables.cpp
+
+    // ------------------------------------------------------------------------------------
+    // The active order: push, read-back, service type, void/delete/clear
+    // (pos_state_order_sync.cpp, pos_state_order_load.cpp)
+    // ------------------------------------------------------------------------------------
+    // Pushes the whole order; pushes never overlap and calls made during one cause exactly one
+    // more pass. Never raises. The call that started the loop ends with it; others end at once.
+    QCoro::Task<void> syncActiveOrder();
+    // The document the push sends, built from the store as it is now.
+    Json buildOrderDocument() const;
+    // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
+    QString serviceTypeLabel() const;
+    // Empties the cart and its tender, customer and card state; keeps the order's identity.
+    void clearCart();
+    QCoro::Task<void> reloadCurrentOrder();
     QCoro::Task<void> loadPendingOrderForServiceType(QString serviceType);
+    Product _resolveProductWithParent(int productId, const QString& productName, double unitPrice) const;
+    QCoro::Task<void> setServiceType(QString serviceType);
+    QCoro::Task<void> voidOrder();
+    QCoro::Task<void> deleteOrder();
+    QCoro::Task<void> clearOrderItems();
+    // The cart lines of an order's "orderItems", modifier rows joined to the line before them.
+    // Raises RecordError on a value of the wrong type; `built` holds the lines read until then.
+    QList<CartItem> _readOrderLines(const Json& orderItems, QList<CartItem>* built = nullptr) const;
+
+    // ------------------------------------------------------------------------------------
+    // Kitchen send (pos_state_kitchen.cpp)
+    // ------------------------------------------------------------------------------------
+    // One ticket per printer location; lines are marked printed only when no ticket failed.
+    QCoro::Task<bool> sendToKitchen(bool isFinalizing = false);
+    bool hasKitchenChanges() const;
+    double totalPrintedItems() const;
+
+    // ------------------------------------------------------------------------------------
+    // Floors, tables and order passes (pos_state_tables.cpp)
+    // ------------------------------------------------------------------------------------
+    QCoro::Task<void> refreshTables(bool silent = false); // never raises
+    QCoro::Task<void> selectTable(TableModel table, std::optional<int> forceOrderId = std::nullopt);
+    void selectFloor(const FloorModel& floor);
+    QCoro::Task<void> cancelChangeTable();
+    void startChangeTable();
+    QCoro::Task<bool> loadOrderByPassCode(QString passCode);
+    QCoro::Task<void> fetchActiveOrderPassOrders(); // never raises
+
+    // ------------------------------------------------------------------------------------
+    // Waiting numbers (pos_state_waiting_numbers.cpp)
+    // ------------------------------------------------------------------------------------
+    // The next number of the business day for the branch ("001" first); failures of the
+    // preference store reach the caller.
+    QCoro::Task<QString> getNextWaitingNumber();
+    QString getCurrentWaitingNumber() const;
+    QCoro::Task<void> resetWaitingNumber();
+    QCoro::Task<void> associateOrderWithWaitingNumber(int orderId, QString number); // never raises
+    // The number the active order's documents carry: the one it has, the one remembered for
+    // its id, or the next of the day; stored in waitingNumber. Does not record the pair.
+    QCoro::Task<QString> _takeWaitingNumber();
+    QString _getTodayDateStr() const;
 
     // ------------------------------------------------------------------------------------
     // Pricing: totals, money texts, cart lines, promotions, loyalty
@@ -490,6 +543,9 @@ private:
     void _afterCartChange();     // loyalty re-check, notify, order push
     void _startOrderPush();      // the active-order push queue starts here
     bool _customerMayRedeem() const;
+    QCoro::Task<void> _runOrderPushLoop();
+    // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
+    QCoro::Task<void> _applyOrderHeader(Json order);
     double _effectiveRedemptionRate() const;
 
 public:

@@ -2,7 +2,7 @@
 
 #include "state/state_console.h"
 
-QCoro::Task<void> PosState::clearCart()
+void PosState::clearCart()
 {
     items.clear();
     pendingCancellations.clear();
@@ -26,13 +26,4 @@ QCoro::Task<void> PosState::clearCart()
     if (!activeOrderId)
         waitingNumber.reset();
     notify();
-    co_return;
-}
-
-// Hook: the open order of a service type is read back into the cart by the active-order
-// operations; until they exist the cart starts empty.
-QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString serviceType)
-{
-    Q_UNUSED(serviceType);
-    co_return;
 }

@@ -91,7 +91,7 @@ QCoro::Task<void> PosState::resetClientCode()
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
         });
-        co_await clearCart();
+        clearCart();
         if (!self)
             co_return;
         notify();

@@ -193,7 +193,7 @@ QCoro::Task<void> PosState::loadConfigSettings()
                 const Json map = Json::parse(text->toStdString());
                 if (!map.is_object())
                     throw std::runtime_error("not a JSON object");
-                QMap<int, QString> next;
+                OrderWaitingNumbers next;
                 for (auto it = map.begin(); it != map.end(); ++it) {
                     const auto id = JsonRead::parseWhole(QString::fromStdString(it.key()));
                     next.insert(id.value_or(0), JsonRead::textForm(it.value()));

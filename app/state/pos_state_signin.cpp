@@ -97,7 +97,7 @@ QCoro::Task<void> PosState::logoutUser()
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
         });
-        co_await clearCart();
+        clearCart();
         if (!self)
             co_return;
         notify();

@@ -16,11 +16,6 @@ bool isOpenOrderStatus(const nlohmann::ordered_json& status)
 }
 } // namespace
 
-QString PosState::_getTodayDateStr() const
-{
-    return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QCoro::Task<void> PosState::refreshTables(bool silent)
 {
     QPointer<PosState> self(this);

@@ -141,7 +141,7 @@ private slots:
         awaitTask(state.loadConfigSettings());
         QCOMPARE(state.waitingNumberDate, date);
         QCOMPARE(state.waitingNumberSeq, seq);
-        QCOMPARE(state.orderWaitingNumbers, (QMap<int, QString>{{15, QStringLiteral("003")}, {0, QStringLiteral("004")}}));
+        QCOMPARE(state.orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {0, QStringLiteral("004")}}));
     }
 
     void activeProfile_data()
