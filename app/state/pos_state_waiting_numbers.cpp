@@ -1,6 +1,32 @@
 #include "state/pos_state.h"
 
 #include "shell/date_helper.h"
+#include "state/preference_store.h"
+#include "state/state_console.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+const QString dateKey = QStringLiteral("waiting_number_date");
+const QString seqKey = QStringLiteral("waiting_number_seq");
+const QString mapKey = QStringLiteral("order_waiting_numbers_map");
+// Orders further back than this lose their number when the map is saved.
+constexpr qsizetype keptOrderNumbers = 200;
+
+QString numberText(int seq)
+{
+    return QString::number(seq).rightJustified(3, QLatin1Char('0'));
+}
+
+// The day and sequence under the branch key first, then the plain key, in one write.
+void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QString& date, int seq)
+{
+    prefs.apply({{dateKey + suffix, PreferenceValue(date)},
+                 {seqKey + suffix, PreferenceValue(qint64(seq))},
+                 {dateKey, PreferenceValue(date)},
+                 {seqKey, PreferenceValue(qint64(seq))}});
+}
+} // namespace
 
 QString PosState::_getTodayDateStr() const
 {
@@ -9,28 +35,77 @@ QString PosState::_getTodayDateStr() const
 
 QCoro::Task<QString> PosState::getNextWaitingNumber()
 {
-    co_return QStringLiteral("001");
+    // Read, count and store with no suspension in between: two issues started together must
+    // never both start from the same stored sequence and hand out the same number.
+    PreferenceStore& prefs = preferences();
+    prefs.open();
+    const QString today = _getTodayDateStr();
+    const QString suffix = branchSuffix();
+    const QString storedDate = prefs.getBranchText(dateKey, suffix).value_or(waitingNumberDate);
+    const qint64 storedSeq = prefs.getBranchInt(seqKey, suffix).value_or(waitingNumberSeq);
+
+    if (storedDate == today) {
+        waitingNumberDate = storedDate;
+        waitingNumberSeq = int(storedSeq) + 1;
+    } else {
+        waitingNumberDate = today;
+        waitingNumberSeq = 1;
+    }
+    const QString number = numberText(waitingNumberSeq);
+    // A failed write leaves the new values in the fields and reaches the caller.
+    storeWaitingDay(prefs, suffix, waitingNumberDate, waitingNumberSeq);
+    notify();
+    co_return number;
 }
 
 QString PosState::getCurrentWaitingNumber() const
 {
+    if (waitingNumberDate == _getTodayDateStr() && waitingNumberSeq > 0)
+        return numberText(waitingNumberSeq);
     return QStringLiteral("001");
 }
 
 QCoro::Task<void> PosState::resetWaitingNumber()
 {
+    PreferenceStore& prefs = preferences();
+    prefs.open();
+    waitingNumberDate = _getTodayDateStr();
+    waitingNumberSeq = 0;
+    // The order map stays: orders that took a number keep it.
+    storeWaitingDay(prefs, branchSuffix(), waitingNumberDate, waitingNumberSeq);
+    notify();
     co_return;
 }
 
 QCoro::Task<void> PosState::associateOrderWithWaitingNumber(int orderId, QString number)
 {
     orderWaitingNumbers.insert(orderId, number);
+    try {
+        PreferenceStore& prefs = preferences();
+        prefs.open();
+        orderWaitingNumbers.keepNewest(keptOrderNumbers);
+        Json map = Json::object();
+        for (const auto& [id, text] : orderWaitingNumbers)
+            map[std::to_string(id)] = text.toStdString();
+        const QString encoded = QString::fromStdString(map.dump());
+        prefs.apply({{mapKey + branchSuffix(), PreferenceValue(encoded)}, {mapKey, PreferenceValue(encoded)}});
+    } catch (const std::exception& error) {
+        // The number stays remembered in memory for this session.
+        stateConsole(QStringLiteral("Error saving order waiting numbers: ") + QString::fromUtf8(error.what()));
+    }
     co_return;
 }
 
 QCoro::Task<QString> PosState::_takeWaitingNumber()
 {
-    if (!waitingNumber || waitingNumber->isEmpty())
-        waitingNumber = co_await getNextWaitingNumber();
-    co_return *waitingNumber;
+    // A copy: QCoro's co_return moves from any non-const lvalue, which would empty the field.
+    if (waitingNumber && !waitingNumber->isEmpty())
+        co_return QString(*waitingNumber);
+    std::optional<QString> number;
+    if (activeOrderId)
+        number = orderWaitingNumbers.value(*activeOrderId);
+    if (!number)
+        number = co_await getNextWaitingNumber();
+    waitingNumber = number;
+    co_return *number;
 }

@@ -134,14 +134,14 @@ private slots:
         FixedClock clock(QDateTime(QDate(2025, 3, 10), QTime(3, 0), Qt::UTC));
         prefs().setText(QStringLiteral("waiting_number_date_1"), storedDate);
         prefs().setInt(QStringLiteral("waiting_number_seq_1"), storedSeq);
-        prefs().setText(QStringLiteral("order_waiting_numbers_map_1"), QStringLiteral(R"({"15":"003","x":"004"})"));
+        prefs().setText(QStringLiteral("order_waiting_numbers_map_1"), QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
         PosState state(PosState::Options::quiet(m_dir->path()));
         state.waitingNumberDate = memoryDate;
         state.waitingNumberSeq = memorySeq;
         awaitTask(state.loadConfigSettings());
         QCOMPARE(state.waitingNumberDate, date);
         QCOMPARE(state.waitingNumberSeq, seq);
-        QCOMPARE(state.orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {0, QStringLiteral("004")}}));
+        QCOMPARE(state.orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
     }
 
     void activeProfile_data()
