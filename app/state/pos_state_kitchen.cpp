@@ -1,11 +1,130 @@
 #include "state/pos_state.h"
 
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "state/kitchen_ticket_builder.h"
+#include "state/state_console.h"
+
 #include <cmath>
+#include <exception>
+
+namespace {
+// Another terminal may have printed some of this order already: take over what the back office
+// holds, so that its tickets are not printed twice. A failed read only costs that protection.
+QCoro::Task<void> takeOverBackOfficePrintedQuantities(PosState* state)
+{
+    if (!state->activeOrderId)
+        co_return;
+    const int orderId = *state->activeOrderId;
+    try {
+        const std::optional<PosState::Json> order = co_await ApiService::fetchOrderById(orderId);
+        // The cart may have moved to another order while the read ran.
+        if (!order || state->activeOrderId != orderId || !order->is_object())
+            co_return;
+        const auto orderItems = order->find("orderItems");
+        if (orderItems != order->end())
+            KitchenTicketBuilder::takeOverPrintedQuantities(state->items, *orderItems);
+    } catch (const std::exception& e) {
+        stateConsole(QStringLiteral("Error fetching latest order state before kitchen print: ")
+                     + QString::fromUtf8(e.what()));
+    }
+}
+
+// Prints one station's ticket on the printer its location names. False when it did not print;
+// a location that prints nowhere (kind "None" or unknown) is no failure.
+QCoro::Task<bool> printStationTicket(PosState* state, PosState::Json ticket, PrinterLocationConfig location)
+{
+    const QString& kind = location.connectionType;
+    if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10"))
+        co_return co_await state->printH10Receipt(std::move(ticket));
+    if (kind == QLatin1String("Built-In POS 80mm"))
+        co_return co_await state->printUsbSerialReceipt(std::move(ticket), location.usbSerialPort, false, false);
+    if (kind == QLatin1String("Network POS 80mm"))
+        co_return co_await state->printNetworkReceipt(std::move(ticket), location.ipAddress, int(location.port), false,
+                                                      false);
+    if (kind == QLatin1String("Bluetooth Printer 58mm") || kind == QLatin1String("Bluetooth Printer 80mm")) {
+        const bool is58mm = kind == QLatin1String("Bluetooth Printer 58mm");
+        co_return co_await state->printBluetoothReceipt(std::move(ticket), location.bluetoothMacAddress, location,
+                                                        is58mm, false);
+    }
+    co_return true;
+}
+} // namespace
 
 QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
 {
-    Q_UNUSED(isFinalizing);
-    co_return true;
+    if (!isFinalizing) {
+        isSendingToKitchen = true;
+        notify();
+    }
+    try {
+        if (!isFinalizing) {
+            co_await takeOverBackOfficePrintedQuantities(this);
+            co_await syncActiveOrder();
+        }
+
+        // The lines as they stand now are what this send prints and, on success, marks; the cart
+        // stays editable while the tickets print.
+        const KitchenTicketBuilder::Collection collection = KitchenTicketBuilder::collect(
+            items, pendingCancellations, [this](const CartItemModifier& m) { return modifierText(m); });
+        if (collection.isEmpty()) {
+            if (!isFinalizing) {
+                isSendingToKitchen = false;
+                notify();
+            }
+            co_return true;
+        }
+
+        std::optional<QString> number = waitingNumber;
+        if (printOrderWaitingNumber) {
+            number = co_await _takeWaitingNumber();
+            if (activeOrderId && !number->isEmpty())
+                co_await associateOrderWithWaitingNumber(*activeOrderId, *number);
+        }
+        const Json common = KitchenTicketBuilder::commonTicket(*this, number, DateHelper::nowUtc());
+
+        bool success = true;
+        const auto groups = KitchenTicketBuilder::groupByLocation(collection.ticketLines);
+        for (const auto& [locationName, lines] : groups) {
+            std::optional<PrinterLocationConfig> location;
+            for (const PrinterLocationConfig& config : printerLocationConfigs) {
+                if (config.locationName == locationName) {
+                    location = config;
+                    break;
+                }
+            }
+            if (!location || location->connectionType == QLatin1String("None"))
+                continue;
+            Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, *this);
+            bool printed = false;
+            try {
+                printed = co_await printStationTicket(this, std::move(ticket), *location);
+            } catch (const std::exception& e) {
+                stateConsole(QStringLiteral("Kitchen ticket for ") + locationName + QStringLiteral(" failed: ")
+                             + QString::fromUtf8(e.what()));
+            }
+            if (!printed)
+                success = false;
+        }
+
+        if (success) {
+            KitchenTicketBuilder::markPrinted(items, pendingCancellations, collection);
+            if (!isFinalizing)
+                co_await syncActiveOrder();
+            notify();
+        }
+        if (!isFinalizing) {
+            isSendingToKitchen = false;
+            notify();
+        }
+        co_return success;
+    } catch (...) {
+        if (!isFinalizing) {
+            isSendingToKitchen = false;
+            notify();
+        }
+        throw;
+    }
 }
 
 bool PosState::hasKitchenChanges() const

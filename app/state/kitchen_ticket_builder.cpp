@@ -1,0 +1,211 @@
+#include "state/kitchen_ticket_builder.h"
+
+#include "printing/printer_location_config.h"
+#include "state/pos_state.h"
+
+#include <algorithm>
+
+namespace {
+using Json = KitchenTicketBuilder::Json;
+
+Json textOrNull(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json();
+}
+
+Json modifierTexts(const CartItem& line, const KitchenTicketBuilder::ModifierText& modifierText)
+{
+    Json list = Json::array();
+    for (const CartItemModifier& modifier : line.selectedModifiers)
+        list.push_back(modifierText(modifier).toStdString());
+    return list;
+}
+
+// A number of the order read back, 0 when missing or not a number.
+double numberOr0(const Json& element, const char* key)
+{
+    const auto it = element.find(key);
+    return it != element.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+bool sameLine(const CartItem& a, const CartItem& b)
+{
+    return a.product.id == b.product.id && a.product.name == b.product.name
+        && a.selectedModifiers == b.selectedModifiers;
+}
+} // namespace
+
+Json KitchenTicketBuilder::newQuantityLine(const CartItem& line, const ModifierText& modifierText)
+{
+    Json out;
+    out["name"] = line.product.name.toStdString();
+    out["qty"] = line.quantity - line.printedQuantity;
+    out["unitPrice"] = line.product.price;
+    out["total"] = line.total();
+    out["modifiers"] = modifierTexts(line, modifierText);
+    out["printerLocation"] = textOrNull(line.product.printerLocation);
+    out["comment"] = textOrNull(line.comment);
+    out["discountType"] = textOrNull(line.discountType);
+    out["discountValue"] = line.discountValue;
+    out["itemDeductUnit"] = line.product.trackingUnit.toStdString();
+    return out;
+}
+
+Json KitchenTicketBuilder::takenBackLine(const CartItem& line, const ModifierText& modifierText)
+{
+    Json out;
+    out["name"] = line.product.name.toStdString();
+    out["isCancelled"] = true;
+    out["qty"] = line.printedQuantity - line.quantity;
+    out["unitPrice"] = line.product.price;
+    out["total"] = 0;
+    out["modifiers"] = modifierTexts(line, modifierText);
+    out["printerLocation"] = textOrNull(line.product.printerLocation);
+    out["comment"] = textOrNull(line.comment);
+    out["itemDeductUnit"] = line.product.trackingUnit.toStdString();
+    return out;
+}
+
+KitchenTicketBuilder::Collection KitchenTicketBuilder::collect(const QList<CartItem>& items,
+                                                               const QList<Json>& cancellations,
+                                                               const ModifierText& modifierText)
+{
+    Collection collection;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const CartItem& line = items.at(i);
+        const double d = line.quantity - line.printedQuantity;
+        if (d > 0)
+            collection.ticketLines.append(newQuantityLine(line, modifierText));
+        else if (d < 0)
+            collection.ticketLines.append(takenBackLine(line, modifierText));
+        else
+            continue;
+        collection.cartLines.append({i, line});
+    }
+    for (const Json& record : cancellations) {
+        collection.ticketLines.append(record);
+        collection.cancellations.append(record);
+    }
+    return collection;
+}
+
+bool KitchenTicketBuilder::isStation(const Json& printerLocation)
+{
+    if (!printerLocation.is_string())
+        return false;
+    const std::string& name = printerLocation.get_ref<const std::string&>();
+    return !name.empty() && name != PrinterLocationConfig::cashierPrinterName;
+}
+
+QList<std::pair<QString, QList<Json>>> KitchenTicketBuilder::groupByLocation(const QList<Json>& ticketLines)
+{
+    QList<std::pair<QString, QList<Json>>> groups;
+    for (const Json& line : ticketLines) {
+        const auto location = line.is_object() ? line.find("printerLocation") : line.end();
+        if (location == line.end() || !isStation(*location))
+            continue;
+        const QString name = QString::fromStdString(location->get<std::string>());
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; });
+        if (group == groups.end())
+            groups.append({name, {line}});
+        else
+            group->second.append(line);
+    }
+    return groups;
+}
+
+Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::optional<QString>& waitingNumber,
+                                        const QDateTime& now)
+{
+    Json ticket;
+    ticket["orderNumber"] = state.activeOrderId ? "#" + std::to_string(*state.activeOrderId) : std::string("DRAFT");
+    ticket["waitingNumber"] = textOrNull(waitingNumber);
+    ticket["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    ticket["orderDate"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
+    ticket["paymentMethod"] = "";
+    ticket["serviceType"] = state.serviceTypeLabel().toStdString();
+    ticket["cashierId"] = state.cashierId.toStdString();
+    ticket["storeName"] = state.storeName.toStdString();
+    ticket["storeAddress"] = state.storeAddress.toStdString();
+    ticket["storePhone"] = state.storePhone.toStdString();
+    ticket["receiptFooter"] = state.receiptFooter.toStdString();
+    ticket["subTotal"] = state.subtotal();
+    ticket["discountAmount"] = 0;
+    ticket["discountType"] = state.discountType.toStdString();
+    ticket["discountValue"] = state.discountType == QLatin1String("Percentage") ? state.discountPercentage
+                                                                                 : state.fixedDiscountAmount;
+    ticket["taxAmount"] = 0;
+    ticket["totalAmount"] = 0;
+    ticket["receiptItems"] = Json::array();
+    return ticket;
+}
+
+Json KitchenTicketBuilder::stationTicket(const Json& common, const QString& location, const QList<Json>& lines,
+                                         const PosState& state)
+{
+    Json ticket = common;
+    Json receiptItems = Json::array();
+    for (const Json& line : lines)
+        receiptItems.push_back(line);
+    ticket["receiptItems"] = std::move(receiptItems);
+    ticket["storeName"] = (location + QStringLiteral(" Ticket\n") + state.storeName).toStdString();
+    ticket["discountAmount"] = 0;
+    ticket["taxAmount"] = 0;
+    ticket["totalAmount"] = 0;
+    ticket["isTicket"] = true;
+    ticket["orderTicketPrintLogo"] = state.orderTicketPrintLogo;
+    ticket["orderTicketPrintLocationStoreName"] = state.orderTicketPrintLocationStoreName;
+    ticket["orderTicketPrintTitle"] = state.orderTicketPrintTitle;
+    ticket["kitchenTemplate"] = state.kitchenOrderTemplate.toJson();
+    return ticket;
+}
+
+bool KitchenTicketBuilder::isModifierRow(const Json& element)
+{
+    const auto name = element.find("productName");
+    if (name == element.end() || !name->is_string())
+        return false;
+    const QString text = QString::fromStdString(name->get<std::string>());
+    return text.startsWith(QStringLiteral("  └")) || text.startsWith(QStringLiteral(" └"))
+        || text.startsWith(QStringLiteral("└"));
+}
+
+void KitchenTicketBuilder::takeOverPrintedQuantities(QList<CartItem>& items, const Json& orderItems)
+{
+    if (!orderItems.is_array())
+        return;
+    qsizetype position = 0;
+    for (const Json& element : orderItems) {
+        if (!element.is_object() || isModifierRow(element))
+            continue;
+        if (position >= items.size())
+            break;
+        CartItem& line = items[position++];
+        const auto productId = element.find("productId");
+        if (productId == element.end() || !productId->is_number() || productId->get<double>() != line.product.id)
+            continue;
+        const double held = numberOr0(element, "printedQuantity");
+        if (held > line.printedQuantity)
+            line.printedQuantity = held;
+    }
+}
+
+void KitchenTicketBuilder::markPrinted(QList<CartItem>& items, QList<Json>& pendingCancellations,
+                                       const Collection& collection)
+{
+    for (const CollectedLine& collected : collection.cartLines) {
+        if (collected.index >= items.size())
+            continue;
+        CartItem& line = items[collected.index];
+        // The same line, not yet marked by anyone else: what the kitchen now holds of it is what
+        // was collected, whatever the cashier changed since.
+        if (!sameLine(line, collected.line) || !(line.printedQuantity == collected.line.printedQuantity))
+            continue;
+        line.printedQuantity = collected.line.quantity;
+    }
+    for (const Json& record : collection.cancellations) {
+        const qsizetype at = pendingCancellations.indexOf(record);
+        if (at >= 0)
+            pendingCancellations.removeAt(at);
+    }
+}

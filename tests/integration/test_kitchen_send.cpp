@@ -1,0 +1,287 @@
+#include "backoffice_fixture.h"
+#include "printing/print_transport.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "task_wait.h"
+#include "test_support.h"
+#include "virtual_printer_fixture.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+CartItem line(int id, const char* name, double price, const std::optional<QString>& location, double quantity,
+              double printed)
+{
+    CartItem item;
+    item.product.id = id;
+    item.product.name = QString::fromUtf8(name);
+    item.product.price = price;
+    item.product.printerLocation = location;
+    item.quantity = quantity;
+    item.printedQuantity = printed;
+    return item;
+}
+
+PrinterLocationConfig networkLocation(const char* name, int port)
+{
+    PrinterLocationConfig p;
+    p.locationName = QString::fromLatin1(name);
+    p.connectionType = QStringLiteral("Network POS 80mm");
+    p.ipAddress = QStringLiteral("127.0.0.1");
+    p.port = port;
+    return p;
+}
+
+QList<double> printed(const PosState& state)
+{
+    QList<double> list;
+    for (const CartItem& item : state.items)
+        list.append(item.printedQuantity);
+    return list;
+}
+
+int downPort()
+{
+    QTcpServer gone;
+    if (!gone.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return gone.serverPort(); // closed again when it goes: nobody listens there
+}
+} // namespace
+
+// The kitchen send against the stand-in back office and two virtual network printers, one per
+// station. A station's ticket is checked by printing the expected document through the same
+// transport onto the same printer and comparing the two jobs.
+class TestKitchenSend : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    VirtualPrinterFixture m_kitchen;
+    VirtualPrinterFixture m_bar;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PosState> m_state;
+    const QDateTime m_now{QDate(2026, 1, 5), QTime(2, 30, 0, 125), Qt::UTC};
+
+    // The expected ticket of one station, with the store's defaults and this test's clock.
+    Json ticket(const char* location, const std::string& orderNumber, const Json& waitingNumber, double subTotal,
+                const Json& lines)
+    {
+        return Json{{"orderNumber", orderNumber},
+                    {"waitingNumber", waitingNumber},
+                    {"printOrderWaitingNumber", m_state->printOrderWaitingNumber},
+                    {"orderDate", "2026-01-05T02:30:00.125Z"},
+                    {"paymentMethod", ""},
+                    {"serviceType", m_state->serviceTypeLabel().toStdString()},
+                    {"cashierId", "Brisvel_Cashier_1"},
+                    {"storeName", std::string(location) + " Ticket\nMekong Café"},
+                    {"storeAddress", "12 Riverside"},
+                    {"storePhone", "012 345 678"},
+                    {"receiptFooter", "Thank you"},
+                    {"subTotal", subTotal},
+                    {"discountAmount", 0},
+                    {"discountType", "Percentage"},
+                    {"discountValue", 0.0},
+                    {"taxAmount", 0},
+                    {"totalAmount", 0},
+                    {"receiptItems", lines},
+                    {"isTicket", true},
+                    {"orderTicketPrintLogo", true},
+                    {"orderTicketPrintLocationStoreName", true},
+                    {"orderTicketPrintTitle", true},
+                    {"kitchenTemplate", m_state->kitchenOrderTemplate.toJson()}};
+    }
+
+    // Prints the expected ticket after the printer's last job and checks the two are the same.
+    void compareLastJob(VirtualPrinterFixture& printer, const Json& expected)
+    {
+        const int job = printer.jobCount();
+        QVERIFY(awaitTask(m_state->printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), printer.port(), false)));
+        QVERIFY(printer.waitForJobs(job + 1));
+        QVERIFY2(printer.bytes(job) == printer.bytes(job + 1), "the ticket printed is not the one expected");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_kitchen.start(&error), qPrintable(error));
+        QVERIFY2(m_bar.start(&error), qPrintable(error));
+        PrintTimings timings;
+        timings.documentConnectTimeoutMs = 2000;
+        timings.afterDocumentWaitMs = 50;
+        PrintTransport::setTimingsForTesting(timings);
+    }
+
+    void cleanupTestCase() { PrintTransport::resetTimings(); }
+
+    void init()
+    {
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+        QVERIFY(m_backoffice.clearScripts());
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        // Dine-in without a table: the order push has nothing to send, so the back office holds
+        // only what a test puts there.
+        m_state->serviceType = QStringLiteral("Dine-in");
+        m_state->storeName = QStringLiteral("Mekong Café");
+        m_state->storeAddress = QStringLiteral("12 Riverside");
+        m_state->storePhone = QStringLiteral("012 345 678");
+        m_state->receiptFooter = QStringLiteral("Thank you");
+        // Everything the tickets carry goes on paper, so that comparing two jobs compares them.
+        m_state->kitchenOrderTemplate.showStoreName = true;
+        m_state->kitchenOrderTemplate.showOrderNumber = true;
+        m_state->kitchenOrderTemplate.showServiceType = true;
+        m_state->kitchenOrderTemplate.showItemDeductUnit = true;
+        // The cashier's printer shares the bar's: a line for it must add no job there.
+        m_state->printerLocationConfigs = {networkLocation("Kitchen", m_kitchen.port()),
+                                           networkLocation("Bar", m_bar.port()),
+                                           networkLocation("Cashier Printer", m_bar.port())};
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    void eachStationGetsItsOwnTicket()
+    {
+        const FixedClock clock(m_now);
+        CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1);
+        burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0.5}};
+        m_state->items = {burger,
+                          line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
+                          line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
+                          line(4, "Water", 1, std::nullopt, 2, 0),
+                          line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0),
+                          line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0)};
+        m_state->_recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
+        const int kitchenJobs = m_kitchen.jobCount();
+        const int barJobs = m_bar.jobCount();
+
+        QVERIFY(awaitTask(m_state->sendToKitchen()));
+
+        QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
+        QVERIFY(m_bar.waitForJobs(barJobs + 1));
+        QTest::qWait(100);
+        QCOMPARE(m_kitchen.jobCount(), kitchenJobs + 1);
+        QCOMPARE(m_bar.jobCount(), barJobs + 1);
+        // Every line is in step now, also those that print nowhere; the cancellation is gone.
+        QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1, 1}));
+        QVERIFY(m_state->pendingCancellations.isEmpty());
+        QVERIFY(!m_state->hasKitchenChanges());
+        QVERIFY(!m_state->isSendingToKitchen);
+
+        const double subTotal = 13.5 + 2.5 + 3 + 2 + 2 + 5;
+        const Json kitchenLines = Json::array(
+            {{{"name", "Burger"}, {"qty", 2.0}, {"unitPrice", 4.0}, {"total", 13.5},
+              {"modifiers", {"Extra - Cheese (+$0.50)"}}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
+              {"discountType", nullptr}, {"discountValue", 0.0}, {"itemDeductUnit", "pcs"}},
+             {{"name", "Soup"}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 3.0}, {"modifiers", Json::array()},
+              {"printerLocation", "Kitchen"}, {"comment", nullptr}, {"discountType", nullptr}, {"discountValue", 0.0},
+              {"itemDeductUnit", "pcs"}},
+             {{"name", "Fries"}, {"isCancelled", true}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 0},
+              {"modifiers", Json::array()}, {"printerLocation", "Kitchen"}, {"comment", nullptr}}});
+        const Json barLines = Json::array(
+            {{{"name", "Beer"}, {"isCancelled", true}, {"qty", 2.0}, {"unitPrice", 2.5}, {"total", 0},
+              {"modifiers", Json::array()}, {"printerLocation", "Bar"}, {"comment", nullptr},
+              {"itemDeductUnit", "pcs"}}});
+        compareLastJob(m_kitchen, ticket("Kitchen", "DRAFT", nullptr, subTotal, kitchenLines));
+        compareLastJob(m_bar, ticket("Bar", "DRAFT", nullptr, subTotal, barLines));
+    }
+
+    void oneStationDownMarksNothing()
+    {
+        const int down = downPort();
+        QVERIFY(down > 0);
+        m_state->printerLocationConfigs[0] = networkLocation("Kitchen", down);
+        m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
+                          line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
+                          line(4, "Water", 1, std::nullopt, 2, 0)};
+        m_state->_recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
+        const int kitchenJobs = m_kitchen.jobCount();
+        const int barJobs = m_bar.jobCount();
+
+        QVERIFY(!awaitTask(m_state->sendToKitchen()));
+
+        // The bar's ticket, after the kitchen's failed, still prints.
+        QVERIFY(m_bar.waitForJobs(barJobs + 1));
+        QCOMPARE(m_kitchen.jobCount(), kitchenJobs);
+        QCOMPARE(printed(*m_state), QList<double>({1, 0, 0}));
+        QCOMPARE(m_state->pendingCancellations.size(), 1);
+        QVERIFY(m_state->hasKitchenChanges());
+        QVERIFY(!m_state->isSendingToKitchen);
+    }
+
+    void nothingToSend()
+    {
+        m_state->printOrderWaitingNumber = true;
+        m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 2, 2)};
+        const int kitchenJobs = m_kitchen.jobCount();
+
+        QVERIFY(awaitTask(m_state->sendToKitchen()));
+
+        QVERIFY(!m_state->waitingNumber);
+        QVERIFY(!m_state->isSendingToKitchen);
+        QTest::qWait(100);
+        QCOMPARE(m_kitchen.jobCount(), kitchenJobs);
+    }
+
+    // Another terminal printed two of the three: this one sends the third only, under the
+    // order's number and the waiting number it draws for it.
+    void backOfficeHoldsMorePrinted()
+    {
+        const FixedClock clock(m_now);
+        const Json document{{"serviceType", "Dine-in"},
+                            {"status", "Pending"},
+                            {"items", Json::array({Json{{"productId", 1}, {"productName", "Burger"}, {"quantity", 3.0},
+                                                        {"printedQuantity", 2.0}},
+                                                   Json{{"productId", 0}, {"productName", "  └ Extra - Cheese"},
+                                                        {"quantity", 3.0}, {"printedQuantity", 3.0}},
+                                                   Json{{"productId", 3}, {"productName", "Soup"}, {"quantity", 1.0},
+                                                        {"printedQuantity", 0.0}}})}};
+        const Json created = awaitTask(ApiService::createOrder(document));
+        const int orderId = created["id"].get<int>();
+        m_state->activeOrderId = orderId;
+        m_state->printOrderWaitingNumber = true;
+        CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 0);
+        burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0}};
+        m_state->items = {burger, line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        const int kitchenJobs = m_kitchen.jobCount();
+
+        QVERIFY(awaitTask(m_state->sendToKitchen()));
+
+        QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
+        QCOMPARE(printed(*m_state), QList<double>({3, 1}));
+        QVERIFY(m_state->waitingNumber && !m_state->waitingNumber->isEmpty());
+        QCOMPARE(m_state->orderWaitingNumbers.value(orderId), m_state->waitingNumber);
+        const Json lines = Json::array(
+            {{{"name", "Burger"}, {"qty", 1.0}, {"unitPrice", 4.0}, {"total", 12.0},
+              {"modifiers", {"Extra - Cheese"}}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
+              {"discountType", nullptr}, {"discountValue", 0.0}, {"itemDeductUnit", "pcs"}},
+             {{"name", "Soup"}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 3.0}, {"modifiers", Json::array()},
+              {"printerLocation", "Kitchen"}, {"comment", nullptr}, {"discountType", nullptr}, {"discountValue", 0.0},
+              {"itemDeductUnit", "pcs"}}});
+        compareLastJob(m_kitchen, ticket("Kitchen", "#" + std::to_string(orderId),
+                                         m_state->waitingNumber->toStdString(), 15.0, lines));
+    }
+
+    void failedReadBackStillSends()
+    {
+        m_state->activeOrderId = 4242;
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders/4242"}, {"status", 500}}));
+        m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 1, 0)};
+        const int kitchenJobs = m_kitchen.jobCount();
+
+        QVERIFY(awaitTask(m_state->sendToKitchen()));
+
+        QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
+        QCOMPARE(printed(*m_state), QList<double>({1}));
+    }
+};
+
+QTEST_MAIN(TestKitchenSend)
+#include "test_kitchen_send.moc"
