@@ -117,6 +117,7 @@ public:
 
     // --- Orders (an order is the back office's JSON object, unchanged both ways) ---
     static QCoro::Task<QList<Json>> fetchOrders();
+    // These two answer none for any status but 200, except a server error (5xx), which raises.
     static QCoro::Task<std::optional<Json>> fetchOrderById(int id);
     static QCoro::Task<std::optional<Json>> fetchPendingOrderByServiceType(QString serviceType);
     static QCoro::Task<std::optional<Json>> fetchPendingOrderByTable(int tableId);

@@ -34,9 +34,18 @@ static std::optional<ApiService::Json> orderOrNone(const ApiReply& reply, const 
     return parse(reply.body);
 }
 
+// The order of a table or of a known id: "none" makes the caller start a new order there, so a
+// server error must not pass for one.
+static void raiseOnServerError(const ApiReply& reply)
+{
+    if (reply.status >= 500)
+        throw ApiError(QStringLiteral("Failed to load order (HTTP %1)").arg(reply.status));
+}
+
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderById(int orderId)
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/") + id(orderId)));
+    raiseOnServerError(reply);
     co_return orderOrNone(reply, _object);
 }
 
@@ -50,6 +59,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByServ
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByTable(int tableId)
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/table/") + id(tableId) + QStringLiteral("/pending")));
+    raiseOnServerError(reply);
     co_return orderOrNone(reply, _object);
 }
 

@@ -80,11 +80,6 @@ int PosState::indexOfLine(const CartItem& line) const
     return -1;
 }
 
-void PosState::_startOrderPush()
-{
-    // The active-order push queue hooks in here; until then the cart stays local.
-}
-
 void PosState::_afterCartChange()
 {
     _revalidateLoyaltyRedemption();

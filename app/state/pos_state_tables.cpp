@@ -95,15 +95,37 @@ QCoro::Task<void> PosState::refreshTables(bool silent)
 // Hook: the floor plan places new tables and re-arranges the grid from the stored layouts.
 void PosState::_arrangeTableLayouts() {}
 
-// Hook: loading a table's open order into the cart belongs to the open-order operations; this
-// first version only makes the table the current one.
-QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> forcedOrderId)
+void PosState::selectFloor(const FloorModel& floor)
 {
-    Q_UNUSED(forcedOrderId);
-    selectedTable = table;
-    isChangingTable = false;
+    selectedFloor = floor;
+    selectedTable.reset();
     notify();
-    co_return;
+}
+
+QCoro::Task<void> PosState::cancelChangeTable()
+{
+    QPointer<PosState> self(this);
+    if (!selectedTable) {
+        // Closing the floor plan without a table leaves dine-in for the counter.
+        serviceType = QStringLiteral("Walk-in");
+        co_await loadPendingOrderForServiceType(serviceType);
+        if (!self)
+            co_return;
+    } else {
+        isChangingTable = false;
+    }
+    notify();
+}
+
+void PosState::startChangeTable()
+{
+    isChangingTable = true;
+    selectedTable.reset();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    clearCart(); // notifies
+    refreshTables(); // not awaited: the floor plan shows its own progress
 }
 
 // Hook: live order updates refresh tables and the open order once those operations exist.

@@ -96,7 +96,8 @@ private slots:
             QStringLiteral("GET /api/settings"),        QStringLiteral("GET /api/modifiers"),
             QStringLiteral("GET /api/sizes/product/*"), QStringLiteral("GET /api/floors"),
             QStringLiteral("GET /api/orders"),          QStringLiteral("GET /api/shifts/active/Brisvel_Cashier_1"),
-            QStringLiteral("GET /api/shifts"),          QStringLiteral("GET /api/promotions")};
+            QStringLiteral("GET /api/shifts"),          QStringLiteral("GET /api/promotions"),
+            QStringLiteral("GET /api/orders/service-type/Dine-in/pending")};
         QCOMPARE(loadRequests(), expected);
         QCOMPARE(sizeRequests(), state->products.size());
 

@@ -87,11 +87,14 @@ const std::map<QString, Operation>& operations()
              co_return listJson(co_await ApiService::fetchCategories(a.value(0) == QLatin1String("all")));
          }}},
         {"sizes", {"[PRODUCT_ID]", 0, [](Args a) -> QCoro::Task<Json> {
-             co_return listJson(a.isEmpty() ? co_await ApiService::fetchAllSizes() : co_await ApiService::fetchSizesForProduct(whole(a, 0)));
+             if (a.isEmpty())
+                 co_return listJson(co_await ApiService::fetchAllSizes());
+             co_return listJson(co_await ApiService::fetchSizesForProduct(whole(a, 0)));
          }}},
         {"modifiers", {"[PRODUCT_ID [CATEGORY_ID]]", 0, [](Args a) -> QCoro::Task<Json> {
-             co_return listJson(a.isEmpty() ? co_await ApiService::fetchModifierGroups()
-                                            : co_await ApiService::fetchModifiersForProduct(whole(a, 0), whole(a, 1)));
+             if (a.isEmpty())
+                 co_return listJson(co_await ApiService::fetchModifierGroups());
+             co_return listJson(co_await ApiService::fetchModifiersForProduct(whole(a, 0), whole(a, 1)));
          }}},
         {"stock", {"PRODUCT_ID", 1, [](Args a) -> QCoro::Task<Json> { co_return listJson(co_await ApiService::fetchAvailableStockItems(whole(a, 0))); }}},
         {"settings", {"", 0, [](Args) -> QCoro::Task<Json> { co_return optionalJson(co_await ApiService::fetchSystemSettings()); }}},
@@ -139,8 +142,9 @@ const std::map<QString, Operation>& operations()
          }}},
         {"card", {"NUMBER_OR_CHIP", 1, [](Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await ApiService::lookupMembershipCard(a[0])); }}},
         {"card-transactions", {"[CARD_ID]", 0, [](Args a) -> QCoro::Task<Json> {
-             co_return listJson(a.isEmpty() ? co_await ApiService::fetchAllMembershipCardTransactions()
-                                            : co_await ApiService::fetchMembershipCardTransactions(whole(a, 0)));
+             if (a.isEmpty())
+                 co_return listJson(co_await ApiService::fetchAllMembershipCardTransactions());
+             co_return listJson(co_await ApiService::fetchMembershipCardTransactions(whole(a, 0)));
          }}},
         {"card-topup", {"NUMBER AMOUNT TENDER OPERATOR", 4, [](Args a) -> QCoro::Task<Json> {
              co_return co_await ApiService::topUpMembershipCard(

@@ -1,0 +1,353 @@
+#include "state/pos_state.h"
+
+#include "models/json_read.h"
+#include "models/money_rounding.h"
+#include "models/record_error.h"
+#include "services/api_service.h"
+#include "state/state_console.h"
+
+#include <QPointer>
+
+// Orders read back from the back office become cart lines again: a modifier row follows its
+// line, its name marked with "└". Table, order-pass and service-type loads share this reading.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kDineIn = QStringLiteral("Dine-in");
+const QString kOrderPass = QStringLiteral("Order Pass");
+
+double numberOr(const Json& object, const char* key, double fallback)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return fallback;
+    if (!it->is_number())
+        JsonRead::fail(key, "a number", *it);
+    return it->get<double>();
+}
+
+std::optional<int> wholeOrNone(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_number())
+        JsonRead::fail(key, "a number", *it);
+    return int(it->get<double>());
+}
+
+std::optional<QString> textOrNone(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it->is_number())
+        return JsonRead::textForm(*it);
+    JsonRead::fail(key, "a text", *it);
+}
+
+bool isModifierRow(const QString& name)
+{
+    return name.startsWith(QStringLiteral("  \u2514")) || name.startsWith(QStringLiteral(" \u2514"))
+        || name.startsWith(QStringLiteral("\u2514"));
+}
+
+QString withoutExceptionPrefix(const std::exception& error)
+{
+    return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+}
+
+bool isActivePass(const Json& order)
+{
+    const auto type = order.find("serviceType");
+    const auto status = order.find("status");
+    if (type == order.end() || status == order.end() || !status->is_string())
+        return false;
+    const QString typeText = type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
+    const std::string s = status->get<std::string>();
+    return typeText.startsWith(kOrderPass) && (s == "Pending" || s == "Billing");
+}
+} // namespace
+
+Product PosState::_resolveProductWithParent(int productId, const QString& productName, double unitPrice) const
+{
+    for (const Product& product : products) {
+        if (product.id == productId)
+            return product;
+    }
+    for (const ProductSize& size : productSizes) {
+        if (size.sizeProductId != productId)
+            continue;
+        for (const Product& parent : products) {
+            if (parent.id != size.productId)
+                continue;
+            Product variant = parent;
+            variant.id = productId;
+            variant.name = productName;
+            variant.price = unitPrice;
+            variant.description.clear();
+            variant.bomItems.clear();
+            variant.trackingType = 0;
+            variant.requiresExpiration = false;
+            variant.expirationAlertDays = 30;
+            return variant;
+        }
+    }
+    Product bare;
+    bare.id = productId;
+    bare.name = productName;
+    bare.price = unitPrice;
+    return bare;
+}
+
+QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem>* built) const
+{
+    QList<CartItem> scratch;
+    QList<CartItem>& lines = built ? *built : scratch;
+    lines.clear();
+    if (orderItems.is_null())
+        return lines;
+    if (!orderItems.is_array())
+        JsonRead::fail("orderItems", "a list", orderItems);
+    for (const Json& row : orderItems) {
+        if (!row.is_object())
+            JsonRead::fail("orderItems", "a list of objects", row);
+        const QString name = textOrNone(row, "productName").value_or(QString());
+        const int productId = wholeOrNone(row, "productId").value_or(0);
+        const double unitPrice = numberOr(row, "unitPrice", 0);
+        if (isModifierRow(name) && !lines.isEmpty()) {
+            CartItemModifier modifier;
+            modifier.productId = productId;
+            modifier.name = name.trimmed().remove(QStringLiteral("\u2514")).trimmed();
+            modifier.price = unitPrice;
+            lines.last().selectedModifiers.append(modifier);
+            continue;
+        }
+        CartItem line;
+        line.product = _resolveProductWithParent(productId, name, unitPrice);
+        line.quantity = numberOr(row, "quantity", 1);
+        line.printedQuantity = numberOr(row, "printedQuantity", 0);
+        line.discountType = textOrNone(row, "discountType").value_or(QStringLiteral("Percentage"));
+        line.discountValue = numberOr(row, "discountValue", 0);
+        line.comment = textOrNone(row, "comment");
+        line.productStockItemId = wholeOrNone(row, "productStockItemId");
+        line.serialNumber = textOrNone(row, "serialNumber");
+        line.lotBatchNumber = textOrNone(row, "lotBatchNumber");
+        const auto expiry = row.find("expirationDate");
+        if (expiry != row.end() && expiry->is_string())
+            line.expirationDate = JsonRead::parseIsoDateTime(QString::fromStdString(expiry->get<std::string>()));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The order discount first (a wrong value fails the load), then the customer and the points
+// redeemed, whose look-up may fail without failing the load. What the order does not set keeps
+// what the store held.
+QCoro::Task<void> PosState::_applyOrderHeader(Json order)
+{
+    const QString type = textOrNone(order, "discountType").value_or(QStringLiteral("Percentage"));
+    const double value = numberOr(order, "discountValue", 0);
+    discountType = type;
+    if (type == QLatin1String("Percentage")) {
+        discountPercentage = value;
+        fixedDiscountAmount = 0;
+    } else {
+        fixedDiscountAmount = value;
+        discountPercentage = 0;
+    }
+
+    QPointer<PosState> self(this);
+    try {
+        const std::optional<int> customerId = wholeOrNone(order, "customerId");
+        if (!customerId || *customerId <= 0)
+            co_return;
+        const std::optional<CustomerModel> customer = co_await ApiService::fetchCustomerModelById(*customerId);
+        if (!self || !customer)
+            co_return;
+        selectedCustomer = customer;
+        const int points = int(numberOr(order, "loyaltyPointsRedeemed", 0));
+        if (points >= 1) {
+            loyaltyPointsRedeemed = points;
+            const auto amount = order.find("loyaltyPointsDiscountAmount");
+            loyaltyDiscountAmount = amount != order.end() && amount->is_number()
+                ? amount->get<double>()
+                : roundMoney(points * pointRedemptionRate, decimalPlaces);
+        }
+    } catch (const std::exception&) {
+        // The order stays loaded without its customer.
+    }
+}
+
+QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString type)
+{
+    QPointer<PosState> self(this);
+    isLoadingOrder = true;
+    orderLoadError.reset();
+    orderLoadRetry = [this, type]() { loadPendingOrderForServiceType(type); };
+    notify();
+    try {
+        const std::optional<Json> order = co_await ApiService::fetchPendingOrderByServiceType(type);
+        if (!self)
+            co_return;
+        if (!order) {
+            activeOrderId.reset();
+            activeOrderStatus.reset();
+            clearCart();
+        } else {
+            activeOrderId = wholeOrNone(*order, "id");
+            activeOrderStatus = textOrNone(*order, "status");
+            items.clear();
+            const auto rows = order->find("orderItems");
+            items = _readOrderLines(rows != order->end() ? *rows : Json());
+            co_await _applyOrderHeader(*order);
+            if (!self)
+                co_return;
+        }
+        orderLoadError.reset();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error loading pending order for service type: ") + QString::fromUtf8(error.what()));
+        orderLoadError = withoutExceptionPrefix(error);
+        activeOrderId.reset();
+        activeOrderStatus.reset();
+        clearCart();
+    }
+    isLoadingOrder = false;
+    notify();
+}
+
+QCoro::Task<void> PosState::reloadCurrentOrder()
+{
+    if (serviceType == kDineIn) {
+        if (!selectedTable) {
+            co_await refreshTables();
+            co_return;
+        }
+        const TableModel table = *selectedTable;
+        refreshTables(true); // not awaited
+        co_await selectTable(table);
+    } else if (serviceType == kOrderPass) {
+        if (passCode && !passCode->isEmpty())
+            co_await loadOrderByPassCode(*passCode);
+    } else {
+        co_await loadPendingOrderForServiceType(serviceType);
+    }
+}
+
+QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> forceOrderId)
+{
+    QPointer<PosState> self(this);
+    selectedTable = table;
+    isChangingTable = false;
+    isLoadingOrder = true;
+    orderLoadError.reset();
+    orderLoadRetry = [this, table, forceOrderId]() { selectTable(table, forceOrderId); };
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    clearCart(); // notifies: the floor plan closes before the first wait
+
+    try {
+        // A server error here raises rather than reading as "no order": an empty table would
+        // make the next push create a second order on it.
+        std::optional<Json> order;
+        if (forceOrderId)
+            order = co_await ApiService::fetchOrderById(*forceOrderId);
+        else
+            order = co_await ApiService::fetchPendingOrderByTable(table.id);
+        if (!self)
+            co_return;
+        if (order) {
+            activeOrderId = wholeOrNone(*order, "id");
+            activeOrderStatus = textOrNone(*order, "status");
+            waitingNumber = activeOrderId ? orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
+            const auto rows = order->find("orderItems");
+            _readOrderLines(rows != order->end() ? *rows : Json(), &items);
+            const QString type = textOrNone(*order, "serviceType").value_or(QString());
+            if (type.startsWith(kDineIn))
+                serviceType = kDineIn;
+            else if (type.startsWith(kOrderPass))
+                serviceType = kOrderPass;
+            passCode = textOrNone(*order, "passCode");
+            co_await _applyOrderHeader(*order);
+            if (!self)
+                co_return;
+        }
+        orderLoadError.reset();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error loading table details: ") + QString::fromUtf8(error.what()));
+        orderLoadError = withoutExceptionPrefix(error);
+    }
+    isLoadingOrder = false;
+    notify();
+}
+
+QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
+{
+    QPointer<PosState> self(this);
+    isLoadingOrder = true;
+    orderLoadError.reset();
+    orderLoadRetry = [this, code]() { loadOrderByPassCode(code); };
+    notify();
+    try {
+        const std::optional<Json> order = co_await ApiService::fetchOrderByPassCode(code);
+        if (!self)
+            co_return false;
+        if (!order) {
+            isLoadingOrder = false;
+            notify();
+            co_return false;
+        }
+        activeOrderId = wholeOrNone(*order, "id");
+        activeOrderStatus = textOrNone(*order, "status");
+        passCode = textOrNone(*order, "passCode");
+        serviceType = kOrderPass;
+        selectedTable.reset();
+        items.clear();
+        const auto rows = order->find("orderItems");
+        _readOrderLines(rows != order->end() ? *rows : Json(), &items);
+        co_await _applyOrderHeader(*order);
+        if (!self)
+            co_return false;
+        orderLoadError.reset();
+        isLoadingOrder = false;
+        notify();
+        co_return true;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return false;
+        stateConsole(QStringLiteral("Error loading order by passcode: ") + QString::fromUtf8(error.what()));
+        orderLoadError = withoutExceptionPrefix(error);
+    }
+    isLoadingOrder = false;
+    notify();
+    co_return false;
+}
+
+QCoro::Task<void> PosState::fetchActiveOrderPassOrders()
+{
+    QPointer<PosState> self(this);
+    try {
+        const QList<Json> orders = co_await ApiService::fetchOrders();
+        if (!self)
+            co_return;
+        QList<Json> passes;
+        for (const Json& order : orders) {
+            if (isActivePass(order))
+                passes.append(order);
+        }
+        activeOrderPassOrders = passes;
+        notify();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error fetching active order pass orders: ") + QString::fromUtf8(error.what()));
+    }
+}

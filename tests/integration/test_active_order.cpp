@@ -1,0 +1,311 @@
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "task_wait.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The cart kept in step with the back office: pushes, read-backs, tables and whole-order
+// actions, checked by what the stand-in back office received.
+namespace {
+using Json = nlohmann::ordered_json;
+
+Product latte()
+{
+    Product p;
+    p.id = 1;
+    p.name = QStringLiteral("Latte");
+    p.price = 2.5;
+    return p;
+}
+
+TableModel table(int id, const QString& name)
+{
+    TableModel t;
+    t.id = id;
+    t.name = name;
+    return t;
+}
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+} // namespace
+
+class TestActiveOrder : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // Method and path of every order request since the last reset.
+    QStringList orderRequests()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.journal()) {
+            const QString path = text(entry["path"]);
+            if (path.startsWith(QLatin1String("/api/orders")))
+                out << text(entry["method"]) + QLatin1Char(' ') + path;
+        }
+        return out;
+    }
+    Json bodyOf(int orderRequest)
+    {
+        int n = 0;
+        for (const Json& entry : m_backoffice.journal()) {
+            if (!text(entry["path"]).startsWith(QLatin1String("/api/orders")))
+                continue;
+            if (n++ == orderRequest)
+                return Json::parse(entry["body"].get<std::string>());
+        }
+        return {};
+    }
+    Json createOrder(const Json& document) { return awaitTask(ApiService::createOrder(document)); }
+    static void waitForPushes(PosState& state)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isSyncingOrder, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+        QVERIFY(m_backoffice.clearScripts());
+        for (const Json& order : awaitTask(ApiService::fetchOrders()))
+            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        QVERIFY(m_backoffice.resetJournal());
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+
+    void changesDuringASlowCreateMakeOneMoreUpdate()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.serviceType = QStringLiteral("Takeaway");
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
+
+        for (int i = 0; i < 10; ++i)
+            state.addToCart(latte(), {}, {}, 0);
+        QCOMPARE(state.syncRequestCount, 10);
+        waitForPushes(state);
+
+        QVERIFY(state.activeOrderId.has_value());
+        const QStringList expected{QStringLiteral("POST /api/orders"),
+                                   QStringLiteral("PUT /api/orders/%1").arg(*state.activeOrderId)};
+        QCOMPARE(orderRequests(), expected);
+        QCOMPARE(bodyOf(0)["items"][0]["quantity"].get<double>(), 1.0);
+        QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 10.0);
+        QCOMPARE(state.syncRequestCount, 0);
+        QVERIFY(!state.syncRequestedAgain);
+        QCOMPARE(state.activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+    }
+
+    void dineInWithoutATablePushesNothing()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.serviceType = QStringLiteral("Dine-in");
+        state.addToCart(latte(), {}, {}, 0);
+        QCOMPARE(state.syncRequestCount, 0);
+        QVERIFY(!state.isSyncingOrder);
+        awaitTask(state.syncActiveOrder());
+        QVERIFY(orderRequests().isEmpty());
+    }
+
+    void aFailedPushKeepsTheCartAndTheNextChangeRetries()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.serviceType = QStringLiteral("Walk-in");
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"delayMs", 300},
+                                         {"body", R"j({"message":"database busy"})j"}}));
+        state.addToCart(latte(), {}, {}, 0);
+        state.addToCart(latte(), {}, {}, 0); // asked for during the failing pass: dropped with it
+        waitForPushes(state);
+        QVERIFY(!state.activeOrderId);
+        QCOMPARE(state.items.size(), 1);
+        QCOMPARE(state.items[0].quantity, 2.0);
+        QCOMPARE(state.syncRequestCount, 0);
+        QVERIFY(!state.syncRequestedAgain);
+        QCOMPARE(orderRequests().size(), 1);
+
+        state.increaseQuantity(state.items[0]);
+        waitForPushes(state);
+        QVERIFY(state.activeOrderId.has_value());
+        QCOMPARE(orderRequests(), (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
+        QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 3.0);
+    }
+
+    void anAnswerForATableLeftBehindIsDropped()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.serviceType = QStringLiteral("Dine-in");
+        state.selectedTable = table(1, QStringLiteral("T1"));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
+        state.addToCart(latte(), {}, {}, 0);
+        state.selectedTable = table(2, QStringLiteral("T2"));
+        waitForPushes(state);
+        QVERIFY(!state.activeOrderId);
+        QCOMPARE(bodyOf(0)["tableId"].get<int>(), 1);
+    }
+
+    // A table's open order comes back with its modifier rows, discount and remembered number.
+    void selectingATableLoadsItsOpenOrder()
+    {
+        const Json created = createOrder(Json::parse(R"j({
+            "cashierId": "c", "serviceType": "Dine-in (Ground - T3)", "tableId": 3, "status": "Billing",
+            "discountType": "FixedAmount", "discountValue": 1.5,
+            "items": [{"productId": 1, "productName": "Latte", "quantity": 2.0, "printedQuantity": 2.0},
+                      {"productId": 0, "productName": "  └ Milk - Oat", "quantity": 2.0, "unitPrice": 0.5}]})j"));
+        const int id = created["id"].get<int>();
+
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.orderWaitingNumbers.insert(id, QStringLiteral("007"));
+        state.waitingNumber = QStringLiteral("099");
+        awaitTask(state.selectTable(table(3, QStringLiteral("T3"))));
+
+        QCOMPARE(state.activeOrderId, std::optional<int>(id));
+        QCOMPARE(state.activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(state.waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QCOMPARE(state.items.size(), 1);
+        QCOMPARE(state.items[0].printedQuantity, 2.0);
+        QCOMPARE(state.items[0].selectedModifiers.size(), 1);
+        QCOMPARE(state.items[0].selectedModifiers[0].name, QStringLiteral("Milk - Oat"));
+        QCOMPARE(state.discountType, QStringLiteral("FixedAmount"));
+        QCOMPARE(state.fixedDiscountAmount, 1.5);
+        QVERIFY(!state.orderLoadError);
+        QVERIFY(!state.isLoadingOrder);
+        QVERIFY(!state.isChangingTable);
+        QVERIFY(!state.hasKitchenChanges());
+    }
+
+    // Only a real "no order" leaves an empty table; a server error is a failed load with a retry,
+    // or the next push would open a second order on the table.
+    void aTableLoadThatFailsIsNotAnEmptyTable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("server error") << 500 << true;
+        QTest::newRow("bad gateway") << 502 << true;
+        QTest::newRow("not found means no order") << 404 << false;
+    }
+    void aTableLoadThatFailsIsNotAnEmptyTable()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, failed);
+        QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/table/5/pending"}, {"status", status}}));
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        awaitTask(state.selectTable(table(5, QStringLiteral("T5"))));
+        QCOMPARE(state.orderLoadError.has_value(), failed);
+        QVERIFY(state.orderLoadRetry);
+        QVERIFY(!state.activeOrderId);
+        QVERIFY(!state.isLoadingOrder);
+        if (failed)
+            QVERIFY(!state.orderLoadError->contains(QLatin1String("Exception: ")));
+    }
+
+    void tableStatusesFollowTheOpenOrders()
+    {
+        auto open = [this](int tableId, const char* status) {
+            createOrder(Json{{"serviceType", "Dine-in"}, {"tableId", tableId}, {"status", status}, {"items", Json::array()}});
+        };
+        open(1, "Pending");
+        open(1, "Billing");
+        open(2, "Editing");
+        open(2, "Editing");
+        open(3, "billing");
+        open(4, "Invoice");
+        open(4, "Voided");
+        createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"}, {"items", Json::array()}});
+
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        awaitTask(state.refreshTables());
+        QCOMPARE(state.floors.size(), 2);
+        QCOMPARE(state.selectedFloor->id, state.floors.first().id);
+        QMap<int, QString> statuses;
+        for (const TableModel& t : state.floors.first().tables)
+            statuses[t.id] = t.status;
+        QCOMPARE(statuses[1], QStringLiteral("Billing"));
+        QCOMPARE(statuses[2], QStringLiteral("Occupied"));
+        QCOMPARE(statuses[3], QStringLiteral("Available"));
+        QCOMPARE(statuses[4], QStringLiteral("Available"));
+        QCOMPARE(state.tableOrders.keys(), (QList<int>{1, 2}));
+        QCOMPARE(state.tableOrders[1].size(), 2);
+        QVERIFY(!state.isLoadingTables);
+        QVERIFY(!state.tablesError);
+    }
+
+    void aFailedFloorReadKeepsTheOldPlan_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("visible") << false;
+        QTest::newRow("silent") << true;
+    }
+    void aFailedFloorReadKeepsTheOldPlan()
+    {
+        QFETCH(bool, silent);
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        awaitTask(state.refreshTables());
+        state.selectedTable = state.floors[0].tables[2];
+        QVERIFY(m_backoffice.script(Json{{"path", "/api/floors"}, {"status", 500}}));
+        awaitTask(state.refreshTables(silent));
+        QCOMPARE(state.floors.size(), 2);
+        QCOMPARE(state.selectedTable->id, 3);
+        QCOMPARE(state.tablesError.has_value(), !silent);
+        QVERIFY(!state.isLoadingTables);
+    }
+
+    void aServiceTypeLoadKeepsALocalCustomerWhenTheOrderHasNone()
+    {
+        createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"},
+                         {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}})}});
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        CustomerModel walkIn;
+        walkIn.id = 77;
+        state.selectedCustomer = walkIn;
+        awaitTask(state.loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
+        QCOMPARE(state.items.size(), 1);
+        QVERIFY(state.activeOrderId.has_value());
+        QCOMPARE(state.selectedCustomer->id, 77);
+
+        awaitTask(state.loadPendingOrderForServiceType(QStringLiteral("Delivery")));
+        QVERIFY(!state.activeOrderId);
+        QVERIFY(state.items.isEmpty());
+        QVERIFY(!state.selectedCustomer);
+    }
+
+    void clearingTheItemsOfABillKeepsTheOrderAsPending()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.serviceType = QStringLiteral("Takeaway");
+        state.addToCart(latte(), {}, {}, 0);
+        waitForPushes(state);
+        const int id = *state.activeOrderId;
+        state.activeOrderStatus = QStringLiteral("Billing");
+
+        awaitTask(state.clearOrderItems());
+        QCOMPARE(state.activeOrderId, std::optional<int>(id));
+        QCOMPARE(state.activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QVERIFY(state.items.isEmpty());
+        QVERIFY(orderRequests().contains(QStringLiteral("POST /api/orders/%1/clear-items").arg(id)));
+    }
+
+    void voidAndDeleteWithoutAnOrderSendNothing()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.serviceType = QStringLiteral("Dine-in");
+        state.items.append(CartItem{latte(), 1});
+        awaitTask(state.voidOrder());
+        QVERIFY(state.items.isEmpty());
+        state.items.append(CartItem{latte(), 1});
+        awaitTask(state.deleteOrder());
+        QVERIFY(state.items.isEmpty());
+        for (const QString& request : orderRequests())
+            QVERIFY2(request == QLatin1String("GET /api/orders"), qPrintable(request)); // table refreshes only
+    }
+};
+
+QTEST_GUILESS_MAIN(TestActiveOrder)
+#include "test_active_order.moc"

@@ -1,0 +1,188 @@
+#include "models/record_error.h"
+#include "state/pos_state.h"
+
+#include <QtTest>
+
+// The open order as the back office receives it, and the cart lines read back from it.
+namespace {
+using Json = nlohmann::ordered_json;
+
+Product product(int id, const QString& name, double price)
+{
+    Product p;
+    p.id = id;
+    p.name = name;
+    p.price = price;
+    return p;
+}
+
+FloorModel floor(const QString& name)
+{
+    FloorModel f;
+    f.id = 1;
+    f.name = name;
+    return f;
+}
+
+TableModel table(int id, const QString& name)
+{
+    TableModel t;
+    t.id = id;
+    t.name = name;
+    return t;
+}
+} // namespace
+
+class TestOrderDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void serviceTypeLabel_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("withFloor");
+        QTest::addColumn<bool>("withTable");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("dine-in on a table") << "Dine-in" << true << true << "Dine-in (Ground - T4)";
+        QTest::newRow("dine-in, table without floor") << "Dine-in" << false << true << "Dine-in (T4)";
+        QTest::newRow("pass on a table") << "Order Pass" << true << true << "Order Pass (Ground - T4)";
+        QTest::newRow("pass at the counter") << "Order Pass" << true << false << "Order Pass";
+        QTest::newRow("takeaway ignores the table") << "Takeaway" << true << true << "Takeaway";
+    }
+    void serviceTypeLabel()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, withFloor);
+        QFETCH(bool, withTable);
+        QFETCH(QString, label);
+        PosState state;
+        state.serviceType = type;
+        if (withFloor)
+            state.selectedFloor = floor(QStringLiteral("Ground"));
+        if (withTable)
+            state.selectedTable = table(4, QStringLiteral("T4"));
+        QCOMPARE(state.serviceTypeLabel(), label);
+    }
+
+    // Key order, number forms and the modifier rows are what the back office reads.
+    void documentListsEveryLineWithItsModifierRows()
+    {
+        PosState state;
+        state.serviceType = QStringLiteral("Dine-in");
+        state.selectedFloor = floor(QStringLiteral("Ground"));
+        state.selectedTable = table(4, QStringLiteral("T4"));
+        state.cashierId = QStringLiteral("EMP-7");
+        CustomerModel customer;
+        customer.id = 12;
+        customer.name = QStringLiteral("Sokha");
+        customer.phone = QStringLiteral("012345678");
+        state.selectedCustomer = customer;
+
+        CartItem line;
+        line.product = product(5, QStringLiteral("Latte"), 3.0);
+        line.quantity = 2;
+        line.printedQuantity = 1;
+        line.selectedModifiers = {{31, QStringLiteral("Milk - Oat"), 0.5}, {0, QStringLiteral("Less sugar"), 0}};
+        line.comment = QStringLiteral("hot");
+        line.expirationDate = QDateTime(QDate(2027, 1, 31), QTime(0, 0), Qt::UTC);
+        state.items = {line};
+
+        const std::string expected =
+            R"j({"cashierId":"EMP-7","paymentMethod":"Cash","serviceType":"Dine-in (Ground - T4)","tableId":4,)j"
+            R"j("customerId":12,"customerName":"Sokha","customerPhone":"012345678","loyaltyPointsRedeemed":0,)j"
+            R"j("loyaltyPointsDiscountAmount":0.0,"loyaltyPointsEarned":0,"status":"Pending","paidAmount":0.0,)j"
+            R"j("discountType":"Percentage","discountValue":0.0,"discountAmount":0.0,"taxAmount":0.7,"subTotal":7.0,)j"
+            R"j("items":[{"productId":5,"productName":"Latte","quantity":2.0,"printedQuantity":1.0,"discountType":null,)j"
+            R"j("discountValue":0.0,"discountAmount":0.0,"comment":"hot","productStockItemId":null,"serialNumber":null,)j"
+            R"j("lotBatchNumber":null,"expirationDate":"2027-01-31T00:00:00.000Z"},)j"
+            R"j({"productId":31,"productName":"  └ Milk - Oat","quantity":2.0,"discountType":"Percentage","discountValue":0.0,"discountAmount":0.0},)j"
+            R"j({"productId":0,"productName":"  └ Less sugar","quantity":2.0,"discountType":"Percentage","discountValue":0.0,"discountAmount":0.0}]})j";
+        QCOMPARE(QString::fromStdString(state.buildOrderDocument().dump()), QString::fromStdString(expected));
+    }
+
+    void documentOutsideDineInHasNoTableAndKeepsTheStatus()
+    {
+        PosState state;
+        state.serviceType = QStringLiteral("Order Pass");
+        state.selectedTable = table(4, QStringLiteral("T4"));
+        state.activeOrderStatus = QStringLiteral("Billing");
+        state.discountType = QStringLiteral("FixedAmount");
+        state.fixedDiscountAmount = 1.25;
+        state.discountPercentage = 50;
+        const Json document = state.buildOrderDocument();
+        QVERIFY(document["tableId"].is_null());
+        QCOMPARE(document["status"].get<std::string>(), std::string("Billing"));
+        QCOMPARE(document["discountValue"].get<double>(), 1.25);
+        QVERIFY(document["items"].empty());
+    }
+
+    void orderRowsBecomeLinesAndModifiers()
+    {
+        PosState state;
+        Product coffee = product(1, QStringLiteral("Iced Coffee"), 2.5);
+        coffee.printerLocation = QStringLiteral("Bar");
+        coffee.description = QStringLiteral("house blend");
+        state.products = {coffee};
+        ProductSize large;
+        large.id = QStringLiteral("L");
+        large.productId = 1;
+        large.name = QStringLiteral("Large");
+        large.price = 3.5;
+        large.sizeProductId = 101;
+        state.productSizes = {large};
+
+        const Json rows = Json::parse(R"j([
+            {"productId": 40, "productName": "  └ Orphan", "unitPrice": 0.25},
+            {"productId": 1, "productName": "Old name", "unitPrice": 9.99, "quantity": 2, "printedQuantity": 1.0,
+             "discountType": "FixedAmount", "discountValue": 0.5, "comment": "no ice", "productStockItemId": 7,
+             "serialNumber": "SN-1", "lotBatchNumber": null, "expirationDate": "not a date"},
+            {"productId": 31, "productName": "  └ Milk - Oat", "unitPrice": 0.5},
+            {"productId": 32.0, "productName": "└Shot ", "unitPrice": 1},
+            {"productId": 101, "productName": "Iced Coffee (Large)", "unitPrice": 3.5},
+            {"productId": 999, "productName": "Retired cake", "unitPrice": 4.0}
+        ])j");
+        const QList<CartItem> lines = state._readOrderLines(rows);
+        QCOMPARE(lines.size(), 4);
+
+        // A modifier row before any line is a line of its own, name unchanged.
+        QCOMPARE(lines[0].product.name, QStringLiteral("  └ Orphan"));
+        QCOMPARE(lines[0].quantity, 1.0);
+        QCOMPARE(lines[0].discountType, std::optional<QString>(QStringLiteral("Percentage")));
+
+        // A catalogue product keeps today's name and price, not the order's.
+        QCOMPARE(lines[1].product, coffee);
+        QCOMPARE(lines[1].quantity, 2.0);
+        QCOMPARE(lines[1].printedQuantity, 1.0);
+        QCOMPARE(lines[1].discountValue, 0.5);
+        QCOMPARE(lines[1].productStockItemId, std::optional<int>(7));
+        QCOMPARE(lines[1].serialNumber, std::optional<QString>(QStringLiteral("SN-1")));
+        QVERIFY(!lines[1].lotBatchNumber);
+        QVERIFY(!lines[1].expirationDate);
+        const QList<CartItemModifier> modifiers{{31, QStringLiteral("Milk - Oat"), 0.5}, {32, QStringLiteral("Shot"), 1.0}};
+        QCOMPARE(lines[1].selectedModifiers, modifiers);
+
+        // A size takes the order's name and price and its parent's station.
+        QCOMPARE(lines[2].product.id, 101);
+        QCOMPARE(lines[2].product.name, QStringLiteral("Iced Coffee (Large)"));
+        QCOMPARE(lines[2].product.price, 3.5);
+        QCOMPARE(lines[2].product.printerLocation, std::optional<QString>(QStringLiteral("Bar")));
+        QVERIFY(lines[2].product.description.isEmpty());
+
+        // A product gone from the catalogue keeps what the order says.
+        QCOMPARE(lines[3].product.name, QStringLiteral("Retired cake"));
+        QCOMPARE(lines[3].product.price, 4.0);
+        QCOMPARE(lines[3].product.trackingUnit, QStringLiteral("pcs"));
+    }
+
+    void aRowOfTheWrongKindFailsTheReading()
+    {
+        PosState state;
+        const Json rows = Json::parse(R"j([{"productId": 1, "productName": "Tea"}, {"productName": "Cake", "quantity": "two"}])j");
+        QList<CartItem> built;
+        QVERIFY_THROWS_EXCEPTION(RecordError, state._readOrderLines(rows, &built));
+        QCOMPARE(built.size(), 1); // what was read before the fault stays readable
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderDocument)
+#include "test_order_document.moc"
