@@ -1,7 +1,9 @@
 #include "backoffice_fixture.h"
+#include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
+#include "virtual_printer_fixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +37,7 @@ class TestActiveOrder : public QObject {
     Q_OBJECT
 
     BackofficeFixture m_backoffice;
+    VirtualPrinterFixture m_kitchen;
     std::unique_ptr<QTemporaryDir> m_dir;
 
     // Method and path of every order request since the last reset.
@@ -70,7 +73,12 @@ private slots:
     {
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_kitchen.start(&error), qPrintable(error));
+        PrintTimings timings;
+        timings.afterDocumentWaitMs = 50;
+        PrintTransport::setTimingsForTesting(timings);
     }
+    void cleanupTestCase() { PrintTransport::resetTimings(); }
     void init()
     {
         ApiService::setBaseUrl(m_backoffice.apiUrl());
@@ -292,6 +300,51 @@ private slots:
         QVERIFY(orderRequests().contains(QStringLiteral("POST /api/orders/%1/clear-items").arg(id)));
     }
 
+    // The kitchen hears of the taken-back dishes before the order is voided.
+    void voidingAPrintedOrderPrintsItsCancellationsFirst_data()
+    {
+        QTest::addColumn<double>("printed");
+        QTest::addColumn<int>("tickets");
+        QTest::newRow("printed") << 2.0 << 1;
+        QTest::newRow("never printed") << 0.0 << 0;
+    }
+    void voidingAPrintedOrderPrintsItsCancellationsFirst()
+    {
+        QFETCH(double, printed);
+        QFETCH(int, tickets);
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        PrinterLocationConfig kitchen;
+        kitchen.locationName = QStringLiteral("Kitchen");
+        kitchen.connectionType = QStringLiteral("Network POS 80mm");
+        kitchen.ipAddress = QStringLiteral("127.0.0.1");
+        kitchen.port = m_kitchen.port();
+        state.printerLocationConfigs = {kitchen};
+        state.serviceType = QStringLiteral("Takeaway");
+        Product soup = latte();
+        soup.name = QStringLiteral("Soup");
+        soup.printerLocation = QStringLiteral("Kitchen");
+        state.items = {CartItem{soup, 2, printed}};
+        awaitTask(state.syncActiveOrder());
+        const int id = *state.activeOrderId;
+        const int jobsBefore = m_kitchen.jobCount();
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state.voidOrder());
+        QVERIFY(m_kitchen.waitForJobs(jobsBefore + tickets));
+        QTest::qWait(100);
+        QCOMPARE(m_kitchen.jobCount(), jobsBefore + tickets);
+        const QStringList requests = orderRequests();
+        QCOMPARE(requests.last(), QStringLiteral("POST /api/orders/%1/void").arg(id));
+        if (tickets > 0) // marked printed (pushed) only after the ticket went out, and before the void
+            QCOMPARE(requests.count(QStringLiteral("PUT /api/orders/%1").arg(id)), 2);
+        QVERIFY(!state.activeOrderId);
+        QVERIFY(state.items.isEmpty());
+        QVERIFY(state.pendingCancellations.isEmpty());
+        for (const Json& order : m_backoffice.data()["orders"])
+            if (order["id"].get<int>() == id)
+                QCOMPARE(text(order["status"]), QStringLiteral("Voided"));
+    }
+
     void voidAndDeleteWithoutAnOrderSendNothing()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
@@ -307,5 +360,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestActiveOrder)
+QTEST_MAIN(TestActiveOrder)
 #include "test_active_order.moc"
