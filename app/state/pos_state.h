@@ -544,6 +544,11 @@ private:
     void _startOrderPush();      // the active-order push queue starts here
     bool _customerMayRedeem() const;
     QCoro::Task<void> _runOrderPushLoop();
+    // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
+    QCoro::Task<void> _forgetActiveOrder();
+    // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
+    // leaving the lines read until then.
+    void _adoptOrder(const Json& order);
     // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
     QCoro::Task<void> _applyOrderHeader(Json order);
     double _effectiveRedemptionRate() const;

@@ -144,6 +144,14 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
     return lines;
 }
 
+void PosState::_adoptOrder(const Json& order)
+{
+    activeOrderId = wholeOrNone(order, "id");
+    activeOrderStatus = textOrNone(order, "status");
+    const auto rows = order.find("orderItems");
+    _readOrderLines(rows != order.end() ? *rows : Json(), &items);
+}
+
 // The order discount first (a wrong value fails the load), then the customer and the points
 // redeemed, whose look-up may fail without failing the load. What the order does not set keeps
 // what the store held.
@@ -198,11 +206,7 @@ QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString type)
             activeOrderStatus.reset();
             clearCart();
         } else {
-            activeOrderId = wholeOrNone(*order, "id");
-            activeOrderStatus = textOrNone(*order, "status");
-            items.clear();
-            const auto rows = order->find("orderItems");
-            items = _readOrderLines(rows != order->end() ? *rows : Json());
+            _adoptOrder(*order);
             co_await _applyOrderHeader(*order);
             if (!self)
                 co_return;
@@ -263,11 +267,8 @@ QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> for
         if (!self)
             co_return;
         if (order) {
-            activeOrderId = wholeOrNone(*order, "id");
-            activeOrderStatus = textOrNone(*order, "status");
+            _adoptOrder(*order);
             waitingNumber = activeOrderId ? orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
-            const auto rows = order->find("orderItems");
-            _readOrderLines(rows != order->end() ? *rows : Json(), &items);
             const QString type = textOrNone(*order, "serviceType").value_or(QString());
             if (type.startsWith(kDineIn))
                 serviceType = kDineIn;
@@ -305,14 +306,10 @@ QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
             notify();
             co_return false;
         }
-        activeOrderId = wholeOrNone(*order, "id");
-        activeOrderStatus = textOrNone(*order, "status");
         passCode = textOrNone(*order, "passCode");
         serviceType = kOrderPass;
         selectedTable.reset();
-        items.clear();
-        const auto rows = order->find("orderItems");
-        _readOrderLines(rows != order->end() ? *rows : Json(), &items);
+        _adoptOrder(*order);
         co_await _applyOrderHeader(*order);
         if (!self)
             co_return false;

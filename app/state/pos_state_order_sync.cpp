@@ -186,6 +186,21 @@ QCoro::Task<void> PosState::setServiceType(QString type)
         notify();
 }
 
+QCoro::Task<void> PosState::_forgetActiveOrder()
+{
+    QPointer<PosState> self(this);
+    clearCart();
+    selectedTable.reset();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    if (serviceType == kDineIn) {
+        co_await refreshTables();
+        if (!self)
+            co_return;
+    }
+    notify();
+}
+
 QCoro::Task<void> PosState::voidOrder()
 {
     QPointer<PosState> self(this);
@@ -218,16 +233,7 @@ QCoro::Task<void> PosState::voidOrder()
         if (!self)
             co_return;
     }
-    clearCart();
-    selectedTable.reset();
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    if (serviceType == kDineIn) {
-        co_await refreshTables();
-        if (!self)
-            co_return;
-    }
-    notify();
+    co_await _forgetActiveOrder();
 }
 
 QCoro::Task<void> PosState::deleteOrder()
@@ -244,16 +250,7 @@ QCoro::Task<void> PosState::deleteOrder()
         if (!self)
             co_return;
     }
-    clearCart();
-    selectedTable.reset();
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    if (serviceType == kDineIn) {
-        co_await refreshTables();
-        if (!self)
-            co_return;
-    }
-    notify();
+    co_await _forgetActiveOrder();
 }
 
 QCoro::Task<void> PosState::clearOrderItems()
