@@ -420,7 +420,9 @@ public:
     // version that the owning subsystem completes in its own file.
     // ------------------------------------------------------------------------------------
     QCoro::Task<void> refreshPaymentMethods();                    // pos_state_checkout.cpp
-    void _handleRemoteOrderUpdate(const Json& update);            // pos_state_tables.cpp
+    // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
+    // when it is concerned. Ignored while this terminal's own push runs. Never raises.
+    QCoro::Task<void> _handleRemoteOrderUpdate(Json update); // pos_state_live_updates.cpp
 
     // ------------------------------------------------------------------------------------
     // The active order: push, read-back, service type, void/delete/clear

@@ -127,9 +127,3 @@ void PosState::startChangeTable()
     clearCart(); // notifies
     refreshTables(); // not awaited: the floor plan shows its own progress
 }
-
-// Hook: live order updates refresh tables and the open order once those operations exist.
-void PosState::_handleRemoteOrderUpdate(const Json& update)
-{
-    stateConsole(QStringLiteral("Real-time sync: order update received: ") + QString::fromStdString(update.dump()));
-}

@@ -1,0 +1,126 @@
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "task_wait.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// What a terminal does with another terminal's "OrderUpdated": told by the requests it makes.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+} // namespace
+
+class TestLiveOrderUpdates : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+
+    QStringList requests()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.journal())
+            out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+    }
+
+    void updateIsHandledAsItConcernsTheCart_data()
+    {
+        QTest::addColumn<QString>("branch");      // the terminal's; empty: none known
+        QTest::addColumn<QString>("serviceType");
+        QTest::addColumn<int>("table");           // selected table id; 0: none
+        QTest::addColumn<int>("activeOrder");     // 0: none
+        QTest::addColumn<QString>("passCode");
+        QTest::addColumn<bool>("pushing");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("floorReads");  // each table refresh reads the floors, then the orders
+        QTest::addColumn<int>("orderListReads");
+        QTest::addColumn<QStringList>("reloads");
+
+        const QStringList none;
+        QTest::newRow("branch as a number matches its text")
+            << "7" << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":7,"serviceType":"Delivery"})" << 1 << 1 << none;
+        QTest::newRow("no branch known compares with 1")
+            << "" << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":"2"})" << 0 << 0 << none;
+        QTest::newRow("another branch is ignored")
+            << "1" << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":"2","orderId":42})" << 0 << 0 << none;
+        QTest::newRow("own push in flight drops the update")
+            << "1" << "Takeaway" << 0 << 42 << "" << true << R"({"orderId":42})" << 0 << 0 << none;
+        QTest::newRow("same order id as text")
+            << "1" << "Takeaway" << 0 << 42 << "" << false << R"({"orderId":"42"})" << 1 << 1
+            << QStringList{QStringLiteral("GET /api/orders/service-type/Takeaway/pending")};
+        QTest::newRow("an id that is no number matches nothing")
+            << "1" << "Dine-in" << 5 << 42 << "" << false << R"({"orderId":"abc","tableId":6})" << 1 << 1 << none;
+        QTest::newRow("the selected table")
+            << "1" << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":5})" << 2 << 2
+            << QStringList{QStringLiteral("GET /api/orders/table/5/pending")};
+        QTest::newRow("another table only refreshes")
+            << "1" << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":6})" << 1 << 1 << none;
+        QTest::newRow("order passes without an open pass re-read the list")
+            << "1" << "Order Pass" << 0 << 0 << "" << false << R"({"serviceType":"Takeaway"})" << 1 << 2
+            << QStringList{};
+        QTest::newRow("a raw payload reloads the open pass")
+            << "1" << "Order Pass" << 0 << 0 << "K7Q2XM" << false << R"({"raw":"ping"})" << 1 << 2
+            << QStringList{QStringLiteral("GET /api/orders/by-passcode/K7Q2XM")};
+        QTest::newRow("service type compared loosely")
+            << "1" << "Takeaway" << 0 << 0 << "" << false << R"({"serviceType":"  takeaway "})" << 1 << 1
+            << QStringList{QStringLiteral("GET /api/orders/service-type/Takeaway/pending")};
+        QTest::newRow("another service type only refreshes")
+            << "1" << "Takeaway" << 0 << 0 << "" << false << R"({"serviceType":"Delivery"})" << 1 << 1 << none;
+    }
+    void updateIsHandledAsItConcernsTheCart()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QString, serviceType);
+        QFETCH(int, table);
+        QFETCH(int, activeOrder);
+        QFETCH(QString, passCode);
+        QFETCH(bool, pushing);
+        QFETCH(QString, payload);
+        QFETCH(int, floorReads);
+        QFETCH(int, orderListReads);
+        QFETCH(QStringList, reloads);
+
+        ApiService::branchId = branch.isEmpty() ? std::nullopt : std::optional<QString>(branch);
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        state.serviceType = serviceType;
+        if (table) {
+            TableModel t;
+            t.id = table;
+            t.name = QStringLiteral("T%1").arg(table);
+            state.selectedTable = t;
+        }
+        if (activeOrder)
+            state.activeOrderId = activeOrder;
+        if (!passCode.isEmpty())
+            state.passCode = passCode;
+        if (pushing)
+            state.syncRequestCount = 1;
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state._handleRemoteOrderUpdate(Json::parse(payload.toStdString())));
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), orderListReads);
+        QTest::qWait(50);
+
+        QStringList seen = requests();
+        seen.removeAll(QStringLiteral("GET /api/floors"));
+        seen.removeAll(QStringLiteral("GET /api/orders"));
+        QCOMPARE(seen, reloads);
+        QCOMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveOrderUpdates)
+#include "test_live_order_updates.moc"
