@@ -1,0 +1,195 @@
+#include "screens/tables/order_selection_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/json_read.h"
+#include "screens/signin/signin_widgets.h"
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+#include "state/pos_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString textOf(const Json& object, const char* key, const QString& fallback)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return fallback;
+    return JsonRead::textForm(*it);
+}
+
+double numberOf(const Json& object, const char* key, double fallback)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool isModifierRow(const QString& name)
+{
+    return name.startsWith(QStringLiteral("  \u2514")) || name.startsWith(QStringLiteral(" \u2514"))
+        || name.startsWith(QStringLiteral("\u2514"));
+}
+
+// One order as a card; the whole card is the tap target.
+class OrderCard : public QFrame {
+public:
+    OrderCard(int orderId, std::function<void(int)> onChoose, QWidget* parent)
+        : QFrame(parent), m_orderId(orderId), m_onChoose(std::move(onChoose))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            m_onChoose(m_orderId);
+    }
+
+private:
+    int m_orderId;
+    std::function<void(int)> m_onChoose;
+};
+} // namespace
+
+QString OrderSelectionDialog::summaryOf(const Json& order)
+{
+    QStringList parts;
+    const auto rows = order.find("orderItems");
+    if (rows != order.end() && rows->is_array()) {
+        for (const Json& row : *rows) {
+            if (!row.is_object())
+                continue;
+            const QString name = textOf(row, "productName", QString());
+            if (isModifierRow(name))
+                continue;
+            const double quantity = numberOf(row, "quantity", 1);
+            parts << QStringLiteral("%1x %2").arg(qint64(std::round(quantity))).arg(name);
+        }
+    }
+    const QString summary = parts.join(QStringLiteral(", "));
+    return summary.size() > 60 ? summary.left(57) + QStringLiteral("...") : summary;
+}
+
+QString OrderSelectionDialog::totalOf(const Json& order)
+{
+    return QLatin1Char('$') + QString::number(numberOf(order, "subTotal", 0), 'f', 2);
+}
+
+OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& table, const QList<Json>& orders,
+                                           QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_table(table)
+{
+    setObjectName(QStringLiteral("orderSelectionDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const bool dark = state.isDarkMode;
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(SigninStyle::dialogCard("OrderSelectionDialog", theme));
+    setFixedWidth(448);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 18, 24);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new ElidedLabel(this);
+    title->setText(::tr(QStringLiteral("select_order_table")) + QStringLiteral(" - ") + table.name);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    titleRow->addWidget(title, 1);
+    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+    close->setObjectName(QStringLiteral("orderSelectionClose"));
+    close->setFixedSize(36, 36);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
+                                        "background: transparent; } QPushButton:hover { background: %2; }")
+                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
+    connect(close, &QPushButton::clicked, this, [this] { done(); });
+    titleRow->addWidget(close);
+    layout->addLayout(titleRow);
+
+    auto* list = new QWidget(this);
+    auto* cards = new QVBoxLayout(list);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    const QColor green = QColor::fromRgba(0xFF10B981);
+    const QColor amber = QColor::fromRgba(0xFFF59E0B);
+    const QColor red = QColor::fromRgba(0xFFEF4444);
+    for (const Json& order : orders) {
+        const int id = int(numberOf(order, "id", 0));
+        auto* card = new OrderCard(id, [this](int chosen) { choose(chosen); }, list);
+        card->setObjectName(QStringLiteral("orderCard%1").arg(id));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#orderCard%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                                .arg(id)
+                                .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.divider)));
+        auto* body = new QVBoxLayout(card);
+        body->setContentsMargins(14, 12, 14, 12);
+        body->setSpacing(6);
+
+        auto* top = new QHBoxLayout;
+        auto* number = new QLabel(QStringLiteral("#%1").arg(id), card);
+        number->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppStyle::rgba(green)));
+        top->addWidget(number);
+        top->addStretch();
+        const QString status = textOf(order, "status", QStringLiteral("Pending"));
+        const QColor chip = status == QLatin1String("Billing") ? amber : red;
+        QColor chipFill = chip;
+        chipFill.setAlpha(38);
+        auto* statusChip = new QLabel(status, card);
+        statusChip->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1; background: %2; "
+                                                 "border-radius: 10px; padding: 3px 10px;")
+                                      .arg(AppStyle::rgba(chip), AppStyle::rgba(chipFill)));
+        top->addWidget(statusChip);
+        body->addLayout(top);
+
+        auto* summary = new QLabel(summaryOf(order), card);
+        summary->setWordWrap(true);
+        summary->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+        body->addWidget(summary);
+
+        auto* bottom = new QHBoxLayout;
+        auto* totalLabel = new QLabel(::tr(QStringLiteral("total_colon")), card);
+        totalLabel->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        bottom->addWidget(totalLabel);
+        bottom->addStretch();
+        auto* total = new QLabel(totalOf(order), card);
+        total->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        bottom->addWidget(total);
+        body->addLayout(bottom);
+        cards->addWidget(card);
+    }
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list shrinks to its cards and scrolls only when the window is too low for them.
+    list->adjustSize();
+    scroll->setMinimumHeight(std::min(list->sizeHint().height(), 520));
+    layout->addWidget(scroll);
+}
+
+void OrderSelectionDialog::choose(int orderId)
+{
+    m_state.selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
+    done(orderId);
+}
+
+void OrderSelectionDialog::show(QWidget* anchor, PosState& state, const TableModel& table, const QList<Json>& orders)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        return;
+    stack->openModal(new OrderSelectionDialog(state, table, orders), true); // not awaited
+}

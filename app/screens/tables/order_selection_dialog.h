@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/table_model.h"
+#include "shell/ui/layer_stack.h"
+
+#include <QList>
+#include <nlohmann/json.hpp>
+
+class PosState;
+
+// The open orders of one table, one card each; a tap loads that order into the cart. What it
+// shows is fixed when it opens.
+class OrderSelectionDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    OrderSelectionDialog(PosState& state, const TableModel& table, const QList<Json>& orders,
+                         QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {448, QFrame::sizeHint().height()}; }
+
+    // Opens the dialog over `anchor`'s window and returns at once.
+    static void show(QWidget* anchor, PosState& state, const TableModel& table, const QList<Json>& orders);
+
+    // "2x Iced Latte, 2x Cake": modifier rows left out, cut to 57 characters and "..." past 60.
+    static QString summaryOf(const Json& order);
+    // "$" and the order's "subTotal" with two decimals, whatever the base currency.
+    static QString totalOf(const Json& order);
+
+private:
+    void choose(int orderId);
+
+    PosState& m_state;
+    TableModel m_table;
+};

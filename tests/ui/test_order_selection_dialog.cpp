@@ -1,0 +1,101 @@
+#include "screens/tables/order_selection_dialog.h"
+#include "state/pos_state.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+// Picking one of a table's several open orders.
+namespace {
+using Json = nlohmann::ordered_json;
+
+TableModel table4()
+{
+    TableModel t;
+    t.id = 4;
+    t.name = QStringLiteral("T4");
+    t.status = QStringLiteral("Billing");
+    return t;
+}
+
+QList<Json> twoOrders()
+{
+    return {Json::parse(R"j({"id": 1024, "status": "Billing", "subTotal": 12.5, "orderItems": [
+                {"productName": "Iced Latte", "quantity": 2}, {"productName": "  └ Milk - Oat", "quantity": 2},
+                {"productName": "Cake", "quantity": 1.5}]})j"),
+            Json::parse(R"j({"id": 1031, "orderItems": [{"productName": "Fried rice"}]})j")};
+}
+} // namespace
+
+class TestOrderSelectionDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void summary_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("modifier rows leave no trace, halves round up")
+            << R"j({"orderItems": [{"productName": "Coffee", "quantity": 2}, {"productName": " └ Oat", "quantity": 2},
+                                   {"productName": "Cake", "quantity": 1.5}]})j"
+            << "2x Coffee, 2x Cake";
+        QTest::newRow("no rows") << R"j({})j" << "";
+        // "1x " + 57 letters = 60 characters: shown whole; one letter more is cut to 57 and "...".
+        QTest::newRow("sixty characters") << QStringLiteral(R"j({"orderItems": [{"productName": "%1"}]})j").arg(QString(57, u'a'))
+                                          << QStringLiteral("1x ") + QString(57, u'a');
+        QTest::newRow("sixty-one characters") << QStringLiteral(R"j({"orderItems": [{"productName": "%1"}]})j").arg(QString(58, u'a'))
+                                              << QStringLiteral("1x ") + QString(54, u'a') + QStringLiteral("...");
+    }
+    void summary()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, summary);
+        QCOMPARE(OrderSelectionDialog::summaryOf(Json::parse(order.toStdString())), summary);
+    }
+
+    void totalIsInDollarsWithTwoDecimals()
+    {
+        QCOMPARE(OrderSelectionDialog::totalOf(Json::parse(R"({"subTotal": 12.5})")), QStringLiteral("$12.50"));
+        QCOMPARE(OrderSelectionDialog::totalOf(Json::object()), QStringLiteral("$0.00"));
+    }
+
+    void tappingACardLoadsThatOrder()
+    {
+        PosState state;
+        LayerStack stack;
+        stack.resize(900, 700);
+        auto* page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        OrderSelectionDialog::show(page, state, table4(), twoOrders());
+        QCOMPARE(stack.modalCount(), 1);
+        if (const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS"); !folder.isEmpty())
+            stack.grab().save(folder + QStringLiteral("/order-selection.png"));
+
+        QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard1031"));
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(state.selectedTable->id, 4);
+        QVERIFY(state.isLoadingOrder); // the load of order 1031 has started
+        QTRY_COMPARE(stack.modalCount(), 0);
+    }
+
+    void closingChoosesNothing()
+    {
+        PosState state;
+        LayerStack stack;
+        stack.resize(900, 700);
+        auto* page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        OrderSelectionDialog::show(page, state, table4(), twoOrders());
+        auto* close = stack.findChild<QPushButton*>(QStringLiteral("orderSelectionClose"));
+        QVERIFY(close);
+        close->click();
+        QTRY_COMPARE(stack.modalCount(), 0);
+        QVERIFY(!state.selectedTable);
+        QVERIFY(!state.isLoadingOrder);
+    }
+};
+
+QTEST_MAIN(TestOrderSelectionDialog)
+#include "test_order_selection_dialog.moc"
