@@ -482,6 +482,19 @@ public:
     // ------------------------------------------------------------------------------------
     // Bills, reprints and membership receipts (pos_state_bill.cpp)
     // ------------------------------------------------------------------------------------
+    // The cart's order on paper before payment. A table or pass order is first saved as
+    // "Billing" (a failure there is only a console line); then the waiting number, the bill
+    // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
+    // after the save reach the caller once isPrintingBill is cleared.
+    QCoro::Task<void> printBill();
+    // A past order's receipt again, through routing as a manual print. Never raises; an order
+    // holding a value of the wrong type prints nothing.
+    QCoro::Task<void> reprintOrderReceipt(Json order);
+    // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
+    QCoro::Task<void> printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
+                                             QString customerPhone, std::optional<QString> notes, double amount,
+                                             double balanceAfter, double balanceBefore, QString paymentMethod,
+                                             std::optional<QString> referenceNo = std::nullopt);
 
     // ------------------------------------------------------------------------------------
     // Order passes (pos_state_order_passes.cpp)

@@ -1,0 +1,265 @@
+#include "state/receipt_document_builder.h"
+
+#include "models/json_read.h"
+#include "models/json_write.h"
+#include "state/pos_state.h"
+
+#include <algorithm>
+
+namespace {
+using Json = ReceiptDocumentBuilder::Json;
+
+const QString kPercentage = QStringLiteral("Percentage");
+
+Json textOrNull(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json();
+}
+
+double orderDiscountValue(const PosState& state)
+{
+    return state.discountType == kPercentage ? state.discountPercentage : state.fixedDiscountAmount;
+}
+
+// Stored orders: a key that is absent or null takes the fallback; a value of another type raises.
+double realOr(const Json& object, const char* key, double fallback)
+{
+    return JsonRead::real(object, {key}).value_or(fallback);
+}
+
+Json realOrNull(const Json& object, const char* key)
+{
+    return JsonWrite::real(JsonRead::real(object, {key}));
+}
+
+int wholeOr(const Json& object, const char* key, int fallback)
+{
+    const std::optional<double> value = JsonRead::real(object, {key});
+    return value ? int(*value) : fallback;
+}
+
+QString textOr(const Json& object, const char* key, const QString& fallback)
+{
+    return JsonRead::text(object, {key}).value_or(fallback);
+}
+
+// A value printed as the back office stored it.
+Json stored(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? Json() : *it;
+}
+
+bool isModifierRow(const QString& name)
+{
+    return name.startsWith(QStringLiteral("  \u2514")) || name.startsWith(QStringLiteral(" \u2514"))
+        || name.startsWith(QStringLiteral("\u2514"));
+}
+} // namespace
+
+std::string ReceiptDocumentBuilder::isoUtc(const QDateTime& now)
+{
+    return now.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+Json ReceiptDocumentBuilder::billOrderDocument(const PosState& state)
+{
+    Json document = state.buildOrderDocument();
+    document["status"] = "Billing";
+    document["discountAmount"] = state.orderDiscountAmount();
+    for (Json& line : document["items"]) {
+        for (const char* key : {"comment", "productStockItemId", "serialNumber", "lotBatchNumber", "expirationDate"})
+            line.erase(key);
+    }
+    return document;
+}
+
+Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
+{
+    Json items = Json::array();
+    for (const CartItem& line : state.items) {
+        Json modifiers = Json::array();
+        for (const CartItemModifier& modifier : line.selectedModifiers)
+            modifiers.push_back(state.modifierText(modifier).toStdString());
+        const double total = line.quantity * (line.product.price + line.modifiersSum()) - line.discountAmount();
+        Json item;
+        item["name"] = line.product.name.toStdString();
+        item["qty"] = double(line.quantity);
+        item["unitPrice"] = double(line.product.price);
+        item["total"] = total > 0 ? total : 0.0;
+        item["modifiers"] = std::move(modifiers);
+        item["printerLocation"] = textOrNull(line.product.printerLocation);
+        item["comment"] = textOrNull(line.comment);
+        item["discountType"] = textOrNull(line.discountType);
+        item["discountValue"] = double(line.discountValue);
+        item["itemDeductUnit"] = line.product.trackingUnit.toStdString();
+        item["serialNumber"] = textOrNull(line.serialNumber);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptItems,
+                                          const std::optional<QString>& waitingNumber, const QDateTime& now)
+{
+    const bool customer = state.selectedCustomer.has_value();
+    Json document;
+    document["orderNumber"] = state.activeOrderId ? "#" + std::to_string(*state.activeOrderId) : std::string("DRAFT");
+    document["waitingNumber"] = textOrNull(waitingNumber);
+    document["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    document["orderDate"] = isoUtc(now);
+    document["paymentMethod"] = "UNPAID BILL";
+    document["serviceType"] = state.serviceTypeLabel().toStdString();
+    document["passCode"] = textOrNull(state.passCode);
+    document["cashierId"] = state.cashierId.toStdString();
+    document["storeName"] = state.storeName.toStdString();
+    document["storeAddress"] = state.storeAddress.toStdString();
+    document["storePhone"] = state.storePhone.toStdString();
+    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["subTotal"] = state.subtotal();
+    document["discountAmount"] = state.orderDiscountAmount();
+    document["totalDiscountAmount"] = state.discountAmount();
+    document["discountType"] = state.discountType.toStdString();
+    document["discountValue"] = orderDiscountValue(state);
+    document["taxAmount"] = state.taxAmount();
+    document["taxPercentage"] = state.taxPercentage;
+    document["taxType"] = state.taxType.toStdString();
+    document["totalAmount"] = state.total();
+    document["customerId"] = customer ? Json(state.selectedCustomer->id) : Json();
+    document["customerName"] = customer ? Json(state.selectedCustomer->name.toStdString()) : Json();
+    document["customerPhone"] = customer ? Json(state.selectedCustomer->phone.toStdString()) : Json();
+    document["loyaltyPointsEarned"] = state.estimatedPointsEarned();
+    document["loyaltyPointsRedeemed"] = state.loyaltyPointsRedeemed;
+    document["loyaltyPointsDiscountAmount"] = state.loyaltyDiscountAmount;
+    document["receiptItems"] = std::move(receiptItems);
+    return document;
+}
+
+Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Json& orderItems)
+{
+    Json items = Json::array();
+    if (orderItems.is_null())
+        return items;
+    if (!orderItems.is_array())
+        JsonRead::fail("orderItems", "a list", orderItems);
+    for (const Json& row : orderItems) {
+        JsonRead::requireObject(row, "orderItems");
+        const QString name = textOr(row, "productName", QString());
+        const double unitPrice = realOr(row, "unitPrice", 0);
+        if (isModifierRow(name) && !items.empty()) {
+            QString text = name.trimmed().remove(QStringLiteral("\u2514")).trimmed();
+            if (unitPrice != 0)
+                text += QStringLiteral(" (+") + state.formatPrice(unitPrice) + QLatin1Char(')');
+            items.back()["modifiers"].push_back(text.toStdString());
+            continue;
+        }
+        const Product product = state._resolveProductWithParent(wholeOr(row, "productId", 0), name, unitPrice);
+        // The unit the sale deducted, when the back office sent the line's product along.
+        std::optional<QString> unit;
+        const auto lineProduct = row.find("product");
+        if (lineProduct != row.end() && lineProduct->is_object())
+            unit = JsonRead::anyText(*lineProduct, {"trackingUnit"});
+
+        Json item;
+        item["name"] = name.toStdString();
+        item["qty"] = realOr(row, "quantity", 1);
+        item["unitPrice"] = unitPrice;
+        item["total"] = realOr(row, "subTotal", 0);
+        item["modifiers"] = Json::array();
+        item["printerLocation"] = textOrNull(product.printerLocation);
+        item["discountType"] = textOr(row, "discountType", kPercentage).toStdString();
+        item["discountValue"] = realOr(row, "discountValue", 0);
+        item["itemDeductUnit"] = unit.value_or(product.trackingUnit).toStdString();
+        item["serialNumber"] = stored(row, "serialNumber");
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& order, const QDateTime& now)
+{
+    JsonRead::requireObject(order, "order");
+    const Json receiptItems = reprintReceiptItems(state, stored(order, "orderItems"));
+    const QString paymentMethod = textOr(order, "paymentMethod", QStringLiteral("Unknown"));
+    const bool cash = paymentMethod == QLatin1String("Cash");
+    const bool card = paymentMethod == QLatin1String("Card");
+    const bool qr = paymentMethod == QLatin1String("QR");
+
+    Json cardSuffix;
+    if (card) {
+        if (const std::optional<QString> number = JsonRead::anyText(order, {"cardNumber"}))
+            cardSuffix = number->right(4).toStdString();
+    }
+    const double storedDiscount = realOr(order, "discountAmount", 0);
+    const double loyaltyDiscount = realOr(order, "loyaltyPointsDiscountAmount", 0);
+    std::optional<QString> waitingNumber = JsonRead::text(order, {"waitingNumber"});
+    if (!waitingNumber) {
+        if (const std::optional<double> id = JsonRead::real(order, {"id"}))
+            waitingNumber = state.orderWaitingNumbers.value(int(*id));
+    }
+
+    Json document;
+    document["orderNumber"] = textOr(order, "orderNumber", QString()).toStdString();
+    document["waitingNumber"] = textOrNull(waitingNumber);
+    document["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    const std::optional<QString> orderDate = JsonRead::text(order, {"orderDate"});
+    document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
+    document["paymentMethod"] = paymentMethod.toStdString();
+    document["serviceType"] = textOr(order, "serviceType", QStringLiteral("Walk-in")).toStdString();
+    document["cashierId"] = textOr(order, "cashierId", state.cashierId).toStdString();
+    document["storeName"] = state.storeName.toStdString();
+    document["storeAddress"] = state.storeAddress.toStdString();
+    document["storePhone"] = state.storePhone.toStdString();
+    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["subTotal"] = realOr(order, "subTotal", 0);
+    document["discountAmount"] = std::max(0.0, storedDiscount - loyaltyDiscount);
+    document["totalDiscountAmount"] = storedDiscount;
+    document["discountType"] = textOr(order, "discountType", kPercentage).toStdString();
+    document["discountValue"] = realOr(order, "discountValue", 0);
+    document["loyaltyPointsRedeemed"] = wholeOr(order, "loyaltyPointsRedeemed", 0);
+    document["loyaltyPointsDiscountAmount"] = loyaltyDiscount;
+    document["loyaltyPointsEarned"] = wholeOr(order, "loyaltyPointsEarned", 0);
+    document["customerId"] = stored(order, "customerId");
+    document["customerName"] = stored(order, "customerName");
+    document["customerPhone"] = stored(order, "customerPhone");
+    document["taxAmount"] = realOr(order, "taxAmount", 0);
+    document["taxPercentage"] = realOr(order, "taxPercentage", state.taxPercentage);
+    document["taxType"] = textOr(order, "taxType", state.taxType).toStdString();
+    document["totalAmount"] = realOr(order, "totalAmount", 0);
+    document["cashReceived"] = cash ? realOrNull(order, "cashReceived") : Json();
+    document["cashChange"] = cash ? realOrNull(order, "cashChange") : Json();
+    document["cardName"] = card ? stored(order, "cardholderName") : Json();
+    document["cardSuffix"] = cardSuffix;
+    document["approvalCode"] = card ? stored(order, "transactionNumber") : Json();
+    document["qrRef"] = qr ? stored(order, "transactionNumber") : Json();
+    document["membershipCardNumber"] = stored(order, "membershipCardNumber");
+    document["membershipOldBalance"] = realOrNull(order, "membershipOldBalance");
+    document["membershipPaidAmount"] = realOrNull(order, "membershipPaidAmount");
+    document["membershipBalance"] = realOrNull(order, "membershipBalance");
+    document["receiptItems"] = receiptItems;
+    return document;
+}
+
+Json ReceiptDocumentBuilder::membershipDocument(const PosState& state, const MembershipActivity& activity,
+                                                const QDateTime& now)
+{
+    Json document;
+    document["storeName"] = state.storeName.toStdString();
+    document["storeAddress"] = state.storeAddress.toStdString();
+    document["storePhone"] = state.storePhone.toStdString();
+    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["isMembershipActivity"] = true;
+    document["membershipActivityType"] = activity.activityType.toStdString();
+    document["cardNumber"] = activity.cardNumber.toStdString();
+    document["customerName"] = activity.customerName.toStdString();
+    document["customerPhone"] = activity.customerPhone.toStdString();
+    document["amount"] = activity.amount;
+    document["paymentMethod"] = activity.paymentMethod.toStdString();
+    document["balanceBefore"] = activity.balanceBefore;
+    document["balanceAfter"] = activity.balanceAfter;
+    document["referenceNo"] = activity.referenceNo.value_or(QString()).toStdString();
+    document["notes"] = activity.notes.value_or(QString()).toStdString();
+    document["cashierId"] = state.cashierId.toStdString();
+    document["orderDate"] = isoUtc(now);
+    return document;
+}

@@ -1,0 +1,365 @@
+#include "backoffice_fixture.h"
+#include "printing/print_transport.h"
+#include "services/api_service.h"
+#include "shell/log_service.h"
+#include "state/pos_state.h"
+#include "state/receipt_document_builder.h"
+#include "task_wait.h"
+#include "test_support.h"
+#include "virtual_printer_fixture.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtTest>
+#include <memory>
+
+// Bills, reprints and membership receipts against the stand-in back office and one virtual
+// network printer that serves the Cashier Printer location (and, where a test says so, the
+// kitchen and label locations too). A printed document is checked by printing the expected
+// document through the same transport and comparing the two jobs.
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kMembershipWarning = QStringLiteral("Cashier Printer is set to None. Cannot print membership receipt.");
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+CartItem latte(double quantity, const std::optional<QString>& location)
+{
+    CartItem line;
+    line.product.id = 1;
+    line.product.name = QStringLiteral("Latte");
+    line.product.price = 2.5;
+    line.product.printerLocation = location;
+    line.quantity = quantity;
+    return line;
+}
+
+bool logged(const QString& message)
+{
+    for (const LogEntry& entry : LogService::logs()) {
+        if (entry.message == message)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestBillReprint : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    VirtualPrinterFixture m_printer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PosState> m_state;
+    const QDateTime m_now{QDate(2026, 1, 5), QTime(2, 30, 0, 125), Qt::UTC};
+
+    PrinterLocationConfig location(const char* name, const char* kind)
+    {
+        PrinterLocationConfig p;
+        p.locationName = QString::fromLatin1(name);
+        p.connectionType = QString::fromLatin1(kind);
+        p.ipAddress = QStringLiteral("127.0.0.1");
+        p.port = m_printer.port();
+        return p;
+    }
+
+    QStringList orderRequests()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.journal()) {
+            const QString path = text(entry["path"]);
+            if (path.startsWith(QLatin1String("/api/orders")) && text(entry["method"]) != QLatin1String("GET"))
+                out << text(entry["method"]) + QLatin1Char(' ') + path;
+        }
+        return out;
+    }
+
+    Json lastOrderBody()
+    {
+        Json body;
+        for (const Json& entry : m_backoffice.journal()) {
+            if (text(entry["path"]).startsWith(QLatin1String("/api/orders")) && text(entry["method"]) != QLatin1String("GET"))
+                body = Json::parse(entry["body"].get<std::string>());
+        }
+        return body;
+    }
+
+    // Prints the expected document after the printer's last job and checks job `job` is the same.
+    void compareJob(int job, const Json& expected)
+    {
+        const int last = m_printer.jobCount();
+        QVERIFY(awaitTask(m_state->printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
+        QVERIFY(m_printer.waitForJobs(last + 1));
+        QVERIFY2(m_printer.bytes(job) == m_printer.bytes(last + 1), "the document printed is not the one expected");
+    }
+
+    // No further job arrives.
+    void expectJobs(int count)
+    {
+        QVERIFY(m_printer.waitForJobs(count));
+        QTest::qWait(150);
+        QCOMPARE(m_printer.jobCount(), count);
+    }
+
+    void sitAtTable()
+    {
+        awaitTask(m_state->refreshTables());
+        QVERIFY(!m_state->floors.isEmpty());
+        m_state->serviceType = QStringLiteral("Dine-in");
+        m_state->selectedFloor = m_state->floors.first();
+        m_state->selectedTable = m_state->floors.first().tables.at(2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_printer.start(&error), qPrintable(error));
+        PrintTimings timings;
+        timings.documentConnectTimeoutMs = 2000;
+        timings.afterDocumentWaitMs = 50;
+        PrintTransport::setTimingsForTesting(timings);
+    }
+
+    void cleanupTestCase() { PrintTransport::resetTimings(); }
+
+    void init()
+    {
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+        QVERIFY(m_backoffice.clearScripts());
+        for (const Json& order : awaitTask(ApiService::fetchOrders()))
+            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        QVERIFY(m_backoffice.resetJournal());
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        m_state->storeName = QStringLiteral("Mekong Café");
+        m_state->storeAddress = QStringLiteral("12 Riverside");
+        m_state->receiptFooter = QStringLiteral("Thank you");
+        m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+                                           location("Kitchen", "Network POS 80mm")};
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    // A table's first bill creates its order as "Billing", prints it under the new number, and the
+    // unsent lines follow to the kitchen.
+    void tableBillSavesTheOrderAsBilling()
+    {
+        const FixedClock clock(m_now);
+        sitAtTable();
+        const int tableId = m_state->selectedTable->id;
+        m_state->items = {latte(2, QStringLiteral("Kitchen"))};
+        const Json expectedBody = ReceiptDocumentBuilder::billOrderDocument(*m_state);
+        const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(*m_state);
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->printBill());
+
+        QCOMPARE(orderRequests(), QStringList{QStringLiteral("POST /api/orders")});
+        QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
+        QVERIFY(m_state->activeOrderId.has_value());
+        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(m_state->selectedTable->status, QStringLiteral("Billing"));
+        QCOMPARE(m_state->tableOrders.value(tableId).size(), 1);
+        QVERIFY(!m_state->isPrintingBill);
+
+        // The bill, then the kitchen ticket; no drawer for a bill by default.
+        expectJobs(jobs + 2);
+        QCOMPARE(m_state->items[0].printedQuantity, 2.0);
+        compareJob(jobs + 1, ReceiptDocumentBuilder::billDocument(*m_state, receiptItems, std::nullopt, m_now));
+    }
+
+    // A pass gets its code from the create; a second bill updates the order and keeps the one
+    // waiting number the first bill took.
+    void passBillsShareOneWaitingNumber()
+    {
+        const FixedClock clock(m_now);
+        m_state->serviceType = QStringLiteral("Order Pass");
+        m_state->printOrderWaitingNumber = true;
+        m_state->items = {latte(1, std::nullopt)};
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->printBill());
+        QVERIFY(m_state->activeOrderId.has_value());
+        const int orderId = *m_state->activeOrderId;
+        QVERIFY(m_state->passCode && !m_state->passCode->isEmpty());
+        QCOMPARE(m_state->waitingNumber, std::optional<QString>(QStringLiteral("001")));
+        QCOMPARE(m_state->orderWaitingNumbers.value(orderId), std::optional<QString>(QStringLiteral("001")));
+
+        awaitTask(m_state->printBill());
+        QCOMPARE(orderRequests(),
+                 (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("PUT /api/orders/%1").arg(orderId)}));
+        QCOMPARE(lastOrderBody()["status"].get<std::string>(), std::string("Billing"));
+        QCOMPARE(m_state->waitingNumberSeq, 1);
+        expectJobs(jobs + 2);
+        const Json expected = ReceiptDocumentBuilder::billDocument(
+            *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), QStringLiteral("001"), m_now);
+        QCOMPARE(expected["passCode"], Json(m_state->passCode->toStdString()));
+        compareJob(jobs + 1, expected);
+        compareJob(jobs + 2, expected);
+    }
+
+    // The back office refusing the save costs the "Billing" mark, not the bill.
+    void refusedSaveStillPrintsADraft()
+    {
+        const FixedClock clock(m_now);
+        sitAtTable();
+        m_state->items = {latte(1, std::nullopt)};
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500},
+                                         {"body", R"j({"message":"database busy"})j"}}));
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->printBill());
+
+        QVERIFY(!m_state->activeOrderId);
+        QVERIFY(!m_state->isPrintingBill);
+        expectJobs(jobs + 1);
+        const Json expected = ReceiptDocumentBuilder::billDocument(
+            *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
+        QCOMPARE(expected["orderNumber"].get<std::string>(), std::string("DRAFT"));
+        compareJob(jobs + 1, expected);
+    }
+
+    // Counter service saves nothing; the Cashier Printer decides on the bill and the kitchen send.
+    void cashierPrinterDecides_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("kitchenAfterBill");
+        QTest::addColumn<int>("newJobs");
+        QTest::addColumn<double>("printed");
+        QTest::newRow("bill, then kitchen") << "Network POS 80mm" << true << 2 << 1.0;
+        QTest::newRow("bill only") << "Network POS 80mm" << false << 1 << 0.0;
+        QTest::newRow("no bill, kitchen still") << "None" << true << 1 << 1.0;
+    }
+    void cashierPrinterDecides()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, kitchenAfterBill);
+        QFETCH(int, newJobs);
+        QFETCH(double, printed);
+        const FixedClock clock(m_now);
+        m_state->serviceType = QStringLiteral("Takeaway");
+        m_state->printerLocationConfigs[0].connectionType = kind;
+        m_state->printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
+        m_state->items = {latte(1, QStringLiteral("Kitchen"))};
+        const Json expected = ReceiptDocumentBuilder::billDocument(
+            *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->printBill());
+
+        QVERIFY(orderRequests().isEmpty());
+        expectJobs(jobs + newJobs);
+        QCOMPARE(m_state->items[0].printedQuantity, printed);
+        if (kind != QLatin1String("None"))
+            compareJob(jobs + 1, expected);
+    }
+
+    // A waiting number that cannot be stored ends the bill before it prints, and the caller
+    // hears of it once the flag is down.
+    void unstorableWaitingNumberReachesTheCaller()
+    {
+        QTemporaryFile blocker;
+        QVERIFY(blocker.open());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
+        m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+                                           location("Kitchen", "Network POS 80mm")};
+        m_state->serviceType = QStringLiteral("Takeaway");
+        m_state->printOrderWaitingNumber = true;
+        m_state->items = {latte(1, QStringLiteral("Kitchen"))};
+        const int jobs = m_printer.jobCount();
+
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_state->printBill()));
+
+        QVERIFY(!m_state->isPrintingBill);
+        expectJobs(jobs);
+        QCOMPARE(m_state->items[0].printedQuantity, 0.0);
+    }
+
+    // A past sale prints again as a receipt, and a receipt opens the drawer.
+    void reprintPrintsTheStoredOrder()
+    {
+        const FixedClock clock(m_now);
+        const Json order = Json::parse(R"j({
+            "id": 77, "orderNumber": "ORD-20260105-0077", "orderDate": "2026-01-05T01:00:00Z",
+            "paymentMethod": "Cash", "serviceType": "Takeaway", "subTotal": 5, "totalAmount": 5.5,
+            "taxAmount": 0.5, "cashReceived": 10, "cashChange": 4.5,
+            "orderItems": [{"productId": 1, "productName": "Latte", "unitPrice": 2.5, "quantity": 2, "subTotal": 5},
+                           {"productId": 0, "productName": "  └ Milk - Oat", "unitPrice": 0.5}]})j");
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->reprintOrderReceipt(order));
+
+        expectJobs(jobs + 2);
+        QVERIFY(m_printer.summary(jobs + 2)["drawerPulses"].get<int>() > 0);
+        compareJob(jobs + 1, ReceiptDocumentBuilder::reprintDocument(*m_state, order, m_now));
+    }
+
+    void damagedOrderPrintsNothing()
+    {
+        const int jobs = m_printer.jobCount();
+        awaitTask(m_state->reprintOrderReceipt(Json{{"orderItems", Json::array({Json{{"productName", 5}}})}}));
+        expectJobs(jobs);
+    }
+
+    // Only the receipt: no label, no drawer, whatever the locations ask for.
+    void membershipReceiptGoesStraightToTheCashierPrinter()
+    {
+        const FixedClock clock(m_now);
+        PrinterLocationConfig cashier = location("Cashier Printer", "Network POS 80mm");
+        cashier.openCashOnPrintBill = true;
+        cashier.openCashOnPrintReceipt = true;
+        m_state->printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->printMembershipReceipt(QStringLiteral("TopUp"), QStringLiteral("MC-9"),
+                                                  QStringLiteral("Sokha"), QString(), std::nullopt, 20, 25, 5,
+                                                  QStringLiteral("Cash"), QStringLiteral("REF-1")));
+
+        expectJobs(jobs + 1);
+        ReceiptDocumentBuilder::MembershipActivity activity;
+        activity.activityType = QStringLiteral("TopUp");
+        activity.cardNumber = QStringLiteral("MC-9");
+        activity.customerName = QStringLiteral("Sokha");
+        activity.amount = 20;
+        activity.balanceAfter = 25;
+        activity.balanceBefore = 5;
+        activity.paymentMethod = QStringLiteral("Cash");
+        activity.referenceNo = QStringLiteral("REF-1");
+        compareJob(jobs + 1, ReceiptDocumentBuilder::membershipDocument(*m_state, activity, m_now));
+    }
+
+    void membershipReceiptThatPrintsNowhere_data()
+    {
+        QTest::addColumn<QString>("kind"); // empty: no Cashier entry at all
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("cashier set to None") << "None" << true;
+        QTest::newRow("no cashier entry, network setup") << "" << true;
+        QTest::newRow("bluetooth") << "Bluetooth Printer 58mm" << false;
+    }
+    void membershipReceiptThatPrintsNowhere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, warned);
+        m_state->printerConnectionType = QStringLiteral("Network");
+        if (kind.isEmpty())
+            m_state->printerLocationConfigs = {location("Kitchen", "Network POS 80mm")};
+        else
+            m_state->printerLocationConfigs[0].connectionType = kind;
+        LogService::clear();
+        const int jobs = m_printer.jobCount();
+
+        awaitTask(m_state->printMembershipReceipt(QStringLiteral("Withdraw"), QStringLiteral("MC-9"), QString(),
+                                                  QString(), std::nullopt, 5, 0, 5, QStringLiteral("Cash")));
+
+        expectJobs(jobs);
+        QCOMPARE(logged(kMembershipWarning), warned);
+        QCOMPARE(LogService::logs().size(), warned ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestBillReprint)
+#include "test_bill_reprint.moc"
