@@ -474,6 +474,19 @@ public:
     // ------------------------------------------------------------------------------------
     // Merging tables (pos_state_merge.cpp)
     // ------------------------------------------------------------------------------------
+    // Merge mode: each entry and each way out empties the sources and the target. Notify.
+    void toggleMergingTablesMode();
+    void toggleTableSelectionForMerge(const TableModel& table); // sources compared by id
+    void startSelectingMergeTarget();
+    void setMergeTarget(const TableModel& table);
+    void backToSelectingMergeSources(); // the sources stay
+    void cancelMergingTables();
+    // Consolidates the open orders of the sources into the target table's order, voids the
+    // source orders, loads the target's order into the cart and refreshes the tables. Raises on
+    // refusal (unsent kitchen lines, nothing voided then) or failure, leaving merge mode as it
+    // was. Without sources or target, or while a merge runs, it does nothing.
+    QCoro::Task<void> mergeSelectedTablesAndCheckout();
+    bool isMergeRunning = false; // keeps "Confirm Merge" from starting a second run
 
     // ------------------------------------------------------------------------------------
     // Moving and splitting orders (pos_state_move_split.cpp)

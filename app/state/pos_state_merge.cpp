@@ -1,0 +1,316 @@
+#include "state/pos_state.h"
+
+#include "models/json_read.h"
+#include "models/json_write.h"
+#include "services/api_service.h"
+#include "shell/log_service.h"
+#include "state/order_line_consolidation.h"
+
+#include <QPointer>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+// Merging tables: the open orders of several tables become one order on the target table. The
+// source orders are voided and the target's order is written with the lines gathered, so lines
+// already sent to the kitchen keep their printed quantities and are not sent again.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+bool isWholeNumber(const Json& value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                                          : value.get<std::int64_t>() >= std::numeric_limits<int>::min()
+                && value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!value.is_number_float())
+        return false;
+    const double v = value.get<double>();
+    return std::isfinite(v) && v == std::floor(v) && v >= std::numeric_limits<int>::min()
+        && v <= std::numeric_limits<int>::max();
+}
+
+const Json* present(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+void requireText(const Json& object, const char* key)
+{
+    if (const Json* value = present(object, key); value && !value->is_string())
+        JsonRead::fail(key, "a text", *value);
+}
+
+void requireNumber(const Json& object, const char* key)
+{
+    if (const Json* value = present(object, key); value && !value->is_number())
+        JsonRead::fail(key, "a number", *value);
+}
+
+// The order's id when it has one; a value that is not a whole number fails the merge.
+std::optional<int> orderId(const Json& order)
+{
+    const Json* value = present(order, "id");
+    if (!value)
+        return std::nullopt;
+    if (!isWholeNumber(*value))
+        JsonRead::fail("id", "a whole number", *value);
+    return int(value->get<double>());
+}
+
+// The lines the merge writes are read more strictly than a cart load reads them: a product id
+// must be a whole number rather than be cut to one, and a text must be a text rather than be
+// taken in its text form, so that a line never lands on the merged order as another product.
+void checkOrderRows(const Json& orderItems)
+{
+    if (orderItems.is_null())
+        return;
+    if (!orderItems.is_array())
+        JsonRead::fail("orderItems", "a list", orderItems);
+    for (const Json& row : orderItems) {
+        if (!row.is_object())
+            JsonRead::fail("orderItems", "a list of objects", row);
+        if (const Json* id = present(row, "productId"); id && !isWholeNumber(*id))
+            JsonRead::fail("productId", "a whole number", *id);
+        for (const char* key : {"productName", "discountType", "comment", "serialNumber", "lotBatchNumber"})
+            requireText(row, key);
+        for (const char* key : {"unitPrice", "quantity", "printedQuantity", "discountValue", "productStockItemId"})
+            requireNumber(row, key);
+    }
+}
+
+Json orderRows(const Json& order)
+{
+    const Json* rows = present(order, "orderItems");
+    return rows ? *rows : Json();
+}
+
+QString textOr(const Json& order, const char* key, const QString& fallback)
+{
+    const Json* value = present(order, key);
+    if (!value)
+        return fallback;
+    if (!value->is_string())
+        JsonRead::fail(key, "a text", *value);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+double numberOr(const Json& order, const char* key, double fallback)
+{
+    const Json* value = present(order, key);
+    if (!value)
+        return fallback;
+    if (!value->is_number())
+        JsonRead::fail(key, "a number", *value);
+    return value->get<double>();
+}
+
+Json itemList(const QList<CartItem>& lines)
+{
+    Json list = Json::array();
+    for (const CartItem& line : lines) {
+        Json element;
+        element["productId"] = line.product.id;
+        element["productName"] = line.product.name.toStdString();
+        element["quantity"] = double(line.quantity);
+        element["printedQuantity"] = double(line.printedQuantity);
+        element["discountType"] = JsonWrite::text(line.discountType);
+        element["discountValue"] = double(line.discountValue);
+        element["discountAmount"] = double(line.discountAmount());
+        element["comment"] = JsonWrite::text(line.comment);
+        element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
+        element["serialNumber"] = JsonWrite::text(line.serialNumber);
+        element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
+        element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
+        list.push_back(std::move(element));
+        for (const CartItemModifier& modifier : line.selectedModifiers) {
+            Json m;
+            m["productId"] = modifier.productId;
+            m["productName"] = (QStringLiteral("  \u2514 ") + modifier.name).toStdString();
+            m["quantity"] = double(line.quantity);
+            m["discountType"] = "Percentage";
+            m["discountValue"] = 0.0;
+            m["discountAmount"] = 0.0;
+            list.push_back(std::move(m));
+        }
+    }
+    return list;
+}
+} // namespace
+
+void PosState::toggleMergingTablesMode()
+{
+    isMergingTables = !isMergingTables;
+    mergeSourceTables.clear();
+    isSelectingMergeTarget = false;
+    mergeTargetTable.reset();
+    notify();
+}
+
+void PosState::toggleTableSelectionForMerge(const TableModel& table)
+{
+    const qsizetype removed
+        = mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
+    if (removed == 0)
+        mergeSourceTables.append(table);
+    notify();
+}
+
+void PosState::startSelectingMergeTarget()
+{
+    isSelectingMergeTarget = true;
+    mergeTargetTable.reset();
+    notify();
+}
+
+void PosState::setMergeTarget(const TableModel& table)
+{
+    mergeTargetTable = table;
+    notify();
+}
+
+void PosState::backToSelectingMergeSources()
+{
+    isSelectingMergeTarget = false;
+    mergeTargetTable.reset();
+    notify();
+}
+
+void PosState::cancelMergingTables()
+{
+    isMergingTables = false;
+    mergeSourceTables.clear();
+    isSelectingMergeTarget = false;
+    mergeTargetTable.reset();
+    notify();
+}
+
+QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
+{
+    if (mergeSourceTables.isEmpty() || !mergeTargetTable || isMergeRunning)
+        co_return;
+    QPointer<PosState> self(this);
+    // Taps on the floor plan while the merge runs do not change what is merged.
+    const TableModel target = *mergeTargetTable;
+    const QList<TableModel> sources = mergeSourceTables;
+    isMergeRunning = true;
+    notify();
+
+    std::exception_ptr failure;
+    QList<int> voided;
+    Json body;
+    try {
+        QList<CartItem> lines;
+
+        const std::optional<Json> targetOrder = co_await ApiService::fetchPendingOrderByTable(target.id);
+        if (!self)
+            co_return;
+        std::optional<int> targetOrderId;
+        if (targetOrder) {
+            targetOrderId = orderId(*targetOrder);
+            const Json rows = orderRows(*targetOrder);
+            checkOrderRows(rows);
+            lines = _readOrderLines(rows);
+        }
+
+        QList<int> sourceOrderIds;
+        for (const TableModel& source : sources) {
+            if (source.id == target.id)
+                continue;
+            const std::optional<Json> order = co_await ApiService::fetchPendingOrderByTable(source.id);
+            if (!self)
+                co_return;
+            if (!order)
+                continue; // closed elsewhere meanwhile
+            const std::optional<int> id = orderId(*order);
+            if (!id)
+                JsonRead::fail("id", "a whole number", Json());
+            sourceOrderIds.append(*id);
+            const Json rows = orderRows(*order);
+            checkOrderRows(rows);
+            lines += _readOrderLines(rows);
+        }
+
+        for (const CartItem& line : lines) {
+            if (line.quantity != line.printedQuantity)
+                throw std::runtime_error("One or more tables have unprinted items. Please send to kitchen first.");
+        }
+
+        for (int id : sourceOrderIds) {
+            co_await ApiService::voidOrder(id);
+            if (!self)
+                co_return;
+            voided.append(id);
+        }
+
+        const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
+
+        const FloorModel* floor = nullptr;
+        for (const FloorModel& candidate : floors) {
+            const bool holds = std::any_of(candidate.tables.begin(), candidate.tables.end(),
+                                           [&target](const TableModel& t) { return t.id == target.id; });
+            if (holds) {
+                floor = &candidate;
+                break;
+            }
+        }
+        if (!floor && !floors.isEmpty())
+            floor = &floors.first();
+        const QString floorName = floor ? floor->name : QString();
+
+        const Json header = targetOrder ? *targetOrder : Json::object();
+        body["cashierId"] = cashierId.toStdString();
+        body["paymentMethod"] = textOr(header, "paymentMethod", QStringLiteral("Cash")).toStdString();
+        body["serviceType"] = (QStringLiteral("Dine-in (") + floorName + QStringLiteral(" - ") + target.name
+                               + QLatin1Char(')'))
+                                  .toStdString();
+        body["tableId"] = target.id;
+        body["status"] = textOr(header, "status", QStringLiteral("Pending")).toStdString();
+        body["paidAmount"] = 0.0;
+        body["discountType"] = textOr(header, "discountType", QStringLiteral("Percentage")).toStdString();
+        body["discountValue"] = numberOr(header, "discountValue", 0);
+        body["items"] = itemList(kept);
+
+        if (targetOrderId) {
+            co_await ApiService::updateOrder(*targetOrderId, body);
+        } else {
+            co_await ApiService::createOrder(body);
+        }
+        if (!self)
+            co_return;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        if (!self)
+            co_return;
+        isMergeRunning = false;
+        notify();
+        if (!voided.isEmpty()) {
+            // The source orders are gone but the merged order was not written: keep what it held
+            // where the staff can find it to enter it again.
+            QStringList ids;
+            for (int id : voided)
+                ids << QString::number(id);
+            LogService::error(QStringLiteral("Merging tables: orders %1 were voided but the merged order for table %2 "
+                                             "was not written; its lines: %3")
+                                  .arg(ids.join(QStringLiteral(", ")), target.name,
+                                       QString::fromStdString(body.value("items", Json::array()).dump())));
+        }
+        std::rethrow_exception(failure);
+    }
+
+    isMergeRunning = false;
+    isMergingTables = false;
+    isSelectingMergeTarget = false;
+    mergeSourceTables.clear();
+    mergeTargetTable.reset();
+    selectTable(target); // loads the merged order into the cart; the refresh runs alongside
+    co_await refreshTables();
+    if (!self)
+        co_return;
+    notify();
+}

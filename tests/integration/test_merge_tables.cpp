@@ -1,0 +1,332 @@
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "task_wait.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Merging the open orders of several tables into one, checked by what the stand-in back office
+// received and holds afterwards.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+Json row(int productId, const char* name, double quantity, double printed, Json extra = Json::object())
+{
+    Json r{{"productId", productId}, {"productName", name}, {"quantity", quantity}, {"printedQuantity", printed},
+           {"discountType", "Percentage"}, {"discountValue", 0.0}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        r[it.key()] = it.value();
+    return r;
+}
+
+Json modifierRow(int productId, const char* name, double quantity)
+{
+    return Json{{"productId", productId}, {"productName", std::string("  \u2514 ") + name}, {"quantity", quantity},
+                {"discountType", "Percentage"}, {"discountValue", 0.0}};
+}
+
+// The item map the merge writes for a line without modifiers, stock unit or expiry.
+Json written(int productId, const char* name, double quantity, double printed, const char* discountType = "Percentage",
+             double discountValue = 0, double discountAmount = 0, Json comment = nullptr)
+{
+    return Json{{"productId", productId},       {"productName", name},        {"quantity", quantity},
+                {"printedQuantity", printed},   {"discountType", discountType}, {"discountValue", discountValue},
+                {"discountAmount", discountAmount}, {"comment", comment},        {"productStockItemId", nullptr},
+                {"serialNumber", nullptr},      {"lotBatchNumber", nullptr},  {"expirationDate", nullptr}};
+}
+} // namespace
+
+class TestMergeTables : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    int openOrder(int tableId, const Json& items, const Json& header = Json::object())
+    {
+        Json document{{"cashierId", "Brisvel_Cashier_1"}, {"paymentMethod", "Cash"},
+                      {"serviceType", "Dine-in (Ground Floor - T" + std::to_string(tableId) + ")"},
+                      {"tableId", tableId}, {"status", "Pending"}, {"items", items}};
+        for (auto it = header.begin(); it != header.end(); ++it)
+            document[it.key()] = it.value();
+        return awaitTask(ApiService::createOrder(document))["id"].get<int>();
+    }
+    static Json storedOrder(int id) { return awaitTask(ApiService::fetchOrderById(id)).value_or(Json::object()); }
+    // Method and path of every order and floor request since the last reset.
+    QStringList requests()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.journal()) {
+            const QString path = text(entry["path"]);
+            if (path.startsWith(QLatin1String("/api/orders")) || path.startsWith(QLatin1String("/api/floors")))
+                out << text(entry["method"]) + QLatin1Char(' ') + path;
+        }
+        return out;
+    }
+    Json lastBody(const QString& method, const QString& path)
+    {
+        Json body;
+        for (const Json& entry : m_backoffice.journal()) {
+            if (text(entry["method"]) == method && text(entry["path"]) == path)
+                body = Json::parse(entry["body"].get<std::string>());
+        }
+        return body;
+    }
+    static TableModel tableOf(const PosState& state, int id)
+    {
+        for (const FloorModel& floor : state.floors)
+            for (const TableModel& table : floor.tables)
+                if (table.id == id)
+                    return table;
+        return {};
+    }
+    // A store in the confirming state: the tables read, the sources chosen, the target set.
+    void choose(PosState& state, const QList<int>& sources, int target)
+    {
+        awaitTask(state.refreshTables());
+        state.toggleMergingTablesMode();
+        for (int id : sources)
+            state.toggleTableSelectionForMerge(tableOf(state, id));
+        state.startSelectingMergeTarget();
+        state.setMergeTarget(tableOf(state, target));
+    }
+    static void verifyConfirming(const PosState& state, int sourceCount, int target)
+    {
+        QVERIFY(state.isMergingTables);
+        QVERIFY(state.isSelectingMergeTarget);
+        QCOMPARE(state.mergeSourceTables.size(), sourceCount);
+        QVERIFY(state.mergeTargetTable);
+        QCOMPARE(state.mergeTargetTable->id, target);
+        QVERIFY(!state.isMergeRunning);
+    }
+    static QString mergeError(PosState& state)
+    {
+        try {
+            awaitTask(state.mergeSelectedTablesAndCheckout());
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+        QVERIFY(m_backoffice.clearScripts());
+        for (const Json& order : awaitTask(ApiService::fetchOrders()))
+            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+
+    void mergesSourcesIntoTheTargetOrder()
+    {
+        const int source1 = openOrder(1, Json::array({row(20, "Bai Sach Chrouk", 2, 2, {{"comment", "no chili"}}),
+                                                      row(1, "Iced Latte", 1, 1), modifierRow(0, "Sugar - Less", 1)}));
+        const int source2 = openOrder(2, Json::array({row(20, "Bai Sach Chrouk", 3, 3, {{"comment", "  no chili "}}),
+                                                      row(1, "Iced Latte", 2, 2), modifierRow(0, "Sugar - Less", 2),
+                                                      row(21, "Kuy Teav", 1, 1, {{"discountValue", 10.0}})}),
+                                      {{"customerId", 1}, {"discountType", "Percentage"}, {"discountValue", 5.0}});
+        const int target = openOrder(3, Json::array({row(21, "Kuy Teav", 1, 1)}),
+                                     {{"paymentMethod", "KHQR"}, {"status", "Billing"}, {"discountType", "FixedAmount"},
+                                      {"discountValue", 1.5}});
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        state.cashierId = QStringLiteral("Cashier_7");
+        choose(state, {1, 2}, 3);
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state.mergeSelectedTablesAndCheckout());
+
+        // Merge mode is left and the target's order is being loaded into the cart.
+        QVERIFY(!state.isMergingTables);
+        QVERIFY(!state.isSelectingMergeTarget);
+        QVERIFY(state.mergeSourceTables.isEmpty());
+        QVERIFY(!state.mergeTargetTable);
+        QVERIFY(!state.isMergeRunning);
+        QVERIFY(state.selectedTable);
+        QCOMPARE(state.selectedTable->id, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoadingOrder, 10000);
+        QCOMPARE(state.activeOrderId, std::optional<int>(target));
+
+        const QStringList sent = requests();
+        const QString put = QStringLiteral("PUT /api/orders/%1").arg(target);
+        const QStringList before{QStringLiteral("GET /api/orders/table/3/pending"),
+                                 QStringLiteral("GET /api/orders/table/1/pending"),
+                                 QStringLiteral("GET /api/orders/table/2/pending"),
+                                 QStringLiteral("POST /api/orders/%1/void").arg(source1),
+                                 QStringLiteral("POST /api/orders/%1/void").arg(source2), put};
+        QCOMPARE(sent.mid(0, before.size()), before);
+        // Afterwards: the target's order read for the cart and a full table refresh.
+        const QStringList after = sent.mid(before.size());
+        QVERIFY(after.contains(QStringLiteral("GET /api/orders/table/3/pending")));
+        QVERIFY(after.contains(QStringLiteral("GET /api/floors")));
+        QVERIFY(after.contains(QStringLiteral("GET /api/orders")));
+
+        const Json body = lastBody(QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(target));
+        const Json latte = written(1, "Iced Latte", 3, 3);
+        const Json expectedItems = Json::array(
+            {written(21, "Kuy Teav", 1, 1), written(20, "Bai Sach Chrouk", 5, 5, "Percentage", 0, 0, "no chili"), latte,
+             Json{{"productId", 0}, {"productName", "  \u2514 Sugar - Less"}, {"quantity", 3.0},
+                  {"discountType", "Percentage"}, {"discountValue", 0.0}, {"discountAmount", 0.0}},
+             written(21, "Kuy Teav", 1, 1, "Percentage", 10, 0.3)});
+        const Json expected{{"cashierId", "Cashier_7"},
+                            {"paymentMethod", "KHQR"},
+                            {"serviceType", "Dine-in (" + state.floors[0].name.toStdString() + " - T3)"},
+                            {"tableId", 3},
+                            {"status", "Billing"},
+                            {"paidAmount", 0.0},
+                            {"discountType", "FixedAmount"},
+                            {"discountValue", 1.5},
+                            {"items", expectedItems}};
+        QCOMPARE(QString::fromStdString(body["items"].dump(1)), QString::fromStdString(expectedItems.dump(1)));
+        QCOMPARE(QString::fromStdString(body.dump(1)), QString::fromStdString(expected.dump(1)));
+
+        QCOMPARE(text(storedOrder(source1)["status"]), QStringLiteral("Voided"));
+        QCOMPARE(text(storedOrder(source2)["status"]), QStringLiteral("Voided"));
+        QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Billing"));
+
+        // The cart holds the merged lines, all printed: nothing goes to the kitchen again.
+        QCOMPARE(state.items.size(), 4);
+        QCOMPARE(state.items[1].quantity, 5.0);
+        QCOMPARE(state.items[2].selectedModifiers.size(), 1);
+        QVERIFY(!state.hasKitchenChanges());
+        QTRY_COMPARE_WITH_TIMEOUT(tableOf(state, 1).status, QStringLiteral("Available"), 10000);
+        QCOMPARE(tableOf(state, 2).status, QStringLiteral("Available"));
+        QCOMPARE(tableOf(state, 3).status, QStringLiteral("Billing"));
+    }
+
+    // A target without an open order gets a new one; a target also chosen as a source is read
+    // once, as the target, and never voided.
+    void targetWithoutOrderGetsANewOne()
+    {
+        const int source = openOrder(7, Json::array({row(4, "Americano", 2, 2, {{"serialNumber", "SN-1"}})}));
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        choose(state, {7, 8}, 8);
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state.mergeSelectedTablesAndCheckout());
+
+        const QStringList sent = requests();
+        const QStringList before{QStringLiteral("GET /api/orders/table/8/pending"),
+                                 QStringLiteral("GET /api/orders/table/7/pending"),
+                                 QStringLiteral("POST /api/orders/%1/void").arg(source),
+                                 QStringLiteral("POST /api/orders")};
+        QCOMPARE(sent.mid(0, before.size()), before);
+
+        const Json body = lastBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
+        QCOMPARE(text(body["serviceType"]), QStringLiteral("Dine-in (") + state.floors[1].name + QStringLiteral(" - R2)"));
+        QCOMPARE(body["tableId"].get<int>(), 8);
+        QCOMPARE(text(body["paymentMethod"]), QStringLiteral("Cash"));
+        QCOMPARE(text(body["status"]), QStringLiteral("Pending"));
+        QCOMPARE(text(body["discountType"]), QStringLiteral("Percentage"));
+        QCOMPARE(body["discountValue"].get<double>(), 0.0);
+        QCOMPARE(body["items"].size(), std::size_t(1));
+        QCOMPARE(text(body["items"][0]["serialNumber"]), QStringLiteral("SN-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoadingOrder, 10000);
+        // Read once by the merge, once by the cart's load.
+        QCOMPARE(requests().count(QStringLiteral("GET /api/orders/table/8/pending")), 2);
+        QCOMPARE(state.items.size(), 1);
+        QCOMPARE(state.items[0].quantity, 2.0);
+    }
+
+    // A source whose order was closed elsewhere is skipped; an order whose first row is named
+    // like a modifier reads that row as a line of its own.
+    void closedSourceSkippedAndLeadingTreeRowIsALine()
+    {
+        const int target = openOrder(2, Json::array({row(0, "\u2514 Ice", 1, 1), row(9, "Thai Milk Tea", 1, 1)}));
+        const int gone = openOrder(5, Json::array({row(9, "Thai Milk Tea", 1, 1)}));
+        const int source = openOrder(4, Json::array({row(9, "Thai Milk Tea", 2, 2)}));
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        choose(state, {5, 4}, 2);
+        awaitTask(ApiService::voidOrder(gone));
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state.mergeSelectedTablesAndCheckout());
+
+        const QStringList sent = requests();
+        QVERIFY(!sent.contains(QStringLiteral("POST /api/orders/%1/void").arg(gone)));
+        QVERIFY(sent.contains(QStringLiteral("POST /api/orders/%1/void").arg(source)));
+        const Json items = lastBody(QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(target))["items"];
+        const Json expected = Json::array({written(0, "\u2514 Ice", 1, 1), written(9, "Thai Milk Tea", 3, 3)});
+        QCOMPARE(QString::fromStdString(items.dump(1)), QString::fromStdString(expected.dump(1)));
+    }
+
+    // Refusals and failures raise, keep merge mode confirming and write nothing they need not.
+    void refusalsAndFailures_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("sourceVoided");
+        QTest::newRow("unprinted on a source") << 0
+                                               << QStringLiteral("One or more tables have unprinted items. Please send to "
+                                                                 "kitchen first.")
+                                               << false;
+        QTest::newRow("unprinted on the target") << 1
+                                                 << QStringLiteral("One or more tables have unprinted items. Please send "
+                                                                   "to kitchen first.")
+                                                 << false;
+        QTest::newRow("product id not whole") << 2 << QStringLiteral("productId") << false;
+        QTest::newRow("void refused") << 3 << QStringLiteral("Failed to void order: ") << false;
+        QTest::newRow("update refused") << 4 << QStringLiteral("Failed to update order: ") << true;
+    }
+    void refusalsAndFailures()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, error);
+        QFETCH(bool, sourceVoided);
+
+        const int source = openOrder(1, Json::array({row(20, "Bai Sach Chrouk", 2, fault == 0 ? 1 : 2)}));
+        const int target = openOrder(3, Json::array({row(21, "Kuy Teav", fault == 1 ? 2 : 1, 1)}));
+        if (fault == 2) {
+            // Another terminal's order with a product id that is no whole number.
+            Json order = storedOrder(source);
+            order["orderItems"][0]["productId"] = 20.5;
+            QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders/table/1/pending"}, {"status", 200},
+                                             {"body", order.dump()}}));
+        }
+        if (fault == 3)
+            QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders/" + std::to_string(source) + "/void"},
+                                             {"status", 500}, {"body", R"j({"message":"locked"})j"}}));
+        if (fault == 4)
+            QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", "/api/orders/" + std::to_string(target)},
+                                             {"status", 500}, {"body", R"j({"message":"locked"})j"}}));
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        choose(state, {1}, 3);
+        QVERIFY(m_backoffice.resetJournal());
+
+        const QString raised = mergeError(state);
+        QVERIFY2(raised.contains(error), qPrintable(raised));
+        verifyConfirming(state, 1, 3);
+        QVERIFY(!state.selectedTable);
+        QCOMPARE(text(storedOrder(source)["status"]), sourceVoided ? QStringLiteral("Voided") : QStringLiteral("Pending"));
+        QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Pending"));
+        QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(1));
+        for (const QString& request : requests())
+            QVERIFY2(!request.startsWith(QLatin1String("PUT")) || fault == 4, qPrintable(request));
+    }
+
+    void nothingChosenDoesNothing()
+    {
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        awaitTask(state.refreshTables());
+        state.toggleMergingTablesMode();
+        state.startSelectingMergeTarget();
+        state.setMergeTarget(tableOf(state, 3));
+        QVERIFY(m_backoffice.resetJournal());
+        awaitTask(state.mergeSelectedTablesAndCheckout());
+        QVERIFY(requests().isEmpty());
+        QVERIFY(state.isMergingTables);
+    }
+};
+
+QTEST_MAIN(TestMergeTables)
+#include "test_merge_tables.moc"
