@@ -470,6 +470,25 @@ public:
     // ------------------------------------------------------------------------------------
     // Table layouts (pos_state_table_layouts.cpp)
     // ------------------------------------------------------------------------------------
+    // Positions are the terminal's own: one set per terminal, kept in the preference store.
+    // The three loads and saves never raise; their failures are console lines.
+    QCoro::Task<void> loadTableLayoutsFromPrefs();
+    QCoro::Task<void> saveTableLayoutsToPrefs();
+    // Every table without a layout gets the next free slot of its floor; no save, no notice.
+    void _seedTableLayouts();
+    // The first free slot of the floor's grid (x, y in percent of the canvas).
+    std::pair<double, double> _getNextAvailablePositionForFloor(const FloorModel& floor) const;
+    // Every floor as a centred grid; a given count (0: follow the table count) is kept and
+    // stored. Saves the layouts and notifies.
+    void autoArrangeTables(std::optional<int> tablesPerRow = std::nullopt);
+    // One drag step: x and y in percent, kept within 0..95. Switches the mode to "Dragged".
+    void updateTablePosition(int tableId, double x, double y);
+    void toggleEditTableLayoutMode();
+    // "Auto" arranges at once (with the count when one is given); "Dragged" keeps the positions.
+    QCoro::Task<void> setTableArrangementMode(QString mode, std::optional<int> tablesPerRow = std::nullopt);
+    // Tables dragged since the layouts were last saved: a refresh in between must not put their
+    // stored (older) positions back under the cashier's finger.
+    QSet<int> _tablesDraggedSinceSave;
 
     // ------------------------------------------------------------------------------------
     // Merging tables (pos_state_merge.cpp)
@@ -614,7 +633,6 @@ private:
     void _initSignalRListener();
     void _rejoinHub();
     void _playNotificationSound();
-    void _arrangeTableLayouts();
     QCoro::Task<bool> _loadWithPendingRerun();
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;

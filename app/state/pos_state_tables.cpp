@@ -78,7 +78,15 @@ QCoro::Task<void> PosState::refreshTables(bool silent)
             selectedTable = found;
         }
         tableOrders = grouped;
-        _arrangeTableLayouts();
+        co_await loadTableLayoutsFromPrefs();
+        if (!self)
+            co_return;
+        // "Auto" follows the current table count at every refresh; dragged positions stay and
+        // only newcomers are placed.
+        if (tableArrangementMode == QStringLiteral("Auto") || tableLayouts.isEmpty())
+            autoArrangeTables();
+        else
+            _seedTableLayouts();
         tablesError.reset();
     } catch (const std::exception& error) {
         if (!self)
@@ -91,9 +99,6 @@ QCoro::Task<void> PosState::refreshTables(bool silent)
         isLoadingTables = false;
     notify();
 }
-
-// Hook: the floor plan places new tables and re-arranges the grid from the stored layouts.
-void PosState::_arrangeTableLayouts() {}
 
 void PosState::selectFloor(const FloorModel& floor)
 {
