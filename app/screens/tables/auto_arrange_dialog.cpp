@@ -1,0 +1,260 @@
+#include "screens/tables/auto_arrange_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "shell/app_theme.h"
+#include "shell/toast_service.h"
+#include "shell/ui/app_style.h"
+#include "state/pos_state.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int choiceColumns = 3;
+
+QColor brandSoft(bool dark) { return dark ? QColor(99, 102, 241, 48) : QColor::fromRgba(0xFFEEF0FB); }
+QColor accent(bool dark) { return dark ? QColor::fromRgba(0xFF8B8FF0) : AppColors::brand(); }
+QColor outline(bool dark) { return dark ? QColor(255, 255, 255, 40) : QColor::fromRgba(0xFFCBD5E1); }
+
+QPixmap drawIcon(bool grid, int size, const QColor& color)
+{
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    if (grid) {
+        // Four rounded cells, the floor plan's tiles in miniature.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const qreal cell = s * 0.36, gap = s * 0.1, start = (s - 2 * cell - gap) / 2;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col)
+                p.drawRoundedRect(QRectF(start + col * (cell + gap), start + row * (cell + gap), cell, cell),
+                                  s * 0.07, s * 0.07);
+    } else {
+        QPen pen(color, s * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        QPainterPath path;
+        path.moveTo(s * 0.2, s * 0.53);
+        path.lineTo(s * 0.42, s * 0.74);
+        path.lineTo(s * 0.8, s * 0.3);
+        p.drawPath(path);
+    }
+    return pixmap;
+}
+
+QString buttonLabel(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+QString chipStyle(bool marked, const AppTheme& theme)
+{
+    const bool dark = theme.dark;
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 10px;"
+                          " min-height: 40px; max-height: 40px; padding: 0 12px; font-size: 14px; font-weight: %5; }"
+                          "QPushButton:hover { border-color: %6; }")
+        .arg(marked ? AppStyle::rgba(brandSoft(dark)) : QStringLiteral("transparent"),
+             AppStyle::rgba(marked ? accent(dark) : theme.bodyLarge))
+        .arg(marked ? 2 : 1)
+        .arg(AppStyle::rgba(marked ? accent(dark) : outline(dark)), marked ? QStringLiteral("700") : QStringLiteral("500"),
+             AppStyle::rgba(accent(dark)));
+}
+
+QString stepperStyle(const AppTheme& theme)
+{
+    const bool dark = theme.dark;
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                          " min-width: 40px; max-width: 40px; min-height: 40px; max-height: 40px;"
+                          " font-size: 22px; font-weight: 700; padding: 0; }"
+                          "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(AppStyle::rgba(brandSoft(dark)), AppStyle::rgba(accent(dark)),
+             AppStyle::rgba(dark ? QColor(255, 255, 255, 14) : QColor::fromRgba(0xFFF1F5F9)),
+             AppStyle::rgba(dark ? QColor(255, 255, 255, 60) : QColor::fromRgba(0xFFCBD5E1)));
+}
+
+QString actionStyle(bool primary, const AppTheme& theme)
+{
+    const bool dark = theme.dark;
+    if (primary)
+        return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                              " min-height: 46px; max-height: 46px; padding: 0 20px; font-size: 15px; font-weight: 600; }"
+                              "QPushButton:hover { background: %2; }")
+            .arg(AppStyle::rgba(AppColors::brand()), AppStyle::rgba(AppColors::createMaterialColor().value(600)));
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
+                          " min-height: 44px; max-height: 44px; padding: 0 20px; font-size: 15px; font-weight: 600; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(AppStyle::rgba(dark ? QColor(Qt::white) : theme.bodyLarge), AppStyle::rgba(outline(dark)),
+             AppStyle::rgba(dark ? QColor(255, 255, 255, 18) : QColor::fromRgba(0xFFF1F5F9)));
+}
+} // namespace
+
+AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
+    : ModalDialog(parent), m_state(&state), m_dark(state.isDarkMode), m_count(state.tablesPerRow)
+{
+    setObjectName(QStringLiteral("autoArrangeDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    setStyleSheet(QStringLiteral("AutoArrangeDialog { background: %1; border-radius: 20px; border: 1px solid %2; }"
+                                 "QLabel { background: transparent; }")
+                      .arg(AppStyle::rgba(theme.card), AppStyle::rgba(m_dark ? QColor(255, 255, 255, 20) : theme.divider)));
+    setFixedWidth(560);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 22);
+    layout->setSpacing(14);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* icon = new QLabel(this);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(drawIcon(true, 22, accent(m_dark)));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(AppStyle::rgba(brandSoft(m_dark))));
+    titleRow->addWidget(icon);
+    auto* title = new QLabel(::tr(QStringLiteral("auto_arrange_layout")), this);
+    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(m_dark ? QColor(Qt::white) : theme.onSurface)));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* hint = new QLabel(::tr(QStringLiteral("select_tables_per_row_hint")), this);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    layout->addWidget(hint);
+
+    auto* choices = new QGridLayout;
+    choices->setHorizontalSpacing(10);
+    choices->setVerticalSpacing(10);
+    QList<int> counts{0};
+    for (int n = 2; n <= 10; ++n)
+        counts << n;
+    for (int i = 0; i < counts.size(); ++i) {
+        const int n = counts.at(i);
+        const QString label = n == 0 ? ::tr(QStringLiteral("auto_default"))
+                                     : QString::number(n) + QLatin1Char(' ') + ::tr(QStringLiteral("items_per_row"));
+        auto* chip = new QPushButton(buttonLabel(label), this);
+        chip->setObjectName(QStringLiteral("choice%1").arg(n));
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, n] { setCount(n); });
+        choices->addWidget(chip, i / choiceColumns, i % choiceColumns);
+        m_choices.append({n, chip});
+    }
+    layout->addLayout(choices);
+
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                               .arg(AppStyle::rgba(m_dark ? QColor(255, 255, 255, 20) : theme.divider)));
+    layout->addWidget(divider);
+
+    auto* custom = new QHBoxLayout;
+    custom->setSpacing(12);
+    auto* customLabel = new QLabel(::tr(QStringLiteral("custom_count_colon")), this);
+    customLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;")
+                                   .arg(AppStyle::rgba(theme.bodyLarge)));
+    custom->addWidget(customLabel);
+    custom->addStretch();
+    m_minus = new QPushButton(QStringLiteral("\u2212"), this);
+    m_minus->setObjectName(QStringLiteral("countMinus"));
+    m_minus->setCursor(Qt::PointingHandCursor);
+    m_minus->setStyleSheet(stepperStyle(theme));
+    connect(m_minus, &QPushButton::clicked, this, [this] {
+        if (m_count >= 2)
+            setCount(m_count - 1);
+    });
+    custom->addWidget(m_minus);
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(QStringLiteral("countValue"));
+    m_countLabel->setAlignment(Qt::AlignCenter);
+    m_countLabel->setMinimumWidth(72);
+    m_countLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;")
+                                    .arg(AppStyle::rgba(m_dark ? QColor(Qt::white) : theme.onSurface)));
+    custom->addWidget(m_countLabel);
+    m_plus = new QPushButton(QStringLiteral("+"), this);
+    m_plus->setObjectName(QStringLiteral("countPlus"));
+    m_plus->setCursor(Qt::PointingHandCursor);
+    m_plus->setStyleSheet(stepperStyle(theme));
+    connect(m_plus, &QPushButton::clicked, this, [this] {
+        // From "Auto" the steps start at a middling grid rather than at one table per row.
+        if (m_count == 0)
+            setCount(5);
+        else if (m_count < maxCount)
+            setCount(m_count + 1);
+    });
+    custom->addWidget(m_plus);
+    layout->addLayout(custom);
+    layout->addSpacing(6);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    actions->addStretch();
+    auto* cancel = new QPushButton(buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("arrangeCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(actionStyle(false, theme));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+    actions->addWidget(cancel);
+    auto* applyButton = new QPushButton(buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
+    applyButton->setObjectName(QStringLiteral("arrangeApply"));
+    applyButton->setCursor(Qt::PointingHandCursor);
+    applyButton->setIcon(QIcon(drawIcon(false, 18, Qt::white)));
+    applyButton->setIconSize({18, 18});
+    applyButton->setStyleSheet(actionStyle(true, theme));
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
+    actions->addWidget(applyButton);
+    layout->addLayout(actions);
+
+    refresh();
+}
+
+QCoro::Task<void> AutoArrangeDialog::openOver(QWidget* over, PosState* state)
+{
+    LayerStack* stack = over ? LayerStack::of(over) : nullptr;
+    if (!stack || !state)
+        co_return;
+    QPointer<AutoArrangeDialog> dialog = new AutoArrangeDialog(*state, stack);
+    co_await stack->openModal(dialog, true);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QString AutoArrangeDialog::appliedNotice(int count)
+{
+    const QString choice = count != 0 ? QString::number(count) + QLatin1Char(' ') + ::tr(QStringLiteral("items_per_row"))
+                                      : ::tr(QStringLiteral("auto_default"));
+    return ::tr(QStringLiteral("tables_auto_arranged")) + QStringLiteral(" (") + choice + QLatin1Char(')');
+}
+
+void AutoArrangeDialog::setCount(int count)
+{
+    m_count = count;
+    refresh();
+}
+
+void AutoArrangeDialog::refresh()
+{
+    const AppTheme& theme = AppTheme::forMode(m_dark);
+    for (const auto& [n, chip] : m_choices) {
+        const bool marked = n == m_count;
+        chip->setProperty("marked", marked);
+        chip->setStyleSheet(chipStyle(marked, theme));
+    }
+    m_countLabel->setText(m_count == 0 ? ::tr(QStringLiteral("auto")) : QString::number(m_count));
+    m_minus->setEnabled(m_count >= 2);
+}
+
+void AutoArrangeDialog::apply()
+{
+    const int count = m_count;
+    const QPointer<PosState> state = m_state;
+    done(count);
+    if (state)
+        state->setTableArrangementMode(QStringLiteral("Auto"), count); // not awaited: it notifies
+    ToastService::info(appliedNotice(count));
+}
