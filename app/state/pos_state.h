@@ -531,6 +531,18 @@ public:
     // ------------------------------------------------------------------------------------
     // Order passes (pos_state_order_passes.cpp)
     // ------------------------------------------------------------------------------------
+    // Creates an empty "Order Pass" order, makes it the active order, prints its ticket and
+    // reads the pass list again. Failures are console lines; what was reached stays.
+    QCoro::Task<void> generateAndPrintNewOrderPass(); // never raises
+    // Prints the ticket of `passCode` through routing; the routing outcome is only logged.
+    QCoro::Task<void> printOrderPassTicket(QString passCode); // never raises
+    // The document a new pass is created from.
+    Json newOrderPassDocument() const;
+    // The ticket of `passCode` as routing receives it, at the business clock's now.
+    Json orderPassTicketDocument(const QString& passCode) const;
+    // The address the ticket's QR code leads to: the base address trimmed, "/", then standard
+    // Base64 of the code's UTF-8 bytes.
+    static QString orderPassLink(const QString& baseUrl, const QString& passCode);
 
     // ------------------------------------------------------------------------------------
     // Waiting numbers (pos_state_waiting_numbers.cpp)

@@ -1,0 +1,120 @@
+#include "state/pos_state.h"
+
+#include "models/json_read.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "state/state_console.h"
+
+#include <QPointer>
+
+// Order passes: an empty "Order Pass" order whose printed ticket carries the pass code and a QR
+// code leading to the web-ordering site, where guests fill the order themselves.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kOrderPass = QStringLiteral("Order Pass");
+
+std::optional<int> wholeOrNone(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_number())
+        JsonRead::fail(key, "a number", *it);
+    return int(it->get<double>());
+}
+
+std::optional<QString> textOrNone(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it->is_number())
+        return JsonRead::textForm(*it);
+    JsonRead::fail(key, "a text", *it);
+}
+} // namespace
+
+QString PosState::orderPassLink(const QString& baseUrl, const QString& passCode)
+{
+    return baseUrl.trimmed() + QLatin1Char('/') + QString::fromLatin1(passCode.toUtf8().toBase64());
+}
+
+Json PosState::newOrderPassDocument() const
+{
+    Json order = Json::object();
+    order["cashierId"] = cashierId.toStdString();
+    order["paymentMethod"] = "ORDER PASS";
+    order["serviceType"] = kOrderPass.toStdString();
+    order["tableId"] = nullptr;
+    order["status"] = "Pending";
+    order["paidAmount"] = 0;
+    order["discountType"] = "Percentage";
+    order["discountValue"] = 0;
+    order["discountAmount"] = 0;
+    order["taxAmount"] = 0;
+    order["subTotal"] = 0;
+    order["items"] = Json::array();
+    return order;
+}
+
+Json PosState::orderPassTicketDocument(const QString& code) const
+{
+    Json ticket = Json::object();
+    ticket["storeName"] = storeName.toStdString();
+    ticket["orderNumber"] = activeOrderId ? "#" + std::to_string(*activeOrderId) : std::string();
+    ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    ticket["paymentMethod"] = "ORDER PASS";
+    ticket["serviceType"] = kOrderPass.toStdString();
+    ticket["passCode"] = code.toStdString();
+    ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
+    ticket["cashierId"] = cashierId.toStdString();
+    ticket["storeAddress"] = storeAddress.toStdString();
+    ticket["storePhone"] = storePhone.toStdString();
+    ticket["receiptFooter"] = receiptFooter.toStdString();
+    ticket["subTotal"] = 0;
+    ticket["discountAmount"] = 0;
+    ticket["taxAmount"] = 0;
+    ticket["totalAmount"] = 0;
+    ticket["receiptItems"] = Json::array();
+    return ticket;
+}
+
+QCoro::Task<void> PosState::printOrderPassTicket(QString code)
+{
+    Json ticket = orderPassTicketDocument(code);
+    co_await routePrintJobs(ticket, true); // routing logs its own failures
+}
+
+// A reply that is not an object raises in the client, so no stale pass code of an earlier pass
+// gets printed for an order that was never created.
+QCoro::Task<void> PosState::generateAndPrintNewOrderPass()
+{
+    QPointer<PosState> self(this);
+    try {
+        const Json document = newOrderPassDocument();
+        const Json created = co_await ApiService::createOrder(document);
+        if (!self)
+            co_return;
+        const std::optional<int> id = wholeOrNone(created, "id");
+        const std::optional<QString> code = textOrNone(created, "passCode");
+        activeOrderId = id;
+        passCode = code;
+        serviceType = kOrderPass;
+        selectedTable.reset();
+        clearCart(); // the new id is set first, so the waiting number stays; notifies
+        if (code) {
+            co_await printOrderPassTicket(*code);
+            if (!self)
+                co_return;
+        }
+        co_await fetchActiveOrderPassOrders();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error generating/printing order pass: ") + QString::fromUtf8(error.what()));
+    }
+}

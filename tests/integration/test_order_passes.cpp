@@ -1,0 +1,358 @@
+#include "backoffice_fixture.h"
+#include "printing/cash_drawer.h"
+#include "printing/print_transport.h"
+#include "services/api_service.h"
+#include "shell/installation_settings.h"
+#include "state/pos_state.h"
+#include "task_wait.h"
+#include "test_support.h"
+#include "virtual_printer_fixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// Order passes against the stand-in back office, with the cashier's printer a virtual one:
+// issuing a pass, its ticket, loading a pass into the cart and the list of unpaid passes.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+TableModel table(int id, const QString& name)
+{
+    TableModel t;
+    t.id = id;
+    t.name = name;
+    return t;
+}
+
+CartItem line(int id, const char* name, double price)
+{
+    CartItem item;
+    item.product.id = id;
+    item.product.name = QString::fromUtf8(name);
+    item.product.price = price;
+    return item;
+}
+
+CustomerModel walkIn()
+{
+    CustomerModel c;
+    c.id = 77;
+    c.name = QStringLiteral("Sophea");
+    return c;
+}
+} // namespace
+
+class TestOrderPasses : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    VirtualPrinterFixture m_cashier;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PosState> m_state;
+    const QDateTime m_now{QDate(2026, 3, 9), QTime(14, 5, 30, 250), Qt::UTC};
+
+    // Method and path of every order request since the last reset.
+    QStringList orderRequests()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.journal()) {
+            const QString path = text(entry["path"]);
+            if (path.startsWith(QLatin1String("/api/orders")))
+                out << text(entry["method"]) + QLatin1Char(' ') + path;
+        }
+        return out;
+    }
+    Json firstBody(const QString& method, const QString& path)
+    {
+        for (const Json& entry : m_backoffice.journal()) {
+            if (text(entry["method"]) == method && text(entry["path"]) == path)
+                return Json::parse(entry["body"].get<std::string>());
+        }
+        return {};
+    }
+    Json createOrder(const Json& document) { return awaitTask(ApiService::createOrder(document)); }
+
+    // A cart that belongs to another order, so that a test sees what issuing or loading changes.
+    void fillCartOfAnotherOrder()
+    {
+        m_state->serviceType = QStringLiteral("Dine-in");
+        m_state->selectedTable = table(3, QStringLiteral("T3"));
+        m_state->activeOrderId = 4242;
+        m_state->activeOrderStatus = QStringLiteral("Billing");
+        m_state->passCode.reset();
+        m_state->items = {line(1, "Latte", 2.5)};
+        m_state->discountPercentage = 10;
+        m_state->selectedCustomer = walkIn();
+        m_state->waitingNumber = QStringLiteral("007"); // its bill was printed with this number
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_cashier.start(&error), qPrintable(error));
+        PrintTimings timings;
+        timings.documentConnectTimeoutMs = 2000;
+        timings.afterDocumentWaitMs = 50;
+        PrintTransport::setTimingsForTesting(timings);
+    }
+
+    void cleanupTestCase() { PrintTransport::resetTimings(); }
+
+    void init()
+    {
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+        QVERIFY(m_backoffice.clearScripts());
+        for (const Json& order : awaitTask(ApiService::fetchOrders()))
+            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        QVERIFY(m_backoffice.resetJournal());
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        m_state->cashierId = QStringLiteral("cashier-2");
+        m_state->storeName = QStringLiteral("Mekong Café");
+        m_state->storeAddress = QStringLiteral("12 Riverside");
+        m_state->storePhone = QStringLiteral("012 345 678");
+        m_state->receiptFooter = QStringLiteral("Thank you");
+        m_state->dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
+        PrinterLocationConfig cashier;
+        cashier.locationName = QStringLiteral("Cashier Printer");
+        cashier.connectionType = QStringLiteral("Network POS 80mm");
+        cashier.ipAddress = QStringLiteral("127.0.0.1");
+        cashier.port = m_cashier.port();
+        m_state->printerLocationConfigs = {cashier};
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    void passLink_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("blanks around the base go") << " https://o.test/p " << "K7M2QX" << "https://o.test/p/SzdNMlFY";
+        QTest::newRow("empty base") << "" << "K7M2QX" << "/SzdNMlFY";
+        QTest::newRow("padding") << "https://o.test" << "A" << "https://o.test/QQ==";
+        QTest::newRow("standard alphabet") << "https://o.test" << "~~~>>?" << "https://o.test/fn5+Pj4/";
+        QTest::newRow("UTF-8 bytes") << "https://o.test" << "ក1" << "https://o.test/4Z6AMQ==";
+        QTest::newRow("a slash of the base stays") << "https://o.test/" << "AB" << "https://o.test//QUI=";
+    }
+
+    void passLink()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, code);
+        QFETCH(QString, link);
+        QCOMPARE(PosState::orderPassLink(base, code), link);
+    }
+
+    void ticketWithoutOrderHasNoNumber()
+    {
+        const FixedClock clock(m_now);
+        m_state->activeOrderId.reset();
+        const Json ticket = m_state->orderPassTicketDocument(QStringLiteral("K7M2QX"));
+        QCOMPARE(ticket["orderNumber"], Json(""));
+        QCOMPARE(ticket["orderDate"], Json("2026-03-09T14:05:30.250Z"));
+        QCOMPARE(ticket.size(), size_t(16));
+    }
+
+    void issuingCreatesPrintsAndLists()
+    {
+        const FixedClock clock(m_now);
+        fillCartOfAnotherOrder();
+        const Json older = createOrder({{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}});
+        QVERIFY(m_backoffice.resetJournal());
+        const int jobs = m_cashier.jobCount();
+
+        awaitTask(m_state->generateAndPrintNewOrderPass());
+
+        // The back office got the empty pass order, key for key.
+        QCOMPARE(orderRequests(), QStringList({"POST /api/orders", "GET /api/orders"}));
+        const Json sent = firstBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
+        const Json expectedOrder = {{"cashierId", "cashier-2"}, {"paymentMethod", "ORDER PASS"},
+                                    {"serviceType", "Order Pass"}, {"tableId", nullptr},
+                                    {"status", "Pending"}, {"paidAmount", 0},
+                                    {"discountType", "Percentage"}, {"discountValue", 0},
+                                    {"discountAmount", 0}, {"taxAmount", 0},
+                                    {"subTotal", 0}, {"items", Json::array()}};
+        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expectedOrder.dump()));
+
+        // The new order is the active one; the other order's waiting number stays with it.
+        const QList<Json> stored = awaitTask(ApiService::fetchOrders());
+        QCOMPARE(stored.size(), 2);
+        const Json& created = stored.last();
+        const QString code = text(created["passCode"]);
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(m_state->activeOrderId, std::optional<int>(created["id"].get<int>()));
+        QCOMPARE(m_state->passCode, std::optional<QString>(code));
+        QCOMPARE(m_state->serviceType, QStringLiteral("Order Pass"));
+        QVERIFY(!m_state->selectedTable);
+        QVERIFY(m_state->items.isEmpty());
+        QCOMPARE(m_state->discountPercentage, 0.0);
+        QVERIFY(!m_state->selectedCustomer);
+        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(m_state->waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QCOMPARE(m_state->activeOrderPassOrders.size(), 2);
+        QCOMPARE(m_state->activeOrderPassOrders[0]["id"], older["id"]);
+        QCOMPARE(m_state->activeOrderPassOrders[1]["id"], created["id"]);
+
+        // The ticket, then the drawer pulse, on the cashier's printer.
+        QVERIFY(m_cashier.waitForJobs(jobs + 2));
+        QCOMPARE(m_cashier.bytes(jobs + 2), CashDrawer::pulseSequence());
+        const Json expectedTicket = {{"storeName", "Mekong Café"},
+                                     {"orderNumber", "#" + std::to_string(created["id"].get<int>())},
+                                     {"orderDate", "2026-03-09T14:05:30.250Z"},
+                                     {"paymentMethod", "ORDER PASS"},
+                                     {"serviceType", "Order Pass"},
+                                     {"passCode", code.toStdString()},
+                                     {"rawUrl", ("https://order.example.test/dine-in/"
+                                                 + QString::fromLatin1(code.toUtf8().toBase64()))
+                                                    .toStdString()},
+                                     {"cashierId", "cashier-2"},
+                                     {"storeAddress", "12 Riverside"},
+                                     {"storePhone", "012 345 678"},
+                                     {"receiptFooter", "Thank you"},
+                                     {"subTotal", 0},
+                                     {"discountAmount", 0},
+                                     {"taxAmount", 0},
+                                     {"totalAmount", 0},
+                                     {"receiptItems", Json::array()}};
+        QCOMPARE(QString::fromStdString(m_state->orderPassTicketDocument(code).dump()),
+                 QString::fromStdString(expectedTicket.dump()));
+        // The same document routed again prints the same job.
+        Json again = expectedTicket;
+        QVERIFY(awaitTask(m_state->routePrintJobs(again, true)));
+        QVERIFY(m_cashier.waitForJobs(jobs + 4));
+        QVERIFY2(m_cashier.bytes(jobs + 1) == m_cashier.bytes(jobs + 3), "the ticket printed is not the one expected");
+    }
+
+    void refusedIssueChangesNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("server error") << 500 << R"({"message":"database down"})";
+        QTest::newRow("bad request") << 400 << R"({"message":"no shift"})";
+        QTest::newRow("created but not an object") << 201 << "[]";
+    }
+
+    void refusedIssueChangesNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        fillCartOfAnotherOrder();
+        m_state->passCode = QStringLiteral("OLD123"); // must not be printed again
+        m_state->activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", status},
+                                         {"body", body.toStdString()}}));
+        const int jobs = m_cashier.jobCount();
+        QSignalSpy changed(m_state.get(), &PosState::changed);
+
+        awaitTask(m_state->generateAndPrintNewOrderPass());
+
+        QCOMPARE(orderRequests(), QStringList({"POST /api/orders"}));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_state->serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(m_state->activeOrderId, std::optional<int>(4242));
+        QCOMPARE(m_state->passCode, std::optional<QString>(QStringLiteral("OLD123")));
+        QVERIFY(m_state->selectedTable);
+        QCOMPARE(m_state->items.size(), 1);
+        QVERIFY(m_state->selectedCustomer);
+        QCOMPARE(m_state->activeOrderPassOrders.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(m_cashier.jobCount(), jobs);
+    }
+
+    void loadingAPassFillsTheCart()
+    {
+        const Json pass = createOrder(
+            {{"serviceType", "Order Pass"},
+             {"status", "Pending"},
+             {"discountType", "Amount"},
+             {"discountValue", 1.5},
+             {"items", Json::array({{{"productId", 0}, {"productName", "└ Lost"}, {"unitPrice", 1.0}, {"quantity", 1}},
+                                    {{"productId", 2}, {"productName", "Iced Tea"}, {"unitPrice", 2.0}, {"quantity", 2}},
+                                    {{"productId", 9}, {"productName", "  └ Extra - Lemon"}, {"unitPrice", 0.5},
+                                     {"quantity", 1}}})}});
+        const QString code = text(pass["passCode"]);
+        fillCartOfAnotherOrder();
+
+        QVERIFY(awaitTask(m_state->loadOrderByPassCode(code)));
+
+        QCOMPARE(m_state->activeOrderId, std::optional<int>(pass["id"].get<int>()));
+        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QCOMPARE(m_state->passCode, std::optional<QString>(code));
+        QCOMPARE(m_state->serviceType, QStringLiteral("Order Pass"));
+        QVERIFY(!m_state->selectedTable);
+        QCOMPARE(m_state->items.size(), 2);
+        QCOMPARE(m_state->items[0].product.name, QStringLiteral("└ Lost")); // no line before it
+        QCOMPARE(m_state->items[1].product.name, QStringLiteral("Iced Tea"));
+        QCOMPARE(m_state->items[1].quantity, 2.0);
+        QCOMPARE(m_state->items[1].selectedModifiers.size(), 1);
+        QCOMPARE(m_state->items[1].selectedModifiers[0].name, QStringLiteral("Extra - Lemon"));
+        QCOMPARE(m_state->items[1].selectedModifiers[0].price, 0.5);
+        QCOMPARE(m_state->discountType, QStringLiteral("Amount"));
+        QCOMPARE(m_state->fixedDiscountAmount, 1.5);
+        QCOMPARE(m_state->discountPercentage, 0.0);
+        // No customer on the pass: the one attached stays, as does the waiting number.
+        QVERIFY(m_state->selectedCustomer);
+        QCOMPARE(m_state->selectedCustomer->id, 77);
+        QCOMPARE(m_state->waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QVERIFY(!m_state->isLoadingOrder);
+        QVERIFY(!m_state->orderLoadError);
+    }
+
+    void unknownPassLeavesTheCart()
+    {
+        fillCartOfAnotherOrder();
+        QVERIFY(!awaitTask(m_state->loadOrderByPassCode(QStringLiteral("NOPE42"))));
+        QCOMPARE(m_state->serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(m_state->activeOrderId, std::optional<int>(4242));
+        QCOMPARE(m_state->items.size(), 1);
+        QVERIFY(!m_state->isLoadingOrder);
+        QVERIFY(!m_state->orderLoadError);
+        QVERIFY(m_state->orderLoadRetry); // a retry loads the same code again
+    }
+
+    void onlyUnpaidPassesAreListed()
+    {
+        const auto make = [this](const char* type, const char* status) {
+            return createOrder({{"serviceType", type}, {"status", status}, {"items", Json::array()}})["id"];
+        };
+        const Json billing = make("Order Pass (Ground - T1)", "Billing");
+        make("Order Pass", "billing");
+        make("Order Pass", "Invoice");
+        make("Order Pass", "Voided");
+        make("Dine-in (Ground - T2)", "Pending");
+        const Json pending = make("Order Pass", "Pending");
+
+        awaitTask(m_state->fetchActiveOrderPassOrders());
+        QCOMPARE(m_state->activeOrderPassOrders.size(), 2);
+        QCOMPARE(m_state->activeOrderPassOrders[0]["id"], billing);
+        QCOMPARE(m_state->activeOrderPassOrders[1]["id"], pending);
+
+        // A failed fetch keeps the list and says nothing.
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 500}}));
+        QSignalSpy changed(m_state.get(), &PosState::changed);
+        awaitTask(m_state->fetchActiveOrderPassOrders());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_state->activeOrderPassOrders.size(), 2);
+    }
+
+    // Until the back office sends its own, the installation names the web-ordering address.
+    void webOrderAddressStartsFromTheInstallation()
+    {
+        InstallationSettings::setForTesting({{QStringLiteral("dineInWebOrderBaseUrl"), QStringLiteral("https://install.test/o")}});
+        const PosState fresh(PosState::Options::scratch());
+        InstallationSettings::reload();
+        QCOMPARE(fresh.dineInWebOrderBaseUrl, QStringLiteral("https://install.test/o"));
+        QCOMPARE(fresh.orderPassTicketDocument(QStringLiteral("AB"))["rawUrl"], Json("https://install.test/o/QUI="));
+    }
+};
+
+QTEST_MAIN(TestOrderPasses)
+#include "test_order_passes.moc"
