@@ -208,6 +208,13 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         if (!self)
             co_return;
         std::optional<int> targetOrderId;
+        // The target order's header is read before anything is voided, so that a value of the
+        // wrong kind stops the merge while every order is still as it was.
+        const Json header = targetOrder ? *targetOrder : Json::object();
+        const QString paymentMethodText = textOr(header, "paymentMethod", QStringLiteral("Cash"));
+        const QString statusText = textOr(header, "status", QStringLiteral("Pending"));
+        const QString discountTypeText = textOr(header, "discountType", QStringLiteral("Percentage"));
+        const double discountValue = numberOr(header, "discountValue", 0);
         if (targetOrder) {
             targetOrderId = orderId(*targetOrder);
             const Json rows = orderRows(*targetOrder);
@@ -238,13 +245,6 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
                 throw std::runtime_error("One or more tables have unprinted items. Please send to kitchen first.");
         }
 
-        for (int id : sourceOrderIds) {
-            co_await ApiService::voidOrder(id);
-            if (!self)
-                co_return;
-            voided.append(id);
-        }
-
         const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
 
         const FloorModel* floor = nullptr;
@@ -260,18 +260,26 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
             floor = &floors.first();
         const QString floorName = floor ? floor->name : QString();
 
-        const Json header = targetOrder ? *targetOrder : Json::object();
         body["cashierId"] = cashierId.toStdString();
-        body["paymentMethod"] = textOr(header, "paymentMethod", QStringLiteral("Cash")).toStdString();
+        body["paymentMethod"] = paymentMethodText.toStdString();
         body["serviceType"] = (QStringLiteral("Dine-in (") + floorName + QStringLiteral(" - ") + target.name
                                + QLatin1Char(')'))
                                   .toStdString();
         body["tableId"] = target.id;
-        body["status"] = textOr(header, "status", QStringLiteral("Pending")).toStdString();
+        body["status"] = statusText.toStdString();
         body["paidAmount"] = 0.0;
-        body["discountType"] = textOr(header, "discountType", QStringLiteral("Percentage")).toStdString();
-        body["discountValue"] = numberOr(header, "discountValue", 0);
+        body["discountType"] = discountTypeText.toStdString();
+        body["discountValue"] = discountValue;
         body["items"] = itemList(kept);
+
+        // The merged order is complete before the first void, so that whatever fails after it can
+        // still name every line.
+        for (int id : sourceOrderIds) {
+            co_await ApiService::voidOrder(id);
+            if (!self)
+                co_return;
+            voided.append(id);
+        }
 
         if (targetOrderId) {
             co_await ApiService::updateOrder(*targetOrderId, body);

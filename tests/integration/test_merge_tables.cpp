@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "services/api_service.h"
+#include "shell/log_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
 
@@ -120,6 +121,7 @@ private slots:
     }
     void init()
     {
+        LogService::clear();
         ApiService::setBaseUrl(m_backoffice.apiUrl());
         ApiService::branchId = QStringLiteral("1");
         QVERIFY(m_backoffice.clearScripts());
@@ -312,6 +314,13 @@ private slots:
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(1));
         for (const QString& request : requests())
             QVERIFY2(!request.startsWith(QLatin1String("PUT")) || fault == 4, qPrintable(request));
+        // Lines of a voided order that the merged order did not receive are kept in the log.
+        const QList<LogEntry> logs = LogService::logs();
+        const bool logged = std::any_of(logs.begin(), logs.end(), [&](const LogEntry& entry) {
+            return entry.level == LogLevel::error && entry.message.contains(QStringLiteral("orders %1 were voided").arg(source))
+                && entry.message.contains(QLatin1String("Bai Sach Chrouk"));
+        });
+        QCOMPARE(logged, sourceVoided);
     }
 
     void nothingChosenDoesNothing()
