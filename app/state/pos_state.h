@@ -510,6 +510,34 @@ public:
     // ------------------------------------------------------------------------------------
     // Moving and splitting orders (pos_state_move_split.cpp)
     // ------------------------------------------------------------------------------------
+    // A line on its way to another table: a copy of a cart line with the quantity to move, and
+    // the cart line it came from (its place in `items` and its contents then, so that the same
+    // line, not merely an equal one, gives up the quantity).
+    struct MovedLine {
+        CartItem line;
+        int cartIndex = -1;
+        CartItem source;
+    };
+    // `quantity` of a cart line: printed quantity capped at it, no promotion label.
+    static MovedLine movedLine(const CartItem& cartLine, int cartIndex, double quantity);
+    // The cart's own lines, each at its full quantity (what a whole-order move hands over).
+    QList<MovedLine> wholeOrderLines() const;
+    // Carries the whole order (moveAll, or every cart line at its full quantity) or the chosen
+    // quantities to `target`, joined with its open order. Back-office failures reach the caller;
+    // what was written before stays.
+    QCoro::Task<void> moveTable(QList<MovedLine> lines, bool moveAll, TableModel target);
+
+    // Chosen quantities of the cart become a new order on the same table; the rest stays on the
+    // current order. False (after a console line) when it did not go through; never raises.
+    QCoro::Task<bool> splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems);
+    // The split lines and the remaining lines for one chosen quantity per cart line, in order.
+    static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen,
+                               QList<CartItem>* splitItems, QList<CartItem>* remainingItems);
+    // Unit amount × quantity summed: price and modifiers less the unit discount (a fixed line
+    // discount counts once per unit here). Not rounded.
+    static double calculateSubtotal(const QList<CartItem>& lines);
+    // The line records of the lines, each followed by its modifier rows.
+    static Json buildItemsList(const QList<CartItem>& lines);
 
     // ------------------------------------------------------------------------------------
     // Bills, reprints and membership receipts (pos_state_bill.cpp)

@@ -1,0 +1,478 @@
+#include "state/pos_state.h"
+
+#include "models/json_read.h"
+#include "models/json_write.h"
+#include "models/money_rounding.h"
+#include "services/api_service.h"
+#include "state/order_line_consolidation.h"
+#include "state/state_console.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <functional>
+
+// Orders changed from the tables: a whole order or some of its quantities carried to another
+// table, and chosen quantities split off onto a second order of the same table. These write
+// straight through the back-office client, outside the cart's push queue, and end with a
+// table refresh.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kPercentage = QStringLiteral("Percentage");
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// A copy of a cart line carrying `quantity`: what moves or splits off keeps the product, its
+// discount, comment, modifiers and stock unit, but not a promotion label.
+CartItem copyWithQuantity(const CartItem& line, double quantity, double printedQuantity)
+{
+    CartItem copy = line;
+    copy.quantity = quantity;
+    copy.printedQuantity = printedQuantity;
+    copy.promoLabel.clear();
+    return copy;
+}
+
+double clampTo(double value, double low, double high) { return std::max(low, std::min(value, high)); }
+
+// A text or number key of an order, or `fallback` when absent or null.
+QString orderText(const Json& order, const char* key, const QString& fallback)
+{
+    const auto it = order.find(key);
+    if (it == order.end() || it->is_null())
+        return fallback;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it->is_number())
+        return JsonRead::textForm(*it);
+    JsonRead::fail(key, "a text", *it);
+}
+
+double orderNumber(const Json& order, const char* key, double fallback)
+{
+    const auto it = order.find(key);
+    if (it == order.end() || it->is_null())
+        return fallback;
+    if (!it->is_number())
+        JsonRead::fail(key, "a number", *it);
+    return it->get<double>();
+}
+
+int orderId(const Json& order)
+{
+    const auto it = order.find("id");
+    if (it == order.end() || !it->is_number_integer())
+        JsonRead::fail("id", "a whole number", it == order.end() ? Json() : *it);
+    return it->get<int>();
+}
+
+// "Dine-in (Ground - T4)" for a table: the first floor holding the table, else the first floor.
+QString dineInTypeFor(const PosState& state, const TableModel& table)
+{
+    const FloorModel* floor = nullptr;
+    for (const FloorModel& f : state.floors) {
+        for (const TableModel& t : f.tables) {
+            if (t.id == table.id) {
+                floor = &f;
+                break;
+            }
+        }
+        if (floor)
+            break;
+    }
+    if (!floor && !state.floors.isEmpty())
+        floor = &state.floors.first();
+    // Without any floor the table alone names the place, as the cart's own label does.
+    const QString place = floor ? floor->name + QStringLiteral(" - ") + table.name : table.name;
+    return QStringLiteral("Dine-in (") + place + QLatin1Char(')');
+}
+
+// Gives the table of that id its status, on the selected table and in the floor list, so the
+// floor plan shows it before the next refresh.
+void setTableStatus(PosState& state, int tableId, const QString& status)
+{
+    if (state.selectedTable && state.selectedTable->id == tableId)
+        state.selectedTable->status = status;
+    for (FloorModel& floor : state.floors) {
+        for (TableModel& table : floor.tables) {
+            if (table.id == tableId)
+                table.status = status;
+        }
+    }
+}
+
+// The order of `target` with the lines joined into it.
+Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const TableModel& target,
+                          const QString& serviceType, const QList<CartItem>& lines)
+{
+    Json document;
+    document["cashierId"] = utf8(state.cashierId);
+    document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", QStringLiteral("Cash")));
+    document["serviceType"] = utf8(serviceType);
+    document["tableId"] = target.id;
+    document["status"] = utf8(orderText(targetOrder, "status", QStringLiteral("Pending")));
+    document["discountType"] = utf8(orderText(targetOrder, "discountType", kPercentage));
+    document["discountValue"] = orderNumber(targetOrder, "discountValue", 0);
+    document["items"] = PosState::buildItemsList(lines);
+    return document;
+}
+
+// The target's lines as read, then the moved lines, joined.
+QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>& targetOrder,
+                               const QList<CartItem>& moved)
+{
+    QList<CartItem> lines;
+    if (targetOrder) {
+        const auto rows = targetOrder->find("orderItems");
+        lines = state._readOrderLines(rows != targetOrder->end() ? *rows : Json());
+    }
+    lines += moved;
+    return OrderLineConsolidation::consolidate(lines);
+}
+
+// The cart line a moved line came from: the one at its index while it still holds what it held,
+// else the first line that does (the cart may have changed while the move waited).
+int findSourceLine(const QList<CartItem>& items, const PosState::MovedLine& moved)
+{
+    if (moved.cartIndex >= 0 && moved.cartIndex < items.size() && items[moved.cartIndex] == moved.source)
+        return moved.cartIndex;
+    return int(items.indexOf(moved.source));
+}
+
+QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableModel target,
+                                 std::optional<Json> targetOrder, QString serviceType)
+{
+    QPointer<PosState> self(state);
+    const int sourceOrderId = *state->activeOrderId;
+    const QString keptStatus = state->activeOrderStatus.value_or(QStringLiteral("Pending"));
+    const double keptDiscountValue =
+        state->discountType == kPercentage ? state->discountPercentage : state->fixedDiscountAmount;
+
+    state->items.clear();
+    state->activeOrderId.reset();
+    state->activeOrderStatus.reset();
+    state->passCode.reset();
+    state->discountPercentage = 0;
+    state->fixedDiscountAmount = 0;
+    setTableStatus(*state, state->selectedTable->id, QStringLiteral("Available"));
+
+    if (!targetOrder) {
+        // A free table takes the order itself: same id, status and order discount.
+        Json document;
+        document["cashierId"] = utf8(state->cashierId);
+        document["paymentMethod"] = utf8(state->paymentMethod);
+        document["serviceType"] = utf8(serviceType);
+        document["tableId"] = target.id;
+        document["status"] = utf8(keptStatus);
+        document["discountType"] = utf8(state->discountType);
+        document["discountValue"] = keptDiscountValue;
+        document["items"] = PosState::buildItemsList(lines);
+        co_await ApiService::updateOrder(sourceOrderId, std::move(document));
+        if (!self)
+            co_return;
+    } else {
+        const int targetOrderId = orderId(*targetOrder);
+        const QList<CartItem> joined = joinWithTarget(*state, targetOrder, lines);
+        Json joinedDocument = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
+        co_await ApiService::updateOrder(targetOrderId, std::move(joinedDocument));
+        if (!self)
+            co_return;
+        // The source order now lives on in the target's: it leaves its table, empty and voided.
+        Json emptied;
+        emptied["cashierId"] = utf8(state->cashierId);
+        emptied["paymentMethod"] = "Cash";
+        emptied["serviceType"] = "Dine-in";
+        emptied["tableId"] = nullptr;
+        emptied["status"] = "Voided";
+        emptied["discountType"] = "Percentage";
+        emptied["discountValue"] = 0.0;
+        emptied["items"] = Json::array();
+        co_await ApiService::updateOrder(sourceOrderId, std::move(emptied));
+        if (!self)
+            co_return;
+    }
+    co_await state->selectTable(target);
+}
+
+QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> moved, TableModel current,
+                                  TableModel target, std::optional<Json> targetOrder, QString serviceType)
+{
+    QPointer<PosState> self(state);
+    QList<CartItem> movedLines;
+    for (const PosState::MovedLine& m : moved)
+        movedLines.append(m.line);
+    // Alike moved lines become one line even on a free table.
+    const QList<CartItem> joined = joinWithTarget(*state, targetOrder, movedLines);
+    if (!targetOrder) {
+        Json document;
+        document["cashierId"] = utf8(state->cashierId);
+        document["paymentMethod"] = utf8(state->paymentMethod);
+        document["serviceType"] = utf8(serviceType);
+        document["tableId"] = target.id;
+        document["status"] = "Pending";
+        document["paidAmount"] = 0.0;
+        document["discountType"] = "Percentage";
+        document["discountValue"] = 0.0;
+        document["items"] = PosState::buildItemsList(joined);
+        co_await ApiService::createOrder(std::move(document));
+    } else {
+        const int targetOrderId = orderId(*targetOrder);
+        Json document = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
+        co_await ApiService::updateOrder(targetOrderId, std::move(document));
+    }
+    if (!self)
+        co_return;
+
+    // Each moved quantity comes off the very line it was taken from.
+    QList<int> emptiedLines;
+    for (const PosState::MovedLine& m : moved) {
+        const int index = findSourceLine(state->items, m);
+        if (index < 0 || emptiedLines.contains(index))
+            continue;
+        CartItem& line = state->items[index];
+        if (line.quantity > m.line.quantity) {
+            line.quantity -= m.line.quantity;
+            line.printedQuantity = clampTo(line.printedQuantity - m.line.printedQuantity, 0, line.quantity);
+        } else {
+            emptiedLines.append(index);
+        }
+    }
+    std::sort(emptiedLines.begin(), emptiedLines.end(), std::greater<int>());
+    for (int index : emptiedLines)
+        state->items.removeAt(index);
+
+    co_await state->syncActiveOrder();
+    if (!self)
+        co_return;
+    setTableStatus(*state, current.id,
+                   state->activeOrderStatus == QStringLiteral("Billing") ? QStringLiteral("Billing")
+                                                                         : QStringLiteral("Occupied"));
+    co_await state->selectTable(current);
+}
+
+// Order discount and tax of one part of a split order, as the cart would work them out for
+// that part alone. A fixed order discount is shared by the parts in proportion to their
+// subtotals, so that the two orders together claim it once.
+struct PartAmounts {
+    double discountValue = 0;
+    double discountAmount = 0;
+    double taxAmount = 0;
+};
+
+PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixedShare)
+{
+    PartAmounts out;
+    if (state.discountType == kPercentage) {
+        out.discountValue = state.discountPercentage;
+        out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.discountPercentage / 100));
+    } else {
+        out.discountValue = fixedShare;
+        out.discountAmount = fixedShare;
+    }
+    if (state.enableTax) {
+        const double base = partSubtotal - out.discountAmount;
+        const double tax = state.taxType == QLatin1String("Inclusive")
+                               ? base - base / (state.taxPercentage / 100 + 1)
+                               : base * (state.taxPercentage / 100);
+        out.taxAmount = state.roundToBaseCurrency(tax);
+    }
+    return out;
+}
+
+Json partDocument(const PosState& state, const QList<CartItem>& lines, const PartAmounts& amounts, bool withPaidAmount)
+{
+    QString place = state.selectedTable->name;
+    if (state.selectedFloor)
+        place = state.selectedFloor->name + QStringLiteral(" - ") + place;
+    Json document;
+    document["cashierId"] = utf8(state.cashierId);
+    document["paymentMethod"] = utf8(state.paymentMethod);
+    document["serviceType"] = utf8(QStringLiteral("Dine-in (") + place + QLatin1Char(')'));
+    document["tableId"] = state.selectedTable->id;
+    document["status"] = "Pending";
+    if (withPaidAmount)
+        document["paidAmount"] = 0.0;
+    document["discountType"] = utf8(state.discountType);
+    document["discountValue"] = amounts.discountValue;
+    document["discountAmount"] = amounts.discountAmount;
+    document["taxAmount"] = amounts.taxAmount;
+    document["subTotal"] = PosState::calculateSubtotal(lines);
+    document["items"] = PosState::buildItemsList(lines);
+    return document;
+}
+} // namespace
+
+PosState::MovedLine PosState::movedLine(const CartItem& cartLine, int cartIndex, double quantity)
+{
+    MovedLine moved;
+    moved.line = copyWithQuantity(cartLine, quantity, std::min(cartLine.printedQuantity, quantity));
+    moved.cartIndex = cartIndex;
+    moved.source = cartLine;
+    return moved;
+}
+
+QList<PosState::MovedLine> PosState::wholeOrderLines() const
+{
+    QList<MovedLine> lines;
+    for (int i = 0; i < items.size(); ++i)
+        lines.append(MovedLine{items[i], i, items[i]});
+    return lines;
+}
+
+QCoro::Task<void> PosState::moveTable(QList<MovedLine> lines, bool moveAll, TableModel target)
+{
+    QPointer<PosState> self(this);
+    if (!selectedTable || !activeOrderId || target.id == selectedTable->id)
+        co_return;
+    const TableModel current = *selectedTable;
+
+    const std::optional<Json> targetOrder = co_await ApiService::fetchPendingOrderByTable(target.id);
+    if (!self)
+        co_return;
+    if (!selectedTable || !activeOrderId)
+        co_return; // the cashier left the table or its order while the target was read
+    const QString serviceType = dineInTypeFor(*this, target);
+
+    bool whole = moveAll;
+    if (!whole && lines.size() == items.size()) {
+        whole = std::all_of(lines.begin(), lines.end(), [this](const MovedLine& m) {
+            const int index = findSourceLine(items, m);
+            return index >= 0 && m.line.quantity == items[index].quantity;
+        });
+    }
+
+    if (whole) {
+        QList<CartItem> copied;
+        for (const MovedLine& m : lines)
+            copied.append(m.line);
+        co_await moveWholeOrder(this, copied, target, targetOrder, serviceType);
+    } else {
+        co_await moveChosenLines(this, lines, current, target, targetOrder, serviceType);
+    }
+    if (!self)
+        co_return;
+    co_await refreshTables();
+    if (!self)
+        co_return;
+    notify();
+}
+
+void PosState::divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
+                              QList<CartItem>* remainingItems)
+{
+    splitItems->clear();
+    remainingItems->clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        const CartItem& line = lines[i];
+        const double a = clampTo(i < chosen.size() ? chosen[i] : 0, 0, line.quantity);
+        double splitPrinted = 0;
+        if (a > 0) {
+            splitPrinted = std::min(line.printedQuantity, a);
+            splitItems->append(copyWithQuantity(line, a, splitPrinted));
+        }
+        const double left = line.quantity - a;
+        if (left > 0)
+            remainingItems->append(copyWithQuantity(line, left, clampTo(line.printedQuantity - splitPrinted, 0, left)));
+    }
+}
+
+double PosState::calculateSubtotal(const QList<CartItem>& lines)
+{
+    double sum = 0;
+    for (const CartItem& line : lines) {
+        const double unitGross = line.product.price + line.modifiersSum();
+        const double unitDiscount =
+            line.discountType == kPercentage ? unitGross * (line.discountValue / 100) : line.discountValue;
+        sum += (unitGross - unitDiscount) * line.quantity;
+    }
+    return sum;
+}
+
+PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
+{
+    Json list = Json::array();
+    for (const CartItem& line : lines) {
+        Json element;
+        element["productId"] = line.product.id;
+        element["productName"] = utf8(line.product.name);
+        element["quantity"] = double(line.quantity);
+        element["printedQuantity"] = double(line.printedQuantity);
+        element["discountType"] = JsonWrite::text(line.discountType);
+        element["discountValue"] = double(line.discountValue);
+        element["discountAmount"] = double(line.discountAmount());
+        element["comment"] = JsonWrite::text(line.comment);
+        element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
+        element["serialNumber"] = JsonWrite::text(line.serialNumber);
+        element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
+        element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
+        list.push_back(std::move(element));
+        for (const CartItemModifier& modifier : line.selectedModifiers) {
+            Json row;
+            row["productId"] = modifier.productId;
+            row["productName"] = utf8(QStringLiteral("  \u2514 ") + modifier.name);
+            row["quantity"] = double(line.quantity);
+            row["discountType"] = "Percentage";
+            row["discountValue"] = 0.0;
+            row["discountAmount"] = 0.0;
+            list.push_back(std::move(row));
+        }
+    }
+    return list;
+}
+
+QCoro::Task<bool> PosState::splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems)
+{
+    QPointer<PosState> self(this);
+    try {
+        if (!selectedTable)
+            co_return false;
+
+        const double splitSubtotal = calculateSubtotal(splitItems);
+        const double remainingSubtotal = calculateSubtotal(remainingItems);
+        double splitFixedShare = 0;
+        if (discountType != kPercentage) {
+            const double both = splitSubtotal + remainingSubtotal;
+            splitFixedShare = remainingItems.isEmpty() ? fixedDiscountAmount
+                            : both > 0                 ? roundToBaseCurrency(fixedDiscountAmount * splitSubtotal / both)
+                                                       : 0;
+        }
+        const double remainingFixedShare = roundToBaseCurrency(fixedDiscountAmount - splitFixedShare);
+        // An order never pushed yet has no order to keep what stays: it is created beside the
+        // split one, since the cart is emptied below and would otherwise take those lines along.
+        Json remainingDocument = partDocument(*this, remainingItems,
+                                              partAmounts(*this, remainingSubtotal, remainingFixedShare), !activeOrderId);
+        Json splitDocument = partDocument(*this, splitItems, partAmounts(*this, splitSubtotal, splitFixedShare), true);
+
+        if (activeOrderId) {
+            const int orderId = *activeOrderId;
+            if (!remainingItems.isEmpty()) {
+                co_await ApiService::updateOrder(orderId, std::move(remainingDocument));
+            } else {
+                co_await ApiService::voidOrder(orderId);
+                if (!self)
+                    co_return false;
+                activeOrderId.reset();
+            }
+        } else if (!remainingItems.isEmpty()) {
+            co_await ApiService::createOrder(std::move(remainingDocument));
+        }
+        if (!self)
+            co_return false;
+
+        co_await ApiService::createOrder(std::move(splitDocument));
+        if (!self)
+            co_return false;
+        co_await refreshTables();
+        if (!self)
+            co_return false;
+        activeOrderId.reset();
+        items.clear();
+        notify();
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            stateConsole(QStringLiteral("Error splitting order: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
