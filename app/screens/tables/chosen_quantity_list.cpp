@@ -1,0 +1,152 @@
+#include "screens/tables/chosen_quantity_list.h"
+
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+QString stepButtonStyle(const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; font-size: 18px; font-weight: 700; "
+                          "color: %2; background: transparent; } "
+                          "QPushButton:disabled { color: %3; border-color: %3; }")
+        .arg(AppStyle::rgba(theme.primary), AppStyle::rgba(theme.primary), AppStyle::rgba(theme.divider));
+}
+} // namespace
+
+double ChosenQuantityList::stepUp(double chosen, double available)
+{
+    return std::min(available, std::floor(chosen) + 1);
+}
+
+double ChosenQuantityList::stepDown(double chosen)
+{
+    return std::max(0.0, std::ceil(chosen) - 1);
+}
+
+void ChosenQuantityList::styleScrollArea(QScrollArea* area, const AppTheme& theme)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } "
+                                       "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; } "
+                                       "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; } "
+                                       "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; } "
+                                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; } "
+                                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                            .arg(AppStyle::rgba(theme.divider)));
+}
+
+QString ChosenQuantityList::shortQuantity(double quantity)
+{
+    QString text = QString::number(quantity, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availableText, Text quantityText,
+                                       const AppTheme& theme, QWidget* parent)
+    : QScrollArea(parent), m_lines(lines), m_chosen(lines.size(), 0.0), m_quantityText(std::move(quantityText))
+{
+    setObjectName(QStringLiteral("chosenQuantityList"));
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleScrollArea(this, theme);
+
+    auto* body = new QWidget(this);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 6, 0);
+    rows->setSpacing(0);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const CartItem& line = m_lines[i];
+        if (i > 0) {
+            auto* divider = new QFrame(body);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::rgba(theme.divider)));
+            rows->addWidget(divider);
+        }
+        auto* row = new QWidget(body);
+        row->setObjectName(QStringLiteral("lineRow%1").arg(i));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 8, 4, 8);
+        rowLayout->setSpacing(10);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel(line.product.name, row);
+        name->setWordWrap(true);
+        name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        texts->addWidget(name);
+        if (!line.selectedModifiers.isEmpty()) {
+            QStringList names;
+            for (const CartItemModifier& modifier : line.selectedModifiers)
+                names << modifier.name;
+            auto* modifiers = new QLabel(names.join(QStringLiteral(", ")), row);
+            modifiers->setObjectName(QStringLiteral("lineModifiers%1").arg(i));
+            modifiers->setWordWrap(true);
+            modifiers->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+            texts->addWidget(modifiers);
+        }
+        auto* available = new QLabel(availableText(line.quantity), row);
+        available->setObjectName(QStringLiteral("lineAvailable%1").arg(i));
+        available->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+        texts->addWidget(available);
+        rowLayout->addLayout(texts, 1);
+
+        auto* minus = new QPushButton(QStringLiteral("\u2212"), row);
+        minus->setObjectName(QStringLiteral("lineMinus%1").arg(i));
+        auto* value = new QLabel(row);
+        value->setObjectName(QStringLiteral("lineChosen%1").arg(i));
+        value->setAlignment(Qt::AlignCenter);
+        value->setMinimumWidth(40);
+        value->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        auto* plus = new QPushButton(QStringLiteral("+"), row);
+        plus->setObjectName(QStringLiteral("linePlus%1").arg(i));
+        for (QPushButton* button : {minus, plus}) {
+            button->setFixedSize(32, 32);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setStyleSheet(stepButtonStyle(theme));
+        }
+        connect(minus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepDown(m_chosen[i])); });
+        connect(plus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepUp(m_chosen[i], m_lines[i].quantity)); });
+        rowLayout->addWidget(minus);
+        rowLayout->addWidget(value);
+        rowLayout->addWidget(plus);
+        rows->addWidget(row);
+        m_minus.append(minus);
+        m_plus.append(plus);
+        m_values.append(value);
+        refreshRow(i);
+    }
+    rows->addStretch();
+    setWidget(body);
+    body->setAutoFillBackground(false); // setWidget turned it on
+}
+
+void ChosenQuantityList::setChosen(int row, double quantity)
+{
+    if (row < 0 || row >= m_chosen.size())
+        return;
+    const double kept = std::max(0.0, std::min(quantity, m_lines[row].quantity));
+    if (kept == m_chosen[row])
+        return;
+    m_chosen[row] = kept;
+    refreshRow(row);
+    emit chosenChanged();
+}
+
+void ChosenQuantityList::refreshRow(int row)
+{
+    m_values[row]->setText(m_quantityText(m_chosen[row]));
+    m_minus[row]->setEnabled(m_chosen[row] > 0);
+    m_plus[row]->setEnabled(m_chosen[row] < m_lines[row].quantity);
+}

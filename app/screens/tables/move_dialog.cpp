@@ -1,0 +1,397 @@
+#include "screens/tables/move_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/signin/signin_widgets.h"
+#include "screens/tables/chosen_quantity_list.h"
+#include "shell/app_theme.h"
+#include "shell/toast_service.h"
+#include "shell/ui/app_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kOccupied = QColor::fromRgba(0xFFEF4444);
+const QColor kBilling = QColor::fromRgba(0xFFF59E0B);
+const QColor kFree = QColor::fromRgba(0xFF10B981);
+
+bool isBusy(const QString& status)
+{
+    return status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0
+        || status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0;
+}
+
+QColor statusColor(const QString& status)
+{
+    if (status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0)
+        return kOccupied;
+    if (status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0)
+        return kBilling;
+    return kFree;
+}
+
+// A small table seen from the front: the top and two legs.
+QIcon tableIcon(const QColor& color)
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(3, 8, 30, 7), 2.5, 2.5);
+    p.drawRoundedRect(QRectF(7, 14, 4, 16), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(25, 14, 4, 16), 1.5, 1.5);
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+QString chipStyle(const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px; "
+                          "padding: 6px 14px; font-size: 14px; } "
+                          "QPushButton:checked { background: %4; color: %5; border-color: %4; font-weight: 600; }")
+        .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
+             AppStyle::rgba(theme.primary), AppStyle::rgba(theme.onPrimary));
+}
+
+QString tileStyle(const AppTheme& theme)
+{
+    QColor soft = theme.primary;
+    soft.setAlpha(28);
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; "
+                          "padding: 10px; font-size: 14px; font-weight: 600; } "
+                          "QPushButton:checked { background: %4; color: %5; border: 2px solid %5; }")
+        .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
+             AppStyle::rgba(soft), AppStyle::rgba(theme.primary));
+}
+
+QString headingStyle(const AppTheme& theme)
+{
+    return QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge));
+}
+
+void clearRow(QHBoxLayout* row)
+{
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // The tapped chip may be the one going: it leaves once its click is over.
+            widget->setObjectName(QString());
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// A row of chips that scrolls sideways when it is wider than the card; room is kept for the thin
+// bar below the chips.
+QScrollArea* chipScroller(QWidget* content, const AppTheme& theme, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ChosenQuantityList::styleScrollArea(scroll, theme);
+    scroll->setFixedHeight(52);
+    return scroll;
+}
+} // namespace
+
+MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_lines(state.items)
+{
+    setObjectName(QStringLiteral("moveDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const bool dark = state.isDarkMode;
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(SigninStyle::dialogCard("MoveDialog", theme));
+    if (state.selectedFloor) {
+        m_shownFloorId = state.selectedFloor->id;
+        m_openedFloor = state.selectedFloor;
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 18, 20);
+    layout->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new ElidedLabel(this);
+    title->setText(::tr(QStringLiteral("move_table_items")));
+    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    titleRow->addWidget(title, 1);
+    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+    close->setObjectName(QStringLiteral("moveClose"));
+    close->setFixedSize(36, 36);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
+                                        "background: transparent; } QPushButton:hover { background: %2; }")
+                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
+    connect(close, &QPushButton::clicked, this, [this] { done(false); });
+    titleRow->addWidget(close);
+    layout->addLayout(titleRow);
+
+    auto* targetHeading = new QLabel(::tr(QStringLiteral("select_target_floor_table")), this);
+    targetHeading->setStyleSheet(headingStyle(theme));
+    layout->addWidget(targetHeading);
+
+    m_floorBox = new QWidget(this);
+    m_floorRow = new QHBoxLayout(m_floorBox);
+    m_floorRow->setContentsMargins(0, 2, 0, 10);
+    m_floorRow->setSpacing(8);
+    layout->addWidget(chipScroller(m_floorBox, theme, this));
+
+    m_tableBox = new QWidget(this);
+    m_tableRow = new QHBoxLayout(m_tableBox);
+    m_tableRow->setContentsMargins(0, 2, 0, 10);
+    m_tableRow->setSpacing(8);
+    m_tableScroll = chipScroller(m_tableBox, theme, this);
+    layout->addWidget(m_tableScroll);
+    m_noTables = new QLabel(::tr(QStringLiteral("no_other_tables_floor")), this);
+    m_noTables->setObjectName(QStringLiteral("moveNoTables"));
+    m_noTables->setStyleSheet(QStringLiteral("font-size: 14px; font-style: italic; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    layout->addWidget(m_noTables);
+
+    auto* modeHeading = new QLabel(QStringLiteral("2. Select Move Mode"), this);
+    modeHeading->setStyleSheet(headingStyle(theme));
+    layout->addWidget(modeHeading);
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    m_wholeTile = new QPushButton(QStringLiteral("Move Entire Table (All)"), this);
+    m_wholeTile->setObjectName(QStringLiteral("moveWholeTile"));
+    m_chosenTile = new QPushButton(QStringLiteral("Move Selected Items"), this);
+    m_chosenTile->setObjectName(QStringLiteral("moveChosenTile"));
+    for (QPushButton* tile : {m_wholeTile, m_chosenTile}) {
+        tile->setCheckable(true);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setMinimumHeight(52);
+        tile->setStyleSheet(tileStyle(theme));
+        tiles->addWidget(tile, 1);
+    }
+    connect(m_wholeTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(true); });
+    connect(m_chosenTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(false); });
+    layout->addLayout(tiles);
+
+    m_linesBox = new QWidget(this);
+    auto* linesLayout = new QVBoxLayout(m_linesBox);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    linesLayout->setSpacing(6);
+    auto* linesHeading = new QLabel(QStringLiteral("Select Items to Move:"), m_linesBox);
+    linesHeading->setStyleSheet(headingStyle(theme));
+    linesLayout->addWidget(linesHeading);
+    m_list = new ChosenQuantityList(
+        m_lines, [](double quantity) { return QStringLiteral("Available Qty: ") + ChosenQuantityList::shortQuantity(quantity); },
+        &ChosenQuantityList::shortQuantity, theme, m_linesBox);
+    linesLayout->addWidget(m_list, 1);
+    layout->addWidget(m_linesBox, 1);
+    connect(m_list, &ChosenQuantityList::chosenChanged, this, [this] { refresh(); });
+
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("moveWarning"));
+    m_warning->setWordWrap(true);
+    m_warning->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1; background: %2; "
+                                            "border-radius: 8px; padding: 8px 10px;")
+                                 .arg(AppStyle::rgba(kBilling.darker(dark ? 60 : 140)),
+                                      AppStyle::rgba(QColor(245, 158, 11, 36))));
+    layout->addWidget(m_warning);
+    layout->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("moveCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 44, 14));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    buttons->addWidget(cancel);
+    m_move = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
+    m_move->setObjectName(QStringLiteral("moveConfirm"));
+    m_move->setCursor(Qt::PointingHandCursor);
+    m_move->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 44, 14));
+    connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
+    buttons->addWidget(m_move);
+    layout->addLayout(buttons);
+
+    // Table statuses follow the refreshes that run while the dialog is open.
+    connect(&m_state, &PosState::changed, this, [this] {
+        rebuildFloorChips();
+        rebuildTableChips();
+        refresh();
+    });
+    rebuildFloorChips();
+    rebuildTableChips();
+    refresh();
+}
+
+QSize MoveDialog::sizeHint() const { return {600, m_wholeOrder ? 480 : 650}; }
+
+const FloorModel* MoveDialog::shownFloor() const
+{
+    if (!m_shownFloorId)
+        return nullptr;
+    for (const FloorModel& floor : m_state.floors) {
+        if (floor.id == *m_shownFloorId)
+            return &floor;
+    }
+    return m_openedFloor && m_openedFloor->id == *m_shownFloorId ? &*m_openedFloor : nullptr;
+}
+
+void MoveDialog::rebuildFloorChips()
+{
+    clearRow(m_floorRow);
+    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    for (const FloorModel& floor : m_state.floors) {
+        auto* chip = new QPushButton(floor.name, m_floorBox);
+        chip->setObjectName(QStringLiteral("moveFloor%1").arg(floor.id));
+        chip->setCheckable(true);
+        chip->setChecked(m_shownFloorId == floor.id);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(chipStyle(theme));
+        connect(chip, &QPushButton::clicked, this, [this, floor] { chooseFloor(floor); });
+        m_floorRow->addWidget(chip);
+        chip->show(); // at once, not when the layout gets round to it
+    }
+    m_floorRow->addStretch();
+    m_floorRow->activate();
+}
+
+void MoveDialog::rebuildTableChips()
+{
+    clearRow(m_tableRow);
+    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const FloorModel* floor = shownFloor();
+    const bool none = !floor || floor->tables.isEmpty();
+    m_tableScroll->setVisible(!none);
+    m_noTables->setVisible(none);
+    if (none)
+        return;
+    for (const TableModel& table : floor->tables) {
+        const bool chosen = m_target && m_target->id == table.id;
+        auto* chip = new QPushButton(table.name + QStringLiteral(" (") + table.status + QLatin1Char(')'), m_tableBox);
+        chip->setObjectName(QStringLiteral("moveTable%1").arg(table.id));
+        chip->setCheckable(true);
+        chip->setChecked(chosen);
+        chip->setIcon(tableIcon(chosen ? QColor(Qt::white) : statusColor(table.status)));
+        chip->setIconSize(QSize(18, 18));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(chipStyle(theme));
+        connect(chip, &QPushButton::clicked, this, [this, table] { chooseTarget(table); });
+        m_tableRow->addWidget(chip);
+        chip->show();
+    }
+    m_tableRow->addStretch();
+    m_tableRow->activate();
+}
+
+void MoveDialog::chooseFloor(const FloorModel& floor)
+{
+    m_shownFloorId = floor.id;
+    m_target.reset();
+    rebuildFloorChips();
+    rebuildTableChips();
+    refresh();
+}
+
+void MoveDialog::chooseTarget(const TableModel& table)
+{
+    m_target = table;
+    rebuildTableChips();
+    refresh();
+}
+
+void MoveDialog::chooseWholeOrder(bool whole)
+{
+    m_wholeOrder = whole;
+    refresh();
+}
+
+bool MoveDialog::warningShown() const { return !m_warning->isHidden(); }
+
+void MoveDialog::refresh()
+{
+    // The target as the latest refresh sees it, so its status is current.
+    if (m_target) {
+        for (const FloorModel& floor : m_state.floors)
+            for (const TableModel& table : floor.tables)
+                if (table.id == m_target->id)
+                    m_target = table;
+    }
+    m_wholeTile->setChecked(m_wholeOrder);
+    m_chosenTile->setChecked(!m_wholeOrder);
+    m_linesBox->setVisible(!m_wholeOrder);
+
+    const bool isCurrent = m_target && m_state.selectedTable && m_state.selectedTable->id == m_target->id;
+    const bool merges = m_target && !isCurrent && isBusy(m_target->status);
+    m_warning->setText(m_target ? QStringLiteral("Warning: Target table ") + m_target->name
+                                      + QStringLiteral(" is occupied. Items will be merged.")
+                                : QString());
+    m_warning->setVisible(merges);
+
+    const QList<double>& chosen = m_list->chosen();
+    const bool anyChosen = std::any_of(chosen.begin(), chosen.end(), [](double q) { return q > 0; });
+    m_move->setEnabled(m_target.has_value() && (m_wholeOrder || anyChosen));
+
+    const QSize size = sizeHint();
+    setFixedSize(size);
+    // Open over the window: keep the card centred as its height follows the mode.
+    if (QWidget* host = parentWidget()) {
+        const QSize fitted = size.boundedTo(host->size() - QSize(32, 32)).expandedTo(QSize(1, 1));
+        setFixedSize(fitted);
+        move((host->width() - fitted.width()) / 2, (host->height() - fitted.height()) / 2);
+    }
+}
+
+void MoveDialog::accept()
+{
+    if (!m_move->isEnabled())
+        return;
+    m_movedLines.clear();
+    if (m_wholeOrder) {
+        for (int i = 0; i < m_lines.size(); ++i)
+            m_movedLines.append(PosState::MovedLine{m_lines[i], i, m_lines[i]});
+    } else {
+        const QList<double>& chosen = m_list->chosen();
+        for (int i = 0; i < m_lines.size(); ++i) {
+            if (chosen[i] > 0)
+                m_movedLines.append(PosState::movedLine(m_lines[i], i, chosen[i]));
+        }
+    }
+    done(true);
+}
+
+QCoro::Task<void> MoveDialog::open(QWidget* anchor, PosState* state)
+{
+    QPointer<PosState> store(state);
+    if (state->hasKitchenChanges()) {
+        ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_move")));
+        co_return;
+    }
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    QPointer<MoveDialog> dialog = new MoveDialog(*state);
+    const QVariant result = co_await stack->openModal(dialog);
+    if (!store || !dialog || !result.isValid() || !result.toBool() || !dialog->target())
+        co_return;
+    const QList<PosState::MovedLine> lines = dialog->movedLines();
+    const bool moveAll = dialog->wholeOrder();
+    const TableModel target = *dialog->target();
+
+    ToastService::info(QStringLiteral("Moving table items..."));
+    try {
+        co_await store->moveTable(lines, moveAll, target);
+        ToastService::success(::tr(QStringLiteral("table_items_moved_success")));
+    } catch (const std::exception& error) {
+        // The error as it renders itself, "Exception: " included.
+        ToastService::error(::tr(QStringLiteral("failed_move_table_items")) + QStringLiteral(": ")
+                            + QString::fromUtf8(error.what()));
+    }
+}

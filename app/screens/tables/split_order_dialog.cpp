@@ -1,0 +1,159 @@
+#include "screens/tables/split_order_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_rounding.h"
+#include "screens/signin/signin_widgets.h"
+#include "screens/tables/chosen_quantity_list.h"
+#include "screens/tables/order_selection_dialog.h"
+#include "shell/app_theme.h"
+#include "shell/toast_service.h"
+#include "shell/ui/app_style.h"
+#include "state/pos_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString SplitOrderDialog::totalText(double total)
+{
+    return QLatin1Char('$') + QString::fromStdString(moneyFixedText(total, 2));
+}
+
+SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_lines(state.items)
+{
+    setObjectName(QStringLiteral("splitOrderDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const bool dark = state.isDarkMode;
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(SigninStyle::dialogCard("SplitOrderDialog", theme));
+    setFixedSize(500, 550);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 18, 20);
+    layout->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new ElidedLabel(this);
+    title->setText(::tr(QStringLiteral("split_order_bill")));
+    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
+                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    titleRow->addWidget(title, 1);
+    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+    close->setObjectName(QStringLiteral("splitClose"));
+    close->setFixedSize(36, 36);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
+                                        "background: transparent; } QPushButton:hover { background: %2; }")
+                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
+    connect(close, &QPushButton::clicked, this, [this] { done(false); });
+    titleRow->addWidget(close);
+    layout->addLayout(titleRow);
+
+    auto* description = new QLabel(::tr(QStringLiteral("split_order_desc")), this);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    layout->addWidget(description);
+
+    m_list = new ChosenQuantityList(
+        m_lines,
+        [](double quantity) {
+            return AppLocalizations::fill(::tr(QStringLiteral("available_qty_colon")),
+                                          {{QStringLiteral("qty"), ChosenQuantityList::shortQuantity(quantity)}});
+        },
+        &ChosenQuantityList::shortQuantity, theme, this);
+    layout->addWidget(m_list, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::rgba(theme.divider)));
+    layout->addWidget(divider);
+
+    auto* totalRow = new QHBoxLayout;
+    auto* totalLabel = new QLabel(::tr(QStringLiteral("split_total_colon")), this);
+    totalLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+    totalRow->addWidget(totalLabel);
+    totalRow->addStretch();
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("splitTotal"));
+    m_total->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
+                               .arg(AppStyle::rgba(SigninColors::accent(dark))));
+    totalRow->addWidget(m_total);
+    layout->addLayout(totalRow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("splitCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 44, 14));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    buttons->addWidget(cancel);
+    m_split = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
+    m_split->setObjectName(QStringLiteral("splitConfirm"));
+    m_split->setCursor(Qt::PointingHandCursor);
+    m_split->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 44, 14));
+    connect(m_split, &QPushButton::clicked, this, [this] { accept(); });
+    buttons->addWidget(m_split);
+    layout->addLayout(buttons);
+
+    connect(m_list, &ChosenQuantityList::chosenChanged, this, [this] { updateTotal(); });
+    updateTotal();
+}
+
+double SplitOrderDialog::splitTotal() const
+{
+    QList<CartItem> split;
+    QList<CartItem> remaining;
+    PosState::divideForSplit(m_lines, m_list->chosen(), &split, &remaining);
+    return PosState::calculateSubtotal(split);
+}
+
+void SplitOrderDialog::updateTotal()
+{
+    const double total = splitTotal();
+    m_total->setText(totalText(total));
+    // Free items alone cannot make an order of their own.
+    m_split->setEnabled(total > 0);
+}
+
+void SplitOrderDialog::accept()
+{
+    if (splitTotal() <= 0)
+        return;
+    PosState::divideForSplit(m_lines, m_list->chosen(), &m_splitItems, &m_remainingItems);
+    done(true);
+}
+
+QCoro::Task<void> SplitOrderDialog::open(QWidget* anchor, PosState* state)
+{
+    QPointer<PosState> store(state);
+    QPointer<QWidget> where(anchor);
+    if (state->hasKitchenChanges()) {
+        ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_split")));
+        co_return;
+    }
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    QPointer<SplitOrderDialog> dialog = new SplitOrderDialog(*state);
+    const QVariant result = co_await stack->openModal(dialog);
+    if (!store || !dialog || !result.isValid() || !result.toBool())
+        co_return;
+    const QList<CartItem> splitItems = dialog->splitItems();
+    const QList<CartItem> remainingItems = dialog->remainingItems();
+
+    const std::optional<TableModel> table = store->selectedTable;
+    const bool split = co_await store->splitOrder(splitItems, remainingItems);
+    if (!store || !split)
+        co_return;
+    ToastService::success(::tr(QStringLiteral("order_split_success")));
+    // The cashier picks which part to open now.
+    if (table && where) {
+        const QList<PosState::Json> orders = store->tableOrders.value(table->id);
+        if (!orders.isEmpty())
+            OrderSelectionDialog::show(where, *store, *table, orders);
+    }
+}
