@@ -433,6 +433,9 @@ public:
     QCoro::Task<void> syncActiveOrder();
     // The document the push sends, built from the store as it is now.
     Json buildOrderDocument() const;
+    // Its "items": each line's record followed by its modifier rows ("  └ name", the line's
+    // quantity); merging, moving and splitting write the same rows.
+    static Json buildItemsList(const QList<CartItem>& lines);
     // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
     QString serviceTypeLabel() const;
     // Empties the cart and its tender, customer and card state; keeps the order's identity.
@@ -536,8 +539,6 @@ public:
     // Unit amount × quantity summed: price and modifiers less the unit discount (a fixed line
     // discount counts once per unit here). Not rounded.
     static double calculateSubtotal(const QList<CartItem>& lines);
-    // The line records of the lines, each followed by its modifier rows.
-    static Json buildItemsList(const QList<CartItem>& lines);
 
     // ------------------------------------------------------------------------------------
     // Bills, reprints and membership receipts (pos_state_bill.cpp)

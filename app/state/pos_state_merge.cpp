@@ -107,37 +107,6 @@ double numberOr(const Json& order, const char* key, double fallback)
     return value->get<double>();
 }
 
-Json itemList(const QList<CartItem>& lines)
-{
-    Json list = Json::array();
-    for (const CartItem& line : lines) {
-        Json element;
-        element["productId"] = line.product.id;
-        element["productName"] = line.product.name.toStdString();
-        element["quantity"] = double(line.quantity);
-        element["printedQuantity"] = double(line.printedQuantity);
-        element["discountType"] = JsonWrite::text(line.discountType);
-        element["discountValue"] = double(line.discountValue);
-        element["discountAmount"] = double(line.discountAmount());
-        element["comment"] = JsonWrite::text(line.comment);
-        element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
-        element["serialNumber"] = JsonWrite::text(line.serialNumber);
-        element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
-        element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
-        list.push_back(std::move(element));
-        for (const CartItemModifier& modifier : line.selectedModifiers) {
-            Json m;
-            m["productId"] = modifier.productId;
-            m["productName"] = (QStringLiteral("  \u2514 ") + modifier.name).toStdString();
-            m["quantity"] = double(line.quantity);
-            m["discountType"] = "Percentage";
-            m["discountValue"] = 0.0;
-            m["discountAmount"] = 0.0;
-            list.push_back(std::move(m));
-        }
-    }
-    return list;
-}
 } // namespace
 
 void PosState::toggleMergingTablesMode()
@@ -270,7 +239,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         body["paidAmount"] = 0.0;
         body["discountType"] = discountTypeText.toStdString();
         body["discountValue"] = discountValue;
-        body["items"] = itemList(kept);
+        body["items"] = PosState::buildItemsList(kept);
 
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.

@@ -389,38 +389,6 @@ double PosState::calculateSubtotal(const QList<CartItem>& lines)
     return sum;
 }
 
-PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
-{
-    Json list = Json::array();
-    for (const CartItem& line : lines) {
-        Json element;
-        element["productId"] = line.product.id;
-        element["productName"] = utf8(line.product.name);
-        element["quantity"] = double(line.quantity);
-        element["printedQuantity"] = double(line.printedQuantity);
-        element["discountType"] = JsonWrite::text(line.discountType);
-        element["discountValue"] = double(line.discountValue);
-        element["discountAmount"] = double(line.discountAmount());
-        element["comment"] = JsonWrite::text(line.comment);
-        element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
-        element["serialNumber"] = JsonWrite::text(line.serialNumber);
-        element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
-        element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
-        list.push_back(std::move(element));
-        for (const CartItemModifier& modifier : line.selectedModifiers) {
-            Json row;
-            row["productId"] = modifier.productId;
-            row["productName"] = utf8(QStringLiteral("  \u2514 ") + modifier.name);
-            row["quantity"] = double(line.quantity);
-            row["discountType"] = "Percentage";
-            row["discountValue"] = 0.0;
-            row["discountAmount"] = 0.0;
-            list.push_back(std::move(row));
-        }
-    }
-    return list;
-}
-
 QCoro::Task<bool> PosState::splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems)
 {
     QPointer<PosState> self(this);

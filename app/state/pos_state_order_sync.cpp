@@ -51,10 +51,10 @@ QString PosState::serviceTypeLabel() const
     return serviceType;
 }
 
-PosState::Json PosState::buildOrderDocument() const
+PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
 {
-    Json lines = Json::array();
-    for (const CartItem& line : items) {
+    Json list = Json::array();
+    for (const CartItem& line : lines) {
         Json element;
         element["productId"] = line.product.id;
         element["productName"] = line.product.name.toStdString();
@@ -68,7 +68,7 @@ PosState::Json PosState::buildOrderDocument() const
         element["serialNumber"] = JsonWrite::text(line.serialNumber);
         element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
         element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
-        lines.push_back(std::move(element));
+        list.push_back(std::move(element));
         for (const CartItemModifier& modifier : line.selectedModifiers) {
             Json m;
             m["productId"] = modifier.productId;
@@ -77,10 +77,14 @@ PosState::Json PosState::buildOrderDocument() const
             m["discountType"] = "Percentage";
             m["discountValue"] = 0.0;
             m["discountAmount"] = 0.0;
-            lines.push_back(std::move(m));
+            list.push_back(std::move(m));
         }
     }
+    return list;
+}
 
+PosState::Json PosState::buildOrderDocument() const
+{
     Json document;
     document["cashierId"] = cashierId.toStdString();
     document["paymentMethod"] = paymentMethod.toStdString();
@@ -99,7 +103,7 @@ PosState::Json PosState::buildOrderDocument() const
     document["discountAmount"] = double(discountAmount());
     document["taxAmount"] = double(taxAmount());
     document["subTotal"] = double(subtotal());
-    document["items"] = std::move(lines);
+    document["items"] = buildItemsList(items);
     return document;
 }
 
