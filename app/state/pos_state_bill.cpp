@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
+#include "state/order_json.h"
 #include "state/receipt_document_builder.h"
 #include "state/state_console.h"
 
@@ -14,22 +15,6 @@ using Json = nlohmann::ordered_json;
 
 const QString kDineIn = QStringLiteral("Dine-in");
 const QString kOrderPass = QStringLiteral("Order Pass");
-
-std::optional<int> wholeOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return std::nullopt;
-    return int(it->get<double>());
-}
-
-std::optional<QString> textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : JsonRead::textForm(*it);
-}
 
 // Saves a table or pass order as "Billing" so that every terminal shows its table as billing.
 // A failure costs only that: the bill prints with what the cart already knows.
@@ -55,9 +40,9 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
         // The cashier may have left for another table meanwhile: this answer is not that cart's.
         if (answer.is_object() && tableNow == tableId && state->serviceType == type) {
             if (!orderId)
-                state->activeOrderId = wholeOf(answer, "id");
-            state->activeOrderStatus = textOf(answer, "status").value_or(QStringLiteral("Billing"));
-            state->passCode = textOf(answer, "passCode");
+                state->activeOrderId = OrderJson::wholeOf(answer, "id");
+            state->activeOrderStatus = OrderJson::textOf(answer, "status").value_or(QStringLiteral("Billing"));
+            state->passCode = OrderJson::textOf(answer, "passCode");
             state->notify();
         }
         co_await state->refreshTables();

@@ -4,6 +4,7 @@
 #include "models/money_rounding.h"
 #include "models/record_error.h"
 #include "services/api_service.h"
+#include "state/order_json.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -16,38 +17,6 @@ using Json = nlohmann::ordered_json;
 
 const QString kDineIn = QStringLiteral("Dine-in");
 const QString kOrderPass = QStringLiteral("Order Pass");
-
-double numberOr(const Json& object, const char* key, double fallback)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return fallback;
-    if (!it->is_number())
-        JsonRead::fail(key, "a number", *it);
-    return it->get<double>();
-}
-
-std::optional<int> wholeOrNone(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_number())
-        JsonRead::fail(key, "a number", *it);
-    return int(it->get<double>());
-}
-
-std::optional<QString> textOrNone(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_number())
-        return JsonRead::textForm(*it);
-    JsonRead::fail(key, "a text", *it);
-}
 
 bool isModifierRow(const QString& name)
 {
@@ -115,9 +84,9 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
     for (const Json& row : orderItems) {
         if (!row.is_object())
             JsonRead::fail("orderItems", "a list of objects", row);
-        const QString name = textOrNone(row, "productName").value_or(QString());
-        const int productId = wholeOrNone(row, "productId").value_or(0);
-        const double unitPrice = numberOr(row, "unitPrice", 0);
+        const QString name = OrderJson::textOrNone(row, "productName").value_or(QString());
+        const int productId = OrderJson::wholeOrNone(row, "productId").value_or(0);
+        const double unitPrice = OrderJson::numberOr(row, "unitPrice", 0);
         if (isModifierRow(name) && !lines.isEmpty()) {
             CartItemModifier modifier;
             modifier.productId = productId;
@@ -128,14 +97,14 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
         }
         CartItem line;
         line.product = _resolveProductWithParent(productId, name, unitPrice);
-        line.quantity = numberOr(row, "quantity", 1);
-        line.printedQuantity = numberOr(row, "printedQuantity", 0);
-        line.discountType = textOrNone(row, "discountType").value_or(QStringLiteral("Percentage"));
-        line.discountValue = numberOr(row, "discountValue", 0);
-        line.comment = textOrNone(row, "comment");
-        line.productStockItemId = wholeOrNone(row, "productStockItemId");
-        line.serialNumber = textOrNone(row, "serialNumber");
-        line.lotBatchNumber = textOrNone(row, "lotBatchNumber");
+        line.quantity = OrderJson::numberOr(row, "quantity", 1);
+        line.printedQuantity = OrderJson::numberOr(row, "printedQuantity", 0);
+        line.discountType = OrderJson::textOrNone(row, "discountType").value_or(QStringLiteral("Percentage"));
+        line.discountValue = OrderJson::numberOr(row, "discountValue", 0);
+        line.comment = OrderJson::textOrNone(row, "comment");
+        line.productStockItemId = OrderJson::wholeOrNone(row, "productStockItemId");
+        line.serialNumber = OrderJson::textOrNone(row, "serialNumber");
+        line.lotBatchNumber = OrderJson::textOrNone(row, "lotBatchNumber");
         const auto expiry = row.find("expirationDate");
         if (expiry != row.end() && expiry->is_string())
             line.expirationDate = JsonRead::parseIsoDateTime(QString::fromStdString(expiry->get<std::string>()));
@@ -146,8 +115,8 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
 
 void PosState::_adoptOrder(const Json& order)
 {
-    activeOrderId = wholeOrNone(order, "id");
-    activeOrderStatus = textOrNone(order, "status");
+    activeOrderId = OrderJson::wholeOrNone(order, "id");
+    activeOrderStatus = OrderJson::textOrNone(order, "status");
     const auto rows = order.find("orderItems");
     _readOrderLines(rows != order.end() ? *rows : Json(), &items);
 }
@@ -157,8 +126,8 @@ void PosState::_adoptOrder(const Json& order)
 // what the store held.
 QCoro::Task<void> PosState::_applyOrderHeader(Json order)
 {
-    const QString type = textOrNone(order, "discountType").value_or(QStringLiteral("Percentage"));
-    const double value = numberOr(order, "discountValue", 0);
+    const QString type = OrderJson::textOrNone(order, "discountType").value_or(QStringLiteral("Percentage"));
+    const double value = OrderJson::numberOr(order, "discountValue", 0);
     discountType = type;
     if (type == QLatin1String("Percentage")) {
         discountPercentage = value;
@@ -170,14 +139,14 @@ QCoro::Task<void> PosState::_applyOrderHeader(Json order)
 
     QPointer<PosState> self(this);
     try {
-        const std::optional<int> customerId = wholeOrNone(order, "customerId");
+        const std::optional<int> customerId = OrderJson::wholeOrNone(order, "customerId");
         if (!customerId || *customerId <= 0)
             co_return;
         const std::optional<CustomerModel> customer = co_await ApiService::fetchCustomerModelById(*customerId);
         if (!self || !customer)
             co_return;
         selectedCustomer = customer;
-        const int points = int(numberOr(order, "loyaltyPointsRedeemed", 0));
+        const int points = int(OrderJson::numberOr(order, "loyaltyPointsRedeemed", 0));
         if (points >= 1) {
             loyaltyPointsRedeemed = points;
             const auto amount = order.find("loyaltyPointsDiscountAmount");
@@ -269,12 +238,12 @@ QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> for
         if (order) {
             _adoptOrder(*order);
             waitingNumber = activeOrderId ? orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
-            const QString type = textOrNone(*order, "serviceType").value_or(QString());
+            const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
             if (type.startsWith(kDineIn))
                 serviceType = kDineIn;
             else if (type.startsWith(kOrderPass))
                 serviceType = kOrderPass;
-            passCode = textOrNone(*order, "passCode");
+            passCode = OrderJson::textOrNone(*order, "passCode");
             co_await _applyOrderHeader(*order);
             if (!self)
                 co_return;
@@ -306,7 +275,7 @@ QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
             notify();
             co_return false;
         }
-        passCode = textOrNone(*order, "passCode");
+        passCode = OrderJson::textOrNone(*order, "passCode");
         serviceType = kOrderPass;
         selectedTable.reset();
         _adoptOrder(*order);

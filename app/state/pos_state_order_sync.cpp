@@ -3,6 +3,7 @@
 #include "models/json_read.h"
 #include "models/json_write.h"
 #include "services/api_service.h"
+#include "state/order_json.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -15,22 +16,6 @@ using Json = nlohmann::ordered_json;
 
 const QString kDineIn = QStringLiteral("Dine-in");
 const QString kOrderPass = QStringLiteral("Order Pass");
-
-std::optional<int> wholeOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return std::nullopt;
-    return int(it->get<double>());
-}
-
-std::optional<QString> textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : JsonRead::textForm(*it);
-}
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
@@ -149,9 +134,9 @@ QCoro::Task<void> PosState::_runOrderPushLoop()
             // An answer for a table or service type the cashier has left belongs to that order, not this cart.
             if (answer.is_object() && tableNow == tableId && serviceType == type) {
                 if (!orderId)
-                    activeOrderId = wholeOf(answer, "id");
-                activeOrderStatus = textOf(answer, "status");
-                passCode = textOf(answer, "passCode");
+                    activeOrderId = OrderJson::wholeOf(answer, "id");
+                activeOrderStatus = OrderJson::textOf(answer, "status");
+                passCode = OrderJson::textOf(answer, "passCode");
                 notify();
             }
         } catch (const std::exception& error) {

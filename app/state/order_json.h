@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/json_read.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Values of the back office's order objects. The lenient readers serve answers whose shape only
+// decides whether something is adopted; the strict ones fail a read-back on a value of the
+// wrong kind (RecordError naming the key). JSON null counts as absent everywhere.
+struct OrderJson {
+    using Json = nlohmann::ordered_json;
+
+    static std::optional<int> wholeOf(const Json& object, const char* key)
+    {
+        const auto it = object.find(key);
+        if (it == object.end() || !it->is_number())
+            return std::nullopt;
+        return int(it->get<double>());
+    }
+    static std::optional<QString> textOf(const Json& object, const char* key)
+    {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null())
+            return std::nullopt;
+        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : JsonRead::textForm(*it);
+    }
+
+    static std::optional<int> wholeOrNone(const Json& object, const char* key)
+    {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null())
+            return std::nullopt;
+        if (!it->is_number())
+            JsonRead::fail(key, "a number", *it);
+        return int(it->get<double>());
+    }
+    static double numberOr(const Json& object, const char* key, double fallback)
+    {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null())
+            return fallback;
+        if (!it->is_number())
+            JsonRead::fail(key, "a number", *it);
+        return it->get<double>();
+    }
+    static std::optional<QString> textOrNone(const Json& object, const char* key)
+    {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null())
+            return std::nullopt;
+        if (it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+        if (it->is_number())
+            return JsonRead::textForm(*it);
+        JsonRead::fail(key, "a text", *it);
+    }
+};
