@@ -17,6 +17,8 @@ struct DocumentRenderContext {
     ReceiptTemplateConfig receiptTemplate = ReceiptTemplateConfig::photoStyle();
     KitchenOrderTemplateConfig kitchenTemplate = KitchenOrderTemplateConfig::photoStyle();
     ReceiptMoneyFormat money = ReceiptMoneyFormat::standard();
+    // The web-ordering base address that order-pass tickets link to.
+    QString webOrderBaseUrl;
     // Looks a translation key up in `language`; empty means the shared translation table.
     std::function<QString(const QString& key, const QString& language)> translator;
 

@@ -2,6 +2,8 @@
 
 #include "printing/escpos_builder.h"
 #include "printing/kitchen_ticket_layout.h"
+#include "printing/membership_receipt_layout.h"
+#include "printing/order_pass_ticket_layout.h"
 #include "printing/raster_canvas.h"
 #include "printing/receipt_layout.h"
 #include "shell/app_theme.h"
@@ -75,8 +77,9 @@ double DocumentRenderer::layoutContent(RasterCanvas& canvas, const DocumentRende
     case Layout::kitchenTicket:
         return KitchenTicketLayout::layout(canvas, state, document, kitchenTemplateFor(document, context), context);
     case Layout::membershipReceipt:
+        return MembershipReceiptLayout::layout(canvas, state, document, isReceipt, context);
     case Layout::orderPassTicket:
-        // These two documents get layouts of their own; until then they print as receipts.
+        return OrderPassTicketLayout::layout(canvas, state, document, context);
     case Layout::customerReceipt:
         break;
     }

@@ -1,6 +1,7 @@
 #include "state/pos_state.h"
 
 #include "models/json_read.h"
+#include "printing/order_pass_ticket_layout.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "state/state_console.h"
@@ -40,7 +41,7 @@ std::optional<QString> textOrNone(const Json& object, const char* key)
 
 QString PosState::orderPassLink(const QString& baseUrl, const QString& passCode)
 {
-    return baseUrl.trimmed() + QLatin1Char('/') + QString::fromLatin1(passCode.toUtf8().toBase64());
+    return OrderPassTicketLayout::orderPassLink(baseUrl, passCode);
 }
 
 Json PosState::newOrderPassDocument() const

@@ -34,6 +34,7 @@ DocumentRenderContext renderContextOf(const PosState* state)
     context.receiptTemplate = state->receiptTemplate;
     context.kitchenTemplate = state->kitchenOrderTemplate;
     context.money = moneyOf(state);
+    context.webOrderBaseUrl = state->dineInWebOrderBaseUrl;
     return context;
 }
 

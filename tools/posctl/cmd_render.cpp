@@ -25,6 +25,8 @@ int runRender(const QStringList& arguments, QTextStream& out, QTextStream& err)
     const QString base = takeOption(args, QStringLiteral("--base"), QStringLiteral("USD"));
     const QString rate = takeOption(args, QStringLiteral("--rate"), QStringLiteral("4000"));
     const QString language = takeOption(args, QStringLiteral("--language"), QStringLiteral("km"));
+    // Order-pass tickets link to this address; the document itself picks its layout.
+    const QString webOrderBase = takeOption(args, QStringLiteral("--web-order-base"), QString());
     if (args.size() != 2 || (kind != QLatin1String("receipt") && kind != QLatin1String("kitchen"))
         || (width != QLatin1String("384") && width != QLatin1String("576"))) {
         err << "usage: posctl render --kind receipt|kitchen --layout PRESET --width 384|576 DATA.json OUT\n";
@@ -34,6 +36,7 @@ int runRender(const QStringList& arguments, QTextStream& out, QTextStream& err)
     DocumentRenderContext context;
     context.language = language;
     context.money = ReceiptMoneyFormat::standard(base, rate.toDouble());
+    context.webOrderBaseUrl = webOrderBase;
     const bool isReceipt = kind == QLatin1String("receipt");
     if (isReceipt) {
         const auto record = ReceiptTemplateConfig::preset(layout);
@@ -86,6 +89,6 @@ int runRender(const QStringList& arguments, QTextStream& out, QTextStream& err)
 
 PosctlRegistry::Add reg({"render",
                          "--kind receipt|kitchen --layout PRESET --width 384|576 [--base USD|KHR] [--rate N] "
-                         "[--language km|en|zh] DATA.json OUT  write OUT.bin (printer bytes) and OUT.png",
+                         "[--language km|en|zh] [--web-order-base URL] DATA.json OUT  write OUT.bin (printer bytes) and OUT.png",
                          runRender});
 } // namespace

@@ -1,0 +1,159 @@
+#include "printing/membership_receipt_layout.h"
+
+#include "printing/document_renderer.h"
+
+using RD = ReceiptDataReader;
+using Element = MembershipReceiptLayout::Element;
+
+namespace {
+Element textElement(const QString& text, RasterCanvas::Text options)
+{
+    Element e;
+    e.kind = Element::Kind::text;
+    e.text = text;
+    e.textOptions = options;
+    return e;
+}
+
+Element rowElement(const QString& label, const QString& value, RasterCanvas::Row options)
+{
+    Element e;
+    e.kind = Element::Kind::row;
+    e.text = label;
+    e.value = value;
+    e.rowOptions = options;
+    return e;
+}
+
+Element gapElement(double height)
+{
+    Element e;
+    e.kind = Element::Kind::gap;
+    e.gap = height;
+    return e;
+}
+
+QString amountLabel(const QString& activityType)
+{
+    if (activityType == QLatin1String("Payment"))
+        return QStringLiteral("Payment Amount:");
+    if (activityType == QLatin1String("Withdraw"))
+        return QStringLiteral("Withdraw Amount:");
+    if (activityType == QLatin1String("TopUp"))
+        return QStringLiteral("Top-Up Amount:");
+    return QStringLiteral("Amount:");
+}
+} // namespace
+
+QList<Element> MembershipReceiptLayout::elements(const DocumentRenderState& s, const ReceiptData& doc, bool isReceipt,
+                                                 const DocumentRenderContext& ctx)
+{
+    const auto& price = ctx.money.formatPrice;
+    const QString activityType = RD::text(doc, "membershipActivityType", QStringLiteral("Activity"));
+    const QString customerName = RD::text(doc, "customerName");
+    const QString customerPhone = RD::text(doc, "customerPhone");
+    const QString paymentMethod = RD::text(doc, "paymentMethod");
+    const QString reference = RD::text(doc, "referenceNo");
+    const QString notes = RD::text(doc, "notes");
+    const double amount = RD::number(doc, "amount");
+    const double balanceBefore = RD::number(doc, "balanceBefore");
+    const double balanceAfter = RD::number(doc, "balanceAfter");
+
+    QList<Element> out;
+    auto line = [&](const QString& text, RasterCanvas::Text options) { out << textElement(text, options); };
+    auto row = [&](const QString& label, const QString& value, RasterCanvas::Row options) {
+        out << rowElement(label, value, options);
+    };
+    auto gap = [&](double height) { out << gapElement(height); };
+    auto dashLine = [&]() { line(s.dashLine, {.fontSize = 20}); };
+
+    if (!ctx.storeLogo.isNull()) {
+        Element logo;
+        logo.kind = Element::Kind::logo;
+        out << logo;
+        gap(10);
+    }
+    line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = 52});
+    if (isReceipt) {
+        const QString address = RD::text(doc, "storeAddress");
+        const QString phone = RD::text(doc, "storePhone");
+        if (!address.isEmpty())
+            line(address, {.isCenter = true, .fontSize = 24});
+        if (!phone.isEmpty())
+            line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
+    }
+    line(ctx.translate(QStringLiteral("membership_card")), {.isCenter = true, .isBold = true, .fontSize = 28});
+    line(activityType.toUpper(), {.isCenter = true, .isBold = true, .fontSize = 26});
+    gap(10);
+    dashLine();
+
+    line(QStringLiteral("Date  : ") + s.orderDateText, {.fontSize = 24});
+    line(QStringLiteral("Card  : ") + RD::text(doc, "cardNumber"), {.isBold = true, .fontSize = 24});
+    if (!customerName.isEmpty())
+        line(QStringLiteral("Holder: ") + customerName, {.fontSize = 24});
+    if (!customerPhone.isEmpty())
+        line(QStringLiteral("Phone : ") + customerPhone, {.fontSize = 24});
+    line(QStringLiteral("Cashier: ") + s.cashier, {.fontSize = 24});
+    dashLine();
+
+    if (activityType == QLatin1String("Registration") || activityType == QLatin1String("RegistrationFee")) {
+        row(QStringLiteral("Reg Fee Paid:"), price(amount), {.isBold = true, .fontSize = 24});
+        row(QStringLiteral("Pay Method:"), paymentMethod, {.fontSize = 24});
+        if (!notes.isEmpty())
+            line(QStringLiteral("Notes : ") + notes, {.fontSize = 24});
+        dashLine();
+        row(QStringLiteral("Card Balance:"), price(balanceAfter), {.isBold = true, .fontSize = 26});
+    } else {
+        row(amountLabel(activityType), price(amount), {.isBold = true, .fontSize = 26});
+        row(QStringLiteral("Pay Method:"), paymentMethod, {.fontSize = 24});
+        if (!reference.isEmpty())
+            line(QStringLiteral("Ref No: ") + reference, {.fontSize = 24});
+        if (!notes.isEmpty())
+            line(QStringLiteral("Notes : ") + notes, {.fontSize = 24});
+        dashLine();
+        row(QStringLiteral("Previous Balance:"), price(balanceBefore), {.fontSize = 24});
+        row(QStringLiteral("Current Balance:"), price(balanceAfter), {.isBold = true, .fontSize = 26});
+    }
+    dashLine();
+    gap(20);
+
+    const QString footer = RD::text(doc, "receiptFooter");
+    if (!footer.isEmpty()) {
+        for (const QString& footerLine : footer.split(QLatin1Char('\n')))
+            line(footerLine, {.isCenter = true, .fontSize = 26});
+    } else {
+        line(ctx.translate(QStringLiteral("thank_you_business")), {.isCenter = true, .fontSize = 26});
+    }
+    gap(120);
+    line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
+    return out;
+}
+
+double MembershipReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
+                                       bool isReceipt, const DocumentRenderContext& ctx)
+{
+    double y = 0;
+    for (const Element& e : elements(s, doc, isReceipt, ctx)) {
+        switch (e.kind) {
+        case Element::Kind::text: {
+            RasterCanvas::Text options = e.textOptions;
+            options.y = y;
+            y += c.drawText(e.text, options);
+            break;
+        }
+        case Element::Kind::row: {
+            RasterCanvas::Row options = e.rowOptions;
+            options.y = y;
+            y += c.drawRow(e.text, e.value, options);
+            break;
+        }
+        case Element::Kind::gap:
+            y += e.gap;
+            break;
+        case Element::Kind::logo:
+            y += c.drawLogo(ctx.storeLogo, y);
+            break;
+        }
+    }
+    return y;
+}
