@@ -81,11 +81,7 @@ private slots:
     void cleanupTestCase() { PrintTransport::resetTimings(); }
     void init()
     {
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
-        QVERIFY(m_backoffice.clearScripts());
-        for (const Json& order : awaitTask(ApiService::fetchOrders()))
-            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        QVERIFY(m_backoffice.prepareOrders());
         QVERIFY(m_backoffice.resetJournal());
         m_dir = std::make_unique<QTemporaryDir>();
     }

@@ -122,11 +122,7 @@ private slots:
     void init()
     {
         LogService::clear();
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
-        QVERIFY(m_backoffice.clearScripts());
-        for (const Json& order : awaitTask(ApiService::fetchOrders()))
-            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        QVERIFY(m_backoffice.prepareOrders());
         m_dir = std::make_unique<QTemporaryDir>();
     }
 

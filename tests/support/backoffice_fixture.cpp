@@ -1,5 +1,8 @@
 #include "backoffice_fixture.h"
 
+#include "services/api_service.h"
+#include "task_wait.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -102,4 +105,19 @@ BackofficeFixture::Json BackofficeFixture::data()
     int status = 0;
     const QByteArray body = call("GET", QStringLiteral("/__control/data"), {}, &status);
     return Json::parse(body.toStdString(), nullptr, false);
+}
+
+bool BackofficeFixture::prepareOrders(const QString& branch)
+{
+    ApiService::setBaseUrl(apiUrl());
+    ApiService::branchId = branch;
+    if (!clearScripts())
+        return false;
+    try {
+        for (const Json& order : awaitTask(ApiService::fetchOrders()))
+            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }

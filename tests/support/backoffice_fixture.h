@@ -29,6 +29,9 @@ public:
     // Makes the next `times` requests of method and path (as sent, percent-encoded, without the
     // query) answer status and body, or wait delayMs first (without status: then answer as usual).
     bool script(const Json& script);
+    // Points the back-office client at this stand-in for `branch`, forgets scripts and deletes
+    // every order, so a test starts from empty tables. False when a step failed.
+    bool prepareOrders(const QString& branch = QStringLiteral("1"));
     bool clearScripts();
     bool resetJournal();
     // Every request since the last reset: method, path, query, headers (lower-case names), body.

@@ -102,10 +102,8 @@ private slots:
     // The store on the stand-in's floors with the open order of T1 in its cart.
     int openTableOneWith(const Json& items)
     {
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
-        for (const Json& order : awaitTask(ApiService::fetchOrders()))
-            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        if (!m_backoffice.prepareOrders())
+            QTest::qFail("the stand-in's orders could not be cleared", __FILE__, __LINE__);
         const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"}, {"tableId", 1},
                             {"status", "Pending"}, {"items", items}};
         const int id = awaitTask(ApiService::createOrder(document))["id"].get<int>();
