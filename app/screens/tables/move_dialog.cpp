@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/signin/signin_widgets.h"
+#include "screens/tables/dialog_title_row.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
@@ -121,22 +122,9 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     layout->setContentsMargins(24, 18, 18, 20);
     layout->setSpacing(10);
 
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new ElidedLabel(this);
-    title->setText(::tr(QStringLiteral("move_table_items")));
-    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
-    titleRow->addWidget(title, 1);
-    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
-    close->setObjectName(QStringLiteral("moveClose"));
-    close->setFixedSize(36, 36);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
-                                        "background: transparent; } QPushButton:hover { background: %2; }")
-                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
-    connect(close, &QPushButton::clicked, this, [this] { done(false); });
-    titleRow->addWidget(close);
-    layout->addLayout(titleRow);
+    const QString titleText = ::tr(QStringLiteral("move_table_items"));
+    layout->addLayout(DialogTitleRow::create(this, titleText, QStringLiteral("moveClose"), theme, 19,
+                                             [this] { done(false); }));
 
     auto* targetHeading = new QLabel(::tr(QStringLiteral("select_target_floor_table")), this);
     targetHeading->setStyleSheet(headingStyle(theme));

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "screens/signin/signin_widgets.h"
+#include "screens/tables/dialog_title_row.h"
 #include "shell/app_theme.h"
 #include "shell/ui/app_style.h"
 #include "state/pos_state.h"
@@ -99,22 +100,9 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     layout->setContentsMargins(24, 18, 18, 24);
     layout->setSpacing(12);
 
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new ElidedLabel(this);
-    title->setText(::tr(QStringLiteral("select_order_table")) + QStringLiteral(" - ") + table.name);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
-    titleRow->addWidget(title, 1);
-    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
-    close->setObjectName(QStringLiteral("orderSelectionClose"));
-    close->setFixedSize(36, 36);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
-                                        "background: transparent; } QPushButton:hover { background: %2; }")
-                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
-    connect(close, &QPushButton::clicked, this, [this] { done(); });
-    titleRow->addWidget(close);
-    layout->addLayout(titleRow);
+    const QString titleText = ::tr(QStringLiteral("select_order_table")) + QStringLiteral(" - ") + table.name;
+    layout->addLayout(DialogTitleRow::create(this, titleText, QStringLiteral("orderSelectionClose"), theme, 18,
+                                             [this] { done(); }));
 
     auto* list = new QWidget(this);
     auto* cards = new QVBoxLayout(list);

@@ -1,0 +1,30 @@
+#include "screens/tables/dialog_title_row.h"
+
+#include "screens/signin/signin_widgets.h"
+#include "shell/app_theme.h"
+#include "shell/ui/app_style.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const QString& closeName,
+                                    const AppTheme& theme, int titlePixelSize, std::function<void()> onClose)
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new ElidedLabel(dialog);
+    label->setText(title);
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
+                             .arg(titlePixelSize)
+                             .arg(AppStyle::rgba(SigninColors::titleText(theme.dark))));
+    row->addWidget(label, 1);
+    auto* close = new QPushButton(QStringLiteral("\u2715"), dialog);
+    close->setObjectName(closeName);
+    close->setFixedSize(36, 36);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
+                                        "background: transparent; } QPushButton:hover { background: %2; }")
+                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
+    QObject::connect(close, &QPushButton::clicked, dialog, std::move(onClose));
+    row->addWidget(close);
+    return row;
+}
