@@ -666,6 +666,8 @@ public:
 
 signals:
     void changed();
+    // The order push loop has ended (after its last pass, a failure, or a lost table).
+    void orderPushFinished();
 
 private:
     void initDefaults();

@@ -8,6 +8,7 @@
 #include "state/receipt_document_builder.h"
 #include "state/state_console.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -60,6 +61,13 @@ QCoro::Task<void> PosState::printBill()
     isPrintingBill = true;
     notify();
     if ((serviceType == kDineIn && selectedTable) || serviceType == kOrderPass) {
+        // A push that is creating this order would otherwise race the bill's own save into a
+        // second order on the back office: let it finish and take its id first.
+        while (isSyncingOrder) {
+            co_await qCoro(this, &PosState::orderPushFinished);
+            if (!self)
+                co_return;
+        }
         co_await saveOrderForBill(this);
         if (!self)
             co_return;

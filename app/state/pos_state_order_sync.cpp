@@ -150,6 +150,7 @@ QCoro::Task<void> PosState::_runOrderPushLoop()
     syncRequestCount = 0;
     isSyncingOrder = false;
     syncRequestedAgain = false;
+    emit orderPushFinished();
 }
 
 QCoro::Task<void> PosState::setServiceType(QString type)

@@ -168,6 +168,21 @@ private slots:
         compareJob(jobs + 1, ReceiptDocumentBuilder::billDocument(*m_state, receiptItems, std::nullopt, m_now));
     }
 
+    // The bill waits for a push that is still creating the order, then updates that order.
+    void billDuringTheFirstPushMakesNoSecondOrder()
+    {
+        sitAtTable();
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
+        m_state->addToCart(latte(1, QStringLiteral("Kitchen")).product, {}, {}, 0);
+        QVERIFY(m_state->isSyncingOrder);
+
+        awaitTask(m_state->printBill());
+        QVERIFY(m_state->activeOrderId.has_value());
+        QCOMPARE(orderRequests(), (QStringList{QStringLiteral("POST /api/orders"),
+                                               QStringLiteral("PUT /api/orders/%1").arg(*m_state->activeOrderId)}));
+        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+    }
+
     // A pass gets its code from the create; a second bill updates the order and keeps the one
     // waiting number the first bill took.
     void passBillsShareOneWaitingNumber()
