@@ -7,6 +7,7 @@
 #include "state/order_line_consolidation.h"
 #include "state/state_console.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <algorithm>
 #include <functional>
@@ -243,6 +244,10 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
         state->items.removeAt(index);
 
     co_await state->syncActiveOrder();
+    // A push already running only takes the reduced cart on its next pass: the reload below
+    // must wait for it, or it would bring the moved quantities back.
+    while (self && state->isSyncingOrder)
+        co_await qCoro(state, &PosState::orderPushFinished);
     if (!self)
         co_return;
     setTableStatus(*state, current.id,

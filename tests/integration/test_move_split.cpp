@@ -279,6 +279,26 @@ private slots:
         QCOMPARE(tableById(1).status, QStringLiteral("Billing"));
     }
 
+    // The cart's own push still running: the reload after the move waits for the reduced cart
+    // to reach the back office instead of bringing the moved quantities back.
+    void partialMoveWhileAPushRunsKeepsTheReducedCart()
+    {
+        const int id = createOrder(1, Json::array({row(1, "Iced Latte", 5, 5)}));
+        openTable(1);
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
+                                         {"delayMs", 400}}));
+        m_state->syncActiveOrder(); // not awaited: its PUT is on its way
+        QVERIFY(m_state->isSyncingOrder);
+        const QList<PosState::MovedLine> lines{PosState::movedLine(m_state->items[0], 0, 2)};
+
+        awaitTask(m_state->moveTable(lines, false, tableById(7)));
+
+        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->items.size(), 1);
+        QCOMPARE(m_state->items[0].quantity, 3.0);
+        QCOMPARE(storedOrder(id)["orderItems"][0]["quantity"].get<double>(), 3.0);
+    }
+
     void partialMoveJoinsAlikeMovedLinesAndLeavesAPartBehind()
     {
         // Every line chosen, one only in part: the part left stays on the source table.
