@@ -1,6 +1,7 @@
 #include "state/kitchen_ticket_builder.h"
 
 #include "printing/printer_location_config.h"
+#include "state/order_json.h"
 #include "state/pos_state.h"
 
 #include <algorithm>
@@ -165,9 +166,7 @@ bool KitchenTicketBuilder::isModifierRow(const Json& element)
     const auto name = element.find("productName");
     if (name == element.end() || !name->is_string())
         return false;
-    const QString text = QString::fromStdString(name->get<std::string>());
-    return text.startsWith(QStringLiteral("  └")) || text.startsWith(QStringLiteral(" └"))
-        || text.startsWith(QStringLiteral("└"));
+    return OrderJson::isModifierRow(QString::fromStdString(name->get<std::string>()));
 }
 
 void KitchenTicketBuilder::takeOverPrintedQuantities(QList<CartItem>& items, const Json& orderItems)

@@ -56,4 +56,17 @@ struct OrderJson {
             return JsonRead::textForm(*it);
         JsonRead::fail(key, "a text", *it);
     }
+
+    // A row of "orderItems" that is a modifier of the line before it: its name starts with
+    // "  └", " └" or "└".
+    static bool isModifierRow(const QString& productName)
+    {
+        return productName.startsWith(QStringLiteral("  \u2514")) || productName.startsWith(QStringLiteral(" \u2514"))
+            || productName.startsWith(QStringLiteral("\u2514"));
+    }
+    // The modifier's own name: trimmed, every "└" removed, trimmed again.
+    static QString modifierName(const QString& productName)
+    {
+        return productName.trimmed().remove(QStringLiteral("\u2514")).trimmed();
+    }
 };

@@ -438,6 +438,9 @@ public:
     static Json buildItemsList(const QList<CartItem>& lines);
     // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
     QString serviceTypeLabel() const;
+    // The label of a dine-in order on `table`, named with the first floor that holds it (else the
+    // first floor; the table alone without floors): for orders written onto another table.
+    static QString dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table);
     // Empties the cart and its tender, customer and card state; keeps the order's identity.
     void clearCart();
     QCoro::Task<void> reloadCurrentOrder();

@@ -216,24 +216,10 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
 
         const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
 
-        const FloorModel* floor = nullptr;
-        for (const FloorModel& candidate : floors) {
-            const bool holds = std::any_of(candidate.tables.begin(), candidate.tables.end(),
-                                           [&target](const TableModel& t) { return t.id == target.id; });
-            if (holds) {
-                floor = &candidate;
-                break;
-            }
-        }
-        if (!floor && !floors.isEmpty())
-            floor = &floors.first();
-        const QString floorName = floor ? floor->name : QString();
 
         body["cashierId"] = cashierId.toStdString();
         body["paymentMethod"] = paymentMethodText.toStdString();
-        body["serviceType"] = (QStringLiteral("Dine-in (") + floorName + QStringLiteral(" - ") + target.name
-                               + QLatin1Char(')'))
-                                  .toStdString();
+        body["serviceType"] = dineInLabelFor(floors, target).toStdString();
         body["tableId"] = target.id;
         body["status"] = statusText.toStdString();
         body["paidAmount"] = 0.0;

@@ -68,27 +68,6 @@ int orderId(const Json& order)
     return it->get<int>();
 }
 
-// "Dine-in (Ground - T4)" for a table: the first floor holding the table, else the first floor.
-QString dineInTypeFor(const PosState& state, const TableModel& table)
-{
-    const FloorModel* floor = nullptr;
-    for (const FloorModel& f : state.floors) {
-        for (const TableModel& t : f.tables) {
-            if (t.id == table.id) {
-                floor = &f;
-                break;
-            }
-        }
-        if (floor)
-            break;
-    }
-    if (!floor && !state.floors.isEmpty())
-        floor = &state.floors.first();
-    // Without any floor the table alone names the place, as the cart's own label does.
-    const QString place = floor ? floor->name + QStringLiteral(" - ") + table.name : table.name;
-    return QStringLiteral("Dine-in (") + place + QLatin1Char(')');
-}
-
 // Gives the table of that id its status, on the selected table and in the floor list, so the
 // floor plan shows it before the next refresh.
 void setTableStatus(PosState& state, int tableId, const QString& status)
@@ -337,7 +316,7 @@ QCoro::Task<void> PosState::moveTable(QList<MovedLine> lines, bool moveAll, Tabl
         co_return;
     if (!selectedTable || !activeOrderId)
         co_return; // the cashier left the table or its order while the target was read
-    const QString serviceType = dineInTypeFor(*this, target);
+    const QString serviceType = dineInLabelFor(floors, target);
 
     bool whole = moveAll;
     if (!whole && lines.size() == items.size()) {

@@ -18,12 +18,6 @@ using Json = nlohmann::ordered_json;
 const QString kDineIn = QStringLiteral("Dine-in");
 const QString kOrderPass = QStringLiteral("Order Pass");
 
-bool isModifierRow(const QString& name)
-{
-    return name.startsWith(QStringLiteral("  \u2514")) || name.startsWith(QStringLiteral(" \u2514"))
-        || name.startsWith(QStringLiteral("\u2514"));
-}
-
 QString withoutExceptionPrefix(const std::exception& error)
 {
     return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
@@ -87,10 +81,10 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
         const QString name = OrderJson::textOrNone(row, "productName").value_or(QString());
         const int productId = OrderJson::wholeOrNone(row, "productId").value_or(0);
         const double unitPrice = OrderJson::numberOr(row, "unitPrice", 0);
-        if (isModifierRow(name) && !lines.isEmpty()) {
+        if (OrderJson::isModifierRow(name) && !lines.isEmpty()) {
             CartItemModifier modifier;
             modifier.productId = productId;
-            modifier.name = name.trimmed().remove(QStringLiteral("\u2514")).trimmed();
+            modifier.name = OrderJson::modifierName(name);
             modifier.price = unitPrice;
             lines.last().selectedModifiers.append(modifier);
             continue;

@@ -4,6 +4,7 @@
 #include "printing/order_pass_ticket_layout.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "state/order_json.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -15,28 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kOrderPass = QStringLiteral("Order Pass");
-
-std::optional<int> wholeOrNone(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_number())
-        JsonRead::fail(key, "a number", *it);
-    return int(it->get<double>());
-}
-
-std::optional<QString> textOrNone(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_number())
-        return JsonRead::textForm(*it);
-    JsonRead::fail(key, "a text", *it);
-}
 } // namespace
 
 QString PosState::orderPassLink(const QString& baseUrl, const QString& passCode)
@@ -100,8 +79,8 @@ QCoro::Task<void> PosState::generateAndPrintNewOrderPass()
         const Json created = co_await ApiService::createOrder(document);
         if (!self)
             co_return;
-        const std::optional<int> id = wholeOrNone(created, "id");
-        const std::optional<QString> code = textOrNone(created, "passCode");
+        const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
+        const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
         activeOrderId = id;
         passCode = code;
         serviceType = kOrderPass;

@@ -20,20 +20,38 @@ const QString kOrderPass = QStringLiteral("Order Pass");
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
+namespace {
+// " (Ground - T4)", or " (T4)" when no floor is known.
+QString placeOf(const FloorModel* floor, const TableModel& table)
+{
+    return QStringLiteral(" (") + (floor ? floor->name + QStringLiteral(" - ") : QString()) + table.name + QLatin1Char(')');
+}
+} // namespace
+
 QString PosState::serviceTypeLabel() const
 {
-    // A table without a known floor is labelled by the table alone.
-    auto place = [this]() {
-        QString where = selectedTable->name;
-        if (selectedFloor)
-            where = selectedFloor->name + QStringLiteral(" - ") + where;
-        return QStringLiteral(" (") + where + QLatin1Char(')');
-    };
+    const FloorModel* floor = selectedFloor ? &*selectedFloor : nullptr;
     if (serviceType == kDineIn)
-        return selectedTable ? kDineIn + place() : kDineIn;
+        return selectedTable ? kDineIn + placeOf(floor, *selectedTable) : kDineIn;
     if (serviceType == kOrderPass)
-        return selectedTable ? kOrderPass + place() : kOrderPass;
+        return selectedTable ? kOrderPass + placeOf(floor, *selectedTable) : kOrderPass;
     return serviceType;
+}
+
+QString PosState::dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table)
+{
+    const FloorModel* floor = nullptr;
+    for (const FloorModel& candidate : floors) {
+        const bool holds = std::any_of(candidate.tables.begin(), candidate.tables.end(),
+                                       [&table](const TableModel& t) { return t.id == table.id; });
+        if (holds) {
+            floor = &candidate;
+            break;
+        }
+    }
+    if (!floor && !floors.isEmpty())
+        floor = &floors.first();
+    return kDineIn + placeOf(floor, table);
 }
 
 PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)

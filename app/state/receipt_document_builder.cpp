@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "state/order_json.h"
 #include "state/pos_state.h"
 
 #include <algorithm>
@@ -50,11 +51,6 @@ Json stored(const Json& object, const char* key)
     return it == object.end() ? Json() : *it;
 }
 
-bool isModifierRow(const QString& name)
-{
-    return name.startsWith(QStringLiteral("  \u2514")) || name.startsWith(QStringLiteral(" \u2514"))
-        || name.startsWith(QStringLiteral("\u2514"));
-}
 } // namespace
 
 std::string ReceiptDocumentBuilder::isoUtc(const QDateTime& now)
@@ -146,8 +142,8 @@ Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Js
         JsonRead::requireObject(row, "orderItems");
         const QString name = textOr(row, "productName", QString());
         const double unitPrice = realOr(row, "unitPrice", 0);
-        if (isModifierRow(name) && !items.empty()) {
-            QString text = name.trimmed().remove(QStringLiteral("\u2514")).trimmed();
+        if (OrderJson::isModifierRow(name) && !items.empty()) {
+            QString text = OrderJson::modifierName(name);
             if (unitPrice != 0)
                 text += QStringLiteral(" (+") + state.formatPrice(unitPrice) + QLatin1Char(')');
             items.back()["modifiers"].push_back(text.toStdString());

@@ -31,6 +31,15 @@ TableModel table(int id, const QString& name)
 }
 
 QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+CartItem line(const Product& product, double quantity, double printed = 0)
+{
+    CartItem item;
+    item.product = product;
+    item.quantity = quantity;
+    item.printedQuantity = printed;
+    return item;
+}
 } // namespace
 
 class TestActiveOrder : public QObject {
@@ -319,7 +328,7 @@ private slots:
         Product soup = latte();
         soup.name = QStringLiteral("Soup");
         soup.printerLocation = QStringLiteral("Kitchen");
-        state.items = {CartItem{soup, 2, printed}};
+        state.items = {line(soup, 2, printed)};
         awaitTask(state.syncActiveOrder());
         const int id = *state.activeOrderId;
         const int jobsBefore = m_kitchen.jobCount();
@@ -345,10 +354,10 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
         state.serviceType = QStringLiteral("Dine-in");
-        state.items.append(CartItem{latte(), 1});
+        state.items.append(line(latte(), 1));
         awaitTask(state.voidOrder());
         QVERIFY(state.items.isEmpty());
-        state.items.append(CartItem{latte(), 1});
+        state.items.append(line(latte(), 1));
         awaitTask(state.deleteOrder());
         QVERIFY(state.items.isEmpty());
         for (const QString& request : orderRequests())

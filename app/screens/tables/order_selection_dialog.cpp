@@ -6,6 +6,7 @@
 #include "screens/tables/dialog_title_row.h"
 #include "shell/app_theme.h"
 #include "shell/ui/app_style.h"
+#include "state/order_json.h"
 #include "state/pos_state.h"
 
 #include <QHBoxLayout>
@@ -31,12 +32,6 @@ double numberOf(const Json& object, const char* key, double fallback)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-bool isModifierRow(const QString& name)
-{
-    return name.startsWith(QStringLiteral("  \u2514")) || name.startsWith(QStringLiteral(" \u2514"))
-        || name.startsWith(QStringLiteral("\u2514"));
 }
 
 // One order as a card; the whole card is the tap target.
@@ -70,7 +65,7 @@ QString OrderSelectionDialog::summaryOf(const Json& order)
             if (!row.is_object())
                 continue;
             const QString name = textOf(row, "productName", QString());
-            if (isModifierRow(name))
+            if (OrderJson::isModifierRow(name))
                 continue;
             const double quantity = numberOf(row, "quantity", 1);
             parts << QStringLiteral("%1x %2").arg(qint64(std::round(quantity))).arg(name);
