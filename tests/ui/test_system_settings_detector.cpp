@@ -121,6 +121,23 @@ private slots:
         }
     }
 
+    // The hint under the keypad must name the hold the detector really waits for.
+    void hintTellsTheRealHold_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("km") << QStringLiteral("km");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("zh") << QStringLiteral("zh");
+    }
+    void hintTellsTheRealHold()
+    {
+        QFETCH(QString, language);
+        AppLocalizations l10n(language);
+        const QString seconds = QString::number(SystemSettingsDetector::holdMs / 1000);
+        const QString hint = l10n.translate(QStringLiteral("long_press_settings_hint"));
+        QVERIFY2(hint.contains(seconds + QLatin1Char(' ')), qPrintable(hint));
+    }
+
     void releaseBeforeTheHoldEndsOpensNothing()
     {
         auto* state = newState();
