@@ -155,6 +155,27 @@ private slots:
         QCOMPARE(app.layers()->modalCount(), 0);
     }
 
+    // Two fingers down, one lifted: the hold ends, as it does for a single finger.
+    void liftingOneOfTwoFingersEndsTheHold()
+    {
+        auto* state = newState();
+        state->clientCode = QStringLiteral("CAFE01");
+        MyApp app(state);
+        showApp(app);
+        auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
+        QVERIFY(detector);
+        QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
+        QPointingDevice* screen = QTest::createTouchDevice();
+        const QPoint at = title->mapTo(title->window(), title->rect().center());
+        QTest::touchEvent(title->window(), screen).press(0, at);
+        QVERIFY(detector->isHolding());
+        QTest::touchEvent(title->window(), screen).stationary(0).press(1, at + QPoint(40, 0));
+        QVERIFY(detector->isHolding());
+        QTest::touchEvent(title->window(), screen).stationary(0).release(1, at + QPoint(40, 0));
+        QVERIFY(!detector->isHolding());
+        QTest::touchEvent(title->window(), screen).release(0, at);
+    }
+
     void keysStillWorkUnderTheDetector()
     {
         auto* state = newState();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTouchEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +50,14 @@ bool SystemSettingsDetector::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && (widget == this || isAncestorOf(widget)))
             _startTimer();
+        break;
+    }
+    case QEvent::TouchUpdate: {
+        // Lifting any finger ends the hold; the last one arrives as TouchEnd.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto states = static_cast<QTouchEvent*>(event)->touchPointStates();
+        if (widget && (widget == this || isAncestorOf(widget)) && (states & QEventPoint::State::Released))
+            _cancelTimer();
         break;
     }
     case QEvent::MouseButtonRelease:
