@@ -1,6 +1,7 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/receipt_template_config.h"
 
+#include <QFile>
 #include <QtTest>
 #include <functional>
 #include <set>
@@ -18,6 +19,18 @@ std::set<std::string> changedKeys(const Json& a, const Json& b)
         if (b.at(key) != value)
             keys.insert(key);
     return keys;
+}
+// Every preset value, field by field in field order, as the layouts were designed
+// (tests/fixtures/layout_presets.json).
+const Json& presetFixture()
+{
+    static const Json fixture = [] {
+        QFile file(QStringLiteral(KIRRALO_TEST_FIXTURES "/layout_presets.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return Json();
+        return Json::parse(file.readAll().toStdString(), nullptr, false);
+    }();
+    return fixture;
 }
 } // namespace
 
@@ -264,6 +277,41 @@ private slots:
             set(patch);
             QCOMPARE(changedKeys(source.toJson(), source.copyWith(patch).toJson()), std::set<std::string>{key});
         }
+    }
+
+    // Compared as JSON text, so a real written as a whole number (or the reverse), a missing or
+    // reordered field and any changed value all show.
+    void presetsMatchTheirDesignedValues_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("name");
+        QVERIFY(presetFixture().is_object());
+        for (const char* record : {"receipt", "kitchen"})
+            for (const auto& [name, values] : presetFixture().at(record).items())
+                QTest::addRow("%s %s", record, name.c_str()) << QString::fromLatin1(record) << QString::fromStdString(name);
+    }
+    void presetsMatchTheirDesignedValues()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, name);
+        const Json& expected = presetFixture().at(record.toStdString()).at(name.toStdString());
+        Json actual;
+        if (record == QLatin1String("receipt")) {
+            const auto preset = ReceiptTemplateConfig::preset(name);
+            QVERIFY(preset);
+            actual = preset->toJson();
+        } else {
+            const auto preset = KitchenOrderTemplateConfig::preset(name);
+            QVERIFY(preset);
+            actual = preset->toJson();
+        }
+        for (const auto& [key, value] : expected.items())
+            QVERIFY2(actual.contains(key) && actual.at(key).dump() == value.dump(),
+                     qPrintable(QStringLiteral("%1: %2, expected %3")
+                                    .arg(QString::fromStdString(key),
+                                         QString::fromStdString(actual.value(key, Json()).dump()),
+                                         QString::fromStdString(value.dump()))));
+        QCOMPARE(QString::fromStdString(actual.dump()), QString::fromStdString(expected.dump()));
     }
 
     void presetsHoldTheirOwnValues()
