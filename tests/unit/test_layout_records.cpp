@@ -1,5 +1,6 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/receipt_template_config.h"
+#include "printing/sales_history_report_template_config.h"
 
 #include <QFile>
 #include <QtTest>
@@ -286,7 +287,7 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("name");
         QVERIFY(presetFixture().is_object());
-        for (const char* record : {"receipt", "kitchen"})
+        for (const char* record : {"receipt", "kitchen", "salesHistory"})
             for (const auto& [name, values] : presetFixture().at(record).items())
                 QTest::addRow("%s %s", record, name.c_str()) << QString::fromLatin1(record) << QString::fromStdString(name);
     }
@@ -300,8 +301,12 @@ private slots:
             const auto preset = ReceiptTemplateConfig::preset(name);
             QVERIFY(preset);
             actual = preset->toJson();
-        } else {
+        } else if (record == QLatin1String("kitchen")) {
             const auto preset = KitchenOrderTemplateConfig::preset(name);
+            QVERIFY(preset);
+            actual = preset->toJson();
+        } else {
+            const auto preset = SalesHistoryReportTemplateConfig::preset(name);
             QVERIFY(preset);
             actual = preset->toJson();
         }
@@ -312,6 +317,54 @@ private slots:
                                          QString::fromStdString(actual.value(key, Json()).dump()),
                                          QString::fromStdString(value.dump()))));
         QCOMPARE(QString::fromStdString(actual.dump()), QString::fromStdString(expected.dump()));
+    }
+
+    void salesHistoryReaderTakesWholeGapsOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<qint64>("lines");
+        QTest::newRow("empty object") << QStringLiteral("{}") << true << qint64(3);
+        QTest::newRow("whole") << QStringLiteral(R"({"blankSpaceLines":5})") << true << qint64(5);
+        QTest::newRow("real") << QStringLiteral(R"({"blankSpaceLines":5.0})") << false << qint64(0);
+        QTest::newRow("text") << QStringLiteral(R"({"blankSpaceLines":"5"})") << false << qint64(0);
+        QTest::newRow("too large") << QStringLiteral(R"({"blankSpaceLines":1e300})") << false << qint64(0);
+        QTest::newRow("blanks") << QStringLiteral("   ") << false << qint64(0);
+        QTest::newRow("array") << QStringLiteral("[]") << false << qint64(0);
+        QTest::newRow("wrong switch") << QStringLiteral(R"({"showSummary":1})") << false << qint64(0);
+    }
+    void salesHistoryReaderTakesWholeGapsOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QFETCH(qint64, lines);
+        const auto record = SalesHistoryReportTemplateConfig::fromJsonString(text);
+        QCOMPARE(bool(record), read);
+        if (record) {
+            QCOMPARE(record->blankSpaceLines, lines);
+            if (text == QLatin1String("{}"))
+                QVERIFY(*record == SalesHistoryReportTemplateConfig::defaultPreset());
+        }
+    }
+
+    void salesHistoryCopyAndGap()
+    {
+        const auto copy = SalesHistoryReportTemplateConfig::defaultPreset().copyWith({.showInvoiceList = true});
+        auto expected = SalesHistoryReportTemplateConfig::defaultPreset();
+        expected.showInvoiceList = true;
+        expected.presetName = QStringLiteral("custom");
+        QVERIFY(copy == expected);
+        QCOMPARE(copy.blankSpaceLines, qint64(3));
+        auto gap = [](qint64 lines) {
+            SalesHistoryReportTemplateConfig s;
+            s.blankSpaceLines = lines;
+            return s.gapDots();
+        };
+        QCOMPARE(gap(1), 60);
+        QCOMPARE(gap(3), 90);
+        QCOMPARE(gap(10), 200);
+        QCOMPARE(gap(-5), 60);
+        QCOMPARE(gap(std::numeric_limits<qint64>::max()), 200);
     }
 
     void presetsHoldTheirOwnValues()
