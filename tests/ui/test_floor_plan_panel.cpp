@@ -1,7 +1,7 @@
 #include "screens/sale/pos_screen.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "shell/toast_service.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 
 #include <QLabel>

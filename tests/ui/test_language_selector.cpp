@@ -1,7 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/app_theme.h"
-#include "shell/ui/app_style.h"
-#include "shell/ui/language_selector_widget.h"
+#include "ui/app_style.h"
+#include "ui/language_selector_widget.h"
 #include "state/pos_state.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "screens/tables/split_order_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"

@@ -1,7 +1,7 @@
 #include "shell/connectivity_service.h"
-#include "shell/ui/connectivity_blocker_wrapper.h"
-#include "shell/ui/layer_stack.h"
-#include "shell/ui/my_app.h"
+#include "ui/connectivity_blocker_wrapper.h"
+#include "ui/layer_stack.h"
+#include "ui/my_app.h"
 #include "state/pos_state.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
 #include "shell/connectivity_service.h"
 #include "shell/toast_service.h"
-#include "shell/ui/layer_stack.h"
-#include "shell/ui/my_app.h"
-#include "shell/ui/toast_layer.h"
+#include "ui/layer_stack.h"
+#include "ui/my_app.h"
+#include "ui/toast_layer.h"
 #include "state/pos_state.h"
 
 #include <QLabel>

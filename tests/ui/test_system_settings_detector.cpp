@@ -6,8 +6,8 @@
 #include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
-#include "shell/ui/layer_stack.h"
-#include "shell/ui/my_app.h"
+#include "ui/layer_stack.h"
+#include "ui/my_app.h"
 #include "state/pos_state.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "screens/signin/signin_icons.h"
 #include "screens/signin/signin_widgets.h"
 #include "shell/app_theme.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

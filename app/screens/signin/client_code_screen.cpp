@@ -6,8 +6,8 @@
 #include "screens/signin/signin_widgets.h"
 #include "services/api_service.h"
 #include "shell/app_theme.h"
-#include "shell/ui/app_style.h"
-#include "shell/ui/language_selector_widget.h"
+#include "ui/app_style.h"
+#include "ui/language_selector_widget.h"
 #include "state/pos_state.h"
 #include "state/sign_in_lockout.h"
 

@@ -4,7 +4,7 @@
 #include "screens/signin/signin_icons.h"
 #include "screens/signin/signin_widgets.h"
 #include "shell/app_theme.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

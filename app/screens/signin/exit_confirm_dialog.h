@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 // Asks whether to end the program: `cancel` ends it with false, the red `exit_app` with true.
 class ExitConfirmDialog : public ModalDialog {

@@ -8,9 +8,9 @@
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_error.h"
 #include "shell/app_theme.h"
-#include "shell/ui/app_style.h"
-#include "shell/ui/language_selector_widget.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/app_style.h"
+#include "ui/language_selector_widget.h"
+#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "state/sign_in_lockout.h"
 

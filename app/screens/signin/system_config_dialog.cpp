@@ -5,7 +5,7 @@
 #include "screens/signin/signin_widgets.h"
 #include "services/api_service.h"
 #include "shell/app_theme.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

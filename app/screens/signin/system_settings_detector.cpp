@@ -6,7 +6,7 @@
 #include "screens/signin/waiting_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 class BusySpinner;
 

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 #include "state/pos_state.h"
 
 #include <QGridLayout>

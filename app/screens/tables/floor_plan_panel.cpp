@@ -7,7 +7,7 @@
 #include "screens/tables/order_selection_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 #include "state/pos_state.h"
 
 #include <QHBoxLayout>

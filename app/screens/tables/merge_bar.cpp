@@ -4,7 +4,7 @@
 #include "screens/signin/signin_widgets.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 #include "state/pos_state.h"
 
 #include <QHBoxLayout>

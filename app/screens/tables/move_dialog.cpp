@@ -6,7 +6,7 @@
 #include "screens/tables/chosen_quantity_list.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "models/floor_model.h"
 #include "models/table_model.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 
 #include <QList>

@@ -6,7 +6,7 @@
 #include "shell/app_theme.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 #include "state/pos_state.h"
 
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "screens/signin/signin_widgets.h"
 #include "screens/tables/dialog_title_row.h"
 #include "shell/app_theme.h"
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 

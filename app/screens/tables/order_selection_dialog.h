@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/table_model.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 #include <QList>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/cart_item.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 #include <QList>
 #include <qcorotask.h>

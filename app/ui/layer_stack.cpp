@@ -1,4 +1,4 @@
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "shell/ui/app_main.h"
+#include "ui/app_main.h"
 
 #include "screens/devices/secondary_display_screen.h"
 #include "shell/app_frame.h"
 #include "shell/app_theme.h"
 #include "shell/picture_cache.h"
-#include "shell/ui/my_app.h"
+#include "ui/my_app.h"
 #include "state/pos_state.h"
 
 #include <cstdio>

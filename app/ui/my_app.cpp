@@ -1,4 +1,4 @@
-#include "shell/ui/my_app.h"
+#include "ui/my_app.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/sale/pos_screen.h"
@@ -7,11 +7,11 @@
 #include "screens/signin/system_settings_detector.h"
 #include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
-#include "shell/ui/connectivity_blocker_wrapper.h"
-#include "shell/ui/app_style.h"
-#include "shell/ui/layer_stack.h"
-#include "shell/ui/loading_page.h"
-#include "shell/ui/toast_layer.h"
+#include "ui/connectivity_blocker_wrapper.h"
+#include "ui/app_style.h"
+#include "ui/layer_stack.h"
+#include "ui/loading_page.h"
+#include "ui/toast_layer.h"
 #include "state/pos_state.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "shell/ui/toast_layer.h"
+#include "ui/toast_layer.h"
 
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
-#include "shell/ui/snack_bar.h"
+#include "ui/snack_bar.h"
 
-#include "shell/ui/app_style.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/app_style.h"
+#include "ui/layer_stack.h"
 
 #include <QEvent>
 #include <QLabel>

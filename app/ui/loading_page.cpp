@@ -1,4 +1,4 @@
-#include "shell/ui/loading_page.h"
+#include "ui/loading_page.h"
 
 #include "shell/app_theme.h"
 

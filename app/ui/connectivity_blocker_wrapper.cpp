@@ -1,10 +1,10 @@
-#include "shell/ui/connectivity_blocker_wrapper.h"
+#include "ui/connectivity_blocker_wrapper.h"
 
 #include "l10n/app_localizations.h"
 #include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
-#include "shell/ui/layer_stack.h"
-#include "shell/ui/snack_bar.h"
+#include "ui/layer_stack.h"
+#include "ui/snack_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "shell/ui/language_selector_widget.h"
+#include "ui/language_selector_widget.h"
 
 #include "l10n/app_localizations.h"
 #include "shell/app_theme.h"
-#include "shell/ui/layer_stack.h"
+#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "shell/ui/app_style.h"
+#include "ui/app_style.h"
 
 QString AppStyle::rgba(const QColor& c)
 {
