@@ -81,7 +81,6 @@ class ApiService {
 public:
     using Json = nlohmann::ordered_json;
 
-    ApiService() = delete;
 
     // --- Shared state ---
     // The tenant's API base address, always in normal form; on first use that of the

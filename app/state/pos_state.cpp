@@ -29,6 +29,7 @@ PosState::PosState(const Options& options, QObject* parent)
       m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
       m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
                                                                    : preferenceFolder(options.dataDir))),
+      m_api(std::make_unique<ApiService>()),
       m_network(new QNetworkAccessManager(this))
 {
     initDefaults();

@@ -36,6 +36,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class ApiService;
 class PreferenceStore;
 class QNetworkAccessManager;
 class QSoundEffect;
@@ -92,6 +93,8 @@ public:
     static QString branchSuffix();
 
     PreferenceStore& preferences() const { return *m_preferences; }
+    // The store's one client of the back office; its parts call the endpoints through it.
+    ApiService& api() const { return *m_api; }
 
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
@@ -683,6 +686,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
+    std::unique_ptr<ApiService> m_api;
     QNetworkAccessManager* m_network = nullptr;
     int m_notificationPollMs = 60000;
     int m_logoTimeoutMs = 5000;

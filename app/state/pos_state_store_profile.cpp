@@ -123,7 +123,7 @@ QCoro::Task<void> PosState::updateStoreLogoImage(QString address)
     }
     QPointer<PosState> self(this);
     try {
-        const QString resolved = ApiService::resolveImageUrl(address);
+        const QString resolved = api().resolveImageUrl(address);
         const QUrl url(resolved, QUrl::StrictMode);
         if (!url.isValid() || url.scheme().isEmpty())
             throw std::runtime_error("Invalid logo address: " + resolved.toStdString());
