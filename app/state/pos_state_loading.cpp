@@ -214,6 +214,7 @@ void PosState::_initSignalRListener()
         return;
     signalRListenerStarted = true;
     SignalRService* hub = SignalRService::instance();
+    _pointHubAtClient();
     if (!g_hubStarted) {
         g_hubStarted = true;
         hub->initAndConnect(); // not awaited
@@ -225,6 +226,24 @@ void PosState::_initSignalRListener()
     });
 }
 
+void PosState::_pointHubAtClient()
+{
+    // The process has one hub link; it follows the client of the store that last joined it. A
+    // store that is gone leaves its last address and branch behind.
+    const QPointer<ApiService> client(m_api.get());
+    SignalRService::instance()->setSources(
+        [client, last = QString()]() mutable {
+            if (client)
+                last = client->baseUrl();
+            return last;
+        },
+        [client, last = std::optional<QString>()]() mutable {
+            if (client)
+                last = client->branchId();
+            return last;
+        });
+}
+
 bool PosState::isHubStartedInProcess()
 {
     return g_hubStarted;
@@ -233,8 +252,10 @@ bool PosState::isHubStartedInProcess()
 void PosState::_rejoinHub()
 {
     // The link follows the tenant and branch: a started one reconnects and joins the new group.
-    if (g_hubStarted)
+    if (g_hubStarted) {
+        _pointHubAtClient();
         SignalRService::instance()->rejoinBranchGroup();
+    }
 }
 
 QCoro::Task<void> PosState::refreshMenuData()

@@ -38,6 +38,11 @@ QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
     co_return false;
 }
 
+QCoro::Task<QList<PosState::Json>> PosState::fetchBranches()
+{
+    co_return co_await api().fetchBranches();
+}
+
 QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, QString branchId)
 {
     QPointer<PosState> self(this);
@@ -58,7 +63,7 @@ QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, Q
 
     isLoading = true;
     clientCode = normalized;
-    ApiService::branchId = branchId;
+    api().setBranchId(branchId);
     notify();
     // A terminal bound anew keeps its one hub link, which must now serve the new branch.
     _rejoinHub();

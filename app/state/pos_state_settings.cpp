@@ -119,11 +119,11 @@ QCoro::Task<void> PosState::loadConfigSettings()
         api().setBaseUrl(hasUrl ? storedUrl : EnvironmentConfig::defaultApiBaseUrl());
 
         const bool hasBranch = prefs.kindOf(QStringLiteral("branch_id")) == PreferenceStore::Kind::text;
-        ApiService::branchId = hasBranch ? std::optional<QString>(global.text(QStringLiteral("branch_id"), {}))
-                                         : std::nullopt;
-        if (dev && (!ApiService::branchId || ApiService::branchId->isEmpty())) {
-            ApiService::branchId = QStringLiteral("1");
-            prefs.setText(QStringLiteral("branch_id"), *ApiService::branchId);
+        api().setBranchId(hasBranch ? std::optional<QString>(global.text(QStringLiteral("branch_id"), {}))
+                                    : std::nullopt);
+        if (dev && (!api().branchId() || api().branchId()->isEmpty())) {
+            api().setBranchId(QStringLiteral("1"));
+            prefs.setText(QStringLiteral("branch_id"), *api().branchId());
         }
 
         printerServiceUrl = global.text(QStringLiteral("printer_service_url"), QString());
@@ -317,6 +317,10 @@ QCoro::Task<void> PosState::loadConfigSettings()
         stateConsole(QStringLiteral("Error loading config settings: ") + QString::fromUtf8(error.what()));
     }
 }
+
+QString PosState::apiBaseUrl() const { return api().baseUrl(); }
+
+QString PosState::normalizeApiAddress(const QString& address) { return ApiService::normalizeUrl(address); }
 
 QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBaseUrl, bool autoPrint,
                                                                  QString bluetoothDevice, QString connectionType,

@@ -1,4 +1,5 @@
 #include "shell/connectivity_service.h"
+#include "shell/installation_settings.h"
 #include "shell/ui/connectivity_blocker_wrapper.h"
 #include "shell/ui/layer_stack.h"
 #include "shell/ui/my_app.h"
@@ -26,7 +27,9 @@ private slots:
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         m_port = probe.serverPort(); // closed again: the back office is down
-        watch()->setBaseUrlProvider([this] { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port); });
+        // Every store's client starts at this address, which the root view has the watch probe.
+        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
+                                             {QStringLiteral("apiUrl"), QStringLiteral("http://127.0.0.1:%1/api").arg(m_port)}});
         watch()->setTimings(600000, 300); // probes only when a test asks
     }
 
