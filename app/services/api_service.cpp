@@ -13,35 +13,6 @@
 #include <qcoro/qcoronetworkreply.h>
 
 namespace {
-constexpr int kRequestTimeoutMs = 10000;
-constexpr int kUploadTimeoutMs = 15000;
-constexpr int kLookupRetryTimeoutMs = 5000;
-
-int g_requestTimeoutMs = kRequestTimeoutMs;
-int g_uploadTimeoutMs = kUploadTimeoutMs;
-int g_lookupRetryTimeoutMs = kLookupRetryTimeoutMs;
-
-std::optional<QString>& storedBaseUrl()
-{
-    static std::optional<QString> url;
-    return url;
-}
-
-std::function<void()>& failureHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-// One manager for the process, made on first use on the thread that first calls.
-QNetworkAccessManager* manager()
-{
-    static QPointer<QNetworkAccessManager> nam;
-    if (!nam)
-        nam = new QNetworkAccessManager();
-    return nam;
-}
-
 bool isStatusOnly(QNetworkReply::NetworkError error)
 {
     // Qt reports 4xx and 5xx answers as errors too (400 as an invalid operation); for us they
@@ -67,12 +38,14 @@ NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
 
 // Waits for a sent request, limits the whole exchange to timeoutMs (0: no limit) and reads the
 // reply. Raises NetworkError when no complete reply arrived.
-QCoro::Task<ApiReply> finish(QNetworkReply* reply, int timeoutMs)
+QCoro::Task<ApiBytes> finish(QNetworkReply* reply, int timeoutMs)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is a promise to the caller.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
         timedOut = true;
         reply->abort();
@@ -90,14 +63,14 @@ QCoro::Task<ApiReply> finish(QNetworkReply* reply, int timeoutMs)
     if (error != QNetworkReply::NoError && !(status.isValid() && isStatusOnly(error)))
         throw NetworkError(kindOf(error), reply->errorString());
 
-    ApiReply out;
+    ApiBytes out;
     out.status = status.toInt();
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         const QString key = QString::fromLatin1(name).toLower();
         const QString text = QString::fromLatin1(value);
         out.headers.insert(key, out.headers.contains(key) ? out.headers.value(key) + QStringLiteral(", ") + text : text);
     }
-    out.body = ApiService::decodeBody(reply->readAll(), out.headers.value(QStringLiteral("content-type")));
+    out.body = reply->readAll();
     co_return out;
 }
 
@@ -114,19 +87,25 @@ QString lowerTrimmedHost(const QUrl& url) { return url.host().toLower(); }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Shared state and addresses
+// Where and as whom
 
-QString ApiService::baseUrl()
+ApiService::ApiService(QNetworkAccessManager* manager, QObject* parent)
+    : QObject(parent), m_network(manager ? manager : new QNetworkAccessManager(this))
 {
-    auto& url = storedBaseUrl();
-    if (!url)
-        url = normalizeUrl(EnvironmentConfig::defaultApiBaseUrl());
-    return *url;
 }
 
-void ApiService::setBaseUrl(const QString& address) { storedBaseUrl() = normalizeUrl(address); }
+ApiService::~ApiService() = default;
 
-QString ApiService::apiRoot()
+QString ApiService::baseUrl() const
+{
+    if (!m_baseUrl)
+        m_baseUrl = normalizeUrl(EnvironmentConfig::defaultApiBaseUrl());
+    return *m_baseUrl;
+}
+
+void ApiService::setBaseUrl(const QString& address) { m_baseUrl = normalizeUrl(address); }
+
+QString ApiService::apiRoot() const
 {
     QString root = baseUrl().trimmed();
     while (root.endsWith(QLatin1Char('/')))
@@ -171,7 +150,7 @@ bool ApiService::_isPrivate172(const QString& host)
     return ok && second >= 16 && second <= 31;
 }
 
-QString ApiService::resolveImageUrl(const QString& pathOrUrl)
+QString ApiService::resolveImageUrl(const QString& pathOrUrl) const
 {
     QString text = pathOrUrl.trimmed();
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -199,17 +178,17 @@ QString ApiService::resolveImageUrl(const QString& pathOrUrl)
     return ours ? root + text.mid(images) : text;
 }
 
-QHash<QString, QString> ApiService::_headers(const QHash<QString, QString>& extra)
+QHash<QString, QString> ApiService::_headers(const QHash<QString, QString>& extra) const
 {
     QHash<QString, QString> headers = extra;
-    if (branchId) {
+    if (m_branchId) {
         for (auto it = headers.begin(); it != headers.end();) {
             if (it.key().compare(QLatin1String("X-Branch-Id"), Qt::CaseInsensitive) == 0)
                 it = headers.erase(it);
             else
                 ++it;
         }
-        headers.insert(QStringLiteral("X-Branch-Id"), *branchId);
+        headers.insert(QStringLiteral("X-Branch-Id"), *m_branchId);
     }
     return headers;
 }
@@ -250,12 +229,18 @@ QString ApiService::isoUtc(const QDateTime& moment)
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QString ApiService::_url(const QString& path) { return baseUrl() + path; }
+QString ApiService::_segment(const QString& value, const char* what)
+{
+    if (value == QLatin1String(".") || value == QLatin1String(".."))
+        throw ApiError(QStringLiteral("Invalid %1 \"%2\": a dot segment would change the request path")
+                           .arg(QLatin1String(what), value));
+    return encodeComponent(value);
+}
+
+QString ApiService::_url(const QString& path) const { return baseUrl() + path; }
 
 // ---------------------------------------------------------------------------------------------
-// Failures and test hooks
-
-void ApiService::setNetworkFailureHandler(std::function<void()> handler) { failureHandler() = std::move(handler); }
+// Failures
 
 bool ApiService::isNetworkFailure(const std::exception& error)
 {
@@ -273,19 +258,12 @@ bool ApiService::isNetworkFailure(const std::exception& error)
 void ApiService::_handleNetworkFailure(const std::exception& error) noexcept
 {
     try {
-        if (isNetworkFailure(error) && failureHandler())
-            failureHandler()();
+        if (isNetworkFailure(error))
+            emit networkFailure();
     } catch (...) {
-        // The hook must not change what the caller sees.
+        // A receiver must not change what the caller sees.
     }
 }
-
-void ApiService::setRequestTimeoutForTesting(int ms) { g_requestTimeoutMs = ms > 0 ? ms : kRequestTimeoutMs; }
-void ApiService::setUploadTimeoutForTesting(int ms) { g_uploadTimeoutMs = ms > 0 ? ms : kUploadTimeoutMs; }
-void ApiService::setLookupRetryTimeoutForTesting(int ms) { g_lookupRetryTimeoutMs = ms > 0 ? ms : kLookupRetryTimeoutMs; }
-int ApiService::requestTimeoutMs() { return g_requestTimeoutMs; }
-int ApiService::uploadTimeoutMs() { return g_uploadTimeoutMs; }
-int ApiService::lookupRetryTimeoutMs() { return g_lookupRetryTimeoutMs; }
 
 const QList<PaymentMethod>& ApiService::defaultPaymentMethods() { return PaymentMethod::builtInMethods(); }
 const QList<NotePreset>& ApiService::defaultNotePresets() { return NotePreset::builtInPresets(); }
@@ -293,8 +271,8 @@ const QList<NotePreset>& ApiService::defaultNotePresets() { return NotePreset::b
 // ---------------------------------------------------------------------------------------------
 // Transports
 
-QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                        std::optional<QByteArray> body, int timeoutMs)
+QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<QString, QString> headers,
+                                            std::optional<QByteArray> body, int timeoutMs)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
@@ -306,16 +284,23 @@ QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QStr
             value = QByteArray("", 0); // an empty value is still sent
         request.setRawHeader(it.key().toUtf8(), value);
     }
-    QNetworkReply* reply = body ? manager()->sendCustomRequest(request, verb, *body)
-                                : manager()->sendCustomRequest(request, verb, static_cast<QIODevice*>(nullptr));
+    QNetworkReply* reply = body ? m_network->sendCustomRequest(request, verb, *body)
+                                : m_network->sendCustomRequest(request, verb, static_cast<QIODevice*>(nullptr));
     co_return co_await finish(reply, timeoutMs);
+}
+
+QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QString, QString> headers,
+                                        std::optional<QByteArray> body, int timeoutMs)
+{
+    const ApiBytes raw = co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
+    co_return ApiReply{raw.status, raw.headers, decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
 }
 
 QCoro::Task<ApiReply> ApiService::_transport(QByteArray verb, QString url, QHash<QString, QString> headers,
                                              std::optional<QByteArray> body)
 {
     try {
-        co_return co_await _send(verb, url, _headers(headers), body, requestTimeoutMs());
+        co_return co_await _send(verb, url, _headers(headers), body, m_timeouts.requestMs);
     } catch (const std::exception& error) {
         _handleNetworkFailure(error);
         throw;
@@ -413,9 +398,10 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
         throw std::invalid_argument("Invalid URL: " + url.toString().toStdString());
     }
     // No header of our own: no branch, and the form names its own Content-Type.
-    QNetworkReply* reply = manager()->post(plainRequest(url), form);
+    QNetworkReply* reply = m_network->post(plainRequest(url), form);
     form->setParent(reply);
-    const ApiReply answer = co_await finish(reply, uploadTimeoutMs());
+    const ApiBytes raw = co_await finish(reply, m_timeouts.uploadMs);
+    const ApiReply answer{raw.status, raw.headers, decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
     if (answer.status != 200 && answer.status != 201)
         throw ApiError(QStringLiteral("Failed to upload image: ") + answer.body);
     const Json reply_ = _object(answer.body);
@@ -446,22 +432,28 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::lookupClient(QString cl
 {
     if (EnvironmentConfig::isDev())
         co_return Json{{"clientIndex", 0}, {"clientCode", clientCode.toStdString()}, {"isDevMode", true}};
+    _segment(clientCode, "client code");
     const auto url = EnvironmentConfig::clientLookupUrl(clientCode);
     if (!url)
         co_return std::nullopt;
     try {
-        co_return co_await _lookupAttempt(*url, requestTimeoutMs());
+        co_return co_await _lookupAttempt(*url, m_timeouts.requestMs);
     } catch (const std::exception& error) {
         _handleNetworkFailure(error);
         if (QString::fromUtf8(error.what()).contains(QLatin1String("TOO_MANY_REQUESTS")))
             throw;
     }
     try {
-        co_return co_await _lookupAttempt(*url, lookupRetryTimeoutMs());
+        co_return co_await _lookupAttempt(*url, m_timeouts.lookupRetryMs);
     } catch (const std::exception& error) {
         _handleNetworkFailure(error);
         if (QString::fromUtf8(error.what()).contains(QLatin1String("TOO_MANY_REQUESTS")))
             throw;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<ApiBytes> ApiService::fetchBytes(QString address)
+{
+    co_return co_await _exchange("GET", std::move(address), {}, std::nullopt, m_timeouts.downloadMs);
 }

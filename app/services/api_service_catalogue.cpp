@@ -52,7 +52,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderById(int orde
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByServiceType(QString serviceType)
 {
     const ApiReply reply =
-        co_await _get(_url(QStringLiteral("/orders/service-type/") + encodeComponent(serviceType) + QStringLiteral("/pending")));
+        co_await _get(_url(QStringLiteral("/orders/service-type/") + _segment(serviceType, "service type") + QStringLiteral("/pending")));
     co_return orderOrNone(reply, _object);
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByTabl
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderByPassCode(QString passCode)
 {
     // Encoded as one segment, so that a code such as "N/A" cannot reach another path.
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/by-passcode/") + encodeComponent(passCode)));
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/by-passcode/") + _segment(passCode, "pass code")));
     co_return orderOrNone(reply, _object);
 }
 
@@ -284,7 +284,7 @@ QCoro::Task<bool> ApiService::saveSharedModifierGroup(ProductModifierGroup group
 
 QCoro::Task<bool> ApiService::deleteModifierGroup(QString groupId)
 {
-    const ApiReply reply = co_await _delete(_url(QStringLiteral("/modifiers/") + encodeComponent(groupId)));
+    const ApiReply reply = co_await _delete(_url(QStringLiteral("/modifiers/") + _segment(groupId, "modifier group id")));
     if (reply.status != 200 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to delete modifier group: %1 - %2").arg(reply.status).arg(reply.body));
     co_return true;
@@ -293,8 +293,8 @@ QCoro::Task<bool> ApiService::deleteModifierGroup(QString groupId)
 QCoro::Task<QList<ProductStockItem>> ApiService::fetchAvailableStockItems(int productId)
 {
     QString path = QStringLiteral("/productstockitems/available?productId=") + id(productId);
-    if (branchId && !branchId->isEmpty())
-        path += QStringLiteral("&branchId=") + encodeComponent(*branchId);
+    if (m_branchId && !m_branchId->isEmpty())
+        path += QStringLiteral("&branchId=") + encodeComponent(*m_branchId);
     const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
         co_return QList<ProductStockItem>();

@@ -88,7 +88,7 @@ QCoro::Task<void> ApiService::updateEmployee(Employee employee)
 
 QCoro::Task<std::optional<Shift>> ApiService::fetchActiveShift(QString cashierId)
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/shifts/active/") + encodeComponent(cashierId)));
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/shifts/active/") + _segment(cashierId, "cashier id")));
     if (reply.status != 200)
         co_return std::nullopt;
     co_return Shift::fromJson(_object(reply.body));
@@ -232,7 +232,7 @@ QCoro::Task<QList<MembershipCard>> ApiService::fetchMembershipCards(std::optiona
 
 QCoro::Task<std::optional<MembershipCard>> ApiService::lookupMembershipCard(QString code)
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/membership-cards/lookup/") + encodeComponent(code)));
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/membership-cards/lookup/") + _segment(code, "card code")));
     if (reply.status == 200)
         co_return MembershipCard::fromJson(_object(reply.body));
     if (reply.status == 404)

@@ -1,8 +1,6 @@
 #include "services/signalr_service.h"
 
-#include "services/api_service.h"
 #include "services/hub_connection.h"
-#include "shell/connectivity_service.h"
 
 #include <cstdio>
 
@@ -17,7 +15,6 @@ SignalRService* SignalRService::instance()
 }
 
 SignalRService::SignalRService()
-    : m_baseUrl([] { return ApiService::baseUrl(); }), m_branchId([] { return ApiService::branchId; })
 {
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setInterval(5000);
@@ -76,9 +73,9 @@ QCoro::Task<void> SignalRService::initAndConnect()
         console(QStringLiteral("SignalR: Connection closed. Error: ") + error);
         scheduleReconnect();
     });
-    connect(connection, &HubConnection::reconnecting, this, [](const QString& error) {
+    connect(connection, &HubConnection::reconnecting, this, [this](const QString& error) {
         console(QStringLiteral("SignalR: Reconnecting... Error: ") + error);
-        ConnectivityService::instance()->markOffline();
+        emit networkFailure();
     });
     connect(connection, &HubConnection::reconnected, this, [this](const QString& id) {
         console(QStringLiteral("SignalR: Reconnected with ID: ") + id);
@@ -109,7 +106,7 @@ QCoro::Task<void> SignalRService::initAndConnect()
     if (failed) {
         console(QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + failure);
         if (network)
-            ConnectivityService::instance()->markOffline();
+            emit networkFailure();
         scheduleReconnect();
         co_return;
     }

@@ -12,7 +12,7 @@ class HubConnection;
 
 // The one link of the process to the back office's order hub. It joins the branch's group after
 // every connect and hands every "OrderUpdated" message to its listeners; a drop or a failure to
-// reach the hub marks the terminal offline, and a fresh connection is tried every few seconds.
+// reach the hub is reported as networkFailure(), and a fresh connection is tried every few seconds.
 class SignalRService : public QObject {
     Q_OBJECT
 public:
@@ -31,12 +31,17 @@ public:
     HubConnection* connection() const { return m_hubConnection; }
     bool isConnecting() const { return m_isConnecting; }
 
-    // Where the hub and branch are read from at each attempt; the back-office client by default.
+    // Where the API address (the hub sits beside it) and the branch are read from at each
+    // attempt; until given, the address is empty and the branch "1".
     void setSources(std::function<QString()> baseUrl, std::function<std::optional<QString>()> branchId);
     // Tests shorten the waits.
     void setTimings(QList<int> reconnectDelaysMs, int retryMs);
 
     void handleOrderUpdated(const nlohmann::ordered_json& arguments);
+
+signals:
+    // The hub dropped or could not be reached; the reachability watch treats it as offline.
+    void networkFailure();
 
 private:
     SignalRService();

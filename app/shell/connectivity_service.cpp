@@ -1,6 +1,5 @@
 #include "shell/connectivity_service.h"
 
-#include "services/api_service.h"
 #include "shell/installation_settings.h"
 
 #include <QTcpSocket>
@@ -14,16 +13,11 @@ namespace {
 void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
 } // namespace
 
-ConnectivityService::ConnectivityService() : m_baseUrl([] { return ApiService::baseUrl(); }) {}
+ConnectivityService::ConnectivityService() = default;
 
 ConnectivityService* ConnectivityService::instance()
 {
-    static ConnectivityService* service = [] {
-        auto* s = new ConnectivityService;
-        // Every network-level failure of a back-office call blocks the terminal at once.
-        ApiService::setNetworkFailureHandler([s] { s->markOffline(); });
-        return s;
-    }();
+    static ConnectivityService* service = new ConnectivityService;
     return service;
 }
 

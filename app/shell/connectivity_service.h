@@ -24,7 +24,8 @@ public:
     void setOnConnectionRestored(std::function<void()> routine) { m_onConnectionRestored = std::move(routine); }
     bool hasOnConnectionRestored() const { return bool(m_onConnectionRestored); }
 
-    // The address probed; read afresh at each probe. The back-office client installs it.
+    // The address probed; read afresh at each probe. The root view points it at the back-office
+    // client's address; until then the public resolver is probed.
     void setBaseUrlProvider(std::function<QString()> provider) { m_baseUrl = std::move(provider); }
 
     struct Target {

@@ -5,7 +5,6 @@
 #include "state/preference_store.h"
 #include "state/state_console.h"
 
-#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,7 +28,7 @@ PosState::PosState(const Options& options, QObject* parent)
       m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
       m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
                                                                    : preferenceFolder(options.dataDir))),
-      m_network(new QNetworkAccessManager(this))
+      m_api(std::make_unique<ApiService>())
 {
     initDefaults();
     if (options.startLoading)
@@ -50,18 +49,19 @@ void PosState::initDefaults()
     receiptTemplate = ReceiptTemplateConfig::photoStyle();
 }
 
-int PosState::branchNumber()
+int PosState::branchNumber() const
 {
-    if (!ApiService::branchId)
+    const std::optional<QString>& branch = api().branchId();
+    if (!branch)
         return 1;
     bool ok = false;
-    const int n = ApiService::branchId->trimmed().toInt(&ok);
+    const int n = branch->trimmed().toInt(&ok);
     return ok ? n : 1;
 }
 
-QString PosState::branchSuffix()
+QString PosState::branchSuffix() const
 {
-    return PreferenceStore::branchSuffix(ApiService::branchId);
+    return PreferenceStore::branchSuffix(api().branchId());
 }
 
 void PosState::toggleTheme()

@@ -36,6 +36,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class ApiService;
 class PreferenceStore;
 class QNetworkAccessManager;
 class QSoundEffect;
@@ -85,13 +86,15 @@ public:
     explicit PosState(const Options& options, QObject* parent = nullptr);
     ~PosState() override;
 
-    // The branch number of the category filter and the tender read: ApiService::branchId as a
+    // The branch number of the category filter and the tender read: the client's branch as a
     // whole number, 1 when absent or not one.
-    static int branchNumber();
-    // "_" + ApiService::branchId, "_1" when there is none.
-    static QString branchSuffix();
+    int branchNumber() const;
+    // "_" + the client's branch, "_1" when there is none.
+    QString branchSuffix() const;
 
     PreferenceStore& preferences() const { return *m_preferences; }
+    // The store's one client of the back office; its parts call the endpoints through it.
+    ApiService& api() const { return *m_api; }
 
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
@@ -354,6 +357,10 @@ public:
                                                  QString connectionType, QString ipAddress, QString printerName,
                                                  int port, QString usbDevice, int paperWidth,
                                                  QString printerServiceUrl, QString scannerConnectionType);
+    // The back-office address the client uses now, and an address as the client would store it
+    // (empty for an empty one), for the configuration dialog.
+    QString apiBaseUrl() const;
+    static QString normalizeApiAddress(const QString& address);
     // The configuration access code (installation "configAccessCode", "5862" when unset).
     static QString configAccessCode();
     // The gateway's purchase address until the settings say otherwise (installation "abaApiUrl").
@@ -413,6 +420,9 @@ public:
     // binding cannot be stored nothing moves on: the result carries the error text and the
     // onboarding screen stays.
     QCoro::Task<ActionResult> finalizeOnboarding(QString code, QString branchId);
+    // The tenant's branches, for the branch choice after a known code; raises what the client
+    // raises.
+    QCoro::Task<QList<Json>> fetchBranches();
     QCoro::Task<void> resetClientCode(); // never raises
 
     // ------------------------------------------------------------------------------------
@@ -678,14 +688,14 @@ private:
     QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
     void _initSignalRListener();
     void _rejoinHub();
+    void _pointHubAtClient();
     void _playNotificationSound();
     QCoro::Task<bool> _loadWithPendingRerun();
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
-    QNetworkAccessManager* m_network = nullptr;
+    std::unique_ptr<ApiService> m_api;
     int m_notificationPollMs = 60000;
-    int m_logoTimeoutMs = 5000;
     int m_soundsPlayed = 0;
     // Start-up loads run one at a time; callers wait for the run (generation) that serves them.
     bool m_loadRunning = false;

@@ -31,9 +31,9 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
         // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
         Json answer;
         if (orderId)
-            answer = co_await ApiService::updateOrder(*orderId, std::move(document));
+            answer = co_await state->api().updateOrder(*orderId, std::move(document));
         else
-            answer = co_await ApiService::createOrder(std::move(document));
+            answer = co_await state->api().createOrder(std::move(document));
         if (!self)
             co_return;
         const std::optional<int> tableNow =

@@ -9,7 +9,7 @@
 QCoro::Task<void> PosState::refreshPaymentMethods()
 {
     QPointer<PosState> self(this);
-    const QList<PaymentMethod> answer = co_await ApiService::fetchPaymentMethods(branchNumber());
+    const QList<PaymentMethod> answer = co_await api().fetchPaymentMethods(branchNumber());
     if (!self)
         co_return;
     try {
@@ -34,6 +34,6 @@ QCoro::Task<void> PosState::refreshPaymentMethods()
         }
     }
     if (paymentMethods.isEmpty())
-        paymentMethods = ApiService::defaultPaymentMethods();
+        paymentMethods = api().defaultPaymentMethods();
     notify();
 }

@@ -17,7 +17,7 @@ QCoro::Task<void> takeOverBackOfficePrintedQuantities(PosState* state)
         co_return;
     const int orderId = *state->activeOrderId;
     try {
-        const std::optional<PosState::Json> order = co_await ApiService::fetchOrderById(orderId);
+        const std::optional<PosState::Json> order = co_await state->api().fetchOrderById(orderId);
         // The cart may have moved to another order while the read ran.
         if (!order || state->activeOrderId != orderId || !order->is_object())
             co_return;

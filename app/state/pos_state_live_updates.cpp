@@ -40,7 +40,7 @@ QCoro::Task<void> PosState::_handleRemoteOrderUpdate(Json update)
         const std::optional<QString> type = textOf(update, "serviceType");
         const std::optional<QString> branch = textOf(update, "branchId");
 
-        const QString current = ApiService::branchId.value_or(QStringLiteral("1"));
+        const QString current = api().branchId().value_or(QStringLiteral("1"));
         if (branch && !branch->isEmpty() && *branch != current) {
             console(QStringLiteral("Ignored update for branch ") + *branch + QStringLiteral(" (Current branch: ") + current
                     + QLatin1Char(')'));

@@ -94,7 +94,7 @@ QCoro::Task<bool> PosState::_runInitialLoad()
 
     try {
         const int branch = branchNumber();
-        const QList<Category> allCategories = co_await ApiService::fetchCategories();
+        const QList<Category> allCategories = co_await api().fetchCategories();
         if (!self)
             co_return false;
         categories = branchCategories(allCategories, branch);
@@ -102,24 +102,24 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             && std::none_of(categories.begin(), categories.end(), [this](const Category& c) { return c.id == selectedCategoryId; }))
             selectedCategoryId = 0;
 
-        products = co_await ApiService::fetchMenuProducts();
+        products = co_await api().fetchMenuProducts();
         if (!self)
             co_return false;
-        notePresets = co_await ApiService::fetchNotePresets();
+        notePresets = co_await api().fetchNotePresets();
         if (!self)
             co_return false;
         co_await refreshPaymentMethods();
         if (!self)
             co_return false;
 
-        const std::optional<Json> settings = co_await ApiService::fetchSystemSettings();
+        const std::optional<Json> settings = co_await api().fetchSystemSettings();
         if (!self)
             co_return false;
         co_await _applySystemSettings(settings);
         if (!self)
             co_return false;
 
-        const QList<ProductModifierGroup> groups = co_await ApiService::fetchModifierGroups();
+        const QList<ProductModifierGroup> groups = co_await api().fetchModifierGroups();
         if (!self)
             co_return false;
         modifierGroups = groups;
@@ -132,7 +132,7 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             std::vector<QCoro::Task<QList<ProductSize>>> requests;
             requests.reserve(size_t(menu.size()));
             for (const Product& p : menu)
-                requests.push_back(ApiService::fetchSizesForProduct(p.id)); // all in flight at once
+                requests.push_back(api().fetchSizesForProduct(p.id)); // all in flight at once
             QList<QList<ProductSize>> answers;
             std::optional<std::string> failure;
             for (auto& request : requests) {
@@ -161,17 +161,17 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         if (!self)
             co_return false;
 
-        const std::optional<Shift> shift = co_await ApiService::fetchActiveShift(cashierId);
+        const std::optional<Shift> shift = co_await api().fetchActiveShift(cashierId);
         if (!self)
             co_return false;
         activeShift = shift;
-        const QList<Shift> closed = co_await ApiService::fetchClosedShifts(cashierId);
+        const QList<Shift> closed = co_await api().fetchClosedShifts(cashierId);
         if (!self)
             co_return false;
         closedShifts = closed;
 
         try {
-            const QList<HappyHourPromotion> list = co_await ApiService::fetchPromotions();
+            const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
             if (!self)
                 co_return false;
             promotions = list;
@@ -200,7 +200,7 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         if (!self)
             co_return false;
         stateConsole(QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what()));
-        if (ApiService::isNetworkFailure(error))
+        if (api().isNetworkFailure(error))
             ConnectivityService::instance()->markOffline();
     }
     isLoading = false;
@@ -214,6 +214,7 @@ void PosState::_initSignalRListener()
         return;
     signalRListenerStarted = true;
     SignalRService* hub = SignalRService::instance();
+    _pointHubAtClient();
     if (!g_hubStarted) {
         g_hubStarted = true;
         hub->initAndConnect(); // not awaited
@@ -225,6 +226,24 @@ void PosState::_initSignalRListener()
     });
 }
 
+void PosState::_pointHubAtClient()
+{
+    // The process has one hub link; it follows the client of the store that last joined it. A
+    // store that is gone leaves its last address and branch behind.
+    const QPointer<ApiService> client(m_api.get());
+    SignalRService::instance()->setSources(
+        [client, last = QString()]() mutable {
+            if (client)
+                last = client->baseUrl();
+            return last;
+        },
+        [client, last = std::optional<QString>()]() mutable {
+            if (client)
+                last = client->branchId();
+            return last;
+        });
+}
+
 bool PosState::isHubStartedInProcess()
 {
     return g_hubStarted;
@@ -233,25 +252,27 @@ bool PosState::isHubStartedInProcess()
 void PosState::_rejoinHub()
 {
     // The link follows the tenant and branch: a started one reconnects and joins the new group.
-    if (g_hubStarted)
+    if (g_hubStarted) {
+        _pointHubAtClient();
         SignalRService::instance()->rejoinBranchGroup();
+    }
 }
 
 QCoro::Task<void> PosState::refreshMenuData()
 {
     QPointer<PosState> self(this);
     try {
-        const QList<Category> allCategories = co_await ApiService::fetchCategories();
+        const QList<Category> allCategories = co_await api().fetchCategories();
         if (!self)
             co_return;
         categories = branchCategories(allCategories, branchNumber());
         if (selectedCategoryId != 0
             && std::none_of(categories.begin(), categories.end(), [this](const Category& c) { return c.id == selectedCategoryId; }))
             selectedCategoryId = 0;
-        products = co_await ApiService::fetchMenuProducts();
+        products = co_await api().fetchMenuProducts();
         if (!self)
             co_return;
-        notePresets = co_await ApiService::fetchNotePresets();
+        notePresets = co_await api().fetchNotePresets();
         if (!self)
             co_return;
         co_await refreshPaymentMethods();
@@ -259,7 +280,7 @@ QCoro::Task<void> PosState::refreshMenuData()
             co_return;
         productSizes.clear();
         productIdsWithSizes.clear();
-        const QList<ProductSize> sizes = co_await ApiService::fetchAllSizes();
+        const QList<ProductSize> sizes = co_await api().fetchAllSizes();
         if (!self)
             co_return;
         for (const ProductSize& size : sizes) {
@@ -272,7 +293,7 @@ QCoro::Task<void> PosState::refreshMenuData()
         co_return;
     }
     try {
-        const QList<HappyHourPromotion> list = co_await ApiService::fetchPromotions();
+        const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
         if (!self)
             co_return;
         promotions = list;

@@ -173,7 +173,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
     try {
         QList<CartItem> lines;
 
-        const std::optional<Json> targetOrder = co_await ApiService::fetchPendingOrderByTable(target.id);
+        const std::optional<Json> targetOrder = co_await api().fetchPendingOrderByTable(target.id);
         if (!self)
             co_return;
         std::optional<int> targetOrderId;
@@ -195,7 +195,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         for (const TableModel& source : sources) {
             if (source.id == target.id)
                 continue;
-            const std::optional<Json> order = co_await ApiService::fetchPendingOrderByTable(source.id);
+            const std::optional<Json> order = co_await api().fetchPendingOrderByTable(source.id);
             if (!self)
                 co_return;
             if (!order)
@@ -230,16 +230,16 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.
         for (int id : sourceOrderIds) {
-            co_await ApiService::voidOrder(id);
+            co_await api().voidOrder(id);
             if (!self)
                 co_return;
             voided.append(id);
         }
 
         if (targetOrderId) {
-            co_await ApiService::updateOrder(*targetOrderId, body);
+            co_await api().updateOrder(*targetOrderId, body);
         } else {
-            co_await ApiService::createOrder(body);
+            co_await api().createOrder(body);
         }
         if (!self)
             co_return;

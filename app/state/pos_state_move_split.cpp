@@ -148,14 +148,14 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         document["discountType"] = utf8(state->discountType);
         document["discountValue"] = keptDiscountValue;
         document["items"] = PosState::buildItemsList(lines);
-        co_await ApiService::updateOrder(sourceOrderId, std::move(document));
+        co_await state->api().updateOrder(sourceOrderId, std::move(document));
         if (!self)
             co_return;
     } else {
         const int targetOrderId = orderId(*targetOrder);
         const QList<CartItem> joined = joinWithTarget(*state, targetOrder, lines);
         Json joinedDocument = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
-        co_await ApiService::updateOrder(targetOrderId, std::move(joinedDocument));
+        co_await state->api().updateOrder(targetOrderId, std::move(joinedDocument));
         if (!self)
             co_return;
         // The source order now lives on in the target's: it leaves its table, empty and voided.
@@ -168,7 +168,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         emptied["discountType"] = "Percentage";
         emptied["discountValue"] = 0.0;
         emptied["items"] = Json::array();
-        co_await ApiService::updateOrder(sourceOrderId, std::move(emptied));
+        co_await state->api().updateOrder(sourceOrderId, std::move(emptied));
         if (!self)
             co_return;
     }
@@ -195,11 +195,11 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
         document["discountType"] = "Percentage";
         document["discountValue"] = 0.0;
         document["items"] = PosState::buildItemsList(joined);
-        co_await ApiService::createOrder(std::move(document));
+        co_await state->api().createOrder(std::move(document));
     } else {
         const int targetOrderId = orderId(*targetOrder);
         Json document = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
-        co_await ApiService::updateOrder(targetOrderId, std::move(document));
+        co_await state->api().updateOrder(targetOrderId, std::move(document));
     }
     if (!self)
         co_return;
@@ -311,7 +311,7 @@ QCoro::Task<void> PosState::moveTable(QList<MovedLine> lines, bool moveAll, Tabl
         co_return;
     const TableModel current = *selectedTable;
 
-    const std::optional<Json> targetOrder = co_await ApiService::fetchPendingOrderByTable(target.id);
+    const std::optional<Json> targetOrder = co_await api().fetchPendingOrderByTable(target.id);
     if (!self)
         co_return;
     if (!selectedTable || !activeOrderId)
@@ -399,20 +399,20 @@ QCoro::Task<bool> PosState::splitOrder(QList<CartItem> splitItems, QList<CartIte
         if (activeOrderId) {
             const int orderId = *activeOrderId;
             if (!remainingItems.isEmpty()) {
-                co_await ApiService::updateOrder(orderId, std::move(remainingDocument));
+                co_await api().updateOrder(orderId, std::move(remainingDocument));
             } else {
-                co_await ApiService::voidOrder(orderId);
+                co_await api().voidOrder(orderId);
                 if (!self)
                     co_return false;
                 activeOrderId.reset();
             }
         } else if (!remainingItems.isEmpty()) {
-            co_await ApiService::createOrder(std::move(remainingDocument));
+            co_await api().createOrder(std::move(remainingDocument));
         }
         if (!self)
             co_return false;
 
-        co_await ApiService::createOrder(std::move(splitDocument));
+        co_await api().createOrder(std::move(splitDocument));
         if (!self)
             co_return false;
         co_await refreshTables();

@@ -35,7 +35,7 @@ void PosState::setNotificationPollIntervalForTesting(int ms)
 QCoro::Task<void> PosState::loadNotifications()
 {
     try {
-        const QList<Json> list = co_await ApiService::fetchNotifications();
+        const QList<Json> list = co_await api().fetchNotifications();
         bool arrived = false;
         for (const Json& entry : list) {
             const auto id = entry.find("id");
@@ -89,7 +89,7 @@ int PosState::unreadNotificationCount() const
 QCoro::Task<void> PosState::markNotificationAsRead(int id)
 {
     try {
-        co_await ApiService::markNotificationAsRead(id);
+        co_await api().markNotificationAsRead(id);
         co_await loadNotifications();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error marking notification as read: ") + QString::fromUtf8(error.what()));
@@ -99,7 +99,7 @@ QCoro::Task<void> PosState::markNotificationAsRead(int id)
 QCoro::Task<void> PosState::clearAllNotifications()
 {
     try {
-        co_await ApiService::clearAllNotifications();
+        co_await api().clearAllNotifications();
         co_await loadNotifications();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error clearing notifications: ") + QString::fromUtf8(error.what()));

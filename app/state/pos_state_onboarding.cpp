@@ -10,7 +10,7 @@
 QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
 {
     try {
-        const std::optional<Json> record = co_await ApiService::lookupClient(code.trimmed().toUpper());
+        const std::optional<Json> record = co_await api().lookupClient(code.trimmed().toUpper());
         if (!record || !record->is_object())
             co_return false;
         const Json* index = nullptr;
@@ -27,7 +27,7 @@ QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
                 throw std::runtime_error("The client index is not a whole number");
             clientIndex = index->get<int>();
         }
-        ApiService::setBaseUrl(ApiService::normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
+        api().setBaseUrl(api().normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
         co_return true;
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -36,6 +36,11 @@ QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
             throw;
     }
     co_return false;
+}
+
+QCoro::Task<QList<PosState::Json>> PosState::fetchBranches()
+{
+    co_return co_await api().fetchBranches();
 }
 
 QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, QString branchId)
@@ -48,7 +53,7 @@ QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, Q
         m_preferences->open();
         m_preferences->apply({
             {QStringLiteral("client_code"), PreferenceValue(normalized)},
-            {QStringLiteral("api_base_url"), PreferenceValue(ApiService::baseUrl())},
+            {QStringLiteral("api_base_url"), PreferenceValue(api().baseUrl())},
             {QStringLiteral("branch_id"), PreferenceValue(branchId)},
         });
     } catch (const std::exception& error) {
@@ -58,7 +63,7 @@ QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, Q
 
     isLoading = true;
     clientCode = normalized;
-    ApiService::branchId = branchId;
+    api().setBranchId(branchId);
     notify();
     // A terminal bound anew keeps its one hub link, which must now serve the new branch.
     _rejoinHub();

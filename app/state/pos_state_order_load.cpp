@@ -136,7 +136,7 @@ QCoro::Task<void> PosState::_applyOrderHeader(Json order)
         const std::optional<int> customerId = OrderJson::wholeOrNone(order, "customerId");
         if (!customerId || *customerId <= 0)
             co_return;
-        const std::optional<CustomerModel> customer = co_await ApiService::fetchCustomerModelById(*customerId);
+        const std::optional<CustomerModel> customer = co_await api().fetchCustomerModelById(*customerId);
         if (!self || !customer)
             co_return;
         selectedCustomer = customer;
@@ -161,7 +161,7 @@ QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString type)
     orderLoadRetry = [this, type]() { loadPendingOrderForServiceType(type); };
     notify();
     try {
-        const std::optional<Json> order = co_await ApiService::fetchPendingOrderByServiceType(type);
+        const std::optional<Json> order = co_await api().fetchPendingOrderByServiceType(type);
         if (!self)
             co_return;
         if (!order) {
@@ -224,9 +224,9 @@ QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> for
         // make the next push create a second order on it.
         std::optional<Json> order;
         if (forceOrderId)
-            order = co_await ApiService::fetchOrderById(*forceOrderId);
+            order = co_await api().fetchOrderById(*forceOrderId);
         else
-            order = co_await ApiService::fetchPendingOrderByTable(table.id);
+            order = co_await api().fetchPendingOrderByTable(table.id);
         if (!self)
             co_return;
         if (order) {
@@ -261,7 +261,7 @@ QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
     orderLoadRetry = [this, code]() { loadOrderByPassCode(code); };
     notify();
     try {
-        const std::optional<Json> order = co_await ApiService::fetchOrderByPassCode(code);
+        const std::optional<Json> order = co_await api().fetchOrderByPassCode(code);
         if (!self)
             co_return false;
         if (!order) {
@@ -295,7 +295,7 @@ QCoro::Task<void> PosState::fetchActiveOrderPassOrders()
 {
     QPointer<PosState> self(this);
     try {
-        const QList<Json> orders = co_await ApiService::fetchOrders();
+        const QList<Json> orders = co_await api().fetchOrders();
         if (!self)
             co_return;
         QList<Json> passes;

@@ -76,7 +76,7 @@ QCoro::Task<void> PosState::generateAndPrintNewOrderPass()
     QPointer<PosState> self(this);
     try {
         const Json document = newOrderPassDocument();
-        const Json created = co_await ApiService::createOrder(document);
+        const Json created = co_await api().createOrder(document);
         if (!self)
             co_return;
         const std::optional<int> id = OrderJson::wholeOrNone(created, "id");

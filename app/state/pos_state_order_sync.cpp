@@ -143,9 +143,9 @@ QCoro::Task<void> PosState::_runOrderPushLoop()
             // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
             Json answer;
             if (orderId)
-                answer = co_await ApiService::updateOrder(*orderId, std::move(document));
+                answer = co_await api().updateOrder(*orderId, std::move(document));
             else
-                answer = co_await ApiService::createOrder(std::move(document));
+                answer = co_await api().createOrder(std::move(document));
             if (!self)
                 co_return;
             const std::optional<int> tableNow = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
@@ -232,7 +232,7 @@ QCoro::Task<void> PosState::voidOrder()
         try {
             if (!activeOrderId)
                 throw std::runtime_error("the order was closed while its cancellations printed");
-            co_await ApiService::voidOrder(*activeOrderId);
+            co_await api().voidOrder(*activeOrderId);
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -249,7 +249,7 @@ QCoro::Task<void> PosState::deleteOrder()
     QPointer<PosState> self(this);
     if (activeOrderId) {
         try {
-            co_await ApiService::deleteOrder(*activeOrderId);
+            co_await api().deleteOrder(*activeOrderId);
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -269,7 +269,7 @@ QCoro::Task<void> PosState::clearOrderItems()
         co_return;
     }
     try {
-        co_await ApiService::clearOrderItems(*activeOrderId);
+        co_await api().clearOrderItems(*activeOrderId);
         if (!self)
             co_return;
         clearCart();

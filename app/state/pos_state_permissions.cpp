@@ -73,7 +73,7 @@ bool PosState::hasPermission(const QString& name) const
 QCoro::Task<void> PosState::fetchCurrentUserPermissions()
 {
     QPointer<PosState> self(this);
-    const std::optional<RolePermissions> table = co_await ApiService::fetchAllRolePermissions();
+    const std::optional<RolePermissions> table = co_await api().fetchAllRolePermissions();
     if (!self || !table)
         co_return;
     try {
@@ -106,7 +106,7 @@ QCoro::Task<bool> PosState::verifySupervisorPin(QString pin)
     if (trimmed == supervisorOverrideCode())
         co_return true;
     try {
-        const nlohmann::ordered_json reply = co_await ApiService::loginPin(pin);
+        const nlohmann::ordered_json reply = co_await api().loginPin(pin);
         const auto it = reply.find("roles");
         if (it == reply.end() || it->is_null() || !it->is_array())
             co_return false;

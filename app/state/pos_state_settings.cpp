@@ -116,14 +116,14 @@ QCoro::Task<void> PosState::loadConfigSettings()
 
         const QString storedUrl = global.text(QStringLiteral("api_base_url"), QString());
         const bool hasUrl = prefs.kindOf(QStringLiteral("api_base_url")) == PreferenceStore::Kind::text;
-        ApiService::setBaseUrl(hasUrl ? storedUrl : EnvironmentConfig::defaultApiBaseUrl());
+        api().setBaseUrl(hasUrl ? storedUrl : EnvironmentConfig::defaultApiBaseUrl());
 
         const bool hasBranch = prefs.kindOf(QStringLiteral("branch_id")) == PreferenceStore::Kind::text;
-        ApiService::branchId = hasBranch ? std::optional<QString>(global.text(QStringLiteral("branch_id"), {}))
-                                         : std::nullopt;
-        if (dev && (!ApiService::branchId || ApiService::branchId->isEmpty())) {
-            ApiService::branchId = QStringLiteral("1");
-            prefs.setText(QStringLiteral("branch_id"), *ApiService::branchId);
+        api().setBranchId(hasBranch ? std::optional<QString>(global.text(QStringLiteral("branch_id"), {}))
+                                    : std::nullopt);
+        if (dev && (!api().branchId() || api().branchId()->isEmpty())) {
+            api().setBranchId(QStringLiteral("1"));
+            prefs.setText(QStringLiteral("branch_id"), *api().branchId());
         }
 
         printerServiceUrl = global.text(QStringLiteral("printer_service_url"), QString());
@@ -318,6 +318,10 @@ QCoro::Task<void> PosState::loadConfigSettings()
     }
 }
 
+QString PosState::apiBaseUrl() const { return api().baseUrl(); }
+
+QString PosState::normalizeApiAddress(const QString& address) { return ApiService::normalizeUrl(address); }
+
 QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBaseUrl, bool autoPrint,
                                                                  QString bluetoothDevice, QString connectionType,
                                                                  QString ipAddress, QString name, int port,
@@ -328,7 +332,7 @@ QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBase
     if (apiBaseUrl.trimmed().isEmpty())
         co_return ActionResult::failure(::tr(QStringLiteral("api_connection_string")) + QStringLiteral(": ")
                                         + ::tr(QStringLiteral("required")));
-    const QString previousUrl = ApiService::baseUrl();
+    const QString previousUrl = api().baseUrl();
     try {
         m_preferences->open();
         // All the dialog's values in one replacement of the file: a failure stores none.
@@ -350,7 +354,7 @@ QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBase
         stateConsole(QStringLiteral("Error saving config settings: ") + QString::fromUtf8(error.what()));
         co_return ActionResult::failure(QString::fromUtf8(error.what()));
     }
-    ApiService::setBaseUrl(ApiService::normalizeUrl(apiBaseUrl));
+    api().setBaseUrl(api().normalizeUrl(apiBaseUrl));
     printerAutoPrint = autoPrint;
     printerBluetoothDevice = bluetoothDevice;
     printerConnectionType = connectionType;
@@ -364,7 +368,7 @@ QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBase
     scannerBroadcastAction = QStringLiteral("com.kirralo.scan");
 
     const bool loaded = co_await loadInitialData();
-    if (ApiService::baseUrl() != previousUrl)
+    if (api().baseUrl() != previousUrl)
         _rejoinHub();
     co_return loaded ? ActionResult::success() : ActionResult::failure(QString());
 }

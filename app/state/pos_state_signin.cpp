@@ -29,7 +29,7 @@ QCoro::Task<bool> PosState::loginPinUser(QString pin)
 {
     QPointer<PosState> self(this);
     try {
-        const Json reply = co_await ApiService::loginPin(pin);
+        const Json reply = co_await api().loginPin(pin);
         if (!self)
             co_return false;
 

@@ -7,10 +7,7 @@
 #include "state/state_console.h"
 
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <qcoronetworkreply.h>
+#include <QPointer>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -123,25 +120,16 @@ QCoro::Task<void> PosState::updateStoreLogoImage(QString address)
     }
     QPointer<PosState> self(this);
     try {
-        const QString resolved = ApiService::resolveImageUrl(address);
-        const QUrl url(resolved, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty())
-            throw std::runtime_error("Invalid logo address: " + resolved.toStdString());
-        QNetworkRequest request(url);
-        request.setTransferTimeout(m_logoTimeoutMs);
-        std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-        co_await qCoro(reply.get()).waitForFinished();
+        const QString resolved = api().resolveImageUrl(address);
+        const ApiBytes reply = co_await api().fetchBytes(resolved);
         if (!self)
             co_return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            throw std::runtime_error(reply->errorString().toStdString());
-        if (status != 200) {
+        if (reply.status != 200) {
             storeLogoImage.reset();
             co_return;
         }
         QImage image;
-        if (!image.loadFromData(reply->readAll()))
+        if (!image.loadFromData(reply.body))
             throw std::runtime_error("The logo is not a picture");
         storeLogoImage = image;
         stateConsole(QStringLiteral("Successfully pre-loaded store logo image: ") + resolved);

@@ -25,13 +25,13 @@ QCoro::Task<void> PosState::refreshTables(bool silent)
         notify();
     }
     try {
-        const QList<FloorModel> read = co_await ApiService::fetchFloors();
+        const QList<FloorModel> read = co_await api().fetchFloors();
         if (!self)
             co_return;
 
         QMap<int, QList<Json>> grouped;
         try {
-            const QList<Json> orders = co_await ApiService::fetchOrders();
+            const QList<Json> orders = co_await api().fetchOrders();
             if (!self)
                 co_return;
             for (const Json& order : orders) {

@@ -5,6 +5,9 @@
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/system_settings_detector.h"
+#include "services/api_service.h"
+#include "services/hub_connection.h" // SignalRService holds a QPointer to one
+#include "services/signalr_service.h"
 #include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "ui/connectivity_blocker_wrapper.h"
@@ -15,6 +18,7 @@
 #include "state/pos_state.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 MyApp::MyApp(PosState* state, QWidget* parent)
@@ -26,12 +30,29 @@ MyApp::MyApp(PosState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_layers);
     m_toasts = new ToastLayer(m_layers);
+    watchReachability();
     m_layers->setVeil(new ConnectivityBlockerWrapper(ConnectivityService::instance()));
     connect(m_state, &PosState::changed, this, &MyApp::rebuild);
     rebuild();
 }
 
 MyApp::~MyApp() = default;
+
+void MyApp::watchReachability()
+{
+    ConnectivityService* watch = ConnectivityService::instance();
+    // Every network-level failure of a back-office call or of the hub blocks the terminal at once.
+    connect(&m_state->api(), &ApiService::networkFailure, watch, &ConnectivityService::markOffline);
+    connect(SignalRService::instance(), &SignalRService::networkFailure, watch, &ConnectivityService::markOffline,
+            Qt::UniqueConnection);
+    // The probe follows the client's address; once the store is gone, its last one.
+    const QPointer<ApiService> client(&m_state->api());
+    watch->setBaseUrlProvider([client, last = QString()]() mutable {
+        if (client)
+            last = client->baseUrl();
+        return last;
+    });
+}
 
 void MyApp::rebuild()
 {

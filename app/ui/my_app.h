@@ -27,6 +27,9 @@ public:
     QString localeName() const { return m_locale; }
 
 private:
+    // Connects the client's and the hub's failures to the reachability watch and points its
+    // probe at the client's address.
+    void watchReachability();
     void rebuild();
     QWidget* createPage(FirstPage page);
 

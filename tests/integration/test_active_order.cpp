@@ -71,7 +71,7 @@ class TestActiveOrder : public QObject {
         }
         return {};
     }
-    Json createOrder(const Json& document) { return awaitTask(ApiService::createOrder(document)); }
+    Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
     static void waitForPushes(PosState& state)
     {
         QTRY_VERIFY_WITH_TIMEOUT(!state.isSyncingOrder, 10000);
@@ -98,6 +98,7 @@ private slots:
     void changesDuringASlowCreateMakeOneMoreUpdate()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Takeaway");
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
 
@@ -120,6 +121,7 @@ private slots:
     void dineInWithoutATablePushesNothing()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Dine-in");
         state.addToCart(latte(), {}, {}, 0);
         QCOMPARE(state.syncRequestCount, 0);
@@ -131,6 +133,7 @@ private slots:
     void aFailedPushKeepsTheCartAndTheNextChangeRetries()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Walk-in");
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"delayMs", 300},
                                          {"body", R"j({"message":"database busy"})j"}}));
@@ -154,6 +157,7 @@ private slots:
     void anAnswerForATableLeftBehindIsDropped()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Dine-in");
         state.selectedTable = table(1, QStringLiteral("T1"));
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
@@ -175,6 +179,8 @@ private slots:
         const int id = created["id"].get<int>();
 
         PosState state(PosState::Options::quiet(m_dir->path()));
+
+        m_backoffice.aim(state.api());
         state.orderWaitingNumbers.insert(id, QStringLiteral("007"));
         state.waitingNumber = QStringLiteral("099");
         awaitTask(state.selectTable(table(3, QStringLiteral("T3"))));
@@ -210,6 +216,7 @@ private slots:
         QFETCH(bool, failed);
         QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/table/5/pending"}, {"status", status}}));
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         awaitTask(state.selectTable(table(5, QStringLiteral("T5"))));
         QCOMPARE(state.orderLoadError.has_value(), failed);
         QVERIFY(state.orderLoadRetry);
@@ -234,6 +241,8 @@ private slots:
         createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"}, {"items", Json::array()}});
 
         PosState state(PosState::Options::quiet(m_dir->path()));
+
+        m_backoffice.aim(state.api());
         awaitTask(state.refreshTables());
         QCOMPARE(state.floors.size(), 2);
         QCOMPARE(state.selectedFloor->id, state.floors.first().id);
@@ -260,6 +269,7 @@ private slots:
     {
         QFETCH(bool, silent);
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         awaitTask(state.refreshTables());
         state.selectedTable = state.floors[0].tables[2];
         QVERIFY(m_backoffice.script(Json{{"path", "/api/floors"}, {"status", 500}}));
@@ -275,6 +285,7 @@ private slots:
         createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"},
                          {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}})}});
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         CustomerModel walkIn;
         walkIn.id = 77;
         state.selectedCustomer = walkIn;
@@ -292,6 +303,7 @@ private slots:
     void clearingTheItemsOfABillKeepsTheOrderAsPending()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Takeaway");
         state.addToCart(latte(), {}, {}, 0);
         waitForPushes(state);
@@ -318,6 +330,7 @@ private slots:
         QFETCH(double, printed);
         QFETCH(int, tickets);
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         PrinterLocationConfig kitchen;
         kitchen.locationName = QStringLiteral("Kitchen");
         kitchen.connectionType = QStringLiteral("Network POS 80mm");
@@ -353,6 +366,7 @@ private slots:
     void voidAndDeleteWithoutAnOrderSendNothing()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Dine-in");
         state.items.append(line(latte(), 1));
         awaitTask(state.voidOrder());

@@ -17,6 +17,7 @@ class TestApiClient : public QObject {
     Q_OBJECT
 
     BackofficeFixture m_backoffice;
+    ApiService m_api;
     int m_failures = 0;
 
     template <class T>
@@ -59,19 +60,17 @@ private slots:
     {
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setNetworkFailureHandler([this] { ++m_failures; });
+        connect(&m_api, &ApiService::networkFailure, this, [this] { ++m_failures; });
     }
     void init()
     {
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId.reset();
-        ApiService::setRequestTimeoutForTesting(0);
-        ApiService::setLookupRetryTimeoutForTesting(0);
+        m_api.setBaseUrl(m_backoffice.apiUrl());
+        m_api.setBranchId(std::nullopt);
+        m_api.setTimeouts({});
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(m_backoffice.resetJournal());
         m_failures = 0;
     }
-    void cleanupTestCase() { ApiService::setNetworkFailureHandler({}); }
 
     void branchHeader_data()
     {
@@ -83,8 +82,8 @@ private slots:
     void branchHeader()
     {
         QFETCH(std::optional<QString>, branch);
-        ApiService::branchId = branch;
-        QCOMPARE(wait(ApiService::fetchCategories()).size(), 6);
+        m_api.setBranchId(branch);
+        QCOMPARE(wait(m_api.fetchCategories()).size(), 6);
         const Json headers = lastRequest()["headers"];
         QCOMPARE(headers.contains("x-branch-id"), branch.has_value());
         if (branch)
@@ -93,8 +92,8 @@ private slots:
 
     void uploadSendsNoBranchHeader()
     {
-        ApiService::branchId = QStringLiteral("2");
-        const QString url = wait(ApiService::uploadImageBytes(QByteArray("\x89PNG-bytes"), QStringLiteral("cup.png")));
+        m_api.setBranchId(QStringLiteral("2"));
+        const QString url = wait(m_api.uploadImageBytes(QByteArray("\x89PNG-bytes"), QStringLiteral("cup.png")));
         QCOMPARE(url, QStringLiteral("/images/1-cup.png"));
         const Json request = lastRequest();
         QCOMPARE(text(request["path"]), QStringLiteral("/api/images/upload"));
@@ -107,13 +106,13 @@ private slots:
 
     void contentTypeOfWrites()
     {
-        ApiService::branchId = QStringLiteral("1");
-        const Json created = wait(ApiService::createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
+        m_api.setBranchId(QStringLiteral("1"));
+        const Json created = wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
         Json request = lastRequest();
         QCOMPARE(text(request["headers"]["content-type"]), QStringLiteral("application/json"));
         QCOMPARE(text(request["body"]), QStringLiteral(R"({"serviceType":"Takeaway","items":[]})"));
 
-        wait(ApiService::voidOrder(created["id"].get<int>()));
+        wait(m_api.voidOrder(created["id"].get<int>()));
         request = lastRequest();
         QCOMPARE(text(request["path"]), QStringLiteral("/api/orders/%1/void").arg(created["id"].get<int>()));
         QVERIFY(!request["headers"].contains("content-type"));
@@ -145,7 +144,7 @@ private slots:
                         {"body", third ? R"([{"id":7,"name":"Wing","type":"Custom"}])" : "[]"}});
         }
         QStringList got;
-        for (const PaymentMethod& m : wait(ApiService::fetchPaymentMethods(3)))
+        for (const PaymentMethod& m : wait(m_api.fetchPaymentMethods(3)))
             got << m.name;
         QCOMPARE(got, names);
         const Json journal = m_backoffice.journal();
@@ -170,7 +169,7 @@ private slots:
         const QStringList paths{"/api/notepresets", "/api/NotePresets", "/api/note-presets"};
         for (int i = 0; i < (allMissing ? 3 : 2); ++i)
             script(Json{{"path", paths[i].toStdString()}, {"status", 404}});
-        QCOMPARE(wait(ApiService::fetchNotePresets()).size(), count);
+        QCOMPARE(wait(m_api.fetchNotePresets()).size(), count);
         QCOMPARE(journalPaths(), paths);
         QCOMPARE(text(lastRequest()["query"]), QStringLiteral("activeOnly=true"));
     }
@@ -194,7 +193,7 @@ private slots:
             script(Json{{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", status}, {"body", body.toStdString()},
                         {"contentType", "text/plain"}});
         try {
-            wait(ApiService::loginPin(QStringLiteral("0001")));
+            wait(m_api.loginPin(QStringLiteral("0001")));
             QFAIL("the PIN was accepted");
         } catch (const ApiError& e) {
             QCOMPARE(e.message(), message);
@@ -205,17 +204,17 @@ private slots:
 
     void pinSignIn()
     {
-        const Json user = wait(ApiService::loginPin(QStringLiteral("1234")));
+        const Json user = wait(m_api.loginPin(QStringLiteral("1234")));
         QCOMPARE(text(user["username"]), QStringLiteral("sokha"));
         QCOMPARE(user["roles"], Json::array({"cashier"}));
     }
 
     void requestTimeLimit()
     {
-        ApiService::setRequestTimeoutForTesting(200);
+        m_api.setTimeouts({.requestMs = 200});
         script(Json{{"path", "/api/products"}, {"delayMs", 3000}});
         try {
-            wait(ApiService::fetchAllProducts());
+            wait(m_api.fetchAllProducts());
             QFAIL("a reply arrived within the limit");
         } catch (const NetworkError& e) {
             QCOMPARE(e.kind(), NetworkError::Kind::timeout);
@@ -239,14 +238,14 @@ private slots:
     {
         QFETCH(Json, fault);
         QFETCH(int, kind);
-        ApiService::setRequestTimeoutForTesting(400);
+        m_api.setTimeouts({.requestMs = 400});
         Json s = fault;
         s["path"] = "/api/orders";
         // Every time: Qt sends a GET again once when a reused connection closes before the reply.
         s["times"] = -1;
         script(s);
         try {
-            wait(ApiService::fetchOrders());
+            wait(m_api.fetchOrders());
             QFAIL("the call succeeded");
         } catch (const NetworkError& e) {
             QCOMPARE(int(e.kind()), kind);
@@ -254,7 +253,7 @@ private slots:
         QCOMPARE(m_failures, 1);
         // The same call answers again once the network behaves.
         QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(errorOf([] { wait(ApiService::fetchOrders()); }).isEmpty());
+        QVERIFY(errorOf([this] { wait(m_api.fetchOrders()); }).isEmpty());
     }
 
     // Statuses outside Qt's list go out as scripted; a script can match one query and add headers.
@@ -284,7 +283,7 @@ private slots:
         delete reply;
 
         script(Json{{"path", "/api/categories"}, {"query", "all=true"}, {"status", status}, {"body", "{}"}});
-        QVERIFY(!errorOf([] { wait(ApiService::fetchCategories(true)); }).isEmpty());
+        QVERIFY(!errorOf([this] { wait(m_api.fetchCategories(true)); }).isEmpty());
         QCOMPARE(m_failures, 0);
     }
 
@@ -296,9 +295,9 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort));
+        m_api.setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort));
         try {
-            wait(ApiService::fetchOrders());
+            wait(m_api.fetchOrders());
             QFAIL("a closed port answered");
         } catch (const NetworkError& e) {
             QCOMPARE(e.kind(), NetworkError::Kind::socket);
@@ -306,11 +305,11 @@ private slots:
         QCOMPARE(m_failures, 1);
 
         // The tender list never raises, yet the failure still marks the terminal offline.
-        QCOMPARE(wait(ApiService::fetchPaymentMethods(1)).size(), 4);
+        QCOMPARE(wait(m_api.fetchPaymentMethods(1)).size(), 4);
         QCOMPARE(m_failures, 2);
 
         // A failed upload never does.
-        QVERIFY(!errorOf([] { wait(ApiService::uploadImageBytes("x", QStringLiteral("a.png"))); }).isEmpty());
+        QVERIFY(!errorOf([this] { wait(m_api.uploadImageBytes("x", QStringLiteral("a.png"))); }).isEmpty());
         QCOMPARE(m_failures, 2);
     }
 
@@ -339,22 +338,22 @@ private slots:
         QFETCH(QString, query);
         errorOf([&] {
             if (call == QLatin1String("passCode"))
-                QVERIFY(!wait(ApiService::fetchOrderByPassCode(argument)));
+                QVERIFY(!wait(m_api.fetchOrderByPassCode(argument)));
             else if (call == QLatin1String("serviceType"))
-                wait(ApiService::fetchPendingOrderByServiceType(argument));
+                wait(m_api.fetchPendingOrderByServiceType(argument));
             else if (call == QLatin1String("activeShift"))
-                QVERIFY(!wait(ApiService::fetchActiveShift(argument)));
+                QVERIFY(!wait(m_api.fetchActiveShift(argument)));
             else if (call == QLatin1String("closedShifts"))
-                wait(ApiService::fetchClosedShifts(argument));
+                wait(m_api.fetchClosedShifts(argument));
             else if (call == QLatin1String("cardLookup"))
-                QVERIFY(!wait(ApiService::lookupMembershipCard(argument)));
+                QVERIFY(!wait(m_api.lookupMembershipCard(argument)));
             else if (call == QLatin1String("customers"))
-                wait(ApiService::fetchCustomerList(argument));
+                wait(m_api.fetchCustomerList(argument));
             else if (call == QLatin1String("deleteGroup"))
-                wait(ApiService::deleteModifierGroup(argument));
+                wait(m_api.deleteModifierGroup(argument));
             else if (call == QLatin1String("stock")) {
-                ApiService::branchId = argument;
-                wait(ApiService::fetchAvailableStockItems(24));
+                m_api.setBranchId(argument);
+                wait(m_api.fetchAvailableStockItems(24));
             }
         });
         const Json request = lastRequest();
@@ -364,21 +363,21 @@ private slots:
 
     void pendingOrderNullIsNone()
     {
-        ApiService::branchId = QStringLiteral("1");
-        QVERIFY(!wait(ApiService::fetchPendingOrderByTable(9)));
-        QVERIFY(!wait(ApiService::fetchPendingOrderByServiceType(QStringLiteral("Delivery"))));
-        const Json order = wait(ApiService::createOrder(Json{{"serviceType", "Dine-in (Rooftop - R3)"}, {"tableId", 9}, {"items", Json::array()}}));
-        const auto pending = wait(ApiService::fetchPendingOrderByTable(9));
+        m_api.setBranchId(QStringLiteral("1"));
+        QVERIFY(!wait(m_api.fetchPendingOrderByTable(9)));
+        QVERIFY(!wait(m_api.fetchPendingOrderByServiceType(QStringLiteral("Delivery"))));
+        const Json order = wait(m_api.createOrder(Json{{"serviceType", "Dine-in (Rooftop - R3)"}, {"tableId", 9}, {"items", Json::array()}}));
+        const auto pending = wait(m_api.fetchPendingOrderByTable(9));
         QVERIFY(pending);
         QCOMPARE((*pending)["id"], order["id"]);
-        wait(ApiService::deleteOrder(order["id"].get<int>()));
+        wait(m_api.deleteOrder(order["id"].get<int>()));
     }
 
     void replyCharset()
     {
         script(Json{{"path", "/api/branches"}, {"status", 200}, {"contentType", "text/plain"},
                     {"body", R"([{"id":1,"name":"Café"}])"}});
-        const QList<Json> branches = wait(ApiService::fetchBranches());
+        const QList<Json> branches = wait(m_api.fetchBranches());
         QCOMPARE(text(branches[0]["name"]), QStringLiteral("CafÃ©"));
     }
 
@@ -410,9 +409,8 @@ private slots:
         QFETCH(int, failures);
         InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
                                              {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
-        ApiService::branchId = QStringLiteral("2");
-        ApiService::setRequestTimeoutForTesting(200);
-        ApiService::setLookupRetryTimeoutForTesting(200);
+        m_api.setBranchId(QStringLiteral("2"));
+        m_api.setTimeouts({.requestMs = 200, .lookupRetryMs = 200});
         const std::string path = "/directory/api/subscriptions/client/" + code.toStdString();
         if (times) {
             Json s{{"path", path}, {"times", times}, {"delayMs", delayMs}};
@@ -423,7 +421,7 @@ private slots:
         }
         QString got;
         try {
-            const auto client = wait(ApiService::lookupClient(code));
+            const auto client = wait(m_api.lookupClient(code));
             got = client ? QStringLiteral("index %1").arg((*client)["clientIndex"].get<int>()) : QStringLiteral("none");
         } catch (const std::exception& e) {
             got = QString::fromUtf8(e.what());
@@ -453,7 +451,7 @@ private slots:
         QFETCH(QString, logStart);
         script(Json{{"path", "/api/notifications"}, {"status", status}, {"contentType", contentType.toStdString()},
                     {"body", "<html></html>"}});
-        QVERIFY(wait(ApiService::fetchNotifications()).isEmpty());
+        QVERIFY(wait(m_api.fetchNotifications()).isEmpty());
         QVERIFY(LogService::logs().first().message.startsWith(logStart));
     }
 };

@@ -14,6 +14,7 @@ class TestApiRecords : public QObject {
     Q_OBJECT
 
     BackofficeFixture m_backoffice;
+    ApiService m_api;
 
     template <class T>
     static T wait(QCoro::Task<T>&& task)
@@ -44,44 +45,44 @@ private slots:
     }
     void init()
     {
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
+        m_api.setBaseUrl(m_backoffice.apiUrl());
+        m_api.setBranchId(QStringLiteral("1"));
     }
 
     void categories()
     {
-        QCOMPARE(wait(ApiService::fetchCategories()).size(), 6);
-        const Category created = wait(ApiService::createCategory(Json{{"name", "Desserts បង្អែម"}, {"displayOrder", 7}}));
+        QCOMPARE(wait(m_api.fetchCategories()).size(), 6);
+        const Category created = wait(m_api.createCategory(Json{{"name", "Desserts បង្អែម"}, {"displayOrder", 7}}));
         QVERIFY(created.id > 0);
         QCOMPARE(created.name, QStringLiteral("Desserts បង្អែម"));
-        wait(ApiService::updateCategory(created.id, Json{{"name", "Sweets"}, {"isActive", false}}));
-        QCOMPARE(wait(ApiService::fetchCategories()).size(), 6);
-        const QList<Category> all = wait(ApiService::fetchCategories(true));
+        wait(m_api.updateCategory(created.id, Json{{"name", "Sweets"}, {"isActive", false}}));
+        QCOMPARE(wait(m_api.fetchCategories()).size(), 6);
+        const QList<Category> all = wait(m_api.fetchCategories(true));
         QCOMPARE(all.size(), 7);
         QCOMPARE(all.last().name, QStringLiteral("Sweets"));
         QVERIFY(!all.last().isActive);
-        wait(ApiService::deleteCategory(created.id));
-        QCOMPARE(wait(ApiService::fetchCategories(true)).size(), 6);
-        QCOMPARE(errorOf([&] { wait(ApiService::deleteCategory(created.id)); }),
+        wait(m_api.deleteCategory(created.id));
+        QCOMPARE(wait(m_api.fetchCategories(true)).size(), 6);
+        QCOMPARE(errorOf([&] { wait(m_api.deleteCategory(created.id)); }),
                  QStringLiteral(R"(Failed to delete category: {"message":"Category not found"})"));
     }
 
     void productsRecipesSizesModifiers()
     {
-        QCOMPARE(wait(ApiService::fetchMenuProducts()).size(), 25);
-        const Product created = wait(ApiService::createProduct(
+        QCOMPARE(wait(m_api.fetchMenuProducts()).size(), 25);
+        const Product created = wait(m_api.createProduct(
             Json{{"categoryId", 1}, {"name", " Affogato អាហ្វូហ្គាតូ "}, {"price", 3.5}, {"printerLocation", "Bar"}}));
         QCOMPARE(created.name, QStringLiteral("Affogato អាហ្វូហ្គាតូ"));
-        QCOMPARE(wait(ApiService::fetchProductById(created.id)), std::optional<Product>(created));
+        QCOMPARE(wait(m_api.fetchProductById(created.id)), std::optional<Product>(created));
 
-        wait(ApiService::updateProduct(created.id, Json{{"price", 3.75}}));
-        QCOMPARE(wait(ApiService::fetchProductById(created.id))->price, 3.75);
+        wait(m_api.updateProduct(created.id, Json{{"price", 3.75}}));
+        QCOMPARE(wait(m_api.fetchProductById(created.id))->price, 3.75);
 
         BillOfMaterialItem line;
         line.ingredientProductId = 25;
         line.quantity = 0.02;
-        QVERIFY(wait(ApiService::saveBOMItems(created.id, {line})));
-        const Product composite = *wait(ApiService::fetchProductById(created.id));
+        QVERIFY(wait(m_api.saveBOMItems(created.id, {line})));
+        const Product composite = *wait(m_api.fetchProductById(created.id));
         QCOMPARE(composite.bomItems.size(), 1);
         QCOMPARE(composite.bomItems[0].parentProductId, created.id);
         QCOMPARE(composite.bomItems[0].quantity, 0.02);
@@ -93,14 +94,14 @@ private slots:
         ProductSize large = small;
         large.name = QStringLiteral("Large");
         large.price = 4.25;
-        QVERIFY(wait(ApiService::saveSizesForProduct(created.id, {small, large})));
-        const QList<ProductSize> sizes = wait(ApiService::fetchSizesForProduct(created.id));
+        QVERIFY(wait(m_api.saveSizesForProduct(created.id, {small, large})));
+        const QList<ProductSize> sizes = wait(m_api.fetchSizesForProduct(created.id));
         QCOMPARE(sizes.size(), 2);
         QCOMPARE(sizes[1].name, QStringLiteral("Large"));
         QCOMPARE(sizes[1].productId, created.id);
-        QVERIFY(wait(ApiService::fetchAllSizes()).contains(sizes[1]));
-        QVERIFY(wait(ApiService::deleteSizesForProduct(created.id)));
-        QVERIFY(wait(ApiService::fetchSizesForProduct(created.id)).isEmpty());
+        QVERIFY(wait(m_api.fetchAllSizes()).contains(sizes[1]));
+        QVERIFY(wait(m_api.deleteSizesForProduct(created.id)));
+        QVERIFY(wait(m_api.fetchSizesForProduct(created.id)).isEmpty());
 
         ProductModifierGroup syrup;
         syrup.name = QStringLiteral("Syrup");
@@ -109,8 +110,8 @@ private slots:
         vanilla.name = QStringLiteral("Vanilla");
         vanilla.price = 0.3;
         syrup.options = {vanilla};
-        QVERIFY(wait(ApiService::saveSharedModifierGroup(syrup, 1)));
-        const QList<ProductModifierGroup> groups = wait(ApiService::fetchModifierGroups());
+        QVERIFY(wait(m_api.saveSharedModifierGroup(syrup, 1)));
+        const QList<ProductModifierGroup> groups = wait(m_api.fetchModifierGroups());
         const ProductModifierGroup saved = groups.last();
         QCOMPARE(saved.name, QStringLiteral("Syrup"));
         QCOMPARE(saved.targetCategoryIds, QList<int>{1});
@@ -119,40 +120,40 @@ private slots:
         ProductModifierGroup ice;
         ice.name = QStringLiteral("Ice");
         ice.type = QStringLiteral("Instructional");
-        QVERIFY(wait(ApiService::saveModifiersForProduct(created.id, {ice}, 0)));
+        QVERIFY(wait(m_api.saveModifiersForProduct(created.id, {ice}, 0)));
         QStringList names;
-        for (const auto& g : wait(ApiService::fetchModifiersForProduct(created.id, 1)))
+        for (const auto& g : wait(m_api.fetchModifiersForProduct(created.id, 1)))
             names << g.name;
         QCOMPARE(names, (QStringList{"Sugar Level កម្រិតស្ករ", "Extra Shot បន្ថែមកាហ្វេ", "Syrup", "Ice"}));
-        QVERIFY(wait(ApiService::deleteModifierGroup(saved.id)));
-        QVERIFY(errorOf([&] { wait(ApiService::deleteModifierGroup(saved.id)); })
+        QVERIFY(wait(m_api.deleteModifierGroup(saved.id)));
+        QVERIFY(errorOf([&] { wait(m_api.deleteModifierGroup(saved.id)); })
                     .startsWith(QLatin1String("Failed to delete modifier group: 404 - ")));
 
-        wait(ApiService::deleteProduct(created.id));
-        QVERIFY(!wait(ApiService::fetchProductById(created.id)));
-        QCOMPARE(errorOf([] { wait(ApiService::createProduct(Json::object())); }),
+        wait(m_api.deleteProduct(created.id));
+        QVERIFY(!wait(m_api.fetchProductById(created.id)));
+        QCOMPARE(errorOf([this] { wait(m_api.createProduct(Json::object())); }),
                  QStringLiteral(R"(Failed to create product: {"message":"Product name is required"})"));
     }
 
     void stockUnitsTendersPresetsPromotionsSettings()
     {
         QStringList serials;
-        for (const ProductStockItem& unit : wait(ApiService::fetchAvailableStockItems(24)))
+        for (const ProductStockItem& unit : wait(m_api.fetchAvailableStockItems(24)))
             serials << unit.serialNumber.value_or(QString());
         QCOMPARE(serials, (QStringList{"TMB-0001", "TMB-0002", "TMB-0003"}));
 
-        const QList<PaymentMethod> tenders = wait(ApiService::fetchPaymentMethods(1));
+        const QList<PaymentMethod> tenders = wait(m_api.fetchPaymentMethods(1));
         QCOMPARE(tenders.size(), 4);
         QVERIFY(tenders[0].openCashDrawer);
         QCOMPARE(tenders[3].type, QStringLiteral("MembershipCard"));
-        QCOMPARE(wait(ApiService::fetchNotePresets()).size(), 9);
+        QCOMPARE(wait(m_api.fetchNotePresets()).size(), 9);
 
-        const QList<HappyHourPromotion> promotions = wait(ApiService::fetchPromotions());
+        const QList<HappyHourPromotion> promotions = wait(m_api.fetchPromotions());
         QCOMPARE(promotions.size(), 1);
         QCOMPARE(promotions[0].startTime, QStringLiteral("14:00"));
         QCOMPARE(promotions[0].daysOfWeek, (QList<int>{1, 2, 3, 4, 5}));
 
-        const auto settings = wait(ApiService::fetchSystemSettings());
+        const auto settings = wait(m_api.fetchSystemSettings());
         QVERIFY(settings);
         QVERIFY((*settings)["exchangeRate"].is_number_float());
         QCOMPARE((*settings)["exchangeRate"].get<double>(), 4100.0);
@@ -166,121 +167,121 @@ private slots:
                                                         {"quantity", 2.0}, {"printedQuantity", 0.0}},
                                                    Json{{"productId", 0}, {"productName", "  └ Extra Shot បន្ថែមកាហ្វេ - Extra Shot"},
                                                         {"quantity", 2.0}, {"discountType", "Percentage"}}})}};
-        const Json created = wait(ApiService::createOrder(document));
+        const Json created = wait(m_api.createOrder(document));
         const int id = created["id"].get<int>();
         QVERIFY(text(created["orderNumber"]).startsWith(QLatin1String("ORD-")));
         QVERIFY(created["passCode"].is_null());
         QCOMPARE(created["orderItems"][0]["unitPrice"].get<double>(), 3.3);
         QCOMPARE(created["orderItems"][1]["unitPrice"].get<double>(), 0.5);
-        QCOMPARE(*wait(ApiService::fetchOrderById(id)), created);
+        QCOMPARE(*wait(m_api.fetchOrderById(id)), created);
 
-        auto tableStatus = [&] { return wait(ApiService::fetchFloors())[0].tables[1].status; };
+        auto tableStatus = [&] { return wait(m_api.fetchFloors())[0].tables[1].status; };
         QCOMPARE(tableStatus(), QStringLiteral("Occupied"));
         Json billing = document;
         billing["status"] = "Billing";
-        QCOMPARE(text(wait(ApiService::updateOrder(id, billing))["status"]), QStringLiteral("Billing"));
+        QCOMPARE(text(wait(m_api.updateOrder(id, billing))["status"]), QStringLiteral("Billing"));
         QCOMPARE(tableStatus(), QStringLiteral("Billing"));
-        QCOMPARE((*wait(ApiService::fetchPendingOrderByTable(2)))["id"].get<int>(), id);
+        QCOMPARE((*wait(m_api.fetchPendingOrderByTable(2)))["id"].get<int>(), id);
 
-        wait(ApiService::clearOrderItems(id));
-        const Json cleared = *wait(ApiService::fetchOrderById(id));
+        wait(m_api.clearOrderItems(id));
+        const Json cleared = *wait(m_api.fetchOrderById(id));
         QVERIFY(cleared["orderItems"].empty());
         QCOMPARE(text(cleared["status"]), QStringLiteral("Pending"));
-        wait(ApiService::voidOrder(id));
-        QVERIFY(!wait(ApiService::fetchPendingOrderByTable(2)));
+        wait(m_api.voidOrder(id));
+        QVERIFY(!wait(m_api.fetchPendingOrderByTable(2)));
         QCOMPARE(tableStatus(), QStringLiteral("Available"));
-        wait(ApiService::deleteOrder(id));
-        QVERIFY(!wait(ApiService::fetchOrderById(id)));
-        QVERIFY(errorOf([&] { wait(ApiService::updateOrder(id, document)); }).startsWith(QLatin1String("Failed to update order: ")));
+        wait(m_api.deleteOrder(id));
+        QVERIFY(!wait(m_api.fetchOrderById(id)));
+        QVERIFY(errorOf([&] { wait(m_api.updateOrder(id, document)); }).startsWith(QLatin1String("Failed to update order: ")));
 
-        const Json pass = wait(ApiService::createOrder(Json{{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}}));
+        const Json pass = wait(m_api.createOrder(Json{{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}}));
         const QString code = text(pass["passCode"]);
         QCOMPARE(code.size(), 6);
-        QCOMPARE((*wait(ApiService::fetchOrderByPassCode(code)))["id"], pass["id"]);
-        QCOMPARE((*wait(ApiService::fetchPendingOrderByServiceType(QStringLiteral("Order Pass"))))["id"], pass["id"]);
+        QCOMPARE((*wait(m_api.fetchOrderByPassCode(code)))["id"], pass["id"]);
+        QCOMPARE((*wait(m_api.fetchPendingOrderByServiceType(QStringLiteral("Order Pass"))))["id"], pass["id"]);
         bool listed = false;
-        for (const Json& o : wait(ApiService::fetchOrders()))
+        for (const Json& o : wait(m_api.fetchOrders()))
             listed = listed || o["id"] == pass["id"];
         QVERIFY(listed);
     }
 
     void signInPermissionsBranchesEmployees()
     {
-        const Json manager = wait(ApiService::loginPin(QStringLiteral("9999")));
+        const Json manager = wait(m_api.loginPin(QStringLiteral("9999")));
         QCOMPARE(manager["roles"], Json::array({"manager"}));
-        const auto table = wait(ApiService::fetchAllRolePermissions());
+        const auto table = wait(m_api.fetchAllRolePermissions());
         QVERIFY(table);
         QCOMPARE(table->size(), 4);
         QCOMPARE(table->last().first, QStringLiteral("cashier"));
         QCOMPARE(table->last().second.size(), 5);
-        QCOMPARE(wait(ApiService::fetchBranches()).size(), 2);
+        QCOMPARE(wait(m_api.fetchBranches()).size(), 2);
 
-        QCOMPARE(wait(ApiService::fetchEmployees(QStringLiteral("  "))).size(), 4);
-        const QList<Employee> found = wait(ApiService::fetchEmployees(QStringLiteral("dara")));
+        QCOMPARE(wait(m_api.fetchEmployees(QStringLiteral("  "))).size(), 4);
+        const QList<Employee> found = wait(m_api.fetchEmployees(QStringLiteral("dara")));
         QCOMPARE(found.size(), 1);
         Employee dara = found[0];
         dara.rfidSerialNumber = QStringLiteral("0077");
-        wait(ApiService::updateEmployee(dara));
-        QCOMPARE(wait(ApiService::fetchEmployees(QStringLiteral("0077"))), QList<Employee>{dara});
+        wait(m_api.updateEmployee(dara));
+        QCOMPARE(wait(m_api.fetchEmployees(QStringLiteral("0077"))), QList<Employee>{dara});
     }
 
     void shifts()
     {
-        QVERIFY(!wait(ApiService::fetchActiveShift(QStringLiteral("sreymom"))));
-        const Shift opened = wait(ApiService::openShift(QStringLiteral("sreymom"), 20, 40000));
+        QVERIFY(!wait(m_api.fetchActiveShift(QStringLiteral("sreymom"))));
+        const Shift opened = wait(m_api.openShift(QStringLiteral("sreymom"), 20, 40000));
         QVERIFY(opened.isOpen());
         QCOMPARE(opened.openingBalanceKhr, 40000.0);
-        QCOMPARE(errorOf([] { wait(ApiService::openShift(QStringLiteral("sreymom"), 0, 0)); }),
+        QCOMPARE(errorOf([this] { wait(m_api.openShift(QStringLiteral("sreymom"), 0, 0)); }),
                  QStringLiteral("Cashier already has an open shift"));
 
-        wait(ApiService::createOrder(Json{{"serviceType", "Takeaway"}, {"shiftId", opened.id}, {"status", "Invoice"},
+        wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"shiftId", opened.id}, {"status", "Invoice"},
                                           {"paymentMethod", "Cash"}, {"totalAmount", 7.5}, {"items", Json::array()}}));
-        QCOMPARE(wait(ApiService::fetchActiveShift(QStringLiteral("sreymom")))->cashSales, 7.5);
+        QCOMPARE(wait(m_api.fetchActiveShift(QStringLiteral("sreymom")))->cashSales, 7.5);
 
-        wait(ApiService::closeShift(opened.id, QStringLiteral("counted"), 27.5, 40000));
-        const QList<Shift> closed = wait(ApiService::fetchClosedShifts(QStringLiteral("sreymom")));
+        wait(m_api.closeShift(opened.id, QStringLiteral("counted"), 27.5, 40000));
+        const QList<Shift> closed = wait(m_api.fetchClosedShifts(QStringLiteral("sreymom")));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(closed[0].closingBalance, std::optional<double>(27.5));
         QCOMPARE(closed[0].notes, std::optional<QString>(QStringLiteral("counted")));
         QVERIFY(!closed[0].isOpen());
-        QVERIFY(errorOf([&] { wait(ApiService::closeShift(opened.id, std::nullopt, 0, 0)); })
+        QVERIFY(errorOf([&] { wait(m_api.closeShift(opened.id, std::nullopt, 0, 0)); })
                     .startsWith(QLatin1String("Failed to close shift: ")));
     }
 
     void customers()
     {
-        QCOMPARE(wait(ApiService::fetchCustomers()).size(), 3);
-        const CustomerModel sophea = *wait(ApiService::fetchCustomerModelById(1));
+        QCOMPARE(wait(m_api.fetchCustomers()).size(), 3);
+        const CustomerModel sophea = *wait(m_api.fetchCustomerModelById(1));
         QCOMPARE(sophea.customerGroup->name, QStringLiteral("VIP"));
         QCOMPARE(sophea.membershipCard->cardNumber, QStringLiteral("MB-0001"));
 
-        const Json created = wait(ApiService::createCustomer({.name = QStringLiteral("Dara Pich"), .phone = QStringLiteral("011223344")}));
+        const Json created = wait(m_api.createCustomer({.name = QStringLiteral("Dara Pich"), .phone = QStringLiteral("011223344")}));
         const int id = created["id"].get<int>();
-        QCOMPARE(errorOf([] { wait(ApiService::createCustomer({.name = QStringLiteral("Again"), .phone = QStringLiteral("011223344")})); }),
+        QCOMPARE(errorOf([this] { wait(m_api.createCustomer({.name = QStringLiteral("Again"), .phone = QStringLiteral("011223344")})); }),
                  QStringLiteral("A customer with this phone number already exists"));
-        QCOMPARE(errorOf([] { wait(ApiService::createCustomer({.name = QString(), .phone = QStringLiteral("1")})); }),
+        QCOMPARE(errorOf([this] { wait(m_api.createCustomer({.name = QString(), .phone = QStringLiteral("1")})); }),
                  QStringLiteral("Name is required"));
 
-        const Json sent = wait(ApiService::updateCustomer(id, QStringLiteral("Dara P."), QStringLiteral("011223355")));
+        const Json sent = wait(m_api.updateCustomer(id, QStringLiteral("Dara P."), QStringLiteral("011223355")));
         QCOMPARE(sent, (Json{{"id", id}, {"name", "Dara P."}, {"phone", "011223355"}}));
-        QCOMPARE(text((*wait(ApiService::fetchCustomerById(id)))["name"]), QStringLiteral("Dara P."));
-        QCOMPARE(wait(ApiService::fetchCustomerList(QStringLiteral("dara p"))).size(), 1);
+        QCOMPARE(text((*wait(m_api.fetchCustomerById(id)))["name"]), QStringLiteral("Dara P."));
+        QCOMPARE(wait(m_api.fetchCustomerList(QStringLiteral("dara p"))).size(), 1);
 
-        QCOMPARE(wait(ApiService::lookupCustomerByScan(QStringLiteral(" mb-0001 ")))->id, 1);
-        QCOMPARE(wait(ApiService::lookupCustomerByScan(QStringLiteral("04a1b2c3")))->id, 1);
-        QVERIFY(!wait(ApiService::lookupCustomerByScan(QStringLiteral("no-such-code"))));
+        QCOMPARE(wait(m_api.lookupCustomerByScan(QStringLiteral(" mb-0001 ")))->id, 1);
+        QCOMPARE(wait(m_api.lookupCustomerByScan(QStringLiteral("04a1b2c3")))->id, 1);
+        QVERIFY(!wait(m_api.lookupCustomerByScan(QStringLiteral("no-such-code"))));
     }
 
     void membershipCards()
     {
-        const MembershipCard seeded = *wait(ApiService::lookupMembershipCard(QStringLiteral("04A1B2C3")));
+        const MembershipCard seeded = *wait(m_api.lookupMembershipCard(QStringLiteral("04A1B2C3")));
         QCOMPARE(seeded.balance, 25.0);
         QVERIFY(seeded.canTransact());
-        QVERIFY(!wait(ApiService::lookupMembershipCard(QStringLiteral("nope"))));
+        QVERIFY(!wait(m_api.lookupMembershipCard(QStringLiteral("nope"))));
 
-        const int holder = wait(ApiService::createCustomer({.name = QStringLiteral("Card Holder"), .phone = QStringLiteral("099000111")}))["id"].get<int>();
+        const int holder = wait(m_api.createCustomer({.name = QStringLiteral("Card Holder"), .phone = QStringLiteral("099000111")}))["id"].get<int>();
         const QDateTime expiry(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
-        const MembershipCard card = wait(ApiService::registerMembershipCard(
+        const MembershipCard card = wait(m_api.registerMembershipCard(
             {.customerId = holder, .cardNumber = QStringLiteral("MB-0100"), .cardChip = QStringLiteral("AB12"),
              .initialBalance = 10, .paymentMethod = QStringLiteral("Cash"), .registrationFee = 2, .expiresAt = expiry}));
         QCOMPARE(card.customerName, std::optional<QString>(QStringLiteral("Card Holder")));
@@ -291,31 +292,31 @@ private slots:
         CardMovement m = base;
         m.amount = 5;
         m.paymentMethod = QStringLiteral("QR");
-        QCOMPARE(wait(ApiService::topUpMembershipCard(m))["newBalance"].get<double>(), 15.0);
+        QCOMPARE(wait(m_api.topUpMembershipCard(m))["newBalance"].get<double>(), 15.0);
         m.amount = 20;
-        QCOMPARE(errorOf([&] { wait(ApiService::payWithMembershipCard(m)); }), QStringLiteral("Insufficient balance"));
+        QCOMPARE(errorOf([&] { wait(m_api.payWithMembershipCard(m)); }), QStringLiteral("Insufficient balance"));
         m.amount = 4.5;
-        QCOMPARE(wait(ApiService::payWithMembershipCard(m))["newBalance"].get<double>(), 10.5);
+        QCOMPARE(wait(m_api.payWithMembershipCard(m))["newBalance"].get<double>(), 10.5);
         m.amount = 0.5;
-        QCOMPARE(wait(ApiService::withdrawMembershipCard(m))["newBalance"].get<double>(), 10.0);
+        QCOMPARE(wait(m_api.withdrawMembershipCard(m))["newBalance"].get<double>(), 10.0);
 
         QStringList kinds;
-        for (const MembershipTransaction& t : wait(ApiService::fetchMembershipCardTransactions(card.id)))
+        for (const MembershipTransaction& t : wait(m_api.fetchMembershipCardTransactions(card.id)))
             kinds << t.transactionType;
         QCOMPARE(kinds, (QStringList{"Withdraw", "Payment", "TopUp", "Registration"}));
 
-        const MembershipCard blocked = wait(ApiService::updateMembershipCard(
+        const MembershipCard blocked = wait(m_api.updateMembershipCard(
             card.id, {.cardNumber = QStringLiteral("MB-0100"), .status = QStringLiteral("Blocked")}));
         QCOMPARE(blocked.status, QStringLiteral("Blocked"));
         QVERIFY(!blocked.cardChip);
         QVERIFY(!blocked.expiresAt);
         QVERIFY(!blocked.canTransact());
         m.amount = 1;
-        QCOMPARE(errorOf([&] { wait(ApiService::topUpMembershipCard(m)); }), QStringLiteral("The card is not active"));
+        QCOMPARE(errorOf([&] { wait(m_api.topUpMembershipCard(m)); }), QStringLiteral("The card is not active"));
 
-        QCOMPARE(wait(ApiService::fetchAllMembershipCardTransactions()).size(), 5);
+        QCOMPARE(wait(m_api.fetchAllMembershipCardTransactions()).size(), 5);
         QVERIFY(m_backoffice.script(Json{{"path", "/api/membership-cards/transactions"}, {"status", 404}}));
-        QCOMPARE(wait(ApiService::fetchAllMembershipCardTransactions()).size(), 5);
+        QCOMPARE(wait(m_api.fetchAllMembershipCardTransactions()).size(), 5);
         QCOMPARE(LogService::logs().first().message,
                  QStringLiteral("[ApiService] Fallback fetched 5 transactions across 2 cards."));
     }
@@ -347,7 +348,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             QStringList call = args;
             if (call.first() == QLatin1String("shift-close"))
-                call[1] = QString::number(wait(ApiService::openShift(QStringLiteral("posctl"), 0, 0)).id);
+                call[1] = QString::number(wait(m_api.openShift(QStringLiteral("posctl"), 0, 0)).id);
             else
                 call.replaceInStrings(QStringLiteral("%1"), QString::number(run));
             QProcess posctl;
@@ -365,20 +366,20 @@ private slots:
 
     void notifications()
     {
-        const QList<Json> list = wait(ApiService::fetchNotifications());
+        const QList<Json> list = wait(m_api.fetchNotifications());
         QCOMPARE(list.size(), 2);
-        wait(ApiService::markNotificationAsRead(list[0]["id"].get<int>()));
-        QVERIFY(wait(ApiService::fetchNotifications())[0]["isRead"].get<bool>());
-        wait(ApiService::clearAllNotifications());
-        QVERIFY(wait(ApiService::fetchNotifications()).isEmpty());
-        QCOMPARE(errorOf([] { wait(ApiService::markNotificationAsRead(99)); }), QStringLiteral("Failed to mark notification as read"));
+        wait(m_api.markNotificationAsRead(list[0]["id"].get<int>()));
+        QVERIFY(wait(m_api.fetchNotifications())[0]["isRead"].get<bool>());
+        wait(m_api.clearAllNotifications());
+        QVERIFY(wait(m_api.fetchNotifications()).isEmpty());
+        QCOMPARE(errorOf([this] { wait(m_api.markNotificationAsRead(99)); }), QStringLiteral("Failed to mark notification as read"));
     }
 
     void pictureUpload()
     {
         const QByteArray bytes("\x89PNG\r\n\x1a\n-not-really");
-        const QString url = wait(ApiService::uploadImageBytes(bytes, QStringLiteral("latte art.png")));
-        QCOMPARE(ApiService::resolveImageUrl(url), m_backoffice.rootUrl() + url);
+        const QString url = wait(m_api.uploadImageBytes(bytes, QStringLiteral("latte art.png")));
+        QCOMPARE(m_api.resolveImageUrl(url), m_backoffice.rootUrl() + url);
         QFile stored(QDir(m_backoffice.dataDir()).filePath(QStringLiteral("images/") + url.section(QLatin1Char('/'), -1)));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), bytes);
@@ -386,12 +387,12 @@ private slots:
 
     void restartKeepsOrders()
     {
-        const Json order = wait(ApiService::createOrder(Json{{"serviceType", "Delivery"}, {"items", Json::array()}}));
+        const Json order = wait(m_api.createOrder(Json{{"serviceType", "Delivery"}, {"items", Json::array()}}));
         m_backoffice.stop();
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        QCOMPARE(*wait(ApiService::fetchOrderById(order["id"].get<int>())), order);
+        m_api.setBaseUrl(m_backoffice.apiUrl());
+        QCOMPARE(*wait(m_api.fetchOrderById(order["id"].get<int>())), order);
     }
 };
 

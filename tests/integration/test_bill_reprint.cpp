@@ -131,6 +131,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(m_state->api());
         m_state->storeName = QStringLiteral("Mekong Café");
         m_state->storeAddress = QStringLiteral("12 Riverside");
         m_state->receiptFooter = QStringLiteral("Thank you");
@@ -276,6 +277,7 @@ private slots:
         QTemporaryFile blocker;
         QVERIFY(blocker.open());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
+        m_backoffice.aim(m_state->api());
         m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
                                            location("Kitchen", "Network POS 80mm")};
         m_state->serviceType = QStringLiteral("Takeaway");

@@ -2,7 +2,6 @@
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
-#include "shell/connectivity_service.h"
 #include "task_wait.h"
 
 #include <QNetworkAccessManager>
@@ -17,6 +16,7 @@ using Json = nlohmann::ordered_json;
 class TestHubBackoffice : public QObject {
     Q_OBJECT
     BackofficeFixture m_backoffice;
+    ApiService m_api;
     QNetworkAccessManager m_net;
 
     Json control(const QByteArray& verb, const QString& path, const Json& body = Json())
@@ -46,8 +46,8 @@ private slots:
     {
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
+        m_backoffice.aim(m_api);
+        SignalRService::instance()->setSources([this] { return m_api.baseUrl(); }, [this] { return m_api.branchId(); });
         SignalRService::instance()->setTimings({100, 100}, 200);
     }
 
@@ -59,14 +59,14 @@ private slots:
         SignalRService::instance()->initAndConnect();
         QTRY_COMPARE(joins(), QStringList{QStringLiteral("1")});
 
-        const Json created = awaitTask(ApiService::createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
+        const Json created = awaitTask(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
         const int id = created["id"].get<int>();
         QTRY_VERIFY(!updates.isEmpty());
         updates.clear();
 
         Json changed = created;
         changed["status"] = "Billing";
-        awaitTask(ApiService::updateOrder(id, changed));
+        awaitTask(m_api.updateOrder(id, changed));
         QTRY_COMPARE(updates.size(), 1);
         QCOMPARE(updates[0]["orderId"].get<int>(), id);
         QCOMPARE(QString::fromStdString(updates[0]["branchId"].get<std::string>()), QStringLiteral("1"));
@@ -75,9 +75,10 @@ private slots:
 
     void rejoinsAfterADrop()
     {
-        QSignalSpy offline(ConnectivityService::instance(), &ConnectivityService::isOnlineChanged);
+        // The root view turns this into the offline veil.
+        QSignalSpy offline(SignalRService::instance(), &SignalRService::networkFailure);
         control("POST", QStringLiteral("/__control/hub/drop"));
-        QTRY_VERIFY(!ConnectivityService::instance()->isOnline());
+        QTRY_VERIFY(!offline.isEmpty());
         QTRY_COMPARE(joins(), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
         QCOMPARE(SignalRService::instance()->connection()->state(), HubConnection::State::Connected);
     }

@@ -1,7 +1,6 @@
 #include "order_hub.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
-#include "shell/connectivity_service.h"
 #include "task_wait.h"
 
 #include <QNetworkAccessManager>
@@ -109,10 +108,9 @@ private slots:
         QTest::qWait(100);
         QVERIFY(received.is_null());
 
-        ConnectivityService::instance()->setBaseUrlProvider([] { return QString(); });
-        QSignalSpy offline(ConnectivityService::instance(), &ConnectivityService::isOnlineChanged);
+        QSignalSpy offline(link(), &SignalRService::networkFailure);
         m_hub->dropAll();
-        QTRY_COMPARE(offline.count(), 1); // a drop marks the terminal offline at once
+        QTRY_COMPARE(offline.count(), 1); // a drop is reported at once
         QTRY_COMPARE(m_hub->joins(), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
         QCOMPARE(link()->connection()->state(), HubConnection::State::Connected);
     }

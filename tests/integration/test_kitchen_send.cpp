@@ -122,11 +122,10 @@ private slots:
 
     void init()
     {
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
         QVERIFY(m_backoffice.clearScripts());
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(m_state->api());
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.
         m_state->serviceType = QStringLiteral("Dine-in");
@@ -243,7 +242,7 @@ private slots:
                                                         {"quantity", 3.0}, {"printedQuantity", 3.0}},
                                                    Json{{"productId", 3}, {"productName", "Soup"}, {"quantity", 1.0},
                                                         {"printedQuantity", 0.0}}})}};
-        const Json created = awaitTask(ApiService::createOrder(document));
+        const Json created = awaitTask(m_backoffice.api().createOrder(document));
         const int orderId = created["id"].get<int>();
         m_state->activeOrderId = orderId;
         m_state->printOrderWaitingNumber = true;

@@ -31,7 +31,6 @@ private slots:
     {
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
     }
 
     void updateIsHandledAsItConcernsTheCart_data()
@@ -91,9 +90,10 @@ private slots:
         QFETCH(int, orderListReads);
         QFETCH(QStringList, reloads);
 
-        ApiService::branchId = branch.isEmpty() ? std::nullopt : std::optional<QString>(branch);
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
+        state.api().setBaseUrl(m_backoffice.apiUrl());
+        state.api().setBranchId(branch.isEmpty() ? std::nullopt : std::optional<QString>(branch));
         state.serviceType = serviceType;
         if (table) {
             TableModel t;

@@ -53,9 +53,9 @@ class TestMergeTables : public QObject {
                       {"tableId", tableId}, {"status", "Pending"}, {"items", items}};
         for (auto it = header.begin(); it != header.end(); ++it)
             document[it.key()] = it.value();
-        return awaitTask(ApiService::createOrder(document))["id"].get<int>();
+        return awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
     }
-    static Json storedOrder(int id) { return awaitTask(ApiService::fetchOrderById(id)).value_or(Json::object()); }
+    Json storedOrder(int id) { return awaitTask(m_backoffice.api().fetchOrderById(id)).value_or(Json::object()); }
     // Method and path of every order and floor request since the last reset.
     QStringList requests()
     {
@@ -138,6 +138,7 @@ private slots:
                                      {{"paymentMethod", "KHQR"}, {"status", "Billing"}, {"discountType", "FixedAmount"},
                                       {"discountValue", 1.5}});
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         state.cashierId = QStringLiteral("Cashier_7");
         choose(state, {1, 2}, 3);
         QVERIFY(m_backoffice.resetJournal());
@@ -208,6 +209,7 @@ private slots:
     {
         const int source = openOrder(7, Json::array({row(4, "Americano", 2, 2, {{"serialNumber", "SN-1"}})}));
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         choose(state, {7, 8}, 8);
         QVERIFY(m_backoffice.resetJournal());
 
@@ -244,8 +246,9 @@ private slots:
         const int gone = openOrder(5, Json::array({row(9, "Thai Milk Tea", 1, 1)}));
         const int source = openOrder(4, Json::array({row(9, "Thai Milk Tea", 2, 2)}));
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         choose(state, {5, 4}, 2);
-        awaitTask(ApiService::voidOrder(gone));
+        awaitTask(m_backoffice.api().voidOrder(gone));
         QVERIFY(m_backoffice.resetJournal());
 
         awaitTask(state.mergeSelectedTablesAndCheckout());
@@ -298,6 +301,7 @@ private slots:
             QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", "/api/orders/" + std::to_string(target)},
                                              {"status", 500}, {"body", R"j({"message":"locked"})j"}}));
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         choose(state, {1}, 3);
         QVERIFY(m_backoffice.resetJournal());
 
@@ -322,6 +326,7 @@ private slots:
     void nothingChosenDoesNothing()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
         awaitTask(state.refreshTables());
         state.toggleMergingTablesMode();
         state.startSelectingMergeTarget();

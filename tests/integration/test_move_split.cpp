@@ -103,7 +103,7 @@ class TestMoveSplit : public QObject {
         for (auto it = header.begin(); it != header.end(); ++it)
             document[it.key()] = it.value();
         document["items"] = std::move(items);
-        return awaitTask(ApiService::createOrder(document))["id"].get<int>();
+        return awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
     }
     TableModel tableById(int id)
     {
@@ -136,6 +136,7 @@ private slots:
         QVERIFY(m_backoffice.prepareOrders());
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(m_state->api());
         m_state->serviceType = QStringLiteral("Dine-in");
         m_state->cashierId = QStringLiteral("cashier-7");
     }

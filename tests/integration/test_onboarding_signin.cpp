@@ -62,8 +62,7 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
-        ApiService::branchId.reset();
+        m_state->api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(m_backoffice.resetJournal());
     }
@@ -82,7 +81,7 @@ private slots:
         QCOMPARE(awaitTask(state().verifyClientCodeOnly(code)), known);
         const Json journal = m_backoffice.journal();
         QCOMPARE(journal[0]["path"].get<std::string>(), std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString());
-        QCOMPARE(ApiService::baseUrl(), known ? m_backoffice.apiUrl() : QStringLiteral("http://127.0.0.1:1/api"));
+        QCOMPARE(state().api().baseUrl(), known ? m_backoffice.apiUrl() : QStringLiteral("http://127.0.0.1:1/api"));
         QVERIFY(!stored().contains(QStringLiteral("client_code")));
     }
 
@@ -113,13 +112,13 @@ private slots:
         if (!branches.isEmpty())
             QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", branches.toStdString()}}));
         QVERIFY(awaitTask(state().verifyClientCodeOnly(QStringLiteral(" demo"))));
-        const QList<Json> list = awaitTask(ApiService::fetchBranches());
+        const QList<Json> list = awaitTask(state().fetchBranches());
         QCOMPARE(list.size(), branches.isEmpty() ? 2 : qsizetype(Json::parse(branches.toStdString()).size()));
         const auto result = awaitTask(state().finalizeOnboarding(QStringLiteral(" demo"), branch));
         QVERIFY(result.ok);
         QVERIFY(!state().isLoading);
         QCOMPARE(state().clientCode, QStringLiteral("DEMO"));
-        QCOMPARE(ApiService::branchId, std::optional<QString>(branch));
+        QCOMPARE(state().api().branchId(), std::optional<QString>(branch));
         const PreferenceStore prefs = stored();
         QCOMPARE(prefs.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
         QCOMPARE(prefs.getText(QStringLiteral("api_base_url")), std::optional<QString>(m_backoffice.apiUrl()));
@@ -142,7 +141,7 @@ private slots:
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QVERIFY(state().clientCode.isEmpty());
-        QCOMPARE(ApiService::branchId, std::nullopt);
+        QCOMPARE(state().api().branchId(), std::nullopt);
         QVERIFY(m_backoffice.journal().empty());
     }
 
@@ -194,7 +193,7 @@ private slots:
     {
         QFETCH(QString, pin);
         QFETCH(bool, approved);
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        state().api().setBaseUrl(m_backoffice.apiUrl());
         state().roles = {QStringLiteral("cashier")};
         QCOMPARE(awaitTask(state().verifySupervisorPin(pin)), approved);
         QCOMPARE(state().roles, QStringList{QStringLiteral("cashier")});

@@ -74,7 +74,7 @@ class TestOrderPasses : public QObject {
         }
         return {};
     }
-    Json createOrder(const Json& document) { return awaitTask(ApiService::createOrder(document)); }
+    Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
 
     // A cart that belongs to another order, so that a test sees what issuing or loading changes.
     void fillCartOfAnotherOrder()
@@ -110,6 +110,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(m_state->api());
         m_state->cashierId = QStringLiteral("cashier-2");
         m_state->storeName = QStringLiteral("Mekong Café");
         m_state->storeAddress = QStringLiteral("12 Riverside");
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expectedOrder.dump()));
 
         // The new order is the active one; the other order's waiting number stays with it.
-        const QList<Json> stored = awaitTask(ApiService::fetchOrders());
+        const QList<Json> stored = awaitTask(m_backoffice.api().fetchOrders());
         QCOMPARE(stored.size(), 2);
         const Json& created = stored.last();
         const QString code = text(created["passCode"]);

@@ -72,7 +72,6 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        ApiService::branchId.reset();
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(m_backoffice.resetJournal());
     }
@@ -264,7 +263,7 @@ private slots:
                                                                QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
                                                                QStringLiteral("Keyboard Emulation")));
         QVERIFY2(saved.ok, qPrintable(saved.error));
-        QCOMPARE(ApiService::baseUrl(), m_backoffice.apiUrl());
+        QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
         QCOMPARE(state->serviceType, QStringLiteral("Dine-in"));
         QCOMPARE(state->printerPaperWidth, 80);
         PreferenceStore stored(m_dir->path());

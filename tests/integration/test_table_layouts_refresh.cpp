@@ -26,8 +26,6 @@ private slots:
     {
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
     }
 
     void refreshPlacesTheTables_data()
@@ -66,6 +64,7 @@ private slots:
                 prefs.setText(layoutsKey, stored);
         }
         PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
 
         awaitTask(state.refreshTables());
 

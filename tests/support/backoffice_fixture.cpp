@@ -107,15 +107,29 @@ BackofficeFixture::Json BackofficeFixture::data()
     return Json::parse(body.toStdString(), nullptr, false);
 }
 
+void BackofficeFixture::aim(ApiService& client, const QString& branch) const
+{
+    client.setBaseUrl(apiUrl());
+    client.setBranchId(branch);
+}
+
+ApiService& BackofficeFixture::api()
+{
+    if (!m_api) {
+        m_api = std::make_unique<ApiService>();
+        aim(*m_api);
+    }
+    return *m_api;
+}
+
 bool BackofficeFixture::prepareOrders(const QString& branch)
 {
-    ApiService::setBaseUrl(apiUrl());
-    ApiService::branchId = branch;
+    aim(api(), branch);
     if (!clearScripts())
         return false;
     try {
-        for (const Json& order : awaitTask(ApiService::fetchOrders()))
-            awaitTask(ApiService::deleteOrder(order["id"].get<int>()));
+        for (const Json& order : awaitTask(api().fetchOrders()))
+            awaitTask(api().deleteOrder(order["id"].get<int>()));
     } catch (const std::exception&) {
         return false;
     }

@@ -3,7 +3,10 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <nlohmann/json.hpp>
+
+class ApiService;
 
 // The stand-in back office (tools/backoffice) started for one test program: on a free loopback
 // port, with a temporary data folder and its demo tenant. The control calls wait for their
@@ -38,8 +41,12 @@ public:
     // /__control/hub/negotiate {"status", "body", "times"?} and /__control/hub/handshake
     // {"delayMs", "reply"?, "times"?} script the next negotiations and handshakes.
     bool script(const Json& script);
-    // Points the back-office client at this stand-in for `branch`, forgets scripts and deletes
-    // every order, so a test starts from empty tables. False when a step failed.
+    // Points a back-office client (a store's api()) at this stand-in for `branch`.
+    void aim(ApiService& client, const QString& branch = QStringLiteral("1")) const;
+    // The fixture's own client, aimed at the stand-in for the branch of the last prepareOrders.
+    ApiService& api();
+    // Forgets scripts and deletes every order of `branch`, so a test starts from empty tables.
+    // False when a step failed.
     bool prepareOrders(const QString& branch = QStringLiteral("1"));
     bool clearScripts();
     bool resetJournal();
@@ -53,5 +60,6 @@ private:
 
     QProcess m_process;
     QTemporaryDir m_dir;
+    std::unique_ptr<ApiService> m_api;
     quint16 m_port = 0;
 };

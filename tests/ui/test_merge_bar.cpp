@@ -142,8 +142,8 @@ private slots:
     // A failed run tells why and keeps the bar on its confirming step.
     void failedRunShowsTheReason()
     {
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         PosState state;
+        state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         MergeBar bar(state);
         bar.show();
         state.toggleMergingTablesMode();

@@ -106,7 +106,7 @@ private slots:
             QTest::qFail("the stand-in's orders could not be cleared", __FILE__, __LINE__);
         const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"}, {"tableId", 1},
                             {"status", "Pending"}, {"items", items}};
-        const int id = awaitTask(ApiService::createOrder(document))["id"].get<int>();
+        const int id = awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
         m_state->floors.clear();
         m_state->selectedFloor.reset();
         awaitTask(m_state->refreshTables());
@@ -125,6 +125,7 @@ private slots:
     void init()
     {
         m_state = std::make_unique<PosState>();
+        m_backoffice.aim(m_state->api());
         m_state->serviceType = QStringLiteral("Dine-in");
         FloorModel ground;
         ground.id = 1;

@@ -102,8 +102,6 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English));
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
     }
 
     void init()
@@ -112,6 +110,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         m_clock = std::make_unique<FixedClock>(kNow);
         m_state = std::make_unique<PosState>(PosState::Options::scratch());
+        m_backoffice.aim(m_state->api());
         m_state->serviceType = QStringLiteral("Order Pass");
     }
 

@@ -1,4 +1,4 @@
-#include "shell/connectivity_service.h"
+#include "shell/installation_settings.h"
 #include "shell/toast_service.h"
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
@@ -29,8 +29,9 @@ private slots:
         ToastService::instance()->setLeaveDurationForTesting(20);
         // A reachable back office, so the offline veil stays out of these tests.
         QVERIFY(m_backOffice.listen(QHostAddress::LocalHost, 0));
-        ConnectivityService::instance()->setBaseUrlProvider(
-            [this] { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_backOffice.serverPort()); });
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("prod")},
+             {QStringLiteral("apiUrl"), QStringLiteral("http://127.0.0.1:%1/api").arg(m_backOffice.serverPort())}});
     }
 
     void pageFollowsStoreAndKeepsState()

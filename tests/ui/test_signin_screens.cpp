@@ -82,8 +82,7 @@ class TestSigninScreens : public QObject {
         state->isLoading = false;
         if (bound) {
             state->clientCode = QStringLiteral("DEMO");
-            ApiService::setBaseUrl(m_backoffice.apiUrl());
-            ApiService::branchId = QStringLiteral("1");
+            m_backoffice.aim(state->api());
         }
         auto app = std::make_unique<MyApp>(state);
         app->state().setLanguage(QStringLiteral("en"));
@@ -137,7 +136,6 @@ private slots:
                                              {QStringLiteral("tenantApiUrl"), m_backoffice.apiUrl()},
                                              {QStringLiteral("apiUrl"), m_backoffice.apiUrl()},
                                              {QStringLiteral("dataDir"), m_dir.path()}});
-        ConnectivityService::instance()->setBaseUrlProvider([this] { return m_backoffice.apiUrl(); });
         ToastService::instance()->setLeaveDurationForTesting(20);
     }
     void init()
@@ -386,7 +384,7 @@ private slots:
 
         QTest::mouseClick(named(screen, "finalizeButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
-        QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(app->state().api().branchId(), std::optional<QString>(QStringLiteral("2")));
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }
 
@@ -397,7 +395,7 @@ private slots:
         script(Json{{"path", "/api/branches"}, {"status", 200}, {"body", R"([{"id": 7, "name": "Only"}])"}});
         submitCode(screen, QStringLiteral("DEMO"));
         QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
-        QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("7")));
+        QCOMPARE(app->state().api().branchId(), std::optional<QString>(QStringLiteral("7")));
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }
 
@@ -407,7 +405,9 @@ private slots:
     {
         SystemSettingsDetector::setHoldDurationForTesting(100);
         auto app = makeApp(true);
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:9/api"));
+        app->state().api().setBaseUrl(QStringLiteral("http://127.0.0.1:9/api"));
+        // The probe stays on the stand-in, so no veil covers the dialog meanwhile.
+        ConnectivityService::instance()->setBaseUrlProvider([this] { return m_backoffice.apiUrl(); });
         QWidget* title = named(loginScreen(*app), "loginTitle");
         QTest::mousePress(title, Qt::LeftButton);
         QTRY_VERIFY(app->layers()->topModal());
@@ -420,7 +420,7 @@ private slots:
         // Without a scheme: saved in normal form.
         QTest::keyClicks(address, QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port()));
         QTest::mouseClick(named(app->layers()->topModal(), "configSave"), Qt::LeftButton);
-        QTRY_COMPARE(ApiService::baseUrl(), m_backoffice.apiUrl());
+        QTRY_COMPARE(app->state().api().baseUrl(), m_backoffice.apiUrl());
         QTRY_COMPARE_WITH_TIMEOUT(app->layers()->modalCount(), 0, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
         SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);

@@ -36,10 +36,13 @@ class TestSystemSettingsDetector : public QObject {
     QTcpServer m_backOffice;
     QTemporaryDir m_dir;
 
+    QString listenerUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_backOffice.serverPort()); }
+
     PosState* newState()
     {
         auto* state = new PosState(PosState::Options::quiet(m_dir.path()));
         state->isLoading = false;
+        state->api().setBaseUrl(listenerUrl());
         return state;
     }
 
@@ -71,8 +74,6 @@ private slots:
         AppFonts::registerBundledFonts();
         QVERIFY(m_dir.isValid());
         QVERIFY(m_backOffice.listen(QHostAddress::LocalHost, 0));
-        ConnectivityService::instance()->setBaseUrlProvider(
-            [this] { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_backOffice.serverPort()); });
         SystemSettingsDetector::setHoldDurationForTesting(kHoldMs);
     }
 
@@ -253,8 +254,11 @@ private slots:
     void configDialogShowsTheAddressAndRefusesAnEmptyOne()
     {
         InstallationSettings::setForTesting({});
-        ApiService::setBaseUrl(QStringLiteral("http://10.0.0.5:5000/api"));
-        MyApp app(newState());
+        PosState* state = newState();
+        MyApp app(state);
+        state->api().setBaseUrl(QStringLiteral("http://10.0.0.5:5000/api"));
+        // The probe stays on the reachable listener, so no veil covers the dialog.
+        ConnectivityService::instance()->setBaseUrlProvider([this] { return listenerUrl(); });
         showApp(app);
         openPrompt(app);
         QTest::keyClicks(app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
@@ -276,7 +280,7 @@ private slots:
         // Cancel leaves the address in use as it was.
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("configCancel")), Qt::LeftButton);
         QTRY_COMPARE(app.layers()->modalCount(), 0);
-        QCOMPARE(ApiService::baseUrl(), QStringLiteral("http://10.0.0.5:5000/api"));
+        QCOMPARE(app.state().api().baseUrl(), QStringLiteral("http://10.0.0.5:5000/api"));
     }
 };
 

@@ -1,14 +1,64 @@
+#include "scripted_network.h"
 #include "services/api_service.h"
+#include "shell/installation_settings.h"
+#include "task_wait.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTimeZone>
 #include <QtTest>
+#include <functional>
 
-// Addresses, picture paths, headers and reply decoding of the back-office client.
+using Json = nlohmann::ordered_json;
+
+namespace {
+// A client whose every exchange goes to a scripted network, with short limits.
+struct ScriptedClient {
+    ScriptedNetwork network;
+    ApiService api{&network};
+    QSignalSpy failures{&api, &ApiService::networkFailure};
+
+    ScriptedClient()
+    {
+        api.setBaseUrl(QStringLiteral("http://backoffice.test/api"));
+        api.setTimeouts({.requestMs = 150, .uploadMs = 150, .lookupRetryMs = 150, .downloadMs = 150});
+    }
+    // Nothing but the given manager carried traffic: the client made none of its own.
+    bool usedOnlyTheScript() const { return api.findChildren<QNetworkAccessManager*>().isEmpty(); }
+};
+
+// The error a call raised, as "<kind>: <text>"; "" when it succeeded.
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const ApiError& e) {
+        return QStringLiteral("ApiError: ") + e.message();
+    } catch (const NetworkError& e) {
+        return QStringLiteral("NetworkError: ") + NetworkError::kindName(e.kind());
+    } catch (const RecordError& e) {
+        return QStringLiteral("RecordError: ") + QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+ScriptedNetwork::Answer trickle(int pieces, int everyMs)
+{
+    ScriptedNetwork::Answer a = ScriptedNetwork::json(200, "[" + QByteArray(pieces - 2, ' ') + "]");
+    a.trickleBytes = 1;
+    a.trickleEveryMs = everyMs;
+    return a;
+}
+} // namespace
+
+// Addresses, picture paths, headers and reply decoding of the back-office client, and its
+// exchanges through a scripted network (no socket is opened).
 class TestApiUrls : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { ApiService::branchId.reset(); }
 
     void normalizeUrl_data()
     {
@@ -91,8 +141,9 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        ApiService::setBaseUrl(base);
-        QCOMPARE(ApiService::resolveImageUrl(path), expected);
+        ApiService api;
+        api.setBaseUrl(base);
+        QCOMPARE(api.resolveImageUrl(path), expected);
     }
 
     void headers_data()
@@ -112,14 +163,15 @@ private slots:
         QFETCH(std::optional<QString>, branch);
         QFETCH(QStringList, extra);
         QFETCH(QStringList, expected);
-        ApiService::branchId = branch;
+        ApiService api;
+        api.setBranchId(branch);
         QHash<QString, QString> extraMap;
         for (qsizetype i = 0; i + 1 < extra.size(); i += 2)
             extraMap.insert(extra.at(i), extra.at(i + 1));
         QHash<QString, QString> expectedMap;
         for (qsizetype i = 0; i + 1 < expected.size(); i += 2)
             expectedMap.insert(expected.at(i), expected.at(i + 1));
-        QCOMPARE(ApiService::_headers(extraMap), expectedMap);
+        QCOMPARE(api._headers(extraMap), expectedMap);
     }
 
     void decodeBody_data()
@@ -165,6 +217,188 @@ private slots:
     {
         const QDateTime phnomPenh(QDate(2025, 7, 1), QTime(0, 0), QTimeZone(7 * 3600));
         QCOMPARE(ApiService::isoUtc(phnomPenh), QStringLiteral("2025-06-30T17:00:00.000Z"));
+    }
+
+    // ---- Exchanges through a scripted network ----------------------------------------------
+
+    void everyCallGoesThroughTheGivenManager()
+    {
+        ScriptedClient c;
+        c.api.setBranchId(QStringLiteral("3"));
+        c.network.answer(ScriptedNetwork::json(200, "[]", QStringLiteral("/api/orders")));
+        c.network.answer(ScriptedNetwork::json(201, R"({"id":9})", QStringLiteral("/api/orders")));
+        c.network.answer(ScriptedNetwork::json(204, "", QStringLiteral("/api/orders/9")));
+        c.network.answer(ScriptedNetwork::json(200, R"({"url":"/images/a.png"})", QStringLiteral("/api/images/upload")));
+        ScriptedNetwork::Answer logo;
+        logo.path = QStringLiteral("/images/a.png");
+        logo.body = QByteArray("\x89PNG", 4);
+        c.network.answer(logo);
+
+        QVERIFY(awaitTask(c.api.fetchOrders()).isEmpty());
+        QCOMPARE(awaitTask(c.api.createOrder(Json{{"items", Json::array()}}))["id"], 9);
+        awaitTask(c.api.deleteOrder(9));
+        const QString stored = awaitTask(c.api.uploadImageBytes("bytes", QStringLiteral("a.png")));
+        const ApiBytes picture = awaitTask(c.api.fetchBytes(c.api.resolveImageUrl(stored)));
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.body, QByteArray("\x89PNG", 4));
+
+        const QList<ScriptedNetwork::Request>& seen = c.network.requests();
+        QStringList lines;
+        for (const auto& r : seen)
+            lines << QString::fromLatin1(r.verb + ' ') + r.url.toString() + QStringLiteral(" branch=")
+                    + QString::fromLatin1(r.headers.value("X-Branch-Id", "-"));
+        const QStringList expected{
+            QStringLiteral("GET http://backoffice.test/api/orders branch=3"),
+            QStringLiteral("POST http://backoffice.test/api/orders branch=3"),
+            QStringLiteral("DELETE http://backoffice.test/api/orders/9 branch=3"),
+            // The upload and the picture download carry no header of ours.
+            QStringLiteral("POST http://backoffice.test/api/images/upload branch=-"),
+            QStringLiteral("GET http://backoffice.test/images/a.png branch=-"),
+        };
+        QCOMPARE(lines, expected);
+        QCOMPARE(seen.at(1).body, QByteArray(R"({"items":[]})"));
+        QVERIFY(c.usedOnlyTheScript());
+        QCOMPARE(c.failures.count(), 0);
+    }
+
+    void neverEndingReplyTimesOutAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("endpoint") << false;
+        QTest::newRow("picture download") << true;
+    }
+    void neverEndingReplyTimesOutAtTheLimit()
+    {
+        QFETCH(bool, download);
+        ScriptedClient c;
+        ScriptedNetwork::Answer hang;
+        hang.neverEnds = true;
+        c.network.answer(hang);
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = download ? failureOf([&] { awaitTask(c.api.fetchBytes(QStringLiteral("http://cdn.test/a.png"))); })
+                                       : failureOf([&] { awaitTask(c.api.fetchOrders()); });
+        const qint64 took = clock.elapsed();
+        QCOMPARE(error, QStringLiteral("NetworkError: TimeoutError"));
+        QVERIFY2(took >= 150, qPrintable(QString::number(took)));
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QCOMPARE(c.network.abortedReplies(), 1); // abandoned, so a late answer cannot count
+        // Only the back-office calls mark the terminal offline.
+        QCOMPARE(c.failures.count(), download ? 0 : 1);
+        QCOMPARE(c.network.requests().size(), 1);
+        QVERIFY(c.usedOnlyTheScript());
+    }
+
+    // The limit covers the whole exchange: a server that keeps sending a little never resets it.
+    void trickledBodyIsBoundedAsAWhole_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("endpoint, past the limit") << false << 40 << "NetworkError: TimeoutError";
+        QTest::newRow("endpoint, within it") << false << 3 << "";
+        QTest::newRow("picture, past the limit") << true << 40 << "NetworkError: TimeoutError";
+        QTest::newRow("picture, within it") << true << 3 << "";
+    }
+    void trickledBodyIsBoundedAsAWhole()
+    {
+        QFETCH(bool, download);
+        QFETCH(int, pieces);
+        QFETCH(QString, error);
+        ScriptedClient c;
+        c.network.answer(trickle(pieces, 20)); // one byte every 20 ms: never 150 ms of silence
+        QString failure;
+        if (download) {
+            failure = failureOf([&] {
+                const ApiBytes got = awaitTask(c.api.fetchBytes(QStringLiteral("http://cdn.test/a.png")));
+                QCOMPARE(got.body.size(), qsizetype(pieces));
+            });
+        } else {
+            failure = failureOf([&] { QVERIFY(awaitTask(c.api.fetchOrders()).isEmpty()); });
+        }
+        QCOMPARE(failure, error);
+        QCOMPARE(c.network.abortedReplies(), error.isEmpty() ? 0 : 1);
+    }
+
+    void failedExchanges_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("networkError"); // QNetworkReply::NetworkError; 0: an answer
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("500") << 500 << QByteArray(R"({"message":"boom"})") << 0 << "ApiError: Failed to load orders" << 0;
+        QTest::newRow("404") << 404 << QByteArray() << 0 << "ApiError: Failed to load orders" << 0;
+        QTest::newRow("malformed body") << 200 << QByteArray("[{\"id\":") << 0 << "RecordError" << 0;
+        QTest::newRow("object, not a list") << 200 << QByteArray("{}") << 0 << "RecordError" << 0;
+        QTest::newRow("refused") << 0 << QByteArray() << int(QNetworkReply::ConnectionRefusedError)
+                                 << "NetworkError: SocketError" << 1;
+        QTest::newRow("TLS") << 0 << QByteArray() << int(QNetworkReply::SslHandshakeFailedError)
+                             << "NetworkError: TlsHandshakeError" << 1;
+    }
+    void failedExchanges()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, networkError);
+        QFETCH(QString, error);
+        QFETCH(int, failures);
+        ScriptedClient c;
+        ScriptedNetwork::Answer a = ScriptedNetwork::json(status, body);
+        if (networkError)
+            a.error = QNetworkReply::NetworkError(networkError);
+        c.network.answer(a);
+        const QString failure = failureOf([&] { awaitTask(c.api.fetchOrders()); });
+        QVERIFY2(failure.startsWith(error), qPrintable(failure));
+        QCOMPARE(c.failures.count(), failures);
+        QVERIFY(c.usedOnlyTheScript());
+    }
+
+    // A path value of "." or ".." would be a dot segment and move the request to another path
+    // (a pass code ".." would read GET /api/orders); such values never leave the terminal.
+    void dotSegmentsAreRefused_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("sentPath"); // empty: refused before any request
+        const QStringList calls{"pass code", "service type", "cashier id", "card code", "modifier group id", "client code"};
+        for (const QString& call : calls) {
+            QTest::addRow("%s ..", qPrintable(call)) << ".." << call << "";
+            QTest::addRow("%s .", qPrintable(call)) << "." << call << "";
+        }
+        QTest::newRow("three dots are a name") << "..." << "pass code" << "/api/orders/by-passcode/...";
+        QTest::newRow("dot name") << ".a" << "cashier id" << "/api/shifts/active/.a";
+        QTest::newRow("dots and slash stay one segment") << "../x" << "card code" << "/api/membership-cards/lookup/..%2Fx";
+    }
+    void dotSegmentsAreRefused()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, call);
+        QFETCH(QString, sentPath);
+        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
+                                             {QStringLiteral("clientDirectoryUrl"), QStringLiteral("http://directory.test/api")}});
+        ScriptedClient c;
+        c.network.answer(ScriptedNetwork::json(404, ""));
+        const std::map<QString, std::function<void()>> calls{
+            {"pass code", [&] { awaitTask(c.api.fetchOrderByPassCode(value)); }},
+            {"service type", [&] { awaitTask(c.api.fetchPendingOrderByServiceType(value)); }},
+            {"cashier id", [&] { awaitTask(c.api.fetchActiveShift(value)); }},
+            {"card code", [&] { awaitTask(c.api.lookupMembershipCard(value)); }},
+            {"modifier group id", [&] { awaitTask(c.api.deleteModifierGroup(value)); }},
+            {"client code", [&] { awaitTask(c.api.lookupClient(value)); }},
+        };
+        const QString failure = failureOf(calls.at(call));
+        InstallationSettings::setForTesting({});
+        if (sentPath.isEmpty()) {
+            QCOMPARE(failure, QStringLiteral("ApiError: Invalid %1 \"%2\": a dot segment would change the request path")
+                                  .arg(call, value));
+            QVERIFY(c.network.requests().isEmpty());
+        } else {
+            QCOMPARE(c.network.requests().size(), 1);
+            QCOMPARE(c.network.requests().first().url.toString(QUrl::FullyEncoded),
+                     QStringLiteral("http://backoffice.test") + sentPath);
+        }
+        QCOMPARE(c.failures.count(), 0);
     }
 };
 

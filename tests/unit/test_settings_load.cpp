@@ -38,7 +38,6 @@ private slots:
         m_prefs = std::make_unique<PreferenceStore>(m_dir->path());
         // The permission read that the settings read starts meets a closed port at once.
         prefs().setText(QStringLiteral("api_base_url"), QStringLiteral("http://127.0.0.1:1/api"));
-        ApiService::branchId.reset();
     }
 
     void businessTypeAndItsDefaults_data()
@@ -65,7 +64,7 @@ private slots:
         if (!plain.isEmpty())
             prefs().setText(QStringLiteral("business_type"), plain);
         const auto state = loaded();
-        QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("7")));
+        QCOMPARE(state->api().branchId(), std::optional<QString>(QStringLiteral("7")));
         QCOMPARE(state->businessType, type);
         QCOMPARE(state->defaultServiceType, service);
         QCOMPARE(state->serviceType, service);

@@ -37,14 +37,12 @@ class TestWaitingNumbers : public QObject {
 private slots:
     void init()
     {
-        ApiService::branchId.reset();
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
     }
     void cleanup()
     {
         m_state.reset();
-        ApiService::branchId.reset();
     }
 
     void issue_data()
@@ -142,7 +140,7 @@ private slots:
         QFETCH(QString, number);
         FixedClock clock(utc(10, 3));
         if (!branch.isEmpty())
-            ApiService::branchId = branch;
+            state().api().setBranchId(branch);
         const QString today = QStringLiteral("2025-03-10");
         if (branchSeq > 0) {
             prefs().setText(QStringLiteral("waiting_number_date") + suffix, today);

@@ -4,7 +4,6 @@
 #include "screens/signin/branch_picker.h"
 #include "screens/signin/signin_icons.h"
 #include "screens/signin/signin_widgets.h"
-#include "services/api_service.h"
 #include "shell/app_theme.h"
 #include "ui/app_style.h"
 #include "ui/language_selector_widget.h"
@@ -290,7 +289,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         known = co_await state.verifyClientCodeOnly(code);
         if (known && self) {
             m_lockout->recordSuccess();
-            branches = co_await ApiService::fetchBranches();
+            branches = co_await state.fetchBranches();
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());

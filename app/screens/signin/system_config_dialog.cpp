@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "screens/signin/signin_icons.h"
 #include "screens/signin/signin_widgets.h"
-#include "services/api_service.h"
 #include "shell/app_theme.h"
+#include "state/pos_state.h"
 #include "ui/app_style.h"
 
 #include <QHBoxLayout>
@@ -94,7 +94,7 @@ void SystemConfigDialog::showEvent(QShowEvent* event)
 
 void SystemConfigDialog::save()
 {
-    if (ApiService::normalizeUrl(m_address->text()).isEmpty()) {
+    if (PosState::normalizeApiAddress(m_address->text()).isEmpty()) {
         m_error->setText(::tr(QStringLiteral("failed_connect_api")));
         m_error->show();
         m_address->setFocus();

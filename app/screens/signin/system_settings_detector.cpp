@@ -4,7 +4,6 @@
 #include "screens/signin/config_access_prompt.h"
 #include "screens/signin/system_config_dialog.h"
 #include "screens/signin/waiting_dialog.h"
-#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
@@ -121,11 +120,11 @@ QCoro::Task<void> SystemSettingsDetector::_showSettingsDialog()
     QPointer<SystemSettingsDetector> self(this);
     // The store outlives every page, so it may be used after this detector is gone.
     PosState& state = m_state;
-    auto* dialog = new SystemConfigDialog(ApiService::baseUrl(), state.isDarkMode);
+    auto* dialog = new SystemConfigDialog(state.apiBaseUrl(), state.isDarkMode);
     const QVariant answer = co_await stack->openModal(dialog, false, LayerStack::Placement::aboveVeil);
     if (!answer.isValid() || !stack)
         co_return;
-    const QString address = ApiService::normalizeUrl(answer.toString());
+    const QString address = PosState::normalizeApiAddress(answer.toString());
 
     QPointer<ModalDialog> waiting = new WaitingDialog(state.isDarkMode);
     // The wait is ended with done() below; its own task only has to run.
