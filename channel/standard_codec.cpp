@@ -16,8 +16,12 @@ enum Tag : quint8 {
     tagFloat64 = 6,
     tagString = 7,
     tagBytes = 8,
+    tagInt32List = 9,
+    tagInt64List = 10,
+    tagFloat64List = 11,
     tagList = 12,
     tagMap = 13,
+    tagFloat32List = 14,
 };
 
 class Writer {
@@ -75,6 +79,41 @@ public:
         bytes.append(utf8);
     }
 
+    template <typename T>
+    void numbers(quint8 tag, const QList<T>& list)
+    {
+        byte(tag);
+        size(list.size());
+        align(int(sizeof(T)));
+        for (T n : list)
+            little<T>(n);
+    }
+
+    // Types that have no fixed QMetaType id to switch on; false for any other.
+    bool listOrKeyed(const QVariant& v, int depth)
+    {
+        const QMetaType type = v.metaType();
+        if (type == QMetaType::fromType<QList<qint32>>())
+            numbers(tagInt32List, v.value<QList<qint32>>());
+        else if (type == QMetaType::fromType<QList<qint64>>())
+            numbers(tagInt64List, v.value<QList<qint64>>());
+        else if (type == QMetaType::fromType<QList<double>>())
+            numbers(tagFloat64List, v.value<QList<double>>());
+        else if (type == QMetaType::fromType<QList<float>>())
+            numbers(tagFloat32List, v.value<QList<float>>());
+        else if (type == QMetaType::fromType<StandardCodec::KeyedValues>()) {
+            const auto entries = v.value<StandardCodec::KeyedValues>();
+            byte(tagMap);
+            size(entries.size());
+            for (const auto& [key, item] : entries) {
+                value(key, depth + 1);
+                value(item, depth + 1);
+            }
+        } else
+            return false;
+        return true;
+    }
+
     void value(const QVariant& v, int depth)
     {
         if (depth > StandardCodec::maxDepth)
@@ -83,6 +122,8 @@ public:
             byte(tagNull);
             return;
         }
+        if (listOrKeyed(v, depth))
+            return;
         switch (v.metaType().id()) {
         case QMetaType::Bool:
             byte(v.toBool() ? tagTrue : tagFalse);
@@ -210,6 +251,10 @@ public:
             m_pos += n;
             return data;
         }
+        case tagInt32List: return numbers<qint32>();
+        case tagInt64List: return numbers<qint64>();
+        case tagFloat64List: return numbers<double>();
+        case tagFloat32List: return numbers<float>();
         case tagList: {
             const qsizetype n = size();
             need(n); // every element takes at least one byte: refuse impossible counts early
@@ -222,13 +267,19 @@ public:
         case tagMap: {
             const qsizetype n = size();
             need(2 * n);
-            QVariantMap map;
+            StandardCodec::KeyedValues entries;
+            entries.reserve(n);
+            bool textKeys = true;
             for (qsizetype i = 0; i < n; ++i) {
-                const QVariant key = value(depth + 1);
-                if (key.metaType().id() != QMetaType::QString)
-                    throw StandardCodecError("map key is not a text");
-                map.insert(key.toString(), value(depth + 1));
+                QVariant key = value(depth + 1);
+                textKeys = textKeys && key.metaType().id() == QMetaType::QString;
+                entries.append({std::move(key), value(depth + 1)});
             }
+            if (!textKeys)
+                return QVariant::fromValue(entries);
+            QVariantMap map;
+            for (const auto& [key, item] : entries)
+                map.insert(key.toString(), item);
             return map;
         }
         default:
@@ -249,6 +300,19 @@ public:
     }
 
 private:
+    template <typename T>
+    QVariant numbers()
+    {
+        const qsizetype n = size();
+        align(int(sizeof(T)));
+        need(n * qsizetype(sizeof(T)));
+        QList<T> list;
+        list.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            list.append(little<T>());
+        return QVariant::fromValue(list);
+    }
+
     void need(qsizetype n) const
     {
         if (n < 0 || n > m_bytes.size() - m_pos)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
+#include <utility>
 
 // The binary method-call encoding both ends of a native channel speak (the UI toolkit's
 // standard codec). Values travel as QVariant:
@@ -14,11 +16,17 @@
 //   float64     double                           tag 6, aligned to 8 from the message start
 //   string      QString (UTF-8)                  tag 7
 //   byte list   QByteArray                       tag 8
+//   int32 list  QList<qint32>                    tag 9, aligned to 4
+//   int64 list  QList<qint64>                    tag 10, aligned to 8
+//   float64 list QList<double>                   tag 11, aligned to 8
 //   list        QVariantList / QStringList       tag 12
-//   map         QVariantMap (text keys only)     tag 13
+//   map         QVariantMap (text keys)          tag 13
+//               StandardCodec::KeyedValues (any other keys)
+//   float32 list QList<float>                    tag 14, aligned to 4
 // All numbers little-endian. A size is one byte below 254, else 254 + uint16, else 255 + uint32.
-// Decoding refuses anything else (typed number lists, maps with other keys, truncated or
-// trailing bytes) with StandardCodecError rather than guessing.
+// Every value the encoding defines decodes, so that a handler can answer an argument of the wrong
+// shape as such; only malformed messages (unknown tags, truncated or trailing bytes) throw
+// StandardCodecError.
 class StandardCodecError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -43,6 +51,10 @@ struct MethodReply {
 
 class StandardCodec {
 public:
+    // A map whose keys are not all texts, its entries in message order. Nothing on our channel
+    // sends one, but a peer may.
+    using KeyedValues = QList<std::pair<QVariant, QVariant>>;
+
     // Nesting deeper than this is refused on decoding, so a hostile message cannot exhaust the stack.
     static constexpr int maxDepth = 64;
 

@@ -55,6 +55,10 @@ public:
     void setKeepAlive(int pingIntervalMs, int serverTimeoutMs);
     void setHandshakeTimeout(int ms) { m_handshakeTimeoutMs = ms; }
 
+    // What the socket received: complete frames are read and handled, the rest is kept for the
+    // next text. Public so that a frame reader can be driven without a socket.
+    void onTextMessage(const QString& message);
+
 signals:
     void closed(const QString& error);
     void reconnecting(const QString& error);
@@ -67,7 +71,6 @@ private:
     QCoro::Task<void> connectOnce();
     QCoro::Task<void> negotiateAndOpen();
     QCoro::Task<void> reconnectLoop(QString error);
-    void onTextMessage(const QString& message);
     void handleMessage(const nlohmann::ordered_json& message);
     void onSocketClosed();
     void connectionLost(const QString& error, bool allowReconnect);

@@ -118,6 +118,8 @@ private slots:
         QVERIFY(reply.isSuccess());
         QCOMPARE(reply.result.metaType().id(), QMetaType::QVariantList);
         QVERIFY(reply.result.toList().isEmpty());
+        // Its argument is ignored, whatever kind of value it is.
+        QVERIFY(call(QStringLiteral("getUsbSerialPorts"), QVariant::fromValue(QList<float>{1})).isSuccess());
     }
 
     void prints_data()
@@ -179,6 +181,18 @@ private slots:
             row("list of numbers") << m << QVariant(QVariantMap{{"data", numbers}}) << empty;
             row("bytes of wrong type, data fine") << m << QVariant(QVariantMap{{"bytes", "text"}, {"data", kJob}}) << empty;
             row("null bytes") << m << QVariant(QVariantMap{{"bytes", QVariant()}, {"data", kJob}}) << empty;
+            // Values our app never sends but the encoding carries: refused, not left unanswered.
+            row("int32 list as bytes") << m << QVariant(QVariantMap{{"bytes", QVariant::fromValue(QList<qint32>{27, 64})}})
+                                       << empty;
+            row("float64 list as data") << m << QVariant(QVariantMap{{"data", QVariant::fromValue(QList<double>{27})}})
+                                        << empty;
+            row("int64 list as the argument") << m << QVariant::fromValue(QList<qint64>{27, 64}) << notMap;
+            row("map with a number key") << m
+                                         << QVariant::fromValue(StandardCodec::KeyedValues{{1, kJob}, {"data", kJob}})
+                                         << notMap;
+            row("number-keyed map as bytes")
+                << m << QVariant(QVariantMap{{"bytes", QVariant::fromValue(StandardCodec::KeyedValues{{0, 27}})}})
+                << empty;
         }
     }
 

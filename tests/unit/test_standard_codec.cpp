@@ -78,6 +78,47 @@ private slots:
         QCOMPARE(map.value(QStringLiteral("b")), QVariant(QStringLiteral("z")));
     }
 
+    // Typed number lists and maps with other keys are values of the encoding too: they decode,
+    // so that a handler can refuse them as arguments instead of failing to read the call.
+    void decodesEveryKind_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVariant>("value");
+        using Keyed = StandardCodec::KeyedValues;
+        // Tag and count take two bytes: two bytes of padding reach 4, six reach 8.
+        QTest::newRow("int32 list") << hex("09 02 0000 01000000 ffffffff") << QVariant::fromValue(QList<qint32>{1, -1});
+        QTest::newRow("empty int32 list") << hex("09 00 0000") << QVariant::fromValue(QList<qint32>{});
+        QTest::newRow("int64 list") << hex("0a 01 000000000000 0000008000000000")
+                                    << QVariant::fromValue(QList<qint64>{2147483648LL});
+        QTest::newRow("float64 list") << hex("0b 02 000000000000 000000000000f83f 0000000000000080")
+                                      << QVariant::fromValue(QList<double>{1.5, -0.0});
+        QTest::newRow("float32 list") << hex("0e 01 0000 0000c03f") << QVariant::fromValue(QList<float>{1.5f});
+        // In a map the padding counts from the message start: the list tag sits at offset 5.
+        QTest::newRow("int32 list in a map") << hex("0d 01 07 01 62 09 01 00 01000000")
+                                             << QVariant(QVariantMap{{"b", QVariant::fromValue(QList<qint32>{1})}});
+        QTest::newRow("number key") << hex("0d 01 03 01000000 01") << QVariant::fromValue(Keyed{{1, true}});
+        QTest::newRow("null key") << hex("0d 01 00 07 01 61") << QVariant::fromValue(Keyed{{QVariant(), "a"}});
+        // One key that is not a text keeps the whole map as it came, text keys and order included.
+        QTest::newRow("mixed keys") << hex("0d 02 07 01 7a 01 03 02000000 02")
+                                    << QVariant::fromValue(Keyed{{"z", true}, {2, false}});
+        QTest::newRow("list key") << hex("0d 01 0c 00 00") << QVariant::fromValue(Keyed{{QVariantList{}, QVariant()}});
+        QTest::newRow("keyed map in a list") << hex("0c 01 0d 01 01 01")
+                                             << QVariant(QVariantList{QVariant::fromValue(Keyed{{true, true}})});
+    }
+
+    void decodesEveryKind()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVariant, value);
+        const QVariant decoded = StandardCodec::decodeValue(bytes);
+        QCOMPARE(decoded.metaType(), value.metaType());
+        QCOMPARE(decoded, value);
+        QCOMPARE(StandardCodec::encodeValue(value).toHex(' '), bytes.toHex(' '));
+        // Padding is counted from the start of the whole message, envelope byte included.
+        const MethodReply reply = StandardCodec::decodeEnvelope(StandardCodec::encodeSuccessEnvelope(value));
+        QCOMPARE(reply.result, value);
+    }
+
     void encodesMethodCall()
     {
         const QByteArray bytes = StandardCodec::encodeMethodCall(
@@ -121,14 +162,18 @@ private slots:
         QTest::newRow("truncated int64") << 0 << hex("04 01000000");
         QTest::newRow("float without padding") << 0 << hex("06 000000f83f");
         QTest::newRow("large int tag") << 0 << hex("05 01 31");
-        QTest::newRow("int32 list") << 0 << hex("09 01 000000 01000000");
+        QTest::newRow("int32 list cut short") << 0 << hex("09 02 0000 01000000");
+        QTest::newRow("int32 list without padding") << 0 << hex("09 01 01000000");
+        QTest::newRow("float64 list count too big") << 0 << hex("0b ff ffffffff 0000 0000000000000000");
+        QTest::newRow("float32 list cut in a value") << 0 << hex("0e 01 0000 0000c0");
         QTest::newRow("unknown tag") << 0 << hex("ee");
         QTest::newRow("string past end") << 0 << hex("07 05 6162");
         QTest::newRow("invalid utf-8") << 0 << hex("07 02 c328");
         QTest::newRow("size header cut") << 0 << hex("08 fe 01");
         QTest::newRow("huge size") << 0 << hex("08 ff ffffffff 00");
         QTest::newRow("list count too big") << 0 << hex("0c c8 00 00");
-        QTest::newRow("map key not text") << 0 << hex("0d 01 03 01000000 01");
+        QTest::newRow("number key without value") << 0 << hex("0d 01 03 01000000");
+        QTest::newRow("tag 15") << 0 << hex("0f 00");
         QTest::newRow("map missing value") << 0 << hex("0d 01 07 01 61");
         QTest::newRow("trailing bytes") << 0 << hex("01 01");
         QTest::newRow("deep nesting") << 0 << QByteArray(20000, '\x0c').append('\x00');
