@@ -5,14 +5,14 @@
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/system_settings_detector.h"
-#include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
+#include "state/pos_state.h"
 #include "ui/connectivity_blocker_wrapper.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"
-#include "state/pos_state.h"
 
 #include <QLocale>
 #include <QVBoxLayout>

@@ -6,8 +6,8 @@
 #include "screens/signin/waiting_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "ui/layer_stack.h"
 
 #include <QApplication>
 #include <QEvent>
