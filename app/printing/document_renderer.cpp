@@ -6,7 +6,7 @@
 #include "printing/order_pass_ticket_layout.h"
 #include "printing/raster_canvas.h"
 #include "printing/receipt_layout.h"
-#include "shell/app_theme.h"
+#include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 
 #include <QPainter>

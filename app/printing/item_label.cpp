@@ -1,7 +1,7 @@
 #include "printing/item_label.h"
 
 #include "printing/escpos_builder.h"
-#include "shell/app_theme.h"
+#include "shell/app_fonts.h"
 
 #include <QFont>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "screens/devices/secondary_display_screen.h"
 #include "shell/app_frame.h"
-#include "shell/app_theme.h"
 #include "shell/picture_cache.h"
-#include "ui/my_app.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_theme.h"
+#include "ui/my_app.h"
 
 #include <cstdio>
 

@@ -1,8 +1,10 @@
 #include "ui/connectivity_blocker_wrapper.h"
 
 #include "l10n/app_localizations.h"
-#include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/kinetic_scroll.h"
 #include "ui/layer_stack.h"
 #include "ui/snack_bar.h"
 
@@ -92,8 +94,9 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(AppStyle::clearScrollArea());
     scroll->setFocusPolicy(Qt::NoFocus);
+    KineticScroll::enable(scroll);
     outer->addWidget(scroll);
 
     auto* holder = new QWidget;

@@ -1,9 +1,9 @@
 #include "ui/language_selector_widget.h"
 
 #include "l10n/app_localizations.h"
-#include "shell/app_theme.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_theme.h"
+#include "ui/layer_stack.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/loading_page.h"
 
-#include "shell/app_theme.h"
+#include "ui/kit/app_theme.h"
 
 #include <QPainter>
 

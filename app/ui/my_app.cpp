@@ -8,14 +8,14 @@
 #include "services/api_service.h"
 #include "services/hub_connection.h" // SignalRService holds a QPointer to one
 #include "services/signalr_service.h"
-#include "shell/app_theme.h"
 #include "shell/connectivity_service.h"
+#include "state/pos_state.h"
 #include "ui/connectivity_blocker_wrapper.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"
-#include "state/pos_state.h"
 
 #include <QLocale>
 #include <QPointer>

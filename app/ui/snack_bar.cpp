@@ -1,6 +1,6 @@
 #include "ui/snack_bar.h"
 
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
 #include "ui/layer_stack.h"
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "ui/toast_layer.h"
 
+#include "ui/kit/app_style.h"
 #include "ui/layer_stack.h"
 
 #include <QEvent>
@@ -13,9 +14,11 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kTop = 20;
-constexpr int kRight = 20;
-constexpr int kSlotHeight = 70;
+using T = AppTheme;
+// Notices stand below the screens' top bar so that they never cover its buttons.
+constexpr int kTop = T::Size::headerBar + T::Space::md;
+constexpr int kRight = T::Space::block;
+constexpr int kGap = T::Space::lg;
 constexpr int kSlideOffset = 80;
 
 QPixmap iconFor(ToastType type, int size)
@@ -64,13 +67,14 @@ QPixmap iconFor(ToastType type, int size)
 
 QColor ToastWidget::accentFor(ToastType type)
 {
+    const AppTheme& theme = AppTheme::light();
     switch (type) {
-    case ToastType::success: return QColor::fromRgba(0xFF10B981);
-    case ToastType::error: return QColor::fromRgba(0xFFEF4444);
-    case ToastType::warning: return QColor::fromRgba(0xFFF59E0B);
-    case ToastType::info: return QColor::fromRgba(0xFF2E3192);
+    case ToastType::success: return theme.statusFree;
+    case ToastType::error: return theme.statusOccupied;
+    case ToastType::warning: return theme.statusBilling;
+    case ToastType::info: return theme.primary;
     }
-    return Qt::white;
+    return theme.primary;
 }
 
 ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent), m_id(toast.id), m_type(toast.type)
@@ -91,7 +95,8 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     auto* message = new QLabel(toast.message, this);
     message->setObjectName(QStringLiteral("toastMessage"));
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500; background: transparent;"));
+    const AppTheme& theme = AppTheme::light();
+    message->setStyleSheet(AppStyle::text(T::Type::body, theme.onBrand, T::Weight::medium));
     layout->addWidget(message, 1);
 
     auto* close = new QToolButton(this);
@@ -99,13 +104,17 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(22, 22);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral(
-        "QToolButton { color: rgba(255,255,255,0.7); border: none; background: transparent; font-size: 14px; }"
-        "QToolButton:hover { color: white; }"));
+    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: %3px; }"
+                                        "QToolButton:hover { color: %2; }")
+                             .arg(AppStyle::rgba(theme.noticeMuted), AppStyle::rgba(theme.onBrand))
+                             .arg(T::Type::body));
     connect(close, &QToolButton::clicked, this, &ToastWidget::closeClicked);
     layout->addWidget(close, 0, Qt::AlignTop);
 
-    adjustSize();
+    // As tall as the wrapped message needs: a long notice grows instead of being cut.
+    ensurePolished();
+    message->ensurePolished();
+    setFixedHeight(layout->totalHeightForWidth(width));
 }
 
 void ToastWidget::paintEvent(QPaintEvent*)
@@ -114,8 +123,8 @@ void ToastWidget::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(accentFor(m_type), 1.0));
-    p.setBrush(QColor(0x1E, 0x29, 0x3B, 0xF2));
-    p.drawRoundedRect(r, 12, 12);
+    p.setBrush(AppTheme::light().notice);
+    p.drawRoundedRect(r, T::Radius::control, T::Radius::control);
 }
 
 ToastLayer::ToastLayer(LayerStack* stack) : QObject(stack), m_stack(stack)
@@ -128,10 +137,19 @@ ToastLayer::ToastLayer(LayerStack* stack) : QObject(stack), m_stack(stack)
     stack->installEventFilter(this);
 }
 
-QPoint ToastLayer::slotPosition(int slot, int windowWidth)
+QPoint ToastLayer::slotPosition(int slot) const
 {
-    return QPoint(windowWidth - kRight - ToastWidget::width, kTop + kSlotHeight * slot);
+    // Each notice stands below the ones before it, whatever their heights.
+    int y = kTop;
+    const auto toasts = ToastService::instance()->activeToasts();
+    for (int i = 0; i < slot && i < toasts.size(); ++i) {
+        if (ToastWidget* widget = m_widgets.value(toasts[i].id))
+            y += widget->height() + kGap;
+    }
+    return QPoint(m_stack->width() - kRight - ToastWidget::width, y);
 }
+
+int ToastLayer::top() { return kTop; }
 
 bool ToastLayer::eventFilter(QObject* watched, QEvent* event)
 {
@@ -147,7 +165,7 @@ void ToastLayer::onAdded(const Toast& toast)
     const int id = toast.id;
     connect(widget, &ToastWidget::closeClicked, this, [id] { ToastService::instance()->dismiss(id); });
 
-    const QPoint target = slotPosition(qMax(0, ToastService::instance()->slotOf(id)), m_stack->width());
+    const QPoint target = slotPosition(qMax(0, ToastService::instance()->slotOf(id)));
     widget->move(target + QPoint(kSlideOffset, 0));
     auto* opacity = new QGraphicsOpacityEffect(widget);
     opacity->setOpacity(0.0);
@@ -209,7 +227,7 @@ void ToastLayer::placeAll(bool animate)
         ToastWidget* widget = m_widgets.value(toasts[slot].id);
         if (!widget || toasts[slot].leaving || widget->property("entering").toBool())
             continue;
-        const QPoint target = slotPosition(slot, m_stack->width());
+        const QPoint target = slotPosition(slot);
         if (!animate) {
             widget->move(target);
             continue;

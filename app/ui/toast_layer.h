@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/toast_service.h"
+#include "ui/kit/app_theme.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,7 +17,7 @@ class QGraphicsOpacityEffect;
 class ToastWidget : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 320;
+    static constexpr int width = AppTheme::Size::notice;
     ToastWidget(const Toast& toast, QWidget* parent);
     int toastId() const { return m_id; }
     static QColor accentFor(ToastType type);
@@ -38,7 +39,10 @@ class ToastLayer : public QObject {
     Q_OBJECT
 public:
     explicit ToastLayer(LayerStack* stack);
-    static QPoint slotPosition(int slot, int windowWidth);
+    // Where the notice in `slot` stands once the ones above it are in place.
+    QPoint slotPosition(int slot) const;
+    // The top of the first notice: below a screen's top bar.
+    static int top();
     ToastWidget* widgetFor(int id) const { return m_widgets.value(id); }
 
 protected:

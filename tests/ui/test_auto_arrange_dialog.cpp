@@ -1,5 +1,5 @@
 #include "screens/tables/auto_arrange_dialog.h"
-#include "shell/app_theme.h"
+#include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"

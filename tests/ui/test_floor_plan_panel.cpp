@@ -1,5 +1,10 @@
 #include "screens/sale/pos_screen.h"
+#include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_panel.h"
+#include "screens/tables/floor_tile_geometry.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/fitted_label.h"
+#include "ui/toast_layer.h"
 #include "shell/toast_service.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
@@ -240,6 +245,79 @@ private slots:
         QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(),
                  QStringLiteral("Failed to load floors"));
         screen.save(QStringLiteral("floor-plan-error"));
+    }
+
+    // The title has its full size from the first frame, not after the next refresh.
+    void titleIsSizedFromTheStart()
+    {
+        PosState state;
+        fillFloors(state);
+        LayerStack stack;
+        stack.setPage(new FloorPlanPanel(state));
+        stack.resize(1366, 768);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        auto* title = stack.findChild<FittedLabel*>(QStringLiteral("floorPlanTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->fittedPixelSize(), AppTheme::Type::title);
+        // Squeezed, it shrinks rather than being cut, and grows back with the room.
+        const QString text = title->text();
+        const int fullWidth = title->sizeHint().width();
+        title->resize(fullWidth / 2, title->height());
+        QVERIFY(title->fittedPixelSize() < AppTheme::Type::title);
+        QVERIFY(title->fittedPixelSize() >= AppTheme::Type::small);
+        title->resize(fullWidth, title->height());
+        QCOMPARE(title->fittedPixelSize(), AppTheme::Type::title);
+        QCOMPARE(title->text(), text);
+    }
+
+    // Notices stand below the header's buttons, and a long one grows to show every line.
+    void noticesKeepClearOfTheHeader()
+    {
+        Screen screen(QSize(1024, 768));
+        ToastLayer toasts(&screen.stack);
+        ToastService::instance()->show(QStringLiteral("Table T2 could not be refreshed because the connection to the "
+                                                      "server dropped while the floor plan was loading its tables."),
+                                       ToastType::error);
+        ToastService::instance()->show(QStringLiteral("Refreshing tables"), ToastType::info);
+        const QList<Toast> shown = ToastService::instance()->activeToasts().mid(
+            ToastService::instance()->activeToasts().size() - 2);
+        QCOMPARE(shown.size(), 2);
+        ToastWidget* first = toasts.widgetFor(shown[0].id);
+        ToastWidget* second = toasts.widgetFor(shown[1].id);
+        QVERIFY(first && second);
+        auto* refresh = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRefresh"));
+        const int headerBottom = refresh->mapTo(&screen.stack, QPoint(0, refresh->height())).y();
+        QTRY_VERIFY(first->property("entering").toBool() == false && second->property("entering").toBool() == false);
+        QTRY_VERIFY(first->y() >= headerBottom);
+        auto* message = first->findChild<QLabel*>(QStringLiteral("toastMessage"));
+        QVERIFY(message->heightForWidth(message->width()) >= 3 * message->fontMetrics().lineSpacing());
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        QTRY_VERIFY(second->y() >= first->geometry().bottom());
+        screen.save(QStringLiteral("floor-plan-notices"));
+        for (const Toast& toast : shown)
+            ToastService::instance()->dismiss(toast.id);
+    }
+
+    // Pictures for a person to look at (KIRRALO_SCREENSHOTS=folder), taken at once after showing.
+    void grabs()
+    {
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            for (const bool dark : {false, true}) {
+                for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
+                    Screen screen(size);
+                    screen.state.isDarkMode = dark;
+                    screen.state.setLanguage(language);
+                    screen.state.notify();
+                    screen.save(QStringLiteral("floor-%1x%2-%3-%4")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(dark ? "dark" : "light", language));
+                }
+            }
+        }
     }
 
     void theSaleScreenRefreshesOnlyWhileThePlanShows()

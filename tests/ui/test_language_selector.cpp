@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/app_style.h"
 #include "ui/language_selector_widget.h"
 #include "state/pos_state.h"
 

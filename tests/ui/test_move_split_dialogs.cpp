@@ -3,7 +3,7 @@
 #include "screens/tables/chosen_quantity_list.h"
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/split_order_dialog.h"
-#include "shell/app_theme.h"
+#include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
 #include "ui/layer_stack.h"
 #include "services/api_service.h"

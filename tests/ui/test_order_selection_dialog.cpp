@@ -1,7 +1,11 @@
 #include "screens/tables/order_selection_dialog.h"
 #include "state/pos_state.h"
+#include "touch_drag.h"
+#include "ui/layer_stack.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 // Picking one of a table's several open orders.
@@ -56,6 +60,30 @@ private slots:
     {
         QCOMPARE(OrderSelectionDialog::totalOf(Json::parse(R"({"subTotal": 12.5})")), QStringLiteral("$12.50"));
         QCOMPARE(OrderSelectionDialog::totalOf(Json::object()), QStringLiteral("$0.00"));
+    }
+
+    // A long list of orders scrolls by dragging it, and the drag chooses nothing.
+    void longListScrollsByDrag()
+    {
+        PosState state;
+        LayerStack stack;
+        stack.resize(900, 520);
+        auto* page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        QList<Json> orders;
+        for (int id = 1; id <= 10; ++id)
+            orders.append(Json{{"id", 2000 + id}, {"status", "Pending"}, {"subTotal", id}});
+        OrderSelectionDialog::show(page, state, table4(), orders);
+        QCOMPARE(stack.modalCount(), 1);
+        auto* scroll = stack.topModal()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
+        QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard2002"));
+        dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -200));
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() >= 100);
+        QVERIFY(!state.selectedTable);
+        QCOMPARE(stack.modalCount(), 1);
     }
 
     void tappingACardLoadsThatOrder()

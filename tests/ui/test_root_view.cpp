@@ -126,13 +126,16 @@ private slots:
         QVERIFY(layer);
         QList<ToastWidget*> widgets = app.layers()->findChildren<ToastWidget*>();
         QCOMPARE(widgets.size(), 3);
+        // Below the screens' top bar, each under the one before it.
+        int y = ToastLayer::top();
         for (int i = 0; i < 3; ++i) {
             ToastWidget* w = nullptr;
             for (auto* c : widgets)
                 if (c->toastId() == toasts[i].id)
                     w = c;
             QVERIFY(w);
-            QTRY_COMPARE(w->pos(), QPoint(1280 - 20 - 320, 20 + 70 * i));
+            QTRY_COMPARE(w->pos(), QPoint(1280 - 20 - ToastWidget::width, y));
+            y += w->height() + AppTheme::Space::lg;
         }
         // A notice sits above an open dialog.
         auto* dialog = new ModalDialog;

@@ -3,10 +3,11 @@
 #include "screens/signin/branch_picker.h"
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
+#include "screens/signin/pin_display.h"
 #include "screens/signin/pin_keypad.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
-#include "shell/app_theme.h"
+#include "ui/kit/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
@@ -15,10 +16,14 @@
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/sign_in_lockout.h"
+#include "touch_drag.h"
+#include "ui/kit/centered_card_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -182,6 +187,87 @@ private slots:
         // Any accepted key clears the error box, even a backspace on an empty PIN.
         tap(screen, QStringLiteral("<"));
         QCOMPARE(shownError(screen, "loginError"), QString());
+    }
+
+    // The error box keeps its room: the keypad stays under the finger when a refusal shows and
+    // again when the next tap clears it.
+    void keypadStaysPutAroundTheErrorBox()
+    {
+        auto app = makeApp(true, QSize(1366, 768));
+        LoginScreen* screen = loginScreen(*app);
+        QWidget* key = named(screen, "pinKey_5");
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        QApplication::processEvents();
+        const QPoint before = key->mapTo(app.get(), QPoint(0, 0));
+        signInWith(screen, QStringLiteral("0000"));
+        QVERIFY(!shownError(screen, "loginError").isEmpty());
+        QApplication::processEvents();
+        QCOMPARE(key->mapTo(app.get(), QPoint(0, 0)), before);
+        tap(screen, QStringLiteral("1"));
+        QCOMPARE(shownError(screen, "loginError"), QString());
+        QApplication::processEvents();
+        QCOMPARE(key->mapTo(app.get(), QPoint(0, 0)), before);
+    }
+
+    // At the low kiosk sizes every sign-in card fits whole, the PIN card with its error shown.
+    void cardsFitLowScreens_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+            for (const char* language : {"kh", "en"}) {
+                const QString name = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(language);
+                QTest::newRow(qPrintable(name)) << size << QString::fromLatin1(language);
+            }
+        }
+    }
+    void cardsFitLowScreens()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        auto fits = [](QWidget* page) {
+            auto* cardPage = page->findChild<CenteredCardPage*>();
+            QVERIFY(cardPage);
+            QApplication::processEvents();
+            QScrollArea* scroll = cardPage->scrollArea();
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+            const QRect card = QRect(cardPage->card()->mapTo(scroll->viewport(), QPoint(0, 0)), cardPage->card()->size());
+            QVERIFY2(scroll->viewport()->rect().contains(card), qPrintable(QStringLiteral("card %1,%2 %3x%4")
+                                                                                .arg(card.x())
+                                                                                .arg(card.y())
+                                                                                .arg(card.width())
+                                                                                .arg(card.height())));
+        };
+        {
+            auto app = makeApp(true, size);
+            app->state().setLanguage(language);
+            scriptPinRefusals(1);
+            signInWith(loginScreen(*app), QStringLiteral("0000"));
+            QVERIFY(!shownError(loginScreen(*app), "loginError").isEmpty());
+            fits(loginScreen(*app));
+        }
+        auto app = makeApp(false, size);
+        app->state().setLanguage(language);
+        fits(clientScreen(*app));
+        submitCode(clientScreen(*app), QStringLiteral("demo"));
+        QTRY_VERIFY(clientScreen(*app)->isBranchStep());
+        fits(clientScreen(*app));
+    }
+
+    // A card taller than the window scrolls by dragging it, as on a touch screen.
+    void overflowingCardScrollsByDrag()
+    {
+        auto app = makeApp(true, QSize(1024, 420));
+        LoginScreen* screen = loginScreen(*app);
+        QScrollArea* scroll = screen->findChild<CenteredCardPage*>()->scrollArea();
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QWidget* subtitle = named(screen, "loginSubtitle");
+        dragBy(subtitle, subtitle->rect().center(), QPoint(0, -200));
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() >= 100);
+        // A tap still reaches the keys.
+        tap(screen, QStringLiteral("1"));
+        QCOMPARE(screen->pin(), QStringLiteral("1"));
     }
 
     void fourthDigitSignsIn()
@@ -436,6 +522,31 @@ private slots:
             QTest::qWait(150);
             QVERIFY(app.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
         };
+        // Each sign-in step in both languages and themes at the two common kiosk sizes.
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            for (const bool dark : {false, true}) {
+                for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
+                    const QString tag = QStringLiteral("%1x%2-%3-%4")
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(dark ? "dark" : "light", language);
+                    {
+                        auto app = makeApp(true, size);
+                        app->state().isDarkMode = dark;
+                        app->state().setLanguage(language);
+                        tap(loginScreen(*app), QStringLiteral("12"));
+                        save(*app, QStringLiteral("pin-") + tag);
+                    }
+                    auto app = makeApp(false, size);
+                    app->state().isDarkMode = dark;
+                    app->state().setLanguage(language);
+                    save(*app, QStringLiteral("code-") + tag);
+                    submitCode(clientScreen(*app), QStringLiteral("demo"));
+                    QTRY_VERIFY(clientScreen(*app)->isBranchStep());
+                    save(*app, QStringLiteral("branch-") + tag);
+                }
+            }
+        }
         for (const bool dark : {false, true}) {
             for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
                 auto app = makeApp(true, QSize(1280, 800));

@@ -3,7 +3,7 @@
 #include "screens/signin/login_screen.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
-#include "shell/app_theme.h"
+#include "ui/kit/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
 #include "ui/layer_stack.h"

@@ -1,5 +1,5 @@
 #include "shell/app_frame.h"
-#include "shell/app_theme.h"
+#include "shell/app_colors.h"
 
 #include <QtTest>
 

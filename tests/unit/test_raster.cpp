@@ -1,7 +1,7 @@
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "printing/raster_canvas.h"
-#include "shell/app_theme.h"
+#include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 
 #include <QPainter>

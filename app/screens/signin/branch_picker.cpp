@@ -1,8 +1,9 @@
 #include "screens/signin/branch_picker.h"
 
-#include "screens/signin/signin_icons.h"
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/kinetic_scroll.h"
 #include "ui/layer_stack.h"
 
 #include <QKeyEvent>
@@ -49,14 +50,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = AppTheme::forMode(m_dark);
-        const QColor accent = SigninColors::accent(m_dark);
+        const QColor accent = theme.accent;
         QColor tint = Qt::transparent;
-        if (m_current) {
-            tint = AppColors::brand();
-            tint.setAlpha(m_dark ? 70 : 22);
-        } else if (underMouse() || isDown()) {
-            tint = m_dark ? QColor(255, 255, 255, 20) : QColor(15, 23, 42, 10);
-        }
+        if (m_current)
+            tint = theme.brandSoft;
+        else if (underMouse() || isDown())
+            tint = theme.rowHover;
         const QRectF box = QRectF(rect()).adjusted(0, 1, 0, -1);
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
@@ -68,7 +67,7 @@ protected:
                    QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(textBox.width())));
         if (m_current)
             p.drawPixmap(QPointF(box.right() - 32, box.center().y() - 10),
-                         SigninIcons::pixmap(SigninIcons::Kind::check, 20, accent, devicePixelRatioF()));
+                         AppIcons::pixmap(AppIcons::Kind::check, 20, accent, devicePixelRatioF()));
     }
 
 private:
@@ -94,7 +93,8 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setStyleSheet(AppStyle::clearScrollArea());
+        KineticScroll::enable(scroll);
         auto* rows = new QWidget;
         auto* column = new QVBoxLayout(rows);
         column->setContentsMargins(0, 0, 0, 0);
@@ -132,13 +132,13 @@ protected:
             p.setRenderHint(QPainter::Antialiasing);
             const QRectF box = QRectF(m_card->rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
             p.setPen(Qt::NoPen);
+            const AppTheme& theme = AppTheme::forMode(m_dark);
             for (int i = shadowMargin; i > 0; i -= 2) {
-                p.setBrush(QColor(0, 0, 0, m_dark ? 10 : 4));
+                p.setBrush(theme.popupShadow);
                 p.drawRoundedRect(box.adjusted(-i / 2.0, -i / 3.0, i / 2.0, i), 14 + i / 2.0, 14 + i / 2.0);
             }
-            const AppTheme& theme = AppTheme::forMode(m_dark);
-            p.setPen(QPen(m_dark ? QColor(255, 255, 255, 28) : theme.divider, 1));
-            p.setBrush(m_dark ? QColor::fromRgba(0xFF273449) : theme.surface);
+            p.setPen(QPen(theme.popupBorder, 1));
+            p.setBrush(theme.popup);
             p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         }
         return QWidget::eventFilter(watched, event);
@@ -249,13 +249,13 @@ void BranchPicker::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = AppTheme::forMode(m_dark);
     const bool open = !m_list.isNull();
-    const QColor accent = SigninColors::accent(m_dark);
+    const QColor accent = theme.accent;
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor border = m_dark ? QColor(255, 255, 255, 40) : QColor::fromRgba(0xFFCBD5E1);
+    QColor border = theme.outline;
     if (open || hasFocus())
         border = accent;
     else if (underMouse())
-        border = m_dark ? QColor(255, 255, 255, 80) : QColor::fromRgba(0xFF94A3B8);
+        border = theme.outlineStrong;
     if (!isEnabled())
         border.setAlphaF(border.alphaF() * 0.5);
     p.setPen(QPen(border, open || hasFocus() ? 2 : 1));
@@ -264,9 +264,9 @@ void BranchPicker::paintEvent(QPaintEvent*)
 
     const int iconSize = 22;
     p.drawPixmap(QPointF(box.left() + 14, box.center().y() - iconSize / 2.0),
-                 SigninIcons::pixmap(SigninIcons::Kind::storefront, iconSize, accent, devicePixelRatioF()));
+                 AppIcons::pixmap(AppIcons::Kind::storefront, iconSize, accent, devicePixelRatioF()));
     p.drawPixmap(QPointF(box.right() - 14 - 20, box.center().y() - 10),
-                 SigninIcons::pixmap(SigninIcons::Kind::chevronDown, 20, theme.bodyMedium, devicePixelRatioF()));
+                 AppIcons::pixmap(AppIcons::Kind::chevronDown, 20, theme.bodyMedium, devicePixelRatioF()));
     p.setFont(branchFont(16, true));
     p.setPen(isEnabled() ? theme.onSurface : theme.bodyMedium);
     const QRectF textBox = box.adjusted(14 + iconSize + 12, 0, -48, 0);

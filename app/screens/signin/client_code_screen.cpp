@@ -2,13 +2,17 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/signin/branch_picker.h"
-#include "screens/signin/signin_icons.h"
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
-#include "ui/language_selector_widget.h"
 #include "state/pos_state.h"
 #include "state/sign_in_lockout.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/centered_card_page.h"
+#include "ui/kit/centred_line_edit.h"
+#include "ui/kit/emblem_badge.h"
+#include "ui/kit/error_box.h"
+#include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kButtonHeight = 54;
+constexpr int kButtonHeight = AppTheme::Size::control;
 
 QLabel* centredLabel(QWidget* parent, const char* name, bool wrap)
 {
@@ -40,7 +44,7 @@ QPushButton* busyButton(QWidget* parent, const char* name, BusySpinner** spinner
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* inner = new QHBoxLayout(button);
     inner->setContentsMargins(0, 0, 0, 0);
-    *spinner = new BusySpinner(24, Qt::white, button);
+    *spinner = new BusySpinner(AppTheme::Size::icon + 2, AppTheme::light().onBrand, button);
     inner->addWidget(*spinner, 0, Qt::AlignCenter);
     (*spinner)->hide();
     return button;
@@ -126,7 +130,7 @@ QWidget* ClientCodeScreen::_buildClientCodeForm()
     column->addLayout(topRow);
     column->addSpacing(6);
 
-    m_keyBadge = new EmblemBadge(SigninIcons::Kind::key, 84, true, form);
+    m_keyBadge = new EmblemBadge(AppIcons::Kind::key, 84, true, form);
     m_keyBadge->setObjectName(QStringLiteral("clientCodeBadge"));
     column->addWidget(m_keyBadge, 0, Qt::AlignHCenter);
     column->addSpacing(22);
@@ -173,7 +177,7 @@ QWidget* ClientCodeScreen::_buildBranchSelector()
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(0);
 
-    m_shopBadge = new EmblemBadge(SigninIcons::Kind::storefront, 84, true, step);
+    m_shopBadge = new EmblemBadge(AppIcons::Kind::storefront, 84, true, step);
     m_shopBadge->setObjectName(QStringLiteral("branchBadge"));
     column->addWidget(m_shopBadge, 0, Qt::AlignHCenter);
     column->addSpacing(22);
@@ -212,11 +216,9 @@ void ClientCodeScreen::rebuild()
     const bool locked = m_lockout->isLockedOut();
     m_cardPage->applyTheme(theme);
 
-    const QString titleSheet = QStringLiteral("font-size: 26px; font-weight: 700; color: %1;")
-                                   .arg(AppStyle::rgba(SigninColors::titleText(dark)));
-    const QString subtitleSheet =
-        QStringLiteral("font-size: 15px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium));
-    const QString buttonSheet = SigninStyle::button(SigninStyle::Button::primary, theme, kButtonHeight, 16);
+    const QString titleSheet = AppStyle::text(AppTheme::Type::headline, theme.title, AppTheme::Weight::bold);
+    const QString subtitleSheet = AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyMedium);
+    const QString buttonSheet = AppStyle::button(AppStyle::Button::primary, theme, kButtonHeight, AppTheme::Type::lead);
 
     // Code form
     m_keyBadge->setDark(dark);
@@ -225,16 +227,16 @@ void ClientCodeScreen::rebuild()
     m_codeSubtitle->setText(::tr(QStringLiteral("client_setup")));
     m_codeSubtitle->setStyleSheet(subtitleSheet);
     m_codeEntry->setPlaceholderText(::tr(QStringLiteral("client_code")));
-    m_codeEntry->setStyleSheet(SigninStyle::lineEdit(theme, 0, 56));
+    m_codeEntry->setStyleSheet(AppStyle::lineEdit(theme, 0, 56));
     QFont entryFont(QString::fromLatin1(AppFonts::family));
-    entryFont.setPixelSize(19);
+    entryFont.setPixelSize(AppTheme::Type::title);
     entryFont.setWeight(QFont::DemiBold);
     entryFont.setLetterSpacing(QFont::AbsoluteSpacing, m_codeEntry->text().isEmpty() ? 0 : 6);
     m_codeEntry->setFont(entryFont);
     m_codeEntry->setEnabled(!m_busy && !locked);
     m_codeError->applyTheme(theme);
     m_continue->setStyleSheet(buttonSheet);
-    m_continue->setText(m_busy ? QString() : SigninStyle::buttonLabel(::tr(QStringLiteral("continue_caps"))));
+    m_continue->setText(m_busy ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("continue_caps"))));
     m_continueSpinner->setVisible(m_busy);
     m_continue->setEnabled(!m_busy && !locked);
 
@@ -250,7 +252,7 @@ void ClientCodeScreen::rebuild()
         m_branchPicker->setCurrentValue(*m_selectedBranchId);
     m_branchError->applyTheme(theme);
     m_finalize->setStyleSheet(buttonSheet);
-    m_finalize->setText(m_busy ? QString() : SigninStyle::buttonLabel(::tr(QStringLiteral("finalize_setup"))));
+    m_finalize->setText(m_busy ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("finalize_setup"))));
     m_finalizeSpinner->setVisible(m_busy);
     m_finalize->setEnabled(!m_busy);
 

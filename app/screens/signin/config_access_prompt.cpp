@@ -1,10 +1,11 @@
 #include "screens/signin/config_access_prompt.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/signin_icons.h"
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/centred_line_edit.h"
+#include "ui/kit/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     setObjectName(QStringLiteral("configAccessPrompt"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(SigninStyle::dialogCard("ConfigAccessPrompt", theme));
+    setStyleSheet(AppStyle::dialogCard("ConfigAccessPrompt", theme));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 26, 28, 22);
@@ -28,19 +29,18 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(SigninIcons::pixmap(SigninIcons::Kind::lock, 24, SigninColors::accent(dark)));
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::lock, 24, theme.accent));
     titleRow->addWidget(icon);
     auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("accessPromptTitle"));
     title->setText(::tr(QStringLiteral("security_verification")));
-    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
     auto* text = new QLabel(::tr(QStringLiteral("enter_pin_access_config")), this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    text->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
     layout->addWidget(text);
 
     m_entry = new CentredLineEdit(this);
@@ -54,7 +54,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     codeFont.setPixelSize(24);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_entry->setFont(codeFont);
-    m_entry->setStyleSheet(SigninStyle::lineEdit(theme, 0, 56));
+    m_entry->setStyleSheet(AppStyle::lineEdit(theme, 0, 56));
     connect(m_entry, &QLineEdit::textEdited, this, &ConfigAccessPrompt::onEdited);
     layout->addWidget(m_entry);
 
@@ -62,17 +62,16 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     m_error->setObjectName(QStringLiteral("accessCodeError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500; color: %1;")
-                               .arg(AppStyle::rgba(dark ? SigninColors::dangerText(true) : SigninColors::danger())));
+    m_error->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.dangerInk, AppTheme::Weight::medium));
     m_error->hide();
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    m_cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     m_cancel->setObjectName(QStringLiteral("accessCodeCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 44, 14));
+    m_cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);

@@ -2,17 +2,20 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/signin/exit_confirm_dialog.h"
+#include "screens/signin/pin_display.h"
 #include "screens/signin/pin_keypad.h"
-#include "screens/signin/signin_icons.h"
-#include "screens/signin/signin_widgets.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_error.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
-#include "ui/language_selector_widget.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "state/sign_in_lockout.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/centered_card_page.h"
+#include "ui/kit/emblem_badge.h"
+#include "ui/kit/error_box.h"
+#include "ui/language_selector_widget.h"
+#include "ui/layer_stack.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -47,12 +50,16 @@ struct Sizing {
     int hint;
 };
 
+// The card keeps room for a two-line error box at every height, so 768 pixels (the low kiosk
+// screens) must hold the card with it: the 750 to 950 row is drawn with tighter gaps.
+using T = AppTheme;
 const Sizing kSizing[4] = {
-    {92, 30, 15, 26, 8, 64, 15, 28, 1.2, 14, 32, 12},
-    {80, 26, 14, 20, 6, 58, 15, 26, 1.6, 12, 28, 12},
-    {68, 22, 13, 14, 4, 52, 14, 24, 2.0, 10, 24, 11},
-    {0, 20, 13, 10, 3, 46, 13, 22, 2.5, 8, 20, 11},
+    {92, T::Type::display, T::Type::bodyStrong, 26, 8, 64, T::Type::bodyStrong, 28, 1.2, 14, 32, T::Type::small},
+    {72, T::Type::headline, T::Type::body, 12, 4, 56, T::Type::bodyStrong, 26, 1.6, 12, 24, T::Type::small},
+    {60, T::Type::titleLarge, T::Type::label, 10, 4, 52, T::Type::body, 24, 2.0, 10, 20, T::Type::caption},
+    {0, T::Type::title, T::Type::label, 8, 3, 46, T::Type::label, 22, 2.5, 8, 20, T::Type::caption},
 };
+constexpr int kErrorLines = 2;
 
 int tierFor(int height)
 {
@@ -108,9 +115,9 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
     m_exit = new QToolButton(card);
     m_exit->setObjectName(QStringLiteral("exitButton"));
     m_exit->setCursor(Qt::PointingHandCursor);
-    m_exit->setFixedSize(42, 42);
-    m_exit->setIconSize(QSize(22, 22));
-    m_exit->setIcon(QIcon(SigninIcons::pixmap(SigninIcons::Kind::power, 22, SigninColors::danger())));
+    m_exit->setFixedSize(T::Size::touch, T::Size::touch);
+    m_exit->setIconSize(QSize(T::Size::icon, T::Size::icon));
+    m_exit->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::power, T::Size::icon, AppTheme::light().danger)));
     topRow->addWidget(m_exit, 0, Qt::AlignRight | Qt::AlignVCenter);
     column->addLayout(topRow);
 
@@ -122,7 +129,7 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
     };
 
     addGap(); // 0: above the badge
-    m_badge = new EmblemBadge(SigninIcons::Kind::storefront, 80, true, card);
+    m_badge = new EmblemBadge(AppIcons::Kind::storefront, 80, true, card);
     m_badge->setObjectName(QStringLiteral("loginBadge"));
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
     addGap(); // 1: below the badge
@@ -145,6 +152,7 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
     m_error = new ErrorBox(card);
     m_error->setObjectName(QStringLiteral("loginError"));
     m_error->label()->setObjectName(QStringLiteral("loginErrorText"));
+    m_error->reserveLines(kErrorLines);
     column->addWidget(m_error);
     addGap(); // 5: large
 
@@ -188,7 +196,7 @@ void LoginScreen::applySizing()
     m_badge->setVisible(s.badge > 0);
     if (s.badge > 0)
         m_badge->setDiameter(s.badge);
-    const int gaps[] = {s.gapLarge, s.gapLarge, s.gapSmall, s.gapLarge, s.gapSmall + 6, s.gapLarge, s.gapLarge - 2};
+    const int gaps[] = {s.gapLarge, s.gapLarge, s.gapSmall, s.gapLarge, s.gapSmall, s.gapSmall, s.gapLarge - 2};
     for (int i = 0; i < m_gaps.size(); ++i)
         m_gaps[i]->setFixedHeight(gaps[i]);
     m_gaps[0]->setVisible(s.badge > 0);
@@ -207,22 +215,14 @@ void LoginScreen::rebuild()
     m_cardPage->applyTheme(theme);
     m_badge->setDark(dark);
     m_title->setText(::tr(QStringLiteral("app_title")));
-    m_title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
-                               .arg(s.title)
-                               .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    m_title->setStyleSheet(AppStyle::text(s.title, theme.title, T::Weight::bold));
     m_subtitle->setText(::tr(QStringLiteral("enter_pin")));
-    m_subtitle->setStyleSheet(
-        QStringLiteral("font-size: %1px; color: %2;").arg(s.subtitle).arg(AppStyle::rgba(theme.bodyMedium)));
+    m_subtitle->setStyleSheet(AppStyle::text(s.subtitle, theme.bodyMedium));
     m_hint->setText(::tr(QStringLiteral("long_press_settings_hint")));
-    m_hint->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
-                              .arg(s.hint)
-                              .arg(AppStyle::rgba(dark ? QColor(255, 255, 255, 110) : QColor::fromRgba(0xFF94A3B8))));
+    m_hint->setStyleSheet(AppStyle::text(s.hint, theme.faint));
     m_exit->setToolTip(::tr(QStringLiteral("exit_app")));
-    m_exit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 21px; }"
-                                         "QToolButton:hover { background: %3; }")
-                              .arg(AppStyle::rgba(SigninColors::dangerSoft(dark)),
-                                   AppStyle::rgba(SigninColors::dangerBorder(dark)),
-                                   AppStyle::rgba(dark ? QColor(239, 68, 68, 70) : QColor::fromRgba(0xFFFEE2E2))));
+    m_exit->setStyleSheet(AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover,
+                                                    T::Size::touch));
 
     // The countdown text follows the language too.
     if (m_lockout->isLockedOut())
@@ -231,8 +231,6 @@ void LoginScreen::rebuild()
     m_pinDisplay->present(int(m_pin.size()), m_isLoading, ::tr(QStringLiteral("enter_pin_hint")));
     m_error->applyTheme(theme);
     m_error->setMessage(m_errorMessage.value_or(QString()));
-    if (m_gaps.size() > 4)
-        m_gaps[4]->setVisible(m_errorMessage.has_value());
     m_keypad->setDark(dark);
     m_keypad->setEnabled(!m_lockout->isLockedOut());
 }

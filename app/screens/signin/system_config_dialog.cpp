@@ -1,11 +1,12 @@
 #include "screens/signin/system_config_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/signin_icons.h"
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
 #include "state/pos_state.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/emblem_badge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     setObjectName(QStringLiteral("systemConfigDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(SigninStyle::dialogCard("SystemConfigDialog", theme));
+    setStyleSheet(AppStyle::dialogCard("SystemConfigDialog", theme));
     setFixedWidth(500);
 
     auto* layout = new QVBoxLayout(this);
@@ -29,21 +30,19 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    auto* badge = new EmblemBadge(SigninIcons::Kind::settings, 40, false, this);
+    auto* badge = new EmblemBadge(AppIcons::Kind::settings, 40, false, this);
     badge->setDark(dark);
     titleRow->addWidget(badge);
     auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("systemConfigTitle"));
     title->setText(::tr(QStringLiteral("system_config")));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
     layout->addSpacing(22);
 
     auto* label = new QLabel(::tr(QStringLiteral("api_connection_string")), this);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(theme.bodyMedium)));
+    label->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium, AppTheme::Weight::bold));
     QFont labelFont = label->font();
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(labelFont);
@@ -54,7 +53,7 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     m_address->setObjectName(QStringLiteral("apiUrlInput"));
     m_address->setPlaceholderText(QStringLiteral("https://"));
     m_address->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_address->setStyleSheet(SigninStyle::lineEdit(theme, 15, 50));
+    m_address->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::bodyStrong, AppTheme::Size::touch + 2));
     connect(m_address, &QLineEdit::returnPressed, this, &SystemConfigDialog::save);
     connect(m_address, &QLineEdit::textEdited, this, [this] { m_error->hide(); });
     layout->addWidget(m_address);
@@ -62,8 +61,8 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("configError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500; color: %1; padding-top: 8px;")
-                               .arg(AppStyle::rgba(dark ? SigninColors::dangerText(true) : SigninColors::danger())));
+    m_error->setContentsMargins(0, AppTheme::Space::md, 0, 0);
+    m_error->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.dangerInk, AppTheme::Weight::medium));
     m_error->hide();
     layout->addWidget(m_error);
     layout->addSpacing(24);
@@ -71,16 +70,16 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("configCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 46, 14));
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
-    auto* save = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
+    auto* save = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
     save->setObjectName(QStringLiteral("configSave"));
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 46, 14));
+    save->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(save, &QPushButton::clicked, this, &SystemConfigDialog::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);

@@ -5,8 +5,8 @@
 #include "screens/signin/system_config_dialog.h"
 #include "screens/signin/waiting_dialog.h"
 #include "shell/toast_service.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "ui/layer_stack.h"
 
 #include <QApplication>
 #include <QEvent>

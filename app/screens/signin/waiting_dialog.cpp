@@ -1,8 +1,8 @@
 #include "screens/signin/waiting_dialog.h"
 
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
 
 #include <QVBoxLayout>
 
@@ -10,9 +10,9 @@ WaitingDialog::WaitingDialog(bool dark, QWidget* parent) : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("waitingDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("WaitingDialog { background: %1; border-radius: 20px; }")
-                      .arg(AppStyle::rgba(AppTheme::forMode(dark).card)));
+    setStyleSheet(AppStyle::box(QStringLiteral("WaitingDialog"), AppTheme::forMode(dark).card, AppTheme::forMode(dark).card, 0,
+                                AppTheme::Radius::dialog));
     auto* layout = new QVBoxLayout(this);
-    m_spinner = new BusySpinner(44, AppColors::brand(), this);
+    m_spinner = new BusySpinner(AppTheme::Size::touch, AppTheme::forMode(dark).accent, this);
     layout->addWidget(m_spinner, 0, Qt::AlignCenter);
 }

@@ -1,10 +1,10 @@
 #include "screens/tables/auto_arrange_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,10 +16,6 @@
 
 namespace {
 constexpr int choiceColumns = 3;
-
-QColor brandSoft(bool dark) { return dark ? QColor(99, 102, 241, 48) : QColor::fromRgba(0xFFEEF0FB); }
-QColor accent(bool dark) { return dark ? QColor::fromRgba(0xFF8B8FF0) : AppColors::brand(); }
-QColor outline(bool dark) { return dark ? QColor(255, 255, 255, 40) : QColor::fromRgba(0xFFCBD5E1); }
 
 QPixmap drawIcon(bool grid, int size, const QColor& color)
 {
@@ -51,47 +47,6 @@ QPixmap drawIcon(bool grid, int size, const QColor& color)
     return pixmap;
 }
 
-QString buttonLabel(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
-
-QString chipStyle(bool marked, const AppTheme& theme)
-{
-    const bool dark = theme.dark;
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 10px;"
-                          " min-height: 40px; max-height: 40px; padding: 0 12px; font-size: 14px; font-weight: %5; }"
-                          "QPushButton:hover { border-color: %6; }")
-        .arg(marked ? AppStyle::rgba(brandSoft(dark)) : QStringLiteral("transparent"),
-             AppStyle::rgba(marked ? accent(dark) : theme.bodyLarge))
-        .arg(marked ? 2 : 1)
-        .arg(AppStyle::rgba(marked ? accent(dark) : outline(dark)), marked ? QStringLiteral("700") : QStringLiteral("500"),
-             AppStyle::rgba(accent(dark)));
-}
-
-QString stepperStyle(const AppTheme& theme)
-{
-    const bool dark = theme.dark;
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                          " min-width: 40px; max-width: 40px; min-height: 40px; max-height: 40px;"
-                          " font-size: 22px; font-weight: 700; padding: 0; }"
-                          "QPushButton:disabled { background: %3; color: %4; }")
-        .arg(AppStyle::rgba(brandSoft(dark)), AppStyle::rgba(accent(dark)),
-             AppStyle::rgba(dark ? QColor(255, 255, 255, 14) : QColor::fromRgba(0xFFF1F5F9)),
-             AppStyle::rgba(dark ? QColor(255, 255, 255, 60) : QColor::fromRgba(0xFFCBD5E1)));
-}
-
-QString actionStyle(bool primary, const AppTheme& theme)
-{
-    const bool dark = theme.dark;
-    if (primary)
-        return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-                              " min-height: 46px; max-height: 46px; padding: 0 20px; font-size: 15px; font-weight: 600; }"
-                              "QPushButton:hover { background: %2; }")
-            .arg(AppStyle::rgba(AppColors::brand()), AppStyle::rgba(AppColors::createMaterialColor().value(600)));
-    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
-                          " min-height: 44px; max-height: 44px; padding: 0 20px; font-size: 15px; font-weight: 600; }"
-                          "QPushButton:hover { background: %3; }")
-        .arg(AppStyle::rgba(dark ? QColor(Qt::white) : theme.bodyLarge), AppStyle::rgba(outline(dark)),
-             AppStyle::rgba(dark ? QColor(255, 255, 255, 18) : QColor::fromRgba(0xFFF1F5F9)));
-}
 } // namespace
 
 AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
@@ -100,9 +55,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     setObjectName(QStringLiteral("autoArrangeDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(m_dark);
-    setStyleSheet(QStringLiteral("AutoArrangeDialog { background: %1; border-radius: 20px; border: 1px solid %2; }"
-                                 "QLabel { background: transparent; }")
-                      .arg(AppStyle::rgba(theme.card), AppStyle::rgba(m_dark ? QColor(255, 255, 255, 20) : theme.divider)));
+    setStyleSheet(AppStyle::dialogCard("AutoArrangeDialog", theme));
     setFixedWidth(560);
 
     auto* layout = new QVBoxLayout(this);
@@ -114,18 +67,17 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(drawIcon(true, 22, accent(m_dark)));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(AppStyle::rgba(brandSoft(m_dark))));
+    icon->setPixmap(drawIcon(true, AppTheme::Size::icon, theme.accent));
+    icon->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::dialog));
     titleRow->addWidget(icon);
     auto* title = new QLabel(::tr(QStringLiteral("auto_arrange_layout")), this);
-    title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(m_dark ? QColor(Qt::white) : theme.onSurface)));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
     auto* hint = new QLabel(::tr(QStringLiteral("select_tables_per_row_hint")), this);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    hint->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
     layout->addWidget(hint);
 
     auto* choices = new QGridLayout;
@@ -138,7 +90,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
         const int n = counts.at(i);
         const QString label = n == 0 ? ::tr(QStringLiteral("auto_default"))
                                      : QString::number(n) + QLatin1Char(' ') + ::tr(QStringLiteral("items_per_row"));
-        auto* chip = new QPushButton(buttonLabel(label), this);
+        auto* chip = new QPushButton(AppStyle::buttonLabel(label), this);
         chip->setObjectName(QStringLiteral("choice%1").arg(n));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, n] { setCount(n); });
@@ -149,21 +101,19 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                               .arg(AppStyle::rgba(m_dark ? QColor(255, 255, 255, 20) : theme.divider)));
+    divider->setStyleSheet(AppStyle::fill(theme.cardBorder));
     layout->addWidget(divider);
 
     auto* custom = new QHBoxLayout;
     custom->setSpacing(12);
     auto* customLabel = new QLabel(::tr(QStringLiteral("custom_count_colon")), this);
-    customLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;")
-                                   .arg(AppStyle::rgba(theme.bodyLarge)));
+    customLabel->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::semiBold));
     custom->addWidget(customLabel);
     custom->addStretch();
     m_minus = new QPushButton(QStringLiteral("\u2212"), this);
     m_minus->setObjectName(QStringLiteral("countMinus"));
     m_minus->setCursor(Qt::PointingHandCursor);
-    m_minus->setStyleSheet(stepperStyle(theme));
+    m_minus->setStyleSheet(AppStyle::roundStepper(theme, AppTheme::Size::touch - 8));
     connect(m_minus, &QPushButton::clicked, this, [this] {
         if (m_count >= 2)
             setCount(m_count - 1);
@@ -173,13 +123,12 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     m_countLabel->setObjectName(QStringLiteral("countValue"));
     m_countLabel->setAlignment(Qt::AlignCenter);
     m_countLabel->setMinimumWidth(72);
-    m_countLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: %1;")
-                                    .arg(AppStyle::rgba(m_dark ? QColor(Qt::white) : theme.onSurface)));
+    m_countLabel->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
     custom->addWidget(m_countLabel);
     m_plus = new QPushButton(QStringLiteral("+"), this);
     m_plus->setObjectName(QStringLiteral("countPlus"));
     m_plus->setCursor(Qt::PointingHandCursor);
-    m_plus->setStyleSheet(stepperStyle(theme));
+    m_plus->setStyleSheet(AppStyle::roundStepper(theme, AppTheme::Size::touch - 8));
     connect(m_plus, &QPushButton::clicked, this, [this] {
         // From "Auto" the steps start at a middling grid rather than at one table per row.
         if (m_count == 0)
@@ -194,18 +143,18 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
     actions->addStretch();
-    auto* cancel = new QPushButton(buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("arrangeCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(actionStyle(false, theme));
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(cancel);
-    auto* applyButton = new QPushButton(buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
+    auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
     applyButton->setObjectName(QStringLiteral("arrangeApply"));
     applyButton->setCursor(Qt::PointingHandCursor);
-    applyButton->setIcon(QIcon(drawIcon(false, 18, Qt::white)));
+    applyButton->setIcon(QIcon(drawIcon(false, AppTheme::Type::heading, theme.onBrand)));
     applyButton->setIconSize({18, 18});
-    applyButton->setStyleSheet(actionStyle(true, theme));
+    applyButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     actions->addWidget(applyButton);
     layout->addLayout(actions);
@@ -243,7 +192,7 @@ void AutoArrangeDialog::refresh()
     for (const auto& [n, chip] : m_choices) {
         const bool marked = n == m_count;
         chip->setProperty("marked", marked);
-        chip->setStyleSheet(chipStyle(marked, theme));
+        chip->setStyleSheet(AppStyle::markChip(marked, theme));
     }
     m_countLabel->setText(m_count == 0 ? ::tr(QStringLiteral("auto")) : QString::number(m_count));
     m_minus->setEnabled(m_count >= 2);

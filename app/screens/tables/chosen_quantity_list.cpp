@@ -1,7 +1,8 @@
 #include "screens/tables/chosen_quantity_list.h"
 
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/kinetic_scroll.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,16 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-QString stepButtonStyle(const AppTheme& theme)
-{
-    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; font-size: 18px; font-weight: 700; "
-                          "color: %2; background: transparent; } "
-                          "QPushButton:disabled { color: %3; border-color: %3; }")
-        .arg(AppStyle::rgba(theme.primary), AppStyle::rgba(theme.primary), AppStyle::rgba(theme.divider));
-}
-} // namespace
 
 double ChosenQuantityList::stepUp(double chosen, double available)
 {
@@ -34,13 +25,8 @@ void ChosenQuantityList::styleScrollArea(QScrollArea* area, const AppTheme& them
 {
     area->setFrameShape(QFrame::NoFrame);
     area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } "
-                                       "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; } "
-                                       "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; } "
-                                       "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; } "
-                                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; } "
-                                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-                            .arg(AppStyle::rgba(theme.divider)));
+    area->setStyleSheet(AppStyle::thinScrollBars(theme));
+    KineticScroll::enable(area);
 }
 
 QString ChosenQuantityList::shortQuantity(double quantity)
@@ -71,7 +57,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         if (i > 0) {
             auto* divider = new QFrame(body);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::rgba(theme.divider)));
+            divider->setStyleSheet(AppStyle::fill(theme.divider));
             rows->addWidget(divider);
         }
         auto* row = new QWidget(body);
@@ -84,7 +70,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         texts->setSpacing(2);
         auto* name = new QLabel(line.product.name, row);
         name->setWordWrap(true);
-        name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        name->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::semiBold));
         texts->addWidget(name);
         if (!line.selectedModifiers.isEmpty()) {
             QStringList names;
@@ -93,12 +79,12 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
             auto* modifiers = new QLabel(names.join(QStringLiteral(", ")), row);
             modifiers->setObjectName(QStringLiteral("lineModifiers%1").arg(i));
             modifiers->setWordWrap(true);
-            modifiers->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+            modifiers->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
             texts->addWidget(modifiers);
         }
         auto* available = new QLabel(availableText(line.quantity), row);
         available->setObjectName(QStringLiteral("lineAvailable%1").arg(i));
-        available->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+        available->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
         texts->addWidget(available);
         rowLayout->addLayout(texts, 1);
 
@@ -108,13 +94,13 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         value->setObjectName(QStringLiteral("lineChosen%1").arg(i));
         value->setAlignment(Qt::AlignCenter);
         value->setMinimumWidth(40);
-        value->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        value->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::bold));
         auto* plus = new QPushButton(QStringLiteral("+"), row);
         plus->setObjectName(QStringLiteral("linePlus%1").arg(i));
         for (QPushButton* button : {minus, plus}) {
             button->setFixedSize(32, 32);
             button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(stepButtonStyle(theme));
+            button->setStyleSheet(AppStyle::outlinedGlyphButton(theme, AppTheme::Radius::tile, AppTheme::Type::heading));
         }
         connect(minus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepDown(m_chosen[i])); });
         connect(plus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepUp(m_chosen[i], m_lines[i].quantity)); });

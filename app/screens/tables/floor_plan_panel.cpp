@@ -1,70 +1,30 @@
 #include "screens/tables/floor_plan_panel.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/signin_widgets.h"
 #include "screens/tables/auto_arrange_dialog.h"
+#include "screens/tables/floor_plan_canvas.h"
+#include "screens/tables/floor_plan_cover.h"
+#include "screens/tables/floor_plan_items.h"
 #include "screens/tables/merge_bar.h"
 #include "screens/tables/order_selection_dialog.h"
-#include "shell/app_theme.h"
+#include "screens/tables/table_list_card.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/fitted_label.h"
+#include "ui/kit/kinetic_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-#include <algorithm>
 
 namespace {
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-constexpr double kCanvasMargin = 16;
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
-TableLayoutInfo layoutOf(const PosState& state, int tableId)
-{
-    const auto it = state.tableLayouts.constFind(tableId);
-    if (it != state.tableLayouts.constEnd())
-        return *it;
-    // Drawn here until the table has a layout of its own; not stored.
-    TableLayoutInfo fallback;
-    fallback.tableId = tableId;
-    fallback.x = FloorTileGeometry::defaultX;
-    fallback.y = FloorTileGeometry::defaultY;
-    return fallback;
-}
-
-QList<TableModel> shownTables(const PosState& state)
-{
-    return state.selectedFloor ? state.selectedFloor->tables : QList<TableModel>{};
-}
-
-int openOrderCount(const PosState& state, int tableId) { return int(state.tableOrders.value(tableId).size()); }
-
-bool isHighlighted(const PosState& state, const TableModel& table)
-{
-    if (state.isMergingTables) {
-        if (state.isSelectingMergeTarget)
-            return state.mergeTargetTable && state.mergeTargetTable->id == table.id;
-        return std::any_of(state.mergeSourceTables.begin(), state.mergeSourceTables.end(),
-                           [&](const TableModel& t) { return t.id == table.id; });
-    }
-    return state.selectedTable && state.selectedTable->id == table.id;
-}
-
 // The chip or card that was tapped may be the one being replaced: it goes after its handler.
 void clearLayout(QLayout* layout)
 {
@@ -77,318 +37,18 @@ void clearLayout(QLayout* layout)
     }
 }
 
-QString billsText(int count) { return QString::number(count) + QStringLiteral(" Bills"); }
-
-// A table seen from above: a round or square top with four chairs.
-void drawTableGlyph(QPainter& p, const QRectF& box, bool round, const QColor& color)
+// A tool button in one tone: filled, or a soft wash of it.
+QString toneButton(const QColor& face, const QColor& ink, const QColor& border)
 {
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    const double s = std::min(box.width(), box.height());
-    const QPointF c = box.center();
-    const double top = s * 0.56;
-    const QRectF table(c.x() - top / 2, c.y() - top / 2, top, top);
-    const double chair = s * 0.16;
-    const double gap = s * 0.05;
-    p.drawRoundedRect(QRectF(c.x() - chair / 2, table.top() - gap - chair, chair, chair), chair / 3, chair / 3);
-    p.drawRoundedRect(QRectF(c.x() - chair / 2, table.bottom() + gap, chair, chair), chair / 3, chair / 3);
-    p.drawRoundedRect(QRectF(table.left() - gap - chair, c.y() - chair / 2, chair, chair), chair / 3, chair / 3);
-    p.drawRoundedRect(QRectF(table.right() + gap, c.y() - chair / 2, chair, chair), chair / 3, chair / 3);
-    if (round)
-        p.drawEllipse(table);
-    else
-        p.drawRoundedRect(table, s * 0.08, s * 0.08);
-    p.restore();
+    return AppStyle::toolButton(face, ink, border, AppTheme::Radius::medium, AppTheme::Size::touch - 2,
+                                AppTheme::Type::label);
 }
 
-QString buttonStyle(const QColor& face, const QColor& ink, const QColor& border)
+QString softButton(const QColor& tone)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; "
-                          "padding: 0 14px; min-height: 38px; font-size: 13px; font-weight: 600; }"
-                          "QPushButton:disabled { color: %4; }")
-        .arg(AppStyle::rgba(face), AppStyle::rgba(ink), AppStyle::rgba(border), AppStyle::rgba(withAlpha(ink, 0.4)));
+    return toneButton(AppTheme::tinted(tone, AppTheme::Tint::wash), tone, AppTheme::tinted(tone, AppTheme::Tint::edge));
 }
-
-// One table of the list: badge, name, status, the bills badge and the check when highlighted.
-class TableListCard : public QWidget {
-public:
-    TableListCard(PosState& state, const TableModel& table, QWidget* parent)
-        : QWidget(parent), m_state(state), m_table(table)
-    {
-        setObjectName(QStringLiteral("tableCard%1").arg(table.id));
-        setFixedHeight(76);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
-        const QColor status = FloorPlanPanel::statusColor(m_table.status);
-        const bool lit = isHighlighted(m_state, m_table);
-        const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(lit ? kGreen : withAlpha(status, 0.5), lit ? 2 : 1.2));
-        p.setBrush(lit ? withAlpha(kGreen, 0.12) : theme.card);
-        p.drawRoundedRect(card, 12, 12);
-
-        const bool round = layoutOf(m_state, m_table.id).shape == QLatin1String("Circle");
-        const QRectF badge(14, (height() - 48) / 2.0, 48, 48);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(lit ? kGreen : status, 0.15));
-        if (round)
-            p.drawEllipse(badge);
-        else
-            p.drawRoundedRect(badge, 8, 8);
-        drawTableGlyph(p, badge.adjusted(12, 12, -12, -12), round, lit ? kGreen : status);
-
-        QFont name = font();
-        name.setPixelSize(15);
-        name.setBold(true);
-        p.setFont(name);
-        p.setPen(theme.bodyLarge);
-        const double textLeft = badge.right() + 14;
-        p.drawText(QRectF(textLeft, 12, width() - textLeft - 60, 24), Qt::AlignLeft | Qt::AlignVCenter, m_table.name);
-        QFont small = font();
-        small.setPixelSize(12);
-        small.setBold(true);
-        p.setFont(small);
-        p.setPen(status);
-        const QString statusText = m_table.status;
-        p.drawText(QRectF(textLeft, 40, 140, 22), Qt::AlignLeft | Qt::AlignVCenter, statusText);
-        const int count = openOrderCount(m_state, m_table.id);
-        if (count >= 2) {
-            const double statusWidth = QFontMetricsF(small).horizontalAdvance(statusText);
-            const QString bills = billsText(count);
-            const QRectF chip(textLeft + statusWidth + 10, 41, QFontMetricsF(small).horizontalAdvance(bills) + 14, 20);
-            p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(kAmber, 0.18));
-            p.drawRoundedRect(chip, 10, 10);
-            p.setPen(kAmber);
-            p.drawText(chip, Qt::AlignCenter, bills);
-        }
-        if (lit) {
-            const QRectF check(width() - 44, (height() - 26) / 2.0, 26, 26);
-            p.setPen(Qt::NoPen);
-            p.setBrush(kGreen);
-            p.drawEllipse(check);
-            p.drawPixmap(check.adjusted(5, 5, -5, -5).toRect(),
-                         SigninIcons::pixmap(SigninIcons::Kind::check, 16, Qt::white));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            FloorPlanPanel::applyTapRule(m_state, m_table, this);
-    }
-
-private:
-    PosState& m_state;
-    TableModel m_table;
-};
-
-// A dimmed layer over the panel that takes every pointer event.
-class Cover : public QWidget {
-public:
-    explicit Cover(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoMousePropagation); }
-    double opacity = 0.65;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, int(255 * opacity)));
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-};
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Geometry
-
-QRectF FloorTileGeometry::place(const TableLayoutInfo& layout, double width, double height)
-{
-    const double w = tileWidth(layout.shape);
-    const double freeWidth = std::max(1.0, width - w);
-    const double freeHeight = std::max(1.0, height - tileHeight);
-    const double left = std::clamp(layout.x / 100.0 * freeWidth, 0.0, freeWidth);
-    const double top = std::clamp(layout.y / 100.0 * freeHeight, 0.0, freeHeight);
-    return {left, top, w, tileHeight};
-}
-
-QPointF FloorTileGeometry::percentOf(QPointF topLeft, const QString& shape, double width, double height)
-{
-    const double freeWidth = std::max(1.0, width - tileWidth(shape));
-    const double freeHeight = std::max(1.0, height - tileHeight);
-    return {std::clamp(topLeft.x() / freeWidth * 100.0, 0.0, 100.0),
-            std::clamp(topLeft.y() / freeHeight * 100.0, 0.0, 100.0)};
-}
-
-// ---------------------------------------------------------------------------------------------
-// Canvas
-
-FloorPlanCanvas::FloorPlanCanvas(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
-{
-    setObjectName(QStringLiteral("floorPlanCanvas"));
-    setMouseTracking(false);
-    setMinimumSize(200, 160);
-}
-
-QRectF FloorPlanCanvas::area() const
-{
-    return QRectF(rect()).adjusted(kCanvasMargin, kCanvasMargin, -kCanvasMargin, -kCanvasMargin);
-}
-
-QList<QPair<TableModel, QRectF>> FloorPlanCanvas::tiles() const
-{
-    QList<QPair<TableModel, QRectF>> out;
-    const QRectF room = area();
-    for (const TableModel& table : shownTables(m_state))
-        out.append({table, FloorTileGeometry::place(layoutOf(m_state, table.id), room.width(), room.height())});
-    return out;
-}
-
-QPointF FloorPlanCanvas::toPlan(QPointF widgetPoint) const
-{
-    return (widgetPoint - area().topLeft() - m_pan) / m_zoom;
-}
-
-std::optional<TableModel> FloorPlanCanvas::tableAt(QPointF widgetPoint) const
-{
-    const QPointF at = toPlan(widgetPoint);
-    const auto all = tiles();
-    for (auto it = all.crbegin(); it != all.crend(); ++it) { // the last drawn lies on top
-        if (it->second.contains(at))
-            return it->first;
-    }
-    return std::nullopt;
-}
-
-std::optional<QRectF> FloorPlanCanvas::tileRect(int tableId) const
-{
-    for (const auto& [table, tile] : tiles()) {
-        if (table.id == tableId)
-            return QRectF(area().topLeft() + m_pan + tile.topLeft() * m_zoom, tile.size() * m_zoom);
-    }
-    return std::nullopt;
-}
-
-void FloorPlanCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
-    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(theme.divider, 1));
-    p.setBrush(theme.card);
-    p.drawRoundedRect(frame, 16, 16);
-
-    QPainterPath clip;
-    clip.addRoundedRect(frame, 16, 16);
-    p.setClipPath(clip);
-    // A faint dot grid shows that the plan can be moved.
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(theme.bodyMedium, 0.18));
-    const double step = 28 * m_zoom;
-    const QPointF origin = area().topLeft() + m_pan;
-    for (double x = std::fmod(origin.x(), step); x < width(); x += step)
-        for (double y = std::fmod(origin.y(), step); y < height(); y += step)
-            p.drawEllipse(QPointF(x, y), 1.2, 1.2);
-
-    p.translate(origin);
-    p.scale(m_zoom, m_zoom);
-    const bool editing = m_state.isEditingTableLayout;
-    QFont nameFont = font();
-    nameFont.setPixelSize(14);
-    nameFont.setBold(true);
-    QFont lineFont = font();
-    lineFont.setPixelSize(11);
-    for (const auto& [table, tile] : tiles()) {
-        const TableLayoutInfo layout = layoutOf(m_state, table.id);
-        const bool round = layout.shape == QLatin1String("Circle");
-        const bool lit = isHighlighted(m_state, table);
-        const QColor status = FloorPlanPanel::statusColor(table.status);
-        const double radius = round ? 45 : 12;
-        QPen border(lit ? QColor(Qt::white) : status, 2);
-        if (editing)
-            border = QPen(kAmber, 2.5);
-        p.setPen(border);
-        p.setBrush(lit ? kGreen : withAlpha(status, 0.15));
-        p.drawRoundedRect(tile, radius, radius);
-
-        const QColor ink = lit ? QColor(Qt::white) : status;
-        drawTableGlyph(p, QRectF(tile.center().x() - 12, tile.top() + 12, 24, 24), round, ink);
-        p.setFont(nameFont);
-        p.setPen(lit ? QColor(Qt::white) : theme.bodyLarge);
-        p.drawText(QRectF(tile.left() + 4, tile.top() + 40, tile.width() - 8, 20), Qt::AlignCenter, table.name);
-        const int count = openOrderCount(m_state, table.id);
-        QFont second = lineFont;
-        QString text = table.status;
-        QColor secondInk = lit ? QColor(Qt::white) : status;
-        if (count >= 2) {
-            second.setBold(true);
-            text = billsText(count);
-            secondInk = lit ? QColor(Qt::white) : kAmber;
-        }
-        p.setFont(second);
-        p.setPen(secondInk);
-        p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, text);
-    }
-}
-
-void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
-{
-    m_pressAt = m_lastAt = event->position();
-    m_moved = false;
-    m_pressedTable = tableAt(event->position());
-    m_dragging = m_pressedTable && m_state.isEditingTableLayout;
-    if (m_dragging) {
-        const QRectF room = area();
-        m_dragStartTile = FloorTileGeometry::place(layoutOf(m_state, m_pressedTable->id), room.width(), room.height());
-    }
-}
-
-void FloorPlanCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPointF at = event->position();
-    if ((at - m_pressAt).manhattanLength() > 6)
-        m_moved = true;
-    if (m_dragging) {
-        const QRectF room = area();
-        const QString shape = layoutOf(m_state, m_pressedTable->id).shape;
-        const QPointF topLeft = m_dragStartTile.topLeft() + (at - m_pressAt) / m_zoom;
-        const QPointF percent = FloorTileGeometry::percentOf(topLeft, shape, room.width(), room.height());
-        m_state.updateTablePosition(m_pressedTable->id, percent.x(), percent.y());
-        update();
-    } else if (m_moved) {
-        m_pan += at - m_lastAt;
-        update();
-    }
-    m_lastAt = at;
-}
-
-void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent*)
-{
-    if (m_dragging) {
-        m_dragging = false;
-        m_state.saveTableLayoutsToPrefs(); // not awaited
-    } else if (!m_moved && m_pressedTable && !m_state.isEditingTableLayout) {
-        emit tableTapped(*m_pressedTable);
-    }
-    m_pressedTable.reset();
-}
-
-void FloorPlanCanvas::wheelEvent(QWheelEvent* event)
-{
-    const double before = m_zoom;
-    m_zoom = std::clamp(m_zoom * std::pow(1.1, event->angleDelta().y() / 120.0), 0.5, 2.5);
-    // Zoom about the pointer, so the table under it stays there.
-    const QPointF anchor = event->position() - area().topLeft();
-    m_pan = anchor - (anchor - m_pan) * (m_zoom / before);
-    update();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Panel
@@ -400,12 +60,7 @@ bool FloorPlanPanel::isShownFor(const PosState& state)
 
 QColor FloorPlanPanel::statusColor(const QString& status)
 {
-    const QString s = status.toLower();
-    if (s == QLatin1String("occupied"))
-        return kRed;
-    if (s == QLatin1String("billing"))
-        return kAmber;
-    return kGreen;
+    return AppTheme::light().tableStatus(status);
 }
 
 void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWidget* anchor)
@@ -450,9 +105,11 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    m_title = new QLabel(m_header);
+    m_title = new FittedLabel(AppTheme::Type::title, AppTheme::Type::small, m_header);
     m_title->setObjectName(QStringLiteral("floorPlanTitle"));
-    m_title->setMinimumWidth(40);
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
     header->addWidget(m_title, 10);
     header->addStretch(1); // keeps the buttons at the right when the title is left out
     m_mergeButton = new QPushButton(m_header);
@@ -460,18 +117,18 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_mergeButton->setCursor(Qt::PointingHandCursor);
     connect(m_mergeButton, &QPushButton::clicked, this, &FloorPlanPanel::onMerge);
     header->addWidget(m_mergeButton);
-    m_refreshSpinner = new BusySpinner(22, kGreen, m_header);
+    m_refreshSpinner = new BusySpinner(AppTheme::Size::icon, AppTheme::light().statusFree, m_header);
     header->addWidget(m_refreshSpinner);
     m_refreshButton = new QPushButton(QStringLiteral("\u21BB"), m_header);
     m_refreshButton->setObjectName(QStringLiteral("floorPlanRefresh"));
     m_refreshButton->setCursor(Qt::PointingHandCursor);
-    m_refreshButton->setFixedWidth(44);
+    m_refreshButton->setFixedWidth(AppTheme::Size::touch);
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { runRefresh(QPointer<PosState>(&m_state)); });
     header->addWidget(m_refreshButton);
     m_closeButton = new QPushButton(QStringLiteral("\u2715"), m_header);
     m_closeButton->setObjectName(QStringLiteral("floorPlanClose"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setFixedWidth(44);
+    m_closeButton->setFixedWidth(AppTheme::Size::touch);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.cancelChangeTable(); });
     header->addWidget(m_closeButton);
     outer->addWidget(m_header);
@@ -484,8 +141,9 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_chipScroll->setWidgetResizable(true);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_chipScroll->setFixedHeight(50);
-    m_chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_chipScroll->setFixedHeight(AppTheme::Size::touch + 2 * AppTheme::Space::xs + AppTheme::Space::xxs);
+    m_chipScroll->setStyleSheet(AppStyle::clearScrollArea());
+    KineticScroll::enable(m_chipScroll);
     m_chipRow = new QWidget;
     m_chipLayout = new QHBoxLayout(m_chipRow);
     m_chipLayout->setContentsMargins(0, 4, 0, 4);
@@ -523,7 +181,8 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_listScroll->setFrameShape(QFrame::NoFrame);
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_listScroll->setStyleSheet(AppStyle::clearScrollArea());
+    KineticScroll::enable(m_listScroll);
     m_list = new QWidget;
     auto* listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -536,8 +195,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     outer->addWidget(m_mergeBar);
 
     // The cover over everything while loading or after a failed visible refresh.
-    auto* cover = new Cover(this);
-    m_cover = cover;
+    m_cover = new FloorPlanCover(this);
     m_coverCard = new QFrame(m_cover);
     m_coverCard->setObjectName(QStringLiteral("floorPlanCoverCard"));
     m_coverCard->setAttribute(Qt::WA_StyledBackground);
@@ -545,14 +203,13 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     auto* card = new QVBoxLayout(m_coverCard);
     card->setContentsMargins(24, 22, 24, 22);
     card->setSpacing(12);
-    m_coverSpinner = new BusySpinner(36, AppColors::brand(), m_coverCard);
+    m_coverSpinner = new BusySpinner(AppTheme::Size::touch - 12, AppTheme::light().accent, m_coverCard);
     card->addWidget(m_coverSpinner, 0, Qt::AlignHCenter);
     auto* icon = new QLabel(m_coverCard);
     icon->setObjectName(QStringLiteral("floorPlanCoverIcon"));
     icon->setFixedSize(56, 56);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(SigninIcons::pixmap(SigninIcons::Kind::error, 30, kRed));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px;").arg(AppStyle::rgba(withAlpha(kRed, 0.12))));
+    m_coverIcon = icon;
     card->addWidget(icon, 0, Qt::AlignHCenter);
     m_coverTitle = new QLabel(m_coverCard);
     m_coverTitle->setAlignment(Qt::AlignCenter);
@@ -607,33 +264,22 @@ QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
 void FloorPlanPanel::rebuild()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
-    setStyleSheet(QStringLiteral("#floorPlanPanel { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
+    setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanPanel"), theme.pageBackground, theme.pageBackground, 0, 0));
 
     const bool merging = m_state.isMergingTables;
     const bool narrowPortrait = !showsTitle();
     m_title->setVisible(!narrowPortrait);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
-    const QString title = ::tr(merging ? QStringLiteral("dine_in_merge_title") : QStringLiteral("dine_in_select_floor_title"));
-    // Shrunk to fit rather than cut.
-    const int room = m_title->width();
-    while (room > 40 && titleFont.pixelSize() > 12 && QFontMetrics(titleFont).horizontalAdvance(title) > room) {
-        titleFont.setPixelSize(titleFont.pixelSize() - 1);
-        m_title->setFont(titleFont);
-    }
-    m_title->setText(title);
+    m_title->setColor(theme.bodyLarge);
+    m_title->setText(::tr(merging ? QStringLiteral("dine_in_merge_title") : QStringLiteral("dine_in_select_floor_title")));
 
     m_mergeButton->setText(merging ? QStringLiteral("\u2715  ") + ::tr(QStringLiteral("cancel_merge"))
                                    : QStringLiteral("\u29C9  ") + ::tr(QStringLiteral("merge_tables")));
-    m_mergeButton->setStyleSheet(merging ? buttonStyle(withAlpha(kRed, 0.12), kRed, withAlpha(kRed, 0.4))
-                                         : buttonStyle(withAlpha(kGreen, 0.12), kGreen, withAlpha(kGreen, 0.4)));
+    m_mergeButton->setStyleSheet(softButton(merging ? theme.statusOccupied : theme.statusFree));
     m_refreshSpinner->setVisible(m_state.isLoadingTables);
     m_refreshButton->setVisible(!m_state.isLoadingTables);
     m_refreshButton->setEnabled(!m_state.isLoadingTables);
-    const QString plain = buttonStyle(theme.card, theme.bodyLarge, theme.divider);
+    const QString plain = toneButton(theme.card, theme.bodyLarge, theme.divider);
+    const QString chosen = toneButton(theme.statusFree, theme.onBrand, theme.statusFree);
     m_refreshButton->setStyleSheet(plain);
     m_closeButton->setStyleSheet(plain);
 
@@ -645,14 +291,13 @@ void FloorPlanPanel::rebuild()
         autoText += QStringLiteral(" (%1/%2)").arg(m_state.tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
     m_autoButton->setStyleSheet(m_state.tableArrangementMode == QLatin1String("Auto")
-                                    ? buttonStyle(kGreen, Qt::white, kGreen)
+                                    ? chosen
                                     : plain);
     const bool editing = m_state.isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
-    m_editButton->setStyleSheet(editing ? buttonStyle(kAmber, Qt::white, kAmber)
-                                : m_state.tableArrangementMode == QLatin1String("Dragged")
-                                    ? buttonStyle(kGreen, Qt::white, kGreen)
-                                    : plain);
+    m_editButton->setStyleSheet(editing ? toneButton(theme.statusBilling, theme.onBrand, theme.statusBilling)
+                                : m_state.tableArrangementMode == QLatin1String("Dragged") ? chosen
+                                                                                           : plain);
 
     if (showsCanvas()) {
         m_body->setCurrentWidget(m_canvas);
@@ -666,15 +311,18 @@ void FloorPlanPanel::rebuild()
     const bool loading = m_state.isLoadingTables;
     const bool failed = !loading && m_state.tablesError.has_value();
     m_cover->setVisible(loading || failed);
-    static_cast<Cover*>(m_cover)->opacity = loading ? 0.65 : 0.85;
-    m_coverCard->setStyleSheet(QStringLiteral("#floorPlanCoverCard { background: %1; border-radius: 18px; border: 1px solid %2; }"
-                                              "QLabel { background: transparent; }")
-                                   .arg(AppStyle::rgba(theme.card),
-                                        AppStyle::rgba(failed ? withAlpha(kRed, 0.5) : theme.divider)));
+    m_cover->setShade(loading ? theme.coverBusy : theme.coverError);
+    m_coverCard->setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanCoverCard"), theme.card,
+                                             failed ? AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::half)
+                                                    : theme.divider,
+                                             1, AppTheme::Radius::dialog - 2));
+    m_coverIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::error, AppTheme::Size::touch / 2 + 6, theme.statusOccupied));
+    m_coverIcon->setStyleSheet(AppStyle::fill(AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::wash),
+                                              m_coverIcon->width() / 2));
     m_coverSpinner->setVisible(loading);
-    m_coverCard->findChild<QLabel*>(QStringLiteral("floorPlanCoverIcon"))->setVisible(failed);
-    m_coverTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
-    m_coverText->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    m_coverIcon->setVisible(failed);
+    m_coverTitle->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::bold));
+    m_coverText->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
     if (loading) {
         m_coverTitle->setText(::tr(QStringLiteral("refreshing_tables")));
         m_coverText->hide();
@@ -688,7 +336,7 @@ void FloorPlanPanel::rebuild()
         m_coverText->setText(shown);
         m_coverText->setVisible(!error.isEmpty());
         m_retryButton->setText(::tr(QStringLiteral("retry")));
-        m_retryButton->setStyleSheet(buttonStyle(AppColors::brand(), Qt::white, AppColors::brand()));
+        m_retryButton->setStyleSheet(toneButton(theme.primary, theme.onBrand, theme.primary));
         m_retryButton->show();
     }
     layoutCover();
@@ -713,11 +361,9 @@ void FloorPlanPanel::rebuildChips()
         auto* chip = new QPushButton(floor.name, m_chipRow);
         chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px; "
-                                           "padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 600; }")
-                                .arg(AppStyle::rgba(chosen ? AppColors::brand() : theme.card),
-                                     AppStyle::rgba(chosen ? QColor(Qt::white) : theme.bodyLarge),
-                                     AppStyle::rgba(chosen ? AppColors::brand() : theme.divider)));
+        chip->setStyleSheet(AppStyle::toolButton(chosen ? theme.primary : theme.card, chosen ? theme.onBrand : theme.bodyLarge,
+                                                 chosen ? theme.primary : theme.divider, AppTheme::Size::touch / 2,
+                                                 AppTheme::Size::touch - 2, AppTheme::Type::label));
         const FloorModel copy = floor;
         connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.selectFloor(copy); });
         m_chipLayout->addWidget(chip);
@@ -727,9 +373,20 @@ void FloorPlanPanel::rebuildChips()
 
 void FloorPlanPanel::rebuildList()
 {
+    // The cards read highlights and bills from the store as they paint: they are made again only
+    // when the tables themselves changed, so the list keeps its scroll place on every other change.
+    QString signature;
+    for (const TableModel& table : FloorPlanItems::shownTables(m_state))
+        signature += QString::number(table.id) + QLatin1Char(':') + table.name + QLatin1Char(':') + table.status + QLatin1Char(';');
+    if (m_list->property("signature").toString() == signature) {
+        for (QWidget* card : m_list->findChildren<TableListCard*>(QString(), Qt::FindDirectChildrenOnly))
+            card->update();
+        return;
+    }
+    m_list->setProperty("signature", signature);
     auto* layout = static_cast<QVBoxLayout*>(m_list->layout());
     clearLayout(layout);
-    for (const TableModel& table : shownTables(m_state))
+    for (const TableModel& table : FloorPlanItems::shownTables(m_state))
         layout->addWidget(new TableListCard(m_state, table, m_list));
     layout->addStretch();
 }

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "models/table_layout_info.h"
 #include "models/table_model.h"
 
-#include <QPointF>
 #include <QPointer>
-#include <QRectF>
 #include <QWidget>
-#include <optional>
 #include <qcorotask.h>
 
 class PosState;
@@ -17,56 +13,10 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class FloorPlanCanvas;
+class FloorPlanCover;
+class FittedLabel;
 class MergeBar;
-
-// Where a table's tile stands on the canvas: its layout's x/y percentages over the room the
-// canvas leaves once the tile's own size is taken off, so 100 % touches the far edge.
-struct FloorTileGeometry {
-    static constexpr double defaultX = 15;
-    static constexpr double defaultY = 15;
-    static double tileWidth(const QString& shape) { return shape == QLatin1String("Rectangle") ? 120 : 90; }
-    static constexpr double tileHeight = 90;
-    static QRectF place(const TableLayoutInfo& layout, double width, double height);
-    // The percentages a tile at `topLeft` stands for, each within 0..100.
-    static QPointF percentOf(QPointF topLeft, const QString& shape, double width, double height);
-};
-
-// The tables of the selected floor as a plan that can be panned and zoomed; in edit mode the
-// tiles are dragged to new places.
-class FloorPlanCanvas : public QWidget {
-    Q_OBJECT
-public:
-    explicit FloorPlanCanvas(PosState& state, QWidget* parent = nullptr);
-    // The tile of a table in widget coordinates (for tests and taps).
-    std::optional<QRectF> tileRect(int tableId) const;
-
-signals:
-    void tableTapped(const TableModel& table);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    QRectF area() const; // the room inside the canvas's margin, before pan and zoom
-    QList<QPair<TableModel, QRectF>> tiles() const; // unzoomed, relative to area()
-    QPointF toPlan(QPointF widgetPoint) const;
-    std::optional<TableModel> tableAt(QPointF widgetPoint) const;
-
-    PosState& m_state;
-    double m_zoom = 1.0;
-    QPointF m_pan;
-    // The press being followed: on a tile (a tap, or a drag in edit mode) or on the floor (a pan).
-    QPointF m_pressAt;
-    QPointF m_lastAt;
-    std::optional<TableModel> m_pressedTable;
-    QRectF m_dragStartTile;
-    bool m_moved = false;
-    bool m_dragging = false;
-};
 
 // The floor plan that covers the sale screen in Dine-in while no table is chosen or the table is
 // being changed: floor chips, the tables with their live status (plan or list), refresh, close,
@@ -100,7 +50,7 @@ private:
 
     PosState& m_state;
     QWidget* m_header = nullptr;
-    QLabel* m_title = nullptr;
+    FittedLabel* m_title = nullptr;
     QPushButton* m_mergeButton = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QWidget* m_refreshSpinner = nullptr;
@@ -116,7 +66,8 @@ private:
     QScrollArea* m_listScroll = nullptr;
     QWidget* m_list = nullptr;
     MergeBar* m_mergeBar = nullptr;
-    QWidget* m_cover = nullptr;
+    FloorPlanCover* m_cover = nullptr;
+    QLabel* m_coverIcon = nullptr;
     QWidget* m_coverCard = nullptr;
     QLabel* m_coverTitle = nullptr;
     QLabel* m_coverText = nullptr;

@@ -1,11 +1,11 @@
 #include "screens/tables/merge_bar.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,10 +51,8 @@ void MergeBar::refresh()
 {
     const bool dark = m_state.isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(QStringLiteral("#mergeBar { background: %1; border-top: 1px solid %2; }")
-                      .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.divider)));
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;")
-                               .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    setStyleSheet(AppStyle::topBar(QStringLiteral("#mergeBar"), theme));
+    m_title->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.title, AppTheme::Weight::bold));
 
     const bool target = m_state.isSelectingMergeTarget;
     QString status;
@@ -70,8 +68,8 @@ void MergeBar::refresh()
         } else {
             status = ::tr(QStringLiteral("select_source_tables"));
         }
-        m_textButton->setText(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))));
-        m_mainButton->setText(SigninStyle::buttonLabel(::tr(QStringLiteral("next_select_target"))));
+        m_textButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))));
+        m_mainButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("next_select_target"))));
         m_mainButton->setEnabled(chosen);
     } else {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_target")));
@@ -79,23 +77,18 @@ void MergeBar::refresh()
         status = chosen ? ::tr(QStringLiteral("consolidate_sources_into_target")) + QLatin1Char(' ')
                               + m_state.mergeTargetTable->name
                         : ::tr(QStringLiteral("select_target_table_hint"));
-        m_textButton->setText(SigninStyle::buttonLabel(::tr(QStringLiteral("back"))));
-        m_mainButton->setText(SigninStyle::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
+        m_textButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("back"))));
+        m_mainButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
         m_mainButton->setEnabled(chosen && !m_state.isMergeRunning);
     }
     m_textButton->setEnabled(!m_state.isMergeRunning);
     m_status->setText(status);
     m_status->setToolTip(status);
-    const QColor statusInk = chosen ? SigninColors::accent(dark) : theme.bodyMedium;
-    m_status->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: %1; color: %2;")
-                                .arg(chosen ? 600 : 400)
-                                .arg(AppStyle::rgba(statusInk)));
+    m_status->setStyleSheet(chosen ? AppStyle::text(AppTheme::Type::label, theme.accent, AppTheme::Weight::semiBold)
+                                   : AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
 
-    m_textButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 14px; "
-                                               "min-height: 44px; font-size: 15px; font-weight: 600; color: %1; }"
-                                               "QPushButton:disabled { color: %2; }")
-                                    .arg(AppStyle::rgba(SigninColors::accent(dark)), AppStyle::rgba(theme.bodyMedium)));
-    m_mainButton->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 44, 15));
+    m_textButton->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
+    m_mainButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme));
 
     setVisible(m_state.isMergingTables);
 }

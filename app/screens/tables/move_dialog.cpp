@@ -1,12 +1,11 @@
 #include "screens/tables/move_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/signin_widgets.h"
-#include "screens/tables/dialog_title_row.h"
 #include "screens/tables/chosen_quantity_list.h"
-#include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,23 +16,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kOccupied = QColor::fromRgba(0xFFEF4444);
-const QColor kBilling = QColor::fromRgba(0xFFF59E0B);
-const QColor kFree = QColor::fromRgba(0xFF10B981);
-
 bool isBusy(const QString& status)
 {
     return status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0
         || status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0;
-}
-
-QColor statusColor(const QString& status)
-{
-    if (status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0)
-        return kOccupied;
-    if (status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0)
-        return kBilling;
-    return kFree;
 }
 
 // A small table seen from the front: the top and two legs.
@@ -52,29 +38,9 @@ QIcon tableIcon(const QColor& color)
     return QIcon(pixmap);
 }
 
-QString chipStyle(const AppTheme& theme)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px; "
-                          "padding: 6px 14px; font-size: 14px; } "
-                          "QPushButton:checked { background: %4; color: %5; border-color: %4; font-weight: 600; }")
-        .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
-             AppStyle::rgba(theme.primary), AppStyle::rgba(theme.onPrimary));
-}
-
-QString tileStyle(const AppTheme& theme)
-{
-    QColor soft = theme.primary;
-    soft.setAlpha(28);
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; "
-                          "padding: 10px; font-size: 14px; font-weight: 600; } "
-                          "QPushButton:checked { background: %4; color: %5; border: 2px solid %5; }")
-        .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
-             AppStyle::rgba(soft), AppStyle::rgba(theme.primary));
-}
-
 QString headingStyle(const AppTheme& theme)
 {
-    return QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge));
+    return AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::bold);
 }
 
 void clearRow(QHBoxLayout* row)
@@ -112,7 +78,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(SigninStyle::dialogCard("MoveDialog", theme));
+    setStyleSheet(AppStyle::dialogCard("MoveDialog", theme));
     if (state.selectedFloor) {
         m_shownFloorId = state.selectedFloor->id;
         m_openedFloor = state.selectedFloor;
@@ -144,7 +110,10 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     layout->addWidget(m_tableScroll);
     m_noTables = new QLabel(::tr(QStringLiteral("no_other_tables_floor")), this);
     m_noTables->setObjectName(QStringLiteral("moveNoTables"));
-    m_noTables->setStyleSheet(QStringLiteral("font-size: 14px; font-style: italic; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    m_noTables->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
+    QFont noTablesFont = m_noTables->font();
+    noTablesFont.setItalic(true);
+    m_noTables->setFont(noTablesFont);
     layout->addWidget(m_noTables);
 
     auto* modeHeading = new QLabel(QStringLiteral("2. Select Move Mode"), this);
@@ -160,7 +129,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(52);
-        tile->setStyleSheet(tileStyle(theme));
+        tile->setStyleSheet(AppStyle::choiceTile(theme));
         tiles->addWidget(tile, 1);
     }
     connect(m_wholeTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(true); });
@@ -184,26 +153,25 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("moveWarning"));
     m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1; background: %2; "
-                                            "border-radius: 8px; padding: 8px 10px;")
-                                 .arg(AppStyle::rgba(kBilling.darker(dark ? 60 : 140)),
-                                      AppStyle::rgba(QColor(245, 158, 11, 36))));
+    m_warning->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, AppTheme::Type::label,
+                                                 AppTheme::Weight::semiBold, AppTheme::Radius::small,
+                                                 AppTheme::Space::md, AppTheme::Space::lg));
     layout->addWidget(m_warning);
     layout->addStretch();
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("moveCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 44, 14));
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    m_move = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
+    m_move = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
     m_move->setObjectName(QStringLiteral("moveConfirm"));
     m_move->setCursor(Qt::PointingHandCursor);
-    m_move->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 44, 14));
+    m_move->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_move);
     layout->addLayout(buttons);
@@ -242,7 +210,7 @@ void MoveDialog::rebuildFloorChips()
         chip->setCheckable(true);
         chip->setChecked(m_shownFloorId == floor.id);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(chipStyle(theme));
+        chip->setStyleSheet(AppStyle::choiceChip(theme));
         connect(chip, &QPushButton::clicked, this, [this, floor] { chooseFloor(floor); });
         m_floorRow->addWidget(chip);
         chip->show(); // at once, not when the layout gets round to it
@@ -267,10 +235,10 @@ void MoveDialog::rebuildTableChips()
         chip->setObjectName(QStringLiteral("moveTable%1").arg(table.id));
         chip->setCheckable(true);
         chip->setChecked(chosen);
-        chip->setIcon(tableIcon(chosen ? QColor(Qt::white) : statusColor(table.status)));
+        chip->setIcon(tableIcon(chosen ? theme.onBrand : theme.tableStatus(table.status)));
         chip->setIconSize(QSize(18, 18));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(chipStyle(theme));
+        chip->setStyleSheet(AppStyle::choiceChip(theme));
         connect(chip, &QPushButton::clicked, this, [this, table] { chooseTarget(table); });
         m_tableRow->addWidget(chip);
         chip->show();

@@ -2,12 +2,14 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/kinetic_scroll.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -25,11 +27,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kSpacing = 12;
-const QColor kGreen = QColor::fromRgba(0xFF10B981);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
-const QColor kGrey = QColor::fromRgba(0xFF9CA3AF);
-const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
 
 QString textOf(const Json& object, const char* key, const QString& fallback)
 {
@@ -51,18 +48,12 @@ bool hasLines(const Json& order)
     return it != order.end() && it->is_array() && !it->empty();
 }
 
-QColor tint(QColor colour, int alpha)
-{
-    colour.setAlpha(alpha);
-    return colour;
-}
-
 QLabel* badge(const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: %1; background: %2; "
-                                        "border-radius: 9px; padding: 2px 8px;")
-                             .arg(AppStyle::rgba(colour), AppStyle::rgba(tint(colour, 38))));
+    label->setStyleSheet(AppStyle::chipLabel(colour, AppTheme::tinted(colour, AppTheme::Tint::soft), AppTheme::Type::caption,
+                                             AppTheme::Weight::bold, AppTheme::Radius::small + 1, AppTheme::Space::xxs,
+                                             AppTheme::Space::md));
     return label;
 }
 
@@ -157,7 +148,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(SigninStyle::dialogCard("OrderPassListDialog", theme));
+    setStyleSheet(AppStyle::dialogCard("OrderPassListDialog", theme));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
@@ -166,18 +157,14 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     auto* titleRow = new QHBoxLayout;
     auto* title = new ElidedLabel(this);
     title->setText(::tr(QStringLiteral("unpaid_order_pass_invoices")));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                             .arg(AppStyle::rgba(SigninColors::titleText(dark))));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
     titleRow->addWidget(title, 1);
     auto* refreshButton = new QPushButton(QStringLiteral("\u21BB"), this);
     refreshButton->setObjectName(QStringLiteral("orderPassRefresh"));
     refreshButton->setToolTip(::tr(QStringLiteral("refresh")));
     refreshButton->setFixedSize(m_titleHeight, m_titleHeight);
     refreshButton->setCursor(Qt::PointingHandCursor);
-    refreshButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 20px; color: %1; "
-                       "background: transparent; } QPushButton:hover { background: %2; }")
-            .arg(AppStyle::rgba(theme.primary), AppStyle::rgba(theme.divider)));
+    refreshButton->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.divider, m_titleHeight, AppTheme::Type::title));
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     titleRow->addWidget(refreshButton);
     layout->addLayout(titleRow);
@@ -185,7 +172,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     m_body = new QStackedWidget(this);
     auto* spinnerPage = new QWidget(m_body);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    auto* spinner = new BusySpinner(40, theme.primary, spinnerPage);
+    auto* spinner = new BusySpinner(AppTheme::Size::touch - 8, theme.accent, spinnerPage);
     spinner->setObjectName(QStringLiteral("orderPassSpinner"));
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(spinnerPage);
@@ -194,7 +181,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     m_empty->setObjectName(QStringLiteral("orderPassEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    m_empty->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyMedium));
     m_body->addWidget(m_empty);
 
     m_scroll = new QScrollArea(m_body);
@@ -204,18 +191,19 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(AppStyle::clearScrollArea());
+    KineticScroll::enable(m_scroll);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    auto* close = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
+    auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
     m_close = close;
     close->setObjectName(QStringLiteral("orderPassClose"));
     close->setCursor(Qt::PointingHandCursor);
     close->setMinimumWidth(120);
-    close->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 42, 14));
+    close->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(close);
     layout->addLayout(actions);
@@ -342,7 +330,7 @@ void OrderPassListDialog::redraw()
     const bool dark = m_state.isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
+    mono.setPixelSize(AppTheme::Type::label);
     QList<QWidget*> cards;
     int index = 0;
     for (const Json& order : orders) {
@@ -352,9 +340,9 @@ void OrderPassListDialog::redraw()
         card->setObjectName(name);
         card->setAttribute(Qt::WA_StyledBackground);
         const QString status = textOf(order, "status", QStringLiteral("Pending"));
-        const QColor colour = status == QLatin1String("Billing") ? kGreen : kAmber;
-        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 2px solid %3; border-radius: 12px; }")
-                                .arg(name, AppStyle::rgba(tint(colour, dark ? 40 : 20)), AppStyle::rgba(colour)));
+        const QColor colour = status == QLatin1String("Billing") ? theme.statusFree : theme.statusBilling;
+        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, AppTheme::tinted(colour, AppTheme::Tint::wash), colour, 2,
+                                          AppTheme::Radius::control));
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(12, 10, 12, 10);
         body->setSpacing(4);
@@ -365,14 +353,14 @@ void OrderPassListDialog::redraw()
         statusBadge->setObjectName(QStringLiteral("statusBadge"));
         top->addWidget(statusBadge);
         const bool filled = hasLines(order);
-        auto* itemsBadge = badge(::tr(QString::fromLatin1(filled ? "items_header" : "empty_caps")), filled ? kBlue : kGrey,
+        auto* itemsBadge = badge(::tr(QString::fromLatin1(filled ? "items_header" : "empty_caps")), filled ? theme.statusInfo : theme.statusIdle,
                                  card);
         itemsBadge->setObjectName(QStringLiteral("itemsBadge"));
         top->addWidget(itemsBadge);
         top->addStretch();
         auto* time = new QLabel(timeOf(order), card);
         time->setObjectName(QStringLiteral("passTime"));
-        time->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+        time->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
         top->addWidget(time);
         body->addLayout(top);
 
@@ -380,21 +368,20 @@ void OrderPassListDialog::redraw()
         auto* number = new ElidedLabel(card);
         number->setObjectName(QStringLiteral("passOrderNumber"));
         number->setText(textOf(order, "orderNumber", QStringLiteral("N/A")));
-        number->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                                  .arg(AppStyle::rgba(theme.bodyLarge)));
+        number->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.bodyLarge, AppTheme::Weight::bold));
         body->addWidget(number);
 
         auto* bottom = new QHBoxLayout;
         auto* passCode = new QLabel(code, card);
         passCode->setObjectName(QStringLiteral("passCode"));
         passCode->setFont(mono);
-        passCode->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+        passCode->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
         bottom->addWidget(passCode);
         bottom->addStretch();
         auto* total = new QLabel(m_state.formatPrice(numberOf(order, "totalAmount", 0)), card);
         total->setObjectName(QStringLiteral("passTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        total->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppStyle::rgba(kRed)));
+        total->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.statusOccupied, AppTheme::Weight::bold));
         bottom->addWidget(total);
         body->addLayout(bottom);
         cards.append(card);

@@ -2,12 +2,12 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
-#include "screens/signin/signin_widgets.h"
-#include "screens/tables/dialog_title_row.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
+#include "ui/kit/kinetic_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +88,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(SigninStyle::dialogCard("OrderSelectionDialog", theme));
+    setStyleSheet(AppStyle::dialogCard("OrderSelectionDialog", theme));
     setFixedWidth(448);
 
     auto* layout = new QVBoxLayout(this);
@@ -103,49 +103,43 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(10);
-    const QColor green = QColor::fromRgba(0xFF10B981);
-    const QColor amber = QColor::fromRgba(0xFFF59E0B);
-    const QColor red = QColor::fromRgba(0xFFEF4444);
     for (const Json& order : orders) {
         const int id = int(numberOf(order, "id", 0));
         auto* card = new OrderCard(id, [this](int chosen) { choose(chosen); }, list);
         card->setObjectName(QStringLiteral("orderCard%1").arg(id));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#orderCard%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                .arg(id)
-                                .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.divider)));
+        card->setStyleSheet(AppStyle::box(QStringLiteral("#orderCard%1").arg(id), theme.card, theme.divider, 1,
+                                          AppTheme::Radius::control));
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(14, 12, 14, 12);
         body->setSpacing(6);
 
         auto* top = new QHBoxLayout;
         auto* number = new QLabel(QStringLiteral("#%1").arg(id), card);
-        number->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppStyle::rgba(green)));
+        number->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.statusFree, AppTheme::Weight::bold));
         top->addWidget(number);
         top->addStretch();
         const QString status = textOf(order, "status", QStringLiteral("Pending"));
-        const QColor chip = status == QLatin1String("Billing") ? amber : red;
-        QColor chipFill = chip;
-        chipFill.setAlpha(38);
+        const QColor chip = status == QLatin1String("Billing") ? theme.statusBilling : theme.statusOccupied;
         auto* statusChip = new QLabel(status, card);
-        statusChip->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1; background: %2; "
-                                                 "border-radius: 10px; padding: 3px 10px;")
-                                      .arg(AppStyle::rgba(chip), AppStyle::rgba(chipFill)));
+        statusChip->setStyleSheet(AppStyle::chipLabel(chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
+                                                      AppTheme::Weight::semiBold, AppTheme::Radius::medium,
+                                                      AppTheme::Space::xs - 1, AppTheme::Space::lg));
         top->addWidget(statusChip);
         body->addLayout(top);
 
         auto* summary = new QLabel(summaryOf(order), card);
         summary->setWordWrap(true);
-        summary->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+        summary->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
         body->addWidget(summary);
 
         auto* bottom = new QHBoxLayout;
         auto* totalLabel = new QLabel(::tr(QStringLiteral("total_colon")), card);
-        totalLabel->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        totalLabel->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyLarge));
         bottom->addWidget(totalLabel);
         bottom->addStretch();
         auto* total = new QLabel(totalOf(order), card);
-        total->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+        total->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::bold));
         bottom->addWidget(total);
         body->addLayout(bottom);
         cards->addWidget(card);
@@ -155,7 +149,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    KineticScroll::enable(scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The list shrinks to its cards and scrolls only when the window is too low for them.
     list->adjustSize();

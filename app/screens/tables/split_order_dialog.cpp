@@ -2,14 +2,13 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_rounding.h"
-#include "screens/signin/signin_widgets.h"
-#include "screens/tables/dialog_title_row.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "screens/tables/order_selection_dialog.h"
-#include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +27,7 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(SigninStyle::dialogCard("SplitOrderDialog", theme));
+    setStyleSheet(AppStyle::dialogCard("SplitOrderDialog", theme));
     setFixedSize(500, 550);
 
     auto* layout = new QVBoxLayout(this);
@@ -41,7 +40,7 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
 
     auto* description = new QLabel(::tr(QStringLiteral("split_order_desc")), this);
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
+    description->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
     layout->addWidget(description);
 
     m_list = new ChosenQuantityList(
@@ -55,34 +54,33 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::rgba(theme.divider)));
+    divider->setStyleSheet(AppStyle::fill(theme.divider));
     layout->addWidget(divider);
 
     auto* totalRow = new QHBoxLayout;
     auto* totalLabel = new QLabel(::tr(QStringLiteral("split_total_colon")), this);
-    totalLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(AppStyle::rgba(theme.bodyLarge)));
+    totalLabel->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::semiBold));
     totalRow->addWidget(totalLabel);
     totalRow->addStretch();
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("splitTotal"));
-    m_total->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                               .arg(AppStyle::rgba(SigninColors::accent(dark))));
+    m_total->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.accent, AppTheme::Weight::bold));
     totalRow->addWidget(m_total);
     layout->addLayout(totalRow);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("splitCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(SigninStyle::button(SigninStyle::Button::secondary, theme, 44, 14));
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    m_split = new QPushButton(SigninStyle::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
+    m_split = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
     m_split->setObjectName(QStringLiteral("splitConfirm"));
     m_split->setCursor(Qt::PointingHandCursor);
-    m_split->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 44, 14));
+    m_split->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_split, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_split);
     layout->addLayout(buttons);

@@ -5,7 +5,7 @@
 
 // The line icons of the sign-in pages and their dialogs, drawn with the painter so they take any
 // colour and stay sharp at any density.
-class SigninIcons {
+class AppIcons {
 public:
     enum class Kind { key, storefront, power, backspace, lock, settings, error, chevronDown, check };
 

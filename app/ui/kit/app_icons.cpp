@@ -1,4 +1,4 @@
-#include "screens/signin/signin_icons.h"
+#include "ui/kit/app_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -153,7 +153,7 @@ void drawCheck(QPainter& p, const QColor& c)
 }
 } // namespace
 
-QPixmap SigninIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
+QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
 {
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);

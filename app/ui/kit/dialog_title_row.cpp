@@ -1,8 +1,8 @@
-#include "screens/tables/dialog_title_row.h"
+#include "ui/kit/dialog_title_row.h"
 
-#include "screens/signin/signin_widgets.h"
-#include "shell/app_theme.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,7 +15,7 @@ QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const
     label->setText(title);
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
                              .arg(titlePixelSize)
-                             .arg(AppStyle::rgba(SigninColors::titleText(theme.dark))));
+                             .arg(AppStyle::rgba(AppTheme::forMode(theme.dark).title)));
     row->addWidget(label, 1);
     auto* close = new QPushButton(QStringLiteral("\u2715"), dialog);
     close->setObjectName(closeName);

@@ -1,0 +1,178 @@
+#include "screens/tables/floor_plan_canvas.h"
+
+#include "screens/tables/floor_plan_items.h"
+#include "screens/tables/floor_tile_geometry.h"
+#include "state/pos_state.h"
+#include "ui/kit/app_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kCanvasMargin = 16;
+} // namespace
+
+FloorPlanCanvas::FloorPlanCanvas(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("floorPlanCanvas"));
+    setMouseTracking(false);
+    setMinimumSize(200, 160);
+}
+
+QRectF FloorPlanCanvas::area() const
+{
+    return QRectF(rect()).adjusted(kCanvasMargin, kCanvasMargin, -kCanvasMargin, -kCanvasMargin);
+}
+
+QList<QPair<TableModel, QRectF>> FloorPlanCanvas::tiles() const
+{
+    QList<QPair<TableModel, QRectF>> out;
+    const QRectF room = area();
+    for (const TableModel& table : FloorPlanItems::shownTables(m_state))
+        out.append({table, FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, table.id), room.width(), room.height())});
+    return out;
+}
+
+QPointF FloorPlanCanvas::toPlan(QPointF widgetPoint) const
+{
+    return (widgetPoint - area().topLeft() - m_pan) / m_zoom;
+}
+
+std::optional<TableModel> FloorPlanCanvas::tableAt(QPointF widgetPoint) const
+{
+    const QPointF at = toPlan(widgetPoint);
+    const auto all = tiles();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) { // the last drawn lies on top
+        if (it->second.contains(at))
+            return it->first;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> FloorPlanCanvas::tileRect(int tableId) const
+{
+    for (const auto& [table, tile] : tiles()) {
+        if (table.id == tableId)
+            return QRectF(area().topLeft() + m_pan + tile.topLeft() * m_zoom, tile.size() * m_zoom);
+    }
+    return std::nullopt;
+}
+
+void FloorPlanCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(theme.divider, 1));
+    p.setBrush(theme.card);
+    p.drawRoundedRect(frame, 16, 16);
+
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 16, 16);
+    p.setClipPath(clip);
+    // A faint dot grid shows that the plan can be moved.
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::tinted(theme.bodyMedium, AppTheme::Tint::mark));
+    const double step = 28 * m_zoom;
+    const QPointF origin = area().topLeft() + m_pan;
+    for (double x = std::fmod(origin.x(), step); x < width(); x += step)
+        for (double y = std::fmod(origin.y(), step); y < height(); y += step)
+            p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+
+    p.translate(origin);
+    p.scale(m_zoom, m_zoom);
+    const bool editing = m_state.isEditingTableLayout;
+    QFont nameFont = font();
+    nameFont.setPixelSize(14);
+    nameFont.setBold(true);
+    QFont lineFont = font();
+    lineFont.setPixelSize(11);
+    for (const auto& [table, tile] : tiles()) {
+        const TableLayoutInfo layout = FloorPlanItems::layoutOf(m_state, table.id);
+        const bool round = layout.shape == QLatin1String("Circle");
+        const bool lit = FloorPlanItems::isHighlighted(m_state, table);
+        const QColor status = theme.tableStatus(table.status);
+        const double radius = round ? 45 : 12;
+        QPen border(lit ? theme.onBrand : status, 2);
+        if (editing)
+            border = QPen(theme.statusBilling, 2.5);
+        p.setPen(border);
+        p.setBrush(lit ? theme.statusFree : AppTheme::tinted(status, AppTheme::Tint::soft));
+        p.drawRoundedRect(tile, radius, radius);
+
+        const QColor ink = lit ? theme.onBrand : status;
+        FloorPlanItems::drawTableGlyph(p, QRectF(tile.center().x() - 12, tile.top() + 12, 24, 24), round, ink);
+        p.setFont(nameFont);
+        p.setPen(lit ? theme.onBrand : theme.bodyLarge);
+        p.drawText(QRectF(tile.left() + 4, tile.top() + 40, tile.width() - 8, 20), Qt::AlignCenter, table.name);
+        const int count = FloorPlanItems::openOrderCount(m_state, table.id);
+        QFont second = lineFont;
+        QString text = table.status;
+        QColor secondInk = lit ? theme.onBrand : status;
+        if (count >= 2) {
+            second.setBold(true);
+            text = FloorPlanItems::billsText(count);
+            secondInk = lit ? theme.onBrand : theme.statusBilling;
+        }
+        p.setFont(second);
+        p.setPen(secondInk);
+        p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, text);
+    }
+}
+
+void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
+{
+    m_pressAt = m_lastAt = event->position();
+    m_moved = false;
+    m_pressedTable = tableAt(event->position());
+    m_dragging = m_pressedTable && m_state.isEditingTableLayout;
+    if (m_dragging) {
+        const QRectF room = area();
+        m_dragStartTile = FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, m_pressedTable->id), room.width(), room.height());
+    }
+}
+
+void FloorPlanCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if ((at - m_pressAt).manhattanLength() > 6)
+        m_moved = true;
+    if (m_dragging) {
+        const QRectF room = area();
+        const QString shape = FloorPlanItems::layoutOf(m_state, m_pressedTable->id).shape;
+        const QPointF topLeft = m_dragStartTile.topLeft() + (at - m_pressAt) / m_zoom;
+        const QPointF percent = FloorTileGeometry::percentOf(topLeft, shape, room.width(), room.height());
+        m_state.updateTablePosition(m_pressedTable->id, percent.x(), percent.y());
+        update();
+    } else if (m_moved) {
+        m_pan += at - m_lastAt;
+        update();
+    }
+    m_lastAt = at;
+}
+
+void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent*)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        m_state.saveTableLayoutsToPrefs(); // not awaited
+    } else if (!m_moved && m_pressedTable && !m_state.isEditingTableLayout) {
+        emit tableTapped(*m_pressedTable);
+    }
+    m_pressedTable.reset();
+}
+
+void FloorPlanCanvas::wheelEvent(QWheelEvent* event)
+{
+    const double before = m_zoom;
+    m_zoom = std::clamp(m_zoom * std::pow(1.1, event->angleDelta().y() / 120.0), 0.5, 2.5);
+    // Zoom about the pointer, so the table under it stays there.
+    const QPointF anchor = event->position() - area().topLeft();
+    m_pan = anchor - (anchor - m_pan) * (m_zoom / before);
+    update();
+}

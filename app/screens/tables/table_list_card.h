@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/table_model.h"
+
+#include <QWidget>
+
+class PosState;
+
+// One table of the list: badge, name, status, the bills badge and the check when highlighted.
+class TableListCard : public QWidget {
+public:
+    TableListCard(PosState& state, const TableModel& table, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    PosState& m_state;
+    TableModel m_table;
+};

@@ -1,0 +1,261 @@
+#include "ui/kit/app_style.h"
+
+using T = AppTheme;
+
+QString AppStyle::rgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QPalette AppStyle::palette(const AppTheme& t)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, t.pageBackground);
+    p.setColor(QPalette::WindowText, t.onBackground);
+    p.setColor(QPalette::Base, t.inputFill);
+    p.setColor(QPalette::AlternateBase, t.card);
+    p.setColor(QPalette::Text, t.onSurface);
+    p.setColor(QPalette::Button, t.surface);
+    p.setColor(QPalette::ButtonText, t.onSurface);
+    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::HighlightedText, t.onBrand);
+    p.setColor(QPalette::ToolTipBase, t.surface);
+    p.setColor(QPalette::ToolTipText, t.onSurface);
+    p.setColor(QPalette::PlaceholderText, t.bodyMedium);
+    p.setColor(QPalette::Link, t.primary);
+    return p;
+}
+
+QString AppStyle::styleSheet(const AppTheme& t)
+{
+    const QString brand = rgba(t.primary);
+    return QStringLiteral(
+               "* { font-family: '%1'; }"
+               "QWidget#page { background: %2; }"
+               "QLabel { color: %3; }"
+               "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+               "  background: %4; border: 1px solid %5; border-radius: %12px; padding: 8px 10px; color: %6; }"
+               "QLineEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %7; }"
+               "QPushButton { background: %7; color: %11; border: none; border-radius: %12px; padding: 10px 18px;"
+               "  font-weight: 600; }"
+               "QPushButton:disabled { background: %8; color: %9; }"
+               "QPushButton[flat=\"true\"] { background: transparent; color: %7; }"
+               "QCheckBox::indicator:checked { background: %7; border: 1px solid %7; border-radius: 3px; }"
+               "QFrame#card, ModalDialog { background: %10; border-radius: %13px; }"
+               "QToolTip { background: %10; color: %6; border: 1px solid %5; }")
+        .arg(t.fontFamily, rgba(t.pageBackground), rgba(t.bodyLarge), rgba(t.inputFill), rgba(t.inputOutline),
+             rgba(t.onSurface), brand, rgba(t.divider), rgba(t.bodyMedium))
+        .arg(rgba(t.card), rgba(t.onBrand))
+        .arg(T::Radius::small)
+        .arg(T::Radius::tile);
+}
+
+QString AppStyle::button(Button kind, const AppTheme& theme, int height, int fontPixelSize)
+{
+    QString face, ink, border, hover, pressed;
+    switch (kind) {
+    case Button::primary:
+        face = rgba(theme.primary);
+        ink = rgba(theme.onBrand);
+        border = face;
+        hover = rgba(theme.brandHover);
+        pressed = rgba(theme.brandPressed);
+        break;
+    case Button::danger:
+        face = rgba(theme.danger);
+        ink = rgba(theme.onBrand);
+        border = face;
+        hover = rgba(theme.dangerHover);
+        pressed = rgba(theme.dangerPressed);
+        break;
+    case Button::secondary:
+        face = QStringLiteral("transparent");
+        ink = rgba(theme.dark ? theme.title : theme.bodyLarge);
+        border = rgba(theme.outline);
+        hover = rgba(theme.hover);
+        pressed = rgba(theme.pressed);
+        break;
+    }
+    const bool quiet = kind == Button::secondary;
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %10px;"
+                          " min-height: %6px; max-height: %6px; padding: 0 18px; font-size: %7px; font-weight: 600; }"
+                          "QPushButton:hover { background: %4; }"
+                          "QPushButton:pressed { background: %5; }"
+                          "QPushButton:disabled { background: %8; border-color: %8; color: %9; }")
+        .arg(face, ink, border, hover, pressed)
+        .arg(height - 2)
+        .arg(fontPixelSize)
+        .arg(quiet ? QStringLiteral("transparent") : rgba(theme.disabledFace),
+             quiet ? rgba(theme.bodyMedium) : rgba(theme.disabledInk))
+        .arg(T::Radius::control);
+}
+
+QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
+                             int fontPixelSize)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %5px; "
+                          "padding: 0 14px; min-height: %6px; font-size: %7px; font-weight: 600; }"
+                          "QPushButton:disabled { color: %4; }")
+        .arg(rgba(face), rgba(ink), rgba(border), rgba(T::tinted(ink, T::Tint::edge)))
+        .arg(radius)
+        .arg(height)
+        .arg(fontPixelSize);
+}
+
+QString AppStyle::textButton(const AppTheme& theme, int height, int fontPixelSize)
+{
+    return QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 14px; "
+                          "min-height: %3px; font-size: %4px; font-weight: 600; color: %1; }"
+                          "QPushButton:disabled { color: %2; }")
+        .arg(rgba(theme.accent), rgba(theme.bodyMedium))
+        .arg(height)
+        .arg(fontPixelSize);
+}
+
+QString AppStyle::glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize)
+{
+    return QStringLiteral("QPushButton { border: none; border-radius: %3px; font-size: %4px; color: %1; "
+                          "background: transparent; } QPushButton:hover { background: %2; }")
+        .arg(rgba(ink), rgba(hover))
+        .arg(diameter / 2)
+        .arg(fontPixelSize);
+}
+
+QString AppStyle::roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter)
+{
+    return QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %4px; }"
+                          "QToolButton:hover { background: %3; }")
+        .arg(rgba(face), rgba(border), rgba(hover))
+        .arg(diameter / 2);
+}
+
+QString AppStyle::outlinedGlyphButton(const AppTheme& theme, int radius, int fontPixelSize)
+{
+    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %3px; font-size: %4px; font-weight: 700; "
+                          "color: %1; background: transparent; } "
+                          "QPushButton:disabled { color: %2; border-color: %2; }")
+        .arg(rgba(theme.primary), rgba(theme.divider))
+        .arg(radius)
+        .arg(fontPixelSize);
+}
+
+QString AppStyle::choiceChip(const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
+                          "padding: 6px 14px; font-size: %7px; } "
+                          "QPushButton:checked { background: %4; color: %5; border-color: %4; font-weight: 600; }")
+        .arg(rgba(theme.card), rgba(theme.bodyLarge), rgba(theme.divider), rgba(theme.primary), rgba(theme.onBrand))
+        .arg(T::Size::touch / 2)
+        .arg(T::Type::body);
+}
+
+QString AppStyle::choiceTile(const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
+                          "padding: 10px; font-size: %7px; font-weight: 600; } "
+                          "QPushButton:checked { background: %4; color: %5; border: 2px solid %5; }")
+        .arg(rgba(theme.card), rgba(theme.bodyLarge), rgba(theme.divider), rgba(theme.brandSoft), rgba(theme.accent))
+        .arg(T::Radius::medium)
+        .arg(T::Type::body);
+}
+
+QString AppStyle::markChip(bool marked, const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %7px;"
+                          " min-height: %8px; max-height: %8px; padding: 0 12px; font-size: %9px; font-weight: %5; }"
+                          "QPushButton:hover { border-color: %6; }")
+        .arg(marked ? rgba(theme.brandSoft) : QStringLiteral("transparent"), rgba(marked ? theme.accent : theme.bodyLarge))
+        .arg(marked ? 2 : 1)
+        .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
+             rgba(theme.accent))
+        .arg(T::Radius::medium)
+        .arg(T::Size::touch - 2)
+        .arg(T::Type::body);
+}
+
+QString AppStyle::roundStepper(const AppTheme& theme, int diameter)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"
+                          " min-width: %6px; max-width: %6px; min-height: %6px; max-height: %6px;"
+                          " font-size: %7px; font-weight: 700; padding: 0; }"
+                          "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(rgba(theme.brandSoft), rgba(theme.accent), rgba(theme.hover), rgba(theme.outline))
+        .arg(diameter / 2)
+        .arg(diameter)
+        .arg(T::Type::titleLarge);
+}
+
+QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
+{
+    // Without a size the entry keeps its own font (entries with letter spacing set it themselves).
+    const QString size = fontPixelSize > 0 ? QStringLiteral(" font-size: %1px;").arg(fontPixelSize) : QString();
+    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %8px;"
+                          " padding: 0 14px; min-height: %5px; max-height: %5px;%6"
+                          " selection-background-color: %4; lineedit-password-character: 8226; }"
+                          "QLineEdit:focus { border: 2px solid %4; }"
+                          "QLineEdit:disabled { color: %7; }")
+        .arg(rgba(theme.inputFill), rgba(theme.onSurface), rgba(theme.outline), rgba(theme.accent))
+        .arg(height - 4)
+        .arg(size)
+        .arg(rgba(theme.bodyMedium))
+        .arg(T::Radius::control);
+}
+
+QString AppStyle::dialogCard(const char* className, const AppTheme& theme)
+{
+    return box(QString::fromLatin1(className), theme.card, theme.cardBorder, 1, T::Radius::dialog);
+}
+
+QString AppStyle::box(const QString& selector, const QColor& face, const QColor& border, int borderWidth, int radius)
+{
+    return QStringLiteral("%1 { background: %2; border-radius: %4px; border: %5px solid %3; }"
+                          "QLabel { background: transparent; }")
+        .arg(selector, rgba(face), rgba(border))
+        .arg(radius)
+        .arg(borderWidth);
+}
+
+QString AppStyle::text(int pixelSize, const QColor& color, int weight)
+{
+    return QStringLiteral("font-size: %1px; font-weight: %2; color: %3;").arg(pixelSize).arg(weight).arg(rgba(color));
+}
+
+QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
+                            int vertical, int horizontal)
+{
+    return QStringLiteral("font-size: %3px; font-weight: %4; color: %1; background: %2; border-radius: %5px; "
+                          "padding: %6px %7px;")
+        .arg(rgba(ink), rgba(fill))
+        .arg(pixelSize)
+        .arg(weight)
+        .arg(radius)
+        .arg(vertical)
+        .arg(horizontal);
+}
+
+QString AppStyle::topBar(const QString& selector, const AppTheme& theme)
+{
+    return QStringLiteral("%1 { background: %2; border-top: 1px solid %3; }")
+        .arg(selector, rgba(theme.card), rgba(theme.divider));
+}
+
+QString AppStyle::fill(const QColor& color, int radius)
+{
+    return QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(color)).arg(radius);
+}
+
+QString AppStyle::clearScrollArea()
+{
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+}
+
+QString AppStyle::thinScrollBars(const AppTheme& theme)
+{
+    return QStringLiteral("QScrollArea { background: transparent; } "
+                          "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; } "
+                          "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; } "
+                          "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; } "
+                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; } "
+                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(rgba(theme.divider));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/kit/app_theme.h"
+
+#include <QPalette>
+#include <QString>
+
+// Turns the style source into what Qt widgets understand: the frame's palette and style sheet,
+// and the style sheets of the kit's buttons, entries, cards, labels and scroll areas. Screens
+// ask here rather than writing a style sheet of their own.
+class AppStyle {
+public:
+    static QPalette palette(const AppTheme& theme);
+    static QString styleSheet(const AppTheme& theme);
+    static QString rgba(const QColor& c);
+
+    enum class Button { primary, secondary, danger };
+    static QString button(Button kind, const AppTheme& theme, int height = AppTheme::Size::touch,
+                          int fontPixelSize = AppTheme::Type::bodyStrong);
+    // A small button of one face, ink and border, as in tool rows (pressed-state free).
+    static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
+                              int height, int fontPixelSize);
+    // A button with no frame whose text is the action, in the accent colour.
+    static QString textButton(const AppTheme& theme, int height, int fontPixelSize);
+    // A round button holding one glyph, e.g. a close mark.
+    static QString glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize);
+    // A round tool button holding an icon, on a soft face with a hairline border.
+    static QString roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter);
+    // A button framed in the brand colour holding one glyph, such as a stepper's plus or minus.
+    static QString outlinedGlyphButton(const AppTheme& theme, int radius, int fontPixelSize);
+    // A chip that can be chosen: a quiet card until checked, then filled with the brand colour.
+    static QString choiceChip(const AppTheme& theme);
+    // A large choice tile: a card until checked, then tinted and framed in the brand colour.
+    static QString choiceTile(const AppTheme& theme);
+    // A choice among a few, framed in the accent colour while marked.
+    static QString markChip(bool marked, const AppTheme& theme);
+    // A round plus or minus button of a stepper.
+    static QString roundStepper(const AppTheme& theme, int diameter);
+    static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);
+    // A dialog's card; `className` is its class name as the style sheet selects it.
+    static QString dialogCard(const char* className, const AppTheme& theme);
+    // A framed box selected by `selector` ("#name" or a class name); its labels stay clear.
+    static QString box(const QString& selector, const QColor& face, const QColor& border, int borderWidth, int radius);
+    // A label's type size, weight and colour.
+    static QString text(int pixelSize, const QColor& color, int weight = AppTheme::Weight::regular);
+    // A label on a tinted pill: a badge or a status chip.
+    static QString chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
+                             int vertical, int horizontal);
+    // A bar across the foot of a panel: the card colour with a hairline above.
+    static QString topBar(const QString& selector, const AppTheme& theme);
+    // A plain fill, for dividers and round icon backs.
+    static QString fill(const QColor& color, int radius = 0);
+    // A scroll area that shows its parent's background.
+    static QString clearScrollArea();
+    // A scroll area with thin bars that keep out of the way of touch.
+    static QString thinScrollBars(const AppTheme& theme);
+    // A translated text as a button label: "&" is shown, not taken as a shortcut mark.
+    static QString buttonLabel(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+};

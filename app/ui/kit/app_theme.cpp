@@ -1,0 +1,172 @@
+#include "ui/kit/app_theme.h"
+
+namespace {
+QColor argb(QRgb value) { return QColor::fromRgba(value); }
+QColor white(int alpha) { return QColor(255, 255, 255, alpha); }
+QColor slate(int alpha) { return QColor(15, 23, 42, alpha); }
+QColor black(int alpha) { return QColor(0, 0, 0, alpha); }
+
+// What both themes share: the brand, danger and status colours and the layers.
+void fillCommon(AppTheme& t)
+{
+    const auto swatch = AppColors::createMaterialColor();
+    t.primary = AppColors::brand();
+    t.secondary = AppColors::brand();
+    t.onBrand = Qt::white;
+    t.brandHover = swatch.value(600);
+    t.brandPressed = swatch.value(700);
+    t.brandLight = swatch.value(400);
+    t.danger = argb(0xFFDC2626);
+    t.dangerHover = argb(0xFFB91C1C);
+    t.dangerPressed = argb(0xFF991B1B);
+    t.statusFree = argb(0xFF10B981);
+    t.statusBilling = argb(0xFFF59E0B);
+    t.statusOccupied = argb(0xFFEF4444);
+    t.statusIdle = argb(0xFF9CA3AF);
+    t.statusInfo = argb(0xFF3B82F6);
+    t.warningSoft = QColor(245, 158, 11, 36);
+    t.scrim = black(138);
+    t.veil = black(217);
+    t.coverBusy = black(166);
+    t.coverError = black(217);
+    t.notice = QColor(0x1E, 0x29, 0x3B, 0xF2);
+    t.noticeMuted = white(179);
+}
+} // namespace
+
+QColor AppTheme::tinted(QColor color, Tint strength)
+{
+    switch (strength) {
+    case Tint::wash: color.setAlphaF(0.12); break;
+    case Tint::soft: color.setAlphaF(0.15); break;
+    case Tint::mark: color.setAlphaF(0.18); break;
+    case Tint::edge: color.setAlphaF(0.4); break;
+    case Tint::half: color.setAlphaF(0.5); break;
+    }
+    return color;
+}
+
+QColor AppTheme::tableStatus(const QString& status) const
+{
+    if (status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0)
+        return statusOccupied;
+    if (status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0)
+        return statusBilling;
+    return statusFree;
+}
+
+const AppTheme& AppTheme::light()
+{
+    static const AppTheme theme = [] {
+        AppTheme t;
+        fillCommon(t);
+        t.dark = false;
+        t.pageBackground = argb(0xFFF1F5F9);
+        t.onPrimary = Qt::white;
+        t.onSecondary = Qt::black;
+        t.error = argb(0xFFB00020);
+        t.onError = Qt::white;
+        t.surface = Qt::white;
+        t.onSurface = Qt::black;
+        t.background = argb(0xFFF1F5F9);
+        t.onBackground = Qt::black;
+        t.card = Qt::white;
+        t.divider = argb(0xFFE2E8F0);
+        t.bodyLarge = argb(0xFF334155);
+        t.bodyMedium = argb(0xFF64748B);
+        t.titleBarBackground = Qt::white;
+        t.titleBarForeground = argb(0xFF0F172A);
+        t.inputFill = argb(0xFFF8FAFC);
+        t.inputOutline = argb(0xFFE2E8F0);
+
+        t.title = argb(0xFF0F172A);
+        t.faint = argb(0xFF94A3B8);
+        t.accent = AppColors::brand();
+        t.brandSoft = argb(0xFFEEF0FB);
+        t.outline = argb(0xFFCBD5E1);
+        t.outlineStrong = argb(0xFF94A3B8);
+        t.cardBorder = t.divider;
+        t.hover = argb(0xFFF1F5F9);
+        t.pressed = argb(0xFFE2E8F0);
+        t.rowHover = slate(10);
+        t.disabledFace = argb(0xFFCBD5E1);
+        t.disabledInk = Qt::white;
+        t.raised = argb(0xFFF8FAFC);
+        t.raisedHover = argb(0xFFF1F2FA);
+        t.raisedPressed = argb(0xFFE4E5F4);
+        t.raisedBorder = t.divider;
+        t.popup = t.surface;
+        t.popupBorder = t.divider;
+        t.dangerInk = t.danger;
+        t.liftShadow = slate(14);
+        t.cardShadow = slate(30);
+        t.popupShadow = black(4);
+        t.scrollHandle = slate(50);
+        t.dangerSoft = argb(0xFFFEF2F2);
+        t.dangerSoftHover = argb(0xFFFEE2E2);
+        t.dangerSoftPressed = argb(0xFFFEE2E2);
+        t.dangerBorder = argb(0xFFFECACA);
+        t.dangerText = argb(0xFFB91C1C);
+        t.warningText = t.statusBilling.darker(140);
+        return t;
+    }();
+    return theme;
+}
+
+const AppTheme& AppTheme::darkTheme()
+{
+    static const AppTheme theme = [] {
+        AppTheme t;
+        fillCommon(t);
+        t.dark = true;
+        t.pageBackground = argb(0xFF0F172A);
+        t.onPrimary = Qt::black;
+        t.onSecondary = Qt::black;
+        t.error = argb(0xFFCF6679);
+        t.onError = Qt::black;
+        t.surface = argb(0xFF1E293B);
+        t.onSurface = Qt::white;
+        t.background = argb(0xFF0F172A);
+        t.onBackground = Qt::white;
+        t.card = argb(0xFF1E293B);
+        t.divider = white(31);
+        t.bodyLarge = white(179);
+        t.bodyMedium = white(153);
+        t.titleBarBackground = argb(0xFF1E293B);
+        t.titleBarForeground = Qt::white;
+        t.inputFill = argb(0xFF0F172A);
+        t.inputOutline = white(97); // the toolkit's default outline on dark
+
+        t.title = Qt::white;
+        t.faint = white(110);
+        t.accent = argb(0xFFA9ACEB);
+        t.brandSoft = QColor(99, 102, 241, 48);
+        t.outline = white(40);
+        t.outlineStrong = white(80);
+        t.cardBorder = white(20);
+        t.hover = white(18);
+        t.pressed = white(30);
+        t.rowHover = white(20);
+        t.disabledFace = white(30);
+        t.disabledInk = white(110);
+        t.raised = argb(0xFF273449);
+        t.raisedHover = argb(0xFF2F3D55);
+        t.raisedPressed = AppColors::brand();
+        t.raisedBorder = white(22);
+        t.popup = argb(0xFF273449);
+        t.popupBorder = white(28);
+        t.dangerInk = argb(0xFFFCA5A5);
+        t.liftShadow = black(60);
+        t.cardShadow = black(140);
+        t.popupShadow = black(10);
+        t.scrollHandle = white(50);
+        t.dangerSoft = QColor(239, 68, 68, 38);
+        t.dangerSoftHover = QColor(239, 68, 68, 70);
+        t.dangerSoftPressed = QColor(239, 68, 68, 80);
+        t.dangerBorder = QColor(239, 68, 68, 90);
+        t.dangerText = argb(0xFFFCA5A5);
+        t.warningText = t.statusBilling.darker(60);
+        return t;
+    }();
+    return theme;
+}

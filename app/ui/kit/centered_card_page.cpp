@@ -1,0 +1,51 @@
+#include "ui/kit/centered_card_page.h"
+
+#include "ui/kit/app_style.h"
+#include "ui/kit/card_holder.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+CenteredCardPage::CenteredCardPage(int maxCardWidth, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_card = new QFrame;
+    m_card->setObjectName(QStringLiteral("card"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    auto* holder = new CardHolder(m_card, maxCardWidth);
+    m_scroll->setWidget(holder);
+    KineticScroll::enable(m_scroll);
+    layout->addWidget(m_scroll);
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(2 * AppTheme::Radius::page);
+    shadow->setOffset(0, AppTheme::Space::xxl);
+    m_card->setGraphicsEffect(shadow);
+    applyTheme(AppTheme::light());
+}
+
+void CenteredCardPage::setCardMargins(int horizontal, int vertical)
+{
+    if (auto* l = m_card->layout())
+        l->setContentsMargins(horizontal, vertical, horizontal, vertical);
+}
+
+void CenteredCardPage::applyTheme(const AppTheme& theme)
+{
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                           "QScrollBar:vertical { background: transparent; width: 8px; }"
+                                           "QScrollBar::handle:vertical { background: %1; border-radius: 4px;"
+                                           " min-height: 40px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+                                .arg(AppStyle::rgba(theme.scrollHandle)));
+    m_card->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#card"), theme.card, theme.cardBorder, 1,
+                                        AppTheme::Radius::page));
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_card->graphicsEffect()))
+        shadow->setColor(theme.cardShadow);
+}
