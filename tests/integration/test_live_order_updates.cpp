@@ -18,10 +18,11 @@ class TestLiveOrderUpdates : public QObject {
 
     BackofficeFixture m_backoffice;
 
-    QStringList requests()
+    QStringList requests() { return requestsIn(m_backoffice.journal()); }
+    static QStringList requestsIn(const Json& journal)
     {
         QStringList out;
-        for (const Json& entry : m_backoffice.journal())
+        for (const Json& entry : journal)
             out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
         return out;
     }
@@ -112,13 +113,13 @@ private slots:
         awaitTask(state._handleRemoteOrderUpdate(Json::parse(payload.toStdString())));
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), orderListReads);
-        QTest::qWait(50);
 
-        QStringList seen = requests();
+        const QStringList settled = requestsIn(m_backoffice.settledJournal());
+        QStringList seen = settled;
         seen.removeAll(QStringLiteral("GET /api/floors"));
         seen.removeAll(QStringLiteral("GET /api/orders"));
         QCOMPARE(seen, reloads);
-        QCOMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
+        QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), floorReads);
     }
 };
 
