@@ -107,8 +107,6 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        // A case reads its job numbers from here: the jobs of the case before must have landed.
-        QVERIFY(m_printer.settledJobCount() >= 0);
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_state->storeName = QStringLiteral("Mekong Café");
         m_state->storeAddress = QStringLiteral("12 Riverside");

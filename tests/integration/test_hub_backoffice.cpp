@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -16,7 +16,8 @@ using Json = nlohmann::ordered_json;
 // arriving as "OrderUpdated", and a dropped socket.
 class TestHubBackoffice : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     QNetworkAccessManager m_net;
 
     Json control(const QByteArray& verb, const QString& path)
@@ -43,9 +44,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
-        ApiService::branchId = QStringLiteral("1");
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         SignalRService::instance()->setTimings({100, 100}, 200);
     }
 

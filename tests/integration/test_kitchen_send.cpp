@@ -101,9 +101,6 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        // Job numbers are read from here on: the jobs of the case before must have landed.
-        QVERIFY(m_kitchen.settledJobCount() >= 0);
-        QVERIFY(m_bar.settledJobCount() >= 0);
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.

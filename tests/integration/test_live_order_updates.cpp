@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
@@ -16,7 +16,8 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 class TestLiveOrderUpdates : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     QStringList requests() { return requestsIn(m_backoffice.journal()); }
     static QStringList requestsIn(const Json& journal)
@@ -31,8 +32,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
     void updateIsHandledAsItConcernsTheCart_data()

@@ -86,8 +86,6 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        // Job numbers are read from here on: the jobs of the case before must have landed.
-        QVERIFY(m_cashier.settledJobCount() >= 0);
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_state->cashierId = QStringLiteral("cashier-2");
         m_state->storeName = QStringLiteral("Mekong Café");

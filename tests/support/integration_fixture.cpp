@@ -1,5 +1,7 @@
 #include "integration_fixture.h"
 
+#include "services/api_service.h"
+
 IntegrationFixture::IntegrationFixture(Options options) : m_options(std::move(options))
 {
     for (int i = 0; i < m_options.printers; ++i)
@@ -19,8 +21,12 @@ PrintTimings shortPrintTimings()
 
 bool IntegrationFixture::start(QString* error)
 {
-    if (m_options.backoffice && !m_backoffice.start(error))
-        return false;
+    if (m_options.backoffice) {
+        if (!m_backoffice.start(error))
+            return false;
+        ApiService::setBaseUrl(m_backoffice.apiUrl());
+        ApiService::branchId = QStringLiteral("1");
+    }
     for (auto& printer : m_printers)
         if (!printer->start(error))
             return false;
@@ -33,6 +39,9 @@ bool IntegrationFixture::prepare(const QString& branch)
     m_store = std::make_unique<QTemporaryDir>();
     if (!m_store->isValid())
         return false;
+    for (auto& printer : m_printers)
+        if (printer->settledJobCount() < 0)
+            return false;
     if (!m_options.backoffice)
         return true;
     return m_backoffice.prepareOrders(branch) && m_backoffice.resetJournal();

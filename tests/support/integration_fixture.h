@@ -30,9 +30,12 @@ public:
     IntegrationFixture(const IntegrationFixture&) = delete;
     IntegrationFixture& operator=(const IntegrationFixture&) = delete;
 
-    // Once per program (initTestCase): starts what the options name; false with a reason.
+    // Once per program (initTestCase): starts what the options name and points the back-office
+    // client at the stand-in for branch "1"; false with a reason.
     bool start(QString* error);
-    // Before each test case (init); false when the back office could not be prepared.
+    // Before each test case (init). The printers are settled too, so that a case that reads a
+    // printer's job count before it acts does not count the jobs of the case before landing late.
+    // False when a step failed.
     bool prepare(const QString& branch = QStringLiteral("1"));
 
     BackofficeFixture& backoffice() { return m_backoffice; }
