@@ -1,11 +1,9 @@
-#include "backoffice_fixture.h"
-#include "printing/print_transport.h"
+#include "builders.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
-#include "virtual_printer_fixture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The cart kept in step with the back office: pushes, read-backs, tables and whole-order
@@ -13,41 +11,24 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-Product latte()
-{
-    Product p;
-    p.id = 1;
-    p.name = QStringLiteral("Latte");
-    p.price = 2.5;
-    return p;
-}
+using kit::table;
 
-TableModel table(int id, const QString& name)
-{
-    TableModel t;
-    t.id = id;
-    t.name = name;
-    return t;
-}
+Product latte() { return kit::product(1, QStringLiteral("Latte"), 2.5); }
 
 QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
 CartItem line(const Product& product, double quantity, double printed = 0)
 {
-    CartItem item;
-    item.product = product;
-    item.quantity = quantity;
-    item.printedQuantity = printed;
-    return item;
+    return kit::cartLine(product, quantity, printed);
 }
 } // namespace
 
 class TestActiveOrder : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    VirtualPrinterFixture m_kitchen;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_kitchen = m_env.printer();
 
     // Method and path of every order request since the last reset.
     QStringList orderRequests()
@@ -81,23 +62,13 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        QVERIFY2(m_kitchen.start(&error), qPrintable(error));
-        PrintTimings timings;
-        timings.afterDocumentWaitMs = 50;
-        PrintTransport::setTimingsForTesting(timings);
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
-    void cleanupTestCase() { PrintTransport::resetTimings(); }
-    void init()
-    {
-        QVERIFY(m_backoffice.prepareOrders());
-        QVERIFY(m_backoffice.resetJournal());
-        m_dir = std::make_unique<QTemporaryDir>();
-    }
+    void init() { QVERIFY(m_env.prepare()); }
 
     void changesDuringASlowCreateMakeOneMoreUpdate()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Takeaway");
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
@@ -120,7 +91,7 @@ private slots:
 
     void dineInWithoutATablePushesNothing()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Dine-in");
         state.addToCart(latte(), {}, {}, 0);
@@ -132,7 +103,7 @@ private slots:
 
     void aFailedPushKeepsTheCartAndTheNextChangeRetries()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Walk-in");
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"delayMs", 300},
@@ -156,7 +127,7 @@ private slots:
 
     void anAnswerForATableLeftBehindIsDropped()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Dine-in");
         state.selectedTable = table(1, QStringLiteral("T1"));
@@ -178,8 +149,7 @@ private slots:
                       {"productId": 0, "productName": "  └ Milk - Oat", "quantity": 2.0, "unitPrice": 0.5}]})j"));
         const int id = created["id"].get<int>();
 
-        PosState state(PosState::Options::quiet(m_dir->path()));
-
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.orderWaitingNumbers.insert(id, QStringLiteral("007"));
         state.waitingNumber = QStringLiteral("099");
@@ -215,7 +185,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, failed);
         QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/table/5/pending"}, {"status", status}}));
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.selectTable(table(5, QStringLiteral("T5"))));
         QCOMPARE(state.orderLoadError.has_value(), failed);
@@ -240,8 +210,7 @@ private slots:
         open(4, "Voided");
         createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"}, {"items", Json::array()}});
 
-        PosState state(PosState::Options::quiet(m_dir->path()));
-
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.refreshTables());
         QCOMPARE(state.floors.size(), 2);
@@ -268,7 +237,7 @@ private slots:
     void aFailedFloorReadKeepsTheOldPlan()
     {
         QFETCH(bool, silent);
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.refreshTables());
         state.selectedTable = state.floors[0].tables[2];
@@ -284,7 +253,7 @@ private slots:
     {
         createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"},
                          {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}})}});
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         CustomerModel walkIn;
         walkIn.id = 77;
@@ -302,7 +271,7 @@ private slots:
 
     void clearingTheItemsOfABillKeepsTheOrderAsPending()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Takeaway");
         state.addToCart(latte(), {}, {}, 0);
@@ -329,14 +298,9 @@ private slots:
     {
         QFETCH(double, printed);
         QFETCH(int, tickets);
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        PrinterLocationConfig kitchen;
-        kitchen.locationName = QStringLiteral("Kitchen");
-        kitchen.connectionType = QStringLiteral("Network POS 80mm");
-        kitchen.ipAddress = QStringLiteral("127.0.0.1");
-        kitchen.port = m_kitchen.port();
-        state.printerLocationConfigs = {kitchen};
+        state.printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Kitchen"), m_kitchen.port())};
         state.serviceType = QStringLiteral("Takeaway");
         Product soup = latte();
         soup.name = QStringLiteral("Soup");
@@ -344,13 +308,12 @@ private slots:
         state.items = {line(soup, 2, printed)};
         awaitTask(state.syncActiveOrder());
         const int id = *state.activeOrderId;
-        const int jobsBefore = m_kitchen.jobCount();
+        const int jobsBefore = m_kitchen.settledJobCount();
         QVERIFY(m_backoffice.resetJournal());
 
         awaitTask(state.voidOrder());
         QVERIFY(m_kitchen.waitForJobs(jobsBefore + tickets));
-        QTest::qWait(100);
-        QCOMPARE(m_kitchen.jobCount(), jobsBefore + tickets);
+        QCOMPARE(m_kitchen.settledJobCount(), jobsBefore + tickets);
         const QStringList requests = orderRequests();
         QCOMPARE(requests.last(), QStringLiteral("POST /api/orders/%1/void").arg(id));
         if (tickets > 0) // marked printed (pushed) only after the ticket went out, and before the void
@@ -365,7 +328,7 @@ private slots:
 
     void voidAndDeleteWithoutAnOrderSendNothing()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.serviceType = QStringLiteral("Dine-in");
         state.items.append(line(latte(), 1));

@@ -1,14 +1,12 @@
-#include "backoffice_fixture.h"
-#include "printing/print_transport.h"
+#include "builders.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
 #include "task_wait.h"
 #include "test_support.h"
-#include "virtual_printer_fixture.h"
 
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 #include <memory>
@@ -26,13 +24,7 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 
 CartItem latte(double quantity, const std::optional<QString>& location)
 {
-    CartItem line;
-    line.product.id = 1;
-    line.product.name = QStringLiteral("Latte");
-    line.product.price = 2.5;
-    line.product.printerLocation = location;
-    line.quantity = quantity;
-    return line;
+    return kit::cartLine(1, QStringLiteral("Latte"), 2.5, quantity, 0, location);
 }
 
 bool logged(const QString& message)
@@ -48,20 +40,15 @@ bool logged(const QString& message)
 class TestBillReprint : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    VirtualPrinterFixture m_printer;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_printer = m_env.printer();
     std::unique_ptr<PosState> m_state;
     const QDateTime m_now{QDate(2026, 1, 5), QTime(2, 30, 0, 125), Qt::UTC};
 
     PrinterLocationConfig location(const char* name, const char* kind)
     {
-        PrinterLocationConfig p;
-        p.locationName = QString::fromLatin1(name);
-        p.connectionType = QString::fromLatin1(kind);
-        p.ipAddress = QStringLiteral("127.0.0.1");
-        p.port = m_printer.port();
-        return p;
+        return kit::networkPrinter(QString::fromLatin1(name), m_printer.port(), QString::fromLatin1(kind));
     }
 
     QStringList orderRequests()
@@ -98,8 +85,7 @@ class TestBillReprint : public QObject {
     void expectJobs(int count)
     {
         QVERIFY(m_printer.waitForJobs(count));
-        QTest::qWait(150);
-        QCOMPARE(m_printer.jobCount(), count);
+        QCOMPARE(m_printer.settledJobCount(), count);
     }
 
     void sitAtTable()
@@ -115,22 +101,13 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        QVERIFY2(m_printer.start(&error), qPrintable(error));
-        PrintTimings timings;
-        timings.documentConnectTimeoutMs = 2000;
-        timings.afterDocumentWaitMs = 50;
-        PrintTransport::setTimingsForTesting(timings);
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
-
-    void cleanupTestCase() { PrintTransport::resetTimings(); }
 
     void init()
     {
-        QVERIFY(m_backoffice.prepareOrders());
-        QVERIFY(m_backoffice.resetJournal());
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        QVERIFY(m_env.prepare());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
         m_state->storeName = QStringLiteral("Mekong Café");
         m_state->storeAddress = QStringLiteral("12 Riverside");

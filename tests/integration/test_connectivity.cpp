@@ -8,6 +8,7 @@
 class TestConnectivity : public QObject {
     Q_OBJECT
     ConnectivityService* watch() { return ConnectivityService::instance(); }
+    int m_probes = 0; // probes started; a probe starts only after the one before it ended
 
     quint16 freePort()
     {
@@ -56,7 +57,10 @@ private slots:
     void probeFollowsTheListener()
     {
         const quint16 port = freePort();
-        watch()->setBaseUrlProvider([port] { return QStringLiteral("http://127.0.0.1:%1/api").arg(port); });
+        watch()->setBaseUrlProvider([this, port] {
+            ++m_probes;
+            return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
+        });
         int restored = 0;
         watch()->setOnConnectionRestored([&restored] { ++restored; });
 
@@ -64,7 +68,7 @@ private slots:
         watch()->markOffline();
         QSignalSpy spy(watch(), &ConnectivityService::isOnlineChanged);
         watch()->startMonitoring();
-        QTest::qWait(350);
+        QTRY_VERIFY(m_probes >= 3); // two whole probes
         QVERIFY(!watch()->isOnline());
         QCOMPARE(spy.count(), 0);
         QCOMPARE(restored, 0);
@@ -73,7 +77,9 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost, port));
         QTRY_VERIFY(watch()->isOnline());
         QCOMPARE(spy.count(), 1);
-        QTest::qWait(350); // further successful ticks change nothing
+        // Further successful probes change nothing.
+        const int probes = m_probes;
+        QTRY_VERIFY(m_probes >= probes + 2);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(restored, 1);
 

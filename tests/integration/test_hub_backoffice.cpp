@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 // arriving as "OrderUpdated", and a dropped socket.
 class TestHubBackoffice : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     ApiService m_api;
     QNetworkAccessManager m_net;
 
@@ -45,7 +46,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         m_backoffice.aim(m_api);
         SignalRService::instance()->setSources([this] { return m_api.baseUrl(); }, [this] { return m_api.branchId(); });
         SignalRService::instance()->setTimings({100, 100}, 200);

@@ -92,7 +92,11 @@ private slots:
     {
         m_branch = QStringLiteral("7");
         nlohmann::ordered_json received;
-        link()->addOrderUpdatedListener(QStringLiteral("probe"), [&received](const nlohmann::ordered_json& u) { received = u; });
+        int heard = 0;
+        link()->addOrderUpdatedListener(QStringLiteral("probe"), [&received, &heard](const nlohmann::ordered_json& u) {
+            received = u;
+            ++heard;
+        });
 
         link()->initAndConnect();
         QTRY_COMPARE(m_hub->joins(), QStringList{QStringLiteral("7")});
@@ -102,17 +106,23 @@ private slots:
         QCOMPARE(received["tableId"].get<int>(), 3);
         QCOMPARE(received["branchId"].get<std::string>(), std::string("7"));
 
-        // Another branch's group does not hear it.
+        // Another branch's group does not hear it: of it and a later message to this branch, the
+        // link hears only the later one.
         received = nullptr;
+        const int heardBefore = heard;
         m_hub->broadcastOrderUpdated(QStringLiteral("16"), QString(), QStringLiteral("Takeaway"), QStringLiteral("8"));
-        QTest::qWait(100);
-        QVERIFY(received.is_null());
+        m_hub->broadcastOrderUpdated(QStringLiteral("17"), QString(), QStringLiteral("Takeaway"), QStringLiteral("7"));
+        QTRY_VERIFY(!received.is_null());
+        QCOMPARE(received["orderId"].get<int>(), 17);
+        QCOMPARE(heard, heardBefore + 1);
 
         QSignalSpy offline(link(), &SignalRService::networkFailure);
         m_hub->dropAll();
         QTRY_COMPARE(offline.count(), 1); // a drop is reported at once
         QTRY_COMPARE(m_hub->joins(), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
         QCOMPARE(link()->connection()->state(), HubConnection::State::Connected);
+        // The listener holds this case's locals.
+        link()->addOrderUpdatedListener(QStringLiteral("probe"), [](const nlohmann::ordered_json&) {});
     }
 
     // Frames of the wrong shape are ignored: the link stays up and keeps delivering updates.

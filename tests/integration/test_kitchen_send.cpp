@@ -1,13 +1,11 @@
-#include "backoffice_fixture.h"
-#include "printing/print_transport.h"
+#include "builders.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
 #include "test_support.h"
-#include "virtual_printer_fixture.h"
 
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -17,24 +15,12 @@ using Json = nlohmann::ordered_json;
 CartItem line(int id, const char* name, double price, const std::optional<QString>& location, double quantity,
               double printed)
 {
-    CartItem item;
-    item.product.id = id;
-    item.product.name = QString::fromUtf8(name);
-    item.product.price = price;
-    item.product.printerLocation = location;
-    item.quantity = quantity;
-    item.printedQuantity = printed;
-    return item;
+    return kit::cartLine(id, QString::fromUtf8(name), price, quantity, printed, location);
 }
 
 PrinterLocationConfig networkLocation(const char* name, int port)
 {
-    PrinterLocationConfig p;
-    p.locationName = QString::fromLatin1(name);
-    p.connectionType = QStringLiteral("Network POS 80mm");
-    p.ipAddress = QStringLiteral("127.0.0.1");
-    p.port = port;
-    return p;
+    return kit::networkPrinter(QString::fromLatin1(name), port);
 }
 
 QList<double> printed(const PosState& state)
@@ -60,10 +46,10 @@ int downPort()
 class TestKitchenSend : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    VirtualPrinterFixture m_kitchen;
-    VirtualPrinterFixture m_bar;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env{{.printers = 2}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_kitchen = m_env.printer(0);
+    VirtualPrinterFixture& m_bar = m_env.printer(1);
     std::unique_ptr<PosState> m_state;
     const QDateTime m_now{QDate(2026, 1, 5), QTime(2, 30, 0, 125), Qt::UTC};
 
@@ -109,22 +95,13 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        QVERIFY2(m_kitchen.start(&error), qPrintable(error));
-        QVERIFY2(m_bar.start(&error), qPrintable(error));
-        PrintTimings timings;
-        timings.documentConnectTimeoutMs = 2000;
-        timings.afterDocumentWaitMs = 50;
-        PrintTransport::setTimingsForTesting(timings);
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
-
-    void cleanupTestCase() { PrintTransport::resetTimings(); }
 
     void init()
     {
-        QVERIFY(m_backoffice.clearScripts());
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        QVERIFY(m_env.prepare());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.
@@ -165,9 +142,8 @@ private slots:
 
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QVERIFY(m_bar.waitForJobs(barJobs + 1));
-        QTest::qWait(100);
-        QCOMPARE(m_kitchen.jobCount(), kitchenJobs + 1);
-        QCOMPARE(m_bar.jobCount(), barJobs + 1);
+        QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + 1);
+        QCOMPARE(m_bar.settledJobCount(), barJobs + 1);
         // Every line is in step now, also those that print nowhere; the cancellation is gone.
         QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1, 1}));
         QVERIFY(m_state->pendingCancellations.isEmpty());
@@ -208,7 +184,7 @@ private slots:
 
         // The bar's ticket, after the kitchen's failed, still prints.
         QVERIFY(m_bar.waitForJobs(barJobs + 1));
-        QCOMPARE(m_kitchen.jobCount(), kitchenJobs);
+        QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
         QCOMPARE(printed(*m_state), QList<double>({1, 0, 0}));
         QCOMPARE(m_state->pendingCancellations.size(), 1);
         QVERIFY(m_state->hasKitchenChanges());
@@ -225,8 +201,7 @@ private slots:
 
         QVERIFY(!m_state->waitingNumber);
         QVERIFY(!m_state->isSendingToKitchen);
-        QTest::qWait(100);
-        QCOMPARE(m_kitchen.jobCount(), kitchenJobs);
+        QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
     }
 
     // Another terminal printed two of the three: this one sends the third only, under the

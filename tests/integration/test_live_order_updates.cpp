@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
@@ -16,12 +16,14 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 class TestLiveOrderUpdates : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
-    QStringList requests()
+    QStringList requests() { return requestsIn(m_backoffice.journal()); }
+    static QStringList requestsIn(const Json& journal)
     {
         QStringList out;
-        for (const Json& entry : m_backoffice.journal())
+        for (const Json& entry : journal)
             out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
         return out;
     }
@@ -30,7 +32,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
     void updateIsHandledAsItConcernsTheCart_data()
@@ -112,13 +114,13 @@ private slots:
         awaitTask(state._handleRemoteOrderUpdate(Json::parse(payload.toStdString())));
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), orderListReads);
-        QTest::qWait(50);
 
-        QStringList seen = requests();
+        const QStringList settled = requestsIn(m_backoffice.settledJournal());
+        QStringList seen = settled;
         seen.removeAll(QStringLiteral("GET /api/floors"));
         seen.removeAll(QStringLiteral("GET /api/orders"));
         QCOMPARE(seen, reloads);
-        QCOMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
+        QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), floorReads);
     }
 };
 

@@ -1,10 +1,9 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Merging the open orders of several tables into one, checked by what the stand-in back office
@@ -43,8 +42,8 @@ Json written(int productId, const char* name, double quantity, double printed, c
 class TestMergeTables : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     int openOrder(int tableId, const Json& items, const Json& header = Json::object())
     {
@@ -117,13 +116,12 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void init()
     {
         LogService::clear();
-        QVERIFY(m_backoffice.prepareOrders());
-        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_env.prepare());
     }
 
     void mergesSourcesIntoTheTargetOrder()
@@ -137,7 +135,7 @@ private slots:
         const int target = openOrder(3, Json::array({row(21, "Kuy Teav", 1, 1)}),
                                      {{"paymentMethod", "KHQR"}, {"status", "Billing"}, {"discountType", "FixedAmount"},
                                       {"discountValue", 1.5}});
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.cashierId = QStringLiteral("Cashier_7");
         choose(state, {1, 2}, 3);
@@ -208,7 +206,7 @@ private slots:
     void targetWithoutOrderGetsANewOne()
     {
         const int source = openOrder(7, Json::array({row(4, "Americano", 2, 2, {{"serialNumber", "SN-1"}})}));
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         choose(state, {7, 8}, 8);
         QVERIFY(m_backoffice.resetJournal());
@@ -245,7 +243,7 @@ private slots:
         const int target = openOrder(2, Json::array({row(0, "\u2514 Ice", 1, 1), row(9, "Thai Milk Tea", 1, 1)}));
         const int gone = openOrder(5, Json::array({row(9, "Thai Milk Tea", 1, 1)}));
         const int source = openOrder(4, Json::array({row(9, "Thai Milk Tea", 2, 2)}));
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         choose(state, {5, 4}, 2);
         awaitTask(m_backoffice.api().voidOrder(gone));
@@ -300,7 +298,7 @@ private slots:
         if (fault == 4)
             QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", "/api/orders/" + std::to_string(target)},
                                              {"status", 500}, {"body", R"j({"message":"locked"})j"}}));
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         choose(state, {1}, 3);
         QVERIFY(m_backoffice.resetJournal());
@@ -325,7 +323,7 @@ private slots:
 
     void nothingChosenDoesNothing()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.refreshTables());
         state.toggleMergingTablesMode();

@@ -1,9 +1,9 @@
-#include "backoffice_fixture.h"
+#include "builders.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Orders carried between tables and split in two, checked by what the stand-in back office
@@ -37,22 +37,15 @@ QStringList keysOf(const Json& object)
 
 CartItem cartLine(int productId, const QString& name, double price, double quantity, double printed)
 {
-    CartItem line;
-    line.product.id = productId;
-    line.product.name = name;
-    line.product.price = price;
-    line.quantity = quantity;
-    line.printedQuantity = printed;
-    line.discountType = QStringLiteral("Percentage");
-    return line;
+    return kit::addedLine(productId, name, price, quantity, printed);
 }
 } // namespace
 
 class TestMoveSplit : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<PosState> m_state;
 
     // Method and path of every order request since the last reset, with its body.
@@ -129,13 +122,12 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void init()
     {
-        QVERIFY(m_backoffice.prepareOrders());
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        QVERIFY(m_env.prepare());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
         m_state->serviceType = QStringLiteral("Dine-in");
         m_state->cashierId = QStringLiteral("cashier-7");

@@ -1,15 +1,13 @@
-#include "backoffice_fixture.h"
+#include "builders.h"
+#include "integration_fixture.h"
 #include "printing/cash_drawer.h"
-#include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
 #include "test_support.h"
-#include "virtual_printer_fixture.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -20,22 +18,10 @@ using Json = nlohmann::ordered_json;
 
 QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
-TableModel table(int id, const QString& name)
-{
-    TableModel t;
-    t.id = id;
-    t.name = name;
-    return t;
-}
+using kit::table;
 
-CartItem line(int id, const char* name, double price)
-{
-    CartItem item;
-    item.product.id = id;
-    item.product.name = QString::fromUtf8(name);
-    item.product.price = price;
-    return item;
-}
+// A line as a pass's cart holds it before any quantity is read.
+CartItem line(int id, const char* name, double price) { return kit::cartLine(id, QString::fromUtf8(name), price, 0); }
 
 CustomerModel walkIn()
 {
@@ -49,9 +35,9 @@ CustomerModel walkIn()
 class TestOrderPasses : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    VirtualPrinterFixture m_cashier;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_cashier = m_env.printer();
     std::unique_ptr<PosState> m_state;
     const QDateTime m_now{QDate(2026, 3, 9), QTime(14, 5, 30, 250), Qt::UTC};
 
@@ -94,22 +80,13 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        QVERIFY2(m_cashier.start(&error), qPrintable(error));
-        PrintTimings timings;
-        timings.documentConnectTimeoutMs = 2000;
-        timings.afterDocumentWaitMs = 50;
-        PrintTransport::setTimingsForTesting(timings);
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
-
-    void cleanupTestCase() { PrintTransport::resetTimings(); }
 
     void init()
     {
-        QVERIFY(m_backoffice.prepareOrders());
-        QVERIFY(m_backoffice.resetJournal());
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        QVERIFY(m_env.prepare());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
         m_state->cashierId = QStringLiteral("cashier-2");
         m_state->storeName = QStringLiteral("Mekong Café");
@@ -117,12 +94,7 @@ private slots:
         m_state->storePhone = QStringLiteral("012 345 678");
         m_state->receiptFooter = QStringLiteral("Thank you");
         m_state->dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
-        PrinterLocationConfig cashier;
-        cashier.locationName = QStringLiteral("Cashier Printer");
-        cashier.connectionType = QStringLiteral("Network POS 80mm");
-        cashier.ipAddress = QStringLiteral("127.0.0.1");
-        cashier.port = m_cashier.port();
-        m_state->printerLocationConfigs = {cashier};
+        m_state->printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
     }
 
     void cleanup() { m_state.reset(); }
@@ -260,8 +232,7 @@ private slots:
         QCOMPARE(m_state->items.size(), 1);
         QVERIFY(m_state->selectedCustomer);
         QCOMPARE(m_state->activeOrderPassOrders.size(), 1);
-        QTest::qWait(200);
-        QCOMPARE(m_cashier.jobCount(), jobs);
+        QCOMPARE(m_cashier.settledJobCount(), jobs);
     }
 
     void loadingAPassFillsTheCart()

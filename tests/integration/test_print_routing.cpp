@@ -1,12 +1,12 @@
+#include "builders.h"
+#include "integration_fixture.h"
 #include "printing/cash_drawer.h"
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "printing/item_label.h"
 #include "printing/print_router.h"
-#include "printing/print_transport.h"
 #include "printing/raw_tcp_sender.h"
 #include "task_wait.h"
-#include "virtual_printer_fixture.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -32,12 +32,16 @@ Json sale()
 
 PrinterLocationConfig networkLocation(const char* name, const char* kind, int port)
 {
-    PrinterLocationConfig p;
-    p.locationName = QString::fromLatin1(name);
-    p.connectionType = QString::fromLatin1(kind);
-    p.ipAddress = QStringLiteral("127.0.0.1");
-    p.port = port;
-    return p;
+    return kit::networkPrinter(QString::fromLatin1(name), port, QString::fromLatin1(kind));
+}
+
+// Short pauses keep the jobs of one printer in order without waiting for real seconds.
+PrintTimings routingTimings()
+{
+    PrintTimings timings;
+    timings.afterDocumentWaitMs = 100;
+    timings.afterLabelWaitMs = 50;
+    return timings;
 }
 
 // The picture a decoded label left on paper, packed back into rows of dots.
@@ -52,23 +56,16 @@ QByteArray dotsOf(const QString& png)
 class TestPrintRouting : public QObject {
     Q_OBJECT
 
-    VirtualPrinterFixture m_labels;
-    VirtualPrinterFixture m_receipts;
+    IntegrationFixture m_env{{.backoffice = false, .printers = 2, .timings = routingTimings()}};
+    VirtualPrinterFixture& m_labels = m_env.printer(0);
+    VirtualPrinterFixture& m_receipts = m_env.printer(1);
 
 private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_labels.start(&error), qPrintable(error));
-        QVERIFY2(m_receipts.start(&error), qPrintable(error));
-        // Short pauses keep the jobs of one printer in order without waiting for real seconds.
-        PrintTimings timings;
-        timings.afterDocumentWaitMs = 100;
-        timings.afterLabelWaitMs = 50;
-        PrintTransport::setTimingsForTesting(timings);
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
-
-    void cleanupTestCase() { PrintTransport::resetTimings(); }
 
     void saleGoesToBothPrintersInOrder()
     {
@@ -102,8 +99,7 @@ private slots:
         QCOMPARE(m_receipts.summary(1)["drawerPulses"].get<int>(), 0);
         QCOMPARE(m_receipts.bytes(2), CashDrawer::pulseSequence());
         QCOMPARE(m_receipts.summary(2)["drawerPulses"].get<int>(), 6);
-        QTest::qWait(100);
-        QCOMPARE(m_receipts.jobCount(), 2);
+        QCOMPARE(m_receipts.settledJobCount(), 2);
     }
 
     void receiptPrinterDown()
@@ -122,9 +118,8 @@ private slots:
         QVERIFY(!awaitTask(PrintRouter::routePrintJobs(document, settings)));
         // The labels still print; no receipt and no drawer pulse reach any printer.
         QVERIFY(m_labels.waitForJobs(labelsBefore + 3));
-        QTest::qWait(200);
-        QCOMPARE(m_labels.jobCount(), labelsBefore + 3);
-        QCOMPARE(m_receipts.jobCount(), receiptsBefore);
+        QCOMPARE(m_labels.settledJobCount(), labelsBefore + 3);
+        QCOMPARE(m_receipts.settledJobCount(), receiptsBefore);
     }
 
     void labelLanguagesDecodeToTheSamePicture_data()

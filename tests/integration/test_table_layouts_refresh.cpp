@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
@@ -19,13 +19,13 @@ const QString layoutsKey = QStringLiteral("tamvel_table_layouts");
 class TestTableLayoutsRefresh : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
 
 private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
     void refreshPlacesTheTables_data()

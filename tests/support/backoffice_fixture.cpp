@@ -100,6 +100,22 @@ BackofficeFixture::Json BackofficeFixture::journal()
     return Json::parse(body.toStdString(), nullptr, false);
 }
 
+BackofficeFixture::Json BackofficeFixture::settledJournal()
+{
+    const QString barrier = QStringLiteral("/__barrier/%1").arg(++m_barriers);
+    int status = 0;
+    call("GET", barrier, {}, &status);
+    Json settled = Json::array();
+    for (const Json& entry : journal()) {
+        const std::string path = entry.value("path", std::string());
+        if (path == barrier.toStdString())
+            return settled;
+        if (path.rfind("/__barrier/", 0) != 0)
+            settled.push_back(entry);
+    }
+    return Json(); // the barrier never reached the journal
+}
+
 BackofficeFixture::Json BackofficeFixture::data()
 {
     int status = 0;

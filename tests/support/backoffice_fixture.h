@@ -52,6 +52,9 @@ public:
     bool resetJournal();
     // Every request since the last reset: method, path, query, headers (lower-case names), body.
     Json journal();
+    // The journal up to a barrier request of the fixture's own (left out): every request that
+    // reached the stand-in before this call is in it, since the stand-in handles one at a time.
+    Json settledJournal();
     // The stand-in's whole data document.
     Json data();
 
@@ -62,4 +65,5 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<ApiService> m_api;
     quint16 m_port = 0;
+    int m_barriers = 0;
 };

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 
 VirtualPrinterFixture::~VirtualPrinterFixture()
@@ -55,12 +56,53 @@ void VirtualPrinterFixture::stop()
 
 QString VirtualPrinterFixture::base(int number) const
 {
-    return QDir(m_dir.path()).filePath(QStringLiteral("job-%1").arg(number, 4, 10, QLatin1Char('0')));
+    int file = number;
+    for (int barrier : m_barrierFiles)
+        if (barrier <= file)
+            ++file;
+    return QDir(m_dir.path()).filePath(QStringLiteral("job-%1").arg(file, 4, 10, QLatin1Char('0')));
+}
+
+int VirtualPrinterFixture::fileCount() const
+{
+    return int(QDir(m_dir.path()).entryList({QStringLiteral("job-*.json")}, QDir::Files).size());
 }
 
 int VirtualPrinterFixture::jobCount() const
 {
-    return int(QDir(m_dir.path()).entryList({QStringLiteral("job-*.json")}, QDir::Files).size());
+    return fileCount() - int(m_barrierFiles.size());
+}
+
+int VirtualPrinterFixture::settledJobCount(int timeoutMs)
+{
+    const QByteArray marker = QByteArrayLiteral("\x1b@barrier ") + QByteArray::number(++m_barriers) + '\n';
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!socket.waitForConnected(timeoutMs))
+        return -1;
+    socket.write(marker);
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState && !socket.waitForDisconnected(timeoutMs))
+        return -1;
+
+    const auto fileBytes = [this](int file) {
+        QFile bin(QDir(m_dir.path()).filePath(QStringLiteral("job-%1.bin").arg(file, 4, 10, QLatin1Char('0'))));
+        return bin.open(QIODevice::ReadOnly) ? bin.readAll() : QByteArray();
+    };
+    int next = m_barrierFiles.isEmpty() ? 1 : m_barrierFiles.last() + 1;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() <= timeoutMs) {
+        // A job's summary is written last, so a counted file has its bytes.
+        for (const int files = fileCount(); next <= files; ++next) {
+            if (fileBytes(next) == marker) {
+                m_barrierFiles.append(next);
+                return jobCount();
+            }
+        }
+        QTest::qWait(10);
+    }
+    return -1;
 }
 
 bool VirtualPrinterFixture::waitForJobs(int count, int timeoutMs) const

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 // The virtual printer (tools/virtual-printer) started for one test: on a free loopback port,
-// writing its jobs into a temporary folder. Jobs are numbered from 1 in the order they ended.
+// writing its jobs into a temporary folder. Jobs are numbered from 1 in the order they ended;
+// the fixture's own barrier jobs are left out of the count and of the numbering.
 class VirtualPrinterFixture {
 public:
     using Json = nlohmann::ordered_json;
@@ -29,6 +31,10 @@ public:
     int jobCount() const;
     // Waits, running the event loop, until at least count jobs are complete.
     bool waitForJobs(int count, int timeoutMs = 10000) const;
+    // The count once every job that ended before this call is written: sends a barrier job of
+    // its own and waits for it (the printer writes jobs one at a time, in the order they end).
+    // -1 when the barrier does not arrive.
+    int settledJobCount(int timeoutMs = 10000);
     // Job n's summary, its bytes as received, and the path of its picture.
     Json summary(int number) const;
     QByteArray bytes(int number) const;
@@ -36,6 +42,10 @@ public:
 
 private:
     QString base(int number) const;
+    int fileCount() const;
+
+    QList<int> m_barrierFiles; // ascending file numbers of the barrier jobs
+    int m_barriers = 0;
 
     QTemporaryDir m_dir;
     QProcess m_process;

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "screens/tables/auto_arrange_dialog.h"
 #include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
@@ -18,15 +19,8 @@ const QList<int> choiceCounts{0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 FloorModel floorOf(int firstTableId, int count)
 {
-    FloorModel floor;
-    floor.id = 1;
+    FloorModel floor = kit::floorOfTables(1, firstTableId, count);
     floor.name = QStringLiteral("Ground");
-    for (int i = 0; i < count; ++i) {
-        TableModel table;
-        table.id = firstTableId + i;
-        table.name = QStringLiteral("T%1").arg(table.id);
-        floor.tables.append(table);
-    }
     return floor;
 }
 

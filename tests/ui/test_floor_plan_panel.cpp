@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_panel.h"
@@ -18,14 +19,7 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-TableModel table(int id, const QString& name, const QString& status)
-{
-    TableModel t;
-    t.id = id;
-    t.name = name;
-    t.status = status;
-    return t;
-}
+using kit::table;
 
 void fillFloors(PosState& state)
 {

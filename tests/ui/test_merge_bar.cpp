@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "screens/tables/merge_bar.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
@@ -15,11 +16,7 @@
 namespace {
 TableModel table(int id, const QString& name, const QString& status = QStringLiteral("Occupied"))
 {
-    TableModel t;
-    t.id = id;
-    t.name = name;
-    t.status = status;
-    return t;
+    return kit::table(id, name, status);
 }
 
 QString title(const MergeBar& bar) { return bar.findChild<QLabel*>(QStringLiteral("mergeBarTitle"))->text(); }

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "backoffice_fixture.h"
 #include "l10n/app_localizations.h"
 #include "screens/tables/chosen_quantity_list.h"
@@ -16,25 +17,11 @@
 
 // The move and split dialogs over a stand-alone window, driven by taps.
 namespace {
-TableModel table(int id, const QString& name, const QString& status)
-{
-    TableModel t;
-    t.id = id;
-    t.name = name;
-    t.status = status;
-    return t;
-}
+using kit::table;
 
 CartItem line(int id, const QString& name, double price, double quantity, double printed)
 {
-    CartItem l;
-    l.product.id = id;
-    l.product.name = name;
-    l.product.price = price;
-    l.quantity = quantity;
-    l.printedQuantity = printed;
-    l.discountType = QStringLiteral("Percentage");
-    return l;
+    return kit::addedLine(id, name, price, quantity, printed);
 }
 
 template <class T = QWidget>

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "state/pos_state.h"
 #include "touch_drag.h"
@@ -12,14 +13,7 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-TableModel table4()
-{
-    TableModel t;
-    t.id = 4;
-    t.name = QStringLiteral("T4");
-    t.status = QStringLiteral("Billing");
-    return t;
-}
+TableModel table4() { return kit::table(4, QStringLiteral("T4"), QStringLiteral("Billing")); }
 
 QList<Json> twoOrders()
 {

@@ -141,12 +141,13 @@ private slots:
         auto* dialog = new ModalDialog;
         auto task = app.layers()->openModal(dialog);
         ToastService::info(QStringLiteral("Above the dialog"));
-        QTest::qWait(400);
+        const auto toastOnTop = [&app] {
+            QWidget* top = app.layers()->childAt(1280 - 100, 20 + 70 * 3 + 10);
+            return top && (qobject_cast<ToastWidget*>(top) || qobject_cast<ToastWidget*>(top->parentWidget()));
+        };
+        QTRY_VERIFY(toastOnTop());
         if (qEnvironmentVariableIsSet("KIRRALO_SCREENSHOTS"))
             app.grab().save(qEnvironmentVariable("KIRRALO_SCREENSHOTS") + QStringLiteral("/notices.png"));
-        QWidget* top = app.layers()->childAt(1280 - 100, 20 + 70 * 3 + 10);
-        QVERIFY(top);
-        QVERIFY(qobject_cast<ToastWidget*>(top) || qobject_cast<ToastWidget*>(top->parentWidget()));
         dialog->done();
 
         // Closing the first lets the others move up.

@@ -247,7 +247,11 @@ private slots:
                          QStringLiteral("5862"));
         QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
         QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(50);
+        // Barrier: a dialog that a tap outside does close, tapped after it, has gone.
+        auto closing = app.layers()->openModal(new ModalDialog, true);
+        QCOMPARE(app.layers()->modalCount(), 2);
+        QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(app.layers()->modalCount(), 1);
         QCOMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
     }
 

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "models/currency_decimals.h"
 #include "state/pos_state.h"
 #include "test_support.h"
@@ -12,10 +13,7 @@ using Json = nlohmann::ordered_json;
 
 Product product(int id, const QString& name, double price, int categoryId = 10)
 {
-    Product p;
-    p.id = id;
-    p.name = name;
-    p.price = price;
+    Product p = kit::product(id, name, price);
     p.categoryId = categoryId;
     p.sku = QStringLiteral("SKU%1").arg(id);
     return p;

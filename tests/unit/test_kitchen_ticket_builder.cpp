@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "state/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
 
@@ -9,14 +10,7 @@ using Json = nlohmann::ordered_json;
 CartItem line(int id, const QString& name, double quantity, double printed,
               const std::optional<QString>& location = QStringLiteral("Kitchen"))
 {
-    CartItem item;
-    item.product.id = id;
-    item.product.name = name;
-    item.product.price = 4;
-    item.product.printerLocation = location;
-    item.quantity = quantity;
-    item.printedQuantity = printed;
-    return item;
+    return kit::cartLine(id, name, 4, quantity, printed, location);
 }
 
 QString text(const Json& json)

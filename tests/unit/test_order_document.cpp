@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "models/record_error.h"
 #include "state/pos_state.h"
 
@@ -7,30 +8,10 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-Product product(int id, const QString& name, double price)
-{
-    Product p;
-    p.id = id;
-    p.name = name;
-    p.price = price;
-    return p;
-}
+using kit::product;
+using kit::table;
 
-FloorModel floor(const QString& name)
-{
-    FloorModel f;
-    f.id = 1;
-    f.name = name;
-    return f;
-}
-
-TableModel table(int id, const QString& name)
-{
-    TableModel t;
-    t.id = id;
-    t.name = name;
-    return t;
-}
+FloorModel floor(const QString& name) { return kit::floor(1, name); }
 } // namespace
 
 class TestOrderDocument : public QObject {

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "state/order_line_consolidation.h"
 
 #include <QtTest>
@@ -7,14 +8,7 @@ Q_DECLARE_METATYPE(CartItem)
 namespace {
 CartItem line(int productId, const QString& name, double quantity, double printed = 0)
 {
-    CartItem item;
-    item.product.id = productId;
-    item.product.name = name;
-    item.product.price = 2.5;
-    item.quantity = quantity;
-    item.printedQuantity = printed;
-    item.discountType = QStringLiteral("Percentage");
-    return item;
+    return kit::addedLine(productId, name, 2.5, quantity, printed);
 }
 
 CartItem withModifiers(CartItem item, const QList<CartItemModifier>& modifiers)

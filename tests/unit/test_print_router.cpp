@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "channel_names.h"
 #include "messenger.h"
 #include "printing/cash_drawer.h"
@@ -92,10 +93,7 @@ int closedPort()
 
 PrinterLocationConfig location(const char* name, const char* kind)
 {
-    PrinterLocationConfig p;
-    p.locationName = QString::fromLatin1(name);
-    p.connectionType = QString::fromLatin1(kind);
-    return p;
+    return kit::printerLocation(QString::fromLatin1(name), QString::fromLatin1(kind));
 }
 
 Json sale()

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "printing/printer_location_config.h"
 
 #include <QtTest>
@@ -5,13 +6,7 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-PrinterLocationConfig named(const QString& name, const QString& kind)
-{
-    PrinterLocationConfig p;
-    p.locationName = name;
-    p.connectionType = kind;
-    return p;
-}
+PrinterLocationConfig named(const QString& name, const QString& kind) { return kit::printerLocation(name, kind); }
 } // namespace
 
 class TestPrinterLocationConfig : public QObject {

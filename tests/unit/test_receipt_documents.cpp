@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "models/record_error.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
@@ -11,14 +12,7 @@ using Json = nlohmann::ordered_json;
 
 const QDateTime kNow(QDate(2026, 1, 5), QTime(2, 30, 0, 125), Qt::UTC);
 
-Product product(int id, const QString& name, double price)
-{
-    Product p;
-    p.id = id;
-    p.name = name;
-    p.price = price;
-    return p;
-}
+using kit::product;
 
 void compareJson(const Json& actual, const char* expected)
 {

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "task_wait.h"
@@ -14,19 +15,7 @@ using Points = QList<QPointF>;
 
 const QString layoutsKey = QStringLiteral("tamvel_table_layouts");
 
-FloorModel floorOf(int floorId, int firstTableId, int count)
-{
-    FloorModel floor;
-    floor.id = floorId;
-    floor.name = QStringLiteral("F%1").arg(floorId);
-    for (int i = 0; i < count; ++i) {
-        TableModel table;
-        table.id = firstTableId + i;
-        table.name = QStringLiteral("T%1").arg(table.id);
-        floor.tables.append(table);
-    }
-    return floor;
-}
+FloorModel floorOf(int floorId, int firstTableId, int count) { return kit::floorOfTables(floorId, firstTableId, count); }
 
 TableLayoutInfo layoutAt(int tableId, double x, double y)
 {

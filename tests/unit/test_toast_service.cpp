@@ -44,10 +44,14 @@ private slots:
         QSignalSpy leaving(service(), &ToastService::toastLeaving);
         service()->dismiss(id);
         service()->dismiss(id);
-        QTRY_COMPARE(removed.count(), 1);
-        QCOMPARE(leaving.count(), 1);
-        QTest::qWait(50);
-        QCOMPARE(removed.count(), 1);
+        // Barrier: a toast dismissed afterwards leaves after any second removal of the first.
+        ToastService::info(QStringLiteral("barrier"));
+        const int barrier = service()->activeToasts().last().id;
+        service()->dismiss(barrier);
+        QTRY_VERIFY(!removed.isEmpty() && removed.last().at(0).toInt() == barrier);
+        QCOMPARE(leaving.count(), 2);
+        QCOMPARE(removed.count(), 2);
+        QCOMPARE(removed.first().at(0).toInt(), id);
     }
 
     void lifetimeFollowsDuration()

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "backoffice_fixture.h"
+#include "printing/print_transport.h"
+#include "virtual_printer_fixture.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+// A connect limit that still lets a loaded machine answer, and short pauses after jobs.
+PrintTimings shortPrintTimings();
+
+struct IntegrationOptions {
+    bool backoffice = true;
+    int printers = 0;
+    PrintTimings timings = shortPrintTimings();
+};
+
+// What an integration program stands on: the stand-in back office on a free loopback port,
+// virtual network printers, print timings short enough not to wait for real seconds, and for each
+// test case a back office without orders, scripts or journal and a fresh preference-store folder.
+class IntegrationFixture {
+public:
+    using Options = IntegrationOptions;
+
+    explicit IntegrationFixture(Options options = {});
+    ~IntegrationFixture(); // puts the print timings back
+    IntegrationFixture(const IntegrationFixture&) = delete;
+    IntegrationFixture& operator=(const IntegrationFixture&) = delete;
+
+    // Once per program (initTestCase): starts what the options name; false with a reason. Each
+    // store's back-office client is pointed at the stand-in with backoffice().aim(state.api()).
+    bool start(QString* error);
+    // Before each test case (init). The printers are settled too, so that a case that reads a
+    // printer's job count before it acts does not count the jobs of the case before landing late.
+    // False when a step failed.
+    bool prepare(const QString& branch = QStringLiteral("1"));
+
+    BackofficeFixture& backoffice() { return m_backoffice; }
+    VirtualPrinterFixture& printer(int index = 0) { return *m_printers.at(size_t(index)); }
+    // This test case's preference-store folder.
+    QString storeDir() const { return m_store ? m_store->path() : QString(); }
+
+private:
+    Options m_options;
+    BackofficeFixture m_backoffice;
+    std::vector<std::unique_ptr<VirtualPrinterFixture>> m_printers;
+    std::unique_ptr<QTemporaryDir> m_store;
+};
