@@ -56,6 +56,11 @@ void SignalRService::addOrderUpdatedListener(const QString& key, Listener listen
     m_listeners.append({key, std::move(listener)});
 }
 
+void SignalRService::removeOrderUpdatedListener(const QString& key)
+{
+    m_listeners.removeIf([&key](const auto& entry) { return entry.first == key; });
+}
+
 QCoro::Task<void> SignalRService::initAndConnect()
 {
     if ((m_hubConnection && m_hubConnection->state() == HubConnection::State::Connected) || m_isConnecting)

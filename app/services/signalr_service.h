@@ -23,6 +23,7 @@ public:
     QCoro::Task<void> initAndConnect();
     // A listener is identified by its key; adding the same key twice keeps one.
     void addOrderUpdatedListener(const QString& key, Listener listener);
+    void removeOrderUpdatedListener(const QString& key);
     // After the tenant or branch changed: a started link is replaced by a fresh one, which
     // connects to the current hub and joins only the current branch's group.
     QCoro::Task<void> rejoinBranchGroup();

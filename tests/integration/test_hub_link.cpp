@@ -86,6 +86,9 @@ private slots:
         QCOMPARE(second.size(), 1);
         QCOMPARE(second[0].dump(), std::string(R"({"raw":42})"));
         QCOMPARE(first.size(), 1);
+        // These listeners hold this case's locals; later cases broadcast too.
+        link()->removeOrderUpdatedListener(QStringLiteral("failing"));
+        link()->removeOrderUpdatedListener(QStringLiteral("second"));
     }
 
     void joinsAfterConnectAndAfterADrop()
@@ -122,7 +125,7 @@ private slots:
         QTRY_COMPARE(m_hub->joins(), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
         QCOMPARE(link()->connection()->state(), HubConnection::State::Connected);
         // The listener holds this case's locals.
-        link()->addOrderUpdatedListener(QStringLiteral("probe"), [](const nlohmann::ordered_json&) {});
+        link()->removeOrderUpdatedListener(QStringLiteral("probe"));
     }
 
     // Frames of the wrong shape are ignored: the link stays up and keeps delivering updates.
@@ -156,7 +159,7 @@ private slots:
         QCOMPARE(received["orderId"].get<int>(), 21);
         QCOMPARE(link()->connection(), connection);
         QCOMPARE(connection->state(), HubConnection::State::Connected);
-        link()->addOrderUpdatedListener(QStringLiteral("malformed"), {});
+        link()->removeOrderUpdatedListener(QStringLiteral("malformed"));
     }
 
     // A close message whose fields have the wrong kind still closes the link, which is tried again.

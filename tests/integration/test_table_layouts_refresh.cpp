@@ -64,7 +64,7 @@ private slots:
                 prefs.setText(layoutsKey, stored);
         }
         PosState state(PosState::Options::quiet(dir.path()));
-        m_backoffice.aim(state.api());
+        m_env.backoffice().aim(state.api());
 
         awaitTask(state.refreshTables());
 

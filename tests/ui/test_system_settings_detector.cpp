@@ -248,7 +248,7 @@ private slots:
         QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
         QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
         // Barrier: a dialog that a tap outside does close, tapped after it, has gone.
-        auto closing = app.layers()->openModal(new ModalDialog, true);
+        auto closing = app.layers()->openModal(new ModalDialog, true, LayerStack::Placement::aboveVeil);
         QCOMPARE(app.layers()->modalCount(), 2);
         QTest::mouseClick(app.layers()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_COMPARE(app.layers()->modalCount(), 1);
