@@ -125,9 +125,15 @@ double RasterCanvas::draw3Columns(const QString& first, const QString& second, c
     const double secondW = is58mm() ? 0.16 * w : 0.15 * w;
     const double thirdX = is58mm() ? 0.74 * w : 0.77 * w;
     auto column = [&](const QString& text, double x, double width, bool center, bool right) {
+        double size = o.fontSize;
+        if (o.shrinkToFit) {
+            const double natural = naturalWidth(text, size, o.isBold);
+            if (natural > width && natural > 0)
+                size = std::max(1.0, size * width / natural * 0.98);
+        }
         return drawTextColored(text, {.y = o.y, .x = x, .maxWidth = width, .isCenter = center, .isRight = right,
                                       .isBold = o.isBold, .isStrikeThrough = o.isStrikeThrough,
-                                      .fontSize = o.fontSize, .color = o.color, .draw = o.draw});
+                                      .fontSize = size, .color = o.color, .draw = o.draw});
     };
     const double a = column(first, 2, secondX - 4, false, false);
     const double b = column(second, secondX, secondW, true, false);

@@ -27,6 +27,9 @@ struct CanvasRow {
     double fontSize = 26;
     QColor color = Qt::black;
     bool draw = true;
+    // Column headings: a text wider than its column is set smaller to fit on one line rather
+    // than wrapped (a wrapped heading is cut by its bar).
+    bool shrinkToFit = false;
 };
 
 

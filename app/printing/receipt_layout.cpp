@@ -109,17 +109,17 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
             c.drawBox(QRectF(0, y, w, bar), inverted ? QColor(Qt::black) : QColor(), inverted ? 0 : 1.5);
             c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
                            {.y = y + (bar - labelSize) / 2, .isBold = true, .fontSize = labelSize,
-                            .color = inverted ? QColor(Qt::white) : QColor(Qt::black)});
+                            .color = inverted ? QColor(Qt::white) : QColor(Qt::black), .shrinkToFit = true});
             y += bar + 8;
         } else if (r.headerBarStyle == QLatin1String("underlined")) {
             y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
-                                {.y = y, .isBold = true, .fontSize = labelSize});
+                                {.y = y, .isBold = true, .fontSize = labelSize, .shrinkToFit = true});
             y += 2;
             rule(QStringLiteral("solid"));
             y += 4;
         } else if (r.headerBarStyle == QLatin1String("plain")) {
             y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
-                                {.y = y, .isBold = true, .fontSize = labelSize});
+                                {.y = y, .isBold = true, .fontSize = labelSize, .shrinkToFit = true});
             y += 6;
         }
     }

@@ -171,7 +171,11 @@ QCoro::Task<bool> ApiService::saveBOMItems(int productId, QList<BillOfMaterialIt
 
 QCoro::Task<QList<Category>> ApiService::fetchCategories(bool all)
 {
-    const ApiReply reply = co_await _get(_url(all ? QStringLiteral("/categories?all=true") : QStringLiteral("/categories")));
+    // The path is chosen before the co_await: g++ 12 miscompiles a conditional inside it.
+    QString path = QStringLiteral("/categories");
+    if (all)
+        path += QStringLiteral("?all=true");
+    const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load categories"));
     co_return _records<Category>(reply.body);

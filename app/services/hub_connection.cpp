@@ -9,8 +9,15 @@
 #include <qcorotimer.h>
 #include <qcorowebsocket.h>
 
+#include <cstdio>
+#include <optional>
+
 namespace {
 constexpr char kRecordSeparator = '\x1e';
+// A record that grows past this without its separator is not a hub message: the link is closed.
+constexpr qsizetype kMaxRecordChars = 4 * 1024 * 1024;
+
+void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
 
 bool isNetworkError(QNetworkReply::NetworkError e)
 {
@@ -33,10 +40,37 @@ bool isNetworkError(QNetworkReply::NetworkError e)
     }
 }
 
+// Readers that take a field only when it has the expected JSON kind: whatever the network sends,
+// a wrong kind reads as absent instead of throwing.
 QString jsonText(const nlohmann::ordered_json& j, const char* key)
 {
     const auto it = j.find(key);
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::optional<qint64> jsonWhole(const nlohmann::ordered_json& j, const char* key)
+{
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
+bool jsonFlag(const nlohmann::ordered_json& j, const char* key)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The error of a handshake or completion: a text as it stands, any other non-null value as JSON.
+QString jsonError(const nlohmann::ordered_json& j)
+{
+    const auto it = j.find("error");
+    if (it == j.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 } // namespace
 
@@ -98,6 +132,18 @@ QCoro::Task<void> HubConnection::start()
 
 QCoro::Task<void> HubConnection::connectOnce()
 {
+    // Whatever goes wrong while connecting is a failed attempt, never an exception of another kind.
+    try {
+        co_await negotiateAndOpen();
+    } catch (const HubError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw HubError(QStringLiteral("Connecting failed: ") + QString::fromUtf8(e.what()), false);
+    }
+}
+
+QCoro::Task<void> HubConnection::negotiateAndOpen()
+{
     const int attempt = ++m_attempt;
     QPointer<HubConnection> self(this);
 
@@ -129,9 +175,12 @@ QCoro::Task<void> HubConnection::connectOnce()
     const auto body = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
     if (!body.is_object())
         throw HubError(QStringLiteral("Negotiation returned an unreadable body"), false);
-    if (body.contains("error") && body["error"].is_string())
-        throw HubError(jsonText(body, "error"), false);
-    const int version = body.value("negotiateVersion", 0);
+    if (const QString error = jsonError(body); !error.isEmpty())
+        throw HubError(error, false);
+    const auto versionField = body.find("negotiateVersion");
+    if (versionField != body.end() && !versionField->is_number_integer())
+        throw HubError(QStringLiteral("Negotiation returned an unreadable negotiateVersion"), false);
+    const qint64 version = jsonWhole(body, "negotiateVersion").value_or(0);
     m_connectionId = jsonText(body, "connectionId");
     const QString token = version >= 1 ? jsonText(body, "connectionToken") : m_connectionId;
 
@@ -163,6 +212,17 @@ QCoro::Task<void> HubConnection::connectOnce()
         throw HubError(QStringLiteral("WebSocketException: ") + error, true);
     }
 
+    // A hub that closes the socket before answering ends the handshake at once, not at its time-out.
+    const auto closedEarly = connect(socket, &QWebSocket::disconnected, this, [this, attempt] {
+        if (!m_handshakeDone && attempt == m_attempt) {
+            m_handshakeDone = true;
+            emit handshakeAnswered(attempt, QStringLiteral("The hub closed the connection during the handshake."));
+        }
+    });
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        disconnect(closedEarly);
+        throw HubError(QStringLiteral("The hub closed the connection during the handshake."), false);
+    }
     socket->sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}") + QChar(kRecordSeparator));
     QString handshakeError;
     bool answered = false;
@@ -171,6 +231,7 @@ QCoro::Task<void> HubConnection::connectOnce()
         if (!self)
             throw HubError(QStringLiteral("connection disposed"), false);
         if (!result) {
+            disconnect(closedEarly);
             socket->abort();
             throw HubError(QStringLiteral("TimeoutException: handshake timed out"), true);
         }
@@ -179,6 +240,7 @@ QCoro::Task<void> HubConnection::connectOnce()
             handshakeError = std::get<1>(*result);
         }
     }
+    disconnect(closedEarly);
     if (!handshakeError.isEmpty()) {
         socket->abort();
         throw HubError(handshakeError, false);
@@ -190,31 +252,50 @@ QCoro::Task<void> HubConnection::connectOnce()
 
 void HubConnection::onTextMessage(const QString& message)
 {
+    QWebSocket* const from = m_socket;
     m_serverTimeout.start();
     m_buffer += message;
     qsizetype end;
-    while ((end = m_buffer.indexOf(QChar(kRecordSeparator))) >= 0) {
+    // A record may close or replace the socket: the records after it are no longer this link's.
+    while (m_socket == from && (end = m_buffer.indexOf(QChar(kRecordSeparator))) >= 0) {
         const QString frame = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
         const auto json = nlohmann::ordered_json::parse(frame.toStdString(), nullptr, false);
-        if (!json.is_object())
-            continue;
         if (!m_handshakeDone) {
             m_handshakeDone = true;
-            emit handshakeAnswered(m_attempt, jsonText(json, "error"));
+            emit handshakeAnswered(m_attempt, json.is_object() ? jsonError(json)
+                                                               : QStringLiteral("The handshake reply is unreadable: ") + frame.left(200));
             continue;
         }
-        handleMessage(json);
+        if (!json.is_object()) {
+            console(QStringLiteral("SignalR: Ignored an unreadable hub message: ") + frame.left(200));
+            continue;
+        }
+        try {
+            handleMessage(json);
+        } catch (const std::exception& e) {
+            // Nothing the hub sends may escape into the event loop.
+            console(QStringLiteral("SignalR: Ignored a hub message that failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (m_socket == from && m_buffer.size() > kMaxRecordChars) {
+        console(QStringLiteral("SignalR: Closing the link: a hub message exceeds %1 characters").arg(kMaxRecordChars));
+        m_buffer.clear();
+        m_closeError = QStringLiteral("A hub message was too large.");
+        if (m_socket)
+            m_socket->abort();
     }
 }
 
 void HubConnection::handleMessage(const nlohmann::ordered_json& message)
 {
-    const int type = message.value("type", 0);
-    switch (type) {
+    // A type of another kind than a whole number is no message this client knows: ignored.
+    switch (jsonWhole(message, "type").value_or(0)) {
     case 1: { // invocation
         const QString target = jsonText(message, "target");
-        const auto args = message.contains("arguments") ? message["arguments"] : nlohmann::ordered_json::array();
+        nlohmann::ordered_json args = nlohmann::ordered_json::array();
+        if (const auto it = message.find("arguments"); it != message.end() && it->is_array())
+            args = *it;
         const auto handlers = m_handlers.value(target);
         for (const auto& h : handlers)
             h(args);
@@ -226,19 +307,20 @@ void HubConnection::handleMessage(const nlohmann::ordered_json& message)
             break;
         m_pending.removeAll(id);
         nlohmann::ordered_json outcome = nlohmann::ordered_json::object();
-        if (message.contains("error"))
-            outcome["error"] = message["error"];
+        const QString error = jsonError(message);
+        if (message.contains("error") && !message["error"].is_null())
+            outcome["error"] = error.toStdString();
         else
             outcome["result"] = message.contains("result") ? message["result"] : nlohmann::ordered_json();
         m_results.insert(id, outcome);
-        emit invocationCompleted(id, jsonText(message, "error"));
+        emit invocationCompleted(id, error);
         break;
     }
     case 6: // ping: the timer reset above is all it asks
         break;
     case 7: { // close
         const QString error = jsonText(message, "error");
-        const bool allowReconnect = message.value("allowReconnect", false);
+        const bool allowReconnect = jsonFlag(message, "allowReconnect");
         m_closeError = error.isEmpty() ? QString() : QStringLiteral("Server returned an error on close: ") + error;
         if (m_socket) {
             disconnect(m_socket, &QWebSocket::disconnected, this, &HubConnection::onSocketClosed);
@@ -272,10 +354,9 @@ QCoro::Task<nlohmann::ordered_json> HubConnection::invoke(const QString& target,
         throw HubError(QStringLiteral("connection disposed"), false);
     const nlohmann::ordered_json outcome = m_results.take(id);
     if (outcome.contains("error"))
-        throw HubError(outcome["error"].is_string() ? QString::fromStdString(outcome["error"].get<std::string>())
-                                                    : QString::fromStdString(outcome["error"].dump()),
-                       false);
-    co_return outcome["result"];
+        throw HubError(QString::fromStdString(outcome["error"].get<std::string>()), false);
+    const nlohmann::ordered_json result = outcome["result"];
+    co_return result;
 }
 
 void HubConnection::failPendingInvocations(const QString& error)
@@ -328,7 +409,7 @@ QCoro::Task<void> HubConnection::reconnectLoop(QString error)
             m_state = State::Connected;
             emit reconnected(m_connectionId);
             co_return;
-        } catch (const HubError& e) {
+        } catch (const std::exception& e) {
             if (!self)
                 co_return;
             error = QString::fromStdString(e.what());

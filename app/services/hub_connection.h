@@ -65,6 +65,7 @@ signals:
 
 private:
     QCoro::Task<void> connectOnce();
+    QCoro::Task<void> negotiateAndOpen();
     QCoro::Task<void> reconnectLoop(QString error);
     void onTextMessage(const QString& message);
     void handleMessage(const nlohmann::ordered_json& message);

@@ -87,18 +87,34 @@ QCoro::Task<void> SignalRService::initAndConnect()
     connection->on(QStringLiteral("OrderUpdated"), [this](const nlohmann::ordered_json& args) { handleOrderUpdated(args); });
 
     QPointer<HubConnection> guard(connection);
+    // Every failure to connect is retried, whatever its kind; only network-level ones mark offline.
+    bool failed = true;
+    QString failure;
+    bool network = false;
     try {
         co_await connection->start();
-        console(QStringLiteral("SignalR: Connected successfully. State: ") + HubConnection::stateName(connection->state()));
-        m_isConnecting = false;
-        co_await joinBranchGroup();
+        failed = false;
     } catch (const HubError& e) {
-        m_isConnecting = false;
-        console(QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        if (e.isNetwork())
+        failure = QString::fromUtf8(e.what());
+        network = e.isNetwork();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    // Replaced by a fresh attempt meanwhile: that attempt owns the flag and the retry.
+    if (!guard || m_hubConnection != guard)
+        co_return;
+    m_isConnecting = false;
+    if (failed) {
+        console(QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + failure);
+        if (network)
             ConnectivityService::instance()->markOffline();
         scheduleReconnect();
+        co_return;
     }
+    console(QStringLiteral("SignalR: Connected successfully. State: ") + HubConnection::stateName(connection->state()));
+    co_await joinBranchGroup();
 }
 
 QCoro::Task<void> SignalRService::rejoinBranchGroup()
@@ -125,7 +141,7 @@ QCoro::Task<void> SignalRService::joinBranchGroup()
         args.push_back(branch.toStdString());
         co_await connection->invoke(QStringLiteral("JoinBranchGroup"), args);
         console(QStringLiteral("SignalR: Joined branch group branch_") + branch);
-    } catch (const HubError& e) {
+    } catch (const std::exception& e) {
         console(QStringLiteral("SignalR: Error joining branch group: ") + QString::fromUtf8(e.what()));
     }
 }

@@ -30,8 +30,8 @@ void ModalDialog::done(const QVariant& result)
 // below cannot be touched while a dialog is open.
 class ModalBarrier : public QWidget {
 public:
-    ModalBarrier(QWidget* parent, ModalDialog* dialog, bool dismissible)
-        : QWidget(parent), m_dialog(dialog), m_dismissible(dismissible)
+    ModalBarrier(QWidget* parent, ModalDialog* dialog, bool dismissible, bool aboveVeil)
+        : QWidget(parent), m_dialog(dialog), m_dismissible(dismissible), m_aboveVeil(aboveVeil)
     {
         setObjectName(QStringLiteral("modalBarrier"));
         setAttribute(Qt::WA_NoMousePropagation);
@@ -40,6 +40,7 @@ public:
     }
 
     ModalDialog* dialog() const { return m_dialog; }
+    bool isAboveVeil() const { return m_aboveVeil; }
 
     void layoutDialog()
     {
@@ -67,6 +68,7 @@ protected:
 private:
     QPointer<ModalDialog> m_dialog;
     bool m_dismissible;
+    bool m_aboveVeil;
 };
 
 LayerStack::LayerStack(QWidget* parent) : QWidget(parent)
@@ -97,9 +99,9 @@ void LayerStack::setPage(QWidget* page)
     restack();
 }
 
-QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissible)
+QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissible, Placement placement)
 {
-    QPointer<ModalBarrier> barrier = new ModalBarrier(this, dialog, dismissible);
+    QPointer<ModalBarrier> barrier = new ModalBarrier(this, dialog, dismissible, placement == Placement::aboveVeil);
     barrier->setGeometry(rect());
     m_modals.append(barrier);
     barrier->show();
@@ -155,16 +157,25 @@ void LayerStack::setVeil(QWidget* veil)
     restack();
 }
 
+bool LayerStack::isOnVeil(const QWidget* widget) const
+{
+    return m_veil && widget && m_veil->isVisible() && (widget == m_veil || m_veil->isAncestorOf(widget));
+}
+
 void LayerStack::restack()
 {
     m_notices.removeAll(nullptr);
     m_modals.removeAll(nullptr);
     for (const auto& m : m_modals)
-        m->raise();
+        if (!m->isAboveVeil())
+            m->raise();
     for (const auto& n : m_notices)
         n->raise();
     if (m_veil)
         m_veil->raise();
+    for (const auto& m : m_modals)
+        if (m->isAboveVeil())
+            m->raise();
 }
 
 void LayerStack::resizeEvent(QResizeEvent* event)

@@ -46,14 +46,22 @@ public:
     void setPage(QWidget* page);
     QWidget* page() const { return m_page; }
 
+    // Where a dialog stands: with the other dialogs below notices and the offline veil, or above
+    // the veil (the configuration reached by the hold must work while the terminal is offline).
+    enum class Placement { belowVeil, aboveVeil };
+
     // Shows the dialog above the page and every earlier dialog and completes with its result.
     // A tap on the dimmed barrier ends it with an invalid result when dismissible.
-    QCoro::Task<QVariant> openModal(ModalDialog* dialog, bool dismissible = false);
+    QCoro::Task<QVariant> openModal(ModalDialog* dialog, bool dismissible = false,
+                                    Placement placement = Placement::belowVeil);
     int modalCount() const;
     ModalDialog* topModal() const;
 
     void addNotice(QWidget* notice);
     void setVeil(QWidget* veil);
+    QWidget* veil() const { return m_veil; }
+    // Whether the veil is up and `widget` is it or lies on it.
+    bool isOnVeil(const QWidget* widget) const;
 
     // Keeps every layer in its place after a child was added or raised.
     void restack();

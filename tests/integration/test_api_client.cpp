@@ -4,6 +4,9 @@
 #include "shell/installation_settings.h"
 #include "shell/log_service.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -218,6 +221,71 @@ private slots:
             QCOMPARE(e.kind(), NetworkError::Kind::timeout);
         }
         QCOMPARE(m_failures, 1);
+    }
+
+    // What real networks do to a reply: each is a network-level failure that marks the terminal
+    // offline, and a body that keeps trickling is cut off by the request's time limit.
+    void networkFaults_data()
+    {
+        QTest::addColumn<Json>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("reset") << Json{{"fault", "reset"}} << int(NetworkError::Kind::socket);
+        QTest::newRow("dropped") << Json{{"fault", "drop"}} << int(NetworkError::Kind::socket);
+        QTest::newRow("partial body") << Json{{"bodyBytes", 5}} << int(NetworkError::Kind::socket);
+        QTest::newRow("trickled body") << Json{{"status", 200}, {"body", "[" + std::string(40, ' ') + "]"}, {"trickleBytes", 1}, {"trickleMs", 50}}
+                                       << int(NetworkError::Kind::timeout);
+    }
+    void networkFaults()
+    {
+        QFETCH(Json, fault);
+        QFETCH(int, kind);
+        ApiService::setRequestTimeoutForTesting(400);
+        Json s = fault;
+        s["path"] = "/api/orders";
+        // Every time: Qt sends a GET again once when a reused connection closes before the reply.
+        s["times"] = -1;
+        script(s);
+        try {
+            wait(ApiService::fetchOrders());
+            QFAIL("the call succeeded");
+        } catch (const NetworkError& e) {
+            QCOMPARE(int(e.kind()), kind);
+        }
+        QCOMPARE(m_failures, 1);
+        // The same call answers again once the network behaves.
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(errorOf([] { wait(ApiService::fetchOrders()); }).isEmpty());
+    }
+
+    // Statuses outside Qt's list go out as scripted; a script can match one query and add headers.
+    // An answer of any status is a reply, not a network failure.
+    void scriptedStatuses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("299") << 299;
+        QTest::newRow("520") << 520;
+    }
+    void scriptedStatuses()
+    {
+        QFETCH(int, status);
+        script(Json{{"path", "/api/categories"}, {"query", "all=true"}, {"status", status}, {"body", "{}"},
+                    {"headers", {{"X-Served-By", "edge-7"}}}});
+        QNetworkAccessManager net;
+        QNetworkReply* plain = net.get(QNetworkRequest(QUrl(m_backoffice.apiUrl() + QStringLiteral("/categories"))));
+        QSignalSpy plainDone(plain, &QNetworkReply::finished);
+        QVERIFY(plainDone.wait(5000));
+        QCOMPARE(plain->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200); // other query: not matched
+        QNetworkReply* reply = net.get(QNetworkRequest(QUrl(m_backoffice.apiUrl() + QStringLiteral("/categories?all=true"))));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(reply->rawHeader("X-Served-By"), QByteArray("edge-7"));
+        delete plain;
+        delete reply;
+
+        script(Json{{"path", "/api/categories"}, {"query", "all=true"}, {"status", status}, {"body", "{}"}});
+        QVERIFY(!errorOf([] { wait(ApiService::fetchCategories(true)); }).isEmpty());
+        QCOMPARE(m_failures, 0);
     }
 
     void networkFailureCallsTheHook()

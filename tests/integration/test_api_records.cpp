@@ -4,6 +4,7 @@
 #include "task_wait.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
 
 using Json = nlohmann::ordered_json;
@@ -317,6 +318,49 @@ private slots:
         QCOMPARE(wait(ApiService::fetchAllMembershipCardTransactions()).size(), 5);
         QCOMPARE(LogService::logs().first().message,
                  QStringLiteral("[ApiService] Fallback fetched 5 transactions across 2 cards."));
+    }
+
+    // posctl's calls whose arguments are optional or built from several fields; each runs twice,
+    // since a damaged heap does not always show on the first run.
+    void posctlCalls_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("customers search") << QStringList{"customers", "sophea"} << "Sophea";
+        QTest::newRow("customers all") << QStringList{"customers"} << "Sophea";
+        QTest::newRow("cards search") << QStringList{"cards", "MB-0001"} << "MB-0001";
+        QTest::newRow("cards all") << QStringList{"cards"} << "MB-0001";
+        QTest::newRow("customer-create") << QStringList{"customer-create", "Posctl %1", "0777%1"} << "Posctl";
+        QTest::newRow("card-topup") << QStringList{"card-topup", "MB-0001", "1", "Cash", "sokha"} << "newBalance";
+        QTest::newRow("card-pay") << QStringList{"card-pay", "MB-0001", "0.5", "sokha"} << "newBalance";
+        QTest::newRow("tenders") << QStringList{"tenders", "1"} << "Cash";
+        QTest::newRow("shift-close notes") << QStringList{"shift-close", "%1", "1", "2", "counted"} << "ok";
+        QTest::newRow("shift-close") << QStringList{"shift-close", "%1", "1", "2"} << "ok";
+    }
+    void posctlCalls()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expect);
+        const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
+        if (program.isEmpty())
+            QSKIP("KIRRALO_POSCTL is not set");
+        for (int run = 0; run < 2; ++run) {
+            QStringList call = args;
+            if (call.first() == QLatin1String("shift-close"))
+                call[1] = QString::number(wait(ApiService::openShift(QStringLiteral("posctl"), 0, 0)).id);
+            else
+                call.replaceInStrings(QStringLiteral("%1"), QString::number(run));
+            QProcess posctl;
+            posctl.start(program, QStringList{QStringLiteral("api")} + call
+                                      + QStringList{QStringLiteral("--base"), m_backoffice.apiUrl()});
+            QVERIFY(posctl.waitForFinished(20000));
+            const QString err = QString::fromUtf8(posctl.readAllStandardError());
+            QCOMPARE(posctl.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(posctl.exitCode() == 0, qPrintable(err));
+            const QByteArray out = posctl.readAllStandardOutput();
+            QVERIFY2(Json::accept(out.toStdString()), out.constData());
+            QVERIFY2(out.contains(expect.toUtf8()), out.constData());
+        }
     }
 
     void notifications()

@@ -45,6 +45,26 @@ private slots:
         QCOMPARE(lines, QStringList({QStringLiteral("route=/"), QStringLiteral("--alpha"), QStringLiteral("ស្វាគមន៍ two")}));
     }
 
+    // One borderless window titled "KIRRALO" over the whole primary screen.
+    void windowCoversThePrimaryScreenWithoutFrame()
+    {
+        QProcessEnvironment env;
+        const QString described = m_dir.filePath(QStringLiteral("window.txt"));
+        env.insert(QStringLiteral("KIRRALO_FAKE_APP_WINDOW_OUT"), described);
+        QProcess* p = start({}, env);
+        QVERIFY(p->waitForFinished(20000));
+        QCOMPARE(p->exitCode(), 0);
+        QFile out(described);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QMap<QString, QString> seen;
+        for (const QString& line : QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            seen.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        QCOMPARE(seen.value(QStringLiteral("title")), QStringLiteral("KIRRALO"));
+        QCOMPARE(seen.value(QStringLiteral("frameless")), QStringLiteral("1"));
+        QVERIFY(!seen.value(QStringLiteral("screen")).isEmpty());
+        QCOMPARE(seen.value(QStringLiteral("geometry")), seen.value(QStringLiteral("screen")));
+    }
+
     void initialRouteComesFromTheEnvironment()
     {
         QProcessEnvironment env;

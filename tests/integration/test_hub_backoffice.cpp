@@ -19,15 +19,17 @@ class TestHubBackoffice : public QObject {
     BackofficeFixture m_backoffice;
     QNetworkAccessManager m_net;
 
-    Json control(const QByteArray& verb, const QString& path)
+    Json control(const QByteArray& verb, const QString& path, const Json& body = Json())
     {
         QNetworkRequest request(QUrl(m_backoffice.rootUrl() + path));
-        QNetworkReply* reply = m_net.sendCustomRequest(request, verb);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray payload = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+        QNetworkReply* reply = m_net.sendCustomRequest(request, verb, payload);
         QSignalSpy done(reply, &QNetworkReply::finished);
         done.wait(5000);
-        const auto body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        const auto answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
-        return body;
+        return answer;
     }
     QStringList joins()
     {
@@ -77,6 +79,20 @@ private slots:
         control("POST", QStringLiteral("/__control/hub/drop"));
         QTRY_VERIFY(!ConnectivityService::instance()->isOnline());
         QTRY_COMPARE(joins(), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+        QCOMPARE(SignalRService::instance()->connection()->state(), HubConnection::State::Connected);
+    }
+
+    // The hub's controls over HTTP: a malformed frame is ignored, a malformed close and the drop
+    // of the one connection are followed by a fresh join, and a refused negotiation is retried.
+    void hubControls()
+    {
+        QTRY_COMPARE(SignalRService::instance()->connection()->state(), HubConnection::State::Connected);
+        QCOMPARE(control("POST", QStringLiteral("/__control/hub/send"), Json{{"frame", "{\"type\":\"1\"}\u001e"}})["sent"], Json(1));
+        QCOMPARE(control("POST", QStringLiteral("/__control/hub/send"), Json{{"frame", "{\"type\":7,\"allowReconnect\":1}\u001e"}})["sent"], Json(1));
+        QTRY_COMPARE(joins().size(), 3);
+        control("POST", QStringLiteral("/__control/hub/negotiate"), Json{{"status", 503}, {"body", ""}});
+        control("POST", QStringLiteral("/__control/hub/drop"), Json{{"connection", 0}});
+        QTRY_COMPARE(joins().size(), 4);
         QCOMPARE(SignalRService::instance()->connection()->state(), HubConnection::State::Connected);
     }
 };

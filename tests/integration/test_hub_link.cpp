@@ -2,6 +2,11 @@
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
+#include "task_wait.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
 
 #include <QHttpServer>
 #include <QSignalSpy>
@@ -31,6 +36,14 @@ class TestHubLink : public QObject {
         m_server.reset();
     }
     SignalRService* link() { return SignalRService::instance(); }
+    QString hubAddress() const { return QStringLiteral("http://127.0.0.1:%1/hubs/orderHub").arg(m_port); }
+    static QString record(const char* json) { return QString::fromUtf8(json) + QChar(0x1e); }
+    // The link has (again) joined its group on a working connection.
+    void waitForJoin(int joinsBefore)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_hub->joins().size() > joinsBefore, 5000);
+        QTRY_COMPARE(link()->connection()->state(), HubConnection::State::Connected);
+    }
 
 private slots:
     void initTestCase()
@@ -102,6 +115,164 @@ private slots:
         QTRY_COMPARE(offline.count(), 1); // a drop marks the terminal offline at once
         QTRY_COMPARE(m_hub->joins(), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
         QCOMPARE(link()->connection()->state(), HubConnection::State::Connected);
+    }
+
+    // Frames of the wrong shape are ignored: the link stays up and keeps delivering updates.
+    void malformedFramesAreIgnored_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("type as text") << record(R"({"type":"1","target":"OrderUpdated","arguments":[{"orderId":1}]})");
+        QTest::newRow("type as real") << record(R"({"type":1.5})");
+        QTest::newRow("type null") << record(R"({"type":null})");
+        QTest::newRow("type as object") << record(R"({"type":{}})");
+        QTest::newRow("arguments as text") << record(R"({"type":1,"target":"OrderUpdated","arguments":"x"})");
+        QTest::newRow("target as number") << record(R"({"type":1,"target":7,"arguments":[1]})");
+        QTest::newRow("completion of wrong kinds") << record(R"({"type":3,"invocationId":5,"error":7})");
+        QTest::newRow("not JSON") << record("{\"type\":");
+        QTest::newRow("a list") << record("[1,2,3]");
+        QTest::newRow("no separator yet") << QStringLiteral("{\"type\":6");
+    }
+    void malformedFramesAreIgnored()
+    {
+        QFETCH(QString, frame);
+        m_branch = QStringLiteral("7");
+        QTRY_COMPARE(link()->connection()->state(), HubConnection::State::Connected);
+        HubConnection* connection = link()->connection();
+        QCOMPARE(m_hub->sendRaw(frame), 1);
+        nlohmann::ordered_json received;
+        link()->addOrderUpdatedListener(QStringLiteral("malformed"), [&received](const nlohmann::ordered_json& u) { received = u; });
+        // A record that completes an unfinished one is read with it; the separator alone ends it.
+        m_hub->sendRaw(record(""));
+        m_hub->broadcastOrderUpdated(QStringLiteral("21"), QString(), QStringLiteral("Takeaway"), QStringLiteral("7"));
+        QTRY_VERIFY(!received.is_null());
+        QCOMPARE(received["orderId"].get<int>(), 21);
+        QCOMPARE(link()->connection(), connection);
+        QCOMPARE(connection->state(), HubConnection::State::Connected);
+        link()->addOrderUpdatedListener(QStringLiteral("malformed"), {});
+    }
+
+    // A close message whose fields have the wrong kind still closes the link, which is tried again.
+    void malformedCloseReconnects_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("allowReconnect as text") << record(R"({"type":7,"allowReconnect":"yes"})");
+        QTest::newRow("error as number") << record(R"({"type":7,"error":5,"allowReconnect":true})");
+    }
+    void malformedCloseReconnects()
+    {
+        QFETCH(QString, frame);
+        QTRY_COMPARE(link()->connection()->state(), HubConnection::State::Connected);
+        const int joins = m_hub->joins().size();
+        QCOMPARE(m_hub->sendRaw(frame), 1);
+        waitForJoin(joins);
+    }
+
+    // A negotiation or handshake the link cannot use is a failed attempt like any other: it is
+    // tried again after the retry delay until the hub answers properly.
+    void unusableConnectsAreRetried_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("negotiate");
+        QTest::addColumn<QString>("handshake");
+        const QByteArray ok;
+        QTest::newRow("negotiateVersion as text") << 200 << QByteArray(R"({"negotiateVersion":"1","connectionId":"a","connectionToken":"b"})") << QString();
+        QTest::newRow("negotiateVersion as real") << 200 << QByteArray(R"({"negotiateVersion":1.5,"connectionId":"a"})") << QString();
+        QTest::newRow("token of wrong kind") << 200 << QByteArray(R"({"negotiateVersion":1,"connectionId":5,"connectionToken":{}})") << QString();
+        QTest::newRow("error as object") << 200 << QByteArray(R"({"error":{"code":1}})") << QString();
+        QTest::newRow("negotiate list") << 200 << QByteArray("[]") << QString();
+        QTest::newRow("negotiate not JSON") << 200 << QByteArray("<html>") << QString();
+        QTest::newRow("negotiate 520") << 520 << QByteArray() << QString();
+        QTest::newRow("negotiate 299") << 299 << QByteArray("{") << QString();
+        QTest::newRow("handshake list") << 0 << ok << record("[]");
+        QTest::newRow("handshake error number") << 0 << ok << record(R"({"error":5})");
+        QTest::newRow("handshake not JSON") << 0 << ok << record("{\"error\"");
+    }
+    void unusableConnectsAreRetried()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, negotiate);
+        QFETCH(QString, handshake);
+        if (status)
+            m_hub->scriptNegotiate(status, negotiate);
+        if (!handshake.isEmpty())
+            m_hub->scriptHandshake(0, handshake);
+        const int joins = m_hub->joins().size();
+        // A fresh connect attempt, as after a change of branch.
+        link()->rejoinBranchGroup();
+        waitForJoin(joins);
+        QCOMPARE(m_hub->joins().size(), joins + 1);
+    }
+
+    // A hub slower than the handshake time-out is a network-level failure; one within it connects.
+    void slowHandshake()
+    {
+        HubConnection slow(hubAddress(), {});
+        slow.setHandshakeTimeout(300);
+        m_hub->scriptHandshake(2000, std::nullopt);
+        bool network = false;
+        try {
+            awaitTask(slow.start());
+            QFAIL("a handshake slower than the time-out connected");
+        } catch (const HubError& e) {
+            network = e.isNetwork();
+        }
+        QVERIFY(network);
+        QCOMPARE(slow.state(), HubConnection::State::Disconnected);
+
+        HubConnection patient(hubAddress(), {});
+        patient.setHandshakeTimeout(3000);
+        m_hub->scriptHandshake(200, std::nullopt);
+        awaitTask(patient.start());
+        QCOMPARE(patient.state(), HubConnection::State::Connected);
+    }
+
+    // Dropping one connection leaves the others alone; the dropped one reconnects by itself.
+    void oneConnectionDrops()
+    {
+        QTRY_COMPARE(link()->connection()->state(), HubConnection::State::Connected);
+        HubConnection other(hubAddress(), {50});
+        awaitTask(other.start());
+        QTRY_COMPARE(m_hub->connectionCount(), 2);
+        QSignalSpy reconnecting(&other, &HubConnection::reconnecting);
+        QSignalSpy reconnected(&other, &HubConnection::reconnected);
+        QSignalSpy linkReconnecting(link()->connection(), &HubConnection::reconnecting);
+        QVERIFY(m_hub->drop(1)); // the newer one: the other client
+        QTRY_COMPARE(reconnecting.count(), 1);
+        QTRY_COMPARE(reconnected.count(), 1);
+        QCOMPARE(linkReconnecting.count(), 0);
+        QCOMPARE(link()->connection()->state(), HubConnection::State::Connected);
+        QVERIFY(!m_hub->drop(2));
+    }
+
+    // A record that closes the hub's socket, followed by another in the same message: the hub
+    // reads no further and stays up for the next client.
+    void hubStopsReadingAClosedConnection()
+    {
+        QNetworkAccessManager net;
+        QNetworkRequest request(QUrl(hubAddress() + QStringLiteral("/negotiate?negotiateVersion=1")));
+        QNetworkReply* reply = net.post(request, QByteArray());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        const auto body = nlohmann::ordered_json::parse(reply->readAll().toStdString());
+        reply->deleteLater();
+        QUrl url(hubAddress());
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("id=") + QString::fromStdString(body["connectionToken"].get<std::string>()));
+
+        QWebSocket socket;
+        QStringList messages;
+        connect(&socket, &QWebSocket::textMessageReceived, this, [&messages](const QString& m) { messages << m; });
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
+        socket.open(url);
+        QVERIFY(connected.wait(5000));
+        socket.sendTextMessage(record(R"({"protocol":"messagepack","version":1})") + record(R"({"protocol":"json","version":1})"));
+        QVERIFY(disconnected.wait(5000));
+        QCOMPARE(messages, QStringList{record(R"({"error":"The protocol is not supported."})")});
+
+        const int joins = m_hub->joins().size();
+        link()->rejoinBranchGroup();
+        waitForJoin(joins);
     }
 
     void downHubIsRetried()

@@ -140,6 +140,48 @@ private slots:
         QVERIFY(png.height() > 700 + 7 * 20);
     }
 
+    // Counts and sizes beyond what a label printer accepts are clamped and noted in the summary;
+    // copies are drawn once.
+    void labelLimits_data()
+    {
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<Json>("firstImage");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<Json>("limits");
+        QTest::newRow("TSPL copies") << QByteArray("SIZE 50 mm,30 mm\r\nCLS\r\nPRINT 100000\r\n")
+                                     << Json{{"width", 400}, {"height", 240}, {"copies", 999}} << 1
+                                     << Json::array({{{"command", "PRINT"}, {"field", "copies"}, {"asked", 100000}, {"used", 999}}});
+        QTest::newRow("TSPL size") << QByteArray("SIZE 5000 mm,9000 mm\r\nCLS\r\nPRINT 1\r\n")
+                                   << Json{{"width", 1344}, {"height", 8000}} << 1
+                                   << Json::array({{{"command", "SIZE"}, {"field", "width"}, {"asked", 40000}, {"used", 1344}},
+                                                   {{"command", "SIZE"}, {"field", "length"}, {"asked", 72000}, {"used", 8000}}});
+        QByteArray many = "SIZE 10 mm,10 mm\r\nCLS\r\n";
+        for (int i = 0; i < 150; ++i)
+            many += "PRINT 1\r\n";
+        QTest::newRow("TSPL labels") << many << Json{{"width", 80}, {"height", 80}} << 100
+                                     << Json::array({{{"command", "PRINT"}, {"field", "labels"}, {"asked", 150}, {"used", 100}}});
+        QTest::newRow("ZPL copies") << QByteArray("^XA^FO0,0^GFA,2,2,1,FFFF^FS^PQ5000^XZ")
+                                    << Json{{"width", 8}, {"height", 2}, {"copies", 999}} << 1
+                                    << Json::array({{{"command", "^PQ"}, {"field", "copies"}, {"asked", 5000}, {"used", 999}}});
+        QTest::newRow("ZPL graphic claims") << QByteArray("^XA^FO0,0^GFA,999999999,999999999,200000,FF^FS^XZ")
+                                            << Json{{"width", 1344}, {"height", 1}} << 1 << Json::array();
+        QTest::newRow("EPL copies") << QByteArray("N\r\nGW0,0,1,1,\xff\r\nP99999999999\r\n")
+                                    << Json{{"width", 8}, {"height", 1}, {"copies", 999}} << 1
+                                    << Json::array({{{"command", "P"}, {"field", "copies"}, {"asked", 99999999999.0}, {"used", 999}}});
+    }
+    void labelLimits()
+    {
+        QFETCH(QByteArray, job);
+        QFETCH(Json, firstImage);
+        QFETCH(int, images);
+        QFETCH(Json, limits);
+        const Json summary = readJson(print(job) + QStringLiteral(".json"));
+        QVERIFY(summary.is_object());
+        QCOMPARE(summary["images"].size(), std::size_t(images));
+        QCOMPARE(summary["images"][0], firstImage);
+        QCOMPARE(summary["limits"], limits);
+    }
+
     void drawerPulseAndTextJob()
     {
         EscPosBuilder builder;

@@ -26,8 +26,17 @@ public:
     QString apiUrl() const;     // rootUrl() + "/api"
     QString dataDir() const { return m_dir.path(); }
 
-    // Makes the next `times` requests of method and path (as sent, percent-encoded, without the
-    // query) answer status and body, or wait delayMs first (without status: then answer as usual).
+    // Makes the next `times` requests (-1: all) of method and path (as sent, percent-encoded,
+    // without the query; "query" also matches the query as sent) answer "status" (any three
+    // digits) and "body", or wait "delayMs" first (without status: then answer as usual). Further:
+    // "headers" {name: value} added to the answer; "fault": "reset" (TCP reset) or "drop" (closed
+    // unanswered); "bodyBytes": N sends only N bytes of the body, then closes; "trickleBytes" and
+    // "trickleMs" send the body in pieces. Qt sends a GET again once when a reused connection
+    // closes before any answer, so faults usually need "times": -1.
+    // The hub's own controls (POST, JSON body): /__control/hub/send {"frame", "connection"?} sends
+    // a raw WebSocket message; /__control/hub/drop {"connection"?} drops one or every connection;
+    // /__control/hub/negotiate {"status", "body", "times"?} and /__control/hub/handshake
+    // {"delayMs", "reply"?, "times"?} script the next negotiations and handshakes.
     bool script(const Json& script);
     // Points the back-office client at this stand-in for `branch`, forgets scripts and deletes
     // every order, so a test starts from empty tables. False when a step failed.

@@ -1,3 +1,4 @@
+#include "screens/signin/system_settings_detector.h"
 #include "shell/connectivity_service.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/layer_stack.h"
@@ -5,6 +6,7 @@
 #include "state/pos_state.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QtTest>
@@ -53,6 +55,42 @@ private slots:
         QVERIFY(hit == veil || veil->isAncestorOf(hit));
         shoot(app, "offline_over_dialog.png");
         dialog->done();
+    }
+
+    // A wrong back-office address keeps the terminal offline; the hold on the veil must still
+    // open the access-code prompt and the configuration dialog above it, to mend the address.
+    void holdOnTheVeilReachesTheConfiguration()
+    {
+        SystemSettingsDetector::setHoldDurationForTesting(150);
+        auto* state = new PosState;
+        state->clientCode = QStringLiteral("DEMO");
+        state->isLoading = false;
+        MyApp app(state);
+        app.resize(1366, 768);
+        app.show();
+        auto* veil = app.findChild<ConnectivityBlockerWrapper*>();
+        QTRY_VERIFY(!watch()->isOnline());
+        QVERIFY(veil->isVisible());
+        const QPoint centre = app.layers()->rect().center();
+        auto onTop = [&](const QString& name) {
+            ModalDialog* top = app.layers()->topModal();
+            if (!top || top->objectName() != name)
+                return false;
+            QWidget* hit = app.layers()->childAt(centre);
+            return hit && (hit == top || top->isAncestorOf(hit));
+        };
+        QTest::mousePress(veil, Qt::LeftButton, {}, veil->rect().center());
+        QTRY_VERIFY(onTop(QStringLiteral("configAccessPrompt")));
+        QTest::mouseRelease(veil, Qt::LeftButton, {}, veil->rect().center());
+        shoot(app, "offline_hold_prompt.png");
+        auto* entry = app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput"));
+        QVERIFY(entry);
+        QTest::keyClicks(entry, PosState::configAccessCode());
+        QTRY_VERIFY(onTop(QStringLiteral("systemConfigDialog")));
+        QVERIFY(veil->isVisible());
+        shoot(app, "offline_hold_config.png");
+        app.layers()->topModal()->done();
+        SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);
     }
 
     void retryAgainstTheBackOffice()

@@ -121,6 +121,23 @@ private slots:
         }
     }
 
+    // The hint under the keypad must name the hold the detector really waits for.
+    void hintTellsTheRealHold_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("km") << QStringLiteral("km");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("zh") << QStringLiteral("zh");
+    }
+    void hintTellsTheRealHold()
+    {
+        QFETCH(QString, language);
+        AppLocalizations l10n(language);
+        const QString seconds = QString::number(SystemSettingsDetector::holdMs / 1000);
+        const QString hint = l10n.translate(QStringLiteral("long_press_settings_hint"));
+        QVERIFY2(hint.contains(seconds + QLatin1Char(' ')), qPrintable(hint));
+    }
+
     void releaseBeforeTheHoldEndsOpensNothing()
     {
         auto* state = newState();
@@ -136,6 +153,27 @@ private slots:
         QVERIFY(!detector->isHolding());
         QTest::qWait(kHoldMs * 3);
         QCOMPARE(app.layers()->modalCount(), 0);
+    }
+
+    // Two fingers down, one lifted: the hold ends, as it does for a single finger.
+    void liftingOneOfTwoFingersEndsTheHold()
+    {
+        auto* state = newState();
+        state->clientCode = QStringLiteral("CAFE01");
+        MyApp app(state);
+        showApp(app);
+        auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
+        QVERIFY(detector);
+        QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
+        QPointingDevice* screen = QTest::createTouchDevice();
+        const QPoint at = title->mapTo(title->window(), title->rect().center());
+        QTest::touchEvent(title->window(), screen).press(0, at);
+        QVERIFY(detector->isHolding());
+        QTest::touchEvent(title->window(), screen).stationary(0).press(1, at + QPoint(40, 0));
+        QVERIFY(detector->isHolding());
+        QTest::touchEvent(title->window(), screen).stationary(0).release(1, at + QPoint(40, 0));
+        QVERIFY(!detector->isHolding());
+        QTest::touchEvent(title->window(), screen).release(0, at);
     }
 
     void keysStillWorkUnderTheDetector()

@@ -1,6 +1,8 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/receipt_template_config.h"
+#include "printing/sales_history_report_template_config.h"
 
+#include <QFile>
 #include <QtTest>
 #include <functional>
 #include <set>
@@ -18,6 +20,18 @@ std::set<std::string> changedKeys(const Json& a, const Json& b)
         if (b.at(key) != value)
             keys.insert(key);
     return keys;
+}
+// Every preset value, field by field in field order, as the layouts were designed
+// (tests/fixtures/layout_presets.json).
+const Json& presetFixture()
+{
+    static const Json fixture = [] {
+        QFile file(QStringLiteral(KIRRALO_TEST_FIXTURES "/layout_presets.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return Json();
+        return Json::parse(file.readAll().toStdString(), nullptr, false);
+    }();
+    return fixture;
 }
 } // namespace
 
@@ -264,6 +278,93 @@ private slots:
             set(patch);
             QCOMPARE(changedKeys(source.toJson(), source.copyWith(patch).toJson()), std::set<std::string>{key});
         }
+    }
+
+    // Compared as JSON text, so a real written as a whole number (or the reverse), a missing or
+    // reordered field and any changed value all show.
+    void presetsMatchTheirDesignedValues_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("name");
+        QVERIFY(presetFixture().is_object());
+        for (const char* record : {"receipt", "kitchen", "salesHistory"})
+            for (const auto& [name, values] : presetFixture().at(record).items())
+                QTest::addRow("%s %s", record, name.c_str()) << QString::fromLatin1(record) << QString::fromStdString(name);
+    }
+    void presetsMatchTheirDesignedValues()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, name);
+        const Json& expected = presetFixture().at(record.toStdString()).at(name.toStdString());
+        Json actual;
+        if (record == QLatin1String("receipt")) {
+            const auto preset = ReceiptTemplateConfig::preset(name);
+            QVERIFY(preset);
+            actual = preset->toJson();
+        } else if (record == QLatin1String("kitchen")) {
+            const auto preset = KitchenOrderTemplateConfig::preset(name);
+            QVERIFY(preset);
+            actual = preset->toJson();
+        } else {
+            const auto preset = SalesHistoryReportTemplateConfig::preset(name);
+            QVERIFY(preset);
+            actual = preset->toJson();
+        }
+        for (const auto& [key, value] : expected.items())
+            QVERIFY2(actual.contains(key) && actual.at(key).dump() == value.dump(),
+                     qPrintable(QStringLiteral("%1: %2, expected %3")
+                                    .arg(QString::fromStdString(key),
+                                         QString::fromStdString(actual.value(key, Json()).dump()),
+                                         QString::fromStdString(value.dump()))));
+        QCOMPARE(QString::fromStdString(actual.dump()), QString::fromStdString(expected.dump()));
+    }
+
+    void salesHistoryReaderTakesWholeGapsOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<qint64>("lines");
+        QTest::newRow("empty object") << QStringLiteral("{}") << true << qint64(3);
+        QTest::newRow("whole") << QStringLiteral(R"({"blankSpaceLines":5})") << true << qint64(5);
+        QTest::newRow("real") << QStringLiteral(R"({"blankSpaceLines":5.0})") << false << qint64(0);
+        QTest::newRow("text") << QStringLiteral(R"({"blankSpaceLines":"5"})") << false << qint64(0);
+        QTest::newRow("too large") << QStringLiteral(R"({"blankSpaceLines":1e300})") << false << qint64(0);
+        QTest::newRow("blanks") << QStringLiteral("   ") << false << qint64(0);
+        QTest::newRow("array") << QStringLiteral("[]") << false << qint64(0);
+        QTest::newRow("wrong switch") << QStringLiteral(R"({"showSummary":1})") << false << qint64(0);
+    }
+    void salesHistoryReaderTakesWholeGapsOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QFETCH(qint64, lines);
+        const auto record = SalesHistoryReportTemplateConfig::fromJsonString(text);
+        QCOMPARE(bool(record), read);
+        if (record) {
+            QCOMPARE(record->blankSpaceLines, lines);
+            if (text == QLatin1String("{}"))
+                QVERIFY(*record == SalesHistoryReportTemplateConfig::defaultPreset());
+        }
+    }
+
+    void salesHistoryCopyAndGap()
+    {
+        const auto copy = SalesHistoryReportTemplateConfig::defaultPreset().copyWith({.showInvoiceList = true});
+        auto expected = SalesHistoryReportTemplateConfig::defaultPreset();
+        expected.showInvoiceList = true;
+        expected.presetName = QStringLiteral("custom");
+        QVERIFY(copy == expected);
+        QCOMPARE(copy.blankSpaceLines, qint64(3));
+        auto gap = [](qint64 lines) {
+            SalesHistoryReportTemplateConfig s;
+            s.blankSpaceLines = lines;
+            return s.gapDots();
+        };
+        QCOMPARE(gap(1), 60);
+        QCOMPARE(gap(3), 90);
+        QCOMPARE(gap(10), 200);
+        QCOMPARE(gap(-5), 60);
+        QCOMPARE(gap(std::numeric_limits<qint64>::max()), 200);
     }
 
     void presetsHoldTheirOwnValues()

@@ -331,6 +331,27 @@ private slots:
         QVERIFY(!inkInColumns(200, 480, 0, int(shortRow)));    // nothing in the middle
         QVERIFY(longRow > 1.8 * shortRow);                      // both texts wrapped
     }
+
+    // On 58 mm paper the Khmer quantity heading is wider than its column: it must come out on
+    // one line, smaller, rather than wrapped (the second line falls outside the heading bar).
+    void columnHeadingsShrinkToFitTheirColumn()
+    {
+        AppFonts::registerBundledFonts();
+        RasterCanvas canvas(384, nullptr);
+        const QString quantity = QStringLiteral("បរិមាណ");
+        const double oneLine = canvas.draw3Columns(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"),
+                                                   {.isBold = true, .fontSize = 20});
+        const double wrapped = canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"),
+                                                   {.isBold = true, .fontSize = 20});
+        QVERIFY2(wrapped > 1.5 * oneLine, "the fixture no longer overflows its column");
+        const double fitted = canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"),
+                                                  {.isBold = true, .fontSize = 20, .shrinkToFit = true});
+        QVERIFY(fitted <= oneLine);
+        // A heading that fits keeps its size.
+        QCOMPARE(canvas.draw3Columns(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"),
+                                     {.isBold = true, .fontSize = 20, .shrinkToFit = true}),
+                 oneLine);
+    }
 };
 
 QTEST_MAIN(TestRaster)

@@ -267,7 +267,7 @@ private slots:
         QTest::newRow("system_config") << QStringLiteral("System Configuration");
         QTest::newRow("api_connection_string") << QStringLiteral("API CONNECTION STRING");
         QTest::newRow("save_and_reload") << QStringLiteral("Save & Reload");
-        QTest::newRow("long_press_settings_hint") << QStringLiteral("Press and hold anywhere on the screen for 5 seconds to configure connection settings.");
+        QTest::newRow("long_press_settings_hint") << QStringLiteral("Press and hold anywhere on the screen for 10 seconds to configure connection settings.");
         QTest::newRow("select_language") << QStringLiteral("Select Language");
         QTest::newRow("no_internet_title") << QStringLiteral("No Internet Connection");
         QTest::newRow("no_internet_desc") << QStringLiteral("The POS system requires an active internet connection to function. Please connect to Wi-Fi or Mobile Data.");

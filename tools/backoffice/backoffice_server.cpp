@@ -9,6 +9,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 namespace {
 QString methodName(QHttpServerRequest::Method method)
 {
@@ -43,6 +47,36 @@ bool knownStatus(int status)
 {
     const QMetaEnum e = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
     return e.valueToKey(status) != nullptr;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+    }
+}
+
+// Ends a connection with a TCP reset, as a crashed server or a middlebox does, rather than with
+// an orderly close.
+void resetConnection(QTcpSocket* socket)
+{
+#ifdef Q_OS_UNIX
+    const linger hard{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+#endif
+    socket->abort();
 }
 
 void send(QHttpServerResponder& responder, const HttpResponse& response)
@@ -99,6 +133,8 @@ std::optional<BackofficeServer::Script> BackofficeServer::takeScript(const HttpR
         Script& s = m_scripts[i];
         if (s.method.compare(request.method, Qt::CaseInsensitive) != 0 || s.path != request.rawPath)
             continue;
+        if (s.query && *s.query != request.rawQuery)
+            continue;
         Script taken = s;
         if (s.times > 0 && --s.times == 0)
             m_scripts.removeAt(i);
@@ -131,29 +167,117 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
         send(responder, answer(request));
         return;
     }
-    auto reply = [this, request, script = *script](QHttpServerResponder& r) {
-        if (!script.status) {
-            send(r, answer(request));
-            return;
+    // The responder is kept until the scripted reply has gone out: after a delay, or piece by
+    // piece; the client may have given up and closed the connection by then.
+    auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
+    auto reply = [this, request, kept, script = *script] {
+        HttpResponse response;
+        if (script.status) {
+            response.status = *script.status;
+            response.body = script.body;
+            response.contentType = script.contentType;
+        } else if (script.fault.isEmpty()) {
+            response = answer(request);
         }
-        HttpResponse scripted;
-        scripted.status = *script.status;
-        scripted.body = script.body;
-        scripted.contentType = script.contentType;
-        send(r, scripted);
+        deliver(kept, script, response);
     };
     if (script->delayMs <= 0) {
-        reply(responder);
+        reply();
         return;
     }
-    // A slow answer: the responder is kept until the delay has passed; the client may have
-    // given up and closed the connection by then.
-    auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QPointer<QTcpSocket> socket = kept->socket();
-    QTimer::singleShot(script->delayMs, this, [kept, socket, reply] {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            reply(*kept);
+    QTimer::singleShot(script->delayMs, this, reply);
+}
+
+void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, const Script& script, const HttpResponse& response)
+{
+    const QPointer<QTcpSocket> socket = responder->socket();
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (script.fault == QLatin1String("reset")) {
+        resetConnection(socket);
+        return;
+    }
+    if (script.fault == QLatin1String("drop")) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // Written on the socket as it stands, so that any status and header goes out as scripted.
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto& [name, value] : script.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    if (script.bodyBytes) {
+        // A body cut short: the announced length never arrives and the connection closes.
+        socket->write(head + response.body.left(std::max(0, *script.bodyBytes)));
+        socket->disconnectFromHost();
+        return;
+    }
+    if (script.trickleBytes <= 0 || script.trickleMs <= 0) {
+        socket->write(head + response.body);
+        return;
+    }
+    socket->write(head);
+    auto timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    const QByteArray body = response.body;
+    const int piece = script.trickleBytes;
+    QObject::connect(timer, &QTimer::timeout, socket, [responder, socket, timer, sent, body, piece] {
+        socket->write(body.mid(*sent, piece));
+        *sent += piece;
+        if (*sent >= body.size())
+            timer->deleteLater();
     });
+    timer->start(script.trickleMs);
+}
+
+std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json& b, QString* error)
+{
+    if (!b.is_object() || !bo::contains(b, "path")) {
+        *error = QStringLiteral("script needs at least a path");
+        return std::nullopt;
+    }
+    try {
+        Script s;
+        s.method = bo::contains(b, "method") ? bo::text(b["method"]).toUpper() : QStringLiteral("GET");
+        s.path = bo::text(b["path"]);
+        if (bo::contains(b, "query"))
+            s.query = bo::text(b["query"]);
+        if (bo::contains(b, "status"))
+            s.status = b["status"].get<int>();
+        if (s.status && (*s.status < 100 || *s.status > 999)) {
+            *error = QStringLiteral("status must have three digits");
+            return std::nullopt;
+        }
+        s.delayMs = bo::contains(b, "delayMs") ? b["delayMs"].get<int>() : 0;
+        s.body = bo::text(b.value("body", Json(""))).toUtf8();
+        s.contentType = bo::contains(b, "contentType") ? bo::text(b["contentType"]).toUtf8()
+                                                        : QByteArray("application/json; charset=utf-8");
+        if (bo::contains(b, "headers")) {
+            for (const auto& [name, value] : b["headers"].items())
+                s.headers.append({QByteArray::fromStdString(name), bo::text(value).toUtf8()});
+        }
+        s.fault = bo::contains(b, "fault") ? bo::text(b["fault"]) : QString();
+        if (!s.fault.isEmpty() && s.fault != QLatin1String("reset") && s.fault != QLatin1String("drop")) {
+            *error = QStringLiteral("fault is \"reset\" or \"drop\"");
+            return std::nullopt;
+        }
+        if (bo::contains(b, "bodyBytes"))
+            s.bodyBytes = b["bodyBytes"].get<int>();
+        s.trickleBytes = bo::contains(b, "trickleBytes") ? b["trickleBytes"].get<int>() : 0;
+        s.trickleMs = bo::contains(b, "trickleMs") ? b["trickleMs"].get<int>() : 0;
+        s.times = bo::contains(b, "times") ? b["times"].get<int>() : 1;
+        if (s.times == 0) {
+            *error = QStringLiteral("times must not be 0");
+            return std::nullopt;
+        }
+        return s;
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("script field of the wrong kind: ") + QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 HttpResponse BackofficeServer::control(const HttpRequest& request)
@@ -174,23 +298,11 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
         return HttpResponse::empty(204);
     }
     if (action == QLatin1String("script")) {
-        const auto body = request.jsonBody();
-        if (!body || !body->is_object() || !bo::contains(*body, "path"))
-            return HttpResponse::message(QStringLiteral("script needs at least a path"), 400);
-        const Json& b = *body;
-        Script s;
-        s.method = bo::contains(b, "method") ? bo::text(b["method"]).toUpper() : QStringLiteral("GET");
-        s.path = bo::text(b["path"]);
-        if (bo::contains(b, "status"))
-            s.status = b["status"].get<int>();
-        s.delayMs = bo::contains(b, "delayMs") ? b["delayMs"].get<int>() : 0;
-        s.body = bo::text(b.value("body", Json(""))).toUtf8();
-        s.contentType = bo::contains(b, "contentType") ? bo::text(b["contentType"]).toUtf8()
-                                                        : QByteArray("application/json; charset=utf-8");
-        s.times = bo::contains(b, "times") ? b["times"].get<int>() : 1;
-        if (s.times == 0)
-            return HttpResponse::message(QStringLiteral("times must not be 0"), 400);
-        m_scripts.append(s);
+        QString error;
+        const auto script = readScript(request.jsonBody().value_or(Json()), &error);
+        if (!script)
+            return HttpResponse::message(error, 400);
+        m_scripts.append(*script);
         return HttpResponse::empty(204);
     }
     return HttpResponse::empty(404);

@@ -7,6 +7,7 @@
 #include <QHttpServer>
 #include <QList>
 #include <QObject>
+#include <memory>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -33,10 +34,16 @@ private:
     struct Script {
         QString method;
         QString path;
+        std::optional<QString> query; // as sent, without "?"; absent: any query
         std::optional<int> status;
         int delayMs = 0;
         QByteArray body;
         QByteArray contentType;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QString fault;                 // "reset", "drop" or empty
+        std::optional<int> bodyBytes;  // only this much of the body, then the connection closes
+        int trickleBytes = 0;          // the body in pieces of this size ...
+        int trickleMs = 0;             // ... one every trickleMs
         int times = 1; // < 0: every time
     };
 
@@ -44,6 +51,8 @@ private:
     HttpResponse answer(const HttpRequest& request);
     HttpResponse control(const HttpRequest& request);
     std::optional<Script> takeScript(const HttpRequest& request);
+    static std::optional<Script> readScript(const Json& body, QString* error);
+    void deliver(std::shared_ptr<QHttpServerResponder> responder, const Script& script, const HttpResponse& response);
 
     void addOrderRoutes();
     void addCatalogueRoutes();

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
@@ -12,46 +13,117 @@
 namespace {
 constexpr char kSeparator = '\x1e';
 const QString kHubPath = QStringLiteral("/hubs/orderHub");
+
+QJsonObject jsonBody(const QHttpServerRequest& request)
+{
+    return QJsonDocument::fromJson(request.body()).object();
+}
+
+// A reply written straight to the socket, so that any status goes out as sent.
+void writeRaw(QHttpServerResponder& responder, int status, const QByteArray& body)
+{
+    QTcpSocket* socket = responder.socket();
+    if (!socket)
+        return;
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\nContent-Type: application/json\r\nContent-Length: "
+                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+}
+
+// "times" of a control body: absent means once, a negative number means always.
+int timesOf(const QJsonObject& body) { return body.contains(QStringLiteral("times")) ? body.value(QStringLiteral("times")).toInt() : 1; }
+
+template <class Script>
+std::optional<Script> takeScript(QList<Script>& scripts)
+{
+    if (scripts.isEmpty())
+        return std::nullopt;
+    Script taken = scripts.first();
+    if (scripts.first().times > 0 && --scripts.first().times == 0)
+        scripts.removeFirst();
+    return taken;
+}
 } // namespace
 
 OrderHub::OrderHub(QHttpServer& server, QObject* parent) : QObject(parent), m_server(server)
 {
-    server.route(kHubPath + QStringLiteral("/negotiate"), QHttpServerRequest::Method::Post, [this] {
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_tokens.insert(token, id);
-        const QJsonObject body{{QStringLiteral("negotiateVersion"), 1},
-                               {QStringLiteral("connectionId"), id},
-                               {QStringLiteral("connectionToken"), token},
-                               {QStringLiteral("availableTransports"),
-                                QJsonArray{QJsonObject{{QStringLiteral("transport"), QStringLiteral("WebSockets")},
-                                                       {QStringLiteral("transferFormats"), QJsonArray{QStringLiteral("Text"), QStringLiteral("Binary")}}}}}};
-        return QHttpServerResponse(body);
-    });
+    server.route(kHubPath + QStringLiteral("/negotiate"), QHttpServerRequest::Method::Post,
+                 [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                     if (const auto script = takeScript(m_negotiateScripts)) {
+                         writeRaw(responder, script->status, script->body);
+                         return;
+                     }
+                     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                     m_tokens.insert(token, id);
+                     const QJsonObject body{
+                         {QStringLiteral("negotiateVersion"), 1},
+                         {QStringLiteral("connectionId"), id},
+                         {QStringLiteral("connectionToken"), token},
+                         {QStringLiteral("availableTransports"),
+                          QJsonArray{QJsonObject{{QStringLiteral("transport"), QStringLiteral("WebSockets")},
+                                                 {QStringLiteral("transferFormats"), QJsonArray{QStringLiteral("Text"), QStringLiteral("Binary")}}}}}};
+                     responder.write(QJsonDocument(body));
+                 });
     // The WebSocket upgrade only happens on a path that some route matches; the route itself
     // must leave the socket unanswered so the upgrade can take it.
     server.route(kHubPath, [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&server, &QHttpServer::newWebSocketConnection, this, &OrderHub::accept);
+    addControlRoutes();
 
-    // Test controls beside the stand-in's own: what terminals joined, and a network drop.
-    server.route(QStringLiteral("/__control/hub"), QHttpServerRequest::Method::Get, [this] {
+    m_ping.setInterval(15000);
+    connect(&m_ping, &QTimer::timeout, this, [this] {
+        for (const ClientPtr& c : openClients())
+            if (c->handshaken)
+                send(c->socket, "{\"type\":6}");
+    });
+    m_ping.start();
+}
+
+void OrderHub::addControlRoutes()
+{
+    // Test controls beside the stand-in's own: what terminals joined, drops, raw frames and
+    // scripted negotiations and handshakes.
+    m_server.route(QStringLiteral("/__control/hub"), QHttpServerRequest::Method::Get, [this] {
         QJsonArray joins;
         for (const QString& j : m_joins)
             joins.append(j);
         return QHttpServerResponse(QJsonObject{{QStringLiteral("joins"), joins}, {QStringLiteral("connections"), connectionCount()}});
     });
-    server.route(QStringLiteral("/__control/hub/drop"), QHttpServerRequest::Method::Post, [this] {
-        dropAll();
-        return QHttpServerResponse(QHttpServerResponder::StatusCode::Ok);
+    m_server.route(QStringLiteral("/__control/hub/drop"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
+        const QJsonObject body = jsonBody(request);
+        if (!body.contains(QStringLiteral("connection"))) {
+            dropAll();
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::Ok);
+        }
+        return QHttpServerResponse(drop(body.value(QStringLiteral("connection")).toInt(-1)) ? QHttpServerResponder::StatusCode::Ok
+                                                                                             : QHttpServerResponder::StatusCode::NotFound);
     });
-
-    m_ping.setInterval(15000);
-    connect(&m_ping, &QTimer::timeout, this, [this] {
-        for (const Client& c : m_clients)
-            if (c.handshaken && c.socket)
-                send(c.socket, "{\"type\":6}");
+    m_server.route(QStringLiteral("/__control/hub/send"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
+        const QJsonObject body = jsonBody(request);
+        std::optional<int> connection;
+        if (body.contains(QStringLiteral("connection")))
+            connection = body.value(QStringLiteral("connection")).toInt(-1);
+        const int sent = sendRaw(body.value(QStringLiteral("frame")).toString(), connection);
+        return QHttpServerResponse(QJsonObject{{QStringLiteral("sent"), sent}});
     });
-    m_ping.start();
+    m_server.route(QStringLiteral("/__control/hub/negotiate"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
+        const QJsonObject body = jsonBody(request);
+        scriptNegotiate(body.value(QStringLiteral("status")).toInt(200), body.value(QStringLiteral("body")).toString().toUtf8(),
+                        timesOf(body));
+        return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
+    });
+    m_server.route(QStringLiteral("/__control/hub/handshake"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
+        const QJsonObject body = jsonBody(request);
+        std::optional<QString> reply;
+        if (body.contains(QStringLiteral("reply")))
+            reply = body.value(QStringLiteral("reply")).toString();
+        scriptHandshake(body.value(QStringLiteral("delayMs")).toInt(), reply, timesOf(body));
+        return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
+    });
+    m_server.route(QStringLiteral("/__control/hub/clear-scripts"), QHttpServerRequest::Method::Post, [this] {
+        clearScripts();
+        return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
+    });
 }
 
 void OrderHub::accept()
@@ -62,16 +134,21 @@ void OrderHub::accept()
         const QUrl url = socket->requestUrl();
         const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
         if (url.path() != kHubPath || !m_tokens.contains(token)) {
+            // Closed as a hub does: the close frame, then the socket once the client answered it
+            // (or at once after a short grace, for a client that never does).
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown connection"));
-            socket->deleteLater();
             continue;
         }
         m_tokens.remove(token);
-        m_clients.append(Client{socket, {}, false, {}});
+        auto client = std::make_shared<Client>();
+        client->socket = socket;
+        m_clients.append(client);
         connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& t) { onText(socket, t); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-            for (int i = 0; i < m_clients.size(); ++i)
-                if (m_clients[i].socket == socket)
+            for (qsizetype i = 0; i < m_clients.size(); ++i)
+                if (m_clients[i]->socket == socket)
                     m_clients.removeAt(i--);
             socket->deleteLater();
         });
@@ -80,36 +157,45 @@ void OrderHub::accept()
 
 void OrderHub::onText(QWebSocket* socket, const QString& text)
 {
-    for (Client& client : m_clients) {
-        if (client.socket != socket)
-            continue;
-        client.buffer += text;
-        qsizetype end;
-        while ((end = client.buffer.indexOf(QChar(kSeparator))) >= 0) {
-            const QString frame = client.buffer.left(end);
-            client.buffer.remove(0, end + 1);
-            onMessage(client, frame);
-        }
+    ClientPtr client;
+    for (const ClientPtr& c : m_clients)
+        if (c->socket == socket)
+            client = c;
+    if (!client)
         return;
+    // The shared pointer keeps the client while a record closes its socket, which may drop it from
+    // the list at once; the records after that record are not read.
+    client->buffer += text;
+    qsizetype end;
+    while (!client->closing && !client->held && client->socket && (end = client->buffer.indexOf(QChar(kSeparator))) >= 0) {
+        const QString frame = client->buffer.left(end);
+        client->buffer.remove(0, end + 1);
+        onMessage(client, frame);
     }
 }
 
-void OrderHub::onMessage(Client& client, const QString& frame)
+void OrderHub::close(const ClientPtr& client)
+{
+    client->closing = true;
+    if (client->socket)
+        client->socket->close();
+}
+
+void OrderHub::onMessage(const ClientPtr& client, const QString& frame)
 {
     const QJsonObject message = QJsonDocument::fromJson(frame.toUtf8()).object();
-    if (!client.handshaken) {
+    if (!client->handshaken) {
         if (message.value(QStringLiteral("protocol")).toString() != QLatin1String("json")) {
-            send(client.socket, "{\"error\":\"The protocol is not supported.\"}");
-            client.socket->close();
+            send(client->socket, "{\"error\":\"The protocol is not supported.\"}");
+            close(client);
             return;
         }
-        client.handshaken = true;
-        send(client.socket, "{}");
+        answerHandshake(client);
         return;
     }
     const int type = message.value(QStringLiteral("type")).toInt();
     if (type == 7) {
-        client.socket->close();
+        close(client);
         return;
     }
     if (type != 1)
@@ -120,7 +206,7 @@ void OrderHub::onMessage(Client& client, const QString& frame)
     QJsonObject completion{{QStringLiteral("type"), 3}, {QStringLiteral("invocationId"), invocationId}};
     if (target == QLatin1String("JoinBranchGroup") && args.size() == 1 && args.at(0).isString()) {
         const QString branch = args.at(0).toString();
-        client.group = QStringLiteral("branch_") + branch;
+        client->group = QStringLiteral("branch_") + branch;
         m_joins.append(branch);
         completion.insert(QStringLiteral("result"), QJsonValue::Null);
     } else {
@@ -128,7 +214,33 @@ void OrderHub::onMessage(Client& client, const QString& frame)
                           QStringLiteral("Failed to invoke '%1' due to an error on the server.").arg(target));
     }
     if (!invocationId.isEmpty())
-        send(client.socket, QJsonDocument(completion).toJson(QJsonDocument::Compact));
+        send(client->socket, QJsonDocument(completion).toJson(QJsonDocument::Compact));
+}
+
+void OrderHub::answerHandshake(const ClientPtr& client)
+{
+    const auto script = takeScript(m_handshakeScripts);
+    const auto reply = [this, client, script] {
+        if (!client->socket || client->socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        client->handshaken = true;
+        if (script && script->reply)
+            client->socket->sendTextMessage(*script->reply);
+        else
+            send(client->socket, "{}");
+    };
+    if (!script || script->delayMs <= 0) {
+        reply();
+        return;
+    }
+    // A slow hub: nothing else is read from this connection until the answer has gone out.
+    client->held = true;
+    QTimer::singleShot(script->delayMs, this, [this, client, reply] {
+        client->held = false;
+        reply();
+        if (client->socket)
+            onText(client->socket, QString());
+    });
 }
 
 void OrderHub::send(QWebSocket* socket, const QByteArray& json)
@@ -155,23 +267,78 @@ void OrderHub::broadcastOrderUpdated(const QString& orderId, const QString& tabl
                               {QStringLiteral("arguments"), QJsonArray{update}}};
     const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
     const QString group = QStringLiteral("branch_") + branchId;
-    for (const Client& c : m_clients)
-        if (c.handshaken && c.group == group)
-            send(c.socket, json);
+    for (const ClientPtr& c : openClients())
+        if (c->handshaken && c->group == group)
+            send(c->socket, json);
+}
+
+QList<OrderHub::ClientPtr> OrderHub::openClients() const
+{
+    QList<ClientPtr> open;
+    for (const ClientPtr& c : m_clients)
+        if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState)
+            open.append(c);
+    return open;
 }
 
 void OrderHub::dropAll()
 {
-    for (const Client& c : m_clients)
-        if (c.socket)
-            c.socket->abort();
+    // A copy: aborting a socket removes its client from the list at once.
+    const QList<ClientPtr> clients = m_clients;
+    for (const ClientPtr& c : clients)
+        if (c->socket)
+            c->socket->abort();
+}
+
+bool OrderHub::drop(int connection)
+{
+    const QList<ClientPtr> open = openClients();
+    if (connection < 0 || connection >= open.size())
+        return false;
+    open[connection]->socket->abort();
+    return true;
+}
+
+int OrderHub::sendRaw(const QString& text, std::optional<int> connection)
+{
+    const QList<ClientPtr> open = openClients();
+    QList<ClientPtr> targets;
+    if (connection) {
+        if (*connection >= 0 && *connection < open.size())
+            targets.append(open[*connection]);
+    } else {
+        for (const ClientPtr& c : open)
+            if (c->handshaken)
+                targets.append(c);
+    }
+    for (const ClientPtr& c : targets)
+        c->socket->sendTextMessage(text);
+    return int(targets.size());
+}
+
+void OrderHub::scriptNegotiate(int status, const QByteArray& body, int times)
+{
+    if (times != 0)
+        m_negotiateScripts.append({status, body, times});
+}
+
+void OrderHub::scriptHandshake(int delayMs, std::optional<QString> reply, int times)
+{
+    if (times != 0)
+        m_handshakeScripts.append({delayMs, std::move(reply), times});
+}
+
+void OrderHub::clearScripts()
+{
+    m_negotiateScripts.clear();
+    m_handshakeScripts.clear();
 }
 
 int OrderHub::connectionCount() const
 {
     int n = 0;
-    for (const Client& c : m_clients)
-        if (c.handshaken && c.socket)
+    for (const ClientPtr& c : openClients())
+        if (c->handshaken)
             ++n;
     return n;
 }

@@ -43,8 +43,15 @@ std::string s(const QString& text) { return text.toStdString(); }
 int whole(const Args& a, int i) { return a.value(i).toInt(); }
 double real(const Args& a, int i) { return a.value(i).toDouble(); }
 Json parsed(const QString& text) { return Json::parse(text.toStdString()); }
+std::optional<QString> optionalArg(const Args& a, int i)
+{
+    if (i < a.size())
+        return a[i];
+    return std::nullopt;
+}
 
-// Each operation: its argument list (for the usage text) and its call.
+// Each operation: its argument list (for the usage text) and its call. Arguments are built into
+// locals before the co_await: g++ 12 miscompiles a conditional or braced temporary inside it.
 struct Operation {
     const char* args;
     int minArgs;
@@ -99,7 +106,8 @@ const std::map<QString, Operation>& operations()
         {"stock", {"PRODUCT_ID", 1, [](Args a) -> QCoro::Task<Json> { co_return listJson(co_await ApiService::fetchAvailableStockItems(whole(a, 0))); }}},
         {"settings", {"", 0, [](Args) -> QCoro::Task<Json> { co_return optionalJson(co_await ApiService::fetchSystemSettings()); }}},
         {"tenders", {"[BRANCH]", 0, [](Args a) -> QCoro::Task<Json> {
-             co_return listJson(co_await ApiService::fetchPaymentMethods(a.isEmpty() ? 1 : whole(a, 0)));
+             const int branch = a.isEmpty() ? 1 : whole(a, 0);
+             co_return listJson(co_await ApiService::fetchPaymentMethods(branch));
          }}},
         {"presets", {"", 0, [](Args) -> QCoro::Task<Json> { co_return listJson(co_await ApiService::fetchNotePresets()); }}},
         {"floors", {"", 0, [](Args) -> QCoro::Task<Json> { co_return listJson(co_await ApiService::fetchFloors()); }}},
@@ -126,19 +134,23 @@ const std::map<QString, Operation>& operations()
              co_return (co_await ApiService::openShift(a[0], real(a, 1), real(a, 2))).toJson();
          }}},
         {"shift-close", {"SHIFT_ID USD KHR [NOTES]", 3, [](Args a) -> QCoro::Task<Json> {
-             co_await ApiService::closeShift(whole(a, 0), a.size() > 3 ? std::optional<QString>(a[3]) : std::nullopt, real(a, 1), real(a, 2));
+             const std::optional<QString> notes = optionalArg(a, 3);
+             co_await ApiService::closeShift(whole(a, 0), notes, real(a, 1), real(a, 2));
              co_return Json{{"ok", true}};
          }}},
         {"customers", {"[SEARCH]", 0, [](Args a) -> QCoro::Task<Json> {
-             co_return listJson(co_await ApiService::fetchCustomerList(a.isEmpty() ? std::nullopt : std::optional<QString>(a[0])));
+             const std::optional<QString> search = optionalArg(a, 0);
+             co_return listJson(co_await ApiService::fetchCustomerList(search));
          }}},
         {"customer", {"ID", 1, [](Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await ApiService::fetchCustomerModelById(whole(a, 0))); }}},
         {"customer-scan", {"CODE", 1, [](Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await ApiService::lookupCustomerByScan(a[0])); }}},
         {"customer-create", {"NAME PHONE", 2, [](Args a) -> QCoro::Task<Json> {
-             co_return co_await ApiService::createCustomer({.name = a[0], .phone = a[1]});
+             const NewCustomer customer{.name = a[0], .phone = a[1]};
+             co_return co_await ApiService::createCustomer(customer);
          }}},
         {"cards", {"[SEARCH]", 0, [](Args a) -> QCoro::Task<Json> {
-             co_return listJson(co_await ApiService::fetchMembershipCards(a.isEmpty() ? std::nullopt : std::optional<QString>(a[0])));
+             const std::optional<QString> search = optionalArg(a, 0);
+             co_return listJson(co_await ApiService::fetchMembershipCards(search));
          }}},
         {"card", {"NUMBER_OR_CHIP", 1, [](Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await ApiService::lookupMembershipCard(a[0])); }}},
         {"card-transactions", {"[CARD_ID]", 0, [](Args a) -> QCoro::Task<Json> {
@@ -147,11 +159,12 @@ const std::map<QString, Operation>& operations()
              co_return listJson(co_await ApiService::fetchMembershipCardTransactions(whole(a, 0)));
          }}},
         {"card-topup", {"NUMBER AMOUNT TENDER OPERATOR", 4, [](Args a) -> QCoro::Task<Json> {
-             co_return co_await ApiService::topUpMembershipCard(
-                 {.cardNumber = a[0], .amount = real(a, 1), .paymentMethod = a[2], .operationBy = a[3]});
+             const CardMovement topUp{.cardNumber = a[0], .amount = real(a, 1), .paymentMethod = a[2], .operationBy = a[3]};
+             co_return co_await ApiService::topUpMembershipCard(topUp);
          }}},
         {"card-pay", {"NUMBER AMOUNT OPERATOR", 3, [](Args a) -> QCoro::Task<Json> {
-             co_return co_await ApiService::payWithMembershipCard({.cardNumber = a[0], .amount = real(a, 1), .operationBy = a[2]});
+             const CardMovement payment{.cardNumber = a[0], .amount = real(a, 1), .operationBy = a[2]};
+             co_return co_await ApiService::payWithMembershipCard(payment);
          }}},
         {"notifications", {"", 0, [](Args) -> QCoro::Task<Json> { co_return listJson(co_await ApiService::fetchNotifications()); }}},
         {"upload", {"FILE", 1, [](Args a) -> QCoro::Task<Json> {

@@ -14,6 +14,7 @@ struct JobBlock {
     int alignment = 0;    // textLine: 0 left, 1 centre, 2 right
     bool bold = false;    // textLine
     int height = 0;       // blankSpace, in dots
+    int copies = 1;       // image: a label printed this many times (drawn once)
 };
 
 // What a decoder made of one job's bytes: the commands in order (for the summary) and the
@@ -26,4 +27,6 @@ struct DecodedJob {
     int cuts = 0;
     int drawerPulses = 0;
     bool truncated = false;                            // the job ended inside a command
+    nlohmann::ordered_json limits = nlohmann::ordered_json::array(); // values beyond the printer's limits, as clamped
+    int labels = 0;                                    // labels printed (each with its copies)
 };

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <climits>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -65,18 +66,14 @@ DecodedJob EplDecoder::decode(const QByteArray& job) const
         if (line == "N") {
             placed.clear();
         } else if (line.startsWith('P')) {
-            const int copies = std::max(1, line.mid(1).split(',').value(0).toInt());
-            int width = 0, height = 0;
+            const int copies = LabelBitmap::bounded(decoded, "P", "copies", line.mid(1).split(',').value(0).trimmed().toDouble(), 1,
+                                                    LabelBitmap::maxCopies);
+            qint64 width = 0, height = 0;
             for (const auto& p : placed) {
-                width = std::max(width, std::max(0, p.at.x()) + p.bitmap.width());
-                height = std::max(height, std::max(0, p.at.y()) + p.bitmap.height());
+                width = std::max<qint64>(width, std::max(0, p.at.x()) + qint64(p.bitmap.width()));
+                height = std::max<qint64>(height, std::max(0, p.at.y()) + qint64(p.bitmap.height()));
             }
-            for (int copy = 0; copy < copies; ++copy) {
-                JobBlock block;
-                block.kind = JobBlock::image;
-                block.picture = LabelBitmap::onLabel(placed, width, height);
-                decoded.blocks.append(block);
-            }
+            LabelBitmap::print(decoded, "P", placed, int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)), copies);
         }
     }
     return decoded;

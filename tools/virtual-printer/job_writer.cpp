@@ -104,8 +104,12 @@ nlohmann::ordered_json JobWriter::summary(const DecodedJob& job, int number)
     Json images = Json::array();
     Json text = Json::array();
     for (const JobBlock& block : job.blocks) {
-        if (block.kind == JobBlock::image)
-            images.push_back({{"width", block.picture.width()}, {"height", block.picture.height()}});
+        if (block.kind == JobBlock::image) {
+            Json image = {{"width", block.picture.width()}, {"height", block.picture.height()}};
+            if (block.copies > 1)
+                image["copies"] = block.copies;
+            images.push_back(image);
+        }
         else if (block.kind == JobBlock::textLine)
             text.push_back(block.text.toStdString());
     }
@@ -115,6 +119,7 @@ nlohmann::ordered_json JobWriter::summary(const DecodedJob& job, int number)
         {"language", job.language.toStdString()},
         {"bytes", job.byteCount},
         {"truncated", job.truncated},
+        {"limits", job.limits},
         {"commands", job.commands},
         {"images", images},
         {"cuts", job.cuts},

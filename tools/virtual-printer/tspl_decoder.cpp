@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -22,12 +23,12 @@ QByteArray readLine(const QByteArray& job, qsizetype& pos)
     return line;
 }
 
-// "50 mm" or "50" (millimetres) or "400 dot" to dots.
-int toDots(const QByteArray& text)
+// "50 mm" or "50" (millimetres) or "400 dot" to dots, unbounded (the caller bounds it).
+double toDots(const QByteArray& text)
 {
     const QByteArray t = text.trimmed();
     const double value = t.split(' ').value(0).toDouble();
-    return t.endsWith("dot") ? int(value) : int(std::lround(value * 8));
+    return t.endsWith("dot") ? value : std::round(value * 8);
 }
 } // namespace
 
@@ -85,8 +86,8 @@ DecodedJob TsplDecoder::decode(const QByteArray& job) const
         decoded.commands.push_back(entry);
         if (name == "SIZE") {
             const QList<QByteArray> parts = args.split(',');
-            labelWidth = toDots(parts.value(0));
-            labelHeight = toDots(parts.value(1));
+            labelWidth = LabelBitmap::bounded(decoded, "SIZE", "width", toDots(parts.value(0)), 0, LabelBitmap::maxWidth);
+            labelHeight = LabelBitmap::bounded(decoded, "SIZE", "length", toDots(parts.value(1)), 0, LabelBitmap::maxLength);
         } else if (name == "REFERENCE") {
             const QList<QByteArray> parts = args.split(',');
             referenceX = parts.value(0).trimmed().toInt();
@@ -94,23 +95,20 @@ DecodedJob TsplDecoder::decode(const QByteArray& job) const
         } else if (name == "CLS") {
             placed.clear();
         } else if (name == "PRINT") {
-            const int copies = std::max(1, args.split(',').value(0).trimmed().toInt());
-            for (int copy = 0; copy < copies; ++copy) {
-                // Without a SIZE line the label is as large as what was placed on it.
-                int width = labelWidth, height = labelHeight;
-                QList<LabelBitmap::Placed> shifted;
-                for (const auto& p : placed) {
-                    if (labelWidth <= 0)
-                        width = std::max(width, p.at.x() + p.bitmap.width());
-                    if (labelHeight <= 0)
-                        height = std::max(height, p.at.y() + p.bitmap.height());
-                    shifted.append({p.bitmap, p.at + QPoint(referenceX, referenceY)});
-                }
-                JobBlock block;
-                block.kind = JobBlock::image;
-                block.picture = LabelBitmap::onLabel(shifted, width, height);
-                decoded.blocks.append(block);
+            const int copies = LabelBitmap::bounded(decoded, "PRINT", "copies", args.split(',').value(0).trimmed().toDouble(), 1,
+                                                    LabelBitmap::maxCopies);
+            // Without a SIZE line the label is as large as what was placed on it.
+            qint64 width = labelWidth, height = labelHeight;
+            QList<LabelBitmap::Placed> shifted;
+            for (const auto& p : placed) {
+                if (labelWidth <= 0)
+                    width = std::max<qint64>(width, qint64(p.at.x()) + p.bitmap.width());
+                if (labelHeight <= 0)
+                    height = std::max<qint64>(height, qint64(p.at.y()) + p.bitmap.height());
+                shifted.append({p.bitmap, p.at + QPoint(referenceX, referenceY)});
             }
+            LabelBitmap::print(decoded, "PRINT", shifted, int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)),
+                               copies);
         }
     }
     return decoded;

@@ -3,6 +3,7 @@
 #include "label_bitmap.h"
 
 #include <QList>
+#include <climits>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -51,12 +52,14 @@ DecodedJob ZplDecoder::decode(const QByteArray& job) const
                 hex += parts[i];
             hex = hex.simplified().replace(' ', "");
             const QByteArray rows = QByteArray::fromHex(hex);
-            const int height = widthBytes > 0 ? total / widthBytes : 0;
+            // A count beyond the data sent draws only the rows that came: the rest is paper anyway.
+            const qint64 claimedRows = widthBytes > 0 ? total / widthBytes : 0;
+            const int drawnRows = int(std::min<qint64>(claimedRows, widthBytes > 0 ? (rows.size() + widthBytes - 1) / widthBytes : 0));
             decoded.commands.push_back({{"command", "^GF"}, {"format", parts.value(0).toStdString()},
-                                        {"bytes", total}, {"widthBytes", widthBytes}, {"height", height}});
+                                        {"bytes", total}, {"widthBytes", widthBytes}, {"height", claimedRows}});
             if (rows.size() < total)
                 decoded.truncated = true;
-            placed.append({LabelBitmap::fromRows(rows, widthBytes, height), home + origin});
+            placed.append({LabelBitmap::fromRows(rows, widthBytes, drawnRows), home + origin});
         } else {
             Json entry = {{"command", ("^" + name).toStdString()}};
             if (!args.isEmpty())
@@ -74,20 +77,17 @@ DecodedJob ZplDecoder::decode(const QByteArray& job) const
                 const QList<int> n = numbers(args);
                 origin = QPoint(n.value(0), n.value(1));
             } else if (name == "PQ") {
-                copies = std::max(1, numbers(args).value(0));
+                copies = LabelBitmap::bounded(decoded, "^PQ", "copies", args.split(',').value(0).trimmed().toDouble(), 1,
+                                              LabelBitmap::maxCopies);
             } else if (name == "XZ" && open) {
                 open = false;
-                int width = 0, height = 0;
+                qint64 width = 0, height = 0;
                 for (const auto& p : placed) {
-                    width = std::max(width, p.at.x() + p.bitmap.width());
-                    height = std::max(height, p.at.y() + p.bitmap.height());
+                    width = std::max<qint64>(width, qint64(p.at.x()) + p.bitmap.width());
+                    height = std::max<qint64>(height, qint64(p.at.y()) + p.bitmap.height());
                 }
-                for (int copy = 0; copy < copies; ++copy) {
-                    JobBlock block;
-                    block.kind = JobBlock::image;
-                    block.picture = LabelBitmap::onLabel(placed, width, height);
-                    decoded.blocks.append(block);
-                }
+                LabelBitmap::print(decoded, "^XZ", placed, int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)),
+                                   copies);
             }
         }
         pos = next;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTouchEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,8 +48,16 @@ bool SystemSettingsDetector::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TabletPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget)))
+        if (_isMine(widget))
             _startTimer();
+        break;
+    }
+    case QEvent::TouchUpdate: {
+        // Lifting any finger ends the hold; the last one arrives as TouchEnd.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto states = static_cast<QTouchEvent*>(event)->touchPointStates();
+        if (_isMine(widget) && (states & QEventPoint::State::Released))
+            _cancelTimer();
         break;
     }
     case QEvent::MouseButtonRelease:
@@ -56,13 +65,25 @@ bool SystemSettingsDetector::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchCancel:
     case QEvent::TabletRelease: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget)))
+        if (_isMine(widget))
             _cancelTimer();
         break;
     }
     default: break;
     }
     return false;
+}
+
+bool SystemSettingsDetector::_isMine(const QWidget* widget) const
+{
+    if (!widget)
+        return false;
+    if (widget == this || isAncestorOf(widget))
+        return true;
+    // The offline veil lies over this page; the hold must still reach the configuration, which
+    // is how a wrong back-office address is mended.
+    const LayerStack* stack = LayerStack::of(this);
+    return stack && stack->isOnVeil(widget);
 }
 
 void SystemSettingsDetector::_startTimer()
@@ -86,7 +107,7 @@ QCoro::Task<void> SystemSettingsDetector::_showPinDialog()
         co_return;
     QPointer<SystemSettingsDetector> self(this);
     auto* prompt = new ConfigAccessPrompt(PosState::configAccessCode(), m_state.isDarkMode);
-    const QVariant answer = co_await stack->openModal(prompt, true);
+    const QVariant answer = co_await stack->openModal(prompt, true, LayerStack::Placement::aboveVeil);
     if (!self || !answer.toBool())
         co_return;
     co_await _showSettingsDialog();
@@ -101,14 +122,14 @@ QCoro::Task<void> SystemSettingsDetector::_showSettingsDialog()
     // The store outlives every page, so it may be used after this detector is gone.
     PosState& state = m_state;
     auto* dialog = new SystemConfigDialog(ApiService::baseUrl(), state.isDarkMode);
-    const QVariant answer = co_await stack->openModal(dialog, false);
+    const QVariant answer = co_await stack->openModal(dialog, false, LayerStack::Placement::aboveVeil);
     if (!answer.isValid() || !stack)
         co_return;
     const QString address = ApiService::normalizeUrl(answer.toString());
 
     QPointer<ModalDialog> waiting = new WaitingDialog(state.isDarkMode);
     // The wait is ended with done() below; its own task only has to run.
-    auto waitingTask = stack->openModal(waiting, false);
+    auto waitingTask = stack->openModal(waiting, false, LayerStack::Placement::aboveVeil);
     const PosState::ActionResult result = co_await state.saveConfigSettings(
         address, state.printerAutoPrint, state.printerBluetoothDevice, state.printerConnectionType,
         state.printerIpAddress, state.printerName, state.printerPort, state.printerUsbDevice,

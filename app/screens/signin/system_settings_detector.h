@@ -31,6 +31,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool _isMine(const QWidget* widget) const;
     void _startTimer();
     void _cancelTimer();
     QCoro::Task<void> _showPinDialog();
