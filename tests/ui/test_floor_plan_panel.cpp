@@ -8,9 +8,12 @@
 #include "shell/toast_service.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "touch_drag.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -228,6 +231,48 @@ private slots:
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(screen.state.selectedTable->id, 1);
+    }
+
+    // The narrow list of a floor with many tables follows a dragging finger, also when a refresh
+    // lands mid-drag, and the drag chooses nothing.
+    void narrowListScrollsByDrag_data()
+    {
+        QTest::addColumn<bool>("refreshMidDrag");
+        QTest::newRow("plain drag") << false;
+        QTest::newRow("tables refreshed mid-drag") << true;
+    }
+    void narrowListScrollsByDrag()
+    {
+        QFETCH(bool, refreshMidDrag);
+        Screen screen(QSize(560, 700));
+        FloorModel many = screen.state.floors.first();
+        for (int id = 10; id < 30; ++id)
+            many.tables.append(table(id, QStringLiteral("T%1").arg(id), QStringLiteral("Available")));
+        screen.state.floors[0] = many;
+        screen.state.selectedFloor = many;
+        screen.state.notify();
+        auto* scroll = screen.panel->findChild<QScrollArea*>(QStringLiteral("floorPlanList"));
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        QCOMPARE(bar->value(), 0);
+        QWidget* card = screen.panel->findChild<QWidget*>(QStringLiteral("tableCard3"));
+        QVERIFY(card);
+        int midway = -1;
+        dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -250), [&](int step) {
+            if (refreshMidDrag && step == 8) {
+                // What a live refresh does: new statuses for the same tables.
+                screen.state.selectedFloor->tables[0].status = QStringLiteral("Occupied");
+                screen.state.selectedFloor->tables[12].status = QStringLiteral("Billing");
+                screen.state.notify();
+            }
+            if (step == 15)
+                midway = bar->value();
+        });
+        QVERIFY2(midway >= 100, qPrintable(QStringLiteral("midway at %1").arg(midway))); // under the finger, not after
+        QTRY_VERIFY(bar->value() >= 200);
+        QVERIFY(!screen.state.selectedTable);
+        QCOMPARE(screen.stack.modalCount(), 0);
     }
 
     void coversForLoadingAndFailure()

@@ -10,11 +10,18 @@
 #include <QPainter>
 
 TableListCard::TableListCard(PosState& state, const TableModel& table, QWidget* parent)
-    : QWidget(parent), m_state(state), m_table(table)
+    : QWidget(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("tableCard%1").arg(table.id));
     setFixedHeight(76);
     setCursor(Qt::PointingHandCursor);
+    setTable(table);
+}
+
+void TableListCard::setTable(const TableModel& table)
+{
+    m_table = table;
+    setObjectName(QStringLiteral("tableCard%1").arg(table.id));
+    update();
 }
 
 void TableListCard::paintEvent(QPaintEvent*)

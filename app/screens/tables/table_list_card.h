@@ -11,6 +11,9 @@ class TableListCard : public QWidget {
 public:
     TableListCard(PosState& state, const TableModel& table, QWidget* parent);
 
+    // The card stays and shows another table, or the same one after a refresh.
+    void setTable(const TableModel& table);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
