@@ -1,4 +1,7 @@
 #include "screens/sale/pos_screen.h"
+#include "l10n/app_localizations.h"
+#include "services/api_service.h"
+#include "task_wait.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "screens/tables/floor_tile_geometry.h"
@@ -290,6 +293,24 @@ private slots:
         QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(),
                  QStringLiteral("Failed to load floors"));
         screen.save(QStringLiteral("floor-plan-error"));
+    }
+
+    // A failed refresh shows its error on the cover and never the success notice.
+    void failedRefreshShowsOnlyItsError()
+    {
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
+        Screen screen(QSize(1024, 768));
+        QList<Toast> added;
+        const auto connection = QObject::connect(ToastService::instance(), &ToastService::toastAdded,
+                                                 [&added](const Toast& toast) { added.append(toast); });
+        awaitTask(FloorPlanPanel::runRefresh(&screen.state));
+        QObject::disconnect(connection);
+
+        QVERIFY(screen.state.tablesError.has_value());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().message, ::tr(QStringLiteral("refreshing_tables")));
+        QVERIFY(screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"))->isVisible());
+        QVERIFY(!screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text().isEmpty());
     }
 
     // The title has its full size from the first frame, not after the next refresh.

@@ -258,9 +258,12 @@ void FloorPlanPanel::onMerge()
 QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
 {
     ToastService::info(::tr(QStringLiteral("refreshing_tables")));
-    if (state)
-        co_await state->refreshTables();
-    ToastService::success(::tr(QStringLiteral("tables_refreshed")));
+    if (!state)
+        co_return;
+    co_await state->refreshTables();
+    // The refresh never raises: a failure leaves its text in the store, and the cover shows it.
+    if (state && !state->tablesError)
+        ToastService::success(::tr(QStringLiteral("tables_refreshed")));
 }
 
 void FloorPlanPanel::rebuild()
