@@ -16,6 +16,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/fitted_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -334,7 +335,7 @@ void FloorPlanPanel::rebuild()
         m_retryButton->hide();
     } else if (failed) {
         m_coverTitle->setText(::tr(QStringLiteral("failed_to_load_tables")));
-        const QString error = m_state.tablesError->trimmed();
+        const QString error = ShownText::message(m_state.tablesError->trimmed());
         // At most two lines, cut with an ellipsis.
         const QFontMetrics metrics(m_coverText->font());
         const QString shown = metrics.elidedText(error, Qt::ElideRight, 330 * 2 - 20);

@@ -13,6 +13,9 @@ public:
 
     // The card stays and shows another table, or the same one after a refresh.
     void setTable(const TableModel& table);
+    // What the card writes under the name: the status, and the bills badge (empty below two bills).
+    QString statusText() const;
+    QString billsText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
