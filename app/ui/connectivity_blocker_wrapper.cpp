@@ -20,9 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kErrorRed = QColor::fromRgba(0xFFEF4444);
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-const QColor kSuccess = QColor::fromRgba(0xFF10B981);
+// The veil does not follow the store's theme: it stands over every page, light.
+const AppTheme& veilTheme() { return AppTheme::light(); }
 
 QPixmap pixmap(int size, const std::function<void(QPainter&)>& draw)
 {
@@ -38,17 +37,16 @@ QPixmap pixmap(int size, const std::function<void(QPainter&)>& draw)
 QPixmap offlineIcon()
 {
     return pixmap(96, [](QPainter& p) {
-        QColor tint = kErrorRed;
-        tint.setAlpha(30);
+        const QColor red = veilTheme().statusOccupied;
         p.setPen(Qt::NoPen);
-        p.setBrush(tint);
+        p.setBrush(AppTheme::tinted(red, AppTheme::Tint::wash));
         p.drawEllipse(QRectF(0, 0, 96, 96));
-        p.setPen(QPen(kErrorRed, 5, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(red, 5, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         const QPointF c(48, 62);
         for (int r : {34, 23, 12})
             p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
-        p.setBrush(kErrorRed);
+        p.setBrush(red);
         p.drawEllipse(c, 3, 3);
         p.drawLine(QPointF(24, 22), QPointF(72, 74));
     });
@@ -57,7 +55,7 @@ QPixmap offlineIcon()
 QPixmap infoIcon()
 {
     return pixmap(20, [](QPainter& p) {
-        p.setPen(QPen(kAmber, 1.8));
+        p.setPen(QPen(veilTheme().statusBilling, 1.8));
         p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
         p.drawLine(QPointF(10, 9), QPointF(10, 14.5));
         p.drawPoint(QPointF(10, 6));
@@ -67,7 +65,7 @@ QPixmap infoIcon()
 QPixmap refreshIcon(int angle, bool busy)
 {
     return pixmap(20, [angle, busy](QPainter& p) {
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(veilTheme().onBrand, 2.2, Qt::SolidLine, Qt::RoundCap));
         const QRectF r(3, 3, 14, 14);
         if (busy) {
             p.drawArc(r, -angle * 16, 270 * 16);
@@ -88,6 +86,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
 {
     setObjectName(QStringLiteral("offlineVeil"));
     setFocusPolicy(Qt::NoFocus);
+    const AppTheme& theme = veilTheme();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
@@ -106,7 +105,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     card->setObjectName(QStringLiteral("offlineCard"));
     card->setMaximumWidth(480);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    card->setStyleSheet(QStringLiteral("QFrame#offlineCard { background: white; border-radius: 24px; }"));
+    card->setStyleSheet(AppStyle::box(QStringLiteral("#offlineCard"), theme.card, theme.card, 0, AppTheme::Radius::page));
     centre->addWidget(card, 1);
     centre->addStretch();
     auto* vbox = new QVBoxLayout;
@@ -128,19 +127,19 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_title->setObjectName(QStringLiteral("offlineTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; color: #0F172A;"));
+    m_title->setStyleSheet(AppStyle::text(AppTheme::Type::titleLarge, theme.title, AppTheme::Weight::bold));
     layout->addWidget(m_title);
 
     m_description = new QLabel;
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setStyleSheet(QStringLiteral("font-size: 15px; color: #475569;"));
+    m_description->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.prose));
     layout->addWidget(m_description);
 
     auto* hintBox = new QFrame;
     hintBox->setObjectName(QStringLiteral("offlineHint"));
-    hintBox->setStyleSheet(QStringLiteral(
-        "QFrame#offlineHint { background: #FFFBEB; border: 1px solid #FDE68A; border-radius: 12px; }"));
+    hintBox->setStyleSheet(AppStyle::box(QStringLiteral("#offlineHint"), theme.hintFace, theme.hintBorder, 1,
+                                         AppTheme::Radius::control));
     auto* hintRow = new QHBoxLayout(hintBox);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* hintIcon = new QLabel;
@@ -148,7 +147,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     m_hint = new QLabel;
     m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(QStringLiteral("font-size: 13px; color: #92400E; background: transparent; border: none;"));
+    m_hint->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.hintText));
     hintRow->addWidget(m_hint, 1);
     layout->addWidget(hintBox);
 
@@ -158,10 +157,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFocusPolicy(Qt::NoFocus);
     m_retry->setIconSize(QSize(20, 20));
-    m_retry->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; border: none; border-radius: 12px; font-size: 16px;"
-        " font-weight: 600; padding: 0 16px; } QPushButton:disabled { background: #94A3B8; }")
-                               .arg(AppColors::brand().name()));
+    m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, 52, AppTheme::Type::lead));
     connect(m_retry, &QPushButton::clicked, this, [this] { handleRetry(); });
     layout->addWidget(m_retry);
 
@@ -223,13 +219,13 @@ QCoro::Task<void> ConnectivityBlockerWrapper::handleRetry()
     killTimer(m_spinTimer);
     retranslate();
     if (online)
-        SnackBar::show(LayerStack::of(this), ::tr(QStringLiteral("connection_restored")), kSuccess, 2000);
+        SnackBar::show(LayerStack::of(this), ::tr(QStringLiteral("connection_restored")), veilTheme().statusFree, 2000);
 }
 
 void ConnectivityBlockerWrapper::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 217)); // 85 % black
+    p.fillRect(rect(), veilTheme().veil);
 }
 
 void ConnectivityBlockerWrapper::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -44,17 +44,12 @@ QPixmap flagPixmap(const QString& path, const QSize& size, qreal dpr)
     QSvgRenderer(path).render(&p, box);
     p.setClipping(false);
     // A hairline keeps the white parts of a flag apart from a white background.
-    p.setPen(QPen(QColor(0, 0, 0, 45), 1));
+    p.setPen(QPen(AppTheme::light().flagEdge, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     p.end();
     cache.insert(cacheKey, pixmap);
     return pixmap;
-}
-
-QColor accentFor(bool dark)
-{
-    return dark ? AppColors::createMaterialColor().value(300) : AppColors::brand();
 }
 
 QFont uiFont(int pixelSize, bool bold)
@@ -101,17 +96,17 @@ protected:
         const bool hot = underMouse() || isDown();
         QColor face, border, ink;
         if (m_onHeaderBar) {
-            face = QColor(255, 255, 255, hot ? 64 : 38);
-            border = QColor(255, 255, 255, 90);
-            ink = Qt::white;
+            face = hot ? theme.onBarFaceHot : theme.onBarFace;
+            border = theme.onBarBorder;
+            ink = theme.onBrand;
         } else {
             face = hot ? (m_dark ? theme.surface.lighter(125) : theme.inputFill) : theme.surface;
-            border = m_dark ? QColor(255, 255, 255, 40) : theme.divider;
+            border = theme.chooserBorder;
             ink = theme.onSurface;
             // A soft shadow under the face, left out on a header bar.
             p.setPen(Qt::NoPen);
             for (int i = 1; i <= 2; ++i) {
-                p.setBrush(QColor(0, 0, 0, m_dark ? 24 : 7));
+                p.setBrush(theme.chooserShadow);
                 p.drawRoundedRect(QRectF(rect()).adjusted(1, 1 + i, -1, -4 + i), 10, 10);
             }
         }
@@ -176,15 +171,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = AppTheme::forMode(m_dark);
-        const QColor accent = accentFor(m_dark);
+        const QColor accent = theme.chosenInk;
         const QRectF box = QRectF(rect()).adjusted(0, 1, 0, -1);
         QColor tint = Qt::transparent;
-        if (m_current) {
-            tint = accent;
-            tint.setAlpha(m_dark ? 56 : 24);
-        } else if (underMouse() || isDown()) {
-            tint = m_dark ? QColor(255, 255, 255, 20) : QColor(15, 23, 42, 10);
-        }
+        if (m_current)
+            tint = theme.chosenRow;
+        else if (underMouse() || isDown())
+            tint = theme.rowHover;
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawRoundedRect(box, 8, 8);
@@ -271,14 +264,17 @@ protected:
         if (watched == m_card && event->type() == QEvent::Paint) {
             QPainter p(m_card);
             p.setRenderHint(QPainter::Antialiasing);
+            const AppTheme& theme = AppTheme::forMode(m_dark);
             const QRectF card = QRectF(m_card->rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
             for (int i = shadowMargin; i >= 1; --i) {
+                // Layers that darken towards the card.
+                QColor layer = theme.popupShadow;
+                layer.setAlpha(layer.alpha() + (shadowMargin - i) / 2);
                 p.setPen(Qt::NoPen);
-                p.setBrush(QColor(0, 0, 0, (m_dark ? 10 : 5) + (shadowMargin - i) / 2));
+                p.setBrush(layer);
                 p.drawRoundedRect(card.adjusted(-i + 2, -i + 4, i - 2, i), 12 + i, 12 + i);
             }
-            const AppTheme& theme = AppTheme::forMode(m_dark);
-            p.setPen(QPen(m_dark ? QColor(255, 255, 255, 30) : theme.divider, 1));
+            p.setPen(QPen(theme.popupBorder, 1));
             p.setBrush(theme.surface);
             p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
             return false;

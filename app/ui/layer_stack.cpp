@@ -1,5 +1,7 @@
 #include "ui/layer_stack.h"
 
+#include "ui/kit/app_theme.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -55,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 138));
+        p.fillRect(rect(), AppTheme::light().scrim);
     }
     void resizeEvent(QResizeEvent*) override { layoutDialog(); }
     void mousePressEvent(QMouseEvent* event) override

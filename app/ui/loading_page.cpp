@@ -23,7 +23,7 @@ void LoadingPage::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const int size = 40;
     const QRectF ring(width() / 2.0 - size / 2.0, height() / 2.0 - size / 2.0, size, size);
-    QPen pen(AppColors::brand(), 4.0, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(AppTheme::light().primary, 4.0, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     p.drawArc(ring, -m_angle * 16, 270 * 16);
 }

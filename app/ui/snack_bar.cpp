@@ -1,6 +1,7 @@
 #include "ui/snack_bar.h"
 
 #include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 
 #include <QEvent>
@@ -43,9 +44,7 @@ void SnackBar::show(LayerStack* stack, const QString& text, const QColor& backgr
     auto* bar = new QLabel(text);
     bar->setObjectName(QStringLiteral("snackBar"));
     bar->setWordWrap(true);
-    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; border-radius: 8px;"
-                                      " padding: 14px 18px; font-size: 14px; font-weight: 500; }")
-                           .arg(AppStyle::rgba(background)));
+    bar->setStyleSheet(AppStyle::snackBar(QStringLiteral("#snackBar"), background, AppTheme::light()));
     stack->addNotice(bar);
     new BottomPlacer(bar, stack);
     QTimer::singleShot(durationMs, bar, &QObject::deleteLater);

@@ -104,10 +104,7 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(22, 22);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: %3px; }"
-                                        "QToolButton:hover { color: %2; }")
-                             .arg(AppStyle::rgba(theme.noticeMuted), AppStyle::rgba(theme.onBrand))
-                             .arg(T::Type::body));
+    close->setStyleSheet(AppStyle::quietGlyph(theme.noticeMuted, theme.onBrand, T::Type::body));
     connect(close, &QToolButton::clicked, this, &ToastWidget::closeClicked);
     layout->addWidget(close, 0, Qt::AlignTop);
 

@@ -1,17 +1,24 @@
 #include "builders.h"
 #include "screens/sale/pos_screen.h"
+#include "l10n/app_localizations.h"
+#include "services/api_service.h"
+#include "task_wait.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "screens/tables/floor_tile_geometry.h"
+#include "screens/tables/table_list_card.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/fitted_label.h"
 #include "ui/toast_layer.h"
 #include "shell/toast_service.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "touch_drag.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -49,6 +56,13 @@ void fillFloors(PosState& state)
     }
     state.tableArrangementMode = QStringLiteral("Dragged");
 }
+
+// The interface language for one test: the root view sets it from the store; here the test does.
+struct InterfaceLanguage {
+    const QLocale before;
+    explicit InterfaceLanguage(QLocale::Language language) { QLocale::setDefault(QLocale(language)); }
+    ~InterfaceLanguage() { QLocale::setDefault(before); }
+};
 
 struct Screen {
     PosState state;
@@ -117,6 +131,47 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QRgb, colour);
         QCOMPARE(FloorPlanPanel::statusColor(status).rgba(), colour);
+    }
+
+    // The back office's status words stay English in the store; the tiles and the list show them,
+    // and the count of bills, in the cashier's language.
+    void tableWordsInTheLanguage_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<int>("tableId");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("bills");
+        const auto km = QLocale::Khmer;
+        QTest::newRow("km available") << km << 1 << "ទំនេរ" << "ទំនេរ" << "";
+        QTest::newRow("km occupied") << km << 2 << "មានភ្ញៀវ" << "មានភ្ញៀវ" << "";
+        QTest::newRow("km billing") << km << 3 << "កំពុងចេញវិក្កយបត្រ" << "កំពុងចេញវិក្កយបត្រ" << "";
+        QTest::newRow("km two bills") << km << 4 << "វិក្កយបត្រ 2" << "មានភ្ញៀវ" << "វិក្កយបត្រ 2";
+        QTest::newRow("zh two bills") << QLocale::Chinese << 4 << "2 张账单" << "已占用" << "2 张账单";
+        QTest::newRow("en two bills") << QLocale::English << 4 << "2 Bills" << "Occupied" << "2 Bills";
+        QTest::newRow("en billing") << QLocale::English << 3 << "Billing" << "Billing" << "";
+    }
+    void tableWordsInTheLanguage()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(int, tableId);
+        QFETCH(QString, tile);
+        QFETCH(QString, status);
+        QFETCH(QString, bills);
+        const InterfaceLanguage shown(language);
+        {
+            Screen plan(QSize(1024, 768));
+            const TableModel shown = plan.state.selectedFloor->tables.at(tableId - 1);
+            QCOMPARE(plan.panel->findChild<FloorPlanCanvas*>()->secondLine(shown), tile);
+            QCOMPARE(shown.status, QStringList({"Available", "Occupied", "Billing", "Occupied"}).at(tableId - 1));
+        }
+        {
+            Screen list(QSize(560, 768));
+            auto* card = list.panel->findChild<TableListCard*>(QStringLiteral("tableCard%1").arg(tableId));
+            QVERIFY(card);
+            QCOMPARE(card->statusText(), status);
+            QCOMPARE(card->billsText(), bills);
+        }
     }
 
     void shownInDineInWithoutTableOrWhileChanging()
@@ -224,8 +279,62 @@ private slots:
         QCOMPARE(screen.state.selectedTable->id, 1);
     }
 
+    // The narrow list of a floor with many tables follows a dragging finger, also when a refresh
+    // lands mid-drag, and the drag chooses nothing.
+    void narrowListScrollsByDrag_data()
+    {
+        QTest::addColumn<bool>("refreshMidDrag");
+        QTest::newRow("plain drag") << false;
+        QTest::newRow("tables refreshed mid-drag") << true;
+    }
+    void narrowListScrollsByDrag()
+    {
+        QFETCH(bool, refreshMidDrag);
+        Screen screen(QSize(560, 700));
+        FloorModel many = screen.state.floors.first();
+        for (int id = 10; id < 30; ++id)
+            many.tables.append(table(id, QStringLiteral("T%1").arg(id), QStringLiteral("Available")));
+        screen.state.floors[0] = many;
+        screen.state.selectedFloor = many;
+        screen.state.notify();
+        auto* scroll = screen.panel->findChild<QScrollArea*>(QStringLiteral("floorPlanList"));
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        QCOMPARE(bar->value(), 0);
+        QWidget* card = screen.panel->findChild<QWidget*>(QStringLiteral("tableCard3"));
+        QVERIFY(card);
+        int midway = -1;
+        dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -250), [&](int step) {
+            if (refreshMidDrag && step == 8) {
+                // What a live refresh does: new statuses for the same tables.
+                screen.state.selectedFloor->tables[0].status = QStringLiteral("Occupied");
+                screen.state.selectedFloor->tables[12].status = QStringLiteral("Billing");
+                screen.state.notify();
+            }
+            if (step == 15)
+                midway = bar->value();
+        });
+        QVERIFY2(midway >= 100, qPrintable(QStringLiteral("midway at %1").arg(midway))); // under the finger, not after
+        QTRY_VERIFY(bar->value() >= 200);
+        QVERIFY(!screen.state.selectedTable);
+        QCOMPARE(screen.stack.modalCount(), 0);
+    }
+
+    // The client's own failure words are shown in the cashier's language; words the table does
+    // not know stay as they came.
+    void coversForLoadingAndFailure_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the client's words") << "Failed to load floors" << "មិនអាចផ្ទុកជាន់បានទេ";
+        QTest::newRow("unknown words") << "SocketError: Connection refused" << "SocketError: Connection refused";
+    }
     void coversForLoadingAndFailure()
     {
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        const InterfaceLanguage khmer(QLocale::Khmer);
         Screen screen(QSize(1000, 700));
         auto* retry = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"));
         screen.state.isLoadingTables = true;
@@ -233,12 +342,29 @@ private slots:
         QVERIFY(!retry->isVisible());
         screen.save(QStringLiteral("floor-plan-loading"));
         screen.state.isLoadingTables = false;
-        screen.state.tablesError = QStringLiteral("Failed to load floors");
+        screen.state.tablesError = error;
         screen.state.notify();
         QVERIFY(retry->isVisible());
-        QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(),
-                 QStringLiteral("Failed to load floors"));
+        QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(), shown);
         screen.save(QStringLiteral("floor-plan-error"));
+    }
+
+    // A failed refresh shows its error on the cover and never the success notice.
+    void failedRefreshShowsOnlyItsError()
+    {
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
+        Screen screen(QSize(1024, 768));
+        QList<Toast> added;
+        const auto connection = QObject::connect(ToastService::instance(), &ToastService::toastAdded,
+                                                 [&added](const Toast& toast) { added.append(toast); });
+        awaitTask(FloorPlanPanel::runRefresh(&screen.state));
+        QObject::disconnect(connection);
+
+        QVERIFY(screen.state.tablesError.has_value());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().message, ::tr(QStringLiteral("refreshing_tables")));
+        QVERIFY(screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"))->isVisible());
+        QVERIFY(!screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text().isEmpty());
     }
 
     // The title has its full size from the first frame, not after the next refresh.
@@ -301,14 +427,24 @@ private slots:
         for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
             for (const bool dark : {false, true}) {
                 for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
-                    Screen screen(size);
-                    screen.state.isDarkMode = dark;
-                    screen.state.setLanguage(language);
-                    screen.state.notify();
-                    screen.save(QStringLiteral("floor-%1x%2-%3-%4")
-                                    .arg(size.width())
-                                    .arg(size.height())
-                                    .arg(dark ? "dark" : "light", language));
+                    const InterfaceLanguage shown(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+                    const QString tag = QStringLiteral("%1x%2-%3-%4")
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(dark ? "dark" : "light", language);
+                    {
+                        Screen screen(size);
+                        screen.state.isDarkMode = dark;
+                        screen.state.setLanguage(language);
+                        screen.state.notify();
+                        screen.save(QStringLiteral("floor-") + tag);
+                    }
+                    // The narrow list, at the same height.
+                    Screen narrow(QSize(560, size.height()));
+                    narrow.state.isDarkMode = dark;
+                    narrow.state.setLanguage(language);
+                    narrow.state.notify();
+                    narrow.save(QStringLiteral("floor-list-") + tag);
                 }
             }
         }

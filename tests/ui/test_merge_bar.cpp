@@ -4,6 +4,7 @@
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "task_wait.h"
+#include "ui/kit/shown_text.h"
 
 #include <QDir>
 #include <QLabel>
@@ -136,6 +137,27 @@ private slots:
         keepPicture(bar, QStringLiteral("long"));
     }
 
+    // A key's text joined with a detail gets one separator, whether or not the text ends in one.
+    void detailJoinsOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("ends in a colon") << "Failed to merge tables:" << "Offline" << "Failed to merge tables: Offline";
+        QTest::newRow("colon and blank") << "Connection error: " << "Offline" << "Connection error: Offline";
+        QTest::newRow("Khmer colon") << "មិនអាចបញ្ចូលតុបានទេ៖" << "Offline" << "មិនអាចបញ្ចូលតុបានទេ៖ Offline";
+        QTest::newRow("full-width colon") << "合并桌台失败：" << "Offline" << "合并桌台失败： Offline";
+        QTest::newRow("no colon") << "Failed to move table items" << "Offline" << "Failed to move table items: Offline";
+        QTest::newRow("no detail") << "Failed to merge tables: " << "" << "Failed to merge tables:";
+    }
+    void detailJoinsOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        QFETCH(QString, joined);
+        QCOMPARE(ShownText::withDetail(text, detail), joined);
+    }
+
     // A failed run tells why and keeps the bar on its confirming step.
     void failedRunShowsTheReason()
     {
@@ -160,7 +182,7 @@ private slots:
         QCOMPARE(first.type, ToastType::info);
         const Toast second = added.at(1);
         QCOMPARE(second.type, ToastType::error);
-        QVERIFY2(second.message.startsWith(QStringLiteral("Failed to merge tables:: ")), qPrintable(second.message));
+        QVERIFY2(second.message.startsWith(QStringLiteral("Failed to merge tables: ")), qPrintable(second.message));
         QVERIFY(state.isMergingTables);
         QVERIFY(state.mergeTargetTable);
         QVERIFY(mainButton(bar)->isEnabled());

@@ -273,7 +273,8 @@ private slots:
         QVERIFY(named<QPushButton>(dialog, "moveFloor1")->isChecked());
         // Every table of the shown floor, the current one too, with its status.
         QCOMPARE(named<QPushButton>(dialog, "moveTable1")->text(), QStringLiteral("T1 (Occupied)"));
-        QCOMPARE(named<QPushButton>(dialog, "moveTable3")->text(), QStringLiteral("T3 (billing)"));
+        // The status word in any case is shown as the table writes it.
+        QCOMPARE(named<QPushButton>(dialog, "moveTable3")->text(), QStringLiteral("T3 (Billing)"));
         QVERIFY(!enabled(dialog, "moveConfirm"));
 
         // The current table: allowed, no warning.

@@ -209,7 +209,7 @@ private slots:
         QVERIFY(asked);
         const QList<Toast> toasts = ToastService::instance()->activeToasts();
         QVERIFY(!toasts.isEmpty());
-        QCOMPARE(toasts.last().message, QStringLiteral("Loaded Pass Code:: N/A"));
+        QCOMPARE(toasts.last().message, QStringLiteral("Loaded Pass Code: N/A"));
         QCOMPARE(toasts.last().type, ToastType::success);
     }
 

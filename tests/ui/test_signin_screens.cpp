@@ -57,10 +57,10 @@ class TestSigninScreens : public QObject {
     std::vector<std::unique_ptr<QTemporaryDir>> m_stateDirs; // one per store: no state leaks between tests
 
     void script(const Json& s) { QVERIFY(m_backoffice.script(s)); }
-    void scriptPinRefusals(int times, int status = 401)
+    void scriptPinRefusals(int times, int status = 401, const char* body = "Invalid PIN")
     {
         script(Json{{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", status}, {"times", times},
-                    {"body", status == 429 ? "Too many attempts" : "Invalid PIN"}, {"contentType", "text/plain"}});
+                    {"body", status == 429 ? "Too many attempts" : body}, {"contentType", "text/plain"}});
     }
     QStringList journalPaths()
     {
@@ -319,6 +319,33 @@ private slots:
         QCOMPARE(screen->pin(), QStringLiteral("5"));
     }
 
+    // The back office refuses in English; the cashier reads the refusal in the chosen language
+    // when the table knows the words, and the back office's own words otherwise.
+    void refusalInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Khmer") << "kh" << "Invalid PIN" << "លេខកូដ PIN មិនត្រឹមត្រូវ";
+        QTest::newRow("Chinese") << "ch" << "Invalid PIN" << "PIN 码无效";
+        QTest::newRow("English") << "en" << "Invalid PIN" << "Invalid PIN";
+        QTest::newRow("words the table lacks") << "kh" << "PIN disabled by the manager" << "PIN disabled by the manager";
+    }
+    void refusalInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        auto app = makeApp(true, QSize(1024, 768));
+        app->state().setLanguage(language);
+        LoginScreen* screen = loginScreen(*app);
+        scriptPinRefusals(1, 401, body.toUtf8().constData());
+        signInWith(screen, QStringLiteral("0000"));
+        QCOMPARE(screen->failedAttempts(), 1);
+        QCOMPARE(shownError(screen, "loginError"), shown);
+        QVERIFY(m_backoffice.clearScripts());
+    }
+
     void pauseRestartsTheSeries()
     {
         auto app = makeApp(true);
@@ -536,6 +563,14 @@ private slots:
                         app->state().setLanguage(language);
                         tap(loginScreen(*app), QStringLiteral("12"));
                         save(*app, QStringLiteral("pin-") + tag);
+                    }
+                    {
+                        auto app = makeApp(true, size);
+                        app->state().isDarkMode = dark;
+                        app->state().setLanguage(language);
+                        scriptPinRefusals(1);
+                        signInWith(loginScreen(*app), QStringLiteral("0000"));
+                        save(*app, QStringLiteral("pin-error-") + tag);
                     }
                     auto app = makeApp(false, size);
                     app->state().isDarkMode = dark;

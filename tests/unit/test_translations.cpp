@@ -171,6 +171,9 @@ const char* const screenKeys =
 // Looked up by screens and printing too, in all three languages.
 const char* const furtherKeys = "edit_template inventory ip_address_required optional paper_width period preset print_store_name printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized";
 // Chinese leaves these to the Khmer fallback.
+// The back office's status words and the client's messages as the screens show them (7).
+const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
+                                  "bills_count failed_to_load_floors";
 const char* const keysWithoutChinese =
     "security_verification enter_pin_access_config invalid_pin_try_again api_connection_string currency_config "
     "base_currency exchange_rate_usd_khr long_press_settings_hint membership_payment_error unpaid_order_pass_invoices "
@@ -203,17 +206,17 @@ class TestTranslations : public QObject {
 private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
-        const QStringList expected = words(screenKeys) + words(furtherKeys);
-        QCOMPARE(expected.size(), 748);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 748);
+        const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
+        QCOMPARE(expected.size(), 755);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 755);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 748);
-        QCOMPARE(en.keys().size(), 748);
+        QCOMPARE(km.keys().size(), 755);
+        QCOMPARE(en.keys().size(), 755);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -225,7 +228,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 748 - 13);
+        QCOMPARE(zh.keys().size(), 755 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()

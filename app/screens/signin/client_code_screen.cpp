@@ -12,6 +12,7 @@
 #include "ui/kit/centred_line_edit.h"
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
+#include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
@@ -259,7 +260,7 @@ void ClientCodeScreen::rebuild()
     // The countdown text follows the language too.
     if (locked)
         m_errorText = m_lockout->lockoutMessage();
-    const QString error = m_errorText.value_or(QString());
+    const QString error = ShownText::message(m_errorText.value_or(QString()));
     m_codeError->setMessage(m_branchStep ? QString() : error);
     m_branchError->setMessage(m_branchStep ? error : QString());
     // The card takes the height of the step it shows, not of the taller one.
@@ -305,7 +306,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         if (SignInLockout::isRateLimited(*failure))
             _startLockout();
         else
-            _recordFailedAttempt(::tr(QStringLiteral("connection_error")) + *failure);
+            _recordFailedAttempt(ShownText::withDetail(::tr(QStringLiteral("connection_error")), ShownText::message(*failure)));
     } else if (!known) {
         _recordFailedAttempt(::tr(QStringLiteral("invalid_client_code")));
     } else if (branches.size() >= 2) {

@@ -14,6 +14,7 @@
 #include "ui/kit/centered_card_page.h"
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
+#include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 #include "ui/layer_stack.h"
 
@@ -230,7 +231,8 @@ void LoginScreen::rebuild()
     m_pinDisplay->setDark(dark);
     m_pinDisplay->present(int(m_pin.size()), m_isLoading, ::tr(QStringLiteral("enter_pin_hint")));
     m_error->applyTheme(theme);
-    m_error->setMessage(m_errorMessage.value_or(QString()));
+    // The back office refuses in English ("Invalid PIN"): shown in the interface language.
+    m_error->setMessage(ShownText::message(m_errorMessage.value_or(QString())));
     m_keypad->setDark(dark);
     m_keypad->setEnabled(!m_lockout->isLockedOut());
 }

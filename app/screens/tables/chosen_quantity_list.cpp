@@ -1,5 +1,6 @@
 #include "screens/tables/chosen_quantity_list.h"
 
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -27,6 +28,11 @@ void ChosenQuantityList::styleScrollArea(QScrollArea* area, const AppTheme& them
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(AppStyle::thinScrollBars(theme));
     KineticScroll::enable(area);
+}
+
+QString ChosenQuantityList::availableText(double quantity)
+{
+    return AppLocalizations::fill(::tr(QStringLiteral("available_qty_colon")), {{QStringLiteral("qty"), shortQuantity(quantity)}});
 }
 
 QString ChosenQuantityList::shortQuantity(double quantity)

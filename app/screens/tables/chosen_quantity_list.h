@@ -32,6 +32,8 @@ public:
     static double stepDown(double chosen);
     // At most three decimals, without trailing zeros or point: 2.5, 3.
     static QString shortQuantity(double quantity);
+    // "Available Qty: 2.5" in the interface language.
+    static QString availableText(double quantity);
     // A transparent scroll area with thin bars, for lists inside a dialog card.
     static void styleScrollArea(QScrollArea* area, const AppTheme& theme);
 

@@ -4,6 +4,7 @@
 #include "screens/tables/floor_tile_geometry.h"
 #include "state/pos_state.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/shown_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +63,12 @@ std::optional<QRectF> FloorPlanCanvas::tileRect(int tableId) const
     return std::nullopt;
 }
 
+QString FloorPlanCanvas::secondLine(const TableModel& table) const
+{
+    const int count = FloorPlanItems::openOrderCount(m_state, table.id);
+    return count >= 2 ? ShownText::billCount(count) : ShownText::status(table.status);
+}
+
 void FloorPlanCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -110,18 +117,12 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
         p.setFont(nameFont);
         p.setPen(lit ? theme.onBrand : theme.bodyLarge);
         p.drawText(QRectF(tile.left() + 4, tile.top() + 40, tile.width() - 8, 20), Qt::AlignCenter, table.name);
-        const int count = FloorPlanItems::openOrderCount(m_state, table.id);
+        const bool bills = FloorPlanItems::openOrderCount(m_state, table.id) >= 2;
         QFont second = lineFont;
-        QString text = table.status;
-        QColor secondInk = lit ? theme.onBrand : status;
-        if (count >= 2) {
-            second.setBold(true);
-            text = FloorPlanItems::billsText(count);
-            secondInk = lit ? theme.onBrand : theme.statusBilling;
-        }
+        second.setBold(bills);
         p.setFont(second);
-        p.setPen(secondInk);
-        p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, text);
+        p.setPen(lit ? theme.onBrand : bills ? theme.statusBilling : status);
+        p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, secondLine(table));
     }
 }
 

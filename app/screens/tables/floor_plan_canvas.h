@@ -19,6 +19,8 @@ public:
     explicit FloorPlanCanvas(PosState& state, QWidget* parent = nullptr);
     // The tile of a table in widget coordinates (for tests and taps).
     std::optional<QRectF> tileRect(int tableId) const;
+    // The line under a tile's name: the table's status, or its count of bills when it has two or more.
+    QString secondLine(const TableModel& table) const;
 
 signals:
     void tableTapped(const TableModel& table);

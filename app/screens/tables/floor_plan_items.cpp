@@ -36,8 +36,6 @@ bool FloorPlanItems::isHighlighted(const PosState& state, const TableModel& tabl
     return state.selectedTable && state.selectedTable->id == table.id;
 }
 
-QString FloorPlanItems::billsText(int count) { return QString::number(count) + QStringLiteral(" Bills"); }
-
 void FloorPlanItems::drawTableGlyph(QPainter& p, const QRectF& box, bool round, const QColor& color)
 {
     p.save();

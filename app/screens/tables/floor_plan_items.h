@@ -21,7 +21,6 @@ public:
     static int openOrderCount(const PosState& state, int tableId);
     // Chosen for a merge, as its target, or as the table being worked on.
     static bool isHighlighted(const PosState& state, const TableModel& table);
-    static QString billsText(int count);
     // A table seen from above: a round or square top with four chairs.
     static void drawTableGlyph(QPainter& p, const QRectF& box, bool round, const QColor& color);
 };

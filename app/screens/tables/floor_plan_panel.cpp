@@ -16,6 +16,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/fitted_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,6 +179,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
             [this](const TableModel& table) { applyTapRule(m_state, table, this); });
     m_body->addWidget(m_canvas);
     m_listScroll = new QScrollArea(m_body);
+    m_listScroll->setObjectName(QStringLiteral("floorPlanList"));
     m_listScroll->setFrameShape(QFrame::NoFrame);
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -187,6 +189,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     auto* listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(12);
+    listLayout->addStretch();
     m_listScroll->setWidget(m_list);
     m_body->addWidget(m_listScroll);
     outer->addWidget(m_body, 1);
@@ -256,9 +259,12 @@ void FloorPlanPanel::onMerge()
 QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
 {
     ToastService::info(::tr(QStringLiteral("refreshing_tables")));
-    if (state)
-        co_await state->refreshTables();
-    ToastService::success(::tr(QStringLiteral("tables_refreshed")));
+    if (!state)
+        co_return;
+    co_await state->refreshTables();
+    // The refresh never raises: a failure leaves its text in the store, and the cover shows it.
+    if (state && !state->tablesError)
+        ToastService::success(::tr(QStringLiteral("tables_refreshed")));
 }
 
 void FloorPlanPanel::rebuild()
@@ -329,7 +335,7 @@ void FloorPlanPanel::rebuild()
         m_retryButton->hide();
     } else if (failed) {
         m_coverTitle->setText(::tr(QStringLiteral("failed_to_load_tables")));
-        const QString error = m_state.tablesError->trimmed();
+        const QString error = ShownText::message(m_state.tablesError->trimmed());
         // At most two lines, cut with an ellipsis.
         const QFontMetrics metrics(m_coverText->font());
         const QString shown = metrics.elidedText(error, Qt::ElideRight, 330 * 2 - 20);
@@ -373,22 +379,27 @@ void FloorPlanPanel::rebuildChips()
 
 void FloorPlanPanel::rebuildList()
 {
-    // The cards read highlights and bills from the store as they paint: they are made again only
-    // when the tables themselves changed, so the list keeps its scroll place on every other change.
-    QString signature;
-    for (const TableModel& table : FloorPlanItems::shownTables(m_state))
-        signature += QString::number(table.id) + QLatin1Char(':') + table.name + QLatin1Char(':') + table.status + QLatin1Char(';');
-    if (m_list->property("signature").toString() == signature) {
-        for (QWidget* card : m_list->findChildren<TableListCard*>(QString(), Qt::FindDirectChildrenOnly))
-            card->update();
-        return;
-    }
-    m_list->setProperty("signature", signature);
+    // The cards stay and take their tables again: a refresh that lands during a drag must not
+    // take the card under the finger away, nor empty the list for a moment, which would stop
+    // the scroller and throw the list back to the top.
+    const QList<TableModel> tables = FloorPlanItems::shownTables(m_state);
     auto* layout = static_cast<QVBoxLayout*>(m_list->layout());
-    clearLayout(layout);
-    for (const TableModel& table : FloorPlanItems::shownTables(m_state))
-        layout->addWidget(new TableListCard(m_state, table, m_list));
-    layout->addStretch();
+    QList<TableListCard*> cards;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* card = dynamic_cast<TableListCard*>(layout->itemAt(i)->widget()))
+            cards.append(card);
+    }
+    for (int i = 0; i < tables.size(); ++i) {
+        if (i < cards.size())
+            cards[i]->setTable(tables[i]);
+        else
+            layout->insertWidget(i, new TableListCard(m_state, tables[i], m_list)); // before the stretch
+    }
+    for (qsizetype i = tables.size(); i < cards.size(); ++i) {
+        layout->removeWidget(cards[i]);
+        cards[i]->hide();
+        cards[i]->deleteLater();
+    }
 }
 
 void FloorPlanPanel::layoutCover()

@@ -31,6 +31,9 @@ public:
     static bool isShownFor(const PosState& state);
     // What a tap on a table does, in merge mode or not; `anchor` hosts the order dialog.
     static void applyTapRule(PosState& state, const TableModel& table, QWidget* anchor);
+    // The refresh button's run: a notice that it started, then success only when it succeeded
+    // (a failure shows on the cover).
+    static QCoro::Task<void> runRefresh(QPointer<PosState> state);
     // Red, amber or green from the status text.
     static QColor statusColor(const QString& status);
 
@@ -46,7 +49,6 @@ private:
     void rebuildList();
     void layoutCover();
     void onMerge();
-    static QCoro::Task<void> runRefresh(QPointer<PosState> state);
 
     PosState& m_state;
     QWidget* m_header = nullptr;

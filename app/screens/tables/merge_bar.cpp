@@ -6,6 +6,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +65,7 @@ void MergeBar::refresh()
             QStringList names;
             for (const TableModel& table : m_state.mergeSourceTables)
                 names << table.name;
-            status = ::tr(QStringLiteral("sources_selected")) + QLatin1Char(' ') + names.join(QStringLiteral(", "));
+            status = ShownText::withDetail(::tr(QStringLiteral("sources_selected")), names.join(QStringLiteral(", ")));
         } else {
             status = ::tr(QStringLiteral("select_source_tables"));
         }
@@ -74,8 +75,8 @@ void MergeBar::refresh()
     } else {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_target")));
         chosen = m_state.mergeTargetTable.has_value();
-        status = chosen ? ::tr(QStringLiteral("consolidate_sources_into_target")) + QLatin1Char(' ')
-                              + m_state.mergeTargetTable->name
+        status = chosen ? ShownText::withDetail(::tr(QStringLiteral("consolidate_sources_into_target")),
+                                                m_state.mergeTargetTable->name)
                         : ::tr(QStringLiteral("select_target_table_hint"));
         m_textButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("back"))));
         m_mainButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
@@ -126,7 +127,7 @@ QCoro::Task<void> MergeBar::runMerge(QPointer<PosState> state)
     if (!state)
         co_return;
     if (failed)
-        ToastService::error(::tr(QStringLiteral("failed_merge_tables")) + QStringLiteral(": ") + failure);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("failed_merge_tables")), ShownText::message(failure)));
     else
         ToastService::success(::tr(QStringLiteral("tables_merged_success")));
 }

@@ -6,6 +6,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,7 +145,8 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     linesHeading->setStyleSheet(headingStyle(theme));
     linesLayout->addWidget(linesHeading);
     m_list = new ChosenQuantityList(
-        m_lines, [](double quantity) { return QStringLiteral("Available Qty: ") + ChosenQuantityList::shortQuantity(quantity); },
+        m_lines,
+        &ChosenQuantityList::availableText,
         &ChosenQuantityList::shortQuantity, theme, m_linesBox);
     linesLayout->addWidget(m_list, 1);
     layout->addWidget(m_linesBox, 1);
@@ -231,7 +233,7 @@ void MoveDialog::rebuildTableChips()
         return;
     for (const TableModel& table : floor->tables) {
         const bool chosen = m_target && m_target->id == table.id;
-        auto* chip = new QPushButton(table.name + QStringLiteral(" (") + table.status + QLatin1Char(')'), m_tableBox);
+        auto* chip = new QPushButton(table.name + QStringLiteral(" (") + ShownText::status(table.status) + QLatin1Char(')'), m_tableBox);
         chip->setObjectName(QStringLiteral("moveTable%1").arg(table.id));
         chip->setCheckable(true);
         chip->setChecked(chosen);
@@ -347,7 +349,7 @@ QCoro::Task<void> MoveDialog::open(QWidget* anchor, PosState* state)
         ToastService::success(::tr(QStringLiteral("table_items_moved_success")));
     } catch (const std::exception& error) {
         // The error as it renders itself, "Exception: " included.
-        ToastService::error(::tr(QStringLiteral("failed_move_table_items")) + QStringLiteral(": ")
-                            + QString::fromUtf8(error.what()));
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("failed_move_table_items")),
+                                                  QString::fromUtf8(error.what())));
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -311,7 +312,7 @@ QCoro::Task<void> OrderPassListDialog::fetch(int generation)
     m_loading = false;
     redraw();
     if (!failure.isEmpty())
-        ToastService::error(failure);
+        ToastService::error(ShownText::message(failure));
 }
 
 void OrderPassListDialog::redraw()
@@ -349,7 +350,7 @@ void OrderPassListDialog::redraw()
 
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
-        auto* statusBadge = badge(status.toUpper(), colour, card);
+        auto* statusBadge = badge(ShownText::status(status).toUpper(), colour, card);
         statusBadge->setObjectName(QStringLiteral("statusBadge"));
         top->addWidget(statusBadge);
         const bool filled = hasLines(order);
@@ -394,5 +395,5 @@ void OrderPassListDialog::choose(const QString& passCode)
 {
     m_state.loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
     done(passCode);
-    ToastService::success(::tr(QStringLiteral("loaded_pass_code")) + QStringLiteral(": ") + passCode);
+    ToastService::success(ShownText::withDetail(::tr(QStringLiteral("loaded_pass_code")), passCode));
 }

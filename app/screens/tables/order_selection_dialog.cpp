@@ -8,6 +8,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +122,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         top->addStretch();
         const QString status = textOf(order, "status", QStringLiteral("Pending"));
         const QColor chip = status == QLatin1String("Billing") ? theme.statusBilling : theme.statusOccupied;
-        auto* statusChip = new QLabel(status, card);
+        auto* statusChip = new QLabel(ShownText::status(status), card);
         statusChip->setStyleSheet(AppStyle::chipLabel(chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
                                                       AppTheme::Weight::semiBold, AppTheme::Radius::medium,
                                                       AppTheme::Space::xs - 1, AppTheme::Space::lg));

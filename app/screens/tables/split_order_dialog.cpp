@@ -45,10 +45,7 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
 
     m_list = new ChosenQuantityList(
         m_lines,
-        [](double quantity) {
-            return AppLocalizations::fill(::tr(QStringLiteral("available_qty_colon")),
-                                          {{QStringLiteral("qty"), ChosenQuantityList::shortQuantity(quantity)}});
-        },
+        &ChosenQuantityList::availableText,
         &ChosenQuantityList::shortQuantity, theme, this);
     layout->addWidget(m_list, 1);
 

@@ -5,16 +5,32 @@
 #include "state/pos_state.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/shown_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 TableListCard::TableListCard(PosState& state, const TableModel& table, QWidget* parent)
-    : QWidget(parent), m_state(state), m_table(table)
+    : QWidget(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("tableCard%1").arg(table.id));
     setFixedHeight(76);
     setCursor(Qt::PointingHandCursor);
+    setTable(table);
+}
+
+void TableListCard::setTable(const TableModel& table)
+{
+    m_table = table;
+    setObjectName(QStringLiteral("tableCard%1").arg(table.id));
+    update();
+}
+
+QString TableListCard::statusText() const { return ShownText::status(m_table.status); }
+
+QString TableListCard::billsText() const
+{
+    const int count = FloorPlanItems::openOrderCount(m_state, m_table.id);
+    return count >= 2 ? ShownText::billCount(count) : QString();
 }
 
 void TableListCard::paintEvent(QPaintEvent*)
@@ -51,12 +67,10 @@ void TableListCard::paintEvent(QPaintEvent*)
     small.setBold(true);
     p.setFont(small);
     p.setPen(status);
-    const QString statusText = m_table.status;
-    p.drawText(QRectF(textLeft, 40, 140, 22), Qt::AlignLeft | Qt::AlignVCenter, statusText);
-    const int count = FloorPlanItems::openOrderCount(m_state, m_table.id);
-    if (count >= 2) {
-        const double statusWidth = QFontMetricsF(small).horizontalAdvance(statusText);
-        const QString bills = FloorPlanItems::billsText(count);
+    const QString words = statusText();
+    p.drawText(QRectF(textLeft, 40, width() - textLeft - 60, 22), Qt::AlignLeft | Qt::AlignVCenter, words);
+    if (const QString bills = billsText(); !bills.isEmpty()) {
+        const double statusWidth = QFontMetricsF(small).horizontalAdvance(words);
         const QRectF chip(textLeft + statusWidth + 10, 41, QFontMetricsF(small).horizontalAdvance(bills) + 14, 20);
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::tinted(theme.statusBilling, AppTheme::Tint::mark));

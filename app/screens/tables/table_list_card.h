@@ -11,6 +11,12 @@ class TableListCard : public QWidget {
 public:
     TableListCard(PosState& state, const TableModel& table, QWidget* parent);
 
+    // The card stays and shows another table, or the same one after a refresh.
+    void setTable(const TableModel& table);
+    // What the card writes under the name: the status, and the bills badge (empty below two bills).
+    QString statusText() const;
+    QString billsText() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

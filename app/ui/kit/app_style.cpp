@@ -121,6 +121,14 @@ QString AppStyle::glyphButton(const QColor& ink, const QColor& hover, int diamet
         .arg(fontPixelSize);
 }
 
+QString AppStyle::quietGlyph(const QColor& ink, const QColor& hover, int fontPixelSize)
+{
+    return QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: %3px; }"
+                          "QToolButton:hover { color: %2; }")
+        .arg(rgba(ink), rgba(hover))
+        .arg(fontPixelSize);
+}
+
 QString AppStyle::roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter)
 {
     return QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %4px; }"
@@ -218,6 +226,17 @@ QString AppStyle::box(const QString& selector, const QColor& face, const QColor&
 QString AppStyle::text(int pixelSize, const QColor& color, int weight)
 {
     return QStringLiteral("font-size: %1px; font-weight: %2; color: %3;").arg(pixelSize).arg(weight).arg(rgba(color));
+}
+
+QString AppStyle::snackBar(const QString& selector, const QColor& face, const AppTheme& theme)
+{
+    return QStringLiteral("QLabel%1 { background: %2; color: %3; border-radius: %4px; padding: %5px 18px;"
+                          " font-size: %6px; font-weight: %7; }")
+        .arg(selector, rgba(face), rgba(theme.onBrand))
+        .arg(T::Radius::small)
+        .arg(T::Space::xxl)
+        .arg(T::Type::body)
+        .arg(T::Weight::medium);
 }
 
 QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,

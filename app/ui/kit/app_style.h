@@ -24,6 +24,8 @@ public:
     static QString textButton(const AppTheme& theme, int height, int fontPixelSize);
     // A round button holding one glyph, e.g. a close mark.
     static QString glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize);
+    // A bare tool button holding one glyph that lights up under the pointer, e.g. a notice's close mark.
+    static QString quietGlyph(const QColor& ink, const QColor& hover, int fontPixelSize);
     // A round tool button holding an icon, on a soft face with a hairline border.
     static QString roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter);
     // A button framed in the brand colour holding one glyph, such as a stepper's plus or minus.
@@ -46,6 +48,8 @@ public:
     // A label on a tinted pill: a badge or a status chip.
     static QString chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
                              int vertical, int horizontal);
+    // A short message on a coloured bar at the foot of the window; `selector` names the label.
+    static QString snackBar(const QString& selector, const QColor& face, const AppTheme& theme);
     // A bar across the foot of a panel: the card colour with a hairline above.
     static QString topBar(const QString& selector, const AppTheme& theme);
     // A plain fill, for dividers and round icon backs.

@@ -31,6 +31,10 @@ void fillCommon(AppTheme& t)
     t.coverError = black(217);
     t.notice = QColor(0x1E, 0x29, 0x3B, 0xF2);
     t.noticeMuted = white(179);
+    t.flagEdge = black(45);
+    t.onBarFace = white(38);
+    t.onBarFaceHot = white(64);
+    t.onBarBorder = white(90);
 }
 } // namespace
 
@@ -108,6 +112,14 @@ const AppTheme& AppTheme::light()
         t.dangerBorder = argb(0xFFFECACA);
         t.dangerText = argb(0xFFB91C1C);
         t.warningText = t.statusBilling.darker(140);
+        t.prose = argb(0xFF475569);
+        t.hintFace = argb(0xFFFFFBEB);
+        t.hintBorder = argb(0xFFFDE68A);
+        t.hintText = argb(0xFF92400E);
+        t.chooserBorder = t.divider;
+        t.chooserShadow = black(7);
+        t.chosenInk = AppColors::brand();
+        t.chosenRow = QColor(t.chosenInk.red(), t.chosenInk.green(), t.chosenInk.blue(), 24);
         return t;
     }();
     return theme;
@@ -166,6 +178,14 @@ const AppTheme& AppTheme::darkTheme()
         t.dangerBorder = QColor(239, 68, 68, 90);
         t.dangerText = argb(0xFFFCA5A5);
         t.warningText = t.statusBilling.darker(60);
+        t.prose = white(179);
+        t.hintFace = t.warningSoft;
+        t.hintBorder = QColor(245, 158, 11, 90);
+        t.hintText = argb(0xFFFCD34D);
+        t.chooserBorder = white(40);
+        t.chooserShadow = black(24);
+        t.chosenInk = AppColors::createMaterialColor().value(300);
+        t.chosenRow = QColor(t.chosenInk.red(), t.chosenInk.green(), t.chosenInk.blue(), 56);
         return t;
     }();
     return theme;

@@ -65,6 +65,14 @@ struct AppTheme {
     QColor coverError; // over a panel after a failure
     QColor notice, noticeMuted; // the face of a notice and its close mark
 
+    // --- Colours: smaller parts ---
+    QColor prose;                              // a paragraph that explains, under a title
+    QColor hintFace, hintBorder, hintText;     // a box with advice (amber)
+    QColor flagEdge;                           // the hairline round a flag
+    QColor onBarFace, onBarFaceHot, onBarBorder; // a control on the brand-coloured header bar
+    QColor chooserBorder, chooserShadow;       // the language chooser's button
+    QColor chosenInk, chosenRow;               // the text and the wash of a pop-up list's chosen row
+
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
 
