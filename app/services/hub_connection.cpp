@@ -1,5 +1,7 @@
 #include "services/hub_connection.h"
 
+#include "models/json_read.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -35,8 +37,7 @@ bool isNetworkError(QNetworkReply::NetworkError e)
 
 QString jsonText(const nlohmann::ordered_json& j, const char* key)
 {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return JsonRead::textIfText(j, {key}).value_or(QString());
 }
 } // namespace
 
