@@ -1,6 +1,7 @@
 #include "screens/tables/move_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/table_status.h"
 #include "screens/signin/signin_widgets.h"
 #include "screens/tables/dialog_title_row.h"
 #include "screens/tables/chosen_quantity_list.h"
@@ -23,16 +24,17 @@ const QColor kFree = QColor::fromRgba(0xFF10B981);
 
 bool isBusy(const QString& status)
 {
-    return status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0
-        || status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0;
+    const std::optional<TableStatus> s = tableStatusOf(status);
+    return s == TableStatus::occupied || s == TableStatus::billing;
 }
 
 QColor statusColor(const QString& status)
 {
-    if (status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0)
-        return kOccupied;
-    if (status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0)
-        return kBilling;
+    switch (tableStatusOf(status).value_or(TableStatus::available)) {
+    case TableStatus::occupied: return kOccupied;
+    case TableStatus::billing: return kBilling;
+    case TableStatus::available: break;
+    }
     return kFree;
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "screens/signin/signin_widgets.h"
 #include "shell/app_theme.h"
 #include "shell/date_helper.h"
@@ -351,8 +352,8 @@ void OrderPassListDialog::redraw()
         const QString name = QStringLiteral("orderPassCard%1").arg(index++);
         card->setObjectName(name);
         card->setAttribute(Qt::WA_StyledBackground);
-        const QString status = textOf(order, "status", QStringLiteral("Pending"));
-        const QColor colour = status == QLatin1String("Billing") ? kGreen : kAmber;
+        const QString status = textOf(order, "status", toText(OrderStatus::pending));
+        const QColor colour = isText(status, OrderStatus::billing) ? kGreen : kAmber;
         card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 2px solid %3; border-radius: 12px; }")
                                 .arg(name, AppStyle::rgba(tint(colour, dark ? 40 : 20)), AppStyle::rgba(colour)));
         auto* body = new QVBoxLayout(card);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "screens/signin/signin_widgets.h"
 #include "screens/tables/dialog_title_row.h"
 #include "shell/app_theme.h"
@@ -123,8 +124,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         number->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(AppStyle::rgba(green)));
         top->addWidget(number);
         top->addStretch();
-        const QString status = textOf(order, "status", QStringLiteral("Pending"));
-        const QColor chip = status == QLatin1String("Billing") ? amber : red;
+        const QString status = textOf(order, "status", toText(OrderStatus::pending));
+        const QColor chip = isText(status, OrderStatus::billing) ? amber : red;
         QColor chipFill = chip;
         chipFill.setAlpha(38);
         auto* statusChip = new QLabel(status, card);
