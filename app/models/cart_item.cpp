@@ -13,13 +13,19 @@ double CartItem::modifiersSum() const
 
 double CartItem::gross() const { return quantity * (product.price + modifiersSum()); }
 
+std::optional<DiscountType> CartItem::discountKind() const
+{
+    return discountType ? fromText<DiscountType>(*discountType) : std::nullopt;
+}
+
 double CartItem::discountAmount() const
 {
-    if (discountType == QLatin1String("Percentage"))
+    const std::optional<DiscountType> type = discountKind();
+    if (type == DiscountType::percentage)
         return roundMoney(gross() * (discountValue / 100), activeDecimalPlaces);
-    if (discountType == QLatin1String("FixedAmount"))
+    if (type == DiscountType::fixedAmount)
         return roundMoney(discountValue, activeDecimalPlaces);
-    return 0;
+    return 0; // none, or a type this terminal does not know
 }
 
 double CartItem::total() const

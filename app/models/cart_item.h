@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cart_item_modifier.h"
+#include "models/discount_type.h"
 #include "models/product.h"
 
 #include <QDateTime>
@@ -14,7 +15,9 @@ struct CartItem {
     Product product; // for a chosen size, the product the cart builds for that size
     double quantity = 0; // a weighed line carries a fraction
     double printedQuantity = 0; // already sent to the kitchen
-    std::optional<QString> discountType; // "Percentage", "FixedAmount" or none
+    // A DiscountType's text as the order holds it: "Percentage", "FixedAmount", none, or another
+    // text, which is kept and written back but gives no discount.
+    std::optional<QString> discountType;
     double discountValue = 0; // the percentage, or an amount for the whole line
     QString promoLabel;
     QList<CartItemModifier> selectedModifiers; // in the order chosen
@@ -28,8 +31,9 @@ struct CartItem {
     double modifiersSum() const;
     // quantity × (price + modifiersSum): the line before its discount.
     double gross() const;
-    // The line discount rounded to activeDecimalPlaces; 0 for any other type (names compared
-    // exactly).
+    // The type discountType names (exactly, letter case included); none for none or another text.
+    std::optional<DiscountType> discountKind() const;
+    // The line discount rounded to activeDecimalPlaces; 0 without a known type.
     double discountAmount() const;
     // gross − discountAmount, never below 0 nor NaN; not rounded.
     double total() const;

@@ -30,7 +30,7 @@ HappyHourPromotion HappyHourPromotion::fromJson(const nlohmann::ordered_json& j)
     h.daysOfWeek = JsonRead::strictWholeList(j, {"daysOfWeek", "DaysOfWeek"});
     h.categoryIds = JsonRead::strictWholeList(j, {"categoryIds", "CategoryIds"});
     h.productIds = JsonRead::strictWholeList(j, {"productIds", "ProductIds"});
-    h.discountType = JsonRead::text(j, {"discountType", "DiscountType"}).value_or(QStringLiteral("Percentage"));
+    h.discountType = JsonRead::text(j, {"discountType", "DiscountType"}).value_or(toText(DiscountType::percentage));
     h.discountValue = JsonRead::real(j, {"discountValue", "DiscountValue"}).value_or(0);
     return h;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/discount_type.h"
 #include "models/record_error.h"
 #include <QDateTime>
 #include <QList>
@@ -20,7 +21,7 @@ struct HappyHourPromotion {
     QList<int> daysOfWeek; // 0 Sunday .. 6 Saturday; empty means every day
     QList<int> categoryIds;
     QList<int> productIds;
-    QString discountType = QStringLiteral("Percentage");
+    QString discountType = toText(DiscountType::percentage); // a DiscountType's text, kept as read
     double discountValue = 0;
 
     // A date that does not parse, or an id sent as a number, fails the reading.

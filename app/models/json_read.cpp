@@ -24,38 +24,70 @@ std::string_view kindName(const Json& value)
     }
 }
 
-// A JSON whole number as int, or std::nullopt when it lies outside int's range.
-std::optional<int> integerValue(const Json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        if (v > std::uint64_t(std::numeric_limits<int>::max()))
-            return std::nullopt;
-        return int(v);
-    }
-    const auto v = value.get<std::int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(v);
-}
+// The bounds of qint64 as reals: -2^63 is exact, and every real below 2^63 fits.
+constexpr double kInt64Low = -9223372036854775808.0;
+constexpr double kInt64High = 9223372036854775808.0;
 
-// Cuts any JSON number toward zero, clamped to int's range.
-int cutNumber(const Json& value)
+std::string numberText(const Json& value)
 {
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        return v > std::uint64_t(hi) ? int(hi) : int(v);
-    }
-    if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        return v < std::int64_t(lo) ? int(lo) : v > std::int64_t(hi) ? int(hi) : int(v);
-    }
-    const double v = std::trunc(value.get<double>());
-    return v < lo ? int(lo) : v > hi ? int(hi) : int(v);
+    return value.is_number() ? value.dump() : std::string(kindName(value));
 }
 } // namespace
+
+template <>
+std::optional<qint64> JsonRead::checkedNumber<qint64>(const Json& value, Whole rule)
+{
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(v);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_number_float() || rule != Whole::cut)
+        return std::nullopt;
+    const double v = std::trunc(value.get<double>());
+    if (!std::isfinite(v) || v < kInt64Low || v >= kInt64High)
+        return std::nullopt;
+    return qint64(v);
+}
+
+template <>
+std::optional<int> JsonRead::checkedNumber<int>(const Json& value, Whole rule)
+{
+    const std::optional<qint64> v = checkedNumber<qint64>(value, rule);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*v);
+}
+
+template <>
+std::optional<double> JsonRead::checkedNumber<double>(const Json& value, Whole)
+{
+    if (!value.is_number())
+        return std::nullopt;
+    const double v = value.get<double>();
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+void JsonRead::failNumber(std::string_view key, const Json& got, int bits, Whole rule)
+{
+    std::string expected = bits == 0 ? "a finite number"
+        : rule == Whole::cut         ? "a number"
+                                     : "a whole number";
+    if (bits != 0)
+        expected += bits == 32 ? " within -2147483648..2147483647" : " within the 64-bit range";
+    std::string message = "Record field \"";
+    message += key;
+    message += "\": expected ";
+    message += expected;
+    message += ", got ";
+    message += numberText(got);
+    throw RecordError(message);
+}
 
 void JsonRead::fail(std::string_view key, std::string_view expected, const Json& got)
 {
@@ -99,12 +131,16 @@ std::optional<int> JsonRead::whole(const Json& object, JsonKeys keys)
     const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
-    if (!value->is_number_integer())
-        fail(key, "a whole number", *value);
-    const auto v = integerValue(*value);
-    if (!v)
-        throw RecordError("Record field \"" + std::string(key) + "\": whole number out of range");
-    return v;
+    return number<int>(*value, key);
+}
+
+std::optional<int> JsonRead::cutWhole(const Json& object, JsonKeys keys)
+{
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
+    if (!value)
+        return std::nullopt;
+    return number<int>(*value, key, Whole::cut);
 }
 
 std::optional<double> JsonRead::real(const Json& object, JsonKeys keys)
@@ -115,7 +151,7 @@ std::optional<double> JsonRead::real(const Json& object, JsonKeys keys)
         return std::nullopt;
     if (!value->is_number())
         fail(key, "a number", *value);
-    return value->get<double>();
+    return number<double>(*value, key);
 }
 
 std::optional<QString> JsonRead::text(const Json& object, JsonKeys keys)
@@ -138,6 +174,14 @@ std::optional<bool> JsonRead::flag(const Json& object, JsonKeys keys)
     if (!value->is_boolean())
         fail(key, "true or false", *value);
     return value->get<bool>();
+}
+
+std::optional<QString> JsonRead::textIfText(const Json& object, JsonKeys keys)
+{
+    const Json* value = find(object, keys);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get_ref<const std::string&>());
 }
 
 QString JsonRead::textForm(const Json& value)
@@ -185,7 +229,7 @@ std::optional<int> JsonRead::wholeOrText(const Json& object, JsonKeys keys)
     if (!value)
         return std::nullopt;
     if (value->is_number_integer())
-        return integerValue(*value);
+        return checkedNumber<int>(*value);
     return parseWhole(textForm(*value));
 }
 
@@ -195,7 +239,7 @@ std::optional<double> JsonRead::realOrText(const Json& object, JsonKeys keys)
     if (!value)
         return std::nullopt;
     if (value->is_number())
-        return value->get<double>();
+        return checkedNumber<double>(*value);
     return parseReal(textForm(*value));
 }
 
@@ -206,7 +250,7 @@ std::optional<int> JsonRead::code(const Json& object, JsonKeys keys,
     if (!value)
         return std::nullopt;
     if (value->is_number())
-        return cutNumber(*value);
+        return checkedNumber<int>(*value, Whole::cut).value_or(0);
     if (!value->is_string())
         return 0;
     const QString lower = QString::fromStdString(value->get_ref<const std::string&>()).toLower();
@@ -228,7 +272,7 @@ QList<int> JsonRead::wholeList(const Json& object, JsonKeys keys)
     for (const Json& element : *value) {
         if (!element.is_number())
             fail(key, "a list of numbers", element);
-        out.append(cutNumber(element));
+        out.append(number<int>(element, key, Whole::cut));
     }
     return out;
 }
@@ -245,10 +289,7 @@ QList<int> JsonRead::strictWholeList(const Json& object, JsonKeys keys)
     for (const Json& element : *value) {
         if (!element.is_number_integer())
             fail(key, "a list of whole numbers", element);
-        const auto v = integerValue(element);
-        if (!v)
-            throw RecordError("Record field \"" + std::string(key) + "\": whole number out of range");
-        out.append(*v);
+        out.append(number<int>(element, key));
     }
     return out;
 }

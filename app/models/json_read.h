@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "models/record_error.h"
@@ -14,12 +15,37 @@
 // Keys tried in order; a later key is consulted only when every earlier one is absent or null.
 using JsonKeys = std::initializer_list<std::string_view>;
 
-// Field readers shared by the back-office records. Absent and null values give std::nullopt (the
-// caller supplies the field's default). The strict readers throw RecordError on a value of the
-// wrong JSON kind; the lenient ones never throw.
+// Field readers shared by the back-office records, the layout records, the order objects and the
+// printed documents. Absent and null values give std::nullopt (the caller supplies the field's
+// default). The strict readers throw RecordError on a value of the wrong JSON kind; the lenient
+// ones never throw.
+//
+// Every JSON number becomes a C++ number through the checked conversions below: a number that is
+// not finite, has a fraction where a whole number is wanted, or lies outside the target's range
+// is a value of the wrong kind (std::nullopt for lenient readers, RecordError for strict ones),
+// never a cast.
 class JsonRead {
 public:
     using Json = nlohmann::ordered_json;
+
+    // How a whole-number target takes a JSON number.
+    enum class Whole {
+        integer, // a JSON integer only: 5.0 is a real, not a whole number
+        cut,     // any JSON number, its fraction cut toward zero
+    };
+
+    // The number as T (int, qint64 or double), or std::nullopt when `value` is no JSON number or
+    // the number does not fit T by the rules above.
+    template <class T>
+    static std::optional<T> checkedNumber(const Json& value, Whole rule = Whole::integer);
+    // As checkedNumber, but a value that does not fit throws RecordError naming `key`.
+    template <class T>
+    static T number(const Json& value, std::string_view key, Whole rule = Whole::integer)
+    {
+        if (const std::optional<T> v = checkedNumber<T>(value, rule))
+            return *v;
+        failNumber(key, value, std::is_same_v<T, double> ? 0 : std::is_same_v<T, int> ? 32 : 64, rule);
+    }
 
     // The value under the first key that is present and not null, or nullptr.
     static const Json* find(const Json& object, JsonKeys keys, std::string_view* foundKey = nullptr);
@@ -28,10 +54,14 @@ public:
 
     // Strict kinds.
     static std::optional<int> whole(const Json& object, JsonKeys keys);
+    // Any JSON number cut toward zero; it must still fit an int.
+    static std::optional<int> cutWhole(const Json& object, JsonKeys keys);
     static std::optional<double> real(const Json& object, JsonKeys keys);
     static std::optional<QString> text(const Json& object, JsonKeys keys);
     static std::optional<bool> flag(const Json& object, JsonKeys keys);
 
+    // Lenient: a JSON string's text, std::nullopt for anything else.
+    static std::optional<QString> textIfText(const Json& object, JsonKeys keys);
     // Whatever the value is, its text form (see textForm); optionally trimmed.
     static std::optional<QString> anyText(const Json& object, JsonKeys keys, bool trimmed = false);
     // A number in its decimal form ("5.0" stays "5.0"), true/false, a string unchanged, anything
@@ -47,11 +77,12 @@ public:
     static std::optional<double> parseReal(const QString& text);
 
     // A code field: a number cut toward zero; a text compared in lower case with `names`, else
-    // parsed as a decimal whole number (0 when it does not parse); anything else 0.
+    // parsed as a decimal whole number (0 when it does not parse); anything else, a number out of
+    // int's range included, 0.
     static std::optional<int> code(const Json& object, JsonKeys keys,
                                    std::initializer_list<std::pair<std::string_view, int>> names);
 
-    // A JSON array of numbers, each cut toward zero.
+    // A JSON array of numbers, each cut toward zero and within int's range.
     static QList<int> wholeList(const Json& object, JsonKeys keys);
     // A JSON array of JSON whole numbers only.
     static QList<int> strictWholeList(const Json& object, JsonKeys keys);
@@ -87,4 +118,16 @@ public:
     static std::optional<QDateTime> businessDate(const Json& object, JsonKeys keys, bool textOnly);
 
     [[noreturn]] static void fail(std::string_view key, std::string_view expected, const Json& got);
+
+private:
+    // bits: 0 for a real target, else the width of the whole-number target.
+    [[noreturn]] static void failNumber(std::string_view key, const Json& got, int bits, Whole rule);
 };
+
+template <>
+std::optional<qint64> JsonRead::checkedNumber<qint64>(const Json& value, Whole rule);
+template <>
+std::optional<int> JsonRead::checkedNumber<int>(const Json& value, Whole rule);
+template <>
+std::optional<double> JsonRead::checkedNumber<double>(const Json& value, Whole rule);
+

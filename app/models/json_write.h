@@ -17,6 +17,11 @@ public:
     static Json real(const std::optional<double>& value);
     static Json wholeList(const QList<int>& values);
 
+    // Compact JSON text (no blanks, non-ASCII characters as they are) in which every real keeps
+    // a decimal point, so that it reads back as a real: 36.0, and 1.0e+20 where the shortest
+    // form would be 1e+20.
+    static QString compactText(const Json& value);
+
     // Four-digit year, month, day, "T", hours, minutes, seconds, milliseconds, and "Z" for a UTC
     // value; a time of the machine's zone carries no zone.
     static QString isoText(const QDateTime& value);

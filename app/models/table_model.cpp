@@ -9,7 +9,7 @@ TableModel TableModel::fromJson(const nlohmann::ordered_json& j)
     TableModel t;
     t.id = JsonRead::whole(j, {"id"}).value_or(0);
     t.name = JsonRead::text(j, {"name"}).value_or(QString());
-    t.status = JsonRead::text(j, {"status"}).value_or(QStringLiteral("Available"));
+    t.status = JsonRead::text(j, {"status"}).value_or(toText(TableStatus::available));
     return t;
 }
 

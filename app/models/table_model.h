@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/record_error.h"
+#include "models/table_status.h"
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -8,10 +9,12 @@
 struct TableModel {
     int id = 0;
     QString name;
-    QString status = QStringLiteral("Available"); // "Available", "Occupied", "Billing"
+    QString status = toText(TableStatus::available); // a TableStatus's text, any letter case
 
     static TableModel fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const;
+    // The status `status` names, any letter case; none for a text no status has.
+    std::optional<TableStatus> statusKind() const { return tableStatusOf(status); }
 
     bool operator==(const TableModel&) const = default;
 };

@@ -3,9 +3,9 @@
 #include "printing/escpos_builder.h"
 #include "printing/print_transport.h"
 #include "printing/printer_channel.h"
+#include "printing/printer_dispatch.h"
 #include "printing/raw_tcp_sender.h"
-
-#include <cstdio>
+#include "shell/log_categories.h"
 
 QByteArray CashDrawer::pulseSequence()
 {
@@ -22,21 +22,25 @@ QByteArray CashDrawer::pulseSequence()
 
 QCoro::Task<void> CashDrawer::openCashDrawer(PrinterLocationConfig cashier, Messenger* messenger)
 {
-    const QString& kind = cashier.connectionType;
     try {
         const QByteArray bytes = pulseSequence();
-        if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10")) {
-            co_await PrinterChannel::printReceipt(bytes, messenger);
-        } else if (kind == QLatin1String("Built-In POS 80mm")) {
+        switch (PrinterDispatch::transportFor(cashier, PrintJob::cashDrawer)) {
+        case PrinterTransport::builtIn: co_await PrinterChannel::printReceipt(bytes, messenger); break;
+        case PrinterTransport::usbSerial:
             co_await PrinterChannel::printUsbSerial(cashier.usbSerialPort, bytes, messenger);
-        } else if (kind == QLatin1String("Network POS 80mm")) {
+            break;
+        case PrinterTransport::network:
             co_await RawTcpSender::send(cashier.ipAddress, int(cashier.port), bytes,
                                         PrintTransport::timings().drawerConnectTimeoutMs);
-        } else if (kind == QLatin1String("Bluetooth Printer 58mm") || kind == QLatin1String("Bluetooth Printer 80mm")) {
+            break;
+        case PrinterTransport::bluetooth:
             co_await PrinterChannel::printBluetooth(cashier.bluetoothMacAddress, bytes, cashier.chunkSize,
                                                     cashier.chunkDelay, messenger);
+            break;
+        case PrinterTransport::none: break;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error opening cash drawer: %s\n", e.what());
+        // A console line only: the drawer's failures stay out of the in-memory log.
+        qCDebug(lcPrint).noquote() << QStringLiteral("Error opening cash drawer: ") + QString::fromUtf8(e.what());
     }
 }

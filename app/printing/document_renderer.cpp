@@ -1,5 +1,6 @@
 #include "printing/document_renderer.h"
 
+#include "models/payment_kind.h"
 #include "printing/escpos_builder.h"
 #include "printing/kitchen_ticket_layout.h"
 #include "printing/membership_receipt_layout.h"
@@ -44,7 +45,7 @@ DocumentRenderer::Layout DocumentRenderer::chooseLayout(const ReceiptData& docum
 {
     if (ReceiptDataReader::flag(document, "isMembershipActivity"))
         return Layout::membershipReceipt;
-    if (ReceiptDataReader::text(document, "paymentMethod") == QLatin1String("ORDER PASS"))
+    if (isText(ReceiptDataReader::text(document, "paymentMethod"), PaymentKind::orderPass))
         return Layout::orderPassTicket;
     if (!isReceipt)
         return Layout::kitchenTicket;

@@ -168,7 +168,7 @@ QImage ItemLabel::drawLabel(const ReceiptData& item, int unit, int quantity, con
         const double discount = ReceiptDataReader::number(item, "discountValue", 0.0);
         QString discountText;
         if (discount > 0) {
-            if (ReceiptDataReader::text(item, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage"))
+            if (ReceiptDataReader::discountType(item) == DiscountType::percentage)
                 discountText = QStringLiteral("Disc: ") + QString::number(std::llround(discount)) + QLatin1Char('%');
             else
                 discountText = QStringLiteral("Disc: ") + money(context, discount);

@@ -1,5 +1,7 @@
 #include "printing/kitchen_ticket_layout.h"
 
+#include "models/layout_alignment.h"
+#include "models/service_type.h"
 #include "printing/document_renderer.h"
 #include "printing/raster_canvas.h"
 #include "shell/date_helper.h"
@@ -13,9 +15,9 @@ QString KitchenTicketLayout::tableText(const QString& serviceType)
     static const QRegularExpression bracketed(QStringLiteral("\\((.*?)\\)"));
     if (const auto m = bracketed.match(serviceType); m.hasMatch())
         return m.captured(1).trimmed();
-    const QString lower = serviceType.toLower();
-    if (lower.contains(QLatin1String("dine-in")) || lower.contains(QLatin1String("order pass")))
-        return serviceType;
+    for (const ServiceType onTable : {ServiceType::dineIn, ServiceType::orderPass})
+        if (serviceType.contains(toText(onTable), Qt::CaseInsensitive))
+            return serviceType;
     return {};
 }
 
@@ -33,8 +35,8 @@ double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s
     const QString waitingNumber = RD::text(doc, "waitingNumber").trimmed();
     if (k.showQueueNumber && !waitingNumber.isEmpty()) {
         line(k.queueNumberPrefix + waitingNumber,
-             {.isCenter = k.queueNumberAlignment == QLatin1String("center"),
-              .isRight = k.queueNumberAlignment == QLatin1String("right"), .isBold = true,
+             {.isCenter = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::center,
+              .isRight = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::right, .isBold = true,
               .fontSize = c.is58mm() ? k.queueNumberFontSize * 0.8 : k.queueNumberFontSize});
         y += 4;
         rule();

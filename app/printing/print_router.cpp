@@ -1,7 +1,9 @@
 #include "printing/print_router.h"
 
+#include "models/payment_kind.h"
 #include "printing/cash_drawer.h"
 #include "printing/print_transport.h"
+#include "printing/printer_dispatch.h"
 #include "printing/printer_channel.h"
 #include "printing/raw_tcp_sender.h"
 #include "shell/log_service.h"
@@ -11,7 +13,6 @@
 #include <stdexcept>
 
 namespace {
-const QString kUnpaidBill = QStringLiteral("UNPAID BILL");
 const QString kCancelMark = QStringLiteral("[CANCEL]");
 
 bool isAbsent(const ReceiptData& document, const char* key)
@@ -43,30 +44,17 @@ QCoro::Task<bool> PrintRouter::routePrintJobs(ReceiptData& document, PrintRouteS
 
     const PrinterLocationConfig cashier =
         PrinterLocationConfig::resolveCashierPrinter(settings.printerLocationConfigs, settings.printerConnectionType);
-    const bool isBill = ReceiptDataReader::text(document, "paymentMethod") == kUnpaidBill;
+    const bool isBill = isText(ReceiptDataReader::text(document, "paymentMethod"), PaymentKind::unpaidBill);
     if (!((!isBill && cashier.autoPrintAfterClickPaid) || isManual))
-        co_return result;
-    const QString& kind = cashier.connectionType;
-    if (kind == QLatin1String("None"))
         co_return result;
 
     try {
-        const PrintTransport transport(settings.render, settings.messenger);
-        bool printed = false;
-        if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10"))
-            printed = co_await transport.printH10Receipt(document);
-        else if (kind == QLatin1String("Built-In POS 80mm"))
-            printed = co_await transport.printUsbSerialReceipt(document, cashier.usbSerialPort, true);
-        else if (kind == QLatin1String("Network POS 80mm"))
-            // A network document that did not go out fails like every other kind: no drawer.
-            printed = co_await transport.printNetworkReceipt(document, cashier.ipAddress, int(cashier.port), true);
-        else if (kind == QLatin1String("Bluetooth Printer 58mm") || kind == QLatin1String("Bluetooth Printer 80mm"))
-            printed = co_await transport.printBluetoothReceipt(document, cashier.bluetoothMacAddress, cashier,
-                                                               kind == QLatin1String("Bluetooth Printer 58mm"), true);
-        else
-            co_return result;
-
+        const std::optional<bool> printed = co_await PrinterDispatch::printDocument(
+            PrintTransport(settings.render, settings.messenger), document, cashier, PrintJob::receipt);
         if (!printed)
+            co_return result; // the Cashier Printer prints nowhere
+        // A network document that did not go out fails like every other kind: no drawer.
+        if (!*printed)
             co_return false;
         if ((isBill && cashier.openCashOnPrintBill) || (!isBill && cashier.openCashOnPrintReceipt))
             co_await CashDrawer::openCashDrawer(cashier, settings.messenger);
@@ -82,7 +70,7 @@ QCoro::Task<bool> PrintRouter::printLabels(const ReceiptData& document, const Pr
     const PrinterLocationConfig labelPrinter =
         PrinterLocationConfig::resolveLabelPrinter(settings.printerLocationConfigs);
     const QString kind = labelPrinter.connectionType;
-    if (kind == QLatin1String("None"))
+    if (labelPrinter.kind() == PrinterKind::none)
         co_return true;
     LogService::info(QStringLiteral("Label Printer route detected: ") + kind);
 
@@ -115,12 +103,13 @@ QCoro::Task<bool> PrintRouter::printLabels(const ReceiptData& document, const Pr
 QCoro::Task<void> PrintRouter::sendLabel(const PrinterLocationConfig& labelPrinter, QByteArray bytes,
                                          Messenger* messenger)
 {
-    const QString& kind = labelPrinter.connectionType;
-    if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10")) {
+    switch (PrinterDispatch::transportFor(labelPrinter, PrintJob::label)) {
+    case PrinterTransport::builtIn:
         LogService::info(QStringLiteral("Sending label print job to built-in printer channel"));
         co_await PrinterChannel::printReceipt(bytes, messenger);
         LogService::info(QStringLiteral("Built-in printer channel invoked for label"));
-    } else if (kind == QLatin1String("Built-In POS 80mm") || kind == QLatin1String("USB/SERIAL")) {
+        break;
+    case PrinterTransport::usbSerial: {
         LogService::info(QStringLiteral("Sending label print job to USB/Serial port: '") + labelPrinter.usbSerialPort
                          + QLatin1Char('\''));
         const QVariant reply = co_await PrinterChannel::printUsbSerial(labelPrinter.usbSerialPort, bytes, messenger);
@@ -132,7 +121,9 @@ QCoro::Task<void> PrintRouter::sendLabel(const PrinterLocationConfig& labelPrint
             throw std::runtime_error("the host did not confirm the label (" + PrinterChannel::describe(reply).toStdString()
                                      + ")");
         }
-    } else if (kind == QLatin1String("Network POS 80mm") || kind == QLatin1String("NETWORK")) {
+        break;
+    }
+    case PrinterTransport::network: {
         const QString where = labelPrinter.ipAddress + QLatin1Char(':') + QString::number(labelPrinter.port);
         LogService::info(QStringLiteral("Connecting to network label printer at ") + where);
         auto connected = [] {
@@ -142,6 +133,10 @@ QCoro::Task<void> PrintRouter::sendLabel(const PrinterLocationConfig& labelPrint
                                     PrintTransport::timings().labelConnectTimeoutMs, connected);
         LogService::info(QStringLiteral("Network label print bytes sent successfully"));
         co_await QCoro::sleepFor(std::chrono::milliseconds(PrintTransport::timings().afterLabelWaitMs));
+        break;
     }
-    // Any other kind (the Bluetooth ones among them) prints no labels.
+    case PrinterTransport::bluetooth:
+    case PrinterTransport::none:
+        break; // the Bluetooth kinds and unknown ones print no labels
+    }
 }

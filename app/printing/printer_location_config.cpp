@@ -91,7 +91,8 @@ nlohmann::ordered_json PrinterLocationConfig::listToJson(const QList<PrinterLoca
 
 bool PrinterLocationConfig::is58mmKind(const QString& connectionType)
 {
-    return connectionType == QLatin1String("H10") || connectionType.contains(QLatin1String("58mm"));
+    // By name, so that a kind this terminal does not know still gets a width.
+    return isText(connectionType, PrinterKind::h10) || connectionType.contains(QLatin1String("58mm"));
 }
 
 int PrinterLocationConfig::paperWidthDots(const QString& connectionType)
@@ -103,8 +104,7 @@ PrinterLocationConfig PrinterLocationConfig::defaultCashierEntry(const QString& 
 {
     PrinterLocationConfig p;
     p.locationName = QString::fromLatin1(cashierPrinterName);
-    p.connectionType = printerConnectionType == QLatin1String("H10") ? QStringLiteral("Built-In POS 58mm")
-                                                                      : QStringLiteral("None");
+    p.connectionType = toText(isText(printerConnectionType, PrinterKind::h10) ? PrinterKind::builtIn58mm : PrinterKind::none);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/printer_kind.h"
+
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -25,7 +27,7 @@ struct PrinterLocationConfig {
     static constexpr const char* labelPrinterName = "Label Printer";
 
     QString locationName;
-    QString connectionType = QStringLiteral("None");
+    QString connectionType = toText(PrinterKind::none); // a PrinterKind's text, or any text kept as it is
     QString ipAddress;
     qint64 port = 9100;
     QString usbSerialPort;
@@ -53,6 +55,9 @@ struct PrinterLocationConfig {
     // not an array or an element is not a valid object.
     static QList<PrinterLocationConfig> listFromJson(const nlohmann::ordered_json& array);
     static nlohmann::ordered_json listToJson(const QList<PrinterLocationConfig>& list);
+
+    // The kind `connectionType` names; std::nullopt for a text no kind has (it prints nowhere).
+    std::optional<PrinterKind> kind() const { return fromText<PrinterKind>(connectionType); }
 
     // "H10" and every kind whose name holds "58mm" print 384 dots wide; all others 576.
     static bool is58mmKind(const QString& connectionType);

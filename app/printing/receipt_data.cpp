@@ -1,21 +1,18 @@
 #include "printing/receipt_data.h"
 
+#include "models/json_read.h"
+
 namespace {
 const ReceiptData* find(const ReceiptData& object, const char* key)
 {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    return JsonRead::find(object, {key});
 }
 
 QString numberText(const ReceiptData& v)
 {
     if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    return QString::number(v.get<double>(), 'g', 15);
+        return QString::fromStdString(v.dump());
+    return QString::number(JsonRead::checkedNumber<double>(v).value_or(0), 'g', 15);
 }
 } // namespace
 
@@ -44,15 +41,19 @@ double ReceiptDataReader::number(const ReceiptData& object, const char* key, dou
 std::optional<double> ReceiptDataReader::optionalNumber(const ReceiptData& object, const char* key)
 {
     const ReceiptData* v = find(object, key);
-    if (!v || !v->is_number())
-        return std::nullopt;
-    return v->get<double>();
+    return v ? JsonRead::checkedNumber<double>(*v) : std::nullopt;
 }
 
 bool ReceiptDataReader::flag(const ReceiptData& object, const char* key, bool fallback)
 {
     const ReceiptData* v = find(object, key);
     return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+DiscountType ReceiptDataReader::discountType(const ReceiptData& object)
+{
+    const QString text = ReceiptDataReader::text(object, "discountType", toText(DiscountType::percentage));
+    return isText(text, DiscountType::percentage) ? DiscountType::percentage : DiscountType::fixedAmount;
 }
 
 QStringList ReceiptDataReader::textList(const ReceiptData& object, const char* key)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/discount_type.h"
+
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -31,6 +33,9 @@ public:
     static double number(const ReceiptData& object, const char* key, double fallback = 0.0);
     static std::optional<double> optionalNumber(const ReceiptData& object, const char* key);
     static bool flag(const ReceiptData& object, const char* key, bool fallback = false);
+    // The document's or line's "discountType": percentage when absent, fixed for any text but
+    // "Percentage".
+    static DiscountType discountType(const ReceiptData& object);
     // A list of texts; objects in it contribute their "name".
     static QStringList textList(const ReceiptData& object, const char* key);
     // The list under key, or an empty list.

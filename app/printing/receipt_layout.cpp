@@ -1,5 +1,8 @@
 #include "printing/receipt_layout.h"
 
+#include "models/currency_code.h"
+#include "models/layout_alignment.h"
+#include "models/payment_kind.h"
 #include "printing/document_renderer.h"
 #include "printing/raster_canvas.h"
 #include "shell/date_helper.h"
@@ -28,15 +31,15 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
 {
     const ReceiptMoneyFormat& money = ctx.money;
     const double w = c.width();
-    const bool riel = money.baseCurrency == QLatin1String("KHR");
-    const bool pricesInRiel = r.primaryCurrency == QLatin1String("KHR") && !riel;
+    const bool riel = isRiel(money.baseCurrency);
+    const bool pricesInRiel = isRiel(r.primaryCurrency) && !riel;
 
     // Derived texts.
     const QString dateSource = RD::has(doc, "orderDate") ? RD::text(doc, "orderDate") : s.orderDateText;
     const QString dateText = r.formatDateTime(DateHelper::parseUtcToTz7(dateSource));
     const QString table = tableText(doc, s.serviceType);
     const double totalAmount = RD::number(doc, "totalAmount");
-    const QString totalText = pricesInRiel ? money.formatPriceForCurrency(QStringLiteral("KHR"), totalAmount)
+    const QString totalText = pricesInRiel ? money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount)
                                            : money.formatPrice(totalAmount);
     double totalQty = 0;
     for (const auto& item : s.items)
@@ -66,7 +69,7 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
     if (r.showTicketTitle && !r.ticketTitle.isEmpty()) {
         const bool bill = s.paymentMethod.toUpper().contains(QLatin1String("BILL"));
-        line(bill ? QStringLiteral("UNPAID BILL") : r.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
+        line(bill ? toText(PaymentKind::unpaidBill) : r.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
         y += 8;
     }
 
@@ -160,7 +163,7 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         const double discountValue = RD::number(item, "discountValue");
         if (r.showItemDiscount && discountValue > 0) {
             const RasterCanvas::Row o{.isStrikeThrough = cancelled, .fontSize = smallSize};
-            if (RD::text(item, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage"))
+            if (RD::discountType(item) == DiscountType::percentage)
                 row(QStringLiteral("  Discount (") + DocumentRenderer::noDecimals(discountValue) + QStringLiteral("%):"),
                     QLatin1Char('-') + money.formatPrice(qty * unitPrice * discountValue / 100), o);
             else
@@ -190,8 +193,7 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         const double discountAmount = RD::number(doc, "discountAmount");
         if (r.showDiscount && discountAmount > 0) {
             const double value = RD::number(doc, "discountValue");
-            const bool percent =
-                RD::text(doc, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage") && value > 0;
+            const bool percent = RD::discountType(doc) == DiscountType::percentage && value > 0;
             row(percent ? QStringLiteral("Discount (") + DocumentRenderer::noDecimals(value) + QStringLiteral("%):")
                         : QStringLiteral("Discount:"),
                 QLatin1Char('-') + money.formatPrice(discountAmount), plain);
@@ -207,16 +209,16 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
             y += 4;
             line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
             y += 4;
-            if (money.baseCurrency.trimmed().toUpper() != QLatin1String("KHR")) {
-                line(money.formatPriceForCurrency(QStringLiteral("USD"), totalAmount),
+            if (!isRiel(money.baseCurrency.trimmed().toUpper())) {
+                line(money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount),
                      {.isRight = true, .isBold = true, .fontSize = size});
                 y += 4;
             }
-            line(money.formatPriceForCurrency(QStringLiteral("KHR"), totalAmount),
+            line(money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount),
                  {.isRight = true, .isBold = true, .fontSize = size});
             y += 8;
         }
-        if (s.paymentMethod == QLatin1String("Cash") && (r.showCashReceived || r.showCashChange)) {
+        if (isText(s.paymentMethod, PaymentKind::cash) && (r.showCashReceived || r.showCashChange)) {
             const auto received = RD::optionalNumber(doc, "cashReceived");
             if (r.showCashReceived && received)
                 row(QStringLiteral("Cash Received:"), money.formatPrice(*received), {.fontSize = 24});
@@ -237,9 +239,9 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
                                                                                     : w - boxWidth;
         QString label = r.paymentBoxMethod;
         if (label.isEmpty())
-            label = !s.paymentMethod.isEmpty() && s.paymentMethod != QLatin1String("QR") ? s.paymentMethod.toUpper()
+            label = !s.paymentMethod.isEmpty() && !isText(s.paymentMethod, PaymentKind::qr) ? s.paymentMethod.toUpper()
                                                                                         : QStringLiteral("QR PAY");
-        const QString amount = r.paymentBoxShowUsd ? money.formatPriceForCurrency(QStringLiteral("USD"), totalAmount)
+        const QString amount = r.paymentBoxShowUsd ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount)
                                                    : money.formatPrice(totalAmount);
         const QRectF box(left, y, boxWidth, boxHeight);
         if (r.paymentBoxStyle == QLatin1String("shaded"))
@@ -269,8 +271,9 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
     // Footer.
     if (r.showFooterText && !r.footerText.isEmpty()) {
         y += 8;
-        const bool center = r.footerAlignment == QLatin1String("center");
-        const bool right = r.footerAlignment == QLatin1String("right");
+        const LayoutAlignment alignment = layoutAlignmentOf(r.footerAlignment);
+        const bool center = alignment == LayoutAlignment::center;
+        const bool right = alignment == LayoutAlignment::right;
         const double size = c.is58mm() ? r.footerFontSize * 0.85 : r.footerFontSize;
         for (const QString& footerLine : r.footerText.split(QLatin1Char('\n')))
             line(footerLine, {.isCenter = center, .isRight = right, .fontSize = size});

@@ -1,5 +1,6 @@
 #include "printing/receipt_money_format.h"
 
+#include "models/currency_code.h"
 #include <QRegularExpression>
 
 namespace {
@@ -25,7 +26,7 @@ QString writeMoney(double amount, const CurrencyStyle& style)
 
 ReceiptMoneyFormat ReceiptMoneyFormat::standard(const QString& base, double rate)
 {
-    const bool riel = base == QLatin1String("KHR");
+    const bool riel = isRiel(base);
     const CurrencyStyle baseStyle{riel ? QStringLiteral("៛") : QStringLiteral("$"), false, riel ? 0 : 2};
     const CurrencyStyle secondaryStyle = riel ? CurrencyStyle{QStringLiteral("$"), false, 2}
                                               : CurrencyStyle{QStringLiteral("៛"), true, 0};
@@ -37,7 +38,7 @@ ReceiptMoneyFormat ReceiptMoneyFormat::standard(const QString& base, double rate
     f.formatPriceForCurrency = [base, rate, baseStyle, secondaryStyle](const QString& currency, double amount) {
         if (currency == base)
             return writeMoney(amount, baseStyle);
-        if (currency == QLatin1String("KHR"))
+        if (isRiel(currency))
             return writeMoney(amount * rate, secondaryStyle);
         return writeMoney(rate > 0 ? amount / rate : amount, secondaryStyle);
     };

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "models/json_read.h"
+#include "models/json_write.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 
 // Raised when a stored record holds a value of the wrong JSON type. Readers are lenient about
 // what is missing (a missing key or null takes the default) and strict about what is there.
-class RecordTypeError : public std::runtime_error {
+class RecordTypeError : public RecordError {
 public:
     RecordTypeError(const std::string& key, const char* expected)
-        : std::runtime_error("type error: \"" + key + "\" must be " + expected)
+        : RecordError("type error: \"" + key + "\" must be " + expected)
     {
     }
 };
@@ -59,18 +61,17 @@ public:
             case RecordField<R>::real:
                 if (!v.is_number())
                     throw RecordTypeError(f.key, "a number");
-                record.*std::get<double R::*>(f.member) = v.get<double>();
+                record.*std::get<double R::*>(f.member) = JsonRead::number<double>(v, f.key);
                 break;
             case RecordField<R>::whole:
                 if (!v.is_number_integer())
                     throw RecordTypeError(f.key, "a whole number");
-                record.*std::get<qint64 R::*>(f.member) = v.get<qint64>();
+                record.*std::get<qint64 R::*>(f.member) = JsonRead::number<qint64>(v, f.key);
                 break;
             case RecordField<R>::wholeTruncated:
                 if (!v.is_number())
                     throw RecordTypeError(f.key, "a number");
-                record.*std::get<qint64 R::*>(f.member) =
-                    v.is_number_float() ? static_cast<qint64>(v.get<double>()) : v.get<qint64>();
+                record.*std::get<qint64 R::*>(f.member) = JsonRead::number<qint64>(v, f.key, JsonRead::Whole::cut);
                 break;
             }
         }
@@ -101,7 +102,7 @@ public:
     }
 
     // Compact JSON text: no blanks, non-ASCII characters as they are, reals with a decimal point.
-    static QString dumpCompact(const nlohmann::ordered_json& json) { return QString::fromStdString(json.dump()); }
+    static QString dumpCompact(const nlohmann::ordered_json& json) { return JsonWrite::compactText(json); }
 
     // Parses text as one JSON object; nullopt for anything else. Never throws.
     static std::optional<nlohmann::ordered_json> parseObject(const QString& text)

@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 
+#include "models/json_read.h"
 #include "shell/environment_config.h"
 #include "shell/installation_settings.h"
 
@@ -358,11 +359,7 @@ QList<ApiService::Json> ApiService::_objects(const QString& body)
 
 QString ApiService::_messageOr(const QString& body, const QString& fallback)
 {
-    const Json reply = _object(body);
-    const auto it = reply.find("message");
-    if (it == reply.end() || it->is_null())
-        return fallback;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    return JsonRead::anyText(_object(body), {"message"}).value_or(fallback);
 }
 
 QHash<QString, QString> ApiService::_jsonHeaders()
@@ -405,12 +402,8 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
     if (answer.status != 200 && answer.status != 201)
         throw ApiError(QStringLiteral("Failed to upload image: ") + answer.body);
     const Json reply_ = _object(answer.body);
-    for (const char* key : {"url", "Url"}) {
-        const auto it = reply_.find(key);
-        if (it != reply_.end() && !it->is_null())
-            co_return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    }
-    co_return QString();
+    const QString address = JsonRead::anyText(reply_, {"url", "Url"}).value_or(QString());
+    co_return address;
 }
 
 QCoro::Task<std::optional<ApiService::Json>> ApiService::_lookupAttempt(QString url, int timeoutMs)

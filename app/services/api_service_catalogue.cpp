@@ -1,14 +1,11 @@
 #include "services/api_service.h"
 
+#include "shell/log_categories.h"
 #include "shell/log_service.h"
-
-#include <cstdio>
 
 // Orders, the catalogue, settings, tenders, note presets, floors and promotions.
 
 namespace {
-void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
-
 QString id(int value) { return QString::number(value); }
 } // namespace
 
@@ -330,7 +327,7 @@ QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods(int branch)
         }
     } catch (const std::exception& error) {
         const QString line = QStringLiteral("Error fetching payment methods: ") + QString::fromUtf8(error.what());
-        console(line);
+        qCDebug(lcApi).noquote() << line;
         LogService::error(line);
     }
     co_return defaultPaymentMethods();
@@ -338,7 +335,7 @@ QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods(int branch)
 
 QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
 {
-    console(QStringLiteral("FETCH NOTE PRESETS BASE URL: ") + baseUrl());
+    qCDebug(lcApi).noquote() << QStringLiteral("FETCH NOTE PRESETS BASE URL: ") + baseUrl();
     try {
         ApiReply reply;
         for (const char* path : {"/notepresets?activeOnly=true", "/NotePresets?activeOnly=true", "/note-presets?activeOnly=true"}) {
@@ -346,19 +343,19 @@ QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
             if (reply.status != 404)
                 break;
         }
-        console(QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body));
+        qCDebug(lcApi).noquote() << QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body);
         if (reply.status == 200) {
             QList<NotePreset> presets = _records<NotePreset>(reply.body);
-            console(QStringLiteral("Successfully loaded %1 note presets from API").arg(presets.size()));
+            qCDebug(lcApi).noquote() << QStringLiteral("Successfully loaded %1 note presets from API").arg(presets.size());
             if (!presets.isEmpty())
                 co_return presets;
         }
     } catch (const std::exception& error) {
         const QString line = QStringLiteral("Error fetching note presets: ") + QString::fromUtf8(error.what());
-        console(line);
+        qCDebug(lcApi).noquote() << line;
         LogService::error(line);
     }
-    console(QStringLiteral("Using default fallback note presets (%1 items)").arg(defaultNotePresets().size()));
+    qCDebug(lcApi).noquote() << QStringLiteral("Using default fallback note presets (%1 items)").arg(defaultNotePresets().size());
     co_return defaultNotePresets();
 }
 
@@ -376,6 +373,6 @@ QCoro::Task<QList<HappyHourPromotion>> ApiService::fetchPromotions()
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load promotions: Status %1, Body: %2").arg(reply.status).arg(reply.body));
     QList<HappyHourPromotion> promotions = _records<HappyHourPromotion>(reply.body);
-    console(QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size()));
+    qCDebug(lcApi).noquote() << QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size());
     co_return promotions;
 }

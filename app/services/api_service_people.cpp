@@ -1,5 +1,7 @@
 #include "services/api_service.h"
 
+#include "models/json_read.h"
+#include "models/payment_kind.h"
 #include "shell/log_service.h"
 
 // Sign-in, permissions, branches, employees, shifts, customers, membership cards and
@@ -49,7 +51,7 @@ QCoro::Task<std::optional<RolePermissions>> ApiService::fetchAllRolePermissions(
                 continue;
             QStringList names;
             for (const Json& name : it.value())
-                names << (name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString::fromStdString(name.dump()));
+                names << JsonRead::textForm(name);
             out.append({QString::fromStdString(it.key()), names});
         }
         co_return out;
@@ -206,8 +208,7 @@ QCoro::Task<ApiService::Json> ApiService::createCustomer(NewCustomer customer)
     const auto message = refusal.find("message");
     if (message == refusal.end() || message->is_null())
         throw ApiError(QStringLiteral("Failed to create customer"));
-    throw ApiError(message->is_string() ? QString::fromStdString(message->get<std::string>())
-                                        : QString::fromStdString(message->dump()));
+    throw ApiError(JsonRead::textForm(*message));
 }
 
 QCoro::Task<ApiService::Json> ApiService::updateCustomer(int customerId, QString name, QString phone)
@@ -292,7 +293,7 @@ QCoro::Task<ApiService::Json> ApiService::topUpMembershipCard(CardMovement movem
 QCoro::Task<ApiService::Json> ApiService::withdrawMembershipCard(CardMovement movement)
 {
     const ApiReply reply = co_await _post(_url(QStringLiteral("/membership-cards/withdraw")), _jsonHeaders(),
-                                          _dump(movementBody(movement, QStringLiteral("Cash"))));
+                                          _dump(movementBody(movement, toText(PaymentKind::cash))));
     if (reply.status != 200)
         throw ApiError(_messageOr(reply.body, QStringLiteral("Failed to process withdrawal")));
     co_return _object(reply.body);

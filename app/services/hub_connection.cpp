@@ -1,5 +1,7 @@
 #include "services/hub_connection.h"
 
+#include "models/json_read.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -44,8 +46,7 @@ bool isNetworkError(QNetworkReply::NetworkError e)
 // a wrong kind reads as absent instead of throwing.
 QString jsonText(const nlohmann::ordered_json& j, const char* key)
 {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return JsonRead::textIfText(j, {key}).value_or(QString());
 }
 
 std::optional<qint64> jsonWhole(const nlohmann::ordered_json& j, const char* key)

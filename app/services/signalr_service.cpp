@@ -1,12 +1,7 @@
 #include "services/signalr_service.h"
 
 #include "services/hub_connection.h"
-
-#include <cstdio>
-
-namespace {
-void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
-} // namespace
+#include "shell/log_categories.h"
 
 SignalRService* SignalRService::instance()
 {
@@ -66,7 +61,7 @@ QCoro::Task<void> SignalRService::initAndConnect()
     if ((m_hubConnection && m_hubConnection->state() == HubConnection::State::Connected) || m_isConnecting)
         co_return;
     const QString url = hubUrlFor(m_baseUrl ? m_baseUrl() : QString());
-    console(QStringLiteral("SignalR: Initializing connection to ") + url);
+    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Initializing connection to ") + url;
     m_isConnecting = true;
 
     // A fresh attempt replaces the connection; the old one is left to end by itself.
@@ -75,15 +70,15 @@ QCoro::Task<void> SignalRService::initAndConnect()
     auto* connection = new HubConnection(url, m_reconnectDelays, this);
     m_hubConnection = connection;
     connect(connection, &HubConnection::closed, this, [this](const QString& error) {
-        console(QStringLiteral("SignalR: Connection closed. Error: ") + error);
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Connection closed. Error: ") + error;
         scheduleReconnect();
     });
     connect(connection, &HubConnection::reconnecting, this, [this](const QString& error) {
-        console(QStringLiteral("SignalR: Reconnecting... Error: ") + error);
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Reconnecting... Error: ") + error;
         emit networkFailure();
     });
     connect(connection, &HubConnection::reconnected, this, [this](const QString& id) {
-        console(QStringLiteral("SignalR: Reconnected with ID: ") + id);
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Reconnected with ID: ") + id;
         joinBranchGroup();
     });
     connection->on(QStringLiteral("OrderUpdated"), [this](const nlohmann::ordered_json& args) { handleOrderUpdated(args); });
@@ -109,13 +104,13 @@ QCoro::Task<void> SignalRService::initAndConnect()
         co_return;
     m_isConnecting = false;
     if (failed) {
-        console(QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + failure);
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + failure;
         if (network)
             emit networkFailure();
         scheduleReconnect();
         co_return;
     }
-    console(QStringLiteral("SignalR: Connected successfully. State: ") + HubConnection::stateName(connection->state()));
+    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Connected successfully. State: ") + HubConnection::stateName(connection->state());
     co_await joinBranchGroup();
 }
 
@@ -142,9 +137,9 @@ QCoro::Task<void> SignalRService::joinBranchGroup()
         nlohmann::ordered_json args = nlohmann::ordered_json::array();
         args.push_back(branch.toStdString());
         co_await connection->invoke(QStringLiteral("JoinBranchGroup"), args);
-        console(QStringLiteral("SignalR: Joined branch group branch_") + branch);
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Joined branch group branch_") + branch;
     } catch (const std::exception& e) {
-        console(QStringLiteral("SignalR: Error joining branch group: ") + QString::fromUtf8(e.what()));
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Error joining branch group: ") + QString::fromUtf8(e.what());
     }
 }
 
@@ -164,13 +159,13 @@ void SignalRService::handleOrderUpdated(const nlohmann::ordered_json& arguments)
         update = first;
     else
         update["raw"] = first;
-    console(QStringLiteral("SignalR: Received OrderUpdated event: ") + QString::fromStdString(update.dump()));
+    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Received OrderUpdated event: ") + QString::fromStdString(update.dump());
     const auto snapshot = m_listeners;
     for (const auto& entry : snapshot) {
         try {
             entry.second(update);
         } catch (const std::exception& e) {
-            console(QStringLiteral("SignalR: Error in listener: ") + QString::fromUtf8(e.what()));
+            qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Error in listener: ") + QString::fromUtf8(e.what());
         }
     }
 }

@@ -1,16 +1,15 @@
 #include "shell/connectivity_service.h"
 
 #include "shell/installation_settings.h"
+#include "shell/log_categories.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QUrl>
-#include <cstdio>
 #include <exception>
-#include <QDeadlineTimer>
 #include <qcorosignal.h>
 
 namespace {
-void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
 } // namespace
 
 ConnectivityService::ConnectivityService() = default;
@@ -61,9 +60,9 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
     const Target target = targetFor(m_baseUrl ? m_baseUrl() : QString());
     const QString where = target.host + QLatin1Char(':') + QString::number(target.port);
     if (target.fallback)
-        console(QStringLiteral("ConnectivityService: No back-office host, probing public resolver ") + where + QStringLiteral("..."));
+        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: No back-office host, probing public resolver ") + where + QStringLiteral("...");
     else
-        console(QStringLiteral("ConnectivityService: Probing live socket connection to ") + where + QStringLiteral("..."));
+        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: Probing live socket connection to ") + where + QStringLiteral("...");
 
     QTcpSocket socket;
     socket.connectToHost(target.host, target.port);
@@ -79,30 +78,32 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
     const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     if (connected) {
         socket.abort();
-        console(target.fallback ? QStringLiteral("ConnectivityService: Public resolver reachable at ") + where
+        qCDebug(lcConnectivity).noquote()
+            << (target.fallback ? QStringLiteral("ConnectivityService: Public resolver reachable at ") + where
                                 : QStringLiteral("ConnectivityService: Live socket connection succeeded for ") + where);
     } else {
         const QString error = socket.state() == QAbstractSocket::UnconnectedState ? socket.errorString()
                                                                                   : QStringLiteral("connection timed out");
         socket.abort();
-        console((target.fallback ? QStringLiteral("ConnectivityService: Fallback socket failed: ")
-                                 : QStringLiteral("ConnectivityService: Socket probe failed: "))
-                + error);
+        qCDebug(lcConnectivity).noquote()
+            << (target.fallback ? QStringLiteral("ConnectivityService: Fallback socket failed: ")
+                                : QStringLiteral("ConnectivityService: Socket probe failed: "))
+                   + error;
     }
     m_isChecking = false;
 
     if (connected && !m_isOnline) {
-        console(QStringLiteral("ConnectivityService: Connection RESTORED (ONLINE)"));
+        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: Connection RESTORED (ONLINE)");
         setOnline(true);
         if (m_onConnectionRestored) {
             try {
                 m_onConnectionRestored();
             } catch (const std::exception& e) {
-                console(QStringLiteral("Error triggering onConnectionRestored: ") + QString::fromUtf8(e.what()));
+                qCDebug(lcConnectivity).noquote() << QStringLiteral("Error triggering onConnectionRestored: ") + QString::fromUtf8(e.what());
             }
         }
     } else if (!connected && m_isOnline) {
-        console(QStringLiteral("ConnectivityService: Connection state changed to OFFLINE"));
+        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: Connection state changed to OFFLINE");
         setOnline(false);
     }
     co_return m_isOnline;
@@ -112,7 +113,7 @@ void ConnectivityService::markOffline()
 {
     if (!m_isOnline)
         return;
-    console(QStringLiteral("ConnectivityService: Connection marked OFFLINE immediately"));
+    qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: Connection marked OFFLINE immediately");
     setOnline(false);
 }
 

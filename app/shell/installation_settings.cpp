@@ -1,5 +1,7 @@
 #include "shell/installation_settings.h"
 
+#include "shell/log_categories.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,15 +23,15 @@ QVariantMap readFile(const QString& path)
         return out;
     const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
     if (!json.is_object()) {
-        std::fprintf(stderr, "Installation settings: %s is not a JSON object, using defaults\n",
-                     qPrintable(path));
+        qCDebug(lcShell).noquote() << QStringLiteral("Installation settings: ") + path
+                + QStringLiteral(" is not a JSON object, using defaults");
         return out;
     }
     for (const auto& [key, value] : json.items()) {
         if (value.is_string())
             out.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
         else if (value.is_number_integer())
-            out.insert(QString::fromStdString(key), QString::number(value.get<long long>()));
+            out.insert(QString::fromStdString(key), QString::fromStdString(value.dump()));
     }
     return out;
 }

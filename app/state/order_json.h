@@ -12,12 +12,14 @@
 struct OrderJson {
     using Json = nlohmann::ordered_json;
 
+    // Whole numbers are cut toward zero; one that does not fit an int is a value of the wrong
+    // kind (none for wholeOf, RecordError for wholeOrNone).
     static std::optional<int> wholeOf(const Json& object, const char* key)
     {
         const auto it = object.find(key);
-        if (it == object.end() || !it->is_number())
+        if (it == object.end())
             return std::nullopt;
-        return int(it->get<double>());
+        return JsonRead::checkedNumber<int>(*it, JsonRead::Whole::cut);
     }
     static std::optional<QString> textOf(const Json& object, const char* key)
     {
@@ -34,7 +36,7 @@ struct OrderJson {
             return std::nullopt;
         if (!it->is_number())
             JsonRead::fail(key, "a number", *it);
-        return int(it->get<double>());
+        return JsonRead::number<int>(*it, key, JsonRead::Whole::cut);
     }
     static double numberOr(const Json& object, const char* key, double fallback)
     {
@@ -43,7 +45,7 @@ struct OrderJson {
             return fallback;
         if (!it->is_number())
             JsonRead::fail(key, "a number", *it);
-        return it->get<double>();
+        return JsonRead::number<double>(*it, key);
     }
     static std::optional<QString> textOrNone(const Json& object, const char* key)
     {

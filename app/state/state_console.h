@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <cstdio>
+#include "shell/log_categories.h"
 
-// The store's diagnostic lines go straight to the console; only what is passed to LogService
-// enters the in-memory log.
+#include <QString>
+
+// The store's diagnostic lines: a console line on the store's logging category, which keeps them
+// out of the in-memory log. New code writes `qCDebug(lcState).noquote() << line` directly.
 inline void stateConsole(const QString& line)
 {
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    qCDebug(lcState).noquote() << line;
 }

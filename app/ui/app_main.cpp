@@ -2,12 +2,11 @@
 
 #include "screens/devices/secondary_display_screen.h"
 #include "shell/app_frame.h"
+#include "shell/log_categories.h"
 #include "shell/picture_cache.h"
 #include "state/pos_state.h"
 #include "ui/kit/app_theme.h"
 #include "ui/my_app.h"
-
-#include <cstdio>
 
 QWidget* AppMain::createRootView(const QString& initialRoute)
 {
@@ -17,7 +16,7 @@ QWidget* AppMain::createRootView(const QString& initialRoute)
 
     QString error;
     if (!PictureCache::clear(&error))
-        std::fprintf(stderr, "Failed to clear cache: %s\n", qPrintable(error));
+        qCDebug(lcShell).noquote() << QStringLiteral("Failed to clear cache: ") + error;
     // A desktop window has no system bars to hide, so the immersive mode request is a no-op here.
     // The application's one store: it starts the start-up load and the notification poll.
     return new MyApp(new PosState(PosState::Options::application()));

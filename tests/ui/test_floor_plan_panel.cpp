@@ -352,8 +352,8 @@ private slots:
     // A failed refresh shows its error on the cover and never the success notice.
     void failedRefreshShowsOnlyItsError()
     {
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         Screen screen(QSize(1024, 768));
+        screen.state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         QList<Toast> added;
         const auto connection = QObject::connect(ToastService::instance(), &ToastService::toastAdded,
                                                  [&added](const Toast& toast) { added.append(toast); });

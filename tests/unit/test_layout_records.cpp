@@ -143,6 +143,10 @@ private slots:
         QTest::newRow("kitchen real as truth") << true << R"({"queueNumberFontSize":false})";
         QTest::newRow("kitchen text as object") << true << R"({"customFooterText":{}})";
         QTest::newRow("kitchen a number") << true << "5";
+        // Truncated toward zero, but a number beyond the field's range is no whole number.
+        QTest::newRow("blank lines beyond range") << false << R"({"blankSpaceLines":1e300})";
+        QTest::newRow("kitchen blank lines below range") << true << R"({"blankSpaceLines":-1e19})";
+        QTest::newRow("blank lines unsigned beyond range") << false << R"({"blankSpaceLines":18446744073709551615})";
     }
     void wrongKindRejectsTheWholeRecord()
     {
@@ -152,6 +156,22 @@ private slots:
             QVERIFY(!KitchenOrderTemplateConfig::fromJsonString(text));
         else
             QVERIFY(!ReceiptTemplateConfig::fromJsonString(text));
+    }
+
+    void hugeRealsKeepTheirDecimalPoint()
+    {
+        ReceiptTemplateConfig r = ReceiptTemplateConfig::photoStyle();
+        r.itemFontSize = 1e20;
+        r.headerBarHeight = -2.5e-7;
+        const QString text = r.toJsonString();
+        QVERIFY2(text.contains(QStringLiteral(R"("itemFontSize":1.0e+20,)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(R"("headerBarHeight":-2.5e-07,)")), qPrintable(text));
+        const Json parsed = Json::parse(text.toStdString());
+        QVERIFY(parsed.at("itemFontSize").is_number_float());
+        const auto back = ReceiptTemplateConfig::fromJsonString(text);
+        QVERIFY(back);
+        QVERIFY(*back == r);
+        QCOMPARE(back->toJsonString(), text);
     }
 
     void fromJsonThrowsOnWrongKind()

@@ -1,6 +1,8 @@
+#include "shell/log_categories.h"
 #include "shell/log_service.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 class TestLogService : public QObject {
@@ -42,6 +44,44 @@ private slots:
         QCOMPARE(before.size(), 1);
         LogService::info(QStringLiteral("b"));
         QCOMPARE(spy.count(), 2);
+    }
+
+    void categoriesFeedTheLogByLevel()
+    {
+        qCInfo(lcPrint).noquote() << QStringLiteral("routed");
+        qCWarning(lcHub).noquote() << QStringLiteral("hub late");
+        qCCritical(lcApi).noquote() << QStringLiteral("api down");
+        const auto logs = LogService::logs();
+        QCOMPARE(logs.size(), 3);
+        QCOMPARE(logs.at(2).message, QStringLiteral("routed"));
+        QCOMPARE(logs.at(2).level, LogLevel::info);
+        QCOMPARE(logs.at(1).message, QStringLiteral("hub late"));
+        QCOMPARE(logs.at(1).level, LogLevel::warn);
+        QCOMPARE(logs.at(0).message, QStringLiteral("api down"));
+        QCOMPARE(logs.at(0).level, LogLevel::error);
+    }
+
+    void consoleLinesAndForeignCategoriesStayOutOfTheLog()
+    {
+        QSignalSpy spy(LogService::logNotifier(), &LogNotifier::changed);
+        qCDebug(lcState).noquote() << QStringLiteral("console only");
+        static const QLoggingCategory foreign("elsewhere.module");
+        QTest::ignoreMessage(QtWarningMsg, "not ours");
+        qCWarning(foreign) << "not ours";
+        qCInfo(lcUi).noquote() << QStringLiteral("ours");
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(LogService::logs().size(), 1);
+        QCOMPARE(LogService::logs().first().message, QStringLiteral("ours"));
+    }
+
+    void otherThreadsLogThroughTheMainThread()
+    {
+        QThread* worker = QThread::create([] { qCWarning(lcPrint).noquote() << QStringLiteral("from a worker"); });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QTRY_COMPARE(LogService::logs().size(), 1);
+        QCOMPARE(LogService::logs().first().message, QStringLiteral("from a worker"));
     }
 };
 

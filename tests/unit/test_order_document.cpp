@@ -155,10 +155,21 @@ private slots:
         QCOMPARE(lines[3].product.trackingUnit, QStringLiteral("pcs"));
     }
 
+    void aRowOfTheWrongKindFailsTheReading_data()
+    {
+        QTest::addColumn<QString>("badRow");
+        QTest::newRow("quantity as text") << R"j({"productName": "Cake", "quantity": "two"})j";
+        // Numbers that do not fit the field are of the wrong kind too, never cast.
+        QTest::newRow("product id beyond int") << R"j({"productName": "Cake", "productId": 3000000000})j";
+        QTest::newRow("product id real beyond int") << R"j({"productName": "Cake", "productId": 1e20})j";
+        QTest::newRow("stock unit below int") << R"j({"productName": "Cake", "productStockItemId": -3000000000})j";
+    }
     void aRowOfTheWrongKindFailsTheReading()
     {
+        QFETCH(QString, badRow);
         PosState state;
-        const Json rows = Json::parse(R"j([{"productId": 1, "productName": "Tea"}, {"productName": "Cake", "quantity": "two"}])j");
+        Json rows = Json::parse(R"j([{"productId": 1, "productName": "Tea"}])j");
+        rows.push_back(Json::parse(badRow.toStdString()));
         QList<CartItem> built;
         QVERIFY_THROWS_EXCEPTION(RecordError, state._readOrderLines(rows, &built));
         QCOMPARE(built.size(), 1); // what was read before the fault stays readable

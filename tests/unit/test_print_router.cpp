@@ -6,6 +6,7 @@
 #include "printing/print_router.h"
 #include "printing/print_transport.h"
 #include "printing/printer_channel.h"
+#include "printing/printer_dispatch.h"
 #include "shell/log_service.h"
 #include "standard_codec.h"
 #include "task_wait.h"
@@ -478,6 +479,93 @@ private slots:
         // A network receipt that did not go out fails the routing and opens no drawer.
         QVERIFY(!awaitTask(PrintRouter::routePrintJobs(document, settings({cashier}))));
         QVERIFY(loggedStartingWith(log));
+    }
+
+    // Each kind against every job: which transport, if any, the one dispatch picks.
+    void dispatchPicksTheTransportPerJob_data()
+    {
+        using T = PrinterTransport;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<T>>("byJob"); // receipt, kitchen, label, drawer, membership, test print
+        const T none = T::none, builtIn = T::builtIn, serial = T::usbSerial, network = T::network, bt = T::bluetooth;
+        QTest::newRow("None") << "None" << QList<T>{none, none, none, none, none, none};
+        QTest::newRow("H10") << "H10" << QList<T>{builtIn, builtIn, builtIn, builtIn, builtIn, builtIn};
+        QTest::newRow("built-in 58") << "Built-In POS 58mm" << QList<T>{builtIn, builtIn, builtIn, builtIn, builtIn, builtIn};
+        QTest::newRow("built-in 80") << "Built-In POS 80mm" << QList<T>{serial, serial, serial, serial, serial, serial};
+        QTest::newRow("network 80") << "Network POS 80mm" << QList<T>{network, network, network, network, network, network};
+        QTest::newRow("bluetooth 58") << "Bluetooth Printer 58mm" << QList<T>{bt, bt, none, bt, none, bt};
+        QTest::newRow("bluetooth 80") << "Bluetooth Printer 80mm" << QList<T>{bt, bt, none, bt, none, bt};
+        QTest::newRow("label serial") << "USB/SERIAL" << QList<T>{none, none, serial, none, none, serial};
+        QTest::newRow("label network") << "NETWORK" << QList<T>{none, none, network, none, none, network};
+        QTest::newRow("letter case counts") << "h10" << QList<T>{none, none, none, none, none, none};
+        QTest::newRow("unknown kind") << "Laser 110mm" << QList<T>{none, none, none, none, none, none};
+    }
+    void dispatchPicksTheTransportPerJob()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<PrinterTransport>, byJob);
+        const QList<PrintJob> jobs{PrintJob::receipt,    PrintJob::kitchenTicket,     PrintJob::label,
+                                   PrintJob::cashDrawer, PrintJob::membershipReceipt, PrintJob::testPrint};
+        for (qsizetype i = 0; i < jobs.size(); ++i)
+            QVERIFY2(PrinterDispatch::transportFor(location("Any", qPrintable(kind)), jobs[i]) == byJob[i],
+                     qPrintable(QStringLiteral("job %1").arg(i)));
+    }
+
+    // A document reaches the transport its kind picks, laid out for the job and the paper.
+    void dispatchedDocumentGoesByKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("job");
+        QTest::addColumn<QString>("method"); // "" for the network printer, "-" for nowhere
+        QTest::addColumn<bool>("is58mm");
+        QTest::newRow("kitchen on H10") << "H10" << int(PrintJob::kitchenTicket) << "printReceipt" << true;
+        QTest::newRow("kitchen on serial 80") << "Built-In POS 80mm" << int(PrintJob::kitchenTicket) << "printUsbSerial"
+                                              << false;
+        QTest::newRow("kitchen on bluetooth 58") << "Bluetooth Printer 58mm" << int(PrintJob::kitchenTicket)
+                                                 << "printBluetooth" << true;
+        QTest::newRow("kitchen on network 80") << "Network POS 80mm" << int(PrintJob::kitchenTicket) << "" << false;
+        QTest::newRow("membership on built-in 58") << "Built-In POS 58mm" << int(PrintJob::membershipReceipt)
+                                                   << "printReceipt" << true;
+        QTest::newRow("membership not on bluetooth") << "Bluetooth Printer 80mm" << int(PrintJob::membershipReceipt)
+                                                     << "-" << false;
+        QTest::newRow("test print on the label's serial") << "USB/SERIAL" << int(PrintJob::testPrint) << "printUsbSerial"
+                                                          << false;
+        QTest::newRow("no receipt on the label's network") << "NETWORK" << int(PrintJob::receipt) << "-" << false;
+        QTest::newRow("none") << "None" << int(PrintJob::receipt) << "-" << false;
+    }
+    void dispatchedDocumentGoesByKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, job);
+        QFETCH(QString, method);
+        QFETCH(bool, is58mm);
+        m_host->served << QStringLiteral("printBluetooth");
+        TcpPrinter printer;
+        PrinterLocationConfig where = location("Bar", qPrintable(kind));
+        where.usbSerialPort = QStringLiteral("COM7");
+        where.bluetoothMacAddress = QStringLiteral("00:11:22:33:44:55");
+        where.ipAddress = QStringLiteral("127.0.0.1");
+        where.port = printer.port();
+        const bool isReceipt = PrintJob(job) != PrintJob::kitchenTicket;
+        Json document = sale();
+        if (!isReceipt)
+            document["isTicket"] = true; // as kitchen tickets are built: the built-in printer reads it
+        const auto printed = awaitTask(PrinterDispatch::printDocument(
+            PrintTransport(DocumentRenderContext(), &m_host->messenger), document, where, PrintJob(job)));
+        const QByteArray expected = DocumentRenderer::generateReceiptBytes(document, is58mm, isReceipt, DocumentRenderContext());
+        if (method == QLatin1String("-")) {
+            QVERIFY(!printed);
+            QVERIFY(m_host->calls.isEmpty());
+            QVERIFY(printer.jobs.isEmpty());
+        } else if (method.isEmpty()) {
+            QCOMPARE(printed, std::optional<bool>(true));
+            QTRY_COMPARE(printer.jobs.size(), 1);
+            QCOMPARE(printer.jobs.first(), expected);
+        } else {
+            QCOMPARE(printed, std::optional<bool>(true));
+            QCOMPARE(m_host->methods(), QStringList{method});
+            QCOMPARE(m_host->calls.first().payload(), expected);
+        }
     }
 
     void kitchenTicketOnTheBuiltInPrinter()

@@ -45,6 +45,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("port as text") << R"({"port":"9100"})";
         QTest::newRow("port as real") << R"({"port":9100.0})";
+        QTest::newRow("port beyond 64 bits") << R"({"port":18446744073709551615})";
+        QTest::newRow("chunk size beyond 64 bits") << R"({"chunkSize":9223372036854775808})";
         QTest::newRow("flag as number") << R"({"autoCut":1})";
         QTest::newRow("name as number") << R"({"locationName":3})";
         QTest::newRow("not an object") << R"(["Cashier Printer"])";

@@ -88,6 +88,8 @@ private slots:
                       "options":[{"id":"8","productModifierGroupId":"3","name":"Half","price":0.0}]})");
         readerRow("target list not a list fails", R"({"targetProductIds":"1"})", "throws");
         readerRow("target element text fails", R"({"targetProductIds":["1"]})", "throws");
+        // Cut toward zero, but never squeezed into range.
+        readerRow("target element beyond int fails", R"({"targetProductIds":[1e20]})", "throws");
         readerRow("option not an object fails", R"({"options":[1]})", "throws");
         readerRow("option price as text fails", R"({"options":[{"price":"1"}]})", "throws");
     }
@@ -184,6 +186,7 @@ private slots:
         readerRow("status ReturnedToSupplier", R"({"Status":"ReturnedToSupplier"})", R"({"status":6})");
         readerRow("status text 7", R"({"status":"7"})", R"({"status":7})");
         readerRow("status unknown", R"({"status":"lost"})", R"({"status":0})");
+        readerRow("status beyond int is unknown", R"({"status":1e20})", R"({"status":0})");
         readerRow("defaults", "{}",
                   R"({"id":0,"serialNumber":null,"quantity":1.0,"expirationDate":null,"status":0,
                       "purchaseOrderId":null,"createdAt":"2025-01-02T03:04:05.000Z","createdBy":null})");

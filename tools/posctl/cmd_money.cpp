@@ -1,3 +1,4 @@
+#include "models/json_read.h"
 #include "models/money_rounding.h"
 #include "posctl_command.h"
 #include "state/pos_state.h"
@@ -64,16 +65,20 @@ int runFormat(QStringList args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+// A present value replaces the field; one of the wrong kind, or a number that does not fit,
+// fails the command with a RecordError naming the key.
 template <class T>
 void readIf(const Json& cart, const char* key, T& field)
 {
-    auto it = cart.find(key);
-    if (it == cart.end() || it->is_null())
+    const Json* value = JsonRead::find(cart, {key});
+    if (!value)
         return;
     if constexpr (std::is_same_v<T, QString>)
-        field = QString::fromStdString(it->get<std::string>());
+        field = *JsonRead::text(cart, {key});
+    else if constexpr (std::is_same_v<T, bool>)
+        field = *JsonRead::flag(cart, {key});
     else
-        field = it->get<T>();
+        field = JsonRead::number<T>(*value, key, JsonRead::Whole::cut);
 }
 
 // Reads the cart document into the store: settings under the store's own field names, then the
@@ -103,17 +108,16 @@ void loadCart(PosState& state, const Json& cart)
         for (const Json& entry : *it) {
             CartItem line;
             line.product = Product::fromJson(entry.at("product"));
-            line.quantity = entry.value("quantity", 1.0);
-            line.printedQuantity = entry.value("printedQuantity", 0.0);
-            if (auto type = entry.find("discountType"); type != entry.end() && type->is_string())
-                line.discountType = QString::fromStdString(type->get<std::string>());
-            line.discountValue = entry.value("discountValue", 0.0);
+            line.quantity = JsonRead::real(entry, {"quantity"}).value_or(1.0);
+            line.printedQuantity = JsonRead::real(entry, {"printedQuantity"}).value_or(0.0);
+            line.discountType = JsonRead::textIfText(entry, {"discountType"});
+            line.discountValue = JsonRead::real(entry, {"discountValue"}).value_or(0.0);
             line.promoLabel = QString::fromStdString(entry.value("promoLabel", std::string()));
             if (auto mods = entry.find("modifiers"); mods != entry.end()) {
                 for (const Json& m : *mods)
-                    line.selectedModifiers.append({m.value("productId", 0),
+                    line.selectedModifiers.append({JsonRead::cutWhole(m, {"productId"}).value_or(0),
                                                    QString::fromStdString(m.value("name", std::string())),
-                                                   m.value("price", 0.0)});
+                                                   JsonRead::real(m, {"price"}).value_or(0.0)});
             }
             state.items.append(line);
         }
@@ -122,7 +126,7 @@ void loadCart(PosState& state, const Json& cart)
         state.attachCustomer(CustomerModel::fromJson(*it));
         readIf(cart, "discountType", state.discountType); // the document's discount wins over the group's
         readIf(cart, "discountPercentage", state.discountPercentage);
-        state.applyRedeemedLoyaltyPoints(cart.value("redeemPoints", 0));
+        state.applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
     }
 }
 

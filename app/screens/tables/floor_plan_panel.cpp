@@ -1,6 +1,9 @@
 #include "screens/tables/floor_plan_panel.h"
 
 #include "l10n/app_localizations.h"
+#include "models/json_read.h"
+#include "models/service_type.h"
+#include "models/table_status.h"
 #include "screens/tables/auto_arrange_dialog.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_cover.h"
@@ -56,7 +59,7 @@ QString softButton(const QColor& tone)
 
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
-    return state.serviceType == QLatin1String("Dine-in") && (!state.selectedTable || state.isChangingTable);
+    return isText(state.serviceType, ServiceType::dineIn) && (!state.selectedTable || state.isChangingTable);
 }
 
 QColor FloorPlanPanel::statusColor(const QString& status)
@@ -71,8 +74,8 @@ void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWid
             state.setMergeTarget(table);
             return;
         }
-        const QString s = table.status.toLower();
-        if (s == QLatin1String("occupied") || s == QLatin1String("billing"))
+        const std::optional<TableStatus> s = tableStatusOf(table.status);
+        if (s == TableStatus::occupied || s == TableStatus::billing)
             state.toggleTableSelectionForMerge(table);
         else
             ToastService::warning(::tr(QStringLiteral("only_occupied_tables_merged")));
@@ -84,8 +87,8 @@ void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWid
     } else if (orders.size() == 1) {
         const auto id = orders.first().find("id");
         std::optional<int> orderId;
-        if (id != orders.first().end() && id->is_number())
-            orderId = int(id->get<double>());
+        if (id != orders.first().end())
+            orderId = JsonRead::checkedNumber<int>(*id, JsonRead::Whole::cut);
         state.selectTable(table, orderId); // not awaited
     } else {
         state.selectTable(table); // not awaited

@@ -1,6 +1,7 @@
 #include "screens/tables/move_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/table_status.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "shell/toast_service.h"
 #include "ui/kit/app_style.h"
@@ -19,8 +20,8 @@
 namespace {
 bool isBusy(const QString& status)
 {
-    return status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0
-        || status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0;
+    const std::optional<TableStatus> s = tableStatusOf(status);
+    return s == TableStatus::occupied || s == TableStatus::billing;
 }
 
 // A small table seen from the front: the top and two legs.

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
@@ -340,8 +341,8 @@ void OrderPassListDialog::redraw()
         const QString name = QStringLiteral("orderPassCard%1").arg(index++);
         card->setObjectName(name);
         card->setAttribute(Qt::WA_StyledBackground);
-        const QString status = textOf(order, "status", QStringLiteral("Pending"));
-        const QColor colour = status == QLatin1String("Billing") ? theme.statusFree : theme.statusBilling;
+        const QString status = textOf(order, "status", toText(OrderStatus::pending));
+        const QColor colour = isText(status, OrderStatus::billing) ? theme.statusFree : theme.statusBilling;
         card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, AppTheme::tinted(colour, AppTheme::Tint::wash), colour, 2,
                                           AppTheme::Radius::control));
         auto* body = new QVBoxLayout(card);

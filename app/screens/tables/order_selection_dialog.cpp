@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "ui/kit/app_style.h"
@@ -120,8 +121,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         number->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.statusFree, AppTheme::Weight::bold));
         top->addWidget(number);
         top->addStretch();
-        const QString status = textOf(order, "status", QStringLiteral("Pending"));
-        const QColor chip = status == QLatin1String("Billing") ? theme.statusBilling : theme.statusOccupied;
+        const QString status = textOf(order, "status", toText(OrderStatus::pending));
+        const QColor chip = isText(status, OrderStatus::billing) ? theme.statusBilling : theme.statusOccupied;
         auto* statusChip = new QLabel(ShownText::status(status), card);
         statusChip->setStyleSheet(AppStyle::chipLabel(chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
                                                       AppTheme::Weight::semiBold, AppTheme::Radius::medium,

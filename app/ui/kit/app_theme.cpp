@@ -1,5 +1,7 @@
 #include "ui/kit/app_theme.h"
 
+#include "models/table_status.h"
+
 namespace {
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
 QColor white(int alpha) { return QColor(255, 255, 255, alpha); }
@@ -52,10 +54,11 @@ QColor AppTheme::tinted(QColor color, Tint strength)
 
 QColor AppTheme::tableStatus(const QString& status) const
 {
-    if (status.compare(QLatin1String("occupied"), Qt::CaseInsensitive) == 0)
-        return statusOccupied;
-    if (status.compare(QLatin1String("billing"), Qt::CaseInsensitive) == 0)
-        return statusBilling;
+    switch (tableStatusOf(status).value_or(TableStatus::available)) {
+    case TableStatus::occupied: return statusOccupied;
+    case TableStatus::billing: return statusBilling;
+    case TableStatus::available: break;
+    }
     return statusFree;
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/domain_word.h"
+
+// Where a layout record places a block of text: "left", "center" or "right". Any other text
+// places it on the left.
+enum class LayoutAlignment { left, center, right };
+
+template <>
+struct DomainWord<LayoutAlignment> {
+    static constexpr std::array<std::pair<LayoutAlignment, std::string_view>, 3> texts{{
+        {LayoutAlignment::left, "left"},
+        {LayoutAlignment::center, "center"},
+        {LayoutAlignment::right, "right"},
+    }};
+};
+
+inline LayoutAlignment layoutAlignmentOf(QStringView text)
+{
+    return fromText<LayoutAlignment>(text).value_or(LayoutAlignment::left);
+}

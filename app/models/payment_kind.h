@@ -1,0 +1,19 @@
+#pragma once
+
+#include "models/domain_word.h"
+
+// The "paymentMethod" of an order or printed document that the terminal acts on: the built-in
+// tenders, and the two markers of documents that record no payment. Any other text (a custom
+// tender's key) is std::nullopt.
+enum class PaymentKind { cash, qr, card, unpaidBill, orderPass };
+
+template <>
+struct DomainWord<PaymentKind> {
+    static constexpr std::array<std::pair<PaymentKind, std::string_view>, 5> texts{{
+        {PaymentKind::cash, "Cash"},
+        {PaymentKind::qr, "QR"},
+        {PaymentKind::card, "Card"},
+        {PaymentKind::unpaidBill, "UNPAID BILL"},
+        {PaymentKind::orderPass, "ORDER PASS"},
+    }};
+};

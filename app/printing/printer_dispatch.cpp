@@ -1,0 +1,46 @@
+#include "printing/printer_dispatch.h"
+
+PrinterTransport PrinterDispatch::transportFor(std::optional<PrinterKind> kind, PrintJob job)
+{
+    if (!kind)
+        return PrinterTransport::none;
+    const bool labelOrTest = job == PrintJob::label || job == PrintJob::testPrint;
+    switch (*kind) {
+    case PrinterKind::none: return PrinterTransport::none;
+    case PrinterKind::h10:
+    case PrinterKind::builtIn58mm: return PrinterTransport::builtIn;
+    case PrinterKind::builtIn80mm: return PrinterTransport::usbSerial;
+    case PrinterKind::network80mm: return PrinterTransport::network;
+    case PrinterKind::bluetooth58mm:
+    case PrinterKind::bluetooth80mm:
+        return job == PrintJob::label || job == PrintJob::membershipReceipt ? PrinterTransport::none
+                                                                            : PrinterTransport::bluetooth;
+    case PrinterKind::usbSerial: return labelOrTest ? PrinterTransport::usbSerial : PrinterTransport::none;
+    case PrinterKind::network: return labelOrTest ? PrinterTransport::network : PrinterTransport::none;
+    }
+    return PrinterTransport::none;
+}
+
+QCoro::Task<std::optional<bool>> PrinterDispatch::printDocument(PrintTransport transport, ReceiptData document,
+                                                                PrinterLocationConfig location, PrintJob job)
+{
+    const bool isReceipt = job != PrintJob::kitchenTicket;
+    bool printed = false;
+    switch (transportFor(location, job)) {
+    case PrinterTransport::none: co_return std::nullopt;
+    case PrinterTransport::builtIn: printed = co_await transport.printH10Receipt(std::move(document)); break;
+    case PrinterTransport::usbSerial:
+        printed = co_await transport.printUsbSerialReceipt(std::move(document), location.usbSerialPort, isReceipt,
+                                                           location.is58mm());
+        break;
+    case PrinterTransport::network:
+        printed = co_await transport.printNetworkReceipt(std::move(document), location.ipAddress, int(location.port),
+                                                         isReceipt, location.is58mm());
+        break;
+    case PrinterTransport::bluetooth:
+        printed = co_await transport.printBluetoothReceipt(std::move(document), location.bluetoothMacAddress, location,
+                                                           location.is58mm(), isReceipt);
+        break;
+    }
+    co_return printed;
+}
