@@ -3,6 +3,7 @@
 #include "printing/printer_location_config.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <algorithm>
 
@@ -125,7 +126,7 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
     ticket["orderDate"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = "";
     ticket["serviceType"] = state.serviceTypeLabel().toStdString();
-    ticket["cashierId"] = state.cashierId.toStdString();
+    ticket["cashierId"] = state.session().cashierId.toStdString();
     ticket["storeName"] = state.storeName.toStdString();
     ticket["storeAddress"] = state.storeAddress.toStdString();
     ticket["storePhone"] = state.storePhone.toStdString();

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/preference_store.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 #include <QNetworkAccessManager>
@@ -29,8 +30,10 @@ PosState::PosState(const Options& options, QObject* parent)
       m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
       m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
                                                                    : preferenceFolder(options.dataDir))),
+      m_session(std::make_unique<Session>(*this)),
       m_network(new QNetworkAccessManager(this))
 {
+    connect(m_session.get(), &Session::changed, this, &PosState::changed);
     initDefaults();
     if (options.startLoading)
         loadInitialData(); // not awaited: the first frame shows the spinner meanwhile

@@ -17,6 +17,7 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/printer_location_config.h"
 #include "printing/receipt_template_config.h"
+#include "state/action_result.h"
 #include "state/order_waiting_numbers.h"
 
 #include <QByteArray>
@@ -41,6 +42,7 @@ class QNetworkAccessManager;
 class QSoundEffect;
 class QTemporaryDir;
 class QTimer;
+class Session;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
 // change them only through its operations; every change that must be shown ends in one
@@ -66,14 +68,7 @@ public:
         static Options scratch() { return {false, false, {}, true}; }
     };
 
-    // The outcome of an operation whose screen shows a reason when it fails.
-    struct ActionResult {
-        bool ok = false;
-        QString error; // empty when ok
-
-        static ActionResult success() { return {true, {}}; }
-        static ActionResult failure(const QString& error) { return {false, error}; }
-    };
+    using ActionResult = ::ActionResult;
 
     struct DateRange {
         QDateTime start;
@@ -93,18 +88,14 @@ public:
 
     PreferenceStore& preferences() const { return *m_preferences; }
 
+    // The parts, each with its own changed() forwarded into this store's.
+    Session& session() const { return *m_session; }
+
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
     // ------------------------------------------------------------------------------------
 
-    // Sign-in and start-up
-    QString clientCode;
-    bool isLoggedIn = false;
-    QString cashierId = QStringLiteral("Brisvel_Cashier_1");
-    QString loggedInUserFullName;
-    QStringList roles;
-    QStringList permissions;
-    bool permissionsLoaded = false;
+    // Start-up
     bool isLoading = true;
     QString selectedLanguage = QStringLiteral("kh");
     bool isDarkMode = false;
@@ -341,6 +332,8 @@ public:
     bool isLoadRunning() const { return m_loadRunning; }
     // Whether this process has started the order hub link (once, at the end of a first load).
     static bool isHubStartedInProcess();
+    // A started hub link reconnects and joins the group of the branch bound now.
+    void rejoinHub();
 
     // ------------------------------------------------------------------------------------
     // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
@@ -379,41 +372,6 @@ public:
     QCoro::Task<void> openCashDrawer();
     // The job for one label: unit `unit` of `quantity`, in the label settings' language.
     QByteArray generateLabelBytes(const Json& item, int unit, int quantity, const Json& document) const;
-
-    // ------------------------------------------------------------------------------------
-    // PIN sign-in and sign-out (pos_state_signin.cpp)
-    // ------------------------------------------------------------------------------------
-    // True once signed in and reloaded; every failure is raised (ApiError text
-    // "TOO_MANY_REQUESTS" for a rate-limit refusal) and leaves the store signed out as it was.
-    QCoro::Task<bool> loginPinUser(QString pin);
-    QCoro::Task<void> logoutUser(); // never raises
-
-    // ------------------------------------------------------------------------------------
-    // Roles, permissions and supervisor approval (pos_state_permissions.cpp)
-    // ------------------------------------------------------------------------------------
-    QCoro::Task<void> fetchCurrentUserPermissions(); // never raises
-    bool hasPermission(const QString& name) const;
-    bool isAdmin() const;
-    bool isManager() const;
-    bool isSupervisor() const;
-    bool isCashier() const;
-    QCoro::Task<bool> verifySupervisorPin(QString pin); // never raises
-    // The supervisor override code (installation "supervisorOverrideCode", "7391" when unset).
-    static QString supervisorOverrideCode();
-    static const QStringList& supervisorPermissions();
-    static const QStringList& cashierPermissions();
-
-    // ------------------------------------------------------------------------------------
-    // Tenant onboarding (pos_state_onboarding.cpp)
-    // ------------------------------------------------------------------------------------
-    // True when the directory knows the code; the back-office client then points at the
-    // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
-    QCoro::Task<bool> verifyClientCodeOnly(QString code);
-    // Stores the binding (client code, address, branch) and runs the start-up load. When the
-    // binding cannot be stored nothing moves on: the result carries the error text and the
-    // onboarding screen stays.
-    QCoro::Task<ActionResult> finalizeOnboarding(QString code, QString branchId);
-    QCoro::Task<void> resetClientCode(); // never raises
 
     // ------------------------------------------------------------------------------------
     // Operations of later subsystems that the start-up load and sign-out call. Each is a first
@@ -677,12 +635,12 @@ private:
     QCoro::Task<bool> _runInitialLoad();
     QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
     void _initSignalRListener();
-    void _rejoinHub();
     void _playNotificationSound();
     QCoro::Task<bool> _loadWithPendingRerun();
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
+    std::unique_ptr<Session> m_session;
     QNetworkAccessManager* m_network = nullptr;
     int m_notificationPollMs = 60000;
     int m_logoTimeoutMs = 5000;

@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/order_line_consolidation.h"
+#include "state/session.h"
 
 #include <QPointer>
 #include <cmath>
@@ -217,7 +218,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
 
 
-        body["cashierId"] = cashierId.toStdString();
+        body["cashierId"] = session().cashierId.toStdString();
         body["paymentMethod"] = paymentMethodText.toStdString();
         body["serviceType"] = dineInLabelFor(floors, target).toStdString();
         body["tableId"] = target.id;

@@ -5,6 +5,7 @@
 #include "models/money_rounding.h"
 #include "services/api_service.h"
 #include "state/order_line_consolidation.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 #include <QCoroSignal>
@@ -87,7 +88,7 @@ Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const 
                           const QString& serviceType, const QList<CartItem>& lines)
 {
     Json document;
-    document["cashierId"] = utf8(state.cashierId);
+    document["cashierId"] = utf8(state.session().cashierId);
     document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", QStringLiteral("Cash")));
     document["serviceType"] = utf8(serviceType);
     document["tableId"] = target.id;
@@ -140,7 +141,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
     if (!targetOrder) {
         // A free table takes the order itself: same id, status and order discount.
         Json document;
-        document["cashierId"] = utf8(state->cashierId);
+        document["cashierId"] = utf8(state->session().cashierId);
         document["paymentMethod"] = utf8(state->paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
@@ -160,7 +161,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
             co_return;
         // The source order now lives on in the target's: it leaves its table, empty and voided.
         Json emptied;
-        emptied["cashierId"] = utf8(state->cashierId);
+        emptied["cashierId"] = utf8(state->session().cashierId);
         emptied["paymentMethod"] = "Cash";
         emptied["serviceType"] = "Dine-in";
         emptied["tableId"] = nullptr;
@@ -186,7 +187,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
     const QList<CartItem> joined = joinWithTarget(*state, targetOrder, movedLines);
     if (!targetOrder) {
         Json document;
-        document["cashierId"] = utf8(state->cashierId);
+        document["cashierId"] = utf8(state->session().cashierId);
         document["paymentMethod"] = utf8(state->paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
@@ -270,7 +271,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     if (state.selectedFloor)
         place = state.selectedFloor->name + QStringLiteral(" - ") + place;
     Json document;
-    document["cashierId"] = utf8(state.cashierId);
+    document["cashierId"] = utf8(state.session().cashierId);
     document["paymentMethod"] = utf8(state.paymentMethod);
     document["serviceType"] = utf8(QStringLiteral("Dine-in (") + place + QLatin1Char(')'));
     document["tableId"] = state.selectedTable->id;

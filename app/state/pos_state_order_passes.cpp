@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "state/order_json.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ QString PosState::orderPassLink(const QString& baseUrl, const QString& passCode)
 Json PosState::newOrderPassDocument() const
 {
     Json order = Json::object();
-    order["cashierId"] = cashierId.toStdString();
+    order["cashierId"] = session().cashierId.toStdString();
     order["paymentMethod"] = "ORDER PASS";
     order["serviceType"] = kOrderPass.toStdString();
     order["tableId"] = nullptr;
@@ -51,7 +52,7 @@ Json PosState::orderPassTicketDocument(const QString& code) const
     ticket["serviceType"] = kOrderPass.toStdString();
     ticket["passCode"] = code.toStdString();
     ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
-    ticket["cashierId"] = cashierId.toStdString();
+    ticket["cashierId"] = session().cashierId.toStdString();
     ticket["storeAddress"] = storeAddress.toStdString();
     ticket["storePhone"] = storePhone.toStdString();
     ticket["receiptFooter"] = receiptFooter.toStdString();

@@ -4,6 +4,7 @@
 #include "models/json_write.h"
 #include "services/api_service.h"
 #include "state/order_json.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
 PosState::Json PosState::buildOrderDocument() const
 {
     Json document;
-    document["cashierId"] = cashierId.toStdString();
+    document["cashierId"] = session().cashierId.toStdString();
     document["paymentMethod"] = paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
     document["tableId"] = serviceType == kDineIn && selectedTable ? Json(selectedTable->id) : Json();

@@ -7,6 +7,7 @@
 #include "shell/installation_settings.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 namespace {
@@ -108,10 +109,11 @@ QCoro::Task<void> PosState::loadConfigSettings()
         SettingsReader global(prefs, {});
         selectedLanguage = global.text(QStringLiteral("app_language"), QStringLiteral("kh"));
 
-        clientCode = global.text(QStringLiteral("client_code"), QString());
-        if (dev && clientCode.isEmpty()) {
-            clientCode = QStringLiteral("DEV");
-            prefs.setText(QStringLiteral("client_code"), clientCode);
+        Session& user = session();
+        user.clientCode = global.text(QStringLiteral("client_code"), QString());
+        if (dev && user.clientCode.isEmpty()) {
+            user.clientCode = QStringLiteral("DEV");
+            prefs.setText(QStringLiteral("client_code"), user.clientCode);
         }
 
         const QString storedUrl = global.text(QStringLiteral("api_base_url"), QString());
@@ -280,13 +282,13 @@ QCoro::Task<void> PosState::loadConfigSettings()
         pointRedemptionRate = branch.branchReal(QStringLiteral("point_redemption_rate"), 0.01);
 
         isDarkMode = global.flag(QStringLiteral("is_dark_mode"), false);
-        isLoggedIn = global.flag(QStringLiteral("is_logged_in"), false);
-        cashierId = global.text(QStringLiteral("cashier_id"), QStringLiteral("Brisvel_Cashier_1"));
-        loggedInUserFullName = global.text(QStringLiteral("logged_in_user_full_name"), QString());
-        roles = global.list(QStringLiteral("current_user_roles"));
-        permissions = global.list(QStringLiteral("current_user_permissions"));
+        user.isLoggedIn = global.flag(QStringLiteral("is_logged_in"), false);
+        user.cashierId = global.text(QStringLiteral("cashier_id"), QStringLiteral("Brisvel_Cashier_1"));
+        user.loggedInUserFullName = global.text(QStringLiteral("logged_in_user_full_name"), QString());
+        user.roles = global.list(QStringLiteral("current_user_roles"));
+        user.permissions = global.list(QStringLiteral("current_user_permissions"));
 
-        fetchCurrentUserPermissions(); // not awaited
+        user.fetchCurrentUserPermissions(); // not awaited
 
         // One list per terminal: written and first read under the plain key; a list kept per
         // branch by an older terminal is read only when the plain key holds none.
@@ -365,7 +367,7 @@ QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBase
 
     const bool loaded = co_await loadInitialData();
     if (ApiService::baseUrl() != previousUrl)
-        _rejoinHub();
+        rejoinHub();
     co_return loaded ? ActionResult::success() : ActionResult::failure(QString());
 }
 

@@ -4,6 +4,7 @@
 #include "models/json_write.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <algorithm>
 
@@ -107,7 +108,7 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
     document["paymentMethod"] = "UNPAID BILL";
     document["serviceType"] = state.serviceTypeLabel().toStdString();
     document["passCode"] = textOrNull(state.passCode);
-    document["cashierId"] = state.cashierId.toStdString();
+    document["cashierId"] = state.session().cashierId.toStdString();
     document["storeName"] = state.storeName.toStdString();
     document["storeAddress"] = state.storeAddress.toStdString();
     document["storePhone"] = state.storePhone.toStdString();
@@ -202,7 +203,7 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
     document["paymentMethod"] = paymentMethod.toStdString();
     document["serviceType"] = textOr(order, "serviceType", QStringLiteral("Walk-in")).toStdString();
-    document["cashierId"] = textOr(order, "cashierId", state.cashierId).toStdString();
+    document["cashierId"] = textOr(order, "cashierId", state.session().cashierId).toStdString();
     document["storeName"] = state.storeName.toStdString();
     document["storeAddress"] = state.storeAddress.toStdString();
     document["storePhone"] = state.storePhone.toStdString();
@@ -255,7 +256,7 @@ Json ReceiptDocumentBuilder::membershipDocument(const PosState& state, const Mem
     document["balanceAfter"] = activity.balanceAfter;
     document["referenceNo"] = activity.referenceNo.value_or(QString()).toStdString();
     document["notes"] = activity.notes.value_or(QString()).toStdString();
-    document["cashierId"] = state.cashierId.toStdString();
+    document["cashierId"] = state.session().cashierId.toStdString();
     document["orderDate"] = isoUtc(now);
     return document;
 }

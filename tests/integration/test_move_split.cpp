@@ -1,6 +1,7 @@
 #include "backoffice_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -137,7 +138,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->cashierId = QStringLiteral("cashier-7");
+        m_state->session().cashierId = QStringLiteral("cashier-7");
     }
     void cleanup() { m_state.reset(); }
 

@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "task_wait.h"
 #include "test_support.h"
 #include "virtual_printer_fixture.h"
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        m_state->cashierId = QStringLiteral("cashier-2");
+        m_state->session().cashierId = QStringLiteral("cashier-2");
         m_state->storeName = QStringLiteral("Mekong Café");
         m_state->storeAddress = QStringLiteral("12 Riverside");
         m_state->storePhone = QStringLiteral("012 345 678");

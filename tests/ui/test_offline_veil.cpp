@@ -3,6 +3,7 @@
 #include "shell/ui/layer_stack.h"
 #include "shell/ui/my_app.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,8 +34,8 @@ private slots:
     void veilCoversPagesAndDialogs()
     {
         auto* state = new PosState;
-        state->clientCode = QStringLiteral("DEMO");
-        state->isLoggedIn = true;
+        state->session().clientCode = QStringLiteral("DEMO");
+        state->session().isLoggedIn = true;
         MyApp app(state);
         app.resize(1280, 800);
         app.show();

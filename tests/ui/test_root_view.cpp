@@ -4,6 +4,7 @@
 #include "shell/ui/my_app.h"
 #include "shell/ui/toast_layer.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,7 +44,7 @@ private slots:
         QCOMPARE(app.currentPage(), FirstPage::loading);
 
         state->isLoading = false;
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         state->notify();
         QCOMPARE(app.currentPage(), FirstPage::signIn);
         QCOMPARE(app.title(), QStringLiteral("KIRRALO Cashier Screen"));
@@ -52,13 +53,13 @@ private slots:
         state->notify(); // same rule: the page keeps its state
         QCOMPARE(app.layers()->page(), signIn.data());
 
-        state->isLoggedIn = true;
+        state->session().isLoggedIn = true;
         state->notify();
         QCOMPARE(app.currentPage(), FirstPage::sale);
         QVERIFY(app.layers()->page() != signIn.data());
         QTRY_VERIFY(signIn.isNull());
 
-        state->clientCode.clear();
+        state->session().clientCode.clear();
         state->notify();
         QCOMPARE(app.currentPage(), FirstPage::clientSetup);
         QCOMPARE(app.title(), QStringLiteral("KIRRALO Client Setup"));

@@ -14,6 +14,7 @@
 #include "shell/ui/my_app.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/session.h"
 #include "state/sign_in_lockout.h"
 
 #include <QLabel>
@@ -81,7 +82,7 @@ class TestSigninScreens : public QObject {
         auto* state = new PosState(PosState::Options::quiet(folder));
         state->isLoading = false;
         if (bound) {
-            state->clientCode = QStringLiteral("DEMO");
+            state->session().clientCode = QStringLiteral("DEMO");
             ApiService::setBaseUrl(m_backoffice.apiUrl());
             ApiService::branchId = QStringLiteral("1");
         }
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(shownError(screen, "loginError"), ::tr(QStringLiteral("invalid_pin")));
         QCOMPARE(screen->pin(), QString());
         QCOMPARE(screen->failedAttempts(), 1);
-        QVERIFY(!app->state().isLoggedIn);
+        QVERIFY(!app->state().session().isLoggedIn);
         // Any accepted key clears the error box, even a backspace on an empty PIN.
         tap(screen, QStringLiteral("<"));
         QCOMPARE(shownError(screen, "loginError"), QString());
@@ -192,8 +193,8 @@ private slots:
         LoginScreen* screen = loginScreen(*app);
         tap(screen, QStringLiteral("1234"));
         QTRY_VERIFY(screen->isSigningIn());
-        QTRY_VERIFY_WITH_TIMEOUT(app->state().isLoggedIn, 15000);
-        QCOMPARE(app->state().cashierId, QStringLiteral("sokha"));
+        QTRY_VERIFY_WITH_TIMEOUT(app->state().session().isLoggedIn, 15000);
+        QCOMPARE(app->state().session().cashierId, QStringLiteral("sokha"));
         const Json journal = m_backoffice.journal();
         bool sent = false;
         for (const Json& entry : journal)
@@ -334,7 +335,7 @@ private slots:
         QTRY_COMPARE(shownError(screen, "clientCodeError"), ::tr(QStringLiteral("invalid_client_code")));
         QCOMPARE(screen->failedAttempts(), 1);
         QVERIFY(!screen->isBusy());
-        QVERIFY(app->state().clientCode.isEmpty());
+        QVERIFY(app->state().session().clientCode.isEmpty());
     }
 
     void directoryRateLimitLocksTheForm()
@@ -374,7 +375,7 @@ private slots:
         QCOMPARE(picker->entries().size(), 2);
         QCOMPARE(picker->entries().at(0).label, QStringLiteral("Riverside សាខាមាត់ទន្លេ"));
         QCOMPARE(picker->currentValue(), QStringLiteral("1"));
-        QVERIFY(app->state().clientCode.isEmpty()); // nothing bound before the choice
+        QVERIFY(app->state().session().clientCode.isEmpty()); // nothing bound before the choice
 
         QTest::mouseClick(picker, Qt::LeftButton);
         QTRY_VERIFY(picker->list());
@@ -385,7 +386,7 @@ private slots:
         QCOMPARE(screen->selectedBranchId(), std::optional<QString>(QStringLiteral("2")));
 
         QTest::mouseClick(named(screen, "finalizeButton"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().session().clientCode, QStringLiteral("DEMO"), 15000);
         QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("2")));
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }
@@ -396,7 +397,7 @@ private slots:
         ClientCodeScreen* screen = clientScreen(*app);
         script(Json{{"path", "/api/branches"}, {"status", 200}, {"body", R"([{"id": 7, "name": "Only"}])"}});
         submitCode(screen, QStringLiteral("DEMO"));
-        QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().session().clientCode, QStringLiteral("DEMO"), 15000);
         QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("7")));
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }

@@ -9,6 +9,7 @@
 #include "shell/ui/layer_stack.h"
 #include "shell/ui/my_app.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ class TestSystemSettingsDetector : public QObject {
     // Holds on the sign-in page until the access-code prompt is up.
     void openPrompt(MyApp& app)
     {
-        app.state().clientCode = QStringLiteral("CAFE01");
+        app.state().session().clientCode = QStringLiteral("CAFE01");
         app.state().notify();
         QCOMPARE(app.currentPage(), FirstPage::signIn);
         QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
@@ -96,8 +97,8 @@ private slots:
         QFETCH(bool, opens);
         auto* state = newState();
         state->isLoading = loading;
-        state->clientCode = clientCode;
-        state->isLoggedIn = loggedIn;
+        state->session().clientCode = clientCode;
+        state->session().isLoggedIn = loggedIn;
         MyApp app(state);
         showApp(app);
         QWidget* page = app.layers()->page();
@@ -124,7 +125,7 @@ private slots:
     void releaseBeforeTheHoldEndsOpensNothing()
     {
         auto* state = newState();
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         MyApp app(state);
         showApp(app);
         auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
@@ -141,7 +142,7 @@ private slots:
     void keysStillWorkUnderTheDetector()
     {
         auto* state = newState();
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         MyApp app(state);
         showApp(app);
         auto* screen = qobject_cast<LoginScreen*>(app.layers()->page());

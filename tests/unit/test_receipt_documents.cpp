@@ -1,6 +1,7 @@
 #include "models/record_error.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
+#include "state/session.h"
 
 #include <QtTest>
 
@@ -31,7 +32,7 @@ void setStoreTexts(PosState& state)
     state.storeAddress = QStringLiteral("12 Riverside");
     state.storePhone = QStringLiteral("012 345 678");
     state.receiptFooter = QStringLiteral("Thank you");
-    state.cashierId = QStringLiteral("EMP-7");
+    state.session().cashierId = QStringLiteral("EMP-7");
 }
 
 // A table's cart with modifiers, a line discount larger than its line, an order discount, a

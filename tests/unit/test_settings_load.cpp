@@ -4,6 +4,7 @@
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
+#include "state/session.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -184,8 +185,8 @@ private slots:
         const auto state = loaded();
         QVERIFY(!state->isDarkMode);
         QCOMPARE(state->taxPercentage, 10.0);
-        QCOMPARE(state->cashierId, QStringLiteral("sokha"));
-        QCOMPARE(state->roles, QStringList{QStringLiteral("cashier")});
+        QCOMPARE(state->session().cashierId, QStringLiteral("sokha"));
+        QCOMPARE(state->session().roles, QStringList{QStringLiteral("cashier")});
     }
 
     void printerLocations()

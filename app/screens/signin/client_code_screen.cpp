@@ -9,6 +9,7 @@
 #include "shell/ui/app_style.h"
 #include "shell/ui/language_selector_widget.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "state/sign_in_lockout.h"
 
 #include <QHBoxLayout>
@@ -287,7 +288,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
     bool known = false;
     QList<Json> branches;
     try {
-        known = co_await state.verifyClientCodeOnly(code);
+        known = co_await state.session().verifyClientCodeOnly(code);
         if (known && self) {
             m_lockout->recordSuccess();
             branches = co_await ApiService::fetchBranches();
@@ -318,7 +319,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
     } else {
         const QString branchId = branches.isEmpty() ? QStringLiteral("1") : branchIdOf(branches.first(), QStringLiteral("1"));
         // The store shows the loading page at once; this screen normally goes with it.
-        const PosState::ActionResult result = co_await state.finalizeOnboarding(code, branchId);
+        const PosState::ActionResult result = co_await state.session().finalizeOnboarding(code, branchId);
         if (!self)
             co_return;
         if (!result.ok)
@@ -339,7 +340,7 @@ QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
     QPointer<ClientCodeScreen> self(this);
     PosState& state = m_state;
     const PosState::ActionResult result =
-        co_await state.finalizeOnboarding(m_codeEntry->text().trimmed(), *m_selectedBranchId);
+        co_await state.session().finalizeOnboarding(m_codeEntry->text().trimmed(), *m_selectedBranchId);
     if (!self)
         co_return;
     if (!result.ok)

@@ -12,6 +12,7 @@
 #include "shell/ui/language_selector_widget.h"
 #include "shell/ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "state/sign_in_lockout.h"
 
 #include <QCoreApplication>
@@ -273,7 +274,7 @@ QCoro::Task<void> LoginScreen::_handleLogin()
     PosState& state = m_state;
     std::optional<QString> failure;
     try {
-        co_await state.loginPinUser(m_pin);
+        co_await state.session().loginPinUser(m_pin);
     } catch (const std::exception& error) {
         failure = errorText(error);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "shell/ui/loading_page.h"
 #include "shell/ui/toast_layer.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ void MyApp::rebuild()
     m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->selectedLanguage));
     QLocale::setDefault(QLocale(m_locale));
 
-    const FirstPage page = AppFrame::chooseFirstPage(m_state->isLoading, m_state->clientCode, m_state->isLoggedIn);
+    const FirstPage page = AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);
     m_title = AppFrame::titleFor(page);
     setWindowTitle(m_title);
     if (m_page != page) {

@@ -1,3 +1,5 @@
+#include "state/session.h"
+
 #include "state/pos_state.h"
 
 #include "services/api_service.h"
@@ -7,13 +9,13 @@
 
 #include <QPointer>
 
-QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
+QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
 {
     try {
-        const std::optional<Json> record = co_await ApiService::lookupClient(code.trimmed().toUpper());
+        const std::optional<nlohmann::ordered_json> record = co_await ApiService::lookupClient(code.trimmed().toUpper());
         if (!record || !record->is_object())
             co_return false;
-        const Json* index = nullptr;
+        const nlohmann::ordered_json* index = nullptr;
         for (const char* key : {"clientIndex", "ClientIndex"}) {
             const auto it = record->find(key);
             if (it != record->end() && !it->is_null()) {
@@ -38,15 +40,15 @@ QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
     co_return false;
 }
 
-QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, QString branchId)
+QCoro::Task<ActionResult> Session::finalizeOnboarding(QString code, QString branchId)
 {
-    QPointer<PosState> self(this);
+    QPointer<Session> self(this);
     const QString normalized = code.trimmed().toUpper();
     // The binding is stored first and whole; when that fails nothing moves on and the
     // onboarding screen shows the reason.
     try {
-        m_preferences->open();
-        m_preferences->apply({
+        m_state.preferences().open();
+        m_state.preferences().apply({
             {QStringLiteral("client_code"), PreferenceValue(normalized)},
             {QStringLiteral("api_base_url"), PreferenceValue(ApiService::baseUrl())},
             {QStringLiteral("branch_id"), PreferenceValue(branchId)},
@@ -56,48 +58,45 @@ QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, Q
         co_return ActionResult::failure(QString::fromUtf8(error.what()));
     }
 
-    isLoading = true;
+    m_state.isLoading = true;
     clientCode = normalized;
     ApiService::branchId = branchId;
-    notify();
+    emit changed();
     // A terminal bound anew keeps its one hub link, which must now serve the new branch.
-    _rejoinHub();
+    m_state.rejoinHub();
 
-    co_await loadInitialData();
+    co_await m_state.loadInitialData();
     if (!self)
         co_return ActionResult::success();
-    isLoading = false;
-    notify();
+    m_state.isLoading = false;
+    emit changed();
     co_return ActionResult::success();
 }
 
-QCoro::Task<void> PosState::resetClientCode()
+QCoro::Task<void> Session::resetClientCode()
 {
-    QPointer<PosState> self(this);
+    QPointer<Session> self(this);
     try {
         clientCode.clear();
-        isLoggedIn = false;
-        loggedInUserFullName.clear();
-        cashierId = QStringLiteral("Brisvel_Cashier_1");
-        roles.clear();
-        activeShift.reset();
-        m_preferences->open();
-        m_preferences->apply({
+        forgetEmployee();
+        m_state.activeShift.reset();
+        m_state.preferences().open();
+        m_state.preferences().apply({
             {QStringLiteral("client_code"), std::nullopt},
             {QStringLiteral("api_base_url"), std::nullopt},
             {QStringLiteral("branch_id"), std::nullopt},
             {QStringLiteral("is_logged_in"), PreferenceValue(false)},
-            {QStringLiteral("cashier_id"), PreferenceValue(QStringLiteral("Brisvel_Cashier_1"))},
+            {QStringLiteral("cashier_id"), PreferenceValue(cashierId)},
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
         });
-        clearCart();
+        m_state.clearCart();
         if (!self)
             co_return;
-        notify();
+        emit changed();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error resetting client code: ") + QString::fromUtf8(error.what()));
         if (self)
-            notify();
+            emit changed();
     }
 }

@@ -1,3 +1,5 @@
+#include "state/session.h"
+
 #include "state/pos_state.h"
 
 #include "services/api_service.h"
@@ -25,9 +27,22 @@ QString elementText(const Json& value)
 const QString kPlaceholderCashier = QStringLiteral("Brisvel_Cashier_1");
 } // namespace
 
-QCoro::Task<bool> PosState::loginPinUser(QString pin)
+Session::Session(PosState& state) : m_state(state)
 {
-    QPointer<PosState> self(this);
+    cashierId = kPlaceholderCashier;
+}
+
+void Session::forgetEmployee()
+{
+    isLoggedIn = false;
+    loggedInUserFullName.clear();
+    cashierId = kPlaceholderCashier;
+    roles.clear();
+}
+
+QCoro::Task<bool> Session::loginPinUser(QString pin)
+{
+    QPointer<Session> self(this);
     try {
         const Json reply = co_await ApiService::loginPin(pin);
         if (!self)
@@ -55,8 +70,8 @@ QCoro::Task<bool> PosState::loginPinUser(QString pin)
         }
 
         // The signed-in state is stored whole or not at all; only then does the store change.
-        m_preferences->open();
-        m_preferences->apply({
+        m_state.preferences().open();
+        m_state.preferences().apply({
             {QStringLiteral("is_logged_in"), PreferenceValue(true)},
             {QStringLiteral("cashier_id"), PreferenceValue(user)},
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(fullName)},
@@ -73,7 +88,7 @@ QCoro::Task<bool> PosState::loginPinUser(QString pin)
         co_await fetchCurrentUserPermissions();
         if (!self)
             co_return false;
-        co_await loadInitialData();
+        co_await m_state.loadInitialData();
         co_return true;
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("PIN Login failed: ") + QString::fromUtf8(error.what()));
@@ -81,29 +96,26 @@ QCoro::Task<bool> PosState::loginPinUser(QString pin)
     }
 }
 
-QCoro::Task<void> PosState::logoutUser()
+QCoro::Task<void> Session::logoutUser()
 {
-    QPointer<PosState> self(this);
+    QPointer<Session> self(this);
     try {
-        m_preferences->open();
-        isLoggedIn = false;
-        loggedInUserFullName.clear();
-        cashierId = kPlaceholderCashier;
-        roles.clear();
-        activeShift.reset();
-        m_preferences->apply({
+        m_state.preferences().open();
+        forgetEmployee();
+        m_state.activeShift.reset();
+        m_state.preferences().apply({
             {QStringLiteral("is_logged_in"), PreferenceValue(false)},
-            {QStringLiteral("cashier_id"), PreferenceValue(kPlaceholderCashier)},
+            {QStringLiteral("cashier_id"), PreferenceValue(cashierId)},
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
         });
-        clearCart();
+        m_state.clearCart();
         if (!self)
             co_return;
-        notify();
+        emit changed();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error logging out: ") + QString::fromUtf8(error.what()));
         if (self)
-            notify(); // the store is signed out in memory either way
+            emit changed(); // the store is signed out in memory either way
     }
 }
