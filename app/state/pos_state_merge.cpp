@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/order_line_consolidation.h"
@@ -226,7 +227,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         body["paidAmount"] = 0.0;
         body["discountType"] = discountTypeText.toStdString();
         body["discountValue"] = discountValue;
-        body["items"] = PosState::buildItemsList(kept);
+        body["items"] = PosState::buildItemsList(kept, money().decimals());
 
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.

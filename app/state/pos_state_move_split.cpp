@@ -2,11 +2,13 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "services/api_service.h"
 #include "state/order_line_consolidation.h"
 #include "state/session.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -95,7 +97,7 @@ Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const 
     document["status"] = utf8(orderText(targetOrder, "status", QStringLiteral("Pending")));
     document["discountType"] = utf8(orderText(targetOrder, "discountType", kPercentage));
     document["discountValue"] = orderNumber(targetOrder, "discountValue", 0);
-    document["items"] = PosState::buildItemsList(lines);
+    document["items"] = PosState::buildItemsList(lines, state.money().decimals());
     return document;
 }
 
@@ -148,7 +150,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         document["status"] = utf8(keptStatus);
         document["discountType"] = utf8(state->discountType);
         document["discountValue"] = keptDiscountValue;
-        document["items"] = PosState::buildItemsList(lines);
+        document["items"] = PosState::buildItemsList(lines, state->money().decimals());
         co_await ApiService::updateOrder(sourceOrderId, std::move(document));
         if (!self)
             co_return;
@@ -195,7 +197,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
         document["paidAmount"] = 0.0;
         document["discountType"] = "Percentage";
         document["discountValue"] = 0.0;
-        document["items"] = PosState::buildItemsList(joined);
+        document["items"] = PosState::buildItemsList(joined, state->money().decimals());
         co_await ApiService::createOrder(std::move(document));
     } else {
         const int targetOrderId = orderId(*targetOrder);
@@ -255,11 +257,11 @@ PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixed
         out.discountValue = fixedShare;
         out.discountAmount = fixedShare;
     }
-    if (state.enableTax) {
+    if (state.settings().enableTax) {
         const double base = partSubtotal - out.discountAmount;
-        const double tax = state.taxType == QLatin1String("Inclusive")
-                               ? base - base / (state.taxPercentage / 100 + 1)
-                               : base * (state.taxPercentage / 100);
+        const double tax = state.settings().taxType == QLatin1String("Inclusive")
+                               ? base - base / (state.settings().taxPercentage / 100 + 1)
+                               : base * (state.settings().taxPercentage / 100);
         out.taxAmount = state.roundToBaseCurrency(tax);
     }
     return out;
@@ -283,7 +285,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     document["discountAmount"] = amounts.discountAmount;
     document["taxAmount"] = amounts.taxAmount;
     document["subTotal"] = PosState::calculateSubtotal(lines);
-    document["items"] = PosState::buildItemsList(lines);
+    document["items"] = PosState::buildItemsList(lines, state.money().decimals());
     return document;
 }
 } // namespace

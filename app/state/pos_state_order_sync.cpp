@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "state/order_json.h"
 #include "state/session.h"
@@ -55,7 +56,7 @@ QString PosState::dineInLabelFor(const QList<FloorModel>& floors, const TableMod
     return kDineIn + placeOf(floor, table);
 }
 
-PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
+PosState::Json PosState::buildItemsList(const QList<CartItem>& lines, int decimals)
 {
     Json list = Json::array();
     for (const CartItem& line : lines) {
@@ -66,7 +67,7 @@ PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
         element["printedQuantity"] = double(line.printedQuantity);
         element["discountType"] = JsonWrite::text(line.discountType);
         element["discountValue"] = double(line.discountValue);
-        element["discountAmount"] = double(line.discountAmount());
+        element["discountAmount"] = double(line.discountAmount(decimals));
         element["comment"] = JsonWrite::text(line.comment);
         element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
         element["serialNumber"] = JsonWrite::text(line.serialNumber);
@@ -107,7 +108,7 @@ PosState::Json PosState::buildOrderDocument() const
     document["discountAmount"] = double(discountAmount());
     document["taxAmount"] = double(taxAmount());
     document["subTotal"] = double(subtotal());
-    document["items"] = buildItemsList(items);
+    document["items"] = buildItemsList(items, money().decimals());
     return document;
 }
 

@@ -3,8 +3,10 @@
 #include "state/pos_state.h"
 
 #include "services/api_service.h"
+#include "shell/environment_config.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
@@ -24,20 +26,54 @@ QString elementText(const Json& value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-const QString kPlaceholderCashier = QStringLiteral("Brisvel_Cashier_1");
 } // namespace
+
+using Pref = TerminalSettings::Pref;
 
 Session::Session(PosState& state) : m_state(state)
 {
-    cashierId = kPlaceholderCashier;
+    cashierId = state.settings().defaultText(Pref::cashierId);
 }
 
 void Session::forgetEmployee()
 {
     isLoggedIn = false;
     loggedInUserFullName.clear();
-    cashierId = kPlaceholderCashier;
+    cashierId = m_state.settings().defaultText(Pref::cashierId);
     roles.clear();
+}
+
+void Session::loadBinding()
+{
+    TerminalSettings& settings = m_state.settings();
+    const PreferenceStore& prefs = settings.store();
+    const bool dev = EnvironmentConfig::isDev();
+    clientCode = settings.text(Pref::clientCode);
+    if (dev && clientCode.isEmpty()) {
+        clientCode = QStringLiteral("DEV");
+        settings.write(Pref::clientCode, clientCode);
+    }
+
+    const QString storedUrl = settings.text(Pref::apiBaseUrl);
+    const bool hasUrl = prefs.kindOf(TerminalSettings::storedKey(Pref::apiBaseUrl)) == PreferenceStore::Kind::text;
+    ApiService::setBaseUrl(hasUrl ? storedUrl : EnvironmentConfig::defaultApiBaseUrl());
+
+    const bool hasBranch = prefs.kindOf(TerminalSettings::storedKey(Pref::branchId)) == PreferenceStore::Kind::text;
+    ApiService::branchId = hasBranch ? std::optional<QString>(settings.text(Pref::branchId)) : std::nullopt;
+    if (dev && (!ApiService::branchId || ApiService::branchId->isEmpty())) {
+        ApiService::branchId = QStringLiteral("1");
+        settings.write(Pref::branchId, *ApiService::branchId);
+    }
+}
+
+void Session::loadEmployee()
+{
+    const TerminalSettings& settings = m_state.settings();
+    isLoggedIn = settings.flag(Pref::isLoggedIn);
+    cashierId = settings.text(Pref::cashierId);
+    loggedInUserFullName = settings.text(Pref::loggedInUserFullName);
+    roles = settings.list(Pref::currentUserRoles);
+    permissions = settings.list(Pref::currentUserPermissions);
 }
 
 QCoro::Task<bool> Session::loginPinUser(QString pin)
@@ -71,12 +107,12 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
 
         // The signed-in state is stored whole or not at all; only then does the store change.
         m_state.preferences().open();
-        m_state.preferences().apply({
-            {QStringLiteral("is_logged_in"), PreferenceValue(true)},
-            {QStringLiteral("cashier_id"), PreferenceValue(user)},
-            {QStringLiteral("logged_in_user_full_name"), PreferenceValue(fullName)},
-            {QStringLiteral("current_user_roles"), PreferenceValue(newRoles)},
-            {QStringLiteral("current_user_permissions"), PreferenceValue(QStringList())},
+        m_state.settings().apply({
+            {Pref::isLoggedIn, PreferenceValue(true)},
+            {Pref::cashierId, PreferenceValue(user)},
+            {Pref::loggedInUserFullName, PreferenceValue(fullName)},
+            {Pref::currentUserRoles, PreferenceValue(newRoles)},
+            {Pref::currentUserPermissions, PreferenceValue(QStringList())},
         });
         isLoggedIn = true;
         cashierId = user;
@@ -103,11 +139,11 @@ QCoro::Task<void> Session::logoutUser()
         m_state.preferences().open();
         forgetEmployee();
         m_state.activeShift.reset();
-        m_state.preferences().apply({
-            {QStringLiteral("is_logged_in"), PreferenceValue(false)},
-            {QStringLiteral("cashier_id"), PreferenceValue(cashierId)},
-            {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
-            {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
+        m_state.settings().apply({
+            {Pref::isLoggedIn, PreferenceValue(false)},
+            {Pref::cashierId, PreferenceValue(cashierId)},
+            {Pref::loggedInUserFullName, PreferenceValue(QString())},
+            {Pref::currentUserRoles, PreferenceValue(QStringList())},
         });
         m_state.clearCart();
         if (!self)

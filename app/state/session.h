@@ -30,6 +30,13 @@ public:
     QStringList permissions;
     bool permissionsLoaded = false;
 
+    // Fills the binding from the preference store and points the back-office client at it:
+    // the client code, the address (the environment's when none is stored) and the branch. A
+    // development build binds "DEV" and branch "1" when nothing is stored, and stores them.
+    void loadBinding();
+    // Fills the signed-in employee, roles and permissions as last stored.
+    void loadEmployee();
+
     // True once signed in and reloaded; every failure is raised (ApiError text
     // "TOO_MANY_REQUESTS" for a rate-limit refusal) and leaves the session signed out as it was.
     QCoro::Task<bool> loginPinUser(QString pin);

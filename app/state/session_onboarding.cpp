@@ -6,8 +6,11 @@
 #include "shell/environment_config.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
+
+using Pref = TerminalSettings::Pref;
 
 QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
 {
@@ -48,10 +51,10 @@ QCoro::Task<ActionResult> Session::finalizeOnboarding(QString code, QString bran
     // onboarding screen shows the reason.
     try {
         m_state.preferences().open();
-        m_state.preferences().apply({
-            {QStringLiteral("client_code"), PreferenceValue(normalized)},
-            {QStringLiteral("api_base_url"), PreferenceValue(ApiService::baseUrl())},
-            {QStringLiteral("branch_id"), PreferenceValue(branchId)},
+        m_state.settings().apply({
+            {Pref::clientCode, PreferenceValue(normalized)},
+            {Pref::apiBaseUrl, PreferenceValue(ApiService::baseUrl())},
+            {Pref::branchId, PreferenceValue(branchId)},
         });
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error finalizing onboarding: ") + QString::fromUtf8(error.what()));
@@ -81,14 +84,14 @@ QCoro::Task<void> Session::resetClientCode()
         forgetEmployee();
         m_state.activeShift.reset();
         m_state.preferences().open();
-        m_state.preferences().apply({
-            {QStringLiteral("client_code"), std::nullopt},
-            {QStringLiteral("api_base_url"), std::nullopt},
-            {QStringLiteral("branch_id"), std::nullopt},
-            {QStringLiteral("is_logged_in"), PreferenceValue(false)},
-            {QStringLiteral("cashier_id"), PreferenceValue(cashierId)},
-            {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
-            {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
+        m_state.settings().apply({
+            {Pref::clientCode, std::nullopt},
+            {Pref::apiBaseUrl, std::nullopt},
+            {Pref::branchId, std::nullopt},
+            {Pref::isLoggedIn, PreferenceValue(false)},
+            {Pref::cashierId, PreferenceValue(cashierId)},
+            {Pref::loggedInUserFullName, PreferenceValue(QString())},
+            {Pref::currentUserRoles, PreferenceValue(QStringList())},
         });
         m_state.clearCart();
         if (!self)

@@ -6,6 +6,7 @@
 #include "shell/installation_settings.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
@@ -21,6 +22,8 @@ bool anyRole(const QStringList& roles, std::initializer_list<const char*> names)
     return false;
 }
 } // namespace
+
+using Pref = TerminalSettings::Pref;
 
 const QStringList& Session::supervisorPermissions()
 {
@@ -93,7 +96,7 @@ QCoro::Task<void> Session::fetchCurrentUserPermissions()
         }
         permissions = names;
         permissionsLoaded = true;
-        m_state.preferences().setTextList(QStringLiteral("current_user_permissions"), permissions);
+        m_state.settings().write(Pref::currentUserPermissions, permissions);
         emit changed();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error fetching user permissions: ") + QString::fromUtf8(error.what()));

@@ -2,6 +2,7 @@
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -440,7 +441,7 @@ private slots:
         createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(21, "Kuy Teav", 1, 1)}), "Pending",
                     Json{{"discountType", "FixedAmount"}, {"discountValue", 2.0}});
         openTable(1);
-        m_state->enableTax = false;
+        m_state->settings().enableTax = false;
         QCOMPARE(m_state->fixedDiscountAmount, 2.0);
         QList<CartItem> split;
         QList<CartItem> remaining;

@@ -5,6 +5,7 @@
 #include "shell/ui/toast_layer.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -68,11 +69,11 @@ private slots:
     void languageSetsLocale()
     {
         MyApp app;
-        app.state().setLanguage(QStringLiteral("ch"));
+        app.state().settings().setLanguage(QStringLiteral("ch"));
         QCOMPARE(app.localeName(), QStringLiteral("zh"));
-        app.state().setLanguage(QStringLiteral("fr"));
+        app.state().settings().setLanguage(QStringLiteral("fr"));
         QCOMPARE(app.localeName(), QStringLiteral("km"));
-        app.state().setLanguage(QStringLiteral("en"));
+        app.state().settings().setLanguage(QStringLiteral("en"));
         QCOMPARE(app.localeName(), QStringLiteral("en"));
     }
 

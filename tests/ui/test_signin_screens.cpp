@@ -16,6 +16,7 @@
 #include "state/preference_store.h"
 #include "state/session.h"
 #include "state/sign_in_lockout.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ class TestSigninScreens : public QObject {
             ApiService::branchId = QStringLiteral("1");
         }
         auto app = std::make_unique<MyApp>(state);
-        app->state().setLanguage(QStringLiteral("en"));
+        app->state().settings().setLanguage(QStringLiteral("en"));
         app->resize(size);
         app->show();
         return app;
@@ -440,8 +441,8 @@ private slots:
         for (const bool dark : {false, true}) {
             for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
                 auto app = makeApp(true, QSize(1280, 800));
-                app->state().isDarkMode = dark;
-                app->state().setLanguage(language);
+                app->state().settings().isDarkMode = dark;
+                app->state().settings().setLanguage(language);
                 LoginScreen* screen = loginScreen(*app);
                 tap(screen, QStringLiteral("12"));
                 save(*app, QStringLiteral("signin-%1-%2").arg(dark ? "dark" : "light", language));
@@ -456,8 +457,8 @@ private slots:
         }
         for (const bool dark : {false, true}) {
             auto app = makeApp(false);
-            app->state().isDarkMode = dark;
-            app->state().setLanguage(QStringLiteral("kh"));
+            app->state().settings().isDarkMode = dark;
+            app->state().settings().setLanguage(QStringLiteral("kh"));
             ClientCodeScreen* screen = clientScreen(*app);
             save(*app, QStringLiteral("client-code-%1").arg(dark ? "dark" : "light"));
             submitCode(screen, QStringLiteral("demo"));
@@ -468,7 +469,7 @@ private slots:
         }
         {
             auto app = makeApp(false);
-            app->state().setLanguage(QStringLiteral("en"));
+            app->state().settings().setLanguage(QStringLiteral("en"));
             submitCode(clientScreen(*app), QStringLiteral("NOPE"));
             QTRY_VERIFY(!shownError(clientScreen(*app), "clientCodeError").isEmpty());
             save(*app, QStringLiteral("client-code-error"));
@@ -476,7 +477,7 @@ private slots:
         SystemSettingsDetector::setHoldDurationForTesting(50);
         for (const bool dark : {false, true}) {
             auto app = makeApp(true);
-            app->state().isDarkMode = dark;
+            app->state().settings().isDarkMode = dark;
             app->state().notify();
             QWidget* title = named(loginScreen(*app), "loginTitle");
             QTest::mousePress(title, Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "shell/ui/my_app.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ class TestSystemSettingsDetector : public QObject {
     // A root view showing the page the state selects, in English, sized like a terminal.
     void showApp(MyApp& app)
     {
-        app.state().setLanguage(QStringLiteral("en"));
+        app.state().settings().setLanguage(QStringLiteral("en"));
         app.resize(1280, 800);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));

@@ -1,6 +1,7 @@
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -92,7 +93,7 @@ private slots:
     {
         InstallationSettings::setForTesting({});
         QCOMPARE(Session::supervisorOverrideCode(), QStringLiteral("7391"));
-        QCOMPARE(PosState::configAccessCode(), QStringLiteral("5862"));
+        QCOMPARE(TerminalSettings::configAccessCode(), QStringLiteral("5862"));
         QCOMPARE(Session::supervisorPermissions().size(), 10);
         QCOMPARE(Session::cashierPermissions().size(), 5);
     }

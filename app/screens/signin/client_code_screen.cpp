@@ -11,6 +11,7 @@
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/sign_in_lockout.h"
+#include "state/terminal_settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,7 +210,7 @@ QWidget* ClientCodeScreen::_buildBranchSelector()
 
 void ClientCodeScreen::rebuild()
 {
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     const bool locked = m_lockout->isLockedOut();
     m_cardPage->applyTheme(theme);

@@ -14,6 +14,7 @@
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/sign_in_lockout.h"
+#include "state/terminal_settings.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -201,7 +202,7 @@ void LoginScreen::applySizing()
 
 void LoginScreen::rebuild()
 {
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     const Sizing& s = kSizing[qMax(0, m_sizeTier)];
 
@@ -326,7 +327,7 @@ QCoro::Task<void> LoginScreen::_confirmExit()
     LayerStack* stack = LayerStack::of(this);
     if (!stack)
         co_return;
-    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(m_state.isDarkMode), true);
+    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(m_state.settings().isDarkMode), true);
     if (answer.toBool())
         exitHandler()();
 }

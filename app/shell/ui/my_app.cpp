@@ -14,6 +14,7 @@
 #include "shell/ui/toast_layer.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ MyApp::~MyApp() = default;
 
 void MyApp::rebuild()
 {
-    const bool dark = m_state->isDarkMode;
+    const bool dark = m_state->settings().isDarkMode;
     if (m_dark != dark) {
         m_dark = dark;
         const AppTheme& theme = AppTheme::forMode(dark);
@@ -44,7 +45,7 @@ void MyApp::rebuild()
         setStyleSheet(AppStyle::styleSheet(theme));
     }
 
-    m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->selectedLanguage));
+    m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->settings().selectedLanguage));
     QLocale::setDefault(QLocale(m_locale));
 
     const FirstPage page = AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);
