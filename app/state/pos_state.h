@@ -230,7 +230,9 @@ public:
     // ------------------------------------------------------------------------------------
     // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
     // ------------------------------------------------------------------------------------
-    QCoro::Task<void> loadConfigSettings(); // never raises
+    // The settings read of every load: the session's binding, the terminal settings, the store
+    // profile, the signed-in employee and the order side's stored values. Never raises.
+    QCoro::Task<void> loadConfigSettings();
     // The hidden configuration dialog's save: stores the values, points the back-office client
     // at the address and reloads. An empty address is refused with an error text.
     QCoro::Task<ActionResult> saveConfigSettings(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,

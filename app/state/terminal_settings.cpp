@@ -237,6 +237,8 @@ QString TerminalSettings::storedKey(Pref pref)
     return row.scope == Scope::global ? key : key + suffix();
 }
 
+QString TerminalSettings::keyOf(Pref pref) { return QLatin1String(rowOf(pref).key); }
+
 QString TerminalSettings::configAccessCode()
 {
     return InstallationSettings::text(QStringLiteral("configAccessCode"), QStringLiteral("5862"));

@@ -86,6 +86,8 @@ public:
     static Scope scopeOf(Pref pref);
     // The key a write goes to: branch preferences carry the branch bound now.
     static QString storedKey(Pref pref);
+    // The key itself, without a branch (for a part that writes both keys of a branch preference).
+    static QString keyOf(Pref pref);
 
     // Reads as the scope says; see above for absent values and values of another kind.
     QString text(Pref pref) const;
