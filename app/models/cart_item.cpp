@@ -1,6 +1,5 @@
 #include "models/cart_item.h"
 
-#include "models/currency_decimals.h"
 #include "models/money_rounding.h"
 
 double CartItem::modifiersSum() const
@@ -13,17 +12,17 @@ double CartItem::modifiersSum() const
 
 double CartItem::gross() const { return quantity * (product.price + modifiersSum()); }
 
-double CartItem::discountAmount() const
+double CartItem::discountAmount(int decimals) const
 {
     if (discountType == QLatin1String("Percentage"))
-        return roundMoney(gross() * (discountValue / 100), activeDecimalPlaces);
+        return roundMoney(gross() * (discountValue / 100), decimals);
     if (discountType == QLatin1String("FixedAmount"))
-        return roundMoney(discountValue, activeDecimalPlaces);
+        return roundMoney(discountValue, decimals);
     return 0;
 }
 
-double CartItem::total() const
+double CartItem::total(int decimals) const
 {
-    const double value = gross() - discountAmount();
+    const double value = gross() - discountAmount(decimals);
     return value > 0 ? value : 0; // NaN compares false and gives 0 too
 }

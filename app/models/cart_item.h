@@ -28,11 +28,11 @@ struct CartItem {
     double modifiersSum() const;
     // quantity × (price + modifiersSum): the line before its discount.
     double gross() const;
-    // The line discount rounded to activeDecimalPlaces; 0 for any other type (names compared
-    // exactly).
-    double discountAmount() const;
+    // The line discount rounded to `decimals` (the base currency's); 0 for any other type (names
+    // compared exactly).
+    double discountAmount(int decimals) const;
     // gross − discountAmount, never below 0 nor NaN; not rounded.
-    double total() const;
+    double total(int decimals) const;
     QString productName() const { return product.name; }
 
     bool operator==(const CartItem&) const = default;

@@ -26,7 +26,7 @@ QString ReceiptLayout::tableText(const ReceiptData& document, const QString& ser
 double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
                              const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
 {
-    const ReceiptMoneyFormat& money = ctx.money;
+    const MoneyFormat& money = ctx.money;
     const double w = c.width();
     const bool riel = money.baseCurrency == QLatin1String("KHR");
     const bool pricesInRiel = r.primaryCurrency == QLatin1String("KHR") && !riel;

@@ -1,9 +1,12 @@
 #include "state/pos_state.h"
 
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/preference_store.h"
-#include "state/state_console.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,9 +31,15 @@ PosState::PosState(const Options& options, QObject* parent)
       m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
       m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
                                                                    : preferenceFolder(options.dataDir))),
-      m_api(std::make_unique<ApiService>())
+      m_api(std::make_unique<ApiService>()),
+      m_settings(std::make_unique<TerminalSettings>(*m_preferences, *m_api)),
+      m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)),
+      m_session(std::make_unique<Session>(*this))
 {
-    initDefaults();
+    connect(m_settings.get(), &TerminalSettings::changed, this, &PosState::changed);
+    connect(m_profile.get(), &StoreProfile::changed, this, &PosState::changed);
+    connect(m_session.get(), &Session::changed, this, &PosState::changed);
+    dineInWebOrderBaseUrl = m_settings->defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
     if (options.startLoading)
         loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)
@@ -39,15 +48,7 @@ PosState::PosState(const Options& options, QObject* parent)
 
 PosState::~PosState() = default;
 
-void PosState::initDefaults()
-{
-    dineInWebOrderBaseUrl = InstallationSettings::text(QStringLiteral("dineInWebOrderBaseUrl"));
-    khqrMerchantId = InstallationSettings::text(QStringLiteral("khqrMerchantId"));
-    khqrMerchantName = InstallationSettings::text(QStringLiteral("khqrMerchantName"));
-    abaApiUrl = gatewayPurchaseUrl();
-    kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
-    receiptTemplate = ReceiptTemplateConfig::photoStyle();
-}
+MoneyFormat PosState::money() const { return m_profile->money(); }
 
 int PosState::branchNumber() const
 {
@@ -62,28 +63,4 @@ int PosState::branchNumber() const
 QString PosState::branchSuffix() const
 {
     return PreferenceStore::branchSuffix(api().branchId());
-}
-
-void PosState::toggleTheme()
-{
-    isDarkMode = !isDarkMode;
-    try {
-        m_preferences->setBool(QStringLiteral("is_dark_mode"), isDarkMode);
-    } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving theme preference: ") + QString::fromUtf8(error.what()));
-    }
-    notify();
-}
-
-bool PosState::setLanguage(const QString& code)
-{
-    selectedLanguage = code;
-    notify();
-    try {
-        m_preferences->setText(QStringLiteral("app_language"), code);
-        return true;
-    } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving language preference: ") + QString::fromUtf8(error.what()));
-        return false;
-    }
 }

@@ -14,15 +14,12 @@
 #include "models/shift.h"
 #include "models/table_layout_info.h"
 #include "models/table_model.h"
-#include "printing/kitchen_order_template_config.h"
-#include "printing/printer_location_config.h"
-#include "printing/receipt_template_config.h"
+#include "state/action_result.h"
 #include "state/order_waiting_numbers.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -42,6 +39,10 @@ class QNetworkAccessManager;
 class QSoundEffect;
 class QTemporaryDir;
 class QTimer;
+class Session;
+class StoreProfile;
+class TerminalSettings;
+struct MoneyFormat;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
 // change them only through its operations; every change that must be shown ends in one
@@ -67,14 +68,7 @@ public:
         static Options scratch() { return {false, false, {}, true}; }
     };
 
-    // The outcome of an operation whose screen shows a reason when it fails.
-    struct ActionResult {
-        bool ok = false;
-        QString error; // empty when ok
-
-        static ActionResult success() { return {true, {}}; }
-        static ActionResult failure(const QString& error) { return {false, error}; }
-    };
+    using ActionResult = ::ActionResult;
 
     struct DateRange {
         QDateTime start;
@@ -96,23 +90,20 @@ public:
     // The store's one client of the back office; its parts call the endpoints through it.
     ApiService& api() const { return *m_api; }
 
+    // The parts, each with its own changed() forwarded into this store's.
+    TerminalSettings& settings() const { return *m_settings; }
+    StoreProfile& profile() const { return *m_profile; }
+    // The money texts of the active store profile: every amount shown or printed is written
+    // with it.
+    MoneyFormat money() const;
+    Session& session() const { return *m_session; }
+
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
     // ------------------------------------------------------------------------------------
 
-    // Sign-in and start-up
-    QString clientCode;
-    bool isLoggedIn = false;
-    QString cashierId = QStringLiteral("Brisvel_Cashier_1");
-    QString loggedInUserFullName;
-    QStringList roles;
-    QStringList permissions;
-    bool permissionsLoaded = false;
+    // Start-up
     bool isLoading = true;
-    QString selectedLanguage = QStringLiteral("kh");
-    bool isDarkMode = false;
-    QString businessType = QStringLiteral("RESTURANT");
-    QString defaultServiceType = QStringLiteral("Dine-in");
     QString serviceType = QStringLiteral("Dine-in");
 
     // Notifications and live updates
@@ -197,7 +188,7 @@ public:
     OrderWaitingNumbers orderWaitingNumbers;
     QString waitingNumberDate;
     int waitingNumberSeq = 0;
-    QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
+    QString dineInWebOrderBaseUrl; // the setting "dineInWebOrderBaseUrl"
 
     // Shifts and sales history
     std::optional<Shift> activeShift;
@@ -209,113 +200,8 @@ public:
     std::optional<DateRange> historyDateRange;
     QString historySearchQuery;
 
-    // Store profile
-    QString storeName = QStringLiteral("KIRRALO");
-    QString storeAddress;
-    QString storePhone;
-    QString receiptFooter;
-    QString storeLogo;
-    std::optional<QImage> storeLogoImage;
-    bool overrideStoreProfile = false;
-    QString webadminStoreName = QStringLiteral("KIRRALO");
-    QString webadminStoreAddress;
-    QString webadminStorePhone;
-    QString webadminReceiptFooter;
-    QString customStoreName;
-    QString customStoreAddress;
-    QString customStorePhone;
-    QString customReceiptFooter;
-
-    // Feature switches, tax, loyalty and stock
-    bool enablePrintOrderPass = false;
-    bool enableMembershipCard = true;
-    bool enableCardPaymentMethod = false;
-    bool enableScaleLabelScanner = false;
-    bool requireKitchenBeforeBillCheckout = false;
-    bool allowNegativeStock = false;
-    bool enableTax = true;
-    double taxPercentage = 10.0;
-    QString taxType = QStringLiteral("Exclusive");
-    double membershipRegistrationFee = 0.0;
-    bool enableLoyaltyPoints = true;
-    double loyaltySpendThreshold = 100.0;
-    int loyaltyPointsEarned = 1;
-
-    // Currency and money texts
-    QString baseCurrency = QStringLiteral("USD");
-    double exchangeRate = 4000.0;
-    QString webadminBaseCurrency = QStringLiteral("USD");
-    double webadminExchangeRate = 4000.0;
-    QString customBaseCurrency = QStringLiteral("USD");
-    double customExchangeRate = 4000.0;
-    QString currencySymbol = QStringLiteral("$");
-    QString currencyCode = QStringLiteral("USD");
-    QString currencyPosition = QStringLiteral("Prefix");
-    int decimalPlaces = 2;
-    QString thousandSeparator = QStringLiteral(",");
-    QString decimalSeparator = QStringLiteral(".");
-    QString khrCurrencySymbol = QStringLiteral("\u17DB");
-    QString khrCurrencyCode = QStringLiteral("KHR");
-    QString khrCurrencyPosition = QStringLiteral("Suffix");
-    int khrDecimalPlaces = 0;
-    QString khrThousandSeparator = QStringLiteral(",");
-    QString khrDecimalSeparator = QStringLiteral(".");
-    QString usdCurrencySymbol = QStringLiteral("$");
-    QString usdCurrencyCode = QStringLiteral("USD");
-    QString usdCurrencyPosition = QStringLiteral("Prefix");
-    int usdDecimalPlaces = 2;
-    QString usdThousandSeparator = QStringLiteral(",");
-    QString usdDecimalSeparator = QStringLiteral(".");
-
-    // Bank QR and payment gateway
-    QString khqrMerchantId;   // installation "khqrMerchantId" until the settings load
-    QString khqrMerchantName; // installation "khqrMerchantName" until the settings load
-    QString abaMerchantId;
-    QString abaPublicKey; // a secret: never logged, stored only in protected form
-    QString abaApiUrl;    // installation "abaApiUrl"
-    QString abaFirstName;
-    QString abaLastName;
-    QString abaEmail;
-    QString abaPhone;
-    QString abaPurchaseType = QStringLiteral("purchase");
-    QString abaPaymentOption = QStringLiteral("abapay_khqr");
-    QString abaCallbackUrl;
-    QString abaReturnDeeplink;
-    QString abaCustomFields;
-    QString abaReturnParams;
-    QString abaPayout;
-    int abaLifetime = 6;
-    QString abaQrImageTemplate = QStringLiteral("template3_color");
-
-    // Printing, label printer and scanner
-    QList<PrinterLocationConfig> printerLocationConfigs;
-    QStringList printerLocations;
-    QString labelPrinterLanguage = QStringLiteral("TSPL");
-    double labelPrinterWidth = 50.0;
-    double labelPrinterHeight = 30.0;
-    double labelPrinterShiftX = 0.0;
-    bool orderTicketPrintLogo = true;
-    bool orderTicketPrintLocationStoreName = true;
-    bool orderTicketPrintTitle = true;
-    bool printOrderWaitingNumber = false;
-    QString printerServiceUrl;
-    QString printerName = QStringLiteral("H10 Built-in Thermal");
-    int printerPaperWidth = 58;
-    bool printerAutoPrint = false;
-    QString printerConnectionType = QStringLiteral("H10");
-    QString printerIpAddress;
-    int printerPort = 9100;
-    QString printerUsbDevice;
-    QString printerBluetoothDevice;
-    QString scannerConnectionType = QStringLiteral("Keyboard Emulation");
-    QString scannerBroadcastAction = QStringLiteral("com.kirralo.scan");
-
-    // Layout records (the sales-history report layout joins them with its record type)
-    KitchenOrderTemplateConfig kitchenOrderTemplate;
-    ReceiptTemplateConfig receiptTemplate;
-
     // ------------------------------------------------------------------------------------
-    // Store, notifications, theme and language (pos_state.cpp, pos_state_notifications.cpp)
+    // Store and notifications (pos_state.cpp, pos_state_notifications.cpp)
     // ------------------------------------------------------------------------------------
     void notify() { emit changed(); }
 
@@ -329,9 +215,6 @@ public:
     // How many times a new notification started the sound (also where no audio output exists).
     int notificationSoundsStarted() const { return m_soundsPlayed; }
 
-    void toggleTheme(); // never raises; notifies whether or not the value was stored
-    // Switches, notifies, then stores; false (logged) when storing failed.
-    bool setLanguage(const QString& code);
 
     // ------------------------------------------------------------------------------------
     // Start-up load and reload (pos_state_loading.cpp)
@@ -344,13 +227,15 @@ public:
     bool isLoadRunning() const { return m_loadRunning; }
     // Whether this process has started the order hub link (once, at the end of a first load).
     static bool isHubStartedInProcess();
+    // A started hub link reconnects and joins the group of the branch bound now.
+    void rejoinHub();
 
     // ------------------------------------------------------------------------------------
     // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
     // ------------------------------------------------------------------------------------
-    QCoro::Task<void> loadConfigSettings(); // never raises
-    void _updateActiveStoreProfile();
-    QCoro::Task<void> updateStoreLogoImage(QString address); // never raises
+    // The settings read of every load: the session's binding, the terminal settings, the store
+    // profile, the signed-in employee and the order side's stored values. Never raises.
+    QCoro::Task<void> loadConfigSettings();
     // The hidden configuration dialog's save: stores the values, points the back-office client
     // at the address and reloads. An empty address is refused with an error text.
     QCoro::Task<ActionResult> saveConfigSettings(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
@@ -361,69 +246,6 @@ public:
     // (empty for an empty one), for the configuration dialog.
     QString apiBaseUrl() const;
     static QString normalizeApiAddress(const QString& address);
-    // The configuration access code (installation "configAccessCode", "5862" when unset).
-    static QString configAccessCode();
-    // The gateway's purchase address until the settings say otherwise (installation "abaApiUrl").
-    static QString gatewayPurchaseUrl();
-    // One list per terminal, stored under "printer_location_configs"; notifies.
-    void savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
-
-    // ------------------------------------------------------------------------------------
-    // Print routing, printer transports, cash drawer and labels (pos_state_printing.cpp)
-    // ------------------------------------------------------------------------------------
-    // Labels for every unit on the Label Printer, the document on the Cashier Printer, then the
-    // drawer after a printed document. True unless a label or the document failed; adds the
-    // current layout records to the document when it lacks them. Never raises.
-    QCoro::Task<bool> routePrintJobs(Json& document, bool isManual = false);
-    // The four transports: render, send, log, answer true or false; never raise.
-    QCoro::Task<bool> printNetworkReceipt(Json document, QString address, int port, bool isReceipt,
-                                          bool is58mm = false);
-    QCoro::Task<bool> printUsbSerialReceipt(Json document, QString port, bool isReceipt, bool is58mm = false);
-    QCoro::Task<bool> printH10Receipt(Json document);
-    QCoro::Task<bool> printBluetoothReceipt(Json document, QString address, PrinterLocationConfig location,
-                                            bool is58mm, bool isReceipt);
-    // The drawer pulse to the Cashier Printer; a failure is only a console line.
-    QCoro::Task<void> openCashDrawer();
-    // The job for one label: unit `unit` of `quantity`, in the label settings' language.
-    QByteArray generateLabelBytes(const Json& item, int unit, int quantity, const Json& document) const;
-
-    // ------------------------------------------------------------------------------------
-    // PIN sign-in and sign-out (pos_state_signin.cpp)
-    // ------------------------------------------------------------------------------------
-    // True once signed in and reloaded; every failure is raised (ApiError text
-    // "TOO_MANY_REQUESTS" for a rate-limit refusal) and leaves the store signed out as it was.
-    QCoro::Task<bool> loginPinUser(QString pin);
-    QCoro::Task<void> logoutUser(); // never raises
-
-    // ------------------------------------------------------------------------------------
-    // Roles, permissions and supervisor approval (pos_state_permissions.cpp)
-    // ------------------------------------------------------------------------------------
-    QCoro::Task<void> fetchCurrentUserPermissions(); // never raises
-    bool hasPermission(const QString& name) const;
-    bool isAdmin() const;
-    bool isManager() const;
-    bool isSupervisor() const;
-    bool isCashier() const;
-    QCoro::Task<bool> verifySupervisorPin(QString pin); // never raises
-    // The supervisor override code (installation "supervisorOverrideCode", "7391" when unset).
-    static QString supervisorOverrideCode();
-    static const QStringList& supervisorPermissions();
-    static const QStringList& cashierPermissions();
-
-    // ------------------------------------------------------------------------------------
-    // Tenant onboarding (pos_state_onboarding.cpp)
-    // ------------------------------------------------------------------------------------
-    // True when the directory knows the code; the back-office client then points at the
-    // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
-    QCoro::Task<bool> verifyClientCodeOnly(QString code);
-    // Stores the binding (client code, address, branch) and runs the start-up load. When the
-    // binding cannot be stored nothing moves on: the result carries the error text and the
-    // onboarding screen stays.
-    QCoro::Task<ActionResult> finalizeOnboarding(QString code, QString branchId);
-    // The tenant's branches, for the branch choice after a known code; raises what the client
-    // raises.
-    QCoro::Task<QList<Json>> fetchBranches();
-    QCoro::Task<void> resetClientCode(); // never raises
 
     // ------------------------------------------------------------------------------------
     // Operations of later subsystems that the start-up load and sign-out call. Each is a first
@@ -444,8 +266,9 @@ public:
     // The document the push sends, built from the store as it is now.
     Json buildOrderDocument() const;
     // Its "items": each line's record followed by its modifier rows ("  └ name", the line's
-    // quantity); merging, moving and splitting write the same rows.
-    static Json buildItemsList(const QList<CartItem>& lines);
+    // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
+    // same rows.
+    static Json buildItemsList(const QList<CartItem>& lines, int decimals);
     // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
     QString serviceTypeLabel() const;
     // The label of a dine-in order on `table`, named with the first floor that holds it (else the
@@ -613,13 +436,6 @@ public:
     double total() const;          // never below 0 nor NaN
     double roundToBaseCurrency(double value) const;
 
-    // Money texts: every amount shown or printed goes through these.
-    QString formatPrice(double amount) const;          // base currency
-    QString formatSecondaryPrice(double amount) const; // an amount already in the other currency
-    QString formatPriceForCurrency(const QString& currencyCode, double amount) const;
-    QString formatDualPrice(double amount) const;      // "$2,500.50 / 10,002,000 ៛"
-    // A chosen modifier as kitchen tickets and receipts show it: "Cheese (+$0.50)".
-    QString modifierText(const CartItemModifier& modifier) const;
 
     // What the sale screen passes for an add besides the product and the promotion.
     struct AddToCartExtras {
@@ -683,11 +499,9 @@ signals:
     void orderPushFinished();
 
 private:
-    void initDefaults();
     QCoro::Task<bool> _runInitialLoad();
     QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
     void _initSignalRListener();
-    void _rejoinHub();
     void _pointHubAtClient();
     void _playNotificationSound();
     QCoro::Task<bool> _loadWithPendingRerun();
@@ -695,6 +509,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<TerminalSettings> m_settings;
+    std::unique_ptr<StoreProfile> m_profile;
+    std::unique_ptr<Session> m_session;
     int m_notificationPollMs = 60000;
     int m_soundsPlayed = 0;
     // Start-up loads run one at a time; callers wait for the run (generation) that serves them.

@@ -1,12 +1,15 @@
 #include "state/pos_state.h"
 
 #include "models/json_read.h"
+#include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
 #include "state/order_json.h"
+#include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -75,7 +78,7 @@ QCoro::Task<void> PosState::printBill()
     try {
         Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(*this);
         std::optional<QString> number = waitingNumber;
-        if (printOrderWaitingNumber) {
+        if (settings().printOrderWaitingNumber) {
             number = co_await _takeWaitingNumber();
             if (!self)
                 co_return;
@@ -86,11 +89,10 @@ QCoro::Task<void> PosState::printBill()
         }
         Json document =
             ReceiptDocumentBuilder::billDocument(*this, std::move(receiptItems), number, DateHelper::nowUtc());
-        co_await routePrintJobs(document, true);
+        co_await PrintRouter::routePrintJobs(document, PrintContexts::route(*this), true);
         if (!self)
             co_return;
-        const PrinterLocationConfig cashier =
-            PrinterLocationConfig::resolveCashierPrinter(printerLocationConfigs, printerConnectionType);
+        const PrinterLocationConfig cashier = PrintContexts::cashierPrinter(*this);
         if (cashier.autoPrintOrderItemsOnPrintBill) {
             co_await sendToKitchen(true);
             if (!self)
@@ -117,7 +119,7 @@ QCoro::Task<void> PosState::reprintOrderReceipt(Json order)
         stateConsole(QStringLiteral("Error reprinting receipt: ") + QString::fromUtf8(error.what()));
         co_return;
     }
-    co_await routePrintJobs(document, true);
+    co_await PrintRouter::routePrintJobs(document, PrintContexts::route(*this), true);
 }
 
 QCoro::Task<void> PosState::printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
@@ -140,18 +142,18 @@ QCoro::Task<void> PosState::printMembershipReceipt(QString activityType, QString
         Json document = ReceiptDocumentBuilder::membershipDocument(*this, activity, DateHelper::nowUtc());
 
         // Straight to the transport: routing would print labels and could open the drawer.
-        const PrinterLocationConfig cashier =
-            PrinterLocationConfig::resolveCashierPrinter(printerLocationConfigs, printerConnectionType);
+        const PrinterLocationConfig cashier = PrintContexts::cashierPrinter(*this);
+        const PrintTransport transport(PrintContexts::render(*this));
         const QString& kind = cashier.connectionType;
         const bool is58mm = cashier.is58mm();
         if (kind == QLatin1String("None")) {
             LogService::warn(QStringLiteral("Cashier Printer is set to None. Cannot print membership receipt."));
         } else if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10")) {
-            co_await printH10Receipt(std::move(document));
+            co_await transport.printH10Receipt(std::move(document));
         } else if (kind == QLatin1String("Built-In POS 80mm")) {
-            co_await printUsbSerialReceipt(std::move(document), cashier.usbSerialPort, true, is58mm);
+            co_await transport.printUsbSerialReceipt(std::move(document), cashier.usbSerialPort, true, is58mm);
         } else if (kind == QLatin1String("Network POS 80mm")) {
-            co_await printNetworkReceipt(std::move(document), cashier.ipAddress, int(cashier.port), true, is58mm);
+            co_await transport.printNetworkReceipt(std::move(document), cashier.ipAddress, int(cashier.port), true, is58mm);
         }
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());

@@ -1,6 +1,8 @@
 #include "state/pos_state.h"
 
+#include "models/money_format.h"
 #include "shell/date_helper.h"
+#include "state/terminal_settings.h"
 
 namespace {
 QString sizeCode(const QString& sizeName)
@@ -68,7 +70,7 @@ bool PosState::isSizedProduct(const Product& product) const
 
 bool PosState::stockGuardApplies(const Product& product) const
 {
-    return !allowNegativeStock && product.trackStock && !isSizedProduct(product);
+    return !settings().allowNegativeStock && product.trackStock && !isSizedProduct(product);
 }
 
 int PosState::indexOfLine(const CartItem& line) const
@@ -212,7 +214,7 @@ void PosState::_recordCancellation(const CartItem& line, double quantity)
         return;
     Json modifiers = Json::array();
     for (const CartItemModifier& m : line.selectedModifiers)
-        modifiers.push_back(modifierText(m).toStdString());
+        modifiers.push_back(money().modifierText(m).toStdString());
     Json record;
     record["name"] = line.product.name.toStdString();
     record["isCancelled"] = true;

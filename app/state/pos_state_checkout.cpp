@@ -3,12 +3,14 @@
 #include "services/api_service.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
 QCoro::Task<void> PosState::refreshPaymentMethods()
 {
     QPointer<PosState> self(this);
+    const QString cacheKey = TerminalSettings::keyOf(TerminalSettings::Pref::paymentMethodsCache);
     const QList<PaymentMethod> answer = co_await api().fetchPaymentMethods(branchNumber());
     if (!self)
         co_return;
@@ -18,12 +20,12 @@ QCoro::Task<void> PosState::refreshPaymentMethods()
             Json cache = Json::array();
             for (const PaymentMethod& method : answer)
                 cache.push_back(method.toJson());
-            m_preferences->setText(QStringLiteral("pos_payment_methods_cache"), QString::fromStdString(cache.dump()));
+            m_preferences->setText(cacheKey, QString::fromStdString(cache.dump()));
         }
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error loading payment methods: ") + QString::fromUtf8(error.what()));
         try {
-            if (const auto text = m_preferences->getText(QStringLiteral("pos_payment_methods_cache"))) {
+            if (const auto text = m_preferences->getText(cacheKey)) {
                 QList<PaymentMethod> cached;
                 for (const Json& element : Json::parse(text->toStdString()))
                     cached.append(PaymentMethod::fromJson(element));

@@ -1,9 +1,13 @@
 #include "state/pos_state.h"
 
+#include "models/money_format.h"
+#include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "state/kitchen_ticket_builder.h"
+#include "state/print_contexts.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <cmath>
 #include <exception>
@@ -34,18 +38,19 @@ QCoro::Task<void> takeOverBackOfficePrintedQuantities(PosState* state)
 // a location that prints nowhere (kind "None" or unknown) is no failure.
 QCoro::Task<bool> printStationTicket(PosState* state, PosState::Json ticket, PrinterLocationConfig location)
 {
+    const PrintTransport transport(PrintContexts::render(*state));
     const QString& kind = location.connectionType;
     if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10"))
-        co_return co_await state->printH10Receipt(std::move(ticket));
+        co_return co_await transport.printH10Receipt(std::move(ticket));
     if (kind == QLatin1String("Built-In POS 80mm"))
-        co_return co_await state->printUsbSerialReceipt(std::move(ticket), location.usbSerialPort, false, false);
+        co_return co_await transport.printUsbSerialReceipt(std::move(ticket), location.usbSerialPort, false, false);
     if (kind == QLatin1String("Network POS 80mm"))
-        co_return co_await state->printNetworkReceipt(std::move(ticket), location.ipAddress, int(location.port), false,
-                                                      false);
+        co_return co_await transport.printNetworkReceipt(std::move(ticket), location.ipAddress, int(location.port), false,
+                                                     false);
     if (kind == QLatin1String("Bluetooth Printer 58mm") || kind == QLatin1String("Bluetooth Printer 80mm")) {
         const bool is58mm = kind == QLatin1String("Bluetooth Printer 58mm");
-        co_return co_await state->printBluetoothReceipt(std::move(ticket), location.bluetoothMacAddress, location,
-                                                        is58mm, false);
+        co_return co_await transport.printBluetoothReceipt(std::move(ticket), location.bluetoothMacAddress, location,
+                                                       is58mm, false);
     }
     co_return true;
 }
@@ -66,7 +71,7 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
         // The lines as they stand now are what this send prints and, on success, marks; the cart
         // stays editable while the tickets print.
         const KitchenTicketBuilder::Collection collection = KitchenTicketBuilder::collect(
-            items, pendingCancellations, [this](const CartItemModifier& m) { return modifierText(m); });
+            items, pendingCancellations, money());
         if (collection.isEmpty()) {
             if (!isFinalizing) {
                 isSendingToKitchen = false;
@@ -76,7 +81,7 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
         }
 
         std::optional<QString> number = waitingNumber;
-        if (printOrderWaitingNumber) {
+        if (settings().printOrderWaitingNumber) {
             number = co_await _takeWaitingNumber();
             if (activeOrderId && !number->isEmpty())
                 co_await associateOrderWithWaitingNumber(*activeOrderId, *number);
@@ -87,7 +92,7 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
         const auto groups = KitchenTicketBuilder::groupByLocation(collection.ticketLines);
         for (const auto& [locationName, lines] : groups) {
             std::optional<PrinterLocationConfig> location;
-            for (const PrinterLocationConfig& config : printerLocationConfigs) {
+            for (const PrinterLocationConfig& config : settings().printerLocationConfigs) {
                 if (config.locationName == locationName) {
                     location = config;
                     break;

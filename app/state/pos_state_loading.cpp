@@ -4,6 +4,7 @@
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -86,7 +87,7 @@ QCoro::Task<bool> PosState::_runInitialLoad()
     co_await loadConfigSettings();
     if (!self)
         co_return false;
-    if (clientCode.isEmpty()) {
+    if (session().clientCode.isEmpty()) {
         isLoading = false;
         notify();
         co_return false;
@@ -161,11 +162,11 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         if (!self)
             co_return false;
 
-        const std::optional<Shift> shift = co_await api().fetchActiveShift(cashierId);
+        const std::optional<Shift> shift = co_await api().fetchActiveShift(session().cashierId);
         if (!self)
             co_return false;
         activeShift = shift;
-        const QList<Shift> closed = co_await api().fetchClosedShifts(cashierId);
+        const QList<Shift> closed = co_await api().fetchClosedShifts(session().cashierId);
         if (!self)
             co_return false;
         closedShifts = closed;
@@ -249,7 +250,7 @@ bool PosState::isHubStartedInProcess()
     return g_hubStarted;
 }
 
-void PosState::_rejoinHub()
+void PosState::rejoinHub()
 {
     // The link follows the tenant and branch: a started one reconnects and joins the new group.
     if (g_hubStarted) {

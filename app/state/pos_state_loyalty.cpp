@@ -1,6 +1,7 @@
 #include "state/pos_state.h"
 
 #include "models/money_rounding.h"
+#include "state/terminal_settings.h"
 
 #include <cmath>
 #include <limits>
@@ -80,9 +81,9 @@ int PosState::remainingLoyaltyPoints() const
 
 int PosState::estimatedPointsEarned() const
 {
-    if (!selectedCustomer || !enableLoyaltyPoints || !(loyaltySpendThreshold > 0))
+    if (!selectedCustomer || !settings().enableLoyaltyPoints || !(settings().loyaltySpendThreshold > 0))
         return 0;
-    return wholeTimes(total(), loyaltySpendThreshold) * loyaltyPointsEarned;
+    return wholeTimes(total(), settings().loyaltySpendThreshold) * settings().loyaltyPointsEarned;
 }
 
 std::optional<QString> PosState::customerRedeemEligibilityError() const

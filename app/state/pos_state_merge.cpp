@@ -2,9 +2,11 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/order_line_consolidation.h"
+#include "state/session.h"
 
 #include <QPointer>
 #include <cmath>
@@ -217,7 +219,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
 
 
-        body["cashierId"] = cashierId.toStdString();
+        body["cashierId"] = session().cashierId.toStdString();
         body["paymentMethod"] = paymentMethodText.toStdString();
         body["serviceType"] = dineInLabelFor(floors, target).toStdString();
         body["tableId"] = target.id;
@@ -225,7 +227,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         body["paidAmount"] = 0.0;
         body["discountType"] = discountTypeText.toStdString();
         body["discountValue"] = discountValue;
-        body["items"] = PosState::buildItemsList(kept);
+        body["items"] = PosState::buildItemsList(kept, money().decimals());
 
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.

@@ -2,10 +2,13 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "services/api_service.h"
 #include "state/order_line_consolidation.h"
+#include "state/session.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -87,14 +90,14 @@ Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const 
                           const QString& serviceType, const QList<CartItem>& lines)
 {
     Json document;
-    document["cashierId"] = utf8(state.cashierId);
+    document["cashierId"] = utf8(state.session().cashierId);
     document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", QStringLiteral("Cash")));
     document["serviceType"] = utf8(serviceType);
     document["tableId"] = target.id;
     document["status"] = utf8(orderText(targetOrder, "status", QStringLiteral("Pending")));
     document["discountType"] = utf8(orderText(targetOrder, "discountType", kPercentage));
     document["discountValue"] = orderNumber(targetOrder, "discountValue", 0);
-    document["items"] = PosState::buildItemsList(lines);
+    document["items"] = PosState::buildItemsList(lines, state.money().decimals());
     return document;
 }
 
@@ -140,14 +143,14 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
     if (!targetOrder) {
         // A free table takes the order itself: same id, status and order discount.
         Json document;
-        document["cashierId"] = utf8(state->cashierId);
+        document["cashierId"] = utf8(state->session().cashierId);
         document["paymentMethod"] = utf8(state->paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(keptStatus);
         document["discountType"] = utf8(state->discountType);
         document["discountValue"] = keptDiscountValue;
-        document["items"] = PosState::buildItemsList(lines);
+        document["items"] = PosState::buildItemsList(lines, state->money().decimals());
         co_await state->api().updateOrder(sourceOrderId, std::move(document));
         if (!self)
             co_return;
@@ -160,7 +163,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
             co_return;
         // The source order now lives on in the target's: it leaves its table, empty and voided.
         Json emptied;
-        emptied["cashierId"] = utf8(state->cashierId);
+        emptied["cashierId"] = utf8(state->session().cashierId);
         emptied["paymentMethod"] = "Cash";
         emptied["serviceType"] = "Dine-in";
         emptied["tableId"] = nullptr;
@@ -186,7 +189,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
     const QList<CartItem> joined = joinWithTarget(*state, targetOrder, movedLines);
     if (!targetOrder) {
         Json document;
-        document["cashierId"] = utf8(state->cashierId);
+        document["cashierId"] = utf8(state->session().cashierId);
         document["paymentMethod"] = utf8(state->paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
@@ -194,7 +197,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
         document["paidAmount"] = 0.0;
         document["discountType"] = "Percentage";
         document["discountValue"] = 0.0;
-        document["items"] = PosState::buildItemsList(joined);
+        document["items"] = PosState::buildItemsList(joined, state->money().decimals());
         co_await state->api().createOrder(std::move(document));
     } else {
         const int targetOrderId = orderId(*targetOrder);
@@ -254,11 +257,11 @@ PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixed
         out.discountValue = fixedShare;
         out.discountAmount = fixedShare;
     }
-    if (state.enableTax) {
+    if (state.settings().enableTax) {
         const double base = partSubtotal - out.discountAmount;
-        const double tax = state.taxType == QLatin1String("Inclusive")
-                               ? base - base / (state.taxPercentage / 100 + 1)
-                               : base * (state.taxPercentage / 100);
+        const double tax = state.settings().taxType == QLatin1String("Inclusive")
+                               ? base - base / (state.settings().taxPercentage / 100 + 1)
+                               : base * (state.settings().taxPercentage / 100);
         out.taxAmount = state.roundToBaseCurrency(tax);
     }
     return out;
@@ -270,7 +273,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     if (state.selectedFloor)
         place = state.selectedFloor->name + QStringLiteral(" - ") + place;
     Json document;
-    document["cashierId"] = utf8(state.cashierId);
+    document["cashierId"] = utf8(state.session().cashierId);
     document["paymentMethod"] = utf8(state.paymentMethod);
     document["serviceType"] = utf8(QStringLiteral("Dine-in (") + place + QLatin1Char(')'));
     document["tableId"] = state.selectedTable->id;
@@ -282,7 +285,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     document["discountAmount"] = amounts.discountAmount;
     document["taxAmount"] = amounts.taxAmount;
     document["subTotal"] = PosState::calculateSubtotal(lines);
-    document["items"] = PosState::buildItemsList(lines);
+    document["items"] = PosState::buildItemsList(lines, state.money().decimals());
     return document;
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "state/order_json.h"
 #include "state/state_console.h"
+#include "state/store_profile.h"
 
 #include <QPointer>
 
@@ -146,7 +147,7 @@ QCoro::Task<void> PosState::_applyOrderHeader(Json order)
             const auto amount = order.find("loyaltyPointsDiscountAmount");
             loyaltyDiscountAmount = amount != order.end() && amount->is_number()
                 ? amount->get<double>()
-                : roundMoney(points * pointRedemptionRate, decimalPlaces);
+                : roundMoney(points * pointRedemptionRate, profile().baseFormat.decimalPlaces);
         }
     } catch (const std::exception&) {
         // The order stays loaded without its customer.

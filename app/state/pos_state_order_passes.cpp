@@ -5,7 +5,10 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "state/order_json.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
 #include "state/state_console.h"
+#include "state/store_profile.h"
 
 #include <QPointer>
 
@@ -26,7 +29,7 @@ QString PosState::orderPassLink(const QString& baseUrl, const QString& passCode)
 Json PosState::newOrderPassDocument() const
 {
     Json order = Json::object();
-    order["cashierId"] = cashierId.toStdString();
+    order["cashierId"] = session().cashierId.toStdString();
     order["paymentMethod"] = "ORDER PASS";
     order["serviceType"] = kOrderPass.toStdString();
     order["tableId"] = nullptr;
@@ -44,17 +47,17 @@ Json PosState::newOrderPassDocument() const
 Json PosState::orderPassTicketDocument(const QString& code) const
 {
     Json ticket = Json::object();
-    ticket["storeName"] = storeName.toStdString();
+    ticket["storeName"] = profile().active.storeName.toStdString();
     ticket["orderNumber"] = activeOrderId ? "#" + std::to_string(*activeOrderId) : std::string();
     ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = "ORDER PASS";
     ticket["serviceType"] = kOrderPass.toStdString();
     ticket["passCode"] = code.toStdString();
     ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
-    ticket["cashierId"] = cashierId.toStdString();
-    ticket["storeAddress"] = storeAddress.toStdString();
-    ticket["storePhone"] = storePhone.toStdString();
-    ticket["receiptFooter"] = receiptFooter.toStdString();
+    ticket["cashierId"] = session().cashierId.toStdString();
+    ticket["storeAddress"] = profile().active.storeAddress.toStdString();
+    ticket["storePhone"] = profile().active.storePhone.toStdString();
+    ticket["receiptFooter"] = profile().active.receiptFooter.toStdString();
     ticket["subTotal"] = 0;
     ticket["discountAmount"] = 0;
     ticket["taxAmount"] = 0;
@@ -66,7 +69,7 @@ Json PosState::orderPassTicketDocument(const QString& code) const
 QCoro::Task<void> PosState::printOrderPassTicket(QString code)
 {
     Json ticket = orderPassTicketDocument(code);
-    co_await routePrintJobs(ticket, true); // routing logs its own failures
+    co_await PrintRouter::routePrintJobs(ticket, PrintContexts::route(*this), true); // routing logs its own failures
 }
 
 // A reply that is not an object raises in the client, so no stale pass code of an earlier pass

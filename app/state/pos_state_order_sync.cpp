@@ -2,8 +2,10 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "state/order_json.h"
+#include "state/session.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -54,7 +56,7 @@ QString PosState::dineInLabelFor(const QList<FloorModel>& floors, const TableMod
     return kDineIn + placeOf(floor, table);
 }
 
-PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
+PosState::Json PosState::buildItemsList(const QList<CartItem>& lines, int decimals)
 {
     Json list = Json::array();
     for (const CartItem& line : lines) {
@@ -65,7 +67,7 @@ PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
         element["printedQuantity"] = double(line.printedQuantity);
         element["discountType"] = JsonWrite::text(line.discountType);
         element["discountValue"] = double(line.discountValue);
-        element["discountAmount"] = double(line.discountAmount());
+        element["discountAmount"] = double(line.discountAmount(decimals));
         element["comment"] = JsonWrite::text(line.comment);
         element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
         element["serialNumber"] = JsonWrite::text(line.serialNumber);
@@ -89,7 +91,7 @@ PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
 PosState::Json PosState::buildOrderDocument() const
 {
     Json document;
-    document["cashierId"] = cashierId.toStdString();
+    document["cashierId"] = session().cashierId.toStdString();
     document["paymentMethod"] = paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
     document["tableId"] = serviceType == kDineIn && selectedTable ? Json(selectedTable->id) : Json();
@@ -106,7 +108,7 @@ PosState::Json PosState::buildOrderDocument() const
     document["discountAmount"] = double(discountAmount());
     document["taxAmount"] = double(taxAmount());
     document["subTotal"] = double(subtotal());
-    document["items"] = buildItemsList(items);
+    document["items"] = buildItemsList(items, money().decimals());
     return document;
 }
 

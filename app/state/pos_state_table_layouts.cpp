@@ -3,14 +3,15 @@
 #include "models/json_read.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const QString modeKey = QStringLiteral("table_arrangement_mode");
-const QString perRowKey = QStringLiteral("auto_arrange_tables_per_row");
-const QString layoutsKey = QStringLiteral("tamvel_table_layouts");
+const QString modeKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableArrangementMode);
+const QString perRowKey = TerminalSettings::keyOf(TerminalSettings::Pref::autoArrangeTablesPerRow);
+const QString layoutsKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableLayouts);
 const QString autoMode = QStringLiteral("Auto");
 const QString draggedMode = QStringLiteral("Dragged");
 

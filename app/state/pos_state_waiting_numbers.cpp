@@ -3,13 +3,14 @@
 #include "shell/date_helper.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-const QString dateKey = QStringLiteral("waiting_number_date");
-const QString seqKey = QStringLiteral("waiting_number_seq");
-const QString mapKey = QStringLiteral("order_waiting_numbers_map");
+const QString dateKey = TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberDate);
+const QString seqKey = TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberSeq);
+const QString mapKey = TerminalSettings::keyOf(TerminalSettings::Pref::orderWaitingNumbersMap);
 // Orders further back than this lose their number when the map is saved.
 constexpr qsizetype keptOrderNumbers = 200;
 

@@ -2,8 +2,12 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <algorithm>
 
@@ -73,11 +77,13 @@ Json ReceiptDocumentBuilder::billOrderDocument(const PosState& state)
 Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
 {
     Json items = Json::array();
+    const MoneyFormat money = state.money();
     for (const CartItem& line : state.items) {
         Json modifiers = Json::array();
         for (const CartItemModifier& modifier : line.selectedModifiers)
-            modifiers.push_back(state.modifierText(modifier).toStdString());
-        const double total = line.quantity * (line.product.price + line.modifiersSum()) - line.discountAmount();
+            modifiers.push_back(money.modifierText(modifier).toStdString());
+        const double total =
+            line.quantity * (line.product.price + line.modifiersSum()) - line.discountAmount(money.decimals());
         Json item;
         item["name"] = line.product.name.toStdString();
         item["qty"] = double(line.quantity);
@@ -102,24 +108,24 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
     Json document;
     document["orderNumber"] = state.activeOrderId ? "#" + std::to_string(*state.activeOrderId) : std::string("DRAFT");
     document["waitingNumber"] = textOrNull(waitingNumber);
-    document["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     document["orderDate"] = isoUtc(now);
     document["paymentMethod"] = "UNPAID BILL";
     document["serviceType"] = state.serviceTypeLabel().toStdString();
     document["passCode"] = textOrNull(state.passCode);
-    document["cashierId"] = state.cashierId.toStdString();
-    document["storeName"] = state.storeName.toStdString();
-    document["storeAddress"] = state.storeAddress.toStdString();
-    document["storePhone"] = state.storePhone.toStdString();
-    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["cashierId"] = state.session().cashierId.toStdString();
+    document["storeName"] = state.profile().active.storeName.toStdString();
+    document["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    document["storePhone"] = state.profile().active.storePhone.toStdString();
+    document["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
     document["subTotal"] = state.subtotal();
     document["discountAmount"] = state.orderDiscountAmount();
     document["totalDiscountAmount"] = state.discountAmount();
     document["discountType"] = state.discountType.toStdString();
     document["discountValue"] = orderDiscountValue(state);
     document["taxAmount"] = state.taxAmount();
-    document["taxPercentage"] = state.taxPercentage;
-    document["taxType"] = state.taxType.toStdString();
+    document["taxPercentage"] = state.settings().taxPercentage;
+    document["taxType"] = state.settings().taxType.toStdString();
     document["totalAmount"] = state.total();
     document["customerId"] = customer ? Json(state.selectedCustomer->id) : Json();
     document["customerName"] = customer ? Json(state.selectedCustomer->name.toStdString()) : Json();
@@ -145,7 +151,7 @@ Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Js
         if (OrderJson::isModifierRow(name) && !items.empty()) {
             QString text = OrderJson::modifierName(name);
             if (unitPrice != 0)
-                text += QStringLiteral(" (+") + state.formatPrice(unitPrice) + QLatin1Char(')');
+                text += QStringLiteral(" (+") + state.money().formatPrice(unitPrice) + QLatin1Char(')');
             items.back()["modifiers"].push_back(text.toStdString());
             continue;
         }
@@ -197,16 +203,16 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     Json document;
     document["orderNumber"] = textOr(order, "orderNumber", QString()).toStdString();
     document["waitingNumber"] = textOrNull(waitingNumber);
-    document["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     const std::optional<QString> orderDate = JsonRead::text(order, {"orderDate"});
     document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
     document["paymentMethod"] = paymentMethod.toStdString();
     document["serviceType"] = textOr(order, "serviceType", QStringLiteral("Walk-in")).toStdString();
-    document["cashierId"] = textOr(order, "cashierId", state.cashierId).toStdString();
-    document["storeName"] = state.storeName.toStdString();
-    document["storeAddress"] = state.storeAddress.toStdString();
-    document["storePhone"] = state.storePhone.toStdString();
-    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["cashierId"] = textOr(order, "cashierId", state.session().cashierId).toStdString();
+    document["storeName"] = state.profile().active.storeName.toStdString();
+    document["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    document["storePhone"] = state.profile().active.storePhone.toStdString();
+    document["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
     document["subTotal"] = realOr(order, "subTotal", 0);
     document["discountAmount"] = std::max(0.0, storedDiscount - loyaltyDiscount);
     document["totalDiscountAmount"] = storedDiscount;
@@ -219,8 +225,8 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     document["customerName"] = stored(order, "customerName");
     document["customerPhone"] = stored(order, "customerPhone");
     document["taxAmount"] = realOr(order, "taxAmount", 0);
-    document["taxPercentage"] = realOr(order, "taxPercentage", state.taxPercentage);
-    document["taxType"] = textOr(order, "taxType", state.taxType).toStdString();
+    document["taxPercentage"] = realOr(order, "taxPercentage", state.settings().taxPercentage);
+    document["taxType"] = textOr(order, "taxType", state.settings().taxType).toStdString();
     document["totalAmount"] = realOr(order, "totalAmount", 0);
     document["cashReceived"] = cash ? realOrNull(order, "cashReceived") : Json();
     document["cashChange"] = cash ? realOrNull(order, "cashChange") : Json();
@@ -240,10 +246,10 @@ Json ReceiptDocumentBuilder::membershipDocument(const PosState& state, const Mem
                                                 const QDateTime& now)
 {
     Json document;
-    document["storeName"] = state.storeName.toStdString();
-    document["storeAddress"] = state.storeAddress.toStdString();
-    document["storePhone"] = state.storePhone.toStdString();
-    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["storeName"] = state.profile().active.storeName.toStdString();
+    document["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    document["storePhone"] = state.profile().active.storePhone.toStdString();
+    document["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
     document["isMembershipActivity"] = true;
     document["membershipActivityType"] = activity.activityType.toStdString();
     document["cardNumber"] = activity.cardNumber.toStdString();
@@ -255,7 +261,7 @@ Json ReceiptDocumentBuilder::membershipDocument(const PosState& state, const Mem
     document["balanceAfter"] = activity.balanceAfter;
     document["referenceNo"] = activity.referenceNo.value_or(QString()).toStdString();
     document["notes"] = activity.notes.value_or(QString()).toStdString();
-    document["cashierId"] = state.cashierId.toStdString();
+    document["cashierId"] = state.session().cashierId.toStdString();
     document["orderDate"] = isoUtc(now);
     return document;
 }

@@ -2,6 +2,7 @@
 #include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "virtual_printer_fixture.h"
 
@@ -336,7 +337,7 @@ private slots:
         kitchen.connectionType = QStringLiteral("Network POS 80mm");
         kitchen.ipAddress = QStringLiteral("127.0.0.1");
         kitchen.port = m_kitchen.port();
-        state.printerLocationConfigs = {kitchen};
+        state.settings().printerLocationConfigs = {kitchen};
         state.serviceType = QStringLiteral("Takeaway");
         Product soup = latte();
         soup.name = QStringLiteral("Soup");

@@ -3,7 +3,10 @@
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 #include "virtual_printer_fixture.h"
@@ -89,7 +92,8 @@ class TestBillReprint : public QObject {
     void compareJob(int job, const Json& expected)
     {
         const int last = m_printer.jobCount();
-        QVERIFY(awaitTask(m_state->printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
+        const PrintTransport transport(PrintContexts::render(*m_state));
+        QVERIFY(awaitTask(transport.printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
         QVERIFY(m_printer.waitForJobs(last + 1));
         QVERIFY2(m_printer.bytes(job) == m_printer.bytes(last + 1), "the document printed is not the one expected");
     }
@@ -132,10 +136,10 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         m_backoffice.aim(m_state->api());
-        m_state->storeName = QStringLiteral("Mekong Café");
-        m_state->storeAddress = QStringLiteral("12 Riverside");
-        m_state->receiptFooter = QStringLiteral("Thank you");
-        m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
+        m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
+        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
                                            location("Kitchen", "Network POS 80mm")};
     }
 
@@ -190,7 +194,7 @@ private slots:
     {
         const FixedClock clock(m_now);
         m_state->serviceType = QStringLiteral("Order Pass");
-        m_state->printOrderWaitingNumber = true;
+        m_state->settings().printOrderWaitingNumber = true;
         m_state->items = {latte(1, std::nullopt)};
         const int jobs = m_printer.jobCount();
 
@@ -254,8 +258,8 @@ private slots:
         QFETCH(double, printed);
         const FixedClock clock(m_now);
         m_state->serviceType = QStringLiteral("Takeaway");
-        m_state->printerLocationConfigs[0].connectionType = kind;
-        m_state->printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
+        m_state->settings().printerLocationConfigs[0].connectionType = kind;
+        m_state->settings().printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
         m_state->items = {latte(1, QStringLiteral("Kitchen"))};
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
@@ -278,10 +282,10 @@ private slots:
         QVERIFY(blocker.open());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
         m_backoffice.aim(m_state->api());
-        m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
                                            location("Kitchen", "Network POS 80mm")};
         m_state->serviceType = QStringLiteral("Takeaway");
-        m_state->printOrderWaitingNumber = true;
+        m_state->settings().printOrderWaitingNumber = true;
         m_state->items = {latte(1, QStringLiteral("Kitchen"))};
         const int jobs = m_printer.jobCount();
 
@@ -325,7 +329,7 @@ private slots:
         PrinterLocationConfig cashier = location("Cashier Printer", "Network POS 80mm");
         cashier.openCashOnPrintBill = true;
         cashier.openCashOnPrintReceipt = true;
-        m_state->printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
+        m_state->settings().printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
         const int jobs = m_printer.jobCount();
 
         awaitTask(m_state->printMembershipReceipt(QStringLiteral("TopUp"), QStringLiteral("MC-9"),
@@ -357,11 +361,11 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, warned);
-        m_state->printerConnectionType = QStringLiteral("Network");
+        m_state->settings().printerConnectionType = QStringLiteral("Network");
         if (kind.isEmpty())
-            m_state->printerLocationConfigs = {location("Kitchen", "Network POS 80mm")};
+            m_state->settings().printerLocationConfigs = {location("Kitchen", "Network POS 80mm")};
         else
-            m_state->printerLocationConfigs[0].connectionType = kind;
+            m_state->settings().printerLocationConfigs[0].connectionType = kind;
         LogService::clear();
         const int jobs = m_printer.jobCount();
 

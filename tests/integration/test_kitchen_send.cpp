@@ -2,6 +2,9 @@
 #include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 #include "virtual_printer_fixture.h"
@@ -73,7 +76,7 @@ class TestKitchenSend : public QObject {
     {
         return Json{{"orderNumber", orderNumber},
                     {"waitingNumber", waitingNumber},
-                    {"printOrderWaitingNumber", m_state->printOrderWaitingNumber},
+                    {"printOrderWaitingNumber", m_state->settings().printOrderWaitingNumber},
                     {"orderDate", "2026-01-05T02:30:00.125Z"},
                     {"paymentMethod", ""},
                     {"serviceType", m_state->serviceTypeLabel().toStdString()},
@@ -93,14 +96,15 @@ class TestKitchenSend : public QObject {
                     {"orderTicketPrintLogo", true},
                     {"orderTicketPrintLocationStoreName", true},
                     {"orderTicketPrintTitle", true},
-                    {"kitchenTemplate", m_state->kitchenOrderTemplate.toJson()}};
+                    {"kitchenTemplate", m_state->settings().kitchenOrderTemplate.toJson()}};
     }
 
     // Prints the expected ticket after the printer's last job and checks the two are the same.
     void compareLastJob(VirtualPrinterFixture& printer, const Json& expected)
     {
         const int job = printer.jobCount();
-        QVERIFY(awaitTask(m_state->printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), printer.port(), false)));
+        const PrintTransport transport(PrintContexts::render(*m_state));
+        QVERIFY(awaitTask(transport.printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), printer.port(), false)));
         QVERIFY(printer.waitForJobs(job + 1));
         QVERIFY2(printer.bytes(job) == printer.bytes(job + 1), "the ticket printed is not the one expected");
     }
@@ -129,17 +133,17 @@ private slots:
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.
         m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->storeName = QStringLiteral("Mekong Café");
-        m_state->storeAddress = QStringLiteral("12 Riverside");
-        m_state->storePhone = QStringLiteral("012 345 678");
-        m_state->receiptFooter = QStringLiteral("Thank you");
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
+        m_state->profile().active.storePhone = QStringLiteral("012 345 678");
+        m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
         // Everything the tickets carry goes on paper, so that comparing two jobs compares them.
-        m_state->kitchenOrderTemplate.showStoreName = true;
-        m_state->kitchenOrderTemplate.showOrderNumber = true;
-        m_state->kitchenOrderTemplate.showServiceType = true;
-        m_state->kitchenOrderTemplate.showItemDeductUnit = true;
+        m_state->settings().kitchenOrderTemplate.showStoreName = true;
+        m_state->settings().kitchenOrderTemplate.showOrderNumber = true;
+        m_state->settings().kitchenOrderTemplate.showServiceType = true;
+        m_state->settings().kitchenOrderTemplate.showItemDeductUnit = true;
         // The cashier's printer shares the bar's: a line for it must add no job there.
-        m_state->printerLocationConfigs = {networkLocation("Kitchen", m_kitchen.port()),
+        m_state->settings().printerLocationConfigs = {networkLocation("Kitchen", m_kitchen.port()),
                                            networkLocation("Bar", m_bar.port()),
                                            networkLocation("Cashier Printer", m_bar.port())};
     }
@@ -196,7 +200,7 @@ private slots:
     {
         const int down = downPort();
         QVERIFY(down > 0);
-        m_state->printerLocationConfigs[0] = networkLocation("Kitchen", down);
+        m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", down);
         m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
                           line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
                           line(4, "Water", 1, std::nullopt, 2, 0)};
@@ -217,7 +221,7 @@ private slots:
 
     void nothingToSend()
     {
-        m_state->printOrderWaitingNumber = true;
+        m_state->settings().printOrderWaitingNumber = true;
         m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 2, 2)};
         const int kitchenJobs = m_kitchen.jobCount();
 
@@ -245,7 +249,7 @@ private slots:
         const Json created = awaitTask(m_backoffice.api().createOrder(document));
         const int orderId = created["id"].get<int>();
         m_state->activeOrderId = orderId;
-        m_state->printOrderWaitingNumber = true;
+        m_state->settings().printOrderWaitingNumber = true;
         CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 0);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0}};
         m_state->items = {burger, line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};

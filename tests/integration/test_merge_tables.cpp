@@ -2,6 +2,7 @@
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -139,7 +140,7 @@ private slots:
                                       {"discountValue", 1.5}});
         PosState state(PosState::Options::quiet(m_dir->path()));
         m_backoffice.aim(state.api());
-        state.cashierId = QStringLiteral("Cashier_7");
+        state.session().cashierId = QStringLiteral("Cashier_7");
         choose(state, {1, 2}, 3);
         QVERIFY(m_backoffice.resetJournal());
 

@@ -1,6 +1,8 @@
 #include "backoffice_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -138,7 +140,7 @@ private slots:
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         m_backoffice.aim(m_state->api());
         m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->cashierId = QStringLiteral("cashier-7");
+        m_state->session().cashierId = QStringLiteral("cashier-7");
     }
     void cleanup() { m_state.reset(); }
 
@@ -440,7 +442,7 @@ private slots:
         createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(21, "Kuy Teav", 1, 1)}), "Pending",
                     Json{{"discountType", "FixedAmount"}, {"discountValue", 2.0}});
         openTable(1);
-        m_state->enableTax = false;
+        m_state->settings().enableTax = false;
         QCOMPARE(m_state->fixedDiscountAmount, 2.0);
         QList<CartItem> split;
         QList<CartItem> remaining;

@@ -4,6 +4,10 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 #include "virtual_printer_fixture.h"
@@ -111,18 +115,18 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         m_backoffice.aim(m_state->api());
-        m_state->cashierId = QStringLiteral("cashier-2");
-        m_state->storeName = QStringLiteral("Mekong Café");
-        m_state->storeAddress = QStringLiteral("12 Riverside");
-        m_state->storePhone = QStringLiteral("012 345 678");
-        m_state->receiptFooter = QStringLiteral("Thank you");
+        m_state->session().cashierId = QStringLiteral("cashier-2");
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
+        m_state->profile().active.storePhone = QStringLiteral("012 345 678");
+        m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
         m_state->dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
         PrinterLocationConfig cashier;
         cashier.locationName = QStringLiteral("Cashier Printer");
         cashier.connectionType = QStringLiteral("Network POS 80mm");
         cashier.ipAddress = QStringLiteral("127.0.0.1");
         cashier.port = m_cashier.port();
-        m_state->printerLocationConfigs = {cashier};
+        m_state->settings().printerLocationConfigs = {cashier};
     }
 
     void cleanup() { m_state.reset(); }
@@ -223,7 +227,7 @@ private slots:
                  QString::fromStdString(expectedTicket.dump()));
         // The same document routed again prints the same job.
         Json again = expectedTicket;
-        QVERIFY(awaitTask(m_state->routePrintJobs(again, true)));
+        QVERIFY(awaitTask(PrintRouter::routePrintJobs(again, PrintContexts::route(*m_state), true)));
         QVERIFY(m_cashier.waitForJobs(jobs + 4));
         QVERIFY2(m_cashier.bytes(jobs + 1) == m_cashier.bytes(jobs + 3), "the ticket printed is not the one expected");
     }

@@ -6,6 +6,8 @@
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QFile>
@@ -107,10 +109,10 @@ private slots:
         QCOMPARE(state->floors.size(), 2);
         QVERIFY(state->selectedFloor.has_value());
         QCOMPARE(state->promotions.size(), 1);
-        QCOMPARE(state->printerLocations, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Bar")}));
-        QCOMPARE(state->webadminExchangeRate, 4100.0);
-        QCOMPARE(state->exchangeRate, 4100.0);
-        QVERIFY(!state->enableTax);
+        QCOMPARE(state->settings().printerLocations, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Bar")}));
+        QCOMPARE(state->profile().webadmin.exchangeRate, 4100.0);
+        QCOMPARE(state->profile().active.exchangeRate, 4100.0);
+        QVERIFY(!state->settings().enableTax);
         // The reply's values are kept for the branch, so the next settings read starts from them.
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getReal(QStringLiteral("webadmin_exchange_rate_1")), std::optional<double>(4100.0));
@@ -193,7 +195,7 @@ private slots:
         settings["abaMerchantId"] = "merchant-7";
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
         QVERIFY(awaitTask(state->loadInitialData()));
-        QCOMPARE(state->abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+        QCOMPARE(state->settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
 
         QFile file(state->preferences().filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -204,7 +206,7 @@ private slots:
         // A later start reads it back from its sealed form.
         PosState later(PosState::Options::quiet(m_dir->path()));
         awaitTask(later.loadConfigSettings());
-        QCOMPARE(later.abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+        QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
     }
 
     void settingOfTheWrongKindEndsTheLoad()
@@ -215,9 +217,9 @@ private slots:
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
         QVERIFY(!awaitTask(state->loadInitialData()));
         // Keys before it were applied and stored; the ones after were not.
-        QCOMPARE(state->webadminStoreName, QString::fromStdString(settings["storeName"].get<std::string>()));
-        QCOMPARE(state->webadminExchangeRate, 4000.0);
-        QVERIFY(state->enableTax);
+        QCOMPARE(state->profile().webadmin.storeName, QString::fromStdString(settings["storeName"].get<std::string>()));
+        QCOMPARE(state->profile().webadmin.exchangeRate, 4000.0);
+        QVERIFY(state->settings().enableTax);
         QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("webadmin_store_name_1")));
     }
 
@@ -265,7 +267,7 @@ private slots:
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
         QCOMPARE(state->serviceType, QStringLiteral("Dine-in"));
-        QCOMPARE(state->printerPaperWidth, 80);
+        QCOMPARE(state->settings().printerPaperWidth, 80);
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));
         QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")), std::optional<QString>(QStringLiteral("com.kirralo.scan")));

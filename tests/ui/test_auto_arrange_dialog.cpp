@@ -3,6 +3,7 @@
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -223,7 +224,7 @@ private slots:
             QSKIP("KIRRALO_SCREENSHOTS is not set");
         for (const bool dark : {false, true}) {
             makeScene(6);
-            m_state->isDarkMode = dark;
+            m_state->settings().isDarkMode = dark;
             QVERIFY(openDialog());
             QTest::qWait(50);
             const QString name = dark ? QStringLiteral("/auto_arrange_dark.png") : QStringLiteral("/auto_arrange_light.png");

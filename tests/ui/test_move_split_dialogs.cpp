@@ -8,6 +8,7 @@
 #include "ui/layer_stack.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
 #include "task_wait.h"
 
 #include <QLabel>
@@ -219,7 +220,7 @@ private slots:
 
     void splitDialogTotalsTheChosenQuantities()
     {
-        m_state->baseCurrency = QStringLiteral("KHR"); // the split total stays in dollars
+        m_state->profile().active.baseCurrency = QStringLiteral("KHR"); // the split total stays in dollars
         auto* dialog = new SplitOrderDialog(*m_state);
         m_window->openModal(dialog); // the dialog alone: its Split button starts no split here
         QCOMPARE(dialog->size(), QSize(500, 550));

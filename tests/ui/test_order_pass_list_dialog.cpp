@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "models/money_format.h"
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(labelText(shown[0], "passTime"), QStringLiteral("05:45")); // the next morning in UTC+7
         QCOMPARE(labelText(shown[0], "passCode"), QStringLiteral("K7M2QX"));
         QCOMPARE(labelText(shown[0], "passOrderNumber"), QStringLiteral("ORD-20260309-0011"));
-        QCOMPARE(labelText(shown[0], "passTotal"), m_state->formatPrice(12.5));
+        QCOMPARE(labelText(shown[0], "passTotal"), m_state->money().formatPrice(12.5));
 
         // Nothing but a status: the fallbacks.
         QCOMPARE(labelText(shown[1], "statusBadge"), QStringLiteral("PENDING"));
@@ -148,7 +149,7 @@ private slots:
         QCOMPARE(labelText(shown[1], "passTime"), QStringLiteral("10:20"));
         QCOMPARE(labelText(shown[1], "passCode"), QStringLiteral("N/A"));
         QCOMPARE(labelText(shown[1], "passOrderNumber"), QStringLiteral("N/A"));
-        QCOMPARE(labelText(shown[1], "passTotal"), m_state->formatPrice(0));
+        QCOMPARE(labelText(shown[1], "passTotal"), m_state->money().formatPrice(0));
         QCOMPARE(labelText(shown[2], "itemsBadge"), QStringLiteral("EMPTY"));
 
         // Cards are wider than high by 1.6 on a wide screen, 12 px apart.

@@ -1,5 +1,6 @@
-#include "models/currency_decimals.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -90,12 +91,11 @@ private slots:
     void init()
     {
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
-        m_state->_updateActiveStoreProfile();
+        m_state->profile().activate();
     }
     void cleanup()
     {
         m_state.reset();
-        activeDecimalPlaces = 2;
     }
 
     // Two adds of product 1; the columns say how each add and the line between them differ.
@@ -277,7 +277,7 @@ private slots:
         Product p = product(1, QStringLiteral("Cola"), 1);
         p.stockQuantity = stock;
         p.trackStock = trackStock;
-        m_state->allowNegativeStock = allowNegative;
+        m_state->settings().allowNegativeStock = allowNegative;
         if (sized)
             m_state->productIdsWithSizes.insert(1);
         QSignalSpy spy(m_state.get(), &PosState::changed);

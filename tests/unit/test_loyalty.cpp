@@ -1,5 +1,6 @@
-#include "models/currency_decimals.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,13 +49,12 @@ private slots:
     void init()
     {
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
-        m_state->_updateActiveStoreProfile();
-        m_state->enableTax = false;
+        m_state->profile().activate();
+        m_state->settings().enableTax = false;
     }
     void cleanup()
     {
         m_state.reset();
-        activeDecimalPlaces = 2;
     }
 
     void redeemingTakesAtMostTheRoom()
@@ -123,8 +123,8 @@ private slots:
 
     void rielBaseRoundsTheDiscount()
     {
-        m_state->webadminBaseCurrency = QStringLiteral("KHR");
-        m_state->_updateActiveStoreProfile();
+        m_state->profile().webadmin.baseCurrency = QStringLiteral("KHR");
+        m_state->profile().activate();
         m_state->pointRedemptionRate = 40.5;
         fillCart({10000});
         m_state->attachCustomer(customer(10));
@@ -238,15 +238,15 @@ private slots:
         fillCart({price});
         QCOMPARE(m_state->estimatedPointsEarned(), 0); // nobody attached
         m_state->attachCustomer(customer(0));
-        m_state->enableLoyaltyPoints = enabled;
-        m_state->loyaltySpendThreshold = threshold;
-        m_state->loyaltyPointsEarned = perThreshold;
+        m_state->settings().enableLoyaltyPoints = enabled;
+        m_state->settings().loyaltySpendThreshold = threshold;
+        m_state->settings().loyaltyPointsEarned = perThreshold;
         QTEST(m_state->estimatedPointsEarned(), "earned");
     }
 
     void pointsEarnedOnTheTaxedTotal()
     {
-        m_state->enableTax = true; // exclusive 10 %: 95.00 becomes 104.50
+        m_state->settings().enableTax = true; // exclusive 10 %: 95.00 becomes 104.50
         fillCart({95.00});
         m_state->attachCustomer(customer(0));
         QCOMPARE(m_state->estimatedPointsEarned(), 1);

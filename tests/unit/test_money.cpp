@@ -1,6 +1,8 @@
-#include "models/currency_decimals.h"
+#include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,9 +39,9 @@ class TestMoney : public QObject {
     // The store as the store-profile step leaves it for a base currency.
     void useBase(const QString& base, double rate = 4000)
     {
-        m_state->webadminBaseCurrency = base;
-        m_state->webadminExchangeRate = rate;
-        m_state->_updateActiveStoreProfile();
+        m_state->profile().webadmin.baseCurrency = base;
+        m_state->profile().webadmin.exchangeRate = rate;
+        m_state->profile().activate();
     }
 
 private slots:
@@ -51,7 +53,6 @@ private slots:
     void cleanup()
     {
         m_state.reset();
-        activeDecimalPlaces = 2;
     }
 
     void roundsToBaseCurrency_data()
@@ -159,9 +160,9 @@ private slots:
         else
             m_state->fixedDiscountAmount = orderDiscountValue;
         m_state->loyaltyDiscountAmount = loyalty;
-        m_state->enableTax = tax != QLatin1String("off");
-        m_state->taxType = tax;
-        m_state->taxPercentage = 10;
+        m_state->settings().enableTax = tax != QLatin1String("off");
+        m_state->settings().taxType = tax;
+        m_state->settings().taxPercentage = 10;
 
         QSignalSpy spy(m_state.get(), &PosState::changed);
         QTEST(m_state->subtotal(), "subtotal");
@@ -178,7 +179,7 @@ private slots:
         line.product.price = 10;
         line.quantity = 1;
         m_state->items.append(line);
-        m_state->taxType = QStringLiteral("inclusive"); // not "Inclusive": the tax is added
+        m_state->settings().taxType = QStringLiteral("inclusive"); // not "Inclusive": the tax is added
         QCOMPARE(m_state->taxAmount(), 1.0);
         QCOMPARE(m_state->total(), 11.0);
     }
@@ -245,26 +246,26 @@ private slots:
         QFETCH(QString, thousands);
         QFETCH(QString, decimal);
         QFETCH(QString, position);
-        m_state->thousandSeparator = thousands;
-        m_state->decimalSeparator = decimal;
-        m_state->currencyPosition = position;
+        m_state->profile().baseFormat.thousandSeparator = thousands;
+        m_state->profile().baseFormat.decimalSeparator = decimal;
+        m_state->profile().baseFormat.position = position;
 
         QString text;
         if (form == QLatin1String("price"))
-            text = m_state->formatPrice(amount);
+            text = m_state->money().formatPrice(amount);
         else if (form == QLatin1String("secondary"))
-            text = m_state->formatSecondaryPrice(amount);
+            text = m_state->money().formatSecondaryPrice(amount);
         else if (form == QLatin1String("dual"))
-            text = m_state->formatDualPrice(amount);
+            text = m_state->money().formatDualPrice(amount);
         else
-            text = m_state->formatPriceForCurrency(form, amount);
+            text = m_state->money().formatPriceForCurrency(form, amount);
         QTEST(text, "expected");
     }
 
     void modifierText()
     {
-        QCOMPARE(m_state->modifierText({3, QStringLiteral("Cheese"), 0.5}), QStringLiteral("Cheese (+$0.50)"));
-        QCOMPARE(m_state->modifierText({0, QStringLiteral("No ice"), 0}), QStringLiteral("No ice"));
+        QCOMPARE(m_state->money().modifierText({3, QStringLiteral("Cheese"), 0.5}), QStringLiteral("Cheese (+$0.50)"));
+        QCOMPARE(m_state->money().modifierText({0, QStringLiteral("No ice"), 0}), QStringLiteral("No ice"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "models/record_error.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 
 #include <QtTest>
 
@@ -71,7 +72,7 @@ private slots:
         state.serviceType = QStringLiteral("Dine-in");
         state.selectedFloor = floor(QStringLiteral("Ground"));
         state.selectedTable = table(4, QStringLiteral("T4"));
-        state.cashierId = QStringLiteral("EMP-7");
+        state.session().cashierId = QStringLiteral("EMP-7");
         CustomerModel customer;
         customer.id = 12;
         customer.name = QStringLiteral("Sokha");

@@ -1,6 +1,9 @@
 #include "models/record_error.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QtTest>
 
@@ -27,11 +30,11 @@ void compareJson(const Json& actual, const char* expected)
 
 void setStoreTexts(PosState& state)
 {
-    state.storeName = QStringLiteral("Mekong Café");
-    state.storeAddress = QStringLiteral("12 Riverside");
-    state.storePhone = QStringLiteral("012 345 678");
-    state.receiptFooter = QStringLiteral("Thank you");
-    state.cashierId = QStringLiteral("EMP-7");
+    state.profile().active.storeName = QStringLiteral("Mekong Café");
+    state.profile().active.storeAddress = QStringLiteral("12 Riverside");
+    state.profile().active.storePhone = QStringLiteral("012 345 678");
+    state.profile().active.receiptFooter = QStringLiteral("Thank you");
+    state.session().cashierId = QStringLiteral("EMP-7");
 }
 
 // A table's cart with modifiers, a line discount larger than its line, an order discount, a
@@ -53,7 +56,7 @@ void fillBillCart(PosState& state)
     customer.name = QStringLiteral("Sokha");
     customer.phone = QStringLiteral("012345678");
     state.selectedCustomer = customer;
-    state.loyaltySpendThreshold = 2;
+    state.settings().loyaltySpendThreshold = 2;
     state.loyaltyPointsRedeemed = 100;
     state.loyaltyDiscountAmount = 1;
     state.discountPercentage = 10;
@@ -111,7 +114,7 @@ private slots:
         fillBillCart(state);
         state.activeOrderId = 42;
         state.passCode = QStringLiteral("K7P2");
-        state.printOrderWaitingNumber = true;
+        state.settings().printOrderWaitingNumber = true;
         const Json items = ReceiptDocumentBuilder::billReceiptItems(state);
         compareJson(ReceiptDocumentBuilder::billDocument(state, items, QStringLiteral("003"), kNow), R"j({
             "orderNumber": "\u002342", "waitingNumber": "003", "printOrderWaitingNumber": true,

@@ -1,6 +1,9 @@
+#include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "posctl_command.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,10 +18,10 @@ const char* kUsage =
 // The store as the store-profile step leaves it for a base currency and rate.
 void activateBase(PosState& state, const QString& base, double rate)
 {
-    state.overrideStoreProfile = false;
-    state.webadminBaseCurrency = base;
-    state.webadminExchangeRate = rate;
-    state._updateActiveStoreProfile();
+    state.profile().overrideStoreProfile = false;
+    state.profile().webadmin.baseCurrency = base;
+    state.profile().webadmin.exchangeRate = rate;
+    state.profile().activate();
 }
 
 std::optional<double> number(const QString& text)
@@ -54,13 +57,13 @@ int runFormat(QStringList args, QTextStream& out, QTextStream& err)
     QTemporaryDir folder;
     PosState state(PosState::Options::quiet(folder.path()));
     activateBase(state, base, *rate);
-    out << "price      " << state.formatPrice(*amount) << "\n";
-    out << "secondary  " << state.formatSecondaryPrice(*amount) << "\n";
-    out << "dual       " << state.formatDualPrice(*amount) << "\n";
+    out << "price      " << state.money().formatPrice(*amount) << "\n";
+    out << "secondary  " << state.money().formatSecondaryPrice(*amount) << "\n";
+    out << "dual       " << state.money().formatDualPrice(*amount) << "\n";
     const QStringList codes = currency.isEmpty() ? QStringList{QStringLiteral("USD"), QStringLiteral("KHR")}
                                                  : QStringList{currency};
     for (const QString& code : codes)
-        out << "in " << code.leftJustified(7) << state.formatPriceForCurrency(code, *amount) << "\n";
+        out << "in " << code.leftJustified(7) << state.money().formatPriceForCurrency(code, *amount) << "\n";
     return 0;
 }
 
@@ -85,18 +88,18 @@ void loadCart(PosState& state, const Json& cart)
     readIf(cart, "baseCurrency", base);
     readIf(cart, "exchangeRate", rate);
     activateBase(state, base, rate);
-    readIf(cart, "currencyPosition", state.currencyPosition);
-    readIf(cart, "thousandSeparator", state.thousandSeparator);
-    readIf(cart, "decimalSeparator", state.decimalSeparator);
-    readIf(cart, "enableTax", state.enableTax);
-    readIf(cart, "taxType", state.taxType);
-    readIf(cart, "taxPercentage", state.taxPercentage);
+    readIf(cart, "currencyPosition", state.profile().baseFormat.position);
+    readIf(cart, "thousandSeparator", state.profile().baseFormat.thousandSeparator);
+    readIf(cart, "decimalSeparator", state.profile().baseFormat.decimalSeparator);
+    readIf(cart, "enableTax", state.settings().enableTax);
+    readIf(cart, "taxType", state.settings().taxType);
+    readIf(cart, "taxPercentage", state.settings().taxPercentage);
     readIf(cart, "discountType", state.discountType);
     readIf(cart, "discountPercentage", state.discountPercentage);
     readIf(cart, "fixedDiscountAmount", state.fixedDiscountAmount);
-    readIf(cart, "enableLoyaltyPoints", state.enableLoyaltyPoints);
-    readIf(cart, "loyaltySpendThreshold", state.loyaltySpendThreshold);
-    readIf(cart, "loyaltyPointsEarned", state.loyaltyPointsEarned);
+    readIf(cart, "enableLoyaltyPoints", state.settings().enableLoyaltyPoints);
+    readIf(cart, "loyaltySpendThreshold", state.settings().loyaltySpendThreshold);
+    readIf(cart, "loyaltyPointsEarned", state.settings().loyaltyPointsEarned);
     readIf(cart, "pointRedemptionRate", state.pointRedemptionRate);
 
     if (auto it = cart.find("items"); it != cart.end()) {
@@ -139,8 +142,8 @@ QString quantityText(double quantity)
 
 Json amountJson(const PosState& state, double value)
 {
-    return Json{{"value", value}, {"text", state.formatPrice(value).toStdString()},
-                {"dual", state.formatDualPrice(value).toStdString()}};
+    return Json{{"value", value}, {"text", state.money().formatPrice(value).toStdString()},
+                {"dual", state.money().formatDualPrice(value).toStdString()}};
 }
 
 int runPrice(QStringList args, QTextStream& out, QTextStream& err)
@@ -168,10 +171,12 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
 
     Json report;
     Json lines = Json::array();
+    const MoneyFormat money = state.money();
+    const int decimals = money.decimals();
     for (const CartItem& line : state.items)
         lines.push_back(Json{{"name", line.product.name.toStdString()}, {"quantity", line.quantity},
-                             {"discount", line.discountAmount()}, {"total", line.total()},
-                             {"text", state.formatPrice(line.total()).toStdString()}});
+                             {"discount", line.discountAmount(decimals)}, {"total", line.total(decimals)},
+                             {"text", money.formatPrice(line.total(decimals)).toStdString()}});
     report["lines"] = lines;
     report["subtotal"] = amountJson(state, state.subtotal());
     report["orderDiscount"] = amountJson(state, state.orderDiscountAmount());
@@ -179,8 +184,8 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     report["discount"] = amountJson(state, state.discountAmount());
     report["tax"] = amountJson(state, state.taxAmount());
     report["total"] = amountJson(state, state.total());
-    report["totalUsd"] = state.formatPriceForCurrency(QStringLiteral("USD"), state.total()).toStdString();
-    report["totalKhr"] = state.formatPriceForCurrency(QStringLiteral("KHR"), state.total()).toStdString();
+    report["totalUsd"] = state.money().formatPriceForCurrency(QStringLiteral("USD"), state.total()).toStdString();
+    report["totalKhr"] = state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.total()).toStdString();
     if (state.selectedCustomer) {
         const std::optional<QString> reason = state.customerRedeemEligibilityError();
         report["loyalty"] = Json{{"pointsRedeemed", state.loyaltyPointsRedeemed},

@@ -5,6 +5,7 @@
 #include "shell/toast_service.h"
 #include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ QString actionStyle(bool primary, const AppTheme& theme)
 } // namespace
 
 AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
-    : ModalDialog(parent), m_state(&state), m_dark(state.isDarkMode), m_count(state.tablesPerRow)
+    : ModalDialog(parent), m_state(&state), m_dark(state.settings().isDarkMode), m_count(state.tablesPerRow)
 {
     setObjectName(QStringLiteral("autoArrangeDialog"));
     setAttribute(Qt::WA_StyledBackground);

@@ -9,6 +9,7 @@
 #include "shell/toast_service.h"
 #include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +127,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
         const QColor status = FloorPlanPanel::statusColor(m_table.status);
         const bool lit = isHighlighted(m_state, m_table);
         const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -279,7 +280,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(theme.divider, 1));
     p.setBrush(theme.card);
@@ -606,7 +607,7 @@ QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
 
 void FloorPlanPanel::rebuild()
 {
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     setStyleSheet(QStringLiteral("#floorPlanPanel { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
 
     const bool merging = m_state.isMergingTables;
@@ -701,13 +702,13 @@ void FloorPlanPanel::rebuildChips()
     for (const FloorModel& floor : m_state.floors)
         signature += QString::number(floor.id) + QLatin1Char(':') + floor.name + QLatin1Char(';');
     signature += QString::number(m_state.selectedFloor ? m_state.selectedFloor->id : -1);
-    signature += m_state.isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
+    signature += m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
     if (m_chipRow->property("signature").toString() == signature)
         return;
     m_chipRow->setProperty("signature", signature);
 
     clearLayout(m_chipLayout);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     for (const FloorModel& floor : m_state.floors) {
         const bool chosen = m_state.selectedFloor && m_state.selectedFloor->id == floor.id;
         auto* chip = new QPushButton(floor.name, m_chipRow);

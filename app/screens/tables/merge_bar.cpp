@@ -6,6 +6,7 @@
 #include "shell/toast_service.h"
 #include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ MergeBar::MergeBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(
 
 void MergeBar::refresh()
 {
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(QStringLiteral("#mergeBar { background: %1; border-top: 1px solid %2; }")
                       .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.divider)));

@@ -6,6 +6,7 @@
 #include "screens/tables/chosen_quantity_list.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
+#include "state/terminal_settings.h"
 #include "ui/app_style.h"
 
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
 {
     setObjectName(QStringLiteral("moveDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(SigninStyle::dialogCard("MoveDialog", theme));
     if (state.selectedFloor) {
@@ -235,7 +236,7 @@ const FloorModel* MoveDialog::shownFloor() const
 void MoveDialog::rebuildFloorChips()
 {
     clearRow(m_floorRow);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     for (const FloorModel& floor : m_state.floors) {
         auto* chip = new QPushButton(floor.name, m_floorBox);
         chip->setObjectName(QStringLiteral("moveFloor%1").arg(floor.id));
@@ -254,7 +255,7 @@ void MoveDialog::rebuildFloorChips()
 void MoveDialog::rebuildTableChips()
 {
     clearRow(m_tableRow);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const FloorModel* floor = shownFloor();
     const bool none = !floor || floor->tables.isEmpty();
     m_tableScroll->setVisible(!none);

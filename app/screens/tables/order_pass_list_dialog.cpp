@@ -2,12 +2,14 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/money_format.h"
 #include "screens/signin/signin_widgets.h"
 #include "shell/app_theme.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -155,7 +157,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
 {
     setObjectName(QStringLiteral("orderPassListDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(SigninStyle::dialogCard("OrderPassListDialog", theme));
 
@@ -339,7 +341,7 @@ void OrderPassListDialog::redraw()
         return;
     }
 
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
@@ -391,7 +393,7 @@ void OrderPassListDialog::redraw()
         passCode->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::rgba(theme.bodyMedium)));
         bottom->addWidget(passCode);
         bottom->addStretch();
-        auto* total = new QLabel(m_state.formatPrice(numberOf(order, "totalAmount", 0)), card);
+        auto* total = new QLabel(m_state.money().formatPrice(numberOf(order, "totalAmount", 0)), card);
         total->setObjectName(QStringLiteral("passTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppStyle::rgba(kRed)));

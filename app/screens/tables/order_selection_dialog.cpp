@@ -8,6 +8,7 @@
 #include "ui/app_style.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,7 +87,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 {
     setObjectName(QStringLiteral("orderSelectionDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(SigninStyle::dialogCard("OrderSelectionDialog", theme));
     setFixedWidth(448);
