@@ -44,46 +44,6 @@ QString formatMoney(double amount, int decimals, const QString& symbol, const QS
 
 double PosState::roundToBaseCurrency(double value) const { return roundMoney(value, decimalPlaces); }
 
-double PosState::subtotal() const
-{
-    double sum = 0;
-    for (const CartItem& line : items)
-        sum += line.total();
-    return sum;
-}
-
-double PosState::orderDiscountAmount() const
-{
-    const double amount =
-        discountType == QLatin1String("Percentage") ? subtotal() * (discountPercentage / 100) : fixedDiscountAmount;
-    return roundToBaseCurrency(amount);
-}
-
-double PosState::discountAmount() const
-{
-    return roundToBaseCurrency(orderDiscountAmount() + loyaltyDiscountAmount);
-}
-
-double PosState::taxAmount() const
-{
-    if (!enableTax)
-        return 0;
-    // Not clamped: a discount above the subtotal gives a negative tax.
-    const double base = subtotal() - discountAmount();
-    const double tax = taxType == QLatin1String("Inclusive") ? base - base / (taxPercentage / 100 + 1)
-                                                              : base * (taxPercentage / 100);
-    return roundToBaseCurrency(tax);
-}
-
-double PosState::total() const
-{
-    const bool inclusive = enableTax && taxType == QLatin1String("Inclusive");
-    const double value = inclusive ? subtotal() - discountAmount() : subtotal() - discountAmount() + taxAmount();
-    if (!(value > 0)) // NaN too
-        return 0;
-    return roundToBaseCurrency(value);
-}
-
 QString PosState::formatPrice(double amount) const
 {
     return formatMoney(amount, decimalPlaces, currencySymbol, currencyPosition, thousandSeparator, decimalSeparator);

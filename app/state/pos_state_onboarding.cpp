@@ -2,7 +2,9 @@
 
 #include "services/api_service.h"
 #include "shell/environment_config.h"
+#include "state/active_order.h"
 #include "state/preference_store.h"
+#include "state/shifts.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -80,7 +82,7 @@ QCoro::Task<void> PosState::resetClientCode()
         loggedInUserFullName.clear();
         cashierId = QStringLiteral("Brisvel_Cashier_1");
         roles.clear();
-        activeShift.reset();
+        shifts().activeShift.reset();
         m_preferences->open();
         m_preferences->apply({
             {QStringLiteral("client_code"), std::nullopt},
@@ -91,7 +93,7 @@ QCoro::Task<void> PosState::resetClientCode()
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
         });
-        clearCart();
+        order().clearCart();
         if (!self)
             co_return;
         notify();

@@ -5,6 +5,7 @@
 #include "printing/item_label.h"
 #include "printing/print_router.h"
 #include "printing/print_transport.h"
+#include "state/tables.h"
 
 // Printing lives in app/printing; these operations hand it what the store holds: the printer
 // locations, the label settings, the current layout records, the logo, the language and the
@@ -34,7 +35,7 @@ DocumentRenderContext renderContextOf(const PosState* state)
     context.receiptTemplate = state->receiptTemplate;
     context.kitchenTemplate = state->kitchenOrderTemplate;
     context.money = moneyOf(state);
-    context.webOrderBaseUrl = state->dineInWebOrderBaseUrl;
+    context.webOrderBaseUrl = state->tables().dineInWebOrderBaseUrl;
     return context;
 }
 

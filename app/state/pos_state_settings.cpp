@@ -5,9 +5,11 @@
 #include "services/api_service.h"
 #include "shell/environment_config.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
 #include "state/state_console.h"
+#include "state/tables.h"
 
 namespace {
 // Reads the settings one key at a time. A value stored with another kind than the key's makes
@@ -144,7 +146,7 @@ QCoro::Task<void> PosState::loadConfigSettings()
         defaultServiceType = branch.branchText(QStringLiteral("default_service_type"),
                                                businessType == QLatin1String("RESTURANT") ? QStringLiteral("Dine-in")
                                                                                          : QStringLiteral("Walk-in"));
-        serviceType = defaultServiceType;
+        order().serviceType = defaultServiceType;
 
         overrideStoreProfile = branch.branchFlag(QStringLiteral("override_store_profile"), false);
         enablePrintOrderPass = branch.branchFlag(QStringLiteral("enable_print_order_pass"), false);
@@ -178,14 +180,14 @@ QCoro::Task<void> PosState::loadConfigSettings()
         }
 
         // Waiting numbers: today's sequence in memory never goes back; otherwise the stored day.
-        const QString today = _getTodayDateStr();
+        const QString today = Tables::todayDateText();
         const std::optional<QString> storedDate = branch.branchTextOrNone(QStringLiteral("waiting_number_date"));
         const int storedSeq = branch.branchWhole(QStringLiteral("waiting_number_seq"), 0);
-        if (!waitingNumberDate.isEmpty() && waitingNumberDate == today) {
-            waitingNumberSeq = std::max(waitingNumberSeq, storedSeq);
+        if (!tables().waitingNumberDate.isEmpty() && tables().waitingNumberDate == today) {
+            tables().waitingNumberSeq = std::max(tables().waitingNumberSeq, storedSeq);
         } else {
-            waitingNumberDate = storedDate.value_or(QString());
-            waitingNumberSeq = storedSeq;
+            tables().waitingNumberDate = storedDate.value_or(QString());
+            tables().waitingNumberSeq = storedSeq;
         }
 
         if (const auto text = branch.branchTextOrNone(QStringLiteral("order_waiting_numbers_map"))) {
@@ -198,7 +200,7 @@ QCoro::Task<void> PosState::loadConfigSettings()
                     const auto id = JsonRead::parseWhole(QString::fromStdString(it.key()));
                     next.insert(id.value_or(0), JsonRead::textForm(it.value()));
                 }
-                orderWaitingNumbers = next;
+                tables().orderWaitingNumbers = next;
             } catch (const std::exception& error) {
                 stateConsole(QStringLiteral("Error loading order waiting numbers map: ") + QString::fromUtf8(error.what()));
             }
@@ -220,7 +222,7 @@ QCoro::Task<void> PosState::loadConfigSettings()
         customReceiptFooter = branch.branchText(QStringLiteral("custom_receipt_footer"), QString());
         khqrMerchantId = branch.branchText(QStringLiteral("khqr_merchant_id"), QString());
         khqrMerchantName = branch.branchText(QStringLiteral("khqr_merchant_name"), QString());
-        dineInWebOrderBaseUrl = branch.branchText(QStringLiteral("dineInWebOrderBaseUrl"),
+        tables().dineInWebOrderBaseUrl = branch.branchText(QStringLiteral("dineInWebOrderBaseUrl"),
                                                   InstallationSettings::text(QStringLiteral("dineInWebOrderBaseUrl")));
 
         abaMerchantId = branch.branchText(QStringLiteral("aba_merchant_id"), QString());

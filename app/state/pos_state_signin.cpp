@@ -1,7 +1,9 @@
 #include "state/pos_state.h"
 
 #include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/preference_store.h"
+#include "state/shifts.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -90,14 +92,14 @@ QCoro::Task<void> PosState::logoutUser()
         loggedInUserFullName.clear();
         cashierId = kPlaceholderCashier;
         roles.clear();
-        activeShift.reset();
+        shifts().activeShift.reset();
         m_preferences->apply({
             {QStringLiteral("is_logged_in"), PreferenceValue(false)},
             {QStringLiteral("cashier_id"), PreferenceValue(kPlaceholderCashier)},
             {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
         });
-        clearCart();
+        order().clearCart();
         if (!self)
             co_return;
         notify();

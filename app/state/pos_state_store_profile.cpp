@@ -5,6 +5,7 @@
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
 #include "state/state_console.h"
+#include "state/tables.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -212,7 +213,7 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
         flush();
         co_await updateStoreLogoImage(storeLogo);
 
-        text("dineInWebOrderBaseUrl", dineInWebOrderBaseUrl, "dineInWebOrderBaseUrl");
+        text("dineInWebOrderBaseUrl", tables().dineInWebOrderBaseUrl, "dineInWebOrderBaseUrl");
 
         text("abaMerchantId", abaMerchantId, "aba_merchant_id");
         if (auto v = textOf(r, "abaPublicKey")) {

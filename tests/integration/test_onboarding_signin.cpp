@@ -2,8 +2,10 @@
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/shifts.h"
 #include "state/sign_in_lockout.h"
 #include "task_wait.h"
 
@@ -173,7 +175,7 @@ private slots:
         QVERIFY(!state().isLoggedIn);
         QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
         QVERIFY(state().roles.isEmpty());
-        QVERIFY(!state().activeShift);
+        QVERIFY(!state().shifts().activeShift);
         QCOMPARE(state().clientCode, QStringLiteral("DEMO"));
         const PreferenceStore prefs = stored();
         QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
@@ -244,7 +246,7 @@ private slots:
         awaitTask(state().resetClientCode());
         QVERIFY(state().clientCode.isEmpty());
         QVERIFY(!state().isLoggedIn);
-        QVERIFY(state().items.isEmpty());
+        QVERIFY(state().order().items.isEmpty());
         const PreferenceStore prefs = stored();
         QVERIFY(!prefs.contains(QStringLiteral("client_code")));
         QVERIFY(!prefs.contains(QStringLiteral("api_base_url")));

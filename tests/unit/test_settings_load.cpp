@@ -1,9 +1,11 @@
 #include "models/currency_decimals.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
+#include "state/tables.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -68,7 +70,7 @@ private slots:
         QCOMPARE(ApiService::branchId, std::optional<QString>(QStringLiteral("7")));
         QCOMPARE(state->businessType, type);
         QCOMPARE(state->defaultServiceType, service);
-        QCOMPARE(state->serviceType, service);
+        QCOMPARE(state->order().serviceType, service);
         QCOMPARE(state->requireKitchenBeforeBillCheckout, kitchenFirst);
     }
 
@@ -136,12 +138,12 @@ private slots:
         prefs().setInt(QStringLiteral("waiting_number_seq_1"), storedSeq);
         prefs().setText(QStringLiteral("order_waiting_numbers_map_1"), QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
         PosState state(PosState::Options::quiet(m_dir->path()));
-        state.waitingNumberDate = memoryDate;
-        state.waitingNumberSeq = memorySeq;
+        state.tables().waitingNumberDate = memoryDate;
+        state.tables().waitingNumberSeq = memorySeq;
         awaitTask(state.loadConfigSettings());
-        QCOMPARE(state.waitingNumberDate, date);
-        QCOMPARE(state.waitingNumberSeq, seq);
-        QCOMPARE(state.orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
+        QCOMPARE(state.tables().waitingNumberDate, date);
+        QCOMPARE(state.tables().waitingNumberSeq, seq);
+        QCOMPARE(state.tables().orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
     }
 
     void activeProfile_data()

@@ -7,7 +7,9 @@
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "shell/ui/app_style.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -312,7 +314,7 @@ QCoro::Task<void> OrderPassListDialog::fetch(int generation)
     QPointer<OrderPassListDialog> self(this);
     QString failure;
     try {
-        co_await m_state.fetchActiveOrderPassOrders();
+        co_await m_state.tables().fetchActiveOrderPassOrders();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
     }
@@ -332,7 +334,7 @@ void OrderPassListDialog::redraw()
         m_body->setCurrentIndex(0);
         return;
     }
-    const QList<Json> orders = m_state.activeOrderPassOrders;
+    const QList<Json> orders = m_state.tables().activeOrderPassOrders;
     if (orders.isEmpty()) {
         m_grid->setCards({});
         m_body->setCurrentWidget(m_empty);
@@ -405,7 +407,7 @@ void OrderPassListDialog::redraw()
 
 void OrderPassListDialog::choose(const QString& passCode)
 {
-    m_state.loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
+    m_state.order().loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
     done(passCode);
     ToastService::success(::tr(QStringLiteral("loaded_pass_code")) + QStringLiteral(": ") + passCode);
 }

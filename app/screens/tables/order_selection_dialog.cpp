@@ -8,6 +8,7 @@
 #include "shell/ui/app_style.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,7 +166,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 
 void OrderSelectionDialog::choose(int orderId)
 {
-    m_state.selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
+    m_state.tables().selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
     done(orderId);
 }
 

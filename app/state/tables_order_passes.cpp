@@ -1,10 +1,12 @@
-#include "state/pos_state.h"
+#include "state/tables.h"
 
 #include "models/json_read.h"
 #include "printing/order_pass_ticket_layout.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "state/active_order.h"
 #include "state/order_json.h"
+#include "state/pos_state.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -16,17 +18,28 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kOrderPass = QStringLiteral("Order Pass");
+
+bool isActivePass(const Json& order)
+{
+    const auto type = order.find("serviceType");
+    const auto status = order.find("status");
+    if (type == order.end() || status == order.end() || !status->is_string())
+        return false;
+    const QString typeText = type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
+    const std::string s = status->get<std::string>();
+    return typeText.startsWith(kOrderPass) && (s == "Pending" || s == "Billing");
+}
 } // namespace
 
-QString PosState::orderPassLink(const QString& baseUrl, const QString& passCode)
+QString Tables::orderPassLink(const QString& baseUrl, const QString& passCode)
 {
     return OrderPassTicketLayout::orderPassLink(baseUrl, passCode);
 }
 
-Json PosState::newOrderPassDocument() const
+Json Tables::newOrderPassDocument() const
 {
     Json order = Json::object();
-    order["cashierId"] = cashierId.toStdString();
+    order["cashierId"] = m_state.cashierId.toStdString();
     order["paymentMethod"] = "ORDER PASS";
     order["serviceType"] = kOrderPass.toStdString();
     order["tableId"] = nullptr;
@@ -41,20 +54,21 @@ Json PosState::newOrderPassDocument() const
     return order;
 }
 
-Json PosState::orderPassTicketDocument(const QString& code) const
+Json Tables::orderPassTicketDocument(const QString& code) const
 {
     Json ticket = Json::object();
-    ticket["storeName"] = storeName.toStdString();
-    ticket["orderNumber"] = activeOrderId ? "#" + std::to_string(*activeOrderId) : std::string();
+    ticket["storeName"] = m_state.storeName.toStdString();
+    const std::optional<int> orderId = m_state.order().activeOrderId;
+    ticket["orderNumber"] = orderId ? "#" + std::to_string(*orderId) : std::string();
     ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = "ORDER PASS";
     ticket["serviceType"] = kOrderPass.toStdString();
     ticket["passCode"] = code.toStdString();
     ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
-    ticket["cashierId"] = cashierId.toStdString();
-    ticket["storeAddress"] = storeAddress.toStdString();
-    ticket["storePhone"] = storePhone.toStdString();
-    ticket["receiptFooter"] = receiptFooter.toStdString();
+    ticket["cashierId"] = m_state.cashierId.toStdString();
+    ticket["storeAddress"] = m_state.storeAddress.toStdString();
+    ticket["storePhone"] = m_state.storePhone.toStdString();
+    ticket["receiptFooter"] = m_state.receiptFooter.toStdString();
     ticket["subTotal"] = 0;
     ticket["discountAmount"] = 0;
     ticket["taxAmount"] = 0;
@@ -63,17 +77,17 @@ Json PosState::orderPassTicketDocument(const QString& code) const
     return ticket;
 }
 
-QCoro::Task<void> PosState::printOrderPassTicket(QString code)
+QCoro::Task<void> Tables::printOrderPassTicket(QString code)
 {
     Json ticket = orderPassTicketDocument(code);
-    co_await routePrintJobs(ticket, true); // routing logs its own failures
+    co_await m_state.routePrintJobs(ticket, true); // routing logs its own failures
 }
 
 // A reply that is not an object raises in the client, so no stale pass code of an earlier pass
 // gets printed for an order that was never created.
-QCoro::Task<void> PosState::generateAndPrintNewOrderPass()
+QCoro::Task<void> Tables::generateAndPrintNewOrderPass()
 {
-    QPointer<PosState> self(this);
+    QPointer<Tables> self(this);
     try {
         const Json document = newOrderPassDocument();
         const Json created = co_await ApiService::createOrder(document);
@@ -81,11 +95,11 @@ QCoro::Task<void> PosState::generateAndPrintNewOrderPass()
             co_return;
         const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
         const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
-        activeOrderId = id;
-        passCode = code;
-        serviceType = kOrderPass;
+        m_state.order().activeOrderId = id;
+        m_state.order().passCode = code;
+        m_state.order().serviceType = kOrderPass;
         selectedTable.reset();
-        clearCart(); // the new id is set first, so the waiting number stays; notifies
+        m_state.order().clearCart(); // the new id is set first, so the waiting number stays; notifies
         if (code) {
             co_await printOrderPassTicket(*code);
             if (!self)
@@ -96,5 +110,26 @@ QCoro::Task<void> PosState::generateAndPrintNewOrderPass()
         if (!self)
             co_return;
         stateConsole(QStringLiteral("Error generating/printing order pass: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<void> Tables::fetchActiveOrderPassOrders()
+{
+    QPointer<Tables> self(this);
+    try {
+        const QList<Json> orders = co_await ApiService::fetchOrders();
+        if (!self)
+            co_return;
+        QList<Json> passes;
+        for (const Json& order : orders) {
+            if (isActivePass(order))
+                passes.append(order);
+        }
+        activeOrderPassOrders = passes;
+        notify();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error fetching active order pass orders: ") + QString::fromUtf8(error.what()));
     }
 }
