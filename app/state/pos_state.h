@@ -6,17 +6,13 @@
 #include "printing/receipt_template_config.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <coroutine>
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
