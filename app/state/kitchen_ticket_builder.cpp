@@ -3,6 +3,7 @@
 #include "printing/printer_location_config.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/active_order.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -122,22 +123,22 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
                                         const QDateTime& now)
 {
     Json ticket;
-    ticket["orderNumber"] = state.activeOrderId ? "#" + std::to_string(*state.activeOrderId) : std::string("DRAFT");
+    ticket["orderNumber"] = state.order().activeOrderId ? "#" + std::to_string(*state.order().activeOrderId) : std::string("DRAFT");
     ticket["waitingNumber"] = textOrNull(waitingNumber);
     ticket["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     ticket["orderDate"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = "";
-    ticket["serviceType"] = state.serviceTypeLabel().toStdString();
+    ticket["serviceType"] = state.order().serviceTypeLabel().toStdString();
     ticket["cashierId"] = state.session().cashierId.toStdString();
     ticket["storeName"] = state.profile().active.storeName.toStdString();
     ticket["storeAddress"] = state.profile().active.storeAddress.toStdString();
     ticket["storePhone"] = state.profile().active.storePhone.toStdString();
     ticket["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
-    ticket["subTotal"] = state.subtotal();
+    ticket["subTotal"] = state.order().subtotal();
     ticket["discountAmount"] = 0;
-    ticket["discountType"] = state.discountType.toStdString();
-    ticket["discountValue"] = state.discountType == QLatin1String("Percentage") ? state.discountPercentage
-                                                                                 : state.fixedDiscountAmount;
+    ticket["discountType"] = state.order().discountType.toStdString();
+    ticket["discountValue"] = state.order().discountType == QLatin1String("Percentage") ? state.order().discountPercentage
+                                                                                 : state.order().fixedDiscountAmount;
     ticket["taxAmount"] = 0;
     ticket["totalAmount"] = 0;
     ticket["receiptItems"] = Json::array();

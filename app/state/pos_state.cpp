@@ -3,9 +3,19 @@
 #include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/devices.h"
+#include "state/membership.h"
+#include "state/notification_center.h"
 #include "state/preference_store.h"
 #include "state/session.h"
+#include "state/shifts.h"
+#include "state/state_console.h"
 #include "state/store_profile.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 #include <QStandardPaths>
@@ -34,16 +44,36 @@ PosState::PosState(const Options& options, QObject* parent)
       m_api(std::make_unique<ApiService>()),
       m_settings(std::make_unique<TerminalSettings>(*m_preferences, *m_api)),
       m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)),
-      m_session(std::make_unique<Session>(*this))
+      m_session(std::make_unique<Session>(*this)),
+      m_order(new ActiveOrder(*this)),
+      m_catalogue(new Catalogue(*this)),
+      m_tables(new Tables(*this)),
+      m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
+      m_notifications(new NotificationCenter(*m_api, this)),
+      m_checkout(new Checkout(this)),
+      m_shifts(new Shifts(this)),
+      m_membership(new Membership(this)),
+      m_devices(new Devices(this))
 {
-    connect(m_settings.get(), &TerminalSettings::changed, this, &PosState::changed);
-    connect(m_profile.get(), &StoreProfile::changed, this, &PosState::changed);
-    connect(m_session.get(), &Session::changed, this, &PosState::changed);
-    dineInWebOrderBaseUrl = m_settings->defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
+    const auto forward = [this](auto* part) {
+        connect(part, &std::remove_pointer_t<decltype(part)>::changed, this, &PosState::changed);
+    };
+    forward(m_settings.get());
+    forward(m_profile.get());
+    forward(m_session.get());
+    forward(m_order);
+    forward(m_catalogue);
+    forward(m_tables);
+    forward(m_tableLayouts);
+    forward(m_notifications);
+    forward(m_checkout);
+    forward(m_shifts);
+    forward(m_membership);
+    forward(m_devices);
     if (options.startLoading)
         loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)
-        startNotificationPolling();
+        m_notifications->startNotificationPolling();
 }
 
 PosState::~PosState() = default;

@@ -6,7 +6,10 @@
 #include "state/preference_store.h"
 #include "state/session.h"
 #include "state/state_console.h"
+#include "state/active_order.h"
+#include "state/session.h"
 #include "state/store_profile.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 using Pref = TerminalSettings::Pref;
@@ -24,17 +27,17 @@ QCoro::Task<void> PosState::loadConfigSettings()
         // The binding first: every branch read after it uses the branch it names.
         m_session->loadBinding();
         m_settings->load();
-        serviceType = m_settings->defaultServiceType;
+        order().serviceType = m_settings->defaultServiceType;
 
         // Waiting numbers: today's sequence in memory never goes back; otherwise the stored day.
-        const QString today = _getTodayDateStr();
+        const QString today = Tables::todayDateText();
         const std::optional<QString> storedDate = m_settings->storedText(Pref::waitingNumberDate);
         const int storedSeq = m_settings->whole(Pref::waitingNumberSeq);
-        if (!waitingNumberDate.isEmpty() && waitingNumberDate == today) {
-            waitingNumberSeq = std::max(waitingNumberSeq, storedSeq);
+        if (!tables().waitingNumberDate.isEmpty() && tables().waitingNumberDate == today) {
+            tables().waitingNumberSeq = std::max(tables().waitingNumberSeq, storedSeq);
         } else {
-            waitingNumberDate = storedDate.value_or(QString());
-            waitingNumberSeq = storedSeq;
+            tables().waitingNumberDate = storedDate.value_or(QString());
+            tables().waitingNumberSeq = storedSeq;
         }
         if (const auto text = m_settings->storedText(Pref::orderWaitingNumbersMap)) {
             try {
@@ -46,13 +49,12 @@ QCoro::Task<void> PosState::loadConfigSettings()
                     const auto id = JsonRead::parseWhole(QString::fromStdString(it.key()));
                     next.insert(id.value_or(0), JsonRead::textForm(it.value()));
                 }
-                orderWaitingNumbers = next;
+                tables().orderWaitingNumbers = next;
             } catch (const std::exception& error) {
                 stateConsole(QStringLiteral("Error loading order waiting numbers map: ") + QString::fromUtf8(error.what()));
             }
         }
-        dineInWebOrderBaseUrl = m_settings->text(Pref::dineInWebOrderBaseUrl);
-        pointRedemptionRate = m_settings->real(Pref::pointRedemptionRate);
+        tables().dineInWebOrderBaseUrl = m_settings->text(Pref::dineInWebOrderBaseUrl);
 
         m_profile->load(*m_settings);
         m_session->loadEmployee();

@@ -5,6 +5,7 @@
 #include "state/secret_protector.h"
 #include "state/state_console.h"
 #include "state/store_profile.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 
@@ -143,7 +144,7 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
         flush();
         co_await profile.updateStoreLogoImage(profile.storeLogo);
 
-        text("dineInWebOrderBaseUrl", dineInWebOrderBaseUrl, Pref::dineInWebOrderBaseUrl);
+        text("dineInWebOrderBaseUrl", tables().dineInWebOrderBaseUrl, Pref::dineInWebOrderBaseUrl);
 
         text("abaMerchantId", settings.abaMerchantId, Pref::abaMerchantId);
         if (auto v = textOf(r, "abaPublicKey")) {
@@ -232,7 +233,7 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
             settings.loyaltyPointsEarned = int(std::trunc(*v));
             changes.append({Pref::loyaltyPointsEarned, qint64(settings.loyaltyPointsEarned)});
         }
-        number("pointRedemptionRate", pointRedemptionRate, Pref::pointRedemptionRate);
+        number("pointRedemptionRate", settings.pointRedemptionRate, Pref::pointRedemptionRate);
     } catch (...) {
         flush();
         throw;

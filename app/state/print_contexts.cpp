@@ -3,6 +3,7 @@
 #include "models/money_format.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 namespace PrintContexts {
@@ -15,7 +16,7 @@ DocumentRenderContext render(const PosState& state)
     context.receiptTemplate = state.settings().receiptTemplate;
     context.kitchenTemplate = state.settings().kitchenOrderTemplate;
     context.money = state.money();
-    context.webOrderBaseUrl = state.dineInWebOrderBaseUrl;
+    context.webOrderBaseUrl = state.tables().dineInWebOrderBaseUrl;
     return context;
 }
 

@@ -4,7 +4,9 @@
 
 #include "services/api_service.h"
 #include "shell/environment_config.h"
+#include "state/active_order.h"
 #include "state/preference_store.h"
+#include "state/shifts.h"
 #include "state/state_console.h"
 #include "state/terminal_settings.h"
 
@@ -139,14 +141,14 @@ QCoro::Task<void> Session::logoutUser()
     try {
         m_state.preferences().open();
         forgetEmployee();
-        m_state.activeShift.reset();
+        m_state.shifts().activeShift.reset();
         m_state.settings().apply({
             {Pref::isLoggedIn, PreferenceValue(false)},
             {Pref::cashierId, PreferenceValue(cashierId)},
             {Pref::loggedInUserFullName, PreferenceValue(QString())},
             {Pref::currentUserRoles, PreferenceValue(QStringList())},
         });
-        m_state.clearCart();
+        m_state.order().clearCart();
         if (!self)
             co_return;
         emit changed();

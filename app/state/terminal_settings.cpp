@@ -72,7 +72,7 @@ const QList<Row>& table()
         {Pref::enableLoyaltyPoints, "enable_loyalty_points", Scope::branch, true, &TS::enableLoyaltyPoints},
         {Pref::loyaltySpendThreshold, "loyalty_spend_threshold", Scope::branch, 100.0, &TS::loyaltySpendThreshold},
         {Pref::loyaltyPointsEarned, "loyalty_points_earned", Scope::branch, whole(1), &TS::loyaltyPointsEarned},
-        {Pref::pointRedemptionRate, "point_redemption_rate", Scope::branch, 0.01},
+        {Pref::pointRedemptionRate, "point_redemption_rate", Scope::branch, 0.01, &TS::pointRedemptionRate},
 
         {Pref::overrideStoreProfile, "override_store_profile", Scope::branch, false},
         {Pref::webadminStoreName, "webadmin_store_name", Scope::branch, kStoreName},

@@ -135,6 +135,7 @@ public:
     bool enableLoyaltyPoints = false;
     double loyaltySpendThreshold = 0;
     int loyaltyPointsEarned = 0;
+    double pointRedemptionRate = 0.01; // what one redeemed point is worth
 
     QString khqrMerchantId;   // the installation's "khqrMerchantId" until the first load
     QString khqrMerchantName; // the installation's "khqrMerchantName" until the first load

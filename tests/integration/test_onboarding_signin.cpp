@@ -2,9 +2,11 @@
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/session.h"
+#include "state/shifts.h"
 #include "state/sign_in_lockout.h"
 #include "task_wait.h"
 
@@ -173,7 +175,7 @@ private slots:
         QVERIFY(!state().session().isLoggedIn);
         QCOMPARE(state().session().cashierId, QStringLiteral("Brisvel_Cashier_1"));
         QVERIFY(state().session().roles.isEmpty());
-        QVERIFY(!state().activeShift);
+        QVERIFY(!state().shifts().activeShift);
         QCOMPARE(state().session().clientCode, QStringLiteral("DEMO"));
         const PreferenceStore prefs = stored();
         QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
@@ -244,7 +246,7 @@ private slots:
         awaitTask(state().session().resetClientCode());
         QVERIFY(state().session().clientCode.isEmpty());
         QVERIFY(!state().session().isLoggedIn);
-        QVERIFY(state().items.isEmpty());
+        QVERIFY(state().order().items.isEmpty());
         const PreferenceStore prefs = stored();
         QVERIFY(!prefs.contains(QStringLiteral("client_code")));
         QVERIFY(!prefs.contains(QStringLiteral("api_base_url")));

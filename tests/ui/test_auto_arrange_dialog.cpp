@@ -3,6 +3,8 @@
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 #include <QLabel>
@@ -64,16 +66,16 @@ class TestAutoArrangeDialog : public QObject {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        m_state->tablesPerRow = tablesPerRow;
-        m_state->floors = {floorOf(1, 5)};
+        m_state->tableLayouts().tablesPerRow = tablesPerRow;
+        m_state->tables().floors = {floorOf(1, 5)};
         for (int id = 1; id <= 5; ++id) {
             TableLayoutInfo layout;
             layout.tableId = id;
             layout.x = 10.0 * id;
             layout.y = 40;
-            m_state->tableLayouts.insert(id, layout);
+            m_state->tableLayouts().tableLayouts.insert(id, layout);
         }
-        m_state->tableArrangementMode = QStringLiteral("Dragged");
+        m_state->tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
         m_stack = std::make_unique<LayerStack>();
         m_stack->setPage(new QWidget);
         m_stack->resize(900, 620);
@@ -150,8 +152,8 @@ private slots:
         QCOMPARE(markedChoice(*dialog), marked);
         QCOMPARE(button(*dialog, QStringLiteral("countMinus"))->isEnabled(), minusEnabled);
         // Nothing is applied while the dialog is open.
-        QCOMPARE(m_state->tablesPerRow, start);
-        QCOMPARE(m_state->tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(m_state->tableLayouts().tablesPerRow, start);
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
     }
 
     void applyArrangesAndTells_data()
@@ -181,10 +183,10 @@ private slots:
         QTest::mouseClick(button(*dialog, QStringLiteral("arrangeApply")), Qt::LeftButton);
 
         QTRY_COMPARE(m_stack->modalCount(), 0);
-        QCOMPARE(m_state->tableArrangementMode, QStringLiteral("Auto"));
-        QCOMPARE(m_state->tablesPerRow, count);
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Auto"));
+        QCOMPARE(m_state->tableLayouts().tablesPerRow, count);
         QList<double> arranged;
-        for (const TableLayoutInfo& layout : m_state->tableLayouts)
+        for (const TableLayoutInfo& layout : m_state->tableLayouts().tableLayouts)
             arranged << layout.x;
         QCOMPARE(arranged, xs);
         PreferenceStore& prefs = m_state->preferences();
@@ -201,7 +203,7 @@ private slots:
     void cancelLeavesEverything()
     {
         makeScene(4);
-        const QMap<int, TableLayoutInfo> before = m_state->tableLayouts;
+        const QMap<int, TableLayoutInfo> before = m_state->tableLayouts().tableLayouts;
         AutoArrangeDialog* dialog = openDialog();
         QVERIFY(dialog);
         QTest::mouseClick(button(*dialog, QStringLiteral("countPlus")), Qt::LeftButton);
@@ -209,9 +211,9 @@ private slots:
         QTest::mouseClick(button(*dialog, QStringLiteral("arrangeCancel")), Qt::LeftButton);
 
         QTRY_COMPARE(m_stack->modalCount(), 0);
-        QCOMPARE(m_state->tablesPerRow, 4);
-        QCOMPARE(m_state->tableArrangementMode, QStringLiteral("Dragged"));
-        QCOMPARE(m_state->tableLayouts, before);
+        QCOMPARE(m_state->tableLayouts().tablesPerRow, 4);
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(m_state->tableLayouts().tableLayouts, before);
         QVERIFY(m_state->preferences().keys().isEmpty());
         QVERIFY(ToastService::instance()->activeToasts().isEmpty());
     }

@@ -1,8 +1,11 @@
 #include "screens/sale/pos_screen.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,11 +37,11 @@ void fillFloors(PosState& state)
     FloorModel roof;
     roof.id = 2;
     roof.name = QStringLiteral("Rooftop");
-    state.floors = {ground, roof};
-    state.selectedFloor = ground;
-    state.tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
-    state.tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
-    state.tableOrders[4] = {Json{{"id", 53}, {"status", "Pending"}}, Json{{"id", 54}, {"status", "Editing"}}};
+    state.tables().floors = {ground, roof};
+    state.tables().selectedFloor = ground;
+    state.tables().tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
+    state.tables().tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
+    state.tables().tableOrders[4] = {Json{{"id", 53}, {"status", "Pending"}}, Json{{"id", 54}, {"status", "Editing"}}};
     const double places[][2] = {{0, 0}, {50, 0}, {100, 0}, {0, 100}};
     for (int i = 0; i < 4; ++i) {
         TableLayoutInfo layout;
@@ -46,9 +49,9 @@ void fillFloors(PosState& state)
         layout.x = places[i][0];
         layout.y = places[i][1];
         layout.shape = i == 1 ? QStringLiteral("Circle") : i == 3 ? QStringLiteral("Rectangle") : QStringLiteral("Square");
-        state.tableLayouts[i + 1] = layout;
+        state.tableLayouts().tableLayouts[i + 1] = layout;
     }
-    state.tableArrangementMode = QStringLiteral("Dragged");
+    state.tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
 }
 
 struct Screen {
@@ -123,13 +126,13 @@ private slots:
     void shownInDineInWithoutTableOrWhileChanging()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = QStringLiteral("Dine-in");
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.selectedTable = table(1, QStringLiteral("T1"), {});
+        state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
         QVERIFY(!FloorPlanPanel::isShownFor(state));
-        state.isChangingTable = true;
+        state.tables().isChangingTable = true;
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = QStringLiteral("Takeaway");
         QVERIFY(!FloorPlanPanel::isShownFor(state));
     }
 
@@ -171,29 +174,29 @@ private slots:
         tap(4);
         QCOMPARE(screen.stack.modalCount(), 1); // two open orders: the choice
         screen.save(QStringLiteral("floor-plan-choose-order"));
-        QVERIFY(!screen.state.selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable);
 
         screen.stack.topModal()->done();
         QTRY_COMPARE(screen.stack.modalCount(), 0);
         tap(3);
-        QCOMPARE(screen.state.selectedTable->id, 3);
-        QVERIFY(screen.state.isLoadingOrder);
+        QCOMPARE(screen.state.tables().selectedTable->id, 3);
+        QVERIFY(screen.state.order().isLoadingOrder);
     }
 
     void tapsInMergeMode()
     {
         Screen screen(QSize(1200, 800));
-        screen.state.isMergingTables = true;
+        screen.state.tables().isMergingTables = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")), screen.panel);
-        QVERIFY(screen.state.mergeSourceTables.isEmpty()); // a free table cannot be merged
+        QVERIFY(screen.state.tables().mergeSourceTables.isEmpty()); // a free table cannot be merged
         FloorPlanPanel::applyTapRule(screen.state, table(2, QStringLiteral("T2"), QStringLiteral("occupied")), screen.panel);
-        QCOMPARE(screen.state.mergeSourceTables.size(), 1);
+        QCOMPARE(screen.state.tables().mergeSourceTables.size(), 1);
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-merge"));
-        screen.state.isSelectingMergeTarget = true;
+        screen.state.tables().isSelectingMergeTarget = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")), screen.panel);
-        QCOMPARE(screen.state.mergeTargetTable->id, 1);
-        QVERIFY(!screen.state.selectedTable);
+        QCOMPARE(screen.state.tables().mergeTargetTable->id, 1);
+        QVERIFY(!screen.state.tables().selectedTable);
     }
 
     void mergeWaitsForTheKitchen()
@@ -202,39 +205,39 @@ private slots:
         CartItem unsent;
         unsent.product.id = 1;
         unsent.quantity = 1;
-        screen.state.items = {unsent};
+        screen.state.order().items = {unsent};
         auto* merge = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanMerge"));
         merge->click();
-        QVERIFY(!screen.state.isMergingTables);
-        screen.state.items.clear();
+        QVERIFY(!screen.state.tables().isMergingTables);
+        screen.state.order().items.clear();
         merge->click();
-        QVERIFY(screen.state.isMergingTables);
+        QVERIFY(screen.state.tables().isMergingTables);
         merge->click();
-        QVERIFY(!screen.state.isMergingTables);
+        QVERIFY(!screen.state.tables().isMergingTables);
     }
 
     void listTapsWorkWhileEditing()
     {
         Screen screen(QSize(560, 800));
-        screen.state.isEditingTableLayout = true;
+        screen.state.tableLayouts().isEditingTableLayout = true;
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-list"));
         QWidget* card = screen.panel->findChild<QWidget*>(QStringLiteral("tableCard1"));
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(screen.state.selectedTable->id, 1);
+        QCOMPARE(screen.state.tables().selectedTable->id, 1);
     }
 
     void coversForLoadingAndFailure()
     {
         Screen screen(QSize(1000, 700));
         auto* retry = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"));
-        screen.state.isLoadingTables = true;
+        screen.state.tables().isLoadingTables = true;
         screen.state.notify();
         QVERIFY(!retry->isVisible());
         screen.save(QStringLiteral("floor-plan-loading"));
-        screen.state.isLoadingTables = false;
-        screen.state.tablesError = QStringLiteral("Failed to load floors");
+        screen.state.tables().isLoadingTables = false;
+        screen.state.tables().tablesError = QStringLiteral("Failed to load floors");
         screen.state.notify();
         QVERIFY(retry->isVisible());
         QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(),
@@ -245,13 +248,13 @@ private slots:
     void theSaleScreenRefreshesOnlyWhileThePlanShows()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = QStringLiteral("Dine-in");
         PosScreen sale(state);
         QVERIFY(sale.isTableRefreshRunning());
-        state.selectedTable = table(1, QStringLiteral("T1"), {});
+        state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
         state.notify();
         QVERIFY(!sale.isTableRefreshRunning());
-        state.isChangingTable = true;
+        state.tables().isChangingTable = true;
         state.notify();
         QVERIFY(sale.isTableRefreshRunning());
     }

@@ -3,6 +3,7 @@
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "test_support.h"
@@ -112,7 +113,7 @@ private slots:
         m_clock = std::make_unique<FixedClock>(kNow);
         m_state = std::make_unique<PosState>(PosState::Options::scratch());
         m_backoffice.aim(m_state->api());
-        m_state->serviceType = QStringLiteral("Order Pass");
+        m_state->order().serviceType = QStringLiteral("Order Pass");
     }
 
     void cleanup()
@@ -203,7 +204,7 @@ private slots:
         QTest::mouseClick(cards(dialog)[1], Qt::LeftButton); // the card without a pass code
 
         QTRY_VERIFY(!watch);
-        QTRY_VERIFY(!m_state->isLoadingOrder);
+        QTRY_VERIFY(!m_state->order().isLoadingOrder);
         bool asked = false;
         for (const Json& entry : m_backoffice.journal())
             asked = asked || entry["path"] == "/api/orders/by-passcode/N%2FA";

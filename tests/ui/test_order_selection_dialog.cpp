@@ -1,5 +1,7 @@
 #include "screens/tables/order_selection_dialog.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -74,8 +76,8 @@ private slots:
         QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard1031"));
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(state.selectedTable->id, 4);
-        QVERIFY(state.isLoadingOrder); // the load of order 1031 has started
+        QCOMPARE(state.tables().selectedTable->id, 4);
+        QVERIFY(state.order().isLoadingOrder); // the load of order 1031 has started
         QTRY_COMPARE(stack.modalCount(), 0);
     }
 
@@ -92,8 +94,8 @@ private slots:
         QVERIFY(close);
         close->click();
         QTRY_COMPARE(stack.modalCount(), 0);
-        QVERIFY(!state.selectedTable);
-        QVERIFY(!state.isLoadingOrder);
+        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.order().isLoadingOrder);
     }
 };
 

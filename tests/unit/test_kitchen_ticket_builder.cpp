@@ -1,4 +1,5 @@
 #include "models/money_format.h"
+#include "state/active_order.h"
 #include "state/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
@@ -228,14 +229,14 @@ private slots:
         QFETCH(QString, orderNumber);
         QFETCH(double, discountValue);
         PosState state;
-        state.activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
-        state.discountType = discountType;
-        state.discountPercentage = 10;
-        state.fixedDiscountAmount = 2.5;
-        state.serviceType = QStringLiteral("Takeaway");
+        state.order().activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
+        state.order().discountType = discountType;
+        state.order().discountPercentage = 10;
+        state.order().fixedDiscountAmount = 2.5;
+        state.order().serviceType = QStringLiteral("Takeaway");
         state.profile().active.storeName = QStringLiteral("Mekong Café");
         state.settings().orderTicketPrintTitle = false;
-        state.items = {line(1, QStringLiteral("Burger"), 3, 0)};
+        state.order().items = {line(1, QStringLiteral("Burger"), 3, 0)};
         const QDateTime now(QDate(2026, 1, 5), QTime(2, 30, 0, 40), Qt::UTC);
 
         const Json common = KitchenTicketBuilder::commonTicket(state, QStringLiteral("007"), now);

@@ -1,5 +1,6 @@
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -152,24 +153,24 @@ private slots:
             item.discountValue = l.discountValue;
             if (l.modifierPrice != 0)
                 item.selectedModifiers.append({0, QStringLiteral("Extra"), l.modifierPrice});
-            m_state->items.append(item);
+            m_state->order().items.append(item);
         }
-        m_state->discountType = orderDiscountType;
+        m_state->order().discountType = orderDiscountType;
         if (orderDiscountType == QLatin1String("Percentage"))
-            m_state->discountPercentage = orderDiscountValue;
+            m_state->order().discountPercentage = orderDiscountValue;
         else
-            m_state->fixedDiscountAmount = orderDiscountValue;
-        m_state->loyaltyDiscountAmount = loyalty;
+            m_state->order().fixedDiscountAmount = orderDiscountValue;
+        m_state->order().loyaltyDiscountAmount = loyalty;
         m_state->settings().enableTax = tax != QLatin1String("off");
         m_state->settings().taxType = tax;
         m_state->settings().taxPercentage = 10;
 
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        QTEST(m_state->subtotal(), "subtotal");
-        QTEST(m_state->orderDiscountAmount(), "orderDiscount");
-        QTEST(m_state->discountAmount(), "discount");
-        QTEST(m_state->taxAmount(), "taxAmount");
-        QTEST(m_state->total(), "total");
+        QTEST(m_state->order().subtotal(), "subtotal");
+        QTEST(m_state->order().orderDiscountAmount(), "orderDiscount");
+        QTEST(m_state->order().discountAmount(), "discount");
+        QTEST(m_state->order().taxAmount(), "taxAmount");
+        QTEST(m_state->order().total(), "total");
         QCOMPARE(spy.count(), 0); // reading amounts changes nothing
     }
 
@@ -178,10 +179,10 @@ private slots:
         CartItem line;
         line.product.price = 10;
         line.quantity = 1;
-        m_state->items.append(line);
+        m_state->order().items.append(line);
         m_state->settings().taxType = QStringLiteral("inclusive"); // not "Inclusive": the tax is added
-        QCOMPARE(m_state->taxAmount(), 1.0);
-        QCOMPARE(m_state->total(), 11.0);
+        QCOMPARE(m_state->order().taxAmount(), 1.0);
+        QCOMPARE(m_state->order().total(), 11.0);
     }
 
     void texts_data()

@@ -1,10 +1,12 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
 #include "state/session.h"
 #include "state/store_profile.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
@@ -69,7 +71,7 @@ private slots:
         QCOMPARE(state->api().branchId(), std::optional<QString>(QStringLiteral("7")));
         QCOMPARE(state->settings().businessType, type);
         QCOMPARE(state->settings().defaultServiceType, service);
-        QCOMPARE(state->serviceType, service);
+        QCOMPARE(state->order().serviceType, service);
         QCOMPARE(state->settings().requireKitchenBeforeBillCheckout, kitchenFirst);
     }
 
@@ -137,12 +139,12 @@ private slots:
         prefs().setInt(QStringLiteral("waiting_number_seq_1"), storedSeq);
         prefs().setText(QStringLiteral("order_waiting_numbers_map_1"), QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
         PosState state(PosState::Options::quiet(m_dir->path()));
-        state.waitingNumberDate = memoryDate;
-        state.waitingNumberSeq = memorySeq;
+        state.tables().waitingNumberDate = memoryDate;
+        state.tables().waitingNumberSeq = memorySeq;
         awaitTask(state.loadConfigSettings());
-        QCOMPARE(state.waitingNumberDate, date);
-        QCOMPARE(state.waitingNumberSeq, seq);
-        QCOMPARE(state.orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
+        QCOMPARE(state.tables().waitingNumberDate, date);
+        QCOMPARE(state.tables().waitingNumberSeq, seq);
+        QCOMPARE(state.tables().orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
     }
 
     void activeProfile_data()

@@ -1,6 +1,7 @@
 #include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "posctl_command.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -94,13 +95,13 @@ void loadCart(PosState& state, const Json& cart)
     readIf(cart, "enableTax", state.settings().enableTax);
     readIf(cart, "taxType", state.settings().taxType);
     readIf(cart, "taxPercentage", state.settings().taxPercentage);
-    readIf(cart, "discountType", state.discountType);
-    readIf(cart, "discountPercentage", state.discountPercentage);
-    readIf(cart, "fixedDiscountAmount", state.fixedDiscountAmount);
+    readIf(cart, "discountType", state.order().discountType);
+    readIf(cart, "discountPercentage", state.order().discountPercentage);
+    readIf(cart, "fixedDiscountAmount", state.order().fixedDiscountAmount);
     readIf(cart, "enableLoyaltyPoints", state.settings().enableLoyaltyPoints);
     readIf(cart, "loyaltySpendThreshold", state.settings().loyaltySpendThreshold);
     readIf(cart, "loyaltyPointsEarned", state.settings().loyaltyPointsEarned);
-    readIf(cart, "pointRedemptionRate", state.pointRedemptionRate);
+    readIf(cart, "pointRedemptionRate", state.settings().pointRedemptionRate);
 
     if (auto it = cart.find("items"); it != cart.end()) {
         for (const Json& entry : *it) {
@@ -118,14 +119,14 @@ void loadCart(PosState& state, const Json& cart)
                                                    QString::fromStdString(m.value("name", std::string())),
                                                    m.value("price", 0.0)});
             }
-            state.items.append(line);
+            state.order().items.append(line);
         }
     }
     if (auto it = cart.find("customer"); it != cart.end() && !it->is_null()) {
-        state.attachCustomer(CustomerModel::fromJson(*it));
-        readIf(cart, "discountType", state.discountType); // the document's discount wins over the group's
-        readIf(cart, "discountPercentage", state.discountPercentage);
-        state.applyRedeemedLoyaltyPoints(cart.value("redeemPoints", 0));
+        state.order().attachCustomer(CustomerModel::fromJson(*it));
+        readIf(cart, "discountType", state.order().discountType); // the document's discount wins over the group's
+        readIf(cart, "discountPercentage", state.order().discountPercentage);
+        state.order().applyRedeemedLoyaltyPoints(cart.value("redeemPoints", 0));
     }
 }
 
@@ -173,25 +174,25 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     Json lines = Json::array();
     const MoneyFormat money = state.money();
     const int decimals = money.decimals();
-    for (const CartItem& line : state.items)
+    for (const CartItem& line : state.order().items)
         lines.push_back(Json{{"name", line.product.name.toStdString()}, {"quantity", line.quantity},
                              {"discount", line.discountAmount(decimals)}, {"total", line.total(decimals)},
                              {"text", money.formatPrice(line.total(decimals)).toStdString()}});
     report["lines"] = lines;
-    report["subtotal"] = amountJson(state, state.subtotal());
-    report["orderDiscount"] = amountJson(state, state.orderDiscountAmount());
-    report["loyaltyDiscount"] = amountJson(state, state.loyaltyDiscountAmount);
-    report["discount"] = amountJson(state, state.discountAmount());
-    report["tax"] = amountJson(state, state.taxAmount());
-    report["total"] = amountJson(state, state.total());
-    report["totalUsd"] = state.money().formatPriceForCurrency(QStringLiteral("USD"), state.total()).toStdString();
-    report["totalKhr"] = state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.total()).toStdString();
-    if (state.selectedCustomer) {
-        const std::optional<QString> reason = state.customerRedeemEligibilityError();
-        report["loyalty"] = Json{{"pointsRedeemed", state.loyaltyPointsRedeemed},
-                                 {"maxRedeemable", state.maxRedeemablePoints()},
-                                 {"remaining", state.remainingLoyaltyPoints()},
-                                 {"estimatedEarned", state.estimatedPointsEarned()},
+    report["subtotal"] = amountJson(state, state.order().subtotal());
+    report["orderDiscount"] = amountJson(state, state.order().orderDiscountAmount());
+    report["loyaltyDiscount"] = amountJson(state, state.order().loyaltyDiscountAmount);
+    report["discount"] = amountJson(state, state.order().discountAmount());
+    report["tax"] = amountJson(state, state.order().taxAmount());
+    report["total"] = amountJson(state, state.order().total());
+    report["totalUsd"] = state.money().formatPriceForCurrency(QStringLiteral("USD"), state.order().total()).toStdString();
+    report["totalKhr"] = state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.order().total()).toStdString();
+    if (state.order().selectedCustomer) {
+        const std::optional<QString> reason = state.order().customerRedeemEligibilityError();
+        report["loyalty"] = Json{{"pointsRedeemed", state.order().loyaltyPointsRedeemed},
+                                 {"maxRedeemable", state.order().maxRedeemablePoints()},
+                                 {"remaining", state.order().remainingLoyaltyPoints()},
+                                 {"estimatedEarned", state.order().estimatedPointsEarned()},
                                  {"redeemRefusal", reason ? Json(reason->toStdString()) : Json()}};
     }
 

@@ -5,6 +5,7 @@
 #include "shell/toast_service.h"
 #include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
 #include "state/terminal_settings.h"
 
 #include <QGridLayout>
@@ -96,7 +97,7 @@ QString actionStyle(bool primary, const AppTheme& theme)
 } // namespace
 
 AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
-    : ModalDialog(parent), m_state(&state), m_dark(state.settings().isDarkMode), m_count(state.tablesPerRow)
+    : ModalDialog(parent), m_state(&state), m_dark(state.settings().isDarkMode), m_count(state.tableLayouts().tablesPerRow)
 {
     setObjectName(QStringLiteral("autoArrangeDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -256,6 +257,6 @@ void AutoArrangeDialog::apply()
     const QPointer<PosState> state = m_state;
     done(count);
     if (state)
-        state->setTableArrangementMode(QStringLiteral("Auto"), count); // not awaited: it notifies
+        state->tableLayouts().setTableArrangementMode(QStringLiteral("Auto"), count); // not awaited: it notifies
     ToastService::info(appliedNotice(count));
 }

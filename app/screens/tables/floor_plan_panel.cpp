@@ -7,9 +7,12 @@
 #include "screens/tables/order_selection_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "ui/app_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,8 +40,8 @@ QColor withAlpha(QColor c, double alpha)
 
 TableLayoutInfo layoutOf(const PosState& state, int tableId)
 {
-    const auto it = state.tableLayouts.constFind(tableId);
-    if (it != state.tableLayouts.constEnd())
+    const auto it = state.tableLayouts().tableLayouts.constFind(tableId);
+    if (it != state.tableLayouts().tableLayouts.constEnd())
         return *it;
     // Drawn here until the table has a layout of its own; not stored.
     TableLayoutInfo fallback;
@@ -50,20 +53,20 @@ TableLayoutInfo layoutOf(const PosState& state, int tableId)
 
 QList<TableModel> shownTables(const PosState& state)
 {
-    return state.selectedFloor ? state.selectedFloor->tables : QList<TableModel>{};
+    return state.tables().selectedFloor ? state.tables().selectedFloor->tables : QList<TableModel>{};
 }
 
-int openOrderCount(const PosState& state, int tableId) { return int(state.tableOrders.value(tableId).size()); }
+int openOrderCount(const PosState& state, int tableId) { return int(state.tables().tableOrders.value(tableId).size()); }
 
 bool isHighlighted(const PosState& state, const TableModel& table)
 {
-    if (state.isMergingTables) {
-        if (state.isSelectingMergeTarget)
-            return state.mergeTargetTable && state.mergeTargetTable->id == table.id;
-        return std::any_of(state.mergeSourceTables.begin(), state.mergeSourceTables.end(),
+    if (state.tables().isMergingTables) {
+        if (state.tables().isSelectingMergeTarget)
+            return state.tables().mergeTargetTable && state.tables().mergeTargetTable->id == table.id;
+        return std::any_of(state.tables().mergeSourceTables.begin(), state.tables().mergeSourceTables.end(),
                            [&](const TableModel& t) { return t.id == table.id; });
     }
-    return state.selectedTable && state.selectedTable->id == table.id;
+    return state.tables().selectedTable && state.tables().selectedTable->id == table.id;
 }
 
 // The chip or card that was tapped may be the one being replaced: it goes after its handler.
@@ -300,7 +303,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
 
     p.translate(origin);
     p.scale(m_zoom, m_zoom);
-    const bool editing = m_state.isEditingTableLayout;
+    const bool editing = m_state.tableLayouts().isEditingTableLayout;
     QFont nameFont = font();
     nameFont.setPixelSize(14);
     nameFont.setBold(true);
@@ -344,7 +347,7 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
     m_pressAt = m_lastAt = event->position();
     m_moved = false;
     m_pressedTable = tableAt(event->position());
-    m_dragging = m_pressedTable && m_state.isEditingTableLayout;
+    m_dragging = m_pressedTable && m_state.tableLayouts().isEditingTableLayout;
     if (m_dragging) {
         const QRectF room = area();
         m_dragStartTile = FloorTileGeometry::place(layoutOf(m_state, m_pressedTable->id), room.width(), room.height());
@@ -361,7 +364,7 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent* event)
         const QString shape = layoutOf(m_state, m_pressedTable->id).shape;
         const QPointF topLeft = m_dragStartTile.topLeft() + (at - m_pressAt) / m_zoom;
         const QPointF percent = FloorTileGeometry::percentOf(topLeft, shape, room.width(), room.height());
-        m_state.updateTablePosition(m_pressedTable->id, percent.x(), percent.y());
+        m_state.tableLayouts().updateTablePosition(m_pressedTable->id, percent.x(), percent.y());
         update();
     } else if (m_moved) {
         m_pan += at - m_lastAt;
@@ -374,8 +377,8 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent*)
 {
     if (m_dragging) {
         m_dragging = false;
-        m_state.saveTableLayoutsToPrefs(); // not awaited
-    } else if (!m_moved && m_pressedTable && !m_state.isEditingTableLayout) {
+        m_state.tableLayouts().saveTableLayoutsToPrefs(); // not awaited
+    } else if (!m_moved && m_pressedTable && !m_state.tableLayouts().isEditingTableLayout) {
         emit tableTapped(*m_pressedTable);
     }
     m_pressedTable.reset();
@@ -396,7 +399,7 @@ void FloorPlanCanvas::wheelEvent(QWheelEvent* event)
 
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
-    return state.serviceType == QLatin1String("Dine-in") && (!state.selectedTable || state.isChangingTable);
+    return state.order().serviceType == QLatin1String("Dine-in") && (!state.tables().selectedTable || state.tables().isChangingTable);
 }
 
 QColor FloorPlanPanel::statusColor(const QString& status)
@@ -411,19 +414,19 @@ QColor FloorPlanPanel::statusColor(const QString& status)
 
 void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWidget* anchor)
 {
-    if (state.isMergingTables) {
-        if (state.isSelectingMergeTarget) {
-            state.setMergeTarget(table);
+    if (state.tables().isMergingTables) {
+        if (state.tables().isSelectingMergeTarget) {
+            state.tables().setMergeTarget(table);
             return;
         }
         const QString s = table.status.toLower();
         if (s == QLatin1String("occupied") || s == QLatin1String("billing"))
-            state.toggleTableSelectionForMerge(table);
+            state.tables().toggleTableSelectionForMerge(table);
         else
             ToastService::warning(::tr(QStringLiteral("only_occupied_tables_merged")));
         return;
     }
-    const QList<PosState::Json> orders = state.tableOrders.value(table.id);
+    const QList<PosState::Json> orders = state.tables().tableOrders.value(table.id);
     if (orders.size() >= 2) {
         OrderSelectionDialog::show(anchor, state, table, orders);
     } else if (orders.size() == 1) {
@@ -431,9 +434,9 @@ void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWid
         std::optional<int> orderId;
         if (id != orders.first().end() && id->is_number())
             orderId = int(id->get<double>());
-        state.selectTable(table, orderId); // not awaited
+        state.tables().selectTable(table, orderId); // not awaited
     } else {
-        state.selectTable(table); // not awaited
+        state.tables().selectTable(table); // not awaited
     }
 }
 
@@ -473,7 +476,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_closeButton->setObjectName(QStringLiteral("floorPlanClose"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFixedWidth(44);
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.cancelChangeTable(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.tables().cancelChangeTable(); });
     header->addWidget(m_closeButton);
     outer->addWidget(m_header);
 
@@ -506,9 +509,9 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_editButton->setObjectName(QStringLiteral("floorPlanEditLayout"));
     m_editButton->setCursor(Qt::PointingHandCursor);
     connect(m_editButton, &QPushButton::clicked, this, [this] {
-        if (m_state.tableArrangementMode != QLatin1String("Dragged"))
-            m_state.setTableArrangementMode(QStringLiteral("Dragged")); // not awaited
-        m_state.toggleEditTableLayoutMode();
+        if (m_state.tableLayouts().tableArrangementMode != QLatin1String("Dragged"))
+            m_state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")); // not awaited
+        m_state.tableLayouts().toggleEditTableLayoutMode();
     });
     arrange->addWidget(m_editButton);
     chipsAndArrange->addWidget(m_arrangeRow);
@@ -567,7 +570,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_retryButton = new QPushButton(m_coverCard);
     m_retryButton->setObjectName(QStringLiteral("floorPlanRetry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
-    connect(m_retryButton, &QPushButton::clicked, this, [this] { m_state.refreshTables(); });
+    connect(m_retryButton, &QPushButton::clicked, this, [this] { m_state.tables().refreshTables(); });
     card->addWidget(m_retryButton);
 
     connect(&state, &PosState::changed, this, &FloorPlanPanel::rebuild);
@@ -590,18 +593,18 @@ void FloorPlanPanel::resizeEvent(QResizeEvent* event)
 
 void FloorPlanPanel::onMerge()
 {
-    if (!m_state.isMergingTables && m_state.hasKitchenChanges()) {
+    if (!m_state.tables().isMergingTables && m_state.order().hasKitchenChanges()) {
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_merge")));
         return;
     }
-    m_state.toggleMergingTablesMode();
+    m_state.tables().toggleMergingTablesMode();
 }
 
 QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
 {
     ToastService::info(::tr(QStringLiteral("refreshing_tables")));
     if (state)
-        co_await state->refreshTables();
+        co_await state->tables().refreshTables();
     ToastService::success(::tr(QStringLiteral("tables_refreshed")));
 }
 
@@ -610,7 +613,7 @@ void FloorPlanPanel::rebuild()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     setStyleSheet(QStringLiteral("#floorPlanPanel { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
 
-    const bool merging = m_state.isMergingTables;
+    const bool merging = m_state.tables().isMergingTables;
     const bool narrowPortrait = !showsTitle();
     m_title->setVisible(!narrowPortrait);
     QFont titleFont = m_title->font();
@@ -631,9 +634,9 @@ void FloorPlanPanel::rebuild()
                                    : QStringLiteral("\u29C9  ") + ::tr(QStringLiteral("merge_tables")));
     m_mergeButton->setStyleSheet(merging ? buttonStyle(withAlpha(kRed, 0.12), kRed, withAlpha(kRed, 0.4))
                                          : buttonStyle(withAlpha(kGreen, 0.12), kGreen, withAlpha(kGreen, 0.4)));
-    m_refreshSpinner->setVisible(m_state.isLoadingTables);
-    m_refreshButton->setVisible(!m_state.isLoadingTables);
-    m_refreshButton->setEnabled(!m_state.isLoadingTables);
+    m_refreshSpinner->setVisible(m_state.tables().isLoadingTables);
+    m_refreshButton->setVisible(!m_state.tables().isLoadingTables);
+    m_refreshButton->setEnabled(!m_state.tables().isLoadingTables);
     const QString plain = buttonStyle(theme.card, theme.bodyLarge, theme.divider);
     m_refreshButton->setStyleSheet(plain);
     m_closeButton->setStyleSheet(plain);
@@ -642,16 +645,16 @@ void FloorPlanPanel::rebuild()
 
     m_arrangeRow->setVisible(!narrowPortrait);
     QString autoText = ::tr(QStringLiteral("auto_arrange"));
-    if (m_state.tablesPerRow >= 1)
-        autoText += QStringLiteral(" (%1/%2)").arg(m_state.tablesPerRow).arg(::tr(QStringLiteral("row_short")));
+    if (m_state.tableLayouts().tablesPerRow >= 1)
+        autoText += QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    m_autoButton->setStyleSheet(m_state.tableArrangementMode == QLatin1String("Auto")
+    m_autoButton->setStyleSheet(m_state.tableLayouts().tableArrangementMode == QLatin1String("Auto")
                                     ? buttonStyle(kGreen, Qt::white, kGreen)
                                     : plain);
-    const bool editing = m_state.isEditingTableLayout;
+    const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
     m_editButton->setStyleSheet(editing ? buttonStyle(kAmber, Qt::white, kAmber)
-                                : m_state.tableArrangementMode == QLatin1String("Dragged")
+                                : m_state.tableLayouts().tableArrangementMode == QLatin1String("Dragged")
                                     ? buttonStyle(kGreen, Qt::white, kGreen)
                                     : plain);
 
@@ -664,8 +667,8 @@ void FloorPlanPanel::rebuild()
     }
 
     // Covers: loading first, else a failed visible refresh.
-    const bool loading = m_state.isLoadingTables;
-    const bool failed = !loading && m_state.tablesError.has_value();
+    const bool loading = m_state.tables().isLoadingTables;
+    const bool failed = !loading && m_state.tables().tablesError.has_value();
     m_cover->setVisible(loading || failed);
     static_cast<Cover*>(m_cover)->opacity = loading ? 0.65 : 0.85;
     m_coverCard->setStyleSheet(QStringLiteral("#floorPlanCoverCard { background: %1; border-radius: 18px; border: 1px solid %2; }"
@@ -682,7 +685,7 @@ void FloorPlanPanel::rebuild()
         m_retryButton->hide();
     } else if (failed) {
         m_coverTitle->setText(::tr(QStringLiteral("failed_to_load_tables")));
-        const QString error = m_state.tablesError->trimmed();
+        const QString error = m_state.tables().tablesError->trimmed();
         // At most two lines, cut with an ellipsis.
         const QFontMetrics metrics(m_coverText->font());
         const QString shown = metrics.elidedText(error, Qt::ElideRight, 330 * 2 - 20);
@@ -699,9 +702,9 @@ void FloorPlanPanel::rebuildChips()
 {
     // Rebuilt only when the floors or the chosen one changed: a drag notifies on every move.
     QString signature;
-    for (const FloorModel& floor : m_state.floors)
+    for (const FloorModel& floor : m_state.tables().floors)
         signature += QString::number(floor.id) + QLatin1Char(':') + floor.name + QLatin1Char(';');
-    signature += QString::number(m_state.selectedFloor ? m_state.selectedFloor->id : -1);
+    signature += QString::number(m_state.tables().selectedFloor ? m_state.tables().selectedFloor->id : -1);
     signature += m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
     if (m_chipRow->property("signature").toString() == signature)
         return;
@@ -709,8 +712,8 @@ void FloorPlanPanel::rebuildChips()
 
     clearLayout(m_chipLayout);
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    for (const FloorModel& floor : m_state.floors) {
-        const bool chosen = m_state.selectedFloor && m_state.selectedFloor->id == floor.id;
+    for (const FloorModel& floor : m_state.tables().floors) {
+        const bool chosen = m_state.tables().selectedFloor && m_state.tables().selectedFloor->id == floor.id;
         auto* chip = new QPushButton(floor.name, m_chipRow);
         chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
         chip->setCursor(Qt::PointingHandCursor);
@@ -720,7 +723,7 @@ void FloorPlanPanel::rebuildChips()
                                      AppStyle::rgba(chosen ? QColor(Qt::white) : theme.bodyLarge),
                                      AppStyle::rgba(chosen ? AppColors::brand() : theme.divider)));
         const FloorModel copy = floor;
-        connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.selectFloor(copy); });
+        connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.tables().selectFloor(copy); });
         m_chipLayout->addWidget(chip);
     }
     m_chipLayout->addStretch();

@@ -6,6 +6,7 @@
 #include "shell/toast_service.h"
 #include "ui/app_style.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 #include <QHBoxLayout>
@@ -57,15 +58,15 @@ void MergeBar::refresh()
     m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;")
                                .arg(AppStyle::rgba(SigninColors::titleText(dark))));
 
-    const bool target = m_state.isSelectingMergeTarget;
+    const bool target = m_state.tables().isSelectingMergeTarget;
     QString status;
     bool chosen = false;
     if (!target) {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_sources")));
-        chosen = !m_state.mergeSourceTables.isEmpty();
+        chosen = !m_state.tables().mergeSourceTables.isEmpty();
         if (chosen) {
             QStringList names;
-            for (const TableModel& table : m_state.mergeSourceTables)
+            for (const TableModel& table : m_state.tables().mergeSourceTables)
                 names << table.name;
             status = ::tr(QStringLiteral("sources_selected")) + QLatin1Char(' ') + names.join(QStringLiteral(", "));
         } else {
@@ -76,15 +77,15 @@ void MergeBar::refresh()
         m_mainButton->setEnabled(chosen);
     } else {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_target")));
-        chosen = m_state.mergeTargetTable.has_value();
+        chosen = m_state.tables().mergeTargetTable.has_value();
         status = chosen ? ::tr(QStringLiteral("consolidate_sources_into_target")) + QLatin1Char(' ')
-                              + m_state.mergeTargetTable->name
+                              + m_state.tables().mergeTargetTable->name
                         : ::tr(QStringLiteral("select_target_table_hint"));
         m_textButton->setText(SigninStyle::buttonLabel(::tr(QStringLiteral("back"))));
         m_mainButton->setText(SigninStyle::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
-        m_mainButton->setEnabled(chosen && !m_state.isMergeRunning);
+        m_mainButton->setEnabled(chosen && !m_state.tables().isMergeRunning);
     }
-    m_textButton->setEnabled(!m_state.isMergeRunning);
+    m_textButton->setEnabled(!m_state.tables().isMergeRunning);
     m_status->setText(status);
     m_status->setToolTip(status);
     const QColor statusInk = chosen ? SigninColors::accent(dark) : theme.bodyMedium;
@@ -98,21 +99,21 @@ void MergeBar::refresh()
                                     .arg(AppStyle::rgba(SigninColors::accent(dark)), AppStyle::rgba(theme.bodyMedium)));
     m_mainButton->setStyleSheet(SigninStyle::button(SigninStyle::Button::primary, theme, 44, 15));
 
-    setVisible(m_state.isMergingTables);
+    setVisible(m_state.tables().isMergingTables);
 }
 
 void MergeBar::onTextButton()
 {
-    if (m_state.isSelectingMergeTarget)
-        m_state.backToSelectingMergeSources();
+    if (m_state.tables().isSelectingMergeTarget)
+        m_state.tables().backToSelectingMergeSources();
     else
-        m_state.cancelMergingTables();
+        m_state.tables().cancelMergingTables();
 }
 
 void MergeBar::onMainButton()
 {
-    if (!m_state.isSelectingMergeTarget) {
-        m_state.startSelectingMergeTarget();
+    if (!m_state.tables().isSelectingMergeTarget) {
+        m_state.tables().startSelectingMergeTarget();
         return;
     }
     runMerge(&m_state);
@@ -126,7 +127,7 @@ QCoro::Task<void> MergeBar::runMerge(QPointer<PosState> state)
     QString failure;
     bool failed = false;
     try {
-        co_await state->mergeSelectedTablesAndCheckout();
+        co_await state->tables().mergeSelectedTablesAndCheckout();
     } catch (const std::exception& error) {
         failed = true;
         failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));

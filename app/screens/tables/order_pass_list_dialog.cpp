@@ -7,9 +7,11 @@
 #include "shell/app_theme.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "ui/app_style.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -314,7 +316,7 @@ QCoro::Task<void> OrderPassListDialog::fetch(int generation)
     QPointer<OrderPassListDialog> self(this);
     QString failure;
     try {
-        co_await m_state.fetchActiveOrderPassOrders();
+        co_await m_state.tables().fetchActiveOrderPassOrders();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
     }
@@ -334,7 +336,7 @@ void OrderPassListDialog::redraw()
         m_body->setCurrentIndex(0);
         return;
     }
-    const QList<Json> orders = m_state.activeOrderPassOrders;
+    const QList<Json> orders = m_state.tables().activeOrderPassOrders;
     if (orders.isEmpty()) {
         m_grid->setCards({});
         m_body->setCurrentWidget(m_empty);
@@ -407,7 +409,7 @@ void OrderPassListDialog::redraw()
 
 void OrderPassListDialog::choose(const QString& passCode)
 {
-    m_state.loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
+    m_state.order().loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
     done(passCode);
     ToastService::success(::tr(QStringLiteral("loaded_pass_code")) + QStringLiteral(": ") + passCode);
 }

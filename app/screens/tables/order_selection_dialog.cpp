@@ -8,6 +8,7 @@
 #include "ui/app_style.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 #include <QHBoxLayout>
@@ -166,7 +167,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 
 void OrderSelectionDialog::choose(int orderId)
 {
-    m_state.selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
+    m_state.tables().selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
     done(orderId);
 }
 

@@ -3,14 +3,16 @@
 #include "l10n/app_localizations.h"
 #include "models/money_rounding.h"
 #include "screens/signin/signin_widgets.h"
-#include "screens/tables/dialog_title_row.h"
 #include "screens/tables/chosen_quantity_list.h"
+#include "screens/tables/dialog_title_row.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/app_style.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "ui/app_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +25,7 @@ QString SplitOrderDialog::totalText(double total)
     return QLatin1Char('$') + QString::fromStdString(moneyFixedText(total, 2));
 }
 
-SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_lines(state.items)
+SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_lines(state.order().items)
 {
     setObjectName(QStringLiteral("splitOrderDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -96,8 +98,8 @@ double SplitOrderDialog::splitTotal() const
 {
     QList<CartItem> split;
     QList<CartItem> remaining;
-    PosState::divideForSplit(m_lines, m_list->chosen(), &split, &remaining);
-    return PosState::calculateSubtotal(split);
+    Tables::divideForSplit(m_lines, m_list->chosen(), &split, &remaining);
+    return Tables::calculateSubtotal(split);
 }
 
 void SplitOrderDialog::updateTotal()
@@ -112,7 +114,7 @@ void SplitOrderDialog::accept()
 {
     if (splitTotal() <= 0)
         return;
-    PosState::divideForSplit(m_lines, m_list->chosen(), &m_splitItems, &m_remainingItems);
+    Tables::divideForSplit(m_lines, m_list->chosen(), &m_splitItems, &m_remainingItems);
     done(true);
 }
 
@@ -120,7 +122,7 @@ QCoro::Task<void> SplitOrderDialog::open(QWidget* anchor, PosState* state)
 {
     QPointer<PosState> store(state);
     QPointer<QWidget> where(anchor);
-    if (state->hasKitchenChanges()) {
+    if (state->order().hasKitchenChanges()) {
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_split")));
         co_return;
     }
@@ -134,14 +136,14 @@ QCoro::Task<void> SplitOrderDialog::open(QWidget* anchor, PosState* state)
     const QList<CartItem> splitItems = dialog->splitItems();
     const QList<CartItem> remainingItems = dialog->remainingItems();
 
-    const std::optional<TableModel> table = store->selectedTable;
-    const bool split = co_await store->splitOrder(splitItems, remainingItems);
+    const std::optional<TableModel> table = store->tables().selectedTable;
+    const bool split = co_await store->tables().splitOrder(splitItems, remainingItems);
     if (!store || !split)
         co_return;
     ToastService::success(::tr(QStringLiteral("order_split_success")));
     // The cashier picks which part to open now.
     if (table && where) {
-        const QList<PosState::Json> orders = store->tableOrders.value(table->id);
+        const QList<PosState::Json> orders = store->tables().tableOrders.value(table->id);
         if (!orders.isEmpty())
             OrderSelectionDialog::show(where, *store, *table, orders);
     }
