@@ -252,4 +252,3 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
     notify();
     co_return false;
 }
-

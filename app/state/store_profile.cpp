@@ -107,4 +107,3 @@ QCoro::Task<void> StoreProfile::updateStoreLogoImage(QString address)
         storeLogoImage.reset();
     }
 }
-

@@ -98,4 +98,3 @@ QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString n
     }
     co_return;
 }
-
