@@ -1,6 +1,5 @@
 #include "models/cart_item.h"
 
-#include "models/currency_decimals.h"
 #include "models/money_rounding.h"
 
 double CartItem::modifiersSum() const
@@ -18,18 +17,18 @@ std::optional<DiscountType> CartItem::discountKind() const
     return discountType ? fromText<DiscountType>(*discountType) : std::nullopt;
 }
 
-double CartItem::discountAmount() const
+double CartItem::discountAmount(int decimals) const
 {
     const std::optional<DiscountType> type = discountKind();
     if (type == DiscountType::percentage)
-        return roundMoney(gross() * (discountValue / 100), activeDecimalPlaces);
+        return roundMoney(gross() * (discountValue / 100), decimals);
     if (type == DiscountType::fixedAmount)
-        return roundMoney(discountValue, activeDecimalPlaces);
+        return roundMoney(discountValue, decimals);
     return 0; // none, or a type this terminal does not know
 }
 
-double CartItem::total() const
+double CartItem::total(int decimals) const
 {
-    const double value = gross() - discountAmount();
+    const double value = gross() - discountAmount(decimals);
     return value > 0 ? value : 0; // NaN compares false and gives 0 too
 }

@@ -33,10 +33,10 @@ struct CartItem {
     double gross() const;
     // The type discountType names (exactly, letter case included); none for none or another text.
     std::optional<DiscountType> discountKind() const;
-    // The line discount rounded to activeDecimalPlaces; 0 without a known type.
-    double discountAmount() const;
+    // The line discount rounded to `decimals` (the base currency's); 0 without a known type.
+    double discountAmount(int decimals) const;
     // gross − discountAmount, never below 0 nor NaN; not rounded.
-    double total() const;
+    double total(int decimals) const;
     QString productName() const { return product.name; }
 
     bool operator==(const CartItem&) const = default;

@@ -79,12 +79,7 @@ double naturalWidth(const QString& text, const QFont& font, const QPaintDevice& 
     return widest;
 }
 
-QString money(const LabelContext& context, double amount)
-{
-    if (context.money.formatPrice)
-        return context.money.formatPrice(amount);
-    return ReceiptMoneyFormat::standard().formatPrice(amount);
-}
+QString money(const LabelContext& context, double amount) { return context.money.formatPrice(amount); }
 } // namespace
 
 int LabelSettings::widthDots() const

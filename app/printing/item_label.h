@@ -1,7 +1,7 @@
 #pragma once
 
 #include "printing/receipt_data.h"
-#include "printing/receipt_money_format.h"
+#include "models/money_format.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,7 +25,7 @@ struct LabelSettings {
 struct LabelContext {
     LabelSettings settings;
     bool printOrderWaitingNumber = false; // when the document does not say
-    ReceiptMoneyFormat money = ReceiptMoneyFormat::standard();
+    MoneyFormat money = MoneyFormat::standard();
 };
 
 // A sticker for one unit of one item line, drawn as a 1-bit bitmap exactly the label's size and

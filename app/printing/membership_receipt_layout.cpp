@@ -48,7 +48,7 @@ QString amountLabel(const QString& activityType)
 QList<Element> MembershipReceiptLayout::elements(const DocumentRenderState& s, const ReceiptData& doc, bool isReceipt,
                                                  const DocumentRenderContext& ctx)
 {
-    const auto& price = ctx.money.formatPrice;
+    const auto price = [&ctx](double amount) { return ctx.money.formatPrice(amount); };
     const QString activityType = RD::text(doc, "membershipActivityType", QStringLiteral("Activity"));
     const QString customerName = RD::text(doc, "customerName");
     const QString customerPhone = RD::text(doc, "customerPhone");

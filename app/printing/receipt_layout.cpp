@@ -29,7 +29,7 @@ QString ReceiptLayout::tableText(const ReceiptData& document, const QString& ser
 double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
                              const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
 {
-    const ReceiptMoneyFormat& money = ctx.money;
+    const MoneyFormat& money = ctx.money;
     const double w = c.width();
     const bool riel = isRiel(money.baseCurrency);
     const bool pricesInRiel = isRiel(r.primaryCurrency) && !riel;

@@ -3,6 +3,10 @@
 #include "printing/printer_location_config.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/active_order.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <algorithm>
 
@@ -14,11 +18,11 @@ Json textOrNull(const std::optional<QString>& text)
     return text ? Json(text->toStdString()) : Json();
 }
 
-Json modifierTexts(const CartItem& line, const KitchenTicketBuilder::ModifierText& modifierText)
+Json modifierTexts(const CartItem& line, const MoneyFormat& money)
 {
     Json list = Json::array();
     for (const CartItemModifier& modifier : line.selectedModifiers)
-        list.push_back(modifierText(modifier).toStdString());
+        list.push_back(money.modifierText(modifier).toStdString());
     return list;
 }
 
@@ -36,14 +40,14 @@ bool sameLine(const CartItem& a, const CartItem& b)
 }
 } // namespace
 
-Json KitchenTicketBuilder::newQuantityLine(const CartItem& line, const ModifierText& modifierText)
+Json KitchenTicketBuilder::newQuantityLine(const CartItem& line, const MoneyFormat& money)
 {
     Json out;
     out["name"] = line.product.name.toStdString();
     out["qty"] = line.quantity - line.printedQuantity;
     out["unitPrice"] = line.product.price;
-    out["total"] = line.total();
-    out["modifiers"] = modifierTexts(line, modifierText);
+    out["total"] = line.total(money.decimals());
+    out["modifiers"] = modifierTexts(line, money);
     out["printerLocation"] = textOrNull(line.product.printerLocation);
     out["comment"] = textOrNull(line.comment);
     out["discountType"] = textOrNull(line.discountType);
@@ -52,7 +56,7 @@ Json KitchenTicketBuilder::newQuantityLine(const CartItem& line, const ModifierT
     return out;
 }
 
-Json KitchenTicketBuilder::takenBackLine(const CartItem& line, const ModifierText& modifierText)
+Json KitchenTicketBuilder::takenBackLine(const CartItem& line, const MoneyFormat& money)
 {
     Json out;
     out["name"] = line.product.name.toStdString();
@@ -60,7 +64,7 @@ Json KitchenTicketBuilder::takenBackLine(const CartItem& line, const ModifierTex
     out["qty"] = line.printedQuantity - line.quantity;
     out["unitPrice"] = line.product.price;
     out["total"] = 0;
-    out["modifiers"] = modifierTexts(line, modifierText);
+    out["modifiers"] = modifierTexts(line, money);
     out["printerLocation"] = textOrNull(line.product.printerLocation);
     out["comment"] = textOrNull(line.comment);
     out["itemDeductUnit"] = line.product.trackingUnit.toStdString();
@@ -69,16 +73,16 @@ Json KitchenTicketBuilder::takenBackLine(const CartItem& line, const ModifierTex
 
 KitchenTicketBuilder::Collection KitchenTicketBuilder::collect(const QList<CartItem>& items,
                                                                const QList<Json>& cancellations,
-                                                               const ModifierText& modifierText)
+                                                               const MoneyFormat& money)
 {
     Collection collection;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const CartItem& line = items.at(i);
         const double d = line.quantity - line.printedQuantity;
         if (d > 0)
-            collection.ticketLines.append(newQuantityLine(line, modifierText));
+            collection.ticketLines.append(newQuantityLine(line, money));
         else if (d < 0)
-            collection.ticketLines.append(takenBackLine(line, modifierText));
+            collection.ticketLines.append(takenBackLine(line, money));
         else
             continue;
         collection.cartLines.append({i, line});
@@ -119,22 +123,22 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
                                         const QDateTime& now)
 {
     Json ticket;
-    ticket["orderNumber"] = state.activeOrderId ? "#" + std::to_string(*state.activeOrderId) : std::string("DRAFT");
+    ticket["orderNumber"] = state.order().activeOrderId ? "#" + std::to_string(*state.order().activeOrderId) : std::string("DRAFT");
     ticket["waitingNumber"] = textOrNull(waitingNumber);
-    ticket["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    ticket["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     ticket["orderDate"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = "";
-    ticket["serviceType"] = state.serviceTypeLabel().toStdString();
-    ticket["cashierId"] = state.cashierId.toStdString();
-    ticket["storeName"] = state.storeName.toStdString();
-    ticket["storeAddress"] = state.storeAddress.toStdString();
-    ticket["storePhone"] = state.storePhone.toStdString();
-    ticket["receiptFooter"] = state.receiptFooter.toStdString();
-    ticket["subTotal"] = state.subtotal();
+    ticket["serviceType"] = state.order().serviceTypeLabel().toStdString();
+    ticket["cashierId"] = state.session().cashierId.toStdString();
+    ticket["storeName"] = state.profile().active.storeName.toStdString();
+    ticket["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    ticket["storePhone"] = state.profile().active.storePhone.toStdString();
+    ticket["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
+    ticket["subTotal"] = state.order().subtotal();
     ticket["discountAmount"] = 0;
-    ticket["discountType"] = state.discountType.toStdString();
-    ticket["discountValue"] = state.discountType == QLatin1String("Percentage") ? state.discountPercentage
-                                                                                 : state.fixedDiscountAmount;
+    ticket["discountType"] = state.order().discountType.toStdString();
+    ticket["discountValue"] = state.order().discountType == QLatin1String("Percentage") ? state.order().discountPercentage
+                                                                                 : state.order().fixedDiscountAmount;
     ticket["taxAmount"] = 0;
     ticket["totalAmount"] = 0;
     ticket["receiptItems"] = Json::array();
@@ -149,15 +153,15 @@ Json KitchenTicketBuilder::stationTicket(const Json& common, const QString& loca
     for (const Json& line : lines)
         receiptItems.push_back(line);
     ticket["receiptItems"] = std::move(receiptItems);
-    ticket["storeName"] = (location + QStringLiteral(" Ticket\n") + state.storeName).toStdString();
+    ticket["storeName"] = (location + QStringLiteral(" Ticket\n") + state.profile().active.storeName).toStdString();
     ticket["discountAmount"] = 0;
     ticket["taxAmount"] = 0;
     ticket["totalAmount"] = 0;
     ticket["isTicket"] = true;
-    ticket["orderTicketPrintLogo"] = state.orderTicketPrintLogo;
-    ticket["orderTicketPrintLocationStoreName"] = state.orderTicketPrintLocationStoreName;
-    ticket["orderTicketPrintTitle"] = state.orderTicketPrintTitle;
-    ticket["kitchenTemplate"] = state.kitchenOrderTemplate.toJson();
+    ticket["orderTicketPrintLogo"] = state.settings().orderTicketPrintLogo;
+    ticket["orderTicketPrintLocationStoreName"] = state.settings().orderTicketPrintLocationStoreName;
+    ticket["orderTicketPrintTitle"] = state.settings().orderTicketPrintTitle;
+    ticket["kitchenTemplate"] = state.settings().kitchenOrderTemplate.toJson();
     return ticket;
 }
 

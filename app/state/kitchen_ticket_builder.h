@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cart_item.h"
+#include "models/money_format.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,7 +19,6 @@ class PosState;
 class KitchenTicketBuilder {
 public:
     using Json = nlohmann::ordered_json;
-    using ModifierText = std::function<QString(const CartItemModifier&)>;
 
     // A cart line that had something for the kitchen, as it stood when the lines were collected.
     struct CollectedLine {
@@ -35,10 +35,10 @@ public:
         bool isEmpty() const { return ticketLines.isEmpty(); }
     };
 
-    static Json newQuantityLine(const CartItem& line, const ModifierText& modifierText);
-    static Json takenBackLine(const CartItem& line, const ModifierText& modifierText);
-    static Collection collect(const QList<CartItem>& items, const QList<Json>& cancellations,
-                              const ModifierText& modifierText);
+    // Line amounts and modifier texts are written with `money`.
+    static Json newQuantityLine(const CartItem& line, const MoneyFormat& money);
+    static Json takenBackLine(const CartItem& line, const MoneyFormat& money);
+    static Collection collect(const QList<CartItem>& items, const QList<Json>& cancellations, const MoneyFormat& money);
 
     // Whether a ticket line's "printerLocation" names a kitchen station (not none, empty nor the
     // cashier's printer).

@@ -1,9 +1,22 @@
 #include "state/pos_state.h"
 
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/devices.h"
+#include "state/membership.h"
+#include "state/notification_center.h"
 #include "state/preference_store.h"
+#include "state/session.h"
+#include "state/shifts.h"
 #include "state/state_console.h"
+#include "state/store_profile.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,26 +41,44 @@ PosState::PosState(const Options& options, QObject* parent)
       m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
       m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
                                                                    : preferenceFolder(options.dataDir))),
-      m_api(std::make_unique<ApiService>())
+      m_api(std::make_unique<ApiService>()),
+      m_settings(std::make_unique<TerminalSettings>(*m_preferences, *m_api)),
+      m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)),
+      m_session(std::make_unique<Session>(*this)),
+      m_order(new ActiveOrder(*this)),
+      m_catalogue(new Catalogue(*this)),
+      m_tables(new Tables(*this)),
+      m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
+      m_notifications(new NotificationCenter(*m_api, this)),
+      m_checkout(new Checkout(this)),
+      m_shifts(new Shifts(this)),
+      m_membership(new Membership(this)),
+      m_devices(new Devices(this))
 {
-    initDefaults();
+    const auto forward = [this](auto* part) {
+        connect(part, &std::remove_pointer_t<decltype(part)>::changed, this, &PosState::changed);
+    };
+    forward(m_settings.get());
+    forward(m_profile.get());
+    forward(m_session.get());
+    forward(m_order);
+    forward(m_catalogue);
+    forward(m_tables);
+    forward(m_tableLayouts);
+    forward(m_notifications);
+    forward(m_checkout);
+    forward(m_shifts);
+    forward(m_membership);
+    forward(m_devices);
     if (options.startLoading)
         loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)
-        startNotificationPolling();
+        m_notifications->startNotificationPolling();
 }
 
 PosState::~PosState() = default;
 
-void PosState::initDefaults()
-{
-    dineInWebOrderBaseUrl = InstallationSettings::text(QStringLiteral("dineInWebOrderBaseUrl"));
-    khqrMerchantId = InstallationSettings::text(QStringLiteral("khqrMerchantId"));
-    khqrMerchantName = InstallationSettings::text(QStringLiteral("khqrMerchantName"));
-    abaApiUrl = gatewayPurchaseUrl();
-    kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
-    receiptTemplate = ReceiptTemplateConfig::photoStyle();
-}
+MoneyFormat PosState::money() const { return m_profile->money(); }
 
 int PosState::branchNumber() const
 {
@@ -62,28 +93,4 @@ int PosState::branchNumber() const
 QString PosState::branchSuffix() const
 {
     return PreferenceStore::branchSuffix(api().branchId());
-}
-
-void PosState::toggleTheme()
-{
-    isDarkMode = !isDarkMode;
-    try {
-        m_preferences->setBool(QStringLiteral("is_dark_mode"), isDarkMode);
-    } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving theme preference: ") + QString::fromUtf8(error.what()));
-    }
-    notify();
-}
-
-bool PosState::setLanguage(const QString& code)
-{
-    selectedLanguage = code;
-    notify();
-    try {
-        m_preferences->setText(QStringLiteral("app_language"), code);
-        return true;
-    } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving language preference: ") + QString::fromUtf8(error.what()));
-        return false;
-    }
 }

@@ -1,51 +1,42 @@
 #pragma once
 
 #include "models/cart_item.h"
-#include "models/category.h"
-#include "models/customer_model.h"
-#include "models/floor_model.h"
-#include "models/happy_hour_promotion.h"
-#include "models/note_preset.h"
-#include "models/payment_method.h"
-#include "models/product.h"
-#include "models/product_modifier_group.h"
-#include "models/product_size.h"
-#include "models/product_stock_item.h"
-#include "models/shift.h"
-#include "models/table_layout_info.h"
-#include "models/table_model.h"
-#include "printing/kitchen_order_template_config.h"
-#include "printing/printer_location_config.h"
-#include "printing/receipt_template_config.h"
-#include "state/order_waiting_numbers.h"
+#include "state/action_result.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
-#include <QImage>
 #include <QList>
-#include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <coroutine>
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
 
+class ActiveOrder;
 class ApiService;
+class Catalogue;
+class Checkout;
+class Devices;
+class Membership;
+class NotificationCenter;
 class PreferenceStore;
-class QNetworkAccessManager;
-class QSoundEffect;
 class QTemporaryDir;
-class QTimer;
+class Session;
+class Shifts;
+class StoreProfile;
+class TableLayoutStore;
+class Tables;
+class TerminalSettings;
+struct MoneyFormat;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
 // change them only through its operations; every change that must be shown ends in one
-// changed() signal ("notify"). Operations live in one file per family (pos_state_*.cpp).
+// changed() signal ("notify"). It owns its parts (order(), tables(), catalogue() ...), each a
+// QObject with its own changed() forwarded into this one; a part's header is included only
+// where that part is used. Its own operations live in one file per family (pos_state_*.cpp).
 class PosState : public QObject {
     Q_OBJECT
 public:
@@ -67,20 +58,7 @@ public:
         static Options scratch() { return {false, false, {}, true}; }
     };
 
-    // The outcome of an operation whose screen shows a reason when it fails.
-    struct ActionResult {
-        bool ok = false;
-        QString error; // empty when ok
-
-        static ActionResult success() { return {true, {}}; }
-        static ActionResult failure(const QString& error) { return {false, error}; }
-    };
-
-    struct DateRange {
-        QDateTime start;
-        QDateTime end;
-        bool operator==(const DateRange&) const = default;
-    };
+    using ActionResult = ::ActionResult;
 
     explicit PosState(QObject* parent = nullptr); // Options::scratch(): defaults only, nothing kept
     explicit PosState(const Options& options, QObject* parent = nullptr);
@@ -96,242 +74,46 @@ public:
     // The store's one client of the back office; its parts call the endpoints through it.
     ApiService& api() const { return *m_api; }
 
+    // The parts, each with its own changed() forwarded into this store's.
+    TerminalSettings& settings() const { return *m_settings; }
+    StoreProfile& profile() const { return *m_profile; }
+    // The money texts of the active store profile: every amount shown or printed is written
+    // with it.
+    MoneyFormat money() const;
+    Session& session() const { return *m_session; }
+    ActiveOrder& order() { return *m_order; }
+    const ActiveOrder& order() const { return *m_order; }
+    Catalogue& catalogue() { return *m_catalogue; }
+    const Catalogue& catalogue() const { return *m_catalogue; }
+    Tables& tables() { return *m_tables; }
+    const Tables& tables() const { return *m_tables; }
+    TableLayoutStore& tableLayouts() { return *m_tableLayouts; }
+    const TableLayoutStore& tableLayouts() const { return *m_tableLayouts; }
+    NotificationCenter& notifications() { return *m_notifications; }
+    const NotificationCenter& notifications() const { return *m_notifications; }
+    Checkout& checkout() { return *m_checkout; }
+    const Checkout& checkout() const { return *m_checkout; }
+    Shifts& shifts() { return *m_shifts; }
+    const Shifts& shifts() const { return *m_shifts; }
+    Membership& membership() { return *m_membership; }
+    const Membership& membership() const { return *m_membership; }
+    Devices& devices() { return *m_devices; }
+    const Devices& devices() const { return *m_devices; }
+
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
     // ------------------------------------------------------------------------------------
 
-    // Sign-in and start-up
-    QString clientCode;
-    bool isLoggedIn = false;
-    QString cashierId = QStringLiteral("Brisvel_Cashier_1");
-    QString loggedInUserFullName;
-    QStringList roles;
-    QStringList permissions;
-    bool permissionsLoaded = false;
+    // Start-up
     bool isLoading = true;
-    QString selectedLanguage = QStringLiteral("kh");
-    bool isDarkMode = false;
-    QString businessType = QStringLiteral("RESTURANT");
-    QString defaultServiceType = QStringLiteral("Dine-in");
-    QString serviceType = QStringLiteral("Dine-in");
 
-    // Notifications and live updates
-    QList<Json> notifications;
-    QTimer* notificationTimer = nullptr; // the 60 s poll; null until started
-    QSet<int> seenNotificationIds;
-    QSoundEffect* notificationPlayer = nullptr; // null where no audio output exists
-    bool isFirstNotificationLoad = true;
+    // Order hub link
     bool signalRListenerStarted = false; // for this store; the hub itself starts once per process
 
-    // Catalogue
-    QList<Category> categories;
-    QList<Product> products;
-    QList<NotePreset> notePresets;
-    QList<PaymentMethod> paymentMethods;
-    int selectedCategoryId = 0;
-    QList<ProductModifierGroup> modifierGroups;
-    QList<ProductSize> productSizes;
-    QSet<int> productIdsWithSizes;
-    QList<HappyHourPromotion> promotions;
-
-    // Cart and open order
-    QList<CartItem> items;
-    QList<Json> pendingCancellations;
-    QString discountType = QStringLiteral("Percentage");
-    double discountPercentage = 0;
-    double fixedDiscountAmount = 0;
-    std::optional<CustomerModel> selectedCustomer;
-    int loyaltyPointsRedeemed = 0;
-    double loyaltyDiscountAmount = 0;
-    double pointRedemptionRate = 0.01;
-    bool isLoadingOrder = false;
-    std::optional<QString> orderLoadError;
-    std::function<void()> orderLoadRetry; // empty: none
-    bool isPrintingBill = false;
-    bool isSendingToKitchen = false;
-    bool isSyncingOrder = false;
-    bool syncRequestedAgain = false;
-    int syncRequestCount = 0;
-    std::optional<int> activeOrderId;
-    std::optional<QString> activeOrderStatus;
-
-    // Payment
-    QString paymentMethod = QStringLiteral("Cash");
-    double cashReceived = 0;
-    double cashReceivedUsd = 0;
-    double cashReceivedKhr = 0;
-    QString cardName;
-    QString cardSuffix;
-    QString transactionRef;
-    QString approvalCode;
-    QString qrRef;
-    std::optional<QString> membershipCardNumber;
-    std::optional<double> membershipOldBalance;
-    std::optional<double> membershipPaidAmount;
-    std::optional<double> membershipBalance;
-    std::optional<QString> abaQrString;
-    std::optional<QString> abaQrImage;
-    std::optional<QByteArray> abaQrImageBytes;
-    bool isLoadingAbaQr = false;
-    QString selectedQrCurrency = QStringLiteral("USD");
-
-    // Tables, floor plan, order passes and waiting numbers
-    std::optional<FloorModel> selectedFloor;
-    std::optional<TableModel> selectedTable;
-    bool isChangingTable = false;
-    bool isMergingTables = false;
-    QList<TableModel> mergeSourceTables;
-    bool isSelectingMergeTarget = false;
-    std::optional<TableModel> mergeTargetTable;
-    QList<FloorModel> floors;
-    QMap<int, TableLayoutInfo> tableLayouts;
-    bool isEditingTableLayout = false;
-    QString tableArrangementMode = QStringLiteral("Auto");
-    int tablesPerRow = 0;
-    QMap<int, QList<Json>> tableOrders;
-    bool isLoadingTables = false;
-    std::optional<QString> tablesError;
-    std::optional<QString> passCode;
-    QList<Json> activeOrderPassOrders;
-    std::optional<QString> waitingNumber;
-    OrderWaitingNumbers orderWaitingNumbers;
-    QString waitingNumberDate;
-    int waitingNumberSeq = 0;
-    QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
-
-    // Shifts and sales history
-    std::optional<Shift> activeShift;
-    QList<Shift> closedShifts;
-    QList<Json> historyOrders;
-    QList<Json> filteredHistoryOrders;
-    bool isLoadingHistory = false;
-    QString historyFilter = QStringLiteral("CurrentShift");
-    std::optional<DateRange> historyDateRange;
-    QString historySearchQuery;
-
-    // Store profile
-    QString storeName = QStringLiteral("KIRRALO");
-    QString storeAddress;
-    QString storePhone;
-    QString receiptFooter;
-    QString storeLogo;
-    std::optional<QImage> storeLogoImage;
-    bool overrideStoreProfile = false;
-    QString webadminStoreName = QStringLiteral("KIRRALO");
-    QString webadminStoreAddress;
-    QString webadminStorePhone;
-    QString webadminReceiptFooter;
-    QString customStoreName;
-    QString customStoreAddress;
-    QString customStorePhone;
-    QString customReceiptFooter;
-
-    // Feature switches, tax, loyalty and stock
-    bool enablePrintOrderPass = false;
-    bool enableMembershipCard = true;
-    bool enableCardPaymentMethod = false;
-    bool enableScaleLabelScanner = false;
-    bool requireKitchenBeforeBillCheckout = false;
-    bool allowNegativeStock = false;
-    bool enableTax = true;
-    double taxPercentage = 10.0;
-    QString taxType = QStringLiteral("Exclusive");
-    double membershipRegistrationFee = 0.0;
-    bool enableLoyaltyPoints = true;
-    double loyaltySpendThreshold = 100.0;
-    int loyaltyPointsEarned = 1;
-
-    // Currency and money texts
-    QString baseCurrency = QStringLiteral("USD");
-    double exchangeRate = 4000.0;
-    QString webadminBaseCurrency = QStringLiteral("USD");
-    double webadminExchangeRate = 4000.0;
-    QString customBaseCurrency = QStringLiteral("USD");
-    double customExchangeRate = 4000.0;
-    QString currencySymbol = QStringLiteral("$");
-    QString currencyCode = QStringLiteral("USD");
-    QString currencyPosition = QStringLiteral("Prefix");
-    int decimalPlaces = 2;
-    QString thousandSeparator = QStringLiteral(",");
-    QString decimalSeparator = QStringLiteral(".");
-    QString khrCurrencySymbol = QStringLiteral("\u17DB");
-    QString khrCurrencyCode = QStringLiteral("KHR");
-    QString khrCurrencyPosition = QStringLiteral("Suffix");
-    int khrDecimalPlaces = 0;
-    QString khrThousandSeparator = QStringLiteral(",");
-    QString khrDecimalSeparator = QStringLiteral(".");
-    QString usdCurrencySymbol = QStringLiteral("$");
-    QString usdCurrencyCode = QStringLiteral("USD");
-    QString usdCurrencyPosition = QStringLiteral("Prefix");
-    int usdDecimalPlaces = 2;
-    QString usdThousandSeparator = QStringLiteral(",");
-    QString usdDecimalSeparator = QStringLiteral(".");
-
-    // Bank QR and payment gateway
-    QString khqrMerchantId;   // installation "khqrMerchantId" until the settings load
-    QString khqrMerchantName; // installation "khqrMerchantName" until the settings load
-    QString abaMerchantId;
-    QString abaPublicKey; // a secret: never logged, stored only in protected form
-    QString abaApiUrl;    // installation "abaApiUrl"
-    QString abaFirstName;
-    QString abaLastName;
-    QString abaEmail;
-    QString abaPhone;
-    QString abaPurchaseType = QStringLiteral("purchase");
-    QString abaPaymentOption = QStringLiteral("abapay_khqr");
-    QString abaCallbackUrl;
-    QString abaReturnDeeplink;
-    QString abaCustomFields;
-    QString abaReturnParams;
-    QString abaPayout;
-    int abaLifetime = 6;
-    QString abaQrImageTemplate = QStringLiteral("template3_color");
-
-    // Printing, label printer and scanner
-    QList<PrinterLocationConfig> printerLocationConfigs;
-    QStringList printerLocations;
-    QString labelPrinterLanguage = QStringLiteral("TSPL");
-    double labelPrinterWidth = 50.0;
-    double labelPrinterHeight = 30.0;
-    double labelPrinterShiftX = 0.0;
-    bool orderTicketPrintLogo = true;
-    bool orderTicketPrintLocationStoreName = true;
-    bool orderTicketPrintTitle = true;
-    bool printOrderWaitingNumber = false;
-    QString printerServiceUrl;
-    QString printerName = QStringLiteral("H10 Built-in Thermal");
-    int printerPaperWidth = 58;
-    bool printerAutoPrint = false;
-    QString printerConnectionType = QStringLiteral("H10");
-    QString printerIpAddress;
-    int printerPort = 9100;
-    QString printerUsbDevice;
-    QString printerBluetoothDevice;
-    QString scannerConnectionType = QStringLiteral("Keyboard Emulation");
-    QString scannerBroadcastAction = QStringLiteral("com.kirralo.scan");
-
-    // Layout records (the sales-history report layout joins them with its record type)
-    KitchenOrderTemplateConfig kitchenOrderTemplate;
-    ReceiptTemplateConfig receiptTemplate;
-
     // ------------------------------------------------------------------------------------
-    // Store, notifications, theme and language (pos_state.cpp, pos_state_notifications.cpp)
+    // Store (pos_state.cpp)
     // ------------------------------------------------------------------------------------
     void notify() { emit changed(); }
-
-    void startNotificationPolling();
-    QCoro::Task<void> loadNotifications();            // never raises
-    int unreadNotificationCount() const;
-    QCoro::Task<void> markNotificationAsRead(int id); // never raises
-    QCoro::Task<void> clearAllNotifications();        // never raises
-    // Tests shorten the poll period (60 s).
-    void setNotificationPollIntervalForTesting(int ms);
-    // How many times a new notification started the sound (also where no audio output exists).
-    int notificationSoundsStarted() const { return m_soundsPlayed; }
-
-    void toggleTheme(); // never raises; notifies whether or not the value was stored
-    // Switches, notifies, then stores; false (logged) when storing failed.
-    bool setLanguage(const QString& code);
 
     // ------------------------------------------------------------------------------------
     // Start-up load and reload (pos_state_loading.cpp)
@@ -344,13 +126,15 @@ public:
     bool isLoadRunning() const { return m_loadRunning; }
     // Whether this process has started the order hub link (once, at the end of a first load).
     static bool isHubStartedInProcess();
+    // A started hub link reconnects and joins the group of the branch bound now.
+    void rejoinHub();
 
     // ------------------------------------------------------------------------------------
     // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
     // ------------------------------------------------------------------------------------
-    QCoro::Task<void> loadConfigSettings(); // never raises
-    void _updateActiveStoreProfile();
-    QCoro::Task<void> updateStoreLogoImage(QString address); // never raises
+    // The settings read of every load: the session's binding, the terminal settings, the store
+    // profile, the signed-in employee and the order side's stored values. Never raises.
+    QCoro::Task<void> loadConfigSettings();
     // The hidden configuration dialog's save: stores the values, points the back-office client
     // at the address and reloads. An empty address is refused with an error text.
     QCoro::Task<ActionResult> saveConfigSettings(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
@@ -361,206 +145,10 @@ public:
     // (empty for an empty one), for the configuration dialog.
     QString apiBaseUrl() const;
     static QString normalizeApiAddress(const QString& address);
-    // The configuration access code (installation "configAccessCode", "5862" when unset).
-    static QString configAccessCode();
-    // The gateway's purchase address until the settings say otherwise (installation "abaApiUrl").
-    static QString gatewayPurchaseUrl();
-    // One list per terminal, stored under "printer_location_configs"; notifies.
-    void savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
-
-    // ------------------------------------------------------------------------------------
-    // Print routing, printer transports, cash drawer and labels (pos_state_printing.cpp)
-    // ------------------------------------------------------------------------------------
-    // Labels for every unit on the Label Printer, the document on the Cashier Printer, then the
-    // drawer after a printed document. True unless a label or the document failed; adds the
-    // current layout records to the document when it lacks them. Never raises.
-    QCoro::Task<bool> routePrintJobs(Json& document, bool isManual = false);
-    // The four transports: render, send, log, answer true or false; never raise.
-    QCoro::Task<bool> printNetworkReceipt(Json document, QString address, int port, bool isReceipt,
-                                          bool is58mm = false);
-    QCoro::Task<bool> printUsbSerialReceipt(Json document, QString port, bool isReceipt, bool is58mm = false);
-    QCoro::Task<bool> printH10Receipt(Json document);
-    QCoro::Task<bool> printBluetoothReceipt(Json document, QString address, PrinterLocationConfig location,
-                                            bool is58mm, bool isReceipt);
-    // The drawer pulse to the Cashier Printer; a failure is only a console line.
-    QCoro::Task<void> openCashDrawer();
-    // The job for one label: unit `unit` of `quantity`, in the label settings' language.
-    QByteArray generateLabelBytes(const Json& item, int unit, int quantity, const Json& document) const;
-
-    // ------------------------------------------------------------------------------------
-    // PIN sign-in and sign-out (pos_state_signin.cpp)
-    // ------------------------------------------------------------------------------------
-    // True once signed in and reloaded; every failure is raised (ApiError text
-    // "TOO_MANY_REQUESTS" for a rate-limit refusal) and leaves the store signed out as it was.
-    QCoro::Task<bool> loginPinUser(QString pin);
-    QCoro::Task<void> logoutUser(); // never raises
-
-    // ------------------------------------------------------------------------------------
-    // Roles, permissions and supervisor approval (pos_state_permissions.cpp)
-    // ------------------------------------------------------------------------------------
-    QCoro::Task<void> fetchCurrentUserPermissions(); // never raises
-    bool hasPermission(const QString& name) const;
-    bool isAdmin() const;
-    bool isManager() const;
-    bool isSupervisor() const;
-    bool isCashier() const;
-    QCoro::Task<bool> verifySupervisorPin(QString pin); // never raises
-    // The supervisor override code (installation "supervisorOverrideCode", "7391" when unset).
-    static QString supervisorOverrideCode();
-    static const QStringList& supervisorPermissions();
-    static const QStringList& cashierPermissions();
-
-    // ------------------------------------------------------------------------------------
-    // Tenant onboarding (pos_state_onboarding.cpp)
-    // ------------------------------------------------------------------------------------
-    // True when the directory knows the code; the back-office client then points at the
-    // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
-    QCoro::Task<bool> verifyClientCodeOnly(QString code);
-    // Stores the binding (client code, address, branch) and runs the start-up load. When the
-    // binding cannot be stored nothing moves on: the result carries the error text and the
-    // onboarding screen stays.
-    QCoro::Task<ActionResult> finalizeOnboarding(QString code, QString branchId);
-    // The tenant's branches, for the branch choice after a known code; raises what the client
-    // raises.
-    QCoro::Task<QList<Json>> fetchBranches();
-    QCoro::Task<void> resetClientCode(); // never raises
-
-    // ------------------------------------------------------------------------------------
-    // Operations of later subsystems that the start-up load and sign-out call. Each is a first
-    // version that the owning subsystem completes in its own file.
-    // ------------------------------------------------------------------------------------
-    QCoro::Task<void> refreshPaymentMethods();                    // pos_state_checkout.cpp
-    // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
-    // when it is concerned. Ignored while this terminal's own push runs. Never raises.
-    QCoro::Task<void> _handleRemoteOrderUpdate(Json update); // pos_state_live_updates.cpp
-
-    // ------------------------------------------------------------------------------------
-    // The active order: push, read-back, service type, void/delete/clear
-    // (pos_state_order_sync.cpp, pos_state_order_load.cpp)
-    // ------------------------------------------------------------------------------------
-    // Pushes the whole order; pushes never overlap and calls made during one cause exactly one
-    // more pass. Never raises. The call that started the loop ends with it; others end at once.
-    QCoro::Task<void> syncActiveOrder();
-    // The document the push sends, built from the store as it is now.
-    Json buildOrderDocument() const;
-    // Its "items": each line's record followed by its modifier rows ("  └ name", the line's
-    // quantity); merging, moving and splitting write the same rows.
-    static Json buildItemsList(const QList<CartItem>& lines);
-    // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
-    QString serviceTypeLabel() const;
-    // The label of a dine-in order on `table`, named with the first floor that holds it (else the
-    // first floor; the table alone without floors): for orders written onto another table.
-    static QString dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table);
-    // Empties the cart and its tender, customer and card state; keeps the order's identity.
-    void clearCart();
-    QCoro::Task<void> reloadCurrentOrder();
-    QCoro::Task<void> loadPendingOrderForServiceType(QString serviceType);
-    Product _resolveProductWithParent(int productId, const QString& productName, double unitPrice) const;
-    QCoro::Task<void> setServiceType(QString serviceType);
-    QCoro::Task<void> voidOrder();
-    QCoro::Task<void> deleteOrder();
-    QCoro::Task<void> clearOrderItems();
-    // The cart lines of an order's "orderItems", modifier rows joined to the line before them.
-    // Raises RecordError on a value of the wrong type; `built` holds the lines read until then.
-    QList<CartItem> _readOrderLines(const Json& orderItems, QList<CartItem>* built = nullptr) const;
-
-    // ------------------------------------------------------------------------------------
-    // Kitchen send (pos_state_kitchen.cpp)
-    // ------------------------------------------------------------------------------------
-    // One ticket per printer location; lines are marked printed only when no ticket failed.
-    QCoro::Task<bool> sendToKitchen(bool isFinalizing = false);
-    bool hasKitchenChanges() const;
-    double totalPrintedItems() const;
-
-    // ------------------------------------------------------------------------------------
-    // Floors, tables and order passes (pos_state_tables.cpp)
-    // ------------------------------------------------------------------------------------
-    QCoro::Task<void> refreshTables(bool silent = false); // never raises
-    QCoro::Task<void> selectTable(TableModel table, std::optional<int> forceOrderId = std::nullopt);
-    void selectFloor(const FloorModel& floor);
-    QCoro::Task<void> cancelChangeTable();
-    void startChangeTable();
-    QCoro::Task<bool> loadOrderByPassCode(QString passCode);
-    QCoro::Task<void> fetchActiveOrderPassOrders(); // never raises
-
-    // ------------------------------------------------------------------------------------
-    // Table layouts (pos_state_table_layouts.cpp)
-    // ------------------------------------------------------------------------------------
-    // Positions are the terminal's own: one set per terminal, kept in the preference store.
-    // The three loads and saves never raise; their failures are console lines.
-    QCoro::Task<void> loadTableLayoutsFromPrefs();
-    QCoro::Task<void> saveTableLayoutsToPrefs();
-    // Every table without a layout gets the next free slot of its floor; no save, no notice.
-    void _seedTableLayouts();
-    // The first free slot of the floor's grid (x, y in percent of the canvas).
-    std::pair<double, double> _getNextAvailablePositionForFloor(const FloorModel& floor) const;
-    // Every floor as a centred grid; a given count (0: follow the table count) is kept and
-    // stored. Saves the layouts and notifies.
-    void autoArrangeTables(std::optional<int> tablesPerRow = std::nullopt);
-    // One drag step: x and y in percent, kept within 0..95. Switches the mode to "Dragged".
-    void updateTablePosition(int tableId, double x, double y);
-    void toggleEditTableLayoutMode();
-    // "Auto" arranges at once (with the count when one is given); "Dragged" keeps the positions.
-    QCoro::Task<void> setTableArrangementMode(QString mode, std::optional<int> tablesPerRow = std::nullopt);
-    // Tables dragged since the layouts were last saved: a refresh in between must not put their
-    // stored (older) positions back under the cashier's finger.
-    QSet<int> _tablesDraggedSinceSave;
-
-    // ------------------------------------------------------------------------------------
-    // Merging tables (pos_state_merge.cpp)
-    // ------------------------------------------------------------------------------------
-    // Merge mode: each entry and each way out empties the sources and the target. Notify.
-    void toggleMergingTablesMode();
-    void toggleTableSelectionForMerge(const TableModel& table); // sources compared by id
-    void startSelectingMergeTarget();
-    void setMergeTarget(const TableModel& table);
-    void backToSelectingMergeSources(); // the sources stay
-    void cancelMergingTables();
-    // Consolidates the open orders of the sources into the target table's order, voids the
-    // source orders, loads the target's order into the cart and refreshes the tables. Raises on
-    // refusal (unsent kitchen lines, nothing voided then) or failure, leaving merge mode as it
-    // was. Without sources or target, or while a merge runs, it does nothing.
-    QCoro::Task<void> mergeSelectedTablesAndCheckout();
-    bool isMergeRunning = false; // keeps "Confirm Merge" from starting a second run
-
-    // ------------------------------------------------------------------------------------
-    // Moving and splitting orders (pos_state_move_split.cpp)
-    // ------------------------------------------------------------------------------------
-    // A line on its way to another table: a copy of a cart line with the quantity to move, and
-    // the cart line it came from (its place in `items` and its contents then, so that the same
-    // line, not merely an equal one, gives up the quantity).
-    struct MovedLine {
-        CartItem line;
-        int cartIndex = -1;
-        CartItem source;
-    };
-    // `quantity` of a cart line: printed quantity capped at it, no promotion label.
-    static MovedLine movedLine(const CartItem& cartLine, int cartIndex, double quantity);
-    // The cart's own lines, each at its full quantity (what a whole-order move hands over).
-    QList<MovedLine> wholeOrderLines() const;
-    // Carries the whole order (moveAll, or every cart line at its full quantity) or the chosen
-    // quantities to `target`, joined with its open order. Back-office failures reach the caller;
-    // what was written before stays.
-    QCoro::Task<void> moveTable(QList<MovedLine> lines, bool moveAll, TableModel target);
-
-    // Chosen quantities of the cart become a new order on the same table; the rest stays on the
-    // current order. False (after a console line) when it did not go through; never raises.
-    QCoro::Task<bool> splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems);
-    // The split lines and the remaining lines for one chosen quantity per cart line, in order.
-    static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen,
-                               QList<CartItem>* splitItems, QList<CartItem>* remainingItems);
-    // Unit amount × quantity summed: price and modifiers less the unit discount (a fixed line
-    // discount counts once per unit here). Not rounded.
-    static double calculateSubtotal(const QList<CartItem>& lines);
 
     // ------------------------------------------------------------------------------------
     // Bills, reprints and membership receipts (pos_state_bill.cpp)
     // ------------------------------------------------------------------------------------
-    // The cart's order on paper before payment. A table or pass order is first saved as
-    // "Billing" (a failure there is only a console line); then the waiting number, the bill
-    // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
-    // after the save reach the caller once isPrintingBill is cleared.
-    QCoro::Task<void> printBill();
     // A past order's receipt again, through routing as a manual print. Never raises; an order
     // holding a value of the wrong type prints nothing.
     QCoro::Task<void> reprintOrderReceipt(Json order);
@@ -571,132 +159,37 @@ public:
                                              std::optional<QString> referenceNo = std::nullopt);
 
     // ------------------------------------------------------------------------------------
-    // Order passes (pos_state_order_passes.cpp)
+    // Money (pos_state_money.cpp)
     // ------------------------------------------------------------------------------------
-    // Creates an empty "Order Pass" order, makes it the active order, prints its ticket and
-    // reads the pass list again. Failures are console lines; what was reached stays.
-    QCoro::Task<void> generateAndPrintNewOrderPass(); // never raises
-    // Prints the ticket of `passCode` through routing; the routing outcome is only logged.
-    QCoro::Task<void> printOrderPassTicket(QString passCode); // never raises
-    // The document a new pass is created from.
-    Json newOrderPassDocument() const;
-    // The ticket of `passCode` as routing receives it, at the business clock's now.
-    Json orderPassTicketDocument(const QString& passCode) const;
-    // The address the ticket's QR code leads to: the base address trimmed, "/", then standard
-    // Base64 of the code's UTF-8 bytes.
-    static QString orderPassLink(const QString& baseUrl, const QString& passCode);
-
-    // ------------------------------------------------------------------------------------
-    // Waiting numbers (pos_state_waiting_numbers.cpp)
-    // ------------------------------------------------------------------------------------
-    // The next number of the business day for the branch ("001" first); failures of the
-    // preference store reach the caller.
-    QCoro::Task<QString> getNextWaitingNumber();
-    QString getCurrentWaitingNumber() const;
-    QCoro::Task<void> resetWaitingNumber();
-    QCoro::Task<void> associateOrderWithWaitingNumber(int orderId, QString number); // never raises
-    // The number the active order's documents carry: the one it has, the one remembered for
-    // its id, or the next of the day; stored in waitingNumber. Does not record the pair.
-    QCoro::Task<QString> _takeWaitingNumber();
-    QString _getTodayDateStr() const;
-
-    // ------------------------------------------------------------------------------------
-    // Pricing: totals, money texts, cart lines, promotions, loyalty
-    // (pos_state_money.cpp, pos_state_cart_lines.cpp, pos_state_loyalty.cpp)
-    // ------------------------------------------------------------------------------------
-    // Order amounts, worked out afresh on every read. Only the discounts, the tax and the total
-    // are rounded, to the base currency's decimals.
-    double subtotal() const;
-    double orderDiscountAmount() const;
-    double discountAmount() const; // order discount + loyalty discount
-    double taxAmount() const;      // 0 with tax off; inclusive tax never changes the total
-    double total() const;          // never below 0 nor NaN
     double roundToBaseCurrency(double value) const;
 
-    // Money texts: every amount shown or printed goes through these.
-    QString formatPrice(double amount) const;          // base currency
-    QString formatSecondaryPrice(double amount) const; // an amount already in the other currency
-    QString formatPriceForCurrency(const QString& currencyCode, double amount) const;
-    QString formatDualPrice(double amount) const;      // "$2,500.50 / 10,002,000 ៛"
-    // A chosen modifier as kitchen tickets and receipts show it: "Cheese (+$0.50)".
-    QString modifierText(const CartItemModifier& modifier) const;
-
-    // What the sale screen passes for an add besides the product and the promotion.
-    struct AddToCartExtras {
-        QList<CartItemModifier> modifiers{};
-        std::optional<ProductSize> size{};
-        std::optional<ProductStockItem> stockItem{};
-    };
-    // Cart lines. Each change ends with the loyalty re-check, one notification and the start of
-    // the order push. Lines are those of `items`; a line that is not one of them is ignored.
-    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
-                   double promoDiscountValue, const AddToCartExtras& extras);
-    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
-                   double promoDiscountValue);
-    void addToCartWithQuantity(const Product& product, double quantity);
-    void increaseQuantity(const CartItem& line);
-    void decreaseQuantity(const CartItem& line);
-    void removeCartItem(const CartItem& line);
-    void clearActiveOrder();
-    std::optional<HappyHourPromotion> getActivePromotion(const Product& product) const;
-    QList<ProductModifierGroup> getModifiersForProduct(int productId, int categoryId) const;
-    QList<ProductSize> getSizesForProduct(int productId) const;
-    bool isSizedProduct(const Product& product) const;
-    bool stockGuardApplies(const Product& product) const;
-    // The product a line carries for a chosen size: "Tea (Large)", sku "TEA-LAR".
-    static Product sizeVariant(const Product& product, const ProductSize& size);
-    // Appends a kitchen cancellation of `quantity` for a line that was printed.
-    void _recordCancellation(const CartItem& line, double quantity);
-
-    // Loyalty points and the attached customer.
-    void attachCustomer(const CustomerModel& customer);
-    void detachCustomer();
-    int maxRedeemablePoints() const;
-    int remainingLoyaltyPoints() const;
-    int estimatedPointsEarned() const;
-    std::optional<QString> customerRedeemEligibilityError() const;
-    void applyRedeemedLoyaltyPoints(int points);
-    // Lowers or drops the redemption after a change of lines or discounts; does not notify.
-    void _revalidateLoyaltyRedemption();
-
-private:
-    int indexOfLine(const CartItem& line) const;
-    void _afterCartChange();     // loyalty re-check, notify, order push
-    void _startOrderPush();      // the active-order push queue starts here
-    bool _customerMayRedeem() const;
-    QCoro::Task<void> _runOrderPushLoop();
-    // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
-    QCoro::Task<void> _forgetActiveOrder();
-    // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
-    // leaving the lines read until then.
-    void _adoptOrder(const Json& order);
-    // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
-    QCoro::Task<void> _applyOrderHeader(Json order);
-    double _effectiveRedemptionRate() const;
-
-public:
-    // ---- end of pricing ------------------------------------------------------------------
 
 signals:
     void changed();
-    // The order push loop has ended (after its last pass, a failure, or a lost table).
-    void orderPushFinished();
 
 private:
-    void initDefaults();
     QCoro::Task<bool> _runInitialLoad();
     QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
     void _initSignalRListener();
-    void _rejoinHub();
     void _pointHubAtClient();
-    void _playNotificationSound();
     QCoro::Task<bool> _loadWithPendingRerun();
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<ApiService> m_api;
-    int m_notificationPollMs = 60000;
-    int m_soundsPlayed = 0;
+    std::unique_ptr<TerminalSettings> m_settings;
+    std::unique_ptr<StoreProfile> m_profile;
+    std::unique_ptr<Session> m_session;
+    // The parts are children of this store; the tables come before the layouts that read them.
+    ActiveOrder* m_order = nullptr;
+    Catalogue* m_catalogue = nullptr;
+    Tables* m_tables = nullptr;
+    TableLayoutStore* m_tableLayouts = nullptr;
+    NotificationCenter* m_notifications = nullptr;
+    Checkout* m_checkout = nullptr;
+    Shifts* m_shifts = nullptr;
+    Membership* m_membership = nullptr;
+    Devices* m_devices = nullptr;
     // Start-up loads run one at a time; callers wait for the run (generation) that serves them.
     bool m_loadRunning = false;
     bool m_loadRerunRequested = false;

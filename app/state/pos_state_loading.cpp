@@ -4,7 +4,13 @@
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/session.h"
+#include "state/shifts.h"
 #include "state/state_console.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -86,7 +92,7 @@ QCoro::Task<bool> PosState::_runInitialLoad()
     co_await loadConfigSettings();
     if (!self)
         co_return false;
-    if (clientCode.isEmpty()) {
+    if (session().clientCode.isEmpty()) {
         isLoading = false;
         notify();
         co_return false;
@@ -97,18 +103,18 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         const QList<Category> allCategories = co_await api().fetchCategories();
         if (!self)
             co_return false;
-        categories = branchCategories(allCategories, branch);
-        if (selectedCategoryId != 0
-            && std::none_of(categories.begin(), categories.end(), [this](const Category& c) { return c.id == selectedCategoryId; }))
-            selectedCategoryId = 0;
+        catalogue().categories = branchCategories(allCategories, branch);
+        if (catalogue().selectedCategoryId != 0
+            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(), [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
+            catalogue().selectedCategoryId = 0;
 
-        products = co_await api().fetchMenuProducts();
+        catalogue().products = co_await api().fetchMenuProducts();
         if (!self)
             co_return false;
-        notePresets = co_await api().fetchNotePresets();
+        catalogue().notePresets = co_await api().fetchNotePresets();
         if (!self)
             co_return false;
-        co_await refreshPaymentMethods();
+        co_await catalogue().refreshPaymentMethods();
         if (!self)
             co_return false;
 
@@ -122,13 +128,13 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         const QList<ProductModifierGroup> groups = co_await api().fetchModifierGroups();
         if (!self)
             co_return false;
-        modifierGroups = groups;
+        catalogue().modifierGroups = groups;
 
         // Every product's sizes at once; the step fails when any request failed, after all ended.
-        productSizes.clear();
-        productIdsWithSizes.clear();
+        catalogue().productSizes.clear();
+        catalogue().productIdsWithSizes.clear();
         {
-            const QList<Product> menu = products;
+            const QList<Product> menu = catalogue().products;
             std::vector<QCoro::Task<QList<ProductSize>>> requests;
             requests.reserve(size_t(menu.size()));
             for (const Product& p : menu)
@@ -151,43 +157,43 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             for (qsizetype i = 0; i < menu.size(); ++i) {
                 if (answers[i].isEmpty())
                     continue;
-                productSizes.append(answers[i]);
-                productIdsWithSizes.insert(menu[i].id);
+                catalogue().productSizes.append(answers[i]);
+                catalogue().productIdsWithSizes.insert(menu[i].id);
             }
         }
 
-        tableLayouts.clear();
-        co_await refreshTables(false);
+        tableLayouts().tableLayouts.clear();
+        co_await tables().refreshTables(false);
         if (!self)
             co_return false;
 
-        const std::optional<Shift> shift = co_await api().fetchActiveShift(cashierId);
+        const std::optional<Shift> shift = co_await api().fetchActiveShift(session().cashierId);
         if (!self)
             co_return false;
-        activeShift = shift;
-        const QList<Shift> closed = co_await api().fetchClosedShifts(cashierId);
+        shifts().activeShift = shift;
+        const QList<Shift> closed = co_await api().fetchClosedShifts(session().cashierId);
         if (!self)
             co_return false;
-        closedShifts = closed;
+        shifts().closedShifts = closed;
 
         try {
             const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
             if (!self)
                 co_return false;
-            promotions = list;
-            stateConsole(QStringLiteral("Successfully fetched %1 promotions.").arg(promotions.size()));
+            catalogue().promotions = list;
+            stateConsole(QStringLiteral("Successfully fetched %1 promotions.").arg(catalogue().promotions.size()));
         } catch (const std::exception& error) {
             if (!self)
                 co_return false;
             stateConsole(QStringLiteral("Error fetching promotions: ") + QString::fromUtf8(error.what()));
-            promotions.clear();
+            catalogue().promotions.clear();
         }
 
-        if (items.isEmpty()) {
-            if (serviceType == QLatin1String("Dine-in") && selectedTable)
-                co_await selectTable(*selectedTable, std::nullopt);
+        if (order().items.isEmpty()) {
+            if (order().serviceType == QLatin1String("Dine-in") && tables().selectedTable)
+                co_await tables().selectTable(*tables().selectedTable, std::nullopt);
             else
-                co_await loadPendingOrderForServiceType(serviceType);
+                co_await order().loadPendingOrderForServiceType(order().serviceType);
             if (!self)
                 co_return false;
         }
@@ -222,7 +228,7 @@ void PosState::_initSignalRListener()
     QPointer<PosState> self(this);
     hub->addOrderUpdatedListener(QStringLiteral("PosState#%1").arg(++g_storeSerial), [self](const Json& update) {
         if (self)
-            self->_handleRemoteOrderUpdate(update);
+            self->tables().handleRemoteOrderUpdate(update);
     });
 }
 
@@ -249,7 +255,7 @@ bool PosState::isHubStartedInProcess()
     return g_hubStarted;
 }
 
-void PosState::_rejoinHub()
+void PosState::rejoinHub()
 {
     // The link follows the tenant and branch: a started one reconnects and joins the new group.
     if (g_hubStarted) {
@@ -265,27 +271,27 @@ QCoro::Task<void> PosState::refreshMenuData()
         const QList<Category> allCategories = co_await api().fetchCategories();
         if (!self)
             co_return;
-        categories = branchCategories(allCategories, branchNumber());
-        if (selectedCategoryId != 0
-            && std::none_of(categories.begin(), categories.end(), [this](const Category& c) { return c.id == selectedCategoryId; }))
-            selectedCategoryId = 0;
-        products = co_await api().fetchMenuProducts();
+        catalogue().categories = branchCategories(allCategories, branchNumber());
+        if (catalogue().selectedCategoryId != 0
+            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(), [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
+            catalogue().selectedCategoryId = 0;
+        catalogue().products = co_await api().fetchMenuProducts();
         if (!self)
             co_return;
-        notePresets = co_await api().fetchNotePresets();
+        catalogue().notePresets = co_await api().fetchNotePresets();
         if (!self)
             co_return;
-        co_await refreshPaymentMethods();
+        co_await catalogue().refreshPaymentMethods();
         if (!self)
             co_return;
-        productSizes.clear();
-        productIdsWithSizes.clear();
+        catalogue().productSizes.clear();
+        catalogue().productIdsWithSizes.clear();
         const QList<ProductSize> sizes = co_await api().fetchAllSizes();
         if (!self)
             co_return;
         for (const ProductSize& size : sizes) {
-            productSizes.append(size);
-            productIdsWithSizes.insert(size.productId);
+            catalogue().productSizes.append(size);
+            catalogue().productIdsWithSizes.insert(size.productId);
         }
     } catch (const std::exception& error) {
         if (self)
@@ -296,8 +302,8 @@ QCoro::Task<void> PosState::refreshMenuData()
         const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
         if (!self)
             co_return;
-        promotions = list;
-        stateConsole(QStringLiteral("Successfully refreshed %1 promotions.").arg(promotions.size()));
+        catalogue().promotions = list;
+        stateConsole(QStringLiteral("Successfully refreshed %1 promotions.").arg(catalogue().promotions.size()));
     } catch (const std::exception& error) {
         if (!self)
             co_return;

@@ -1,17 +1,17 @@
 #include "state/pos_state.h"
 
-#include "models/currency_decimals.h"
 #include "services/api_service.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
 #include "state/state_console.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
-#include <QImage>
-#include <QPointer>
 
 namespace {
 using Json = nlohmann::ordered_json;
-using Changes = QList<QPair<QString, std::optional<PreferenceValue>>>;
+using Pref = TerminalSettings::Pref;
 
 // The value under the camel-case key, else under the PascalCase one; null counts as absent.
 const Json* present(const Json& reply, const char* key, bool pascal)
@@ -88,59 +88,6 @@ QString loggableReply(const std::optional<Json>& reply)
 }
 } // namespace
 
-void PosState::_updateActiveStoreProfile()
-{
-    if (overrideStoreProfile) {
-        storeName = customStoreName;
-        storeAddress = customStoreAddress;
-        storePhone = customStorePhone;
-        receiptFooter = customReceiptFooter;
-        baseCurrency = customBaseCurrency;
-        exchangeRate = customExchangeRate;
-    } else {
-        storeName = webadminStoreName;
-        storeAddress = webadminStoreAddress;
-        storePhone = webadminStorePhone;
-        receiptFooter = webadminReceiptFooter;
-        baseCurrency = webadminBaseCurrency;
-        exchangeRate = webadminExchangeRate;
-    }
-    currencyCode = baseCurrency;
-    const bool dollar = baseCurrency == QLatin1String("USD");
-    currencySymbol = dollar ? QStringLiteral("$") : QStringLiteral("\u17DB");
-    decimalPlaces = dollar ? 2 : 0;
-    activeDecimalPlaces = decimalPlaces;
-}
-
-QCoro::Task<void> PosState::updateStoreLogoImage(QString address)
-{
-    if (address.isEmpty()) {
-        storeLogoImage.reset();
-        co_return;
-    }
-    QPointer<PosState> self(this);
-    try {
-        const QString resolved = api().resolveImageUrl(address);
-        const ApiBytes reply = co_await api().fetchBytes(resolved);
-        if (!self)
-            co_return;
-        if (reply.status != 200) {
-            storeLogoImage.reset();
-            co_return;
-        }
-        QImage image;
-        if (!image.loadFromData(reply.body))
-            throw std::runtime_error("The logo is not a picture");
-        storeLogoImage = image;
-        stateConsole(QStringLiteral("Successfully pre-loaded store logo image: ") + resolved);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        stateConsole(QStringLiteral("Error loading store logo image: ") + QString::fromUtf8(error.what()));
-        storeLogoImage.reset();
-    }
-}
-
 QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
 {
     stateConsole(QStringLiteral("API FETCHED SETTINGS: ") + loggableReply(reply));
@@ -149,6 +96,8 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
     if (!reply->is_object())
         throw std::runtime_error("The settings reply is not a JSON object");
     const Json& r = *reply;
+    TerminalSettings& settings = *m_settings;
+    StoreProfile& profile = *m_profile;
 
     if (const Json* v = present(r, "printerLocations", false)) {
         if (!v->is_array())
@@ -159,141 +108,136 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
                 wrongType("printerLocations", "a list of texts", e);
             names << QString::fromStdString(e.get<std::string>());
         }
-        printerLocations = names;
+        settings.printerLocations = names;
     }
 
     m_preferences->open();
-    const QString suffix = branchSuffix();
     // Every value read goes to its field and into one batch of preference changes; the batch is
     // written when the reply has been read, and also when a later key fails, so what was
     // applied before that key stays stored.
-    Changes changes;
-    auto branchWrite = [&](const char* key, PreferenceValue value) {
-        changes.append({QLatin1String(key) + suffix, std::move(value)});
-    };
-    auto globalWrite = [&](const char* key, PreferenceValue value) { changes.append({QLatin1String(key), std::move(value)}); };
+    QList<TerminalSettings::Change> changes;
     auto flush = [&] {
         if (!changes.isEmpty())
-            m_preferences->apply(changes);
+            settings.apply(changes);
         changes.clear();
     };
 
     try {
-        auto text = [&](const char* replyKey, QString& field, const char* prefKey, bool pascal = true) {
+        auto text = [&](const char* replyKey, QString& field, Pref pref, bool pascal = true) {
             if (auto v = textOf(r, replyKey, pascal)) {
                 field = *v;
-                branchWrite(prefKey, *v);
+                changes.append({pref, *v});
             }
         };
-        text("storeName", webadminStoreName, "webadmin_store_name", false);
-        text("storeAddress", webadminStoreAddress, "webadmin_store_address", false);
-        text("storePhone", webadminStorePhone, "webadmin_store_phone", false);
-        text("receiptFooter", webadminReceiptFooter, "webadmin_receipt_footer", false);
+        text("storeName", profile.webadmin.storeName, Pref::webadminStoreName, false);
+        text("storeAddress", profile.webadmin.storeAddress, Pref::webadminStoreAddress, false);
+        text("storePhone", profile.webadmin.storePhone, Pref::webadminStorePhone, false);
+        text("receiptFooter", profile.webadmin.receiptFooter, Pref::webadminReceiptFooter, false);
 
         if (auto v = textOf(r, "storeLogo")) {
-            storeLogo = *v;
-            branchWrite("store_logo", *v);
+            profile.storeLogo = *v;
+            changes.append({Pref::storeLogo, *v});
         } else {
-            storeLogo.clear();
-            changes.append({QStringLiteral("store_logo") + suffix, std::nullopt});
+            profile.storeLogo.clear();
+            changes.append({Pref::storeLogo, std::nullopt});
         }
         flush();
-        co_await updateStoreLogoImage(storeLogo);
+        co_await profile.updateStoreLogoImage(profile.storeLogo);
 
-        text("dineInWebOrderBaseUrl", dineInWebOrderBaseUrl, "dineInWebOrderBaseUrl");
+        text("dineInWebOrderBaseUrl", tables().dineInWebOrderBaseUrl, Pref::dineInWebOrderBaseUrl);
 
-        text("abaMerchantId", abaMerchantId, "aba_merchant_id");
+        text("abaMerchantId", settings.abaMerchantId, Pref::abaMerchantId);
         if (auto v = textOf(r, "abaPublicKey")) {
-            abaPublicKey = *v;
-            branchWrite("aba_public_key", SecretProtector(m_preferences->folder()).protect(*v));
+            settings.abaPublicKey = *v;
+            changes.append({Pref::abaPublicKey, SecretProtector(m_preferences->folder()).protect(*v)});
         }
-        text("abaApiUrl", abaApiUrl, "aba_api_url");
-        text("abaFirstName", abaFirstName, "aba_first_name");
-        text("abaLastName", abaLastName, "aba_last_name");
-        text("abaEmail", abaEmail, "aba_email");
-        text("abaPhone", abaPhone, "aba_phone");
-        text("abaPurchaseType", abaPurchaseType, "aba_purchase_type");
-        text("abaPaymentOption", abaPaymentOption, "aba_payment_option");
-        text("abaCallbackUrl", abaCallbackUrl, "aba_callback_url");
-        text("abaReturnDeeplink", abaReturnDeeplink, "aba_return_deeplink");
-        text("abaCustomFields", abaCustomFields, "aba_custom_fields");
-        text("abaReturnParams", abaReturnParams, "aba_return_params");
-        text("abaPayout", abaPayout, "aba_payout");
+        text("abaApiUrl", settings.abaApiUrl, Pref::abaApiUrl);
+        text("abaFirstName", settings.abaFirstName, Pref::abaFirstName);
+        text("abaLastName", settings.abaLastName, Pref::abaLastName);
+        text("abaEmail", settings.abaEmail, Pref::abaEmail);
+        text("abaPhone", settings.abaPhone, Pref::abaPhone);
+        text("abaPurchaseType", settings.abaPurchaseType, Pref::abaPurchaseType);
+        text("abaPaymentOption", settings.abaPaymentOption, Pref::abaPaymentOption);
+        text("abaCallbackUrl", settings.abaCallbackUrl, Pref::abaCallbackUrl);
+        text("abaReturnDeeplink", settings.abaReturnDeeplink, Pref::abaReturnDeeplink);
+        text("abaCustomFields", settings.abaCustomFields, Pref::abaCustomFields);
+        text("abaReturnParams", settings.abaReturnParams, Pref::abaReturnParams);
+        text("abaPayout", settings.abaPayout, Pref::abaPayout);
         if (auto v = wholeOf(r, "abaLifetime")) {
-            abaLifetime = int(*v);
-            branchWrite("aba_lifetime", *v);
+            settings.abaLifetime = int(*v);
+            changes.append({Pref::abaLifetime, *v});
         }
-        text("abaQrImageTemplate", abaQrImageTemplate, "aba_qr_image_template");
+        text("abaQrImageTemplate", settings.abaQrImageTemplate, Pref::abaQrImageTemplate);
 
-        text("baseCurrency", webadminBaseCurrency, "webadmin_base_currency");
+        text("baseCurrency", profile.webadmin.baseCurrency, Pref::webadminBaseCurrency);
         if (auto v = numberOf(r, "exchangeRate")) {
-            webadminExchangeRate = *v;
-            branchWrite("webadmin_exchange_rate", *v);
+            profile.webadmin.exchangeRate = *v;
+            changes.append({Pref::webadminExchangeRate, *v});
         }
         // Symbol, code and decimals follow from the base currency (below); only their kinds count.
         textOf(r, "currencySymbol");
         textOf(r, "currencyCode");
         wholeOf(r, "decimalPlaces");
-        text("currencyPosition", currencyPosition, "currency_position");
-        text("thousandSeparator", thousandSeparator, "currency_thousand_separator");
-        text("decimalSeparator", decimalSeparator, "currency_decimal_separator");
+        text("currencyPosition", profile.baseFormat.position, Pref::currencyPosition);
+        text("thousandSeparator", profile.baseFormat.thousandSeparator, Pref::currencyThousandSeparator);
+        text("decimalSeparator", profile.baseFormat.decimalSeparator, Pref::currencyDecimalSeparator);
 
-        auto whole = [&](const char* replyKey, int& field, const char* prefKey) {
+        auto whole = [&](const char* replyKey, int& field, Pref pref) {
             if (auto v = wholeOf(r, replyKey)) {
                 field = int(*v);
-                branchWrite(prefKey, *v);
+                changes.append({pref, *v});
             }
         };
-        text("khrCurrencySymbol", khrCurrencySymbol, "khr_currency_symbol");
-        text("usdCurrencySymbol", usdCurrencySymbol, "usd_currency_symbol");
-        text("usdCurrencyCode", usdCurrencyCode, "usd_currency_code");
-        text("usdCurrencyPosition", usdCurrencyPosition, "usd_currency_position");
-        whole("usdDecimalPlaces", usdDecimalPlaces, "usd_currency_decimal_places");
-        text("usdThousandSeparator", usdThousandSeparator, "usd_currency_thousand_separator");
-        text("usdDecimalSeparator", usdDecimalSeparator, "usd_currency_decimal_separator");
-        text("khrCurrencyCode", khrCurrencyCode, "khr_currency_code");
-        text("khrCurrencyPosition", khrCurrencyPosition, "khr_currency_position");
-        whole("khrDecimalPlaces", khrDecimalPlaces, "khr_currency_decimal_places");
-        text("khrThousandSeparator", khrThousandSeparator, "khr_currency_thousand_separator");
-        text("khrDecimalSeparator", khrDecimalSeparator, "khr_currency_decimal_separator");
+        text("khrCurrencySymbol", profile.khrFormat.symbol, Pref::khrCurrencySymbol);
+        text("usdCurrencySymbol", profile.usdFormat.symbol, Pref::usdCurrencySymbol);
+        text("usdCurrencyCode", profile.usdFormat.code, Pref::usdCurrencyCode);
+        text("usdCurrencyPosition", profile.usdFormat.position, Pref::usdCurrencyPosition);
+        whole("usdDecimalPlaces", profile.usdFormat.decimalPlaces, Pref::usdCurrencyDecimalPlaces);
+        text("usdThousandSeparator", profile.usdFormat.thousandSeparator, Pref::usdCurrencyThousandSeparator);
+        text("usdDecimalSeparator", profile.usdFormat.decimalSeparator, Pref::usdCurrencyDecimalSeparator);
+        text("khrCurrencyCode", profile.khrFormat.code, Pref::khrCurrencyCode);
+        text("khrCurrencyPosition", profile.khrFormat.position, Pref::khrCurrencyPosition);
+        whole("khrDecimalPlaces", profile.khrFormat.decimalPlaces, Pref::khrCurrencyDecimalPlaces);
+        text("khrThousandSeparator", profile.khrFormat.thousandSeparator, Pref::khrCurrencyThousandSeparator);
+        text("khrDecimalSeparator", profile.khrFormat.decimalSeparator, Pref::khrCurrencyDecimalSeparator);
 
         if (auto v = flagOf(r, "allowNegativeStock")) {
-            allowNegativeStock = *v;
-            branchWrite("allow_negative_stock", *v);
+            settings.allowNegativeStock = *v;
+            changes.append({Pref::allowNegativeStock, *v});
         }
         if (auto v = flagOf(r, "enableTax")) {
-            enableTax = *v;
-            globalWrite("enable_tax", *v);
+            settings.enableTax = *v;
+            changes.append({Pref::enableTax, *v});
         }
         if (auto v = numberOf(r, "taxPercentage")) {
-            taxPercentage = *v;
-            globalWrite("tax_percentage", *v);
+            settings.taxPercentage = *v;
+            changes.append({Pref::taxPercentage, *v});
         }
         if (auto v = textOf(r, "taxType")) {
-            taxType = *v;
-            globalWrite("tax_type", *v);
+            settings.taxType = *v;
+            changes.append({Pref::taxType, *v});
         }
-        auto number = [&](const char* replyKey, double& field, const char* prefKey) {
+        auto number = [&](const char* replyKey, double& field, Pref pref) {
             if (auto v = numberOf(r, replyKey)) {
                 field = *v;
-                branchWrite(prefKey, *v);
+                changes.append({pref, *v});
             }
         };
-        number("membershipRegistrationFee", membershipRegistrationFee, "membership_registration_fee");
+        number("membershipRegistrationFee", settings.membershipRegistrationFee, Pref::membershipRegistrationFee);
         if (auto v = flagOf(r, "enableLoyaltyPoints")) {
-            enableLoyaltyPoints = *v;
-            branchWrite("enable_loyalty_points", *v);
+            settings.enableLoyaltyPoints = *v;
+            changes.append({Pref::enableLoyaltyPoints, *v});
         }
-        number("loyaltySpendThreshold", loyaltySpendThreshold, "loyalty_spend_threshold");
+        number("loyaltySpendThreshold", settings.loyaltySpendThreshold, Pref::loyaltySpendThreshold);
         if (auto v = numberOf(r, "loyaltyPointsEarned")) {
-            loyaltyPointsEarned = int(std::trunc(*v));
-            branchWrite("loyalty_points_earned", qint64(loyaltyPointsEarned));
+            settings.loyaltyPointsEarned = int(std::trunc(*v));
+            changes.append({Pref::loyaltyPointsEarned, qint64(settings.loyaltyPointsEarned)});
         }
-        number("pointRedemptionRate", pointRedemptionRate, "point_redemption_rate");
+        number("pointRedemptionRate", settings.pointRedemptionRate, Pref::pointRedemptionRate);
     } catch (...) {
         flush();
         throw;
     }
     flush();
-    _updateActiveStoreProfile();
+    profile.activate();
 }

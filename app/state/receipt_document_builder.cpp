@@ -2,8 +2,15 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
 #include <algorithm>
 
@@ -19,7 +26,7 @@ Json textOrNull(const std::optional<QString>& text)
 
 double orderDiscountValue(const PosState& state)
 {
-    return state.discountType == kPercentage ? state.discountPercentage : state.fixedDiscountAmount;
+    return state.order().discountType == kPercentage ? state.order().discountPercentage : state.order().fixedDiscountAmount;
 }
 
 // Stored orders: a key that is absent or null takes the fallback; a value of another type raises.
@@ -60,9 +67,9 @@ std::string ReceiptDocumentBuilder::isoUtc(const QDateTime& now)
 
 Json ReceiptDocumentBuilder::billOrderDocument(const PosState& state)
 {
-    Json document = state.buildOrderDocument();
+    Json document = state.order().buildOrderDocument();
     document["status"] = "Billing";
-    document["discountAmount"] = state.orderDiscountAmount();
+    document["discountAmount"] = state.order().orderDiscountAmount();
     for (Json& line : document["items"]) {
         for (const char* key : {"comment", "productStockItemId", "serialNumber", "lotBatchNumber", "expirationDate"})
             line.erase(key);
@@ -73,11 +80,13 @@ Json ReceiptDocumentBuilder::billOrderDocument(const PosState& state)
 Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
 {
     Json items = Json::array();
-    for (const CartItem& line : state.items) {
+    const MoneyFormat money = state.money();
+    for (const CartItem& line : state.order().items) {
         Json modifiers = Json::array();
         for (const CartItemModifier& modifier : line.selectedModifiers)
-            modifiers.push_back(state.modifierText(modifier).toStdString());
-        const double total = line.quantity * (line.product.price + line.modifiersSum()) - line.discountAmount();
+            modifiers.push_back(money.modifierText(modifier).toStdString());
+        const double total =
+            line.quantity * (line.product.price + line.modifiersSum()) - line.discountAmount(money.decimals());
         Json item;
         item["name"] = line.product.name.toStdString();
         item["qty"] = double(line.quantity);
@@ -98,35 +107,35 @@ Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
 Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptItems,
                                           const std::optional<QString>& waitingNumber, const QDateTime& now)
 {
-    const bool customer = state.selectedCustomer.has_value();
+    const bool customer = state.order().selectedCustomer.has_value();
     Json document;
-    document["orderNumber"] = state.activeOrderId ? "#" + std::to_string(*state.activeOrderId) : std::string("DRAFT");
+    document["orderNumber"] = state.order().activeOrderId ? "#" + std::to_string(*state.order().activeOrderId) : std::string("DRAFT");
     document["waitingNumber"] = textOrNull(waitingNumber);
-    document["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     document["orderDate"] = isoUtc(now);
     document["paymentMethod"] = "UNPAID BILL";
-    document["serviceType"] = state.serviceTypeLabel().toStdString();
-    document["passCode"] = textOrNull(state.passCode);
-    document["cashierId"] = state.cashierId.toStdString();
-    document["storeName"] = state.storeName.toStdString();
-    document["storeAddress"] = state.storeAddress.toStdString();
-    document["storePhone"] = state.storePhone.toStdString();
-    document["receiptFooter"] = state.receiptFooter.toStdString();
-    document["subTotal"] = state.subtotal();
-    document["discountAmount"] = state.orderDiscountAmount();
-    document["totalDiscountAmount"] = state.discountAmount();
-    document["discountType"] = state.discountType.toStdString();
+    document["serviceType"] = state.order().serviceTypeLabel().toStdString();
+    document["passCode"] = textOrNull(state.order().passCode);
+    document["cashierId"] = state.session().cashierId.toStdString();
+    document["storeName"] = state.profile().active.storeName.toStdString();
+    document["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    document["storePhone"] = state.profile().active.storePhone.toStdString();
+    document["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
+    document["subTotal"] = state.order().subtotal();
+    document["discountAmount"] = state.order().orderDiscountAmount();
+    document["totalDiscountAmount"] = state.order().discountAmount();
+    document["discountType"] = state.order().discountType.toStdString();
     document["discountValue"] = orderDiscountValue(state);
-    document["taxAmount"] = state.taxAmount();
-    document["taxPercentage"] = state.taxPercentage;
-    document["taxType"] = state.taxType.toStdString();
-    document["totalAmount"] = state.total();
-    document["customerId"] = customer ? Json(state.selectedCustomer->id) : Json();
-    document["customerName"] = customer ? Json(state.selectedCustomer->name.toStdString()) : Json();
-    document["customerPhone"] = customer ? Json(state.selectedCustomer->phone.toStdString()) : Json();
-    document["loyaltyPointsEarned"] = state.estimatedPointsEarned();
-    document["loyaltyPointsRedeemed"] = state.loyaltyPointsRedeemed;
-    document["loyaltyPointsDiscountAmount"] = state.loyaltyDiscountAmount;
+    document["taxAmount"] = state.order().taxAmount();
+    document["taxPercentage"] = state.settings().taxPercentage;
+    document["taxType"] = state.settings().taxType.toStdString();
+    document["totalAmount"] = state.order().total();
+    document["customerId"] = customer ? Json(state.order().selectedCustomer->id) : Json();
+    document["customerName"] = customer ? Json(state.order().selectedCustomer->name.toStdString()) : Json();
+    document["customerPhone"] = customer ? Json(state.order().selectedCustomer->phone.toStdString()) : Json();
+    document["loyaltyPointsEarned"] = state.order().estimatedPointsEarned();
+    document["loyaltyPointsRedeemed"] = state.order().loyaltyPointsRedeemed;
+    document["loyaltyPointsDiscountAmount"] = state.order().loyaltyDiscountAmount;
     document["receiptItems"] = std::move(receiptItems);
     return document;
 }
@@ -145,11 +154,11 @@ Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Js
         if (OrderJson::isModifierRow(name) && !items.empty()) {
             QString text = OrderJson::modifierName(name);
             if (unitPrice != 0)
-                text += QStringLiteral(" (+") + state.formatPrice(unitPrice) + QLatin1Char(')');
+                text += QStringLiteral(" (+") + state.money().formatPrice(unitPrice) + QLatin1Char(')');
             items.back()["modifiers"].push_back(text.toStdString());
             continue;
         }
-        const Product product = state._resolveProductWithParent(wholeOr(row, "productId", 0), name, unitPrice);
+        const Product product = state.catalogue().resolveProductWithParent(wholeOr(row, "productId", 0), name, unitPrice);
         // The unit the sale deducted, when the back office sent the line's product along.
         std::optional<QString> unit;
         const auto lineProduct = row.find("product");
@@ -191,22 +200,22 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     std::optional<QString> waitingNumber = JsonRead::text(order, {"waitingNumber"});
     if (!waitingNumber) {
         if (const std::optional<double> id = JsonRead::real(order, {"id"}))
-            waitingNumber = state.orderWaitingNumbers.value(int(*id));
+            waitingNumber = state.tables().orderWaitingNumbers.value(int(*id));
     }
 
     Json document;
     document["orderNumber"] = textOr(order, "orderNumber", QString()).toStdString();
     document["waitingNumber"] = textOrNull(waitingNumber);
-    document["printOrderWaitingNumber"] = state.printOrderWaitingNumber;
+    document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     const std::optional<QString> orderDate = JsonRead::text(order, {"orderDate"});
     document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
     document["paymentMethod"] = paymentMethod.toStdString();
     document["serviceType"] = textOr(order, "serviceType", QStringLiteral("Walk-in")).toStdString();
-    document["cashierId"] = textOr(order, "cashierId", state.cashierId).toStdString();
-    document["storeName"] = state.storeName.toStdString();
-    document["storeAddress"] = state.storeAddress.toStdString();
-    document["storePhone"] = state.storePhone.toStdString();
-    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["cashierId"] = textOr(order, "cashierId", state.session().cashierId).toStdString();
+    document["storeName"] = state.profile().active.storeName.toStdString();
+    document["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    document["storePhone"] = state.profile().active.storePhone.toStdString();
+    document["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
     document["subTotal"] = realOr(order, "subTotal", 0);
     document["discountAmount"] = std::max(0.0, storedDiscount - loyaltyDiscount);
     document["totalDiscountAmount"] = storedDiscount;
@@ -219,8 +228,8 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     document["customerName"] = stored(order, "customerName");
     document["customerPhone"] = stored(order, "customerPhone");
     document["taxAmount"] = realOr(order, "taxAmount", 0);
-    document["taxPercentage"] = realOr(order, "taxPercentage", state.taxPercentage);
-    document["taxType"] = textOr(order, "taxType", state.taxType).toStdString();
+    document["taxPercentage"] = realOr(order, "taxPercentage", state.settings().taxPercentage);
+    document["taxType"] = textOr(order, "taxType", state.settings().taxType).toStdString();
     document["totalAmount"] = realOr(order, "totalAmount", 0);
     document["cashReceived"] = cash ? realOrNull(order, "cashReceived") : Json();
     document["cashChange"] = cash ? realOrNull(order, "cashChange") : Json();
@@ -240,10 +249,10 @@ Json ReceiptDocumentBuilder::membershipDocument(const PosState& state, const Mem
                                                 const QDateTime& now)
 {
     Json document;
-    document["storeName"] = state.storeName.toStdString();
-    document["storeAddress"] = state.storeAddress.toStdString();
-    document["storePhone"] = state.storePhone.toStdString();
-    document["receiptFooter"] = state.receiptFooter.toStdString();
+    document["storeName"] = state.profile().active.storeName.toStdString();
+    document["storeAddress"] = state.profile().active.storeAddress.toStdString();
+    document["storePhone"] = state.profile().active.storePhone.toStdString();
+    document["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
     document["isMembershipActivity"] = true;
     document["membershipActivityType"] = activity.activityType.toStdString();
     document["cardNumber"] = activity.cardNumber.toStdString();
@@ -255,7 +264,7 @@ Json ReceiptDocumentBuilder::membershipDocument(const PosState& state, const Mem
     document["balanceAfter"] = activity.balanceAfter;
     document["referenceNo"] = activity.referenceNo.value_or(QString()).toStdString();
     document["notes"] = activity.notes.value_or(QString()).toStdString();
-    document["cashierId"] = state.cashierId.toStdString();
+    document["cashierId"] = state.session().cashierId.toStdString();
     document["orderDate"] = isoUtc(now);
     return document;
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 
@@ -357,7 +358,7 @@ void LanguageSelectorWidget::openMenu()
         host = window();
     m_menu = new LanguageMenu(
         host, [this](const QString& code) { choose(code); }, [this] { closeMenu(); });
-    m_menu->mark(shownRow(m_state.selectedLanguage), m_state.isDarkMode);
+    m_menu->mark(shownRow(m_state.settings().selectedLanguage), m_state.settings().isDarkMode);
     m_menu->placeBelow(m_button);
     m_menu->show();
     m_menu->raise();
@@ -377,15 +378,15 @@ void LanguageSelectorWidget::choose(const QString& code)
 {
     closeMenu();
     // Also for the current row: the store sends its notification either way.
-    m_state.setLanguage(code);
+    m_state.settings().setLanguage(code);
 }
 
 void LanguageSelectorWidget::rebuild()
 {
-    const int shown = shownRow(m_state.selectedLanguage);
-    m_button->present(rows().at(shown), m_state.isDarkMode);
+    const int shown = shownRow(m_state.settings().selectedLanguage);
+    m_button->present(rows().at(shown), m_state.settings().isDarkMode);
     m_button->setToolTip(::tr(QStringLiteral("select_language")));
     if (m_menu)
-        m_menu->mark(shown, m_state.isDarkMode);
+        m_menu->mark(shown, m_state.settings().isDarkMode);
     updateGeometry();
 }

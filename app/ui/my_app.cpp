@@ -16,6 +16,9 @@
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -56,7 +59,7 @@ void MyApp::watchReachability()
 
 void MyApp::rebuild()
 {
-    const bool dark = m_state->isDarkMode;
+    const bool dark = m_state->settings().isDarkMode;
     if (m_dark != dark) {
         m_dark = dark;
         const AppTheme& theme = AppTheme::forMode(dark);
@@ -64,10 +67,10 @@ void MyApp::rebuild()
         setStyleSheet(AppStyle::styleSheet(theme));
     }
 
-    m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->selectedLanguage));
+    m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->settings().selectedLanguage));
     QLocale::setDefault(QLocale(m_locale));
 
-    const FirstPage page = AppFrame::chooseFirstPage(m_state->isLoading, m_state->clientCode, m_state->isLoggedIn);
+    const FirstPage page = AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);
     m_title = AppFrame::titleFor(page);
     setWindowTitle(m_title);
     if (m_page != page) {

@@ -1,7 +1,10 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QtTest>
@@ -55,7 +58,7 @@ class TestActiveOrder : public QObject {
     Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
     static void waitForPushes(PosState& state)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isSyncingOrder, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder, 10000);
     }
 
 private slots:
@@ -70,34 +73,34 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = QStringLiteral("Takeaway");
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
 
         for (int i = 0; i < 10; ++i)
-            state.addToCart(latte(), {}, {}, 0);
-        QCOMPARE(state.syncRequestCount, 10);
+            state.order().addToCart(latte(), {}, {}, 0);
+        QCOMPARE(state.order().syncRequestCount, 10);
         waitForPushes(state);
 
-        QVERIFY(state.activeOrderId.has_value());
+        QVERIFY(state.order().activeOrderId.has_value());
         const QStringList expected{QStringLiteral("POST /api/orders"),
-                                   QStringLiteral("PUT /api/orders/%1").arg(*state.activeOrderId)};
+                                   QStringLiteral("PUT /api/orders/%1").arg(*state.order().activeOrderId)};
         QCOMPARE(orderRequests(), expected);
         QCOMPARE(bodyOf(0)["items"][0]["quantity"].get<double>(), 1.0);
         QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 10.0);
-        QCOMPARE(state.syncRequestCount, 0);
-        QVERIFY(!state.syncRequestedAgain);
-        QCOMPARE(state.activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QCOMPARE(state.order().syncRequestCount, 0);
+        QVERIFY(!state.order().syncRequestedAgain);
+        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
     }
 
     void dineInWithoutATablePushesNothing()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.serviceType = QStringLiteral("Dine-in");
-        state.addToCart(latte(), {}, {}, 0);
-        QCOMPARE(state.syncRequestCount, 0);
-        QVERIFY(!state.isSyncingOrder);
-        awaitTask(state.syncActiveOrder());
+        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().addToCart(latte(), {}, {}, 0);
+        QCOMPARE(state.order().syncRequestCount, 0);
+        QVERIFY(!state.order().isSyncingOrder);
+        awaitTask(state.order().syncActiveOrder());
         QVERIFY(orderRequests().isEmpty());
     }
 
@@ -105,22 +108,22 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.serviceType = QStringLiteral("Walk-in");
+        state.order().serviceType = QStringLiteral("Walk-in");
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"delayMs", 300},
                                          {"body", R"j({"message":"database busy"})j"}}));
-        state.addToCart(latte(), {}, {}, 0);
-        state.addToCart(latte(), {}, {}, 0); // asked for during the failing pass: dropped with it
+        state.order().addToCart(latte(), {}, {}, 0);
+        state.order().addToCart(latte(), {}, {}, 0); // asked for during the failing pass: dropped with it
         waitForPushes(state);
-        QVERIFY(!state.activeOrderId);
-        QCOMPARE(state.items.size(), 1);
-        QCOMPARE(state.items[0].quantity, 2.0);
-        QCOMPARE(state.syncRequestCount, 0);
-        QVERIFY(!state.syncRequestedAgain);
+        QVERIFY(!state.order().activeOrderId);
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items[0].quantity, 2.0);
+        QCOMPARE(state.order().syncRequestCount, 0);
+        QVERIFY(!state.order().syncRequestedAgain);
         QCOMPARE(orderRequests().size(), 1);
 
-        state.increaseQuantity(state.items[0]);
+        state.order().increaseQuantity(state.order().items[0]);
         waitForPushes(state);
-        QVERIFY(state.activeOrderId.has_value());
+        QVERIFY(state.order().activeOrderId.has_value());
         QCOMPARE(orderRequests(), (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
         QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 3.0);
     }
@@ -129,13 +132,13 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.serviceType = QStringLiteral("Dine-in");
-        state.selectedTable = table(1, QStringLiteral("T1"));
+        state.order().serviceType = QStringLiteral("Dine-in");
+        state.tables().selectedTable = table(1, QStringLiteral("T1"));
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
-        state.addToCart(latte(), {}, {}, 0);
-        state.selectedTable = table(2, QStringLiteral("T2"));
+        state.order().addToCart(latte(), {}, {}, 0);
+        state.tables().selectedTable = table(2, QStringLiteral("T2"));
         waitForPushes(state);
-        QVERIFY(!state.activeOrderId);
+        QVERIFY(!state.order().activeOrderId);
         QCOMPARE(bodyOf(0)["tableId"].get<int>(), 1);
     }
 
@@ -151,23 +154,23 @@ private slots:
 
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.orderWaitingNumbers.insert(id, QStringLiteral("007"));
-        state.waitingNumber = QStringLiteral("099");
-        awaitTask(state.selectTable(table(3, QStringLiteral("T3"))));
+        state.tables().orderWaitingNumbers.insert(id, QStringLiteral("007"));
+        state.order().waitingNumber = QStringLiteral("099");
+        awaitTask(state.tables().selectTable(table(3, QStringLiteral("T3"))));
 
-        QCOMPARE(state.activeOrderId, std::optional<int>(id));
-        QCOMPARE(state.activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
-        QCOMPARE(state.waitingNumber, std::optional<QString>(QStringLiteral("007")));
-        QCOMPARE(state.items.size(), 1);
-        QCOMPARE(state.items[0].printedQuantity, 2.0);
-        QCOMPARE(state.items[0].selectedModifiers.size(), 1);
-        QCOMPARE(state.items[0].selectedModifiers[0].name, QStringLiteral("Milk - Oat"));
-        QCOMPARE(state.discountType, QStringLiteral("FixedAmount"));
-        QCOMPARE(state.fixedDiscountAmount, 1.5);
-        QVERIFY(!state.orderLoadError);
-        QVERIFY(!state.isLoadingOrder);
-        QVERIFY(!state.isChangingTable);
-        QVERIFY(!state.hasKitchenChanges());
+        QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(state.order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items[0].printedQuantity, 2.0);
+        QCOMPARE(state.order().items[0].selectedModifiers.size(), 1);
+        QCOMPARE(state.order().items[0].selectedModifiers[0].name, QStringLiteral("Milk - Oat"));
+        QCOMPARE(state.order().discountType, QStringLiteral("FixedAmount"));
+        QCOMPARE(state.order().fixedDiscountAmount, 1.5);
+        QVERIFY(!state.order().orderLoadError);
+        QVERIFY(!state.order().isLoadingOrder);
+        QVERIFY(!state.tables().isChangingTable);
+        QVERIFY(!state.order().hasKitchenChanges());
     }
 
     // Only a real "no order" leaves an empty table; a server error is a failed load with a retry,
@@ -187,13 +190,13 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/table/5/pending"}, {"status", status}}));
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        awaitTask(state.selectTable(table(5, QStringLiteral("T5"))));
-        QCOMPARE(state.orderLoadError.has_value(), failed);
-        QVERIFY(state.orderLoadRetry);
-        QVERIFY(!state.activeOrderId);
-        QVERIFY(!state.isLoadingOrder);
+        awaitTask(state.tables().selectTable(table(5, QStringLiteral("T5"))));
+        QCOMPARE(state.order().orderLoadError.has_value(), failed);
+        QVERIFY(state.order().orderLoadRetry);
+        QVERIFY(!state.order().activeOrderId);
+        QVERIFY(!state.order().isLoadingOrder);
         if (failed)
-            QVERIFY(!state.orderLoadError->contains(QLatin1String("Exception: ")));
+            QVERIFY(!state.order().orderLoadError->contains(QLatin1String("Exception: ")));
     }
 
     void tableStatusesFollowTheOpenOrders()
@@ -212,20 +215,20 @@ private slots:
 
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        awaitTask(state.refreshTables());
-        QCOMPARE(state.floors.size(), 2);
-        QCOMPARE(state.selectedFloor->id, state.floors.first().id);
+        awaitTask(state.tables().refreshTables());
+        QCOMPARE(state.tables().floors.size(), 2);
+        QCOMPARE(state.tables().selectedFloor->id, state.tables().floors.first().id);
         QMap<int, QString> statuses;
-        for (const TableModel& t : state.floors.first().tables)
+        for (const TableModel& t : state.tables().floors.first().tables)
             statuses[t.id] = t.status;
         QCOMPARE(statuses[1], QStringLiteral("Billing"));
         QCOMPARE(statuses[2], QStringLiteral("Occupied"));
         QCOMPARE(statuses[3], QStringLiteral("Available"));
         QCOMPARE(statuses[4], QStringLiteral("Available"));
-        QCOMPARE(state.tableOrders.keys(), (QList<int>{1, 2}));
-        QCOMPARE(state.tableOrders[1].size(), 2);
-        QVERIFY(!state.isLoadingTables);
-        QVERIFY(!state.tablesError);
+        QCOMPARE(state.tables().tableOrders.keys(), (QList<int>{1, 2}));
+        QCOMPARE(state.tables().tableOrders[1].size(), 2);
+        QVERIFY(!state.tables().isLoadingTables);
+        QVERIFY(!state.tables().tablesError);
     }
 
     void aFailedFloorReadKeepsTheOldPlan_data()
@@ -239,14 +242,14 @@ private slots:
         QFETCH(bool, silent);
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        awaitTask(state.refreshTables());
-        state.selectedTable = state.floors[0].tables[2];
+        awaitTask(state.tables().refreshTables());
+        state.tables().selectedTable = state.tables().floors[0].tables[2];
         QVERIFY(m_backoffice.script(Json{{"path", "/api/floors"}, {"status", 500}}));
-        awaitTask(state.refreshTables(silent));
-        QCOMPARE(state.floors.size(), 2);
-        QCOMPARE(state.selectedTable->id, 3);
-        QCOMPARE(state.tablesError.has_value(), !silent);
-        QVERIFY(!state.isLoadingTables);
+        awaitTask(state.tables().refreshTables(silent));
+        QCOMPARE(state.tables().floors.size(), 2);
+        QCOMPARE(state.tables().selectedTable->id, 3);
+        QCOMPARE(state.tables().tablesError.has_value(), !silent);
+        QVERIFY(!state.tables().isLoadingTables);
     }
 
     void aServiceTypeLoadKeepsALocalCustomerWhenTheOrderHasNone()
@@ -257,32 +260,32 @@ private slots:
         m_backoffice.aim(state.api());
         CustomerModel walkIn;
         walkIn.id = 77;
-        state.selectedCustomer = walkIn;
-        awaitTask(state.loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
-        QCOMPARE(state.items.size(), 1);
-        QVERIFY(state.activeOrderId.has_value());
-        QCOMPARE(state.selectedCustomer->id, 77);
+        state.order().selectedCustomer = walkIn;
+        awaitTask(state.order().loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
+        QCOMPARE(state.order().items.size(), 1);
+        QVERIFY(state.order().activeOrderId.has_value());
+        QCOMPARE(state.order().selectedCustomer->id, 77);
 
-        awaitTask(state.loadPendingOrderForServiceType(QStringLiteral("Delivery")));
-        QVERIFY(!state.activeOrderId);
-        QVERIFY(state.items.isEmpty());
-        QVERIFY(!state.selectedCustomer);
+        awaitTask(state.order().loadPendingOrderForServiceType(QStringLiteral("Delivery")));
+        QVERIFY(!state.order().activeOrderId);
+        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(!state.order().selectedCustomer);
     }
 
     void clearingTheItemsOfABillKeepsTheOrderAsPending()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.serviceType = QStringLiteral("Takeaway");
-        state.addToCart(latte(), {}, {}, 0);
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().addToCart(latte(), {}, {}, 0);
         waitForPushes(state);
-        const int id = *state.activeOrderId;
-        state.activeOrderStatus = QStringLiteral("Billing");
+        const int id = *state.order().activeOrderId;
+        state.order().activeOrderStatus = QStringLiteral("Billing");
 
-        awaitTask(state.clearOrderItems());
-        QCOMPARE(state.activeOrderId, std::optional<int>(id));
-        QCOMPARE(state.activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
-        QVERIFY(state.items.isEmpty());
+        awaitTask(state.order().clearOrderItems());
+        QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QVERIFY(state.order().items.isEmpty());
         QVERIFY(orderRequests().contains(QStringLiteral("POST /api/orders/%1/clear-items").arg(id)));
     }
 
@@ -300,27 +303,27 @@ private slots:
         QFETCH(int, tickets);
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Kitchen"), m_kitchen.port())};
-        state.serviceType = QStringLiteral("Takeaway");
+        state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Kitchen"), m_kitchen.port())};
+        state.order().serviceType = QStringLiteral("Takeaway");
         Product soup = latte();
         soup.name = QStringLiteral("Soup");
         soup.printerLocation = QStringLiteral("Kitchen");
-        state.items = {line(soup, 2, printed)};
-        awaitTask(state.syncActiveOrder());
-        const int id = *state.activeOrderId;
+        state.order().items = {line(soup, 2, printed)};
+        awaitTask(state.order().syncActiveOrder());
+        const int id = *state.order().activeOrderId;
         const int jobsBefore = m_kitchen.settledJobCount();
         QVERIFY(m_backoffice.resetJournal());
 
-        awaitTask(state.voidOrder());
+        awaitTask(state.order().voidOrder());
         QVERIFY(m_kitchen.waitForJobs(jobsBefore + tickets));
         QCOMPARE(m_kitchen.settledJobCount(), jobsBefore + tickets);
         const QStringList requests = orderRequests();
         QCOMPARE(requests.last(), QStringLiteral("POST /api/orders/%1/void").arg(id));
         if (tickets > 0) // marked printed (pushed) only after the ticket went out, and before the void
             QCOMPARE(requests.count(QStringLiteral("PUT /api/orders/%1").arg(id)), 2);
-        QVERIFY(!state.activeOrderId);
-        QVERIFY(state.items.isEmpty());
-        QVERIFY(state.pendingCancellations.isEmpty());
+        QVERIFY(!state.order().activeOrderId);
+        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().pendingCancellations.isEmpty());
         for (const Json& order : m_backoffice.data()["orders"])
             if (order["id"].get<int>() == id)
                 QCOMPARE(text(order["status"]), QStringLiteral("Voided"));
@@ -330,13 +333,13 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.serviceType = QStringLiteral("Dine-in");
-        state.items.append(line(latte(), 1));
-        awaitTask(state.voidOrder());
-        QVERIFY(state.items.isEmpty());
-        state.items.append(line(latte(), 1));
-        awaitTask(state.deleteOrder());
-        QVERIFY(state.items.isEmpty());
+        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().items.append(line(latte(), 1));
+        awaitTask(state.order().voidOrder());
+        QVERIFY(state.order().items.isEmpty());
+        state.order().items.append(line(latte(), 1));
+        awaitTask(state.order().deleteOrder());
+        QVERIFY(state.order().items.isEmpty());
         for (const QString& request : orderRequests())
             QVERIFY2(request == QLatin1String("GET /api/orders"), qPrintable(request)); // table refreshes only
     }

@@ -2,8 +2,13 @@
 #include "integration_fixture.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -76,7 +81,8 @@ class TestBillReprint : public QObject {
     void compareJob(int job, const Json& expected)
     {
         const int last = m_printer.jobCount();
-        QVERIFY(awaitTask(m_state->printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
+        const PrintTransport transport(PrintContexts::render(*m_state));
+        QVERIFY(awaitTask(transport.printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
         QVERIFY(m_printer.waitForJobs(last + 1));
         QVERIFY2(m_printer.bytes(job) == m_printer.bytes(last + 1), "the document printed is not the one expected");
     }
@@ -90,11 +96,11 @@ class TestBillReprint : public QObject {
 
     void sitAtTable()
     {
-        awaitTask(m_state->refreshTables());
-        QVERIFY(!m_state->floors.isEmpty());
-        m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->selectedFloor = m_state->floors.first();
-        m_state->selectedTable = m_state->floors.first().tables.at(2);
+        awaitTask(m_state->tables().refreshTables());
+        QVERIFY(!m_state->tables().floors.isEmpty());
+        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->tables().selectedFloor = m_state->tables().floors.first();
+        m_state->tables().selectedTable = m_state->tables().floors.first().tables.at(2);
     }
 
 private slots:
@@ -109,10 +115,10 @@ private slots:
         QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
-        m_state->storeName = QStringLiteral("Mekong Café");
-        m_state->storeAddress = QStringLiteral("12 Riverside");
-        m_state->receiptFooter = QStringLiteral("Thank you");
-        m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
+        m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
+        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
                                            location("Kitchen", "Network POS 80mm")};
     }
 
@@ -124,25 +130,25 @@ private slots:
     {
         const FixedClock clock(m_now);
         sitAtTable();
-        const int tableId = m_state->selectedTable->id;
-        m_state->items = {latte(2, QStringLiteral("Kitchen"))};
+        const int tableId = m_state->tables().selectedTable->id;
+        m_state->order().items = {latte(2, QStringLiteral("Kitchen"))};
         const Json expectedBody = ReceiptDocumentBuilder::billOrderDocument(*m_state);
         const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(*m_state);
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->printBill());
+        awaitTask(m_state->order().printBill());
 
         QCOMPARE(orderRequests(), QStringList{QStringLiteral("POST /api/orders")});
         QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
-        QVERIFY(m_state->activeOrderId.has_value());
-        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
-        QCOMPARE(m_state->selectedTable->status, QStringLiteral("Billing"));
-        QCOMPARE(m_state->tableOrders.value(tableId).size(), 1);
-        QVERIFY(!m_state->isPrintingBill);
+        QVERIFY(m_state->order().activeOrderId.has_value());
+        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(m_state->tables().selectedTable->status, QStringLiteral("Billing"));
+        QCOMPARE(m_state->tables().tableOrders.value(tableId).size(), 1);
+        QVERIFY(!m_state->order().isPrintingBill);
 
         // The bill, then the kitchen ticket; no drawer for a bill by default.
         expectJobs(jobs + 2);
-        QCOMPARE(m_state->items[0].printedQuantity, 2.0);
+        QCOMPARE(m_state->order().items[0].printedQuantity, 2.0);
         compareJob(jobs + 1, ReceiptDocumentBuilder::billDocument(*m_state, receiptItems, std::nullopt, m_now));
     }
 
@@ -151,14 +157,14 @@ private slots:
     {
         sitAtTable();
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
-        m_state->addToCart(latte(1, QStringLiteral("Kitchen")).product, {}, {}, 0);
-        QVERIFY(m_state->isSyncingOrder);
+        m_state->order().addToCart(latte(1, QStringLiteral("Kitchen")).product, {}, {}, 0);
+        QVERIFY(m_state->order().isSyncingOrder);
 
-        awaitTask(m_state->printBill());
-        QVERIFY(m_state->activeOrderId.has_value());
+        awaitTask(m_state->order().printBill());
+        QVERIFY(m_state->order().activeOrderId.has_value());
         QCOMPARE(orderRequests(), (QStringList{QStringLiteral("POST /api/orders"),
-                                               QStringLiteral("PUT /api/orders/%1").arg(*m_state->activeOrderId)}));
-        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+                                               QStringLiteral("PUT /api/orders/%1").arg(*m_state->order().activeOrderId)}));
+        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
     }
 
     // A pass gets its code from the create; a second bill updates the order and keeps the one
@@ -166,27 +172,27 @@ private slots:
     void passBillsShareOneWaitingNumber()
     {
         const FixedClock clock(m_now);
-        m_state->serviceType = QStringLiteral("Order Pass");
-        m_state->printOrderWaitingNumber = true;
-        m_state->items = {latte(1, std::nullopt)};
+        m_state->order().serviceType = QStringLiteral("Order Pass");
+        m_state->settings().printOrderWaitingNumber = true;
+        m_state->order().items = {latte(1, std::nullopt)};
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->printBill());
-        QVERIFY(m_state->activeOrderId.has_value());
-        const int orderId = *m_state->activeOrderId;
-        QVERIFY(m_state->passCode && !m_state->passCode->isEmpty());
-        QCOMPARE(m_state->waitingNumber, std::optional<QString>(QStringLiteral("001")));
-        QCOMPARE(m_state->orderWaitingNumbers.value(orderId), std::optional<QString>(QStringLiteral("001")));
+        awaitTask(m_state->order().printBill());
+        QVERIFY(m_state->order().activeOrderId.has_value());
+        const int orderId = *m_state->order().activeOrderId;
+        QVERIFY(m_state->order().passCode && !m_state->order().passCode->isEmpty());
+        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("001")));
+        QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), std::optional<QString>(QStringLiteral("001")));
 
-        awaitTask(m_state->printBill());
+        awaitTask(m_state->order().printBill());
         QCOMPARE(orderRequests(),
                  (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("PUT /api/orders/%1").arg(orderId)}));
         QCOMPARE(lastOrderBody()["status"].get<std::string>(), std::string("Billing"));
-        QCOMPARE(m_state->waitingNumberSeq, 1);
+        QCOMPARE(m_state->tables().waitingNumberSeq, 1);
         expectJobs(jobs + 2);
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), QStringLiteral("001"), m_now);
-        QCOMPARE(expected["passCode"], Json(m_state->passCode->toStdString()));
+        QCOMPARE(expected["passCode"], Json(m_state->order().passCode->toStdString()));
         compareJob(jobs + 1, expected);
         compareJob(jobs + 2, expected);
     }
@@ -196,15 +202,15 @@ private slots:
     {
         const FixedClock clock(m_now);
         sitAtTable();
-        m_state->items = {latte(1, std::nullopt)};
+        m_state->order().items = {latte(1, std::nullopt)};
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500},
                                          {"body", R"j({"message":"database busy"})j"}}));
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->printBill());
+        awaitTask(m_state->order().printBill());
 
-        QVERIFY(!m_state->activeOrderId);
-        QVERIFY(!m_state->isPrintingBill);
+        QVERIFY(!m_state->order().activeOrderId);
+        QVERIFY(!m_state->order().isPrintingBill);
         expectJobs(jobs + 1);
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
@@ -230,19 +236,19 @@ private slots:
         QFETCH(int, newJobs);
         QFETCH(double, printed);
         const FixedClock clock(m_now);
-        m_state->serviceType = QStringLiteral("Takeaway");
-        m_state->printerLocationConfigs[0].connectionType = kind;
-        m_state->printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
-        m_state->items = {latte(1, QStringLiteral("Kitchen"))};
+        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->settings().printerLocationConfigs[0].connectionType = kind;
+        m_state->settings().printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
+        m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->printBill());
+        awaitTask(m_state->order().printBill());
 
         QVERIFY(orderRequests().isEmpty());
         expectJobs(jobs + newJobs);
-        QCOMPARE(m_state->items[0].printedQuantity, printed);
+        QCOMPARE(m_state->order().items[0].printedQuantity, printed);
         if (kind != QLatin1String("None"))
             compareJob(jobs + 1, expected);
     }
@@ -255,18 +261,18 @@ private slots:
         QVERIFY(blocker.open());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
         m_backoffice.aim(m_state->api());
-        m_state->printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
                                            location("Kitchen", "Network POS 80mm")};
-        m_state->serviceType = QStringLiteral("Takeaway");
-        m_state->printOrderWaitingNumber = true;
-        m_state->items = {latte(1, QStringLiteral("Kitchen"))};
+        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->settings().printOrderWaitingNumber = true;
+        m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
         const int jobs = m_printer.jobCount();
 
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_state->printBill()));
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_state->order().printBill()));
 
-        QVERIFY(!m_state->isPrintingBill);
+        QVERIFY(!m_state->order().isPrintingBill);
         expectJobs(jobs);
-        QCOMPARE(m_state->items[0].printedQuantity, 0.0);
+        QCOMPARE(m_state->order().items[0].printedQuantity, 0.0);
     }
 
     // A past sale prints again as a receipt, and a receipt opens the drawer.
@@ -302,7 +308,7 @@ private slots:
         PrinterLocationConfig cashier = location("Cashier Printer", "Network POS 80mm");
         cashier.openCashOnPrintBill = true;
         cashier.openCashOnPrintReceipt = true;
-        m_state->printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
+        m_state->settings().printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
         const int jobs = m_printer.jobCount();
 
         awaitTask(m_state->printMembershipReceipt(QStringLiteral("TopUp"), QStringLiteral("MC-9"),
@@ -334,11 +340,11 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, warned);
-        m_state->printerConnectionType = QStringLiteral("Network");
+        m_state->settings().printerConnectionType = QStringLiteral("Network");
         if (kind.isEmpty())
-            m_state->printerLocationConfigs = {location("Kitchen", "Network POS 80mm")};
+            m_state->settings().printerLocationConfigs = {location("Kitchen", "Network POS 80mm")};
         else
-            m_state->printerLocationConfigs[0].connectionType = kind;
+            m_state->settings().printerLocationConfigs[0].connectionType = kind;
         LogService::clear();
         const int jobs = m_printer.jobCount();
 

@@ -1,7 +1,13 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "printing/print_transport.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -26,7 +32,7 @@ PrinterLocationConfig networkLocation(const char* name, int port)
 QList<double> printed(const PosState& state)
 {
     QList<double> list;
-    for (const CartItem& item : state.items)
+    for (const CartItem& item : state.order().items)
         list.append(item.printedQuantity);
     return list;
 }
@@ -59,10 +65,10 @@ class TestKitchenSend : public QObject {
     {
         return Json{{"orderNumber", orderNumber},
                     {"waitingNumber", waitingNumber},
-                    {"printOrderWaitingNumber", m_state->printOrderWaitingNumber},
+                    {"printOrderWaitingNumber", m_state->settings().printOrderWaitingNumber},
                     {"orderDate", "2026-01-05T02:30:00.125Z"},
                     {"paymentMethod", ""},
-                    {"serviceType", m_state->serviceTypeLabel().toStdString()},
+                    {"serviceType", m_state->order().serviceTypeLabel().toStdString()},
                     {"cashierId", "Brisvel_Cashier_1"},
                     {"storeName", std::string(location) + " Ticket\nMekong Café"},
                     {"storeAddress", "12 Riverside"},
@@ -79,14 +85,15 @@ class TestKitchenSend : public QObject {
                     {"orderTicketPrintLogo", true},
                     {"orderTicketPrintLocationStoreName", true},
                     {"orderTicketPrintTitle", true},
-                    {"kitchenTemplate", m_state->kitchenOrderTemplate.toJson()}};
+                    {"kitchenTemplate", m_state->settings().kitchenOrderTemplate.toJson()}};
     }
 
     // Prints the expected ticket after the printer's last job and checks the two are the same.
     void compareLastJob(VirtualPrinterFixture& printer, const Json& expected)
     {
         const int job = printer.jobCount();
-        QVERIFY(awaitTask(m_state->printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), printer.port(), false)));
+        const PrintTransport transport(PrintContexts::render(*m_state));
+        QVERIFY(awaitTask(transport.printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), printer.port(), false)));
         QVERIFY(printer.waitForJobs(job + 1));
         QVERIFY2(printer.bytes(job) == printer.bytes(job + 1), "the ticket printed is not the one expected");
     }
@@ -105,18 +112,18 @@ private slots:
         m_backoffice.aim(m_state->api());
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.
-        m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->storeName = QStringLiteral("Mekong Café");
-        m_state->storeAddress = QStringLiteral("12 Riverside");
-        m_state->storePhone = QStringLiteral("012 345 678");
-        m_state->receiptFooter = QStringLiteral("Thank you");
+        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
+        m_state->profile().active.storePhone = QStringLiteral("012 345 678");
+        m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
         // Everything the tickets carry goes on paper, so that comparing two jobs compares them.
-        m_state->kitchenOrderTemplate.showStoreName = true;
-        m_state->kitchenOrderTemplate.showOrderNumber = true;
-        m_state->kitchenOrderTemplate.showServiceType = true;
-        m_state->kitchenOrderTemplate.showItemDeductUnit = true;
+        m_state->settings().kitchenOrderTemplate.showStoreName = true;
+        m_state->settings().kitchenOrderTemplate.showOrderNumber = true;
+        m_state->settings().kitchenOrderTemplate.showServiceType = true;
+        m_state->settings().kitchenOrderTemplate.showItemDeductUnit = true;
         // The cashier's printer shares the bar's: a line for it must add no job there.
-        m_state->printerLocationConfigs = {networkLocation("Kitchen", m_kitchen.port()),
+        m_state->settings().printerLocationConfigs = {networkLocation("Kitchen", m_kitchen.port()),
                                            networkLocation("Bar", m_bar.port()),
                                            networkLocation("Cashier Printer", m_bar.port())};
     }
@@ -128,17 +135,17 @@ private slots:
         const FixedClock clock(m_now);
         CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0.5}};
-        m_state->items = {burger,
+        m_state->order().items = {burger,
                           line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
                           line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
                           line(4, "Water", 1, std::nullopt, 2, 0),
                           line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0),
                           line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0)};
-        m_state->_recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
+        m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
 
-        QVERIFY(awaitTask(m_state->sendToKitchen()));
+        QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QVERIFY(m_bar.waitForJobs(barJobs + 1));
@@ -146,9 +153,9 @@ private slots:
         QCOMPARE(m_bar.settledJobCount(), barJobs + 1);
         // Every line is in step now, also those that print nowhere; the cancellation is gone.
         QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1, 1}));
-        QVERIFY(m_state->pendingCancellations.isEmpty());
-        QVERIFY(!m_state->hasKitchenChanges());
-        QVERIFY(!m_state->isSendingToKitchen);
+        QVERIFY(m_state->order().pendingCancellations.isEmpty());
+        QVERIFY(!m_state->order().hasKitchenChanges());
+        QVERIFY(!m_state->order().isSendingToKitchen);
 
         const double subTotal = 13.5 + 2.5 + 3 + 2 + 2 + 5;
         const Json kitchenLines = Json::array(
@@ -172,35 +179,35 @@ private slots:
     {
         const int down = downPort();
         QVERIFY(down > 0);
-        m_state->printerLocationConfigs[0] = networkLocation("Kitchen", down);
-        m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
+        m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", down);
+        m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
                           line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
                           line(4, "Water", 1, std::nullopt, 2, 0)};
-        m_state->_recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
+        m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
 
-        QVERIFY(!awaitTask(m_state->sendToKitchen()));
+        QVERIFY(!awaitTask(m_state->order().sendToKitchen()));
 
         // The bar's ticket, after the kitchen's failed, still prints.
         QVERIFY(m_bar.waitForJobs(barJobs + 1));
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
         QCOMPARE(printed(*m_state), QList<double>({1, 0, 0}));
-        QCOMPARE(m_state->pendingCancellations.size(), 1);
-        QVERIFY(m_state->hasKitchenChanges());
-        QVERIFY(!m_state->isSendingToKitchen);
+        QCOMPARE(m_state->order().pendingCancellations.size(), 1);
+        QVERIFY(m_state->order().hasKitchenChanges());
+        QVERIFY(!m_state->order().isSendingToKitchen);
     }
 
     void nothingToSend()
     {
-        m_state->printOrderWaitingNumber = true;
-        m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 2, 2)};
+        m_state->settings().printOrderWaitingNumber = true;
+        m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 2, 2)};
         const int kitchenJobs = m_kitchen.jobCount();
 
-        QVERIFY(awaitTask(m_state->sendToKitchen()));
+        QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
-        QVERIFY(!m_state->waitingNumber);
-        QVERIFY(!m_state->isSendingToKitchen);
+        QVERIFY(!m_state->order().waitingNumber);
+        QVERIFY(!m_state->order().isSendingToKitchen);
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
     }
 
@@ -219,19 +226,19 @@ private slots:
                                                         {"printedQuantity", 0.0}}})}};
         const Json created = awaitTask(m_backoffice.api().createOrder(document));
         const int orderId = created["id"].get<int>();
-        m_state->activeOrderId = orderId;
-        m_state->printOrderWaitingNumber = true;
+        m_state->order().activeOrderId = orderId;
+        m_state->settings().printOrderWaitingNumber = true;
         CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 0);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0}};
-        m_state->items = {burger, line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        m_state->order().items = {burger, line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
         const int kitchenJobs = m_kitchen.jobCount();
 
-        QVERIFY(awaitTask(m_state->sendToKitchen()));
+        QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QCOMPARE(printed(*m_state), QList<double>({3, 1}));
-        QVERIFY(m_state->waitingNumber && !m_state->waitingNumber->isEmpty());
-        QCOMPARE(m_state->orderWaitingNumbers.value(orderId), m_state->waitingNumber);
+        QVERIFY(m_state->order().waitingNumber && !m_state->order().waitingNumber->isEmpty());
+        QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), m_state->order().waitingNumber);
         const Json lines = Json::array(
             {{{"name", "Burger"}, {"qty", 1.0}, {"unitPrice", 4.0}, {"total", 12.0},
               {"modifiers", {"Extra - Cheese"}}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
@@ -240,17 +247,17 @@ private slots:
               {"printerLocation", "Kitchen"}, {"comment", nullptr}, {"discountType", nullptr}, {"discountValue", 0.0},
               {"itemDeductUnit", "pcs"}}});
         compareLastJob(m_kitchen, ticket("Kitchen", "#" + std::to_string(orderId),
-                                         m_state->waitingNumber->toStdString(), 15.0, lines));
+                                         m_state->order().waitingNumber->toStdString(), 15.0, lines));
     }
 
     void failedReadBackStillSends()
     {
-        m_state->activeOrderId = 4242;
+        m_state->order().activeOrderId = 4242;
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders/4242"}, {"status", 500}}));
-        m_state->items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 1, 0)};
+        m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 1, 0)};
         const int kitchenJobs = m_kitchen.jobCount();
 
-        QVERIFY(awaitTask(m_state->sendToKitchen()));
+        QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QCOMPARE(printed(*m_state), QList<double>({1}));

@@ -1,6 +1,8 @@
 #include "integration_fixture.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -96,22 +98,22 @@ private slots:
         PosState state(PosState::Options::quiet(dir.path()));
         state.api().setBaseUrl(m_backoffice.apiUrl());
         state.api().setBranchId(branch.isEmpty() ? std::nullopt : std::optional<QString>(branch));
-        state.serviceType = serviceType;
+        state.order().serviceType = serviceType;
         if (table) {
             TableModel t;
             t.id = table;
             t.name = QStringLiteral("T%1").arg(table);
-            state.selectedTable = t;
+            state.tables().selectedTable = t;
         }
         if (activeOrder)
-            state.activeOrderId = activeOrder;
+            state.order().activeOrderId = activeOrder;
         if (!passCode.isEmpty())
-            state.passCode = passCode;
+            state.order().passCode = passCode;
         if (pushing)
-            state.syncRequestCount = 1;
+            state.order().syncRequestCount = 1;
         QVERIFY(m_backoffice.resetJournal());
 
-        awaitTask(state._handleRemoteOrderUpdate(Json::parse(payload.toStdString())));
+        awaitTask(state.tables().handleRemoteOrderUpdate(Json::parse(payload.toStdString())));
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), orderListReads);
 

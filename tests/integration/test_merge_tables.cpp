@@ -1,7 +1,10 @@
 #include "integration_fixture.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/tables.h"
 #include "task_wait.h"
 
 #include <QtTest>
@@ -77,7 +80,7 @@ class TestMergeTables : public QObject {
     }
     static TableModel tableOf(const PosState& state, int id)
     {
-        for (const FloorModel& floor : state.floors)
+        for (const FloorModel& floor : state.tables().floors)
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;
@@ -86,26 +89,26 @@ class TestMergeTables : public QObject {
     // A store in the confirming state: the tables read, the sources chosen, the target set.
     void choose(PosState& state, const QList<int>& sources, int target)
     {
-        awaitTask(state.refreshTables());
-        state.toggleMergingTablesMode();
+        awaitTask(state.tables().refreshTables());
+        state.tables().toggleMergingTablesMode();
         for (int id : sources)
-            state.toggleTableSelectionForMerge(tableOf(state, id));
-        state.startSelectingMergeTarget();
-        state.setMergeTarget(tableOf(state, target));
+            state.tables().toggleTableSelectionForMerge(tableOf(state, id));
+        state.tables().startSelectingMergeTarget();
+        state.tables().setMergeTarget(tableOf(state, target));
     }
     static void verifyConfirming(const PosState& state, int sourceCount, int target)
     {
-        QVERIFY(state.isMergingTables);
-        QVERIFY(state.isSelectingMergeTarget);
-        QCOMPARE(state.mergeSourceTables.size(), sourceCount);
-        QVERIFY(state.mergeTargetTable);
-        QCOMPARE(state.mergeTargetTable->id, target);
-        QVERIFY(!state.isMergeRunning);
+        QVERIFY(state.tables().isMergingTables);
+        QVERIFY(state.tables().isSelectingMergeTarget);
+        QCOMPARE(state.tables().mergeSourceTables.size(), sourceCount);
+        QVERIFY(state.tables().mergeTargetTable);
+        QCOMPARE(state.tables().mergeTargetTable->id, target);
+        QVERIFY(!state.tables().isMergeRunning);
     }
     static QString mergeError(PosState& state)
     {
         try {
-            awaitTask(state.mergeSelectedTablesAndCheckout());
+            awaitTask(state.tables().mergeSelectedTablesAndCheckout());
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
@@ -137,22 +140,22 @@ private slots:
                                       {"discountValue", 1.5}});
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.cashierId = QStringLiteral("Cashier_7");
+        state.session().cashierId = QStringLiteral("Cashier_7");
         choose(state, {1, 2}, 3);
         QVERIFY(m_backoffice.resetJournal());
 
-        awaitTask(state.mergeSelectedTablesAndCheckout());
+        awaitTask(state.tables().mergeSelectedTablesAndCheckout());
 
         // Merge mode is left and the target's order is being loaded into the cart.
-        QVERIFY(!state.isMergingTables);
-        QVERIFY(!state.isSelectingMergeTarget);
-        QVERIFY(state.mergeSourceTables.isEmpty());
-        QVERIFY(!state.mergeTargetTable);
-        QVERIFY(!state.isMergeRunning);
-        QVERIFY(state.selectedTable);
-        QCOMPARE(state.selectedTable->id, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoadingOrder, 10000);
-        QCOMPARE(state.activeOrderId, std::optional<int>(target));
+        QVERIFY(!state.tables().isMergingTables);
+        QVERIFY(!state.tables().isSelectingMergeTarget);
+        QVERIFY(state.tables().mergeSourceTables.isEmpty());
+        QVERIFY(!state.tables().mergeTargetTable);
+        QVERIFY(!state.tables().isMergeRunning);
+        QVERIFY(state.tables().selectedTable);
+        QCOMPARE(state.tables().selectedTable->id, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 10000);
+        QCOMPARE(state.order().activeOrderId, std::optional<int>(target));
 
         const QStringList sent = requests();
         const QString put = QStringLiteral("PUT /api/orders/%1").arg(target);
@@ -177,7 +180,7 @@ private slots:
              written(21, "Kuy Teav", 1, 1, "Percentage", 10, 0.3)});
         const Json expected{{"cashierId", "Cashier_7"},
                             {"paymentMethod", "KHQR"},
-                            {"serviceType", "Dine-in (" + state.floors[0].name.toStdString() + " - T3)"},
+                            {"serviceType", "Dine-in (" + state.tables().floors[0].name.toStdString() + " - T3)"},
                             {"tableId", 3},
                             {"status", "Billing"},
                             {"paidAmount", 0.0},
@@ -192,10 +195,10 @@ private slots:
         QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Billing"));
 
         // The cart holds the merged lines, all printed: nothing goes to the kitchen again.
-        QCOMPARE(state.items.size(), 4);
-        QCOMPARE(state.items[1].quantity, 5.0);
-        QCOMPARE(state.items[2].selectedModifiers.size(), 1);
-        QVERIFY(!state.hasKitchenChanges());
+        QCOMPARE(state.order().items.size(), 4);
+        QCOMPARE(state.order().items[1].quantity, 5.0);
+        QCOMPARE(state.order().items[2].selectedModifiers.size(), 1);
+        QVERIFY(!state.order().hasKitchenChanges());
         QTRY_COMPARE_WITH_TIMEOUT(tableOf(state, 1).status, QStringLiteral("Available"), 10000);
         QCOMPARE(tableOf(state, 2).status, QStringLiteral("Available"));
         QCOMPARE(tableOf(state, 3).status, QStringLiteral("Billing"));
@@ -211,7 +214,7 @@ private slots:
         choose(state, {7, 8}, 8);
         QVERIFY(m_backoffice.resetJournal());
 
-        awaitTask(state.mergeSelectedTablesAndCheckout());
+        awaitTask(state.tables().mergeSelectedTablesAndCheckout());
 
         const QStringList sent = requests();
         const QStringList before{QStringLiteral("GET /api/orders/table/8/pending"),
@@ -221,7 +224,7 @@ private slots:
         QCOMPARE(sent.mid(0, before.size()), before);
 
         const Json body = lastBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
-        QCOMPARE(text(body["serviceType"]), QStringLiteral("Dine-in (") + state.floors[1].name + QStringLiteral(" - R2)"));
+        QCOMPARE(text(body["serviceType"]), QStringLiteral("Dine-in (") + state.tables().floors[1].name + QStringLiteral(" - R2)"));
         QCOMPARE(body["tableId"].get<int>(), 8);
         QCOMPARE(text(body["paymentMethod"]), QStringLiteral("Cash"));
         QCOMPARE(text(body["status"]), QStringLiteral("Pending"));
@@ -229,11 +232,11 @@ private slots:
         QCOMPARE(body["discountValue"].get<double>(), 0.0);
         QCOMPARE(body["items"].size(), std::size_t(1));
         QCOMPARE(text(body["items"][0]["serialNumber"]), QStringLiteral("SN-1"));
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoadingOrder, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 10000);
         // Read once by the merge, once by the cart's load.
         QCOMPARE(requests().count(QStringLiteral("GET /api/orders/table/8/pending")), 2);
-        QCOMPARE(state.items.size(), 1);
-        QCOMPARE(state.items[0].quantity, 2.0);
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items[0].quantity, 2.0);
     }
 
     // A source whose order was closed elsewhere is skipped; an order whose first row is named
@@ -249,7 +252,7 @@ private slots:
         awaitTask(m_backoffice.api().voidOrder(gone));
         QVERIFY(m_backoffice.resetJournal());
 
-        awaitTask(state.mergeSelectedTablesAndCheckout());
+        awaitTask(state.tables().mergeSelectedTablesAndCheckout());
 
         const QStringList sent = requests();
         QVERIFY(!sent.contains(QStringLiteral("POST /api/orders/%1/void").arg(gone)));
@@ -306,7 +309,7 @@ private slots:
         const QString raised = mergeError(state);
         QVERIFY2(raised.contains(error), qPrintable(raised));
         verifyConfirming(state, 1, 3);
-        QVERIFY(!state.selectedTable);
+        QVERIFY(!state.tables().selectedTable);
         QCOMPARE(text(storedOrder(source)["status"]), sourceVoided ? QStringLiteral("Voided") : QStringLiteral("Pending"));
         QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Pending"));
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(1));
@@ -325,14 +328,14 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        awaitTask(state.refreshTables());
-        state.toggleMergingTablesMode();
-        state.startSelectingMergeTarget();
-        state.setMergeTarget(tableOf(state, 3));
+        awaitTask(state.tables().refreshTables());
+        state.tables().toggleMergingTablesMode();
+        state.tables().startSelectingMergeTarget();
+        state.tables().setMergeTarget(tableOf(state, 3));
         QVERIFY(m_backoffice.resetJournal());
-        awaitTask(state.mergeSelectedTablesAndCheckout());
+        awaitTask(state.tables().mergeSelectedTablesAndCheckout());
         QVERIFY(requests().isEmpty());
-        QVERIFY(state.isMergingTables);
+        QVERIFY(state.tables().isMergingTables);
     }
 };
 

@@ -1,7 +1,11 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QtTest>
@@ -100,7 +104,7 @@ class TestMoveSplit : public QObject {
     }
     TableModel tableById(int id)
     {
-        for (const FloorModel& floor : m_state->floors)
+        for (const FloorModel& floor : m_state->tables().floors)
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;
@@ -112,11 +116,11 @@ class TestMoveSplit : public QObject {
     // The store with the open order of `tableId` in its cart, and a clean journal.
     void openTable(int tableId)
     {
-        awaitTask(m_state->refreshTables());
-        awaitTask(m_state->selectTable(tableById(tableId)));
+        awaitTask(m_state->tables().refreshTables());
+        awaitTask(m_state->tables().selectTable(tableById(tableId)));
         QVERIFY(m_backoffice.resetJournal());
     }
-    QString floorName(int index) const { return m_state->floors.at(index).name; }
+    QString floorName(int index) const { return m_state->tables().floors.at(index).name; }
 
 private slots:
     void initTestCase()
@@ -129,8 +133,8 @@ private slots:
         QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
-        m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->cashierId = QStringLiteral("cashier-7");
+        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->session().cashierId = QStringLiteral("cashier-7");
     }
     void cleanup() { m_state.reset(); }
 
@@ -151,10 +155,10 @@ private slots:
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(17, "Banana Cake", 1, 1)}), "Billing",
                                    Json{{"discountType", "Percentage"}, {"discountValue", 10.0}});
         openTable(1);
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
         const TableModel to = tableById(target);
 
-        awaitTask(m_state->moveTable(m_state->wholeOrderLines(), true, to));
+        awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, to));
 
         const auto writes = orderWrites();
         QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
@@ -170,11 +174,11 @@ private slots:
         QVERIFY(floorsReadAfterLastWrite());
 
         // The cart followed the order to its new table.
-        QCOMPARE(m_state->selectedTable->id, target);
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->items.size(), 2);
-        QCOMPARE(m_state->discountPercentage, 10.0);
-        QVERIFY(!m_state->tableOrders.contains(1));
+        QCOMPARE(m_state->tables().selectedTable->id, target);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().items.size(), 2);
+        QCOMPARE(m_state->order().discountPercentage, 10.0);
+        QVERIFY(!m_state->tables().tableOrders.contains(1));
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), target);
     }
 
@@ -187,7 +191,7 @@ private slots:
                                        "Billing", Json{{"paymentMethod", "KHQR"}, {"discountValue", 5}});
         openTable(1);
 
-        awaitTask(m_state->moveTable(m_state->wholeOrderLines(), false, tableById(2)));
+        awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), false, tableById(2)));
 
         const auto writes = orderWrites();
         QCOMPARE(writeLines(), (QStringList{QStringLiteral("PUT /api/orders/%1").arg(target),
@@ -214,9 +218,9 @@ private slots:
         QCOMPARE(emptied, Json::parse(R"({"cashierId": "cashier-7", "paymentMethod": "Cash", "serviceType": "Dine-in",
             "tableId": null, "status": "Voided", "discountType": "Percentage", "discountValue": 0.0, "items": []})"));
 
-        QCOMPARE(m_state->selectedTable->id, 2);
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(target));
-        QCOMPARE(m_state->items.size(), 2);
+        QCOMPARE(m_state->tables().selectedTable->id, 2);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(target));
+        QCOMPARE(m_state->order().items.size(), 2);
         QCOMPARE(tableById(1).status, QStringLiteral("Available"));
         QCOMPARE(tableById(2).status, QStringLiteral("Billing"));
     }
@@ -225,24 +229,24 @@ private slots:
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(4, "Americano", 1, 1)}));
         openTable(1);
-        QList<PosState::MovedLine> lines;
-        for (int i = 0; i < m_state->items.size(); ++i)
-            lines << PosState::movedLine(m_state->items[i], i, m_state->items[i].quantity);
+        QList<Tables::MovedLine> lines;
+        for (int i = 0; i < m_state->order().items.size(); ++i)
+            lines << Tables::movedLine(m_state->order().items[i], i, m_state->order().items[i].quantity);
 
-        awaitTask(m_state->moveTable(lines, false, tableById(5)));
+        awaitTask(m_state->tables().moveTable(lines, false, tableById(5)));
 
         QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), 5);
-        QCOMPARE(m_state->selectedTable->id, 5);
+        QCOMPARE(m_state->tables().selectedTable->id, 5);
     }
 
     void partialMoveToAFreeTableCreatesAnOrderAndKeepsTheRest()
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 5, 5), row(4, "Americano", 1, 1)}), "Billing");
         openTable(1);
-        const QList<PosState::MovedLine> lines{PosState::movedLine(m_state->items[0], 0, 2)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2)};
 
-        awaitTask(m_state->moveTable(lines, false, tableById(7)));
+        awaitTask(m_state->tables().moveTable(lines, false, tableById(7)));
 
         const auto writes = orderWrites();
         QCOMPARE(writes.size(), 2);
@@ -263,12 +267,12 @@ private slots:
         QCOMPARE(writes[1].second["items"][0]["printedQuantity"].get<double>(), 3.0);
         QVERIFY(floorsReadAfterLastWrite());
 
-        QCOMPARE(m_state->selectedTable->id, 1);
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->items.size(), 2);
-        QCOMPARE(m_state->items[0].quantity, 3.0);
-        QCOMPARE(m_state->items[0].printedQuantity, 3.0);
-        QCOMPARE(m_state->tableOrders.value(7).size(), 1);
+        QCOMPARE(m_state->tables().selectedTable->id, 1);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().items.size(), 2);
+        QCOMPARE(m_state->order().items[0].quantity, 3.0);
+        QCOMPARE(m_state->order().items[0].printedQuantity, 3.0);
+        QCOMPARE(m_state->tables().tableOrders.value(7).size(), 1);
         QCOMPARE(tableById(1).status, QStringLiteral("Billing"));
     }
 
@@ -280,15 +284,15 @@ private slots:
         openTable(1);
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
                                          {"delayMs", 400}}));
-        m_state->syncActiveOrder(); // not awaited: its PUT is on its way
-        QVERIFY(m_state->isSyncingOrder);
-        const QList<PosState::MovedLine> lines{PosState::movedLine(m_state->items[0], 0, 2)};
+        m_state->order().syncActiveOrder(); // not awaited: its PUT is on its way
+        QVERIFY(m_state->order().isSyncingOrder);
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2)};
 
-        awaitTask(m_state->moveTable(lines, false, tableById(7)));
+        awaitTask(m_state->tables().moveTable(lines, false, tableById(7)));
 
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->items.size(), 1);
-        QCOMPARE(m_state->items[0].quantity, 3.0);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items[0].quantity, 3.0);
         QCOMPARE(storedOrder(id)["orderItems"][0]["quantity"].get<double>(), 3.0);
     }
 
@@ -298,10 +302,10 @@ private slots:
         const int id = createOrder(1, Json::array({row(9, "Thai Milk Tea", 2, 2, Json{{"comment", "less ice"}}),
                                                    row(9, "Thai Milk Tea", 3, 3, Json{{"comment", " less ice "}})}));
         openTable(1);
-        const QList<PosState::MovedLine> lines{PosState::movedLine(m_state->items[0], 0, 2),
-                                               PosState::movedLine(m_state->items[1], 1, 1)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2),
+                                               Tables::movedLine(m_state->order().items[1], 1, 1)};
 
-        awaitTask(m_state->moveTable(lines, false, tableById(4)));
+        awaitTask(m_state->tables().moveTable(lines, false, tableById(4)));
 
         const auto writes = orderWrites();
         QCOMPARE(writes[0].first, QStringLiteral("POST /api/orders"));
@@ -310,7 +314,7 @@ private slots:
         QCOMPARE(writes[1].first, QStringLiteral("PUT /api/orders/%1").arg(id));
         QCOMPARE(writes[1].second["items"].size(), size_t(1));
         QCOMPARE(writes[1].second["items"][0]["quantity"].get<double>(), 2.0);
-        QCOMPARE(m_state->items.size(), 1);
+        QCOMPARE(m_state->order().items.size(), 1);
     }
 
     void partialMoveTakesFromTheLineItWasMadeFrom()
@@ -318,32 +322,32 @@ private slots:
         createOrder(1, Json::array({row(4, "Americano", 2, 2), row(4, "Americano", 3, 3, Json{{"discountValue", 10.0}})}));
         const int target = createOrder(2, Json::array({row(4, "Americano", 1, 1, Json{{"discountValue", 10.0}})}));
         openTable(1);
-        const QList<PosState::MovedLine> lines{PosState::movedLine(m_state->items[1], 1, 1)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[1], 1, 1)};
 
-        awaitTask(m_state->moveTable(lines, false, tableById(2)));
+        awaitTask(m_state->tables().moveTable(lines, false, tableById(2)));
 
         const auto writes = orderWrites();
         QCOMPARE(writes[0].first, QStringLiteral("PUT /api/orders/%1").arg(target));
         QCOMPARE(writes[0].second["items"].size(), size_t(1));
         QCOMPARE(writes[0].second["items"][0]["quantity"].get<double>(), 2.0);
-        QCOMPARE(m_state->items.size(), 2);
-        QCOMPARE(m_state->items[0].quantity, 2.0);
-        QCOMPARE(m_state->items[1].quantity, 2.0);
-        QCOMPARE(m_state->items[1].discountValue, 10.0);
+        QCOMPARE(m_state->order().items.size(), 2);
+        QCOMPARE(m_state->order().items[0].quantity, 2.0);
+        QCOMPARE(m_state->order().items[1].quantity, 2.0);
+        QCOMPARE(m_state->order().items[1].discountValue, 10.0);
     }
 
     void moveChangesNothingWithoutAnOrderOrToTheSameTable()
     {
         createOrder(1, Json::array({row(1, "Iced Latte", 1, 1)}));
         openTable(1);
-        awaitTask(m_state->moveTable(m_state->wholeOrderLines(), true, tableById(1)));
+        awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(1)));
         QVERIFY(m_backoffice.journal().empty());
-        QCOMPARE(m_state->items.size(), 1);
+        QCOMPARE(m_state->order().items.size(), 1);
 
-        m_state->activeOrderId.reset(); // never pushed
-        awaitTask(m_state->moveTable(m_state->wholeOrderLines(), true, tableById(3)));
+        m_state->order().activeOrderId.reset(); // never pushed
+        awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(3)));
         QVERIFY(m_backoffice.journal().empty());
-        QCOMPARE(m_state->selectedTable->id, 1);
+        QCOMPARE(m_state->tables().selectedTable->id, 1);
     }
 
     void aFailedWriteReachesTheCallerAndEndsTheMove()
@@ -354,14 +358,14 @@ private slots:
                                          {"status", 500}, {"body", R"({"message":"database busy"})"}}));
         QString error;
         try {
-            awaitTask(m_state->moveTable(m_state->wholeOrderLines(), true, tableById(3)));
+            awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(3)));
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
         QVERIFY2(error.startsWith(QLatin1String("Exception: Failed to update order: ")), qPrintable(error));
         // The cart was emptied before the write; the final refresh did not run.
-        QVERIFY(m_state->items.isEmpty());
-        QVERIFY(!m_state->activeOrderId);
+        QVERIFY(m_state->order().items.isEmpty());
+        QVERIFY(!m_state->order().activeOrderId);
         QVERIFY(!floorsReadAfterLastWrite());
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), 1);
     }
@@ -374,9 +378,9 @@ private slots:
         openTable(1);
         QList<CartItem> split;
         QList<CartItem> remaining;
-        PosState::divideForSplit(m_state->items, {1, 0}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items, {1, 0}, &split, &remaining);
 
-        QVERIFY(awaitTask(m_state->splitOrder(split, remaining)));
+        QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         const auto writes = orderWrites();
         QCOMPARE(writeLines(), (QStringList{QStringLiteral("PUT /api/orders/%1").arg(id), QStringLiteral("POST /api/orders")}));
@@ -402,10 +406,10 @@ private slots:
         QCOMPARE(kept["taxAmount"].get<double>(), 0.65);
         QVERIFY(floorsReadAfterLastWrite());
 
-        QCOMPARE(m_state->selectedTable->id, 1);
-        QVERIFY(!m_state->activeOrderId);
-        QVERIFY(m_state->items.isEmpty());
-        QCOMPARE(m_state->tableOrders.value(1).size(), 2);
+        QCOMPARE(m_state->tables().selectedTable->id, 1);
+        QVERIFY(!m_state->order().activeOrderId);
+        QVERIFY(m_state->order().items.isEmpty());
+        QCOMPARE(m_state->tables().tableOrders.value(1).size(), 2);
     }
 
     void splittingEveryLineVoidsTheOldOrder()
@@ -414,14 +418,14 @@ private slots:
         openTable(1);
         QList<CartItem> split;
         QList<CartItem> remaining;
-        PosState::divideForSplit(m_state->items, {2}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items, {2}, &split, &remaining);
         QVERIFY(remaining.isEmpty());
 
-        QVERIFY(awaitTask(m_state->splitOrder(split, remaining)));
+        QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         QCOMPARE(writeLines(), (QStringList{QStringLiteral("POST /api/orders/%1/void").arg(id), QStringLiteral("POST /api/orders")}));
         QCOMPARE(text(storedOrder(id)["status"]), QStringLiteral("Voided"));
-        const QList<Json> open = m_state->tableOrders.value(1);
+        const QList<Json> open = m_state->tables().tableOrders.value(1);
         QCOMPARE(open.size(), 1);
         QVERIFY(open[0]["id"].get<int>() != id);
         QCOMPARE(open[0]["orderItems"][0]["quantity"].get<double>(), 2.0);
@@ -432,13 +436,13 @@ private slots:
         createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(21, "Kuy Teav", 1, 1)}), "Pending",
                     Json{{"discountType", "FixedAmount"}, {"discountValue", 2.0}});
         openTable(1);
-        m_state->enableTax = false;
-        QCOMPARE(m_state->fixedDiscountAmount, 2.0);
+        m_state->settings().enableTax = false;
+        QCOMPARE(m_state->order().fixedDiscountAmount, 2.0);
         QList<CartItem> split;
         QList<CartItem> remaining;
-        PosState::divideForSplit(m_state->items, {2, 0}, &split, &remaining); // 5.00 and 3.00
+        Tables::divideForSplit(m_state->order().items, {2, 0}, &split, &remaining); // 5.00 and 3.00
 
-        QVERIFY(awaitTask(m_state->splitOrder(split, remaining)));
+        QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         const auto writes = orderWrites();
         const Json& kept = writes[0].second;
@@ -459,39 +463,39 @@ private slots:
                                          {"status", 500}, {"body", R"({"message":"database busy"})"}}));
         QList<CartItem> split;
         QList<CartItem> remaining;
-        PosState::divideForSplit(m_state->items, {1}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items, {1}, &split, &remaining);
 
-        QVERIFY(!awaitTask(m_state->splitOrder(split, remaining)));
+        QVERIFY(!awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->items.size(), 1);
-        QCOMPARE(m_state->items[0].quantity, 3.0);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items[0].quantity, 3.0);
     }
 
     void anOrderNeverPushedKeepsWhatStaysOnAnOrderOfItsOwn()
     {
-        awaitTask(m_state->refreshTables());
-        m_state->selectedTable = tableById(2);
-        m_state->items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2)};
+        awaitTask(m_state->tables().refreshTables());
+        m_state->tables().selectedTable = tableById(2);
+        m_state->order().items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2)};
         QVERIFY(m_backoffice.resetJournal());
         QList<CartItem> split;
         QList<CartItem> remaining;
-        PosState::divideForSplit(m_state->items, {1}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items, {1}, &split, &remaining);
 
-        QVERIFY(awaitTask(m_state->splitOrder(split, remaining)));
+        QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         QCOMPARE(writeLines(), (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
-        QCOMPARE(m_state->tableOrders.value(2).size(), 2);
+        QCOMPARE(m_state->tables().tableOrders.value(2).size(), 2);
     }
 
     void splitWithoutATableDoesNothing()
     {
-        m_state->items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 1, 1)};
+        m_state->order().items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 1, 1)};
         QVERIFY(m_backoffice.resetJournal());
-        QVERIFY(!awaitTask(m_state->splitOrder(m_state->items, {})));
+        QVERIFY(!awaitTask(m_state->tables().splitOrder(m_state->order().items, {})));
         QVERIFY(writeLines().isEmpty());
-        QCOMPARE(m_state->items.size(), 1);
+        QCOMPARE(m_state->order().items.size(), 1);
     }
 
     // ---- the split's arithmetic --------------------------------------------------------
@@ -521,7 +525,7 @@ private slots:
         line.comment = QStringLiteral("hot");
         QList<CartItem> split;
         QList<CartItem> remaining;
-        PosState::divideForSplit({line}, {chosen}, &split, &remaining);
+        Tables::divideForSplit({line}, {chosen}, &split, &remaining);
         auto check = [](const QList<CartItem>& lines, const QList<double>& expected) {
             if (expected.isEmpty())
                 return lines.isEmpty();
@@ -559,7 +563,7 @@ private slots:
         line.discountValue = discountValue;
         for (int i = 0; i < modifiers; ++i)
             line.selectedModifiers.append(CartItemModifier{21 + i, QStringLiteral("Shot"), 0.5});
-        QVERIFY(qAbs(PosState::calculateSubtotal({line}) - subtotal) < 1e-9);
+        QVERIFY(qAbs(Tables::calculateSubtotal({line}) - subtotal) < 1e-9);
     }
 };
 

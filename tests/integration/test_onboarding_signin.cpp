@@ -2,8 +2,11 @@
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/session.h"
+#include "state/shifts.h"
 #include "state/sign_in_lockout.h"
 #include "task_wait.h"
 
@@ -32,15 +35,15 @@ class TestOnboardingSignIn : public QObject {
     // Onboards as the screen does: check the code, read the branches, bind to the one given.
     void onboard(const QString& code, const QString& branch)
     {
-        QVERIFY(awaitTask(state().verifyClientCodeOnly(code)));
-        const auto result = awaitTask(state().finalizeOnboarding(code, branch));
+        QVERIFY(awaitTask(state().session().verifyClientCodeOnly(code)));
+        const auto result = awaitTask(state().session().finalizeOnboarding(code, branch));
         QVERIFY2(result.ok, qPrintable(result.error));
     }
     // A sign-in attempt's error text, or "" when it succeeded.
     QString signInError(const QString& pin)
     {
         try {
-            awaitTask(state().loginPinUser(pin));
+            awaitTask(state().session().loginPinUser(pin));
         } catch (const std::exception& e) {
             return QString::fromUtf8(e.what());
         }
@@ -78,7 +81,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(bool, known);
-        QCOMPARE(awaitTask(state().verifyClientCodeOnly(code)), known);
+        QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(code)), known);
         const Json journal = m_backoffice.journal();
         QCOMPARE(journal[0]["path"].get<std::string>(), std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString());
         QCOMPARE(state().api().baseUrl(), known ? m_backoffice.apiUrl() : QStringLiteral("http://127.0.0.1:1/api"));
@@ -90,7 +93,7 @@ private slots:
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/directory/api/subscriptions/client/DEMO"}, {"status", 429}, {"body", "{}"}}));
         QString text;
         try {
-            awaitTask(state().verifyClientCodeOnly(QStringLiteral("DEMO")));
+            awaitTask(state().session().verifyClientCodeOnly(QStringLiteral("DEMO")));
         } catch (const std::exception& e) {
             text = QString::fromUtf8(e.what());
         }
@@ -111,13 +114,13 @@ private slots:
         QFETCH(QString, branch);
         if (!branches.isEmpty())
             QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", branches.toStdString()}}));
-        QVERIFY(awaitTask(state().verifyClientCodeOnly(QStringLiteral(" demo"))));
-        const QList<Json> list = awaitTask(state().fetchBranches());
+        QVERIFY(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral(" demo"))));
+        const QList<Json> list = awaitTask(state().session().fetchBranches());
         QCOMPARE(list.size(), branches.isEmpty() ? 2 : qsizetype(Json::parse(branches.toStdString()).size()));
-        const auto result = awaitTask(state().finalizeOnboarding(QStringLiteral(" demo"), branch));
+        const auto result = awaitTask(state().session().finalizeOnboarding(QStringLiteral(" demo"), branch));
         QVERIFY(result.ok);
         QVERIFY(!state().isLoading);
-        QCOMPARE(state().clientCode, QStringLiteral("DEMO"));
+        QCOMPARE(state().session().clientCode, QStringLiteral("DEMO"));
         QCOMPARE(state().api().branchId(), std::optional<QString>(branch));
         const PreferenceStore prefs = stored();
         QCOMPARE(prefs.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
@@ -133,14 +136,14 @@ private slots:
 
     void failedWriteKeepsTheScreen()
     {
-        QVERIFY(awaitTask(state().verifyClientCodeOnly(QStringLiteral("DEMO"))));
+        QVERIFY(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral("DEMO"))));
         // The preference file cannot be replaced: nothing is bound, no load starts.
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("preferences.json")));
         QVERIFY(m_backoffice.resetJournal());
-        const auto result = awaitTask(state().finalizeOnboarding(QStringLiteral("DEMO"), QStringLiteral("1")));
+        const auto result = awaitTask(state().session().finalizeOnboarding(QStringLiteral("DEMO"), QStringLiteral("1")));
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
-        QVERIFY(state().clientCode.isEmpty());
+        QVERIFY(state().session().clientCode.isEmpty());
         QCOMPARE(state().api().branchId(), std::nullopt);
         QVERIFY(m_backoffice.journal().empty());
     }
@@ -149,12 +152,12 @@ private slots:
     {
         onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
         QCOMPARE(signInError(QStringLiteral("1234")), QString());
-        QVERIFY(state().isLoggedIn);
-        QCOMPARE(state().cashierId, QStringLiteral("sokha"));
-        QCOMPARE(state().loggedInUserFullName, QStringLiteral("Sokha Chan"));
-        QCOMPARE(state().roles, QStringList{QStringLiteral("cashier")});
-        QVERIFY(state().permissionsLoaded);
-        QVERIFY(state().permissions.contains(QStringLiteral("clear_cart")));
+        QVERIFY(state().session().isLoggedIn);
+        QCOMPARE(state().session().cashierId, QStringLiteral("sokha"));
+        QCOMPARE(state().session().loggedInUserFullName, QStringLiteral("Sokha Chan"));
+        QCOMPARE(state().session().roles, QStringList{QStringLiteral("cashier")});
+        QVERIFY(state().session().permissionsLoaded);
+        QVERIFY(state().session().permissions.contains(QStringLiteral("clear_cart")));
         QVERIFY(!state().isLoading);
         {
             const PreferenceStore prefs = stored();
@@ -168,12 +171,12 @@ private slots:
             shiftRead = shiftRead || entry["path"] == "/api/shifts/active/sokha";
         QVERIFY(shiftRead);
 
-        awaitTask(state().logoutUser());
-        QVERIFY(!state().isLoggedIn);
-        QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
-        QVERIFY(state().roles.isEmpty());
-        QVERIFY(!state().activeShift);
-        QCOMPARE(state().clientCode, QStringLiteral("DEMO"));
+        awaitTask(state().session().logoutUser());
+        QVERIFY(!state().session().isLoggedIn);
+        QCOMPARE(state().session().cashierId, QStringLiteral("Brisvel_Cashier_1"));
+        QVERIFY(state().session().roles.isEmpty());
+        QVERIFY(!state().shifts().activeShift);
+        QCOMPARE(state().session().clientCode, QStringLiteral("DEMO"));
         const PreferenceStore prefs = stored();
         QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
         QCOMPARE(prefs.getText(QStringLiteral("cashier_id")), std::optional<QString>(QStringLiteral("Brisvel_Cashier_1")));
@@ -194,10 +197,10 @@ private slots:
         QFETCH(QString, pin);
         QFETCH(bool, approved);
         state().api().setBaseUrl(m_backoffice.apiUrl());
-        state().roles = {QStringLiteral("cashier")};
-        QCOMPARE(awaitTask(state().verifySupervisorPin(pin)), approved);
-        QCOMPARE(state().roles, QStringList{QStringLiteral("cashier")});
-        QVERIFY(!state().isLoggedIn);
+        state().session().roles = {QStringLiteral("cashier")};
+        QCOMPARE(awaitTask(state().session().verifySupervisorPin(pin)), approved);
+        QCOMPARE(state().session().roles, QStringList{QStringLiteral("cashier")});
+        QVERIFY(!state().session().isLoggedIn);
     }
 
     void refusedPinsLockTheScreen()
@@ -207,7 +210,7 @@ private slots:
         for (int attempt = 1; attempt <= 5; ++attempt) {
             const QString error = signInError(QStringLiteral("0000"));
             QVERIFY2(error.contains(QStringLiteral("Invalid PIN")), qPrintable(error));
-            QVERIFY(!state().isLoggedIn);
+            QVERIFY(!state().session().isLoggedIn);
             QCOMPARE(lockout.recordFailure(), attempt == 5);
         }
         QVERIFY(lockout.isLockedOut());
@@ -219,9 +222,9 @@ private slots:
         QVERIFY2(SignInLockout::isRateLimited(limited), qPrintable(limited));
         fresh.startLockout();
         QVERIFY(fresh.isLockedOut());
-        QVERIFY(!state().isLoggedIn);
-        QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
-        QVERIFY(!awaitTask(state().verifySupervisorPin(QStringLiteral("9999"))));
+        QVERIFY(!state().session().isLoggedIn);
+        QCOMPARE(state().session().cashierId, QStringLiteral("Brisvel_Cashier_1"));
+        QVERIFY(!awaitTask(state().session().verifySupervisorPin(QStringLiteral("9999"))));
     }
 
     void replyOfTheWrongShapeSignsNobodyIn()
@@ -230,20 +233,20 @@ private slots:
         QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", 200},
                                      {"body", R"({"username": 42, "roles": ["cashier"]})"}}));
         QVERIFY(!signInError(QStringLiteral("1234")).isEmpty());
-        QVERIFY(!state().isLoggedIn);
-        QCOMPARE(state().cashierId, QStringLiteral("Brisvel_Cashier_1"));
+        QVERIFY(!state().session().isLoggedIn);
+        QCOMPARE(state().session().cashierId, QStringLiteral("Brisvel_Cashier_1"));
         QVERIFY(!stored().contains(QStringLiteral("is_logged_in")));
     }
 
     void resetForgetsTheTenant()
     {
         onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
-        state().isLoggedIn = true;
-        state().roles = {QStringLiteral("manager")};
-        awaitTask(state().resetClientCode());
-        QVERIFY(state().clientCode.isEmpty());
-        QVERIFY(!state().isLoggedIn);
-        QVERIFY(state().items.isEmpty());
+        state().session().isLoggedIn = true;
+        state().session().roles = {QStringLiteral("manager")};
+        awaitTask(state().session().resetClientCode());
+        QVERIFY(state().session().clientCode.isEmpty());
+        QVERIFY(!state().session().isLoggedIn);
+        QVERIFY(state().order().items.isEmpty());
         const PreferenceStore prefs = stored();
         QVERIFY(!prefs.contains(QStringLiteral("client_code")));
         QVERIFY(!prefs.contains(QStringLiteral("api_base_url")));
@@ -252,7 +255,7 @@ private slots:
         // A new start shows client setup.
         PosState restarted(PosState::Options::quiet(m_dir->path()));
         QVERIFY(!awaitTask(restarted.loadInitialData()));
-        QVERIFY(restarted.clientCode.isEmpty());
+        QVERIFY(restarted.session().clientCode.isEmpty());
     }
 };
 

@@ -3,7 +3,13 @@
 #include "printing/cash_drawer.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -65,15 +71,15 @@ class TestOrderPasses : public QObject {
     // A cart that belongs to another order, so that a test sees what issuing or loading changes.
     void fillCartOfAnotherOrder()
     {
-        m_state->serviceType = QStringLiteral("Dine-in");
-        m_state->selectedTable = table(3, QStringLiteral("T3"));
-        m_state->activeOrderId = 4242;
-        m_state->activeOrderStatus = QStringLiteral("Billing");
-        m_state->passCode.reset();
-        m_state->items = {line(1, "Latte", 2.5)};
-        m_state->discountPercentage = 10;
-        m_state->selectedCustomer = walkIn();
-        m_state->waitingNumber = QStringLiteral("007"); // its bill was printed with this number
+        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->tables().selectedTable = table(3, QStringLiteral("T3"));
+        m_state->order().activeOrderId = 4242;
+        m_state->order().activeOrderStatus = QStringLiteral("Billing");
+        m_state->order().passCode.reset();
+        m_state->order().items = {line(1, "Latte", 2.5)};
+        m_state->order().discountPercentage = 10;
+        m_state->order().selectedCustomer = walkIn();
+        m_state->order().waitingNumber = QStringLiteral("007"); // its bill was printed with this number
     }
 
 private slots:
@@ -88,13 +94,13 @@ private slots:
         QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
-        m_state->cashierId = QStringLiteral("cashier-2");
-        m_state->storeName = QStringLiteral("Mekong Café");
-        m_state->storeAddress = QStringLiteral("12 Riverside");
-        m_state->storePhone = QStringLiteral("012 345 678");
-        m_state->receiptFooter = QStringLiteral("Thank you");
-        m_state->dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
-        m_state->printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
+        m_state->session().cashierId = QStringLiteral("cashier-2");
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
+        m_state->profile().active.storePhone = QStringLiteral("012 345 678");
+        m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
+        m_state->tables().dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
+        m_state->settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
     }
 
     void cleanup() { m_state.reset(); }
@@ -117,14 +123,14 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, code);
         QFETCH(QString, link);
-        QCOMPARE(PosState::orderPassLink(base, code), link);
+        QCOMPARE(Tables::orderPassLink(base, code), link);
     }
 
     void ticketWithoutOrderHasNoNumber()
     {
         const FixedClock clock(m_now);
-        m_state->activeOrderId.reset();
-        const Json ticket = m_state->orderPassTicketDocument(QStringLiteral("K7M2QX"));
+        m_state->order().activeOrderId.reset();
+        const Json ticket = m_state->tables().orderPassTicketDocument(QStringLiteral("K7M2QX"));
         QCOMPARE(ticket["orderNumber"], Json(""));
         QCOMPARE(ticket["orderDate"], Json("2026-03-09T14:05:30.250Z"));
         QCOMPARE(ticket.size(), size_t(16));
@@ -138,7 +144,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_cashier.jobCount();
 
-        awaitTask(m_state->generateAndPrintNewOrderPass());
+        awaitTask(m_state->tables().generateAndPrintNewOrderPass());
 
         // The back office got the empty pass order, key for key.
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders", "GET /api/orders"}));
@@ -157,18 +163,18 @@ private slots:
         const Json& created = stored.last();
         const QString code = text(created["passCode"]);
         QVERIFY(!code.isEmpty());
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(created["id"].get<int>()));
-        QCOMPARE(m_state->passCode, std::optional<QString>(code));
-        QCOMPARE(m_state->serviceType, QStringLiteral("Order Pass"));
-        QVERIFY(!m_state->selectedTable);
-        QVERIFY(m_state->items.isEmpty());
-        QCOMPARE(m_state->discountPercentage, 0.0);
-        QVERIFY(!m_state->selectedCustomer);
-        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
-        QCOMPARE(m_state->waitingNumber, std::optional<QString>(QStringLiteral("007")));
-        QCOMPARE(m_state->activeOrderPassOrders.size(), 2);
-        QCOMPARE(m_state->activeOrderPassOrders[0]["id"], older["id"]);
-        QCOMPARE(m_state->activeOrderPassOrders[1]["id"], created["id"]);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(created["id"].get<int>()));
+        QCOMPARE(m_state->order().passCode, std::optional<QString>(code));
+        QCOMPARE(m_state->order().serviceType, QStringLiteral("Order Pass"));
+        QVERIFY(!m_state->tables().selectedTable);
+        QVERIFY(m_state->order().items.isEmpty());
+        QCOMPARE(m_state->order().discountPercentage, 0.0);
+        QVERIFY(!m_state->order().selectedCustomer);
+        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
+        QCOMPARE(m_state->tables().activeOrderPassOrders[0]["id"], older["id"]);
+        QCOMPARE(m_state->tables().activeOrderPassOrders[1]["id"], created["id"]);
 
         // The ticket, then the drawer pulse, on the cashier's printer.
         QVERIFY(m_cashier.waitForJobs(jobs + 2));
@@ -191,11 +197,11 @@ private slots:
                                      {"taxAmount", 0},
                                      {"totalAmount", 0},
                                      {"receiptItems", Json::array()}};
-        QCOMPARE(QString::fromStdString(m_state->orderPassTicketDocument(code).dump()),
+        QCOMPARE(QString::fromStdString(m_state->tables().orderPassTicketDocument(code).dump()),
                  QString::fromStdString(expectedTicket.dump()));
         // The same document routed again prints the same job.
         Json again = expectedTicket;
-        QVERIFY(awaitTask(m_state->routePrintJobs(again, true)));
+        QVERIFY(awaitTask(PrintRouter::routePrintJobs(again, PrintContexts::route(*m_state), true)));
         QVERIFY(m_cashier.waitForJobs(jobs + 4));
         QVERIFY2(m_cashier.bytes(jobs + 1) == m_cashier.bytes(jobs + 3), "the ticket printed is not the one expected");
     }
@@ -214,24 +220,24 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, body);
         fillCartOfAnotherOrder();
-        m_state->passCode = QStringLiteral("OLD123"); // must not be printed again
-        m_state->activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
+        m_state->order().passCode = QStringLiteral("OLD123"); // must not be printed again
+        m_state->tables().activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", status},
                                          {"body", body.toStdString()}}));
         const int jobs = m_cashier.jobCount();
         QSignalSpy changed(m_state.get(), &PosState::changed);
 
-        awaitTask(m_state->generateAndPrintNewOrderPass());
+        awaitTask(m_state->tables().generateAndPrintNewOrderPass());
 
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders"}));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(m_state->serviceType, QStringLiteral("Dine-in"));
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(4242));
-        QCOMPARE(m_state->passCode, std::optional<QString>(QStringLiteral("OLD123")));
-        QVERIFY(m_state->selectedTable);
-        QCOMPARE(m_state->items.size(), 1);
-        QVERIFY(m_state->selectedCustomer);
-        QCOMPARE(m_state->activeOrderPassOrders.size(), 1);
+        QCOMPARE(m_state->order().serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(4242));
+        QCOMPARE(m_state->order().passCode, std::optional<QString>(QStringLiteral("OLD123")));
+        QVERIFY(m_state->tables().selectedTable);
+        QCOMPARE(m_state->order().items.size(), 1);
+        QVERIFY(m_state->order().selectedCustomer);
+        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 1);
         QCOMPARE(m_cashier.settledJobCount(), jobs);
     }
 
@@ -249,41 +255,41 @@ private slots:
         const QString code = text(pass["passCode"]);
         fillCartOfAnotherOrder();
 
-        QVERIFY(awaitTask(m_state->loadOrderByPassCode(code)));
+        QVERIFY(awaitTask(m_state->order().loadOrderByPassCode(code)));
 
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(pass["id"].get<int>()));
-        QCOMPARE(m_state->activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
-        QCOMPARE(m_state->passCode, std::optional<QString>(code));
-        QCOMPARE(m_state->serviceType, QStringLiteral("Order Pass"));
-        QVERIFY(!m_state->selectedTable);
-        QCOMPARE(m_state->items.size(), 2);
-        QCOMPARE(m_state->items[0].product.name, QStringLiteral("└ Lost")); // no line before it
-        QCOMPARE(m_state->items[1].product.name, QStringLiteral("Iced Tea"));
-        QCOMPARE(m_state->items[1].quantity, 2.0);
-        QCOMPARE(m_state->items[1].selectedModifiers.size(), 1);
-        QCOMPARE(m_state->items[1].selectedModifiers[0].name, QStringLiteral("Extra - Lemon"));
-        QCOMPARE(m_state->items[1].selectedModifiers[0].price, 0.5);
-        QCOMPARE(m_state->discountType, QStringLiteral("Amount"));
-        QCOMPARE(m_state->fixedDiscountAmount, 1.5);
-        QCOMPARE(m_state->discountPercentage, 0.0);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(pass["id"].get<int>()));
+        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QCOMPARE(m_state->order().passCode, std::optional<QString>(code));
+        QCOMPARE(m_state->order().serviceType, QStringLiteral("Order Pass"));
+        QVERIFY(!m_state->tables().selectedTable);
+        QCOMPARE(m_state->order().items.size(), 2);
+        QCOMPARE(m_state->order().items[0].product.name, QStringLiteral("└ Lost")); // no line before it
+        QCOMPARE(m_state->order().items[1].product.name, QStringLiteral("Iced Tea"));
+        QCOMPARE(m_state->order().items[1].quantity, 2.0);
+        QCOMPARE(m_state->order().items[1].selectedModifiers.size(), 1);
+        QCOMPARE(m_state->order().items[1].selectedModifiers[0].name, QStringLiteral("Extra - Lemon"));
+        QCOMPARE(m_state->order().items[1].selectedModifiers[0].price, 0.5);
+        QCOMPARE(m_state->order().discountType, QStringLiteral("Amount"));
+        QCOMPARE(m_state->order().fixedDiscountAmount, 1.5);
+        QCOMPARE(m_state->order().discountPercentage, 0.0);
         // No customer on the pass: the one attached stays, as does the waiting number.
-        QVERIFY(m_state->selectedCustomer);
-        QCOMPARE(m_state->selectedCustomer->id, 77);
-        QCOMPARE(m_state->waitingNumber, std::optional<QString>(QStringLiteral("007")));
-        QVERIFY(!m_state->isLoadingOrder);
-        QVERIFY(!m_state->orderLoadError);
+        QVERIFY(m_state->order().selectedCustomer);
+        QCOMPARE(m_state->order().selectedCustomer->id, 77);
+        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QVERIFY(!m_state->order().isLoadingOrder);
+        QVERIFY(!m_state->order().orderLoadError);
     }
 
     void unknownPassLeavesTheCart()
     {
         fillCartOfAnotherOrder();
-        QVERIFY(!awaitTask(m_state->loadOrderByPassCode(QStringLiteral("NOPE42"))));
-        QCOMPARE(m_state->serviceType, QStringLiteral("Dine-in"));
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(4242));
-        QCOMPARE(m_state->items.size(), 1);
-        QVERIFY(!m_state->isLoadingOrder);
-        QVERIFY(!m_state->orderLoadError);
-        QVERIFY(m_state->orderLoadRetry); // a retry loads the same code again
+        QVERIFY(!awaitTask(m_state->order().loadOrderByPassCode(QStringLiteral("NOPE42"))));
+        QCOMPARE(m_state->order().serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(4242));
+        QCOMPARE(m_state->order().items.size(), 1);
+        QVERIFY(!m_state->order().isLoadingOrder);
+        QVERIFY(!m_state->order().orderLoadError);
+        QVERIFY(m_state->order().orderLoadRetry); // a retry loads the same code again
     }
 
     void onlyUnpaidPassesAreListed()
@@ -298,17 +304,17 @@ private slots:
         make("Dine-in (Ground - T2)", "Pending");
         const Json pending = make("Order Pass", "Pending");
 
-        awaitTask(m_state->fetchActiveOrderPassOrders());
-        QCOMPARE(m_state->activeOrderPassOrders.size(), 2);
-        QCOMPARE(m_state->activeOrderPassOrders[0]["id"], billing);
-        QCOMPARE(m_state->activeOrderPassOrders[1]["id"], pending);
+        awaitTask(m_state->tables().fetchActiveOrderPassOrders());
+        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
+        QCOMPARE(m_state->tables().activeOrderPassOrders[0]["id"], billing);
+        QCOMPARE(m_state->tables().activeOrderPassOrders[1]["id"], pending);
 
         // A failed fetch keeps the list and says nothing.
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 500}}));
         QSignalSpy changed(m_state.get(), &PosState::changed);
-        awaitTask(m_state->fetchActiveOrderPassOrders());
+        awaitTask(m_state->tables().fetchActiveOrderPassOrders());
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(m_state->activeOrderPassOrders.size(), 2);
+        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
     }
 
     // Until the back office sends its own, the installation names the web-ordering address.
@@ -317,8 +323,8 @@ private slots:
         InstallationSettings::setForTesting({{QStringLiteral("dineInWebOrderBaseUrl"), QStringLiteral("https://install.test/o")}});
         const PosState fresh(PosState::Options::scratch());
         InstallationSettings::reload();
-        QCOMPARE(fresh.dineInWebOrderBaseUrl, QStringLiteral("https://install.test/o"));
-        QCOMPARE(fresh.orderPassTicketDocument(QStringLiteral("AB"))["rawUrl"], Json("https://install.test/o/QUI="));
+        QCOMPARE(fresh.tables().dineInWebOrderBaseUrl, QStringLiteral("https://install.test/o"));
+        QCOMPARE(fresh.tables().orderPassTicketDocument(QStringLiteral("AB"))["rawUrl"], Json("https://install.test/o/QUI="));
     }
 };
 

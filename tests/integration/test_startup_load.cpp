@@ -1,11 +1,17 @@
 #include "backoffice_fixture.h"
 #include "services/api_service.h"
-#include "services/signalr_service.h"
 #include "services/hub_connection.h"
+#include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/notification_center.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QFile>
@@ -98,19 +104,19 @@ private slots:
             QStringLiteral("GET /api/shifts"),          QStringLiteral("GET /api/promotions"),
             QStringLiteral("GET /api/orders/service-type/Dine-in/pending")};
         QCOMPARE(loadRequests(), expected);
-        QCOMPARE(sizeRequests(), state->products.size());
+        QCOMPARE(sizeRequests(), state->catalogue().products.size());
 
         QVERIFY(!state->isLoading);
-        QVERIFY(!state->categories.isEmpty());
-        QVERIFY(!state->products.isEmpty());
-        QVERIFY(!state->paymentMethods.isEmpty());
-        QCOMPARE(state->floors.size(), 2);
-        QVERIFY(state->selectedFloor.has_value());
-        QCOMPARE(state->promotions.size(), 1);
-        QCOMPARE(state->printerLocations, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Bar")}));
-        QCOMPARE(state->webadminExchangeRate, 4100.0);
-        QCOMPARE(state->exchangeRate, 4100.0);
-        QVERIFY(!state->enableTax);
+        QVERIFY(!state->catalogue().categories.isEmpty());
+        QVERIFY(!state->catalogue().products.isEmpty());
+        QVERIFY(!state->catalogue().paymentMethods.isEmpty());
+        QCOMPARE(state->tables().floors.size(), 2);
+        QVERIFY(state->tables().selectedFloor.has_value());
+        QCOMPARE(state->catalogue().promotions.size(), 1);
+        QCOMPARE(state->settings().printerLocations, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Bar")}));
+        QCOMPARE(state->profile().webadmin.exchangeRate, 4100.0);
+        QCOMPARE(state->profile().active.exchangeRate, 4100.0);
+        QVERIFY(!state->settings().enableTax);
         // The reply's values are kept for the branch, so the next settings read starts from them.
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getReal(QStringLiteral("webadmin_exchange_rate_1")), std::optional<double>(4100.0));
@@ -181,7 +187,7 @@ private slots:
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 500}, {"body", "{}"}}));
         QVERIFY(!awaitTask(state->loadInitialData()));
         QVERIFY(!state->isLoading);
-        QVERIFY(state->products.isEmpty());
+        QVERIFY(state->catalogue().products.isEmpty());
         QCOMPARE(loadRequests(), QStringList{QStringLiteral("GET /api/categories")});
     }
 
@@ -193,7 +199,7 @@ private slots:
         settings["abaMerchantId"] = "merchant-7";
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
         QVERIFY(awaitTask(state->loadInitialData()));
-        QCOMPARE(state->abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+        QCOMPARE(state->settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
 
         QFile file(state->preferences().filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -204,7 +210,7 @@ private slots:
         // A later start reads it back from its sealed form.
         PosState later(PosState::Options::quiet(m_dir->path()));
         awaitTask(later.loadConfigSettings());
-        QCOMPARE(later.abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+        QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
     }
 
     void settingOfTheWrongKindEndsTheLoad()
@@ -215,9 +221,9 @@ private slots:
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
         QVERIFY(!awaitTask(state->loadInitialData()));
         // Keys before it were applied and stored; the ones after were not.
-        QCOMPARE(state->webadminStoreName, QString::fromStdString(settings["storeName"].get<std::string>()));
-        QCOMPARE(state->webadminExchangeRate, 4000.0);
-        QVERIFY(state->enableTax);
+        QCOMPARE(state->profile().webadmin.storeName, QString::fromStdString(settings["storeName"].get<std::string>()));
+        QCOMPARE(state->profile().webadmin.exchangeRate, 4000.0);
+        QVERIFY(state->settings().enableTax);
         QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("webadmin_store_name_1")));
     }
 
@@ -225,24 +231,24 @@ private slots:
     {
         const auto state = boundState();
         awaitTask(state->loadConfigSettings());
-        awaitTask(state->loadNotifications()); // the first read only learns what is there
-        QCOMPARE(state->notificationSoundsStarted(), 0);
-        QCOMPARE(state->unreadNotificationCount(), 2);
-        QVERIFY(!state->isFirstNotificationLoad);
+        awaitTask(state->notifications().loadNotifications()); // the first read only learns what is there
+        QCOMPARE(state->notifications().notificationSoundsStarted(), 0);
+        QCOMPARE(state->notifications().unreadNotificationCount(), 2);
+        QVERIFY(!state->notifications().isFirstNotificationLoad);
 
         const std::string later = R"([{"id": 3, "isRead": false}, {"id": 1, "isRead": false}, {"id": 4}, {"id": 5, "isRead": true}])";
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", later}, {"times", 2}}));
-        awaitTask(state->loadNotifications());
-        QCOMPARE(state->notificationSoundsStarted(), 1);
-        QCOMPARE(state->notifications.size(), 4);
-        QCOMPARE(state->unreadNotificationCount(), 2); // an entry without isRead is not counted
-        awaitTask(state->loadNotifications());
-        QCOMPARE(state->notificationSoundsStarted(), 1);
+        awaitTask(state->notifications().loadNotifications());
+        QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
+        QCOMPARE(state->notifications().notifications.size(), 4);
+        QCOMPARE(state->notifications().unreadNotificationCount(), 2); // an entry without isRead is not counted
+        awaitTask(state->notifications().loadNotifications());
+        QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
 
         // One id of the wrong kind spoils the whole read: the list shown stays.
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", R"([{"id": "6"}])"}}));
-        awaitTask(state->loadNotifications());
-        QCOMPARE(state->notifications.size(), 4);
+        awaitTask(state->notifications().loadNotifications());
+        QCOMPARE(state->notifications().notifications.size(), 4);
     }
 
     void configurationSaveRefusesAnEmptyAddressAndReloads()
@@ -257,15 +263,15 @@ private slots:
         QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("api_base_url")),
                  std::optional<QString>(m_backoffice.apiUrl()));
 
-        state->serviceType = QStringLiteral("Takeaway");
+        state->order().serviceType = QStringLiteral("Takeaway");
         const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port());
         const auto saved = awaitTask(state->saveConfigSettings(typed, true, {}, QStringLiteral("H10"), {},
                                                                QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
                                                                QStringLiteral("Keyboard Emulation")));
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
-        QCOMPARE(state->serviceType, QStringLiteral("Dine-in"));
-        QCOMPARE(state->printerPaperWidth, 80);
+        QCOMPARE(state->order().serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(state->settings().printerPaperWidth, 80);
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));
         QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")), std::optional<QString>(QStringLiteral("com.kirralo.scan")));

@@ -2,6 +2,8 @@
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 #include "task_wait.h"
 
 #include <QPointF>
@@ -66,14 +68,14 @@ private slots:
         PosState state(PosState::Options::quiet(dir.path()));
         m_env.backoffice().aim(state.api());
 
-        awaitTask(state.refreshTables());
+        awaitTask(state.tables().refreshTables());
 
-        QCOMPARE(state.floors.size(), 2);
+        QCOMPARE(state.tables().floors.size(), 2);
         Points placed;
         for (int id = 1; id <= 10; ++id)
-            placed << QPointF(state.tableLayouts.value(id).x, state.tableLayouts.value(id).y);
+            placed << QPointF(state.tableLayouts().tableLayouts.value(id).x, state.tableLayouts().tableLayouts.value(id).y);
         QCOMPARE(placed, expected);
-        QCOMPARE(state.tableArrangementMode, mode.isEmpty() ? QStringLiteral("Auto") : mode);
+        QCOMPARE(state.tableLayouts().tableArrangementMode, mode.isEmpty() ? QStringLiteral("Auto") : mode);
 
         const QString after = state.preferences().getText(layoutsKey).value_or(QString());
         if (saved)

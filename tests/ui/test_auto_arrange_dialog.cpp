@@ -4,6 +4,9 @@
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -57,16 +60,16 @@ class TestAutoArrangeDialog : public QObject {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        m_state->tablesPerRow = tablesPerRow;
-        m_state->floors = {floorOf(1, 5)};
+        m_state->tableLayouts().tablesPerRow = tablesPerRow;
+        m_state->tables().floors = {floorOf(1, 5)};
         for (int id = 1; id <= 5; ++id) {
             TableLayoutInfo layout;
             layout.tableId = id;
             layout.x = 10.0 * id;
             layout.y = 40;
-            m_state->tableLayouts.insert(id, layout);
+            m_state->tableLayouts().tableLayouts.insert(id, layout);
         }
-        m_state->tableArrangementMode = QStringLiteral("Dragged");
+        m_state->tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
         m_stack = std::make_unique<LayerStack>();
         m_stack->setPage(new QWidget);
         m_stack->resize(900, 620);
@@ -143,8 +146,8 @@ private slots:
         QCOMPARE(markedChoice(*dialog), marked);
         QCOMPARE(button(*dialog, QStringLiteral("countMinus"))->isEnabled(), minusEnabled);
         // Nothing is applied while the dialog is open.
-        QCOMPARE(m_state->tablesPerRow, start);
-        QCOMPARE(m_state->tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(m_state->tableLayouts().tablesPerRow, start);
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
     }
 
     void applyArrangesAndTells_data()
@@ -174,10 +177,10 @@ private slots:
         QTest::mouseClick(button(*dialog, QStringLiteral("arrangeApply")), Qt::LeftButton);
 
         QTRY_COMPARE(m_stack->modalCount(), 0);
-        QCOMPARE(m_state->tableArrangementMode, QStringLiteral("Auto"));
-        QCOMPARE(m_state->tablesPerRow, count);
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Auto"));
+        QCOMPARE(m_state->tableLayouts().tablesPerRow, count);
         QList<double> arranged;
-        for (const TableLayoutInfo& layout : m_state->tableLayouts)
+        for (const TableLayoutInfo& layout : m_state->tableLayouts().tableLayouts)
             arranged << layout.x;
         QCOMPARE(arranged, xs);
         PreferenceStore& prefs = m_state->preferences();
@@ -194,7 +197,7 @@ private slots:
     void cancelLeavesEverything()
     {
         makeScene(4);
-        const QMap<int, TableLayoutInfo> before = m_state->tableLayouts;
+        const QMap<int, TableLayoutInfo> before = m_state->tableLayouts().tableLayouts;
         AutoArrangeDialog* dialog = openDialog();
         QVERIFY(dialog);
         QTest::mouseClick(button(*dialog, QStringLiteral("countPlus")), Qt::LeftButton);
@@ -202,9 +205,9 @@ private slots:
         QTest::mouseClick(button(*dialog, QStringLiteral("arrangeCancel")), Qt::LeftButton);
 
         QTRY_COMPARE(m_stack->modalCount(), 0);
-        QCOMPARE(m_state->tablesPerRow, 4);
-        QCOMPARE(m_state->tableArrangementMode, QStringLiteral("Dragged"));
-        QCOMPARE(m_state->tableLayouts, before);
+        QCOMPARE(m_state->tableLayouts().tablesPerRow, 4);
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(m_state->tableLayouts().tableLayouts, before);
         QVERIFY(m_state->preferences().keys().isEmpty());
         QVERIFY(ToastService::instance()->activeToasts().isEmpty());
     }
@@ -217,7 +220,7 @@ private slots:
             QSKIP("KIRRALO_SCREENSHOTS is not set");
         for (const bool dark : {false, true}) {
             makeScene(6);
-            m_state->isDarkMode = dark;
+            m_state->settings().isDarkMode = dark;
             QVERIFY(openDialog());
             QTest::qWait(50);
             const QString name = dark ? QStringLiteral("/auto_arrange_dark.png") : QStringLiteral("/auto_arrange_light.png");

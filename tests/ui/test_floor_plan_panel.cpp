@@ -11,8 +11,12 @@
 #include "ui/kit/fitted_label.h"
 #include "ui/toast_layer.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 #include "touch_drag.h"
 
 #include <QLabel>
@@ -40,11 +44,11 @@ void fillFloors(PosState& state)
     FloorModel roof;
     roof.id = 2;
     roof.name = QStringLiteral("Rooftop");
-    state.floors = {ground, roof};
-    state.selectedFloor = ground;
-    state.tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
-    state.tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
-    state.tableOrders[4] = {Json{{"id", 53}, {"status", "Pending"}}, Json{{"id", 54}, {"status", "Editing"}}};
+    state.tables().floors = {ground, roof};
+    state.tables().selectedFloor = ground;
+    state.tables().tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
+    state.tables().tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
+    state.tables().tableOrders[4] = {Json{{"id", 53}, {"status", "Pending"}}, Json{{"id", 54}, {"status", "Editing"}}};
     const double places[][2] = {{0, 0}, {50, 0}, {100, 0}, {0, 100}};
     for (int i = 0; i < 4; ++i) {
         TableLayoutInfo layout;
@@ -52,9 +56,9 @@ void fillFloors(PosState& state)
         layout.x = places[i][0];
         layout.y = places[i][1];
         layout.shape = i == 1 ? QStringLiteral("Circle") : i == 3 ? QStringLiteral("Rectangle") : QStringLiteral("Square");
-        state.tableLayouts[i + 1] = layout;
+        state.tableLayouts().tableLayouts[i + 1] = layout;
     }
-    state.tableArrangementMode = QStringLiteral("Dragged");
+    state.tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
 }
 
 // The interface language for one test: the root view sets it from the store; here the test does.
@@ -161,7 +165,7 @@ private slots:
         const InterfaceLanguage shown(language);
         {
             Screen plan(QSize(1024, 768));
-            const TableModel shown = plan.state.selectedFloor->tables.at(tableId - 1);
+            const TableModel shown = plan.state.tables().selectedFloor->tables.at(tableId - 1);
             QCOMPARE(plan.panel->findChild<FloorPlanCanvas*>()->secondLine(shown), tile);
             QCOMPARE(shown.status, QStringList({"Available", "Occupied", "Billing", "Occupied"}).at(tableId - 1));
         }
@@ -177,13 +181,13 @@ private slots:
     void shownInDineInWithoutTableOrWhileChanging()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = QStringLiteral("Dine-in");
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.selectedTable = table(1, QStringLiteral("T1"), {});
+        state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
         QVERIFY(!FloorPlanPanel::isShownFor(state));
-        state.isChangingTable = true;
+        state.tables().isChangingTable = true;
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = QStringLiteral("Takeaway");
         QVERIFY(!FloorPlanPanel::isShownFor(state));
     }
 
@@ -225,29 +229,29 @@ private slots:
         tap(4);
         QCOMPARE(screen.stack.modalCount(), 1); // two open orders: the choice
         screen.save(QStringLiteral("floor-plan-choose-order"));
-        QVERIFY(!screen.state.selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable);
 
         screen.stack.topModal()->done();
         QTRY_COMPARE(screen.stack.modalCount(), 0);
         tap(3);
-        QCOMPARE(screen.state.selectedTable->id, 3);
-        QVERIFY(screen.state.isLoadingOrder);
+        QCOMPARE(screen.state.tables().selectedTable->id, 3);
+        QVERIFY(screen.state.order().isLoadingOrder);
     }
 
     void tapsInMergeMode()
     {
         Screen screen(QSize(1200, 800));
-        screen.state.isMergingTables = true;
+        screen.state.tables().isMergingTables = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")), screen.panel);
-        QVERIFY(screen.state.mergeSourceTables.isEmpty()); // a free table cannot be merged
+        QVERIFY(screen.state.tables().mergeSourceTables.isEmpty()); // a free table cannot be merged
         FloorPlanPanel::applyTapRule(screen.state, table(2, QStringLiteral("T2"), QStringLiteral("occupied")), screen.panel);
-        QCOMPARE(screen.state.mergeSourceTables.size(), 1);
+        QCOMPARE(screen.state.tables().mergeSourceTables.size(), 1);
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-merge"));
-        screen.state.isSelectingMergeTarget = true;
+        screen.state.tables().isSelectingMergeTarget = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")), screen.panel);
-        QCOMPARE(screen.state.mergeTargetTable->id, 1);
-        QVERIFY(!screen.state.selectedTable);
+        QCOMPARE(screen.state.tables().mergeTargetTable->id, 1);
+        QVERIFY(!screen.state.tables().selectedTable);
     }
 
     void mergeWaitsForTheKitchen()
@@ -256,27 +260,27 @@ private slots:
         CartItem unsent;
         unsent.product.id = 1;
         unsent.quantity = 1;
-        screen.state.items = {unsent};
+        screen.state.order().items = {unsent};
         auto* merge = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanMerge"));
         merge->click();
-        QVERIFY(!screen.state.isMergingTables);
-        screen.state.items.clear();
+        QVERIFY(!screen.state.tables().isMergingTables);
+        screen.state.order().items.clear();
         merge->click();
-        QVERIFY(screen.state.isMergingTables);
+        QVERIFY(screen.state.tables().isMergingTables);
         merge->click();
-        QVERIFY(!screen.state.isMergingTables);
+        QVERIFY(!screen.state.tables().isMergingTables);
     }
 
     void listTapsWorkWhileEditing()
     {
         Screen screen(QSize(560, 800));
-        screen.state.isEditingTableLayout = true;
+        screen.state.tableLayouts().isEditingTableLayout = true;
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-list"));
         QWidget* card = screen.panel->findChild<QWidget*>(QStringLiteral("tableCard1"));
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(screen.state.selectedTable->id, 1);
+        QCOMPARE(screen.state.tables().selectedTable->id, 1);
     }
 
     // The narrow list of a floor with many tables follows a dragging finger, also when a refresh
@@ -291,11 +295,11 @@ private slots:
     {
         QFETCH(bool, refreshMidDrag);
         Screen screen(QSize(560, 700));
-        FloorModel many = screen.state.floors.first();
+        FloorModel many = screen.state.tables().floors.first();
         for (int id = 10; id < 30; ++id)
             many.tables.append(table(id, QStringLiteral("T%1").arg(id), QStringLiteral("Available")));
-        screen.state.floors[0] = many;
-        screen.state.selectedFloor = many;
+        screen.state.tables().floors[0] = many;
+        screen.state.tables().selectedFloor = many;
         screen.state.notify();
         auto* scroll = screen.panel->findChild<QScrollArea*>(QStringLiteral("floorPlanList"));
         QVERIFY(scroll);
@@ -308,8 +312,8 @@ private slots:
         dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -250), [&](int step) {
             if (refreshMidDrag && step == 8) {
                 // What a live refresh does: new statuses for the same tables.
-                screen.state.selectedFloor->tables[0].status = QStringLiteral("Occupied");
-                screen.state.selectedFloor->tables[12].status = QStringLiteral("Billing");
+                screen.state.tables().selectedFloor->tables[0].status = QStringLiteral("Occupied");
+                screen.state.tables().selectedFloor->tables[12].status = QStringLiteral("Billing");
                 screen.state.notify();
             }
             if (step == 15)
@@ -317,7 +321,7 @@ private slots:
         });
         QVERIFY2(midway >= 100, qPrintable(QStringLiteral("midway at %1").arg(midway))); // under the finger, not after
         QTRY_VERIFY(bar->value() >= 200);
-        QVERIFY(!screen.state.selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable);
         QCOMPARE(screen.stack.modalCount(), 0);
     }
 
@@ -337,12 +341,12 @@ private slots:
         const InterfaceLanguage khmer(QLocale::Khmer);
         Screen screen(QSize(1000, 700));
         auto* retry = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"));
-        screen.state.isLoadingTables = true;
+        screen.state.tables().isLoadingTables = true;
         screen.state.notify();
         QVERIFY(!retry->isVisible());
         screen.save(QStringLiteral("floor-plan-loading"));
-        screen.state.isLoadingTables = false;
-        screen.state.tablesError = error;
+        screen.state.tables().isLoadingTables = false;
+        screen.state.tables().tablesError = error;
         screen.state.notify();
         QVERIFY(retry->isVisible());
         QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(), shown);
@@ -360,7 +364,7 @@ private slots:
         awaitTask(FloorPlanPanel::runRefresh(&screen.state));
         QObject::disconnect(connection);
 
-        QVERIFY(screen.state.tablesError.has_value());
+        QVERIFY(screen.state.tables().tablesError.has_value());
         QCOMPARE(added.size(), 1);
         QCOMPARE(added.first().message, ::tr(QStringLiteral("refreshing_tables")));
         QVERIFY(screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"))->isVisible());
@@ -434,15 +438,15 @@ private slots:
                                             .arg(dark ? "dark" : "light", language);
                     {
                         Screen screen(size);
-                        screen.state.isDarkMode = dark;
-                        screen.state.setLanguage(language);
+                        screen.state.settings().isDarkMode = dark;
+                        screen.state.settings().setLanguage(language);
                         screen.state.notify();
                         screen.save(QStringLiteral("floor-") + tag);
                     }
                     // The narrow list, at the same height.
                     Screen narrow(QSize(560, size.height()));
-                    narrow.state.isDarkMode = dark;
-                    narrow.state.setLanguage(language);
+                    narrow.state.settings().isDarkMode = dark;
+                    narrow.state.settings().setLanguage(language);
                     narrow.state.notify();
                     narrow.save(QStringLiteral("floor-list-") + tag);
                 }
@@ -453,13 +457,13 @@ private slots:
     void theSaleScreenRefreshesOnlyWhileThePlanShows()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = QStringLiteral("Dine-in");
         PosScreen sale(state);
         QVERIFY(sale.isTableRefreshRunning());
-        state.selectedTable = table(1, QStringLiteral("T1"), {});
+        state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
         state.notify();
         QVERIFY(!sale.isTableRefreshRunning());
-        state.isChangingTable = true;
+        state.tables().isChangingTable = true;
         state.notify();
         QVERIFY(sale.isTableRefreshRunning());
     }

@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/language_selector_widget.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -92,7 +93,7 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(QString, label);
         Page p;
-        p.state.selectedLanguage = selected;
+        p.state.settings().selectedLanguage = selected;
         p.state.notify();
         QCOMPARE(button(p.onBar)->text(), label);
         p.onBar->openMenu();
@@ -139,7 +140,7 @@ private slots:
         QSignalSpy changed(&p.state, &PosState::changed);
         p.plain->openMenu();
         QTest::mouseClick(row(p.plain, code), Qt::LeftButton);
-        QCOMPARE(p.state.selectedLanguage, code);
+        QCOMPARE(p.state.settings().selectedLanguage, code);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!p.plain->menu());
         QCOMPARE(button(p.plain)->text(), label);
@@ -149,19 +150,19 @@ private slots:
     void tapOutsideClosesWithoutChange()
     {
         Page p;
-        p.state.selectedLanguage = QStringLiteral("en");
+        p.state.settings().selectedLanguage = QStringLiteral("en");
         QSignalSpy changed(&p.state, &PosState::changed);
         p.onBar->openMenu();
         QTest::mouseClick(p.onBar->menu(), Qt::LeftButton, {}, QPoint(10, 400));
         QVERIFY(!p.onBar->menu());
-        QCOMPARE(p.state.selectedLanguage, QStringLiteral("en"));
+        QCOMPARE(p.state.settings().selectedLanguage, QStringLiteral("en"));
         QCOMPARE(changed.count(), 0);
     }
 
     void screenshotOfTheOpenMenu()
     {
         Page p;
-        p.state.selectedLanguage = QStringLiteral("kh");
+        p.state.settings().selectedLanguage = QStringLiteral("kh");
         p.state.notify();
         QTest::mouseClick(button(p.onBar), Qt::LeftButton);
         QVERIFY(p.onBar->menu());

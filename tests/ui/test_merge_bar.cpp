@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "task_wait.h"
 #include "ui/kit/shown_text.h"
 
@@ -47,9 +48,9 @@ private slots:
         auto* bar = new MergeBar(state, &floorPlan);
         floorPlan.show();
         QVERIFY(!bar->isVisible());
-        state.toggleMergingTablesMode();
+        state.tables().toggleMergingTablesMode();
         QVERIFY(bar->isVisible());
-        state.toggleMergingTablesMode();
+        state.tables().toggleMergingTablesMode();
         QVERIFY(!bar->isVisible());
     }
 
@@ -80,16 +81,16 @@ private slots:
         MergeBar bar(state);
         bar.resize(760, 76);
         bar.show();
-        state.toggleMergingTablesMode();
-        state.toggleTableSelectionForMerge(table(1, QStringLiteral("T1")));
-        state.toggleTableSelectionForMerge(table(2, QStringLiteral("T2"), QStringLiteral("Billing")));
+        state.tables().toggleMergingTablesMode();
+        state.tables().toggleTableSelectionForMerge(table(1, QStringLiteral("T1")));
+        state.tables().toggleTableSelectionForMerge(table(2, QStringLiteral("T2"), QStringLiteral("Billing")));
         if (targetStep) {
-            state.startSelectingMergeTarget();
+            state.tables().startSelectingMergeTarget();
             if (chosen)
-                state.setMergeTarget(table(10, QStringLiteral("R4"), QStringLiteral("Available")));
+                state.tables().setMergeTarget(table(10, QStringLiteral("R4"), QStringLiteral("Available")));
         } else if (!chosen) {
-            state.toggleTableSelectionForMerge(table(1, QStringLiteral("T1")));
-            state.toggleTableSelectionForMerge(table(2, QStringLiteral("T2")));
+            state.tables().toggleTableSelectionForMerge(table(1, QStringLiteral("T1")));
+            state.tables().toggleTableSelectionForMerge(table(2, QStringLiteral("T2")));
         }
 
         QTEST(title(bar), "title");
@@ -105,19 +106,19 @@ private slots:
         PosState state;
         MergeBar bar(state);
         bar.show();
-        state.toggleMergingTablesMode();
-        state.toggleTableSelectionForMerge(table(3, QStringLiteral("T3")));
+        state.tables().toggleMergingTablesMode();
+        state.tables().toggleTableSelectionForMerge(table(3, QStringLiteral("T3")));
 
         mainButton(bar)->click(); // Next: Select Target
-        QVERIFY(state.isSelectingMergeTarget);
-        state.setMergeTarget(table(4, QStringLiteral("T4")));
+        QVERIFY(state.tables().isSelectingMergeTarget);
+        state.tables().setMergeTarget(table(4, QStringLiteral("T4")));
         textButton(bar)->click(); // Back: the sources stay, the target goes
-        QVERIFY(!state.isSelectingMergeTarget);
-        QVERIFY(!state.mergeTargetTable);
-        QCOMPARE(state.mergeSourceTables.size(), 1);
+        QVERIFY(!state.tables().isSelectingMergeTarget);
+        QVERIFY(!state.tables().mergeTargetTable);
+        QCOMPARE(state.tables().mergeSourceTables.size(), 1);
         textButton(bar)->click(); // Cancel
-        QVERIFY(!state.isMergingTables);
-        QVERIFY(state.mergeSourceTables.isEmpty());
+        QVERIFY(!state.tables().isMergingTables);
+        QVERIFY(state.tables().mergeSourceTables.isEmpty());
         QVERIFY(bar.isHidden());
     }
 
@@ -128,9 +129,9 @@ private slots:
         MergeBar bar(state);
         bar.resize(560, 76);
         bar.show();
-        state.toggleMergingTablesMode();
+        state.tables().toggleMergingTablesMode();
         for (int id = 1; id <= 10; ++id)
-            state.toggleTableSelectionForMerge(table(id, QStringLiteral("Terrace table %1").arg(id)));
+            state.tables().toggleTableSelectionForMerge(table(id, QStringLiteral("Terrace table %1").arg(id)));
         QVERIFY(bar.minimumSizeHint().width() <= 560);
         QCOMPARE(bar.width(), 560);
         QVERIFY(status(bar)->text().endsWith(QLatin1String("Terrace table 10")));
@@ -165,10 +166,10 @@ private slots:
         state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         MergeBar bar(state);
         bar.show();
-        state.toggleMergingTablesMode();
-        state.toggleTableSelectionForMerge(table(1, QStringLiteral("T1")));
-        state.startSelectingMergeTarget();
-        state.setMergeTarget(table(2, QStringLiteral("T2")));
+        state.tables().toggleMergingTablesMode();
+        state.tables().toggleTableSelectionForMerge(table(1, QStringLiteral("T1")));
+        state.tables().startSelectingMergeTarget();
+        state.tables().setMergeTarget(table(2, QStringLiteral("T2")));
         QList<Toast> added;
         const auto connection = QObject::connect(ToastService::instance(), &ToastService::toastAdded,
                                                  [&added](const Toast& toast) { added.append(toast); });
@@ -183,8 +184,8 @@ private slots:
         const Toast second = added.at(1);
         QCOMPARE(second.type, ToastType::error);
         QVERIFY2(second.message.startsWith(QStringLiteral("Failed to merge tables: ")), qPrintable(second.message));
-        QVERIFY(state.isMergingTables);
-        QVERIFY(state.mergeTargetTable);
+        QVERIFY(state.tables().isMergingTables);
+        QVERIFY(state.tables().mergeTargetTable);
         QVERIFY(mainButton(bar)->isEnabled());
     }
 };

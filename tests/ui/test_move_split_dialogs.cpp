@@ -4,11 +4,14 @@
 #include "screens/tables/chosen_quantity_list.h"
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/split_order_dialog.h"
+#include "services/api_service.h"
 #include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
-#include "ui/layer_stack.h"
-#include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "ui/layer_stack.h"
 #include "task_wait.h"
 
 #include <QLabel>
@@ -94,10 +97,10 @@ private slots:
         const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"}, {"tableId", 1},
                             {"status", "Pending"}, {"items", items}};
         const int id = awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
-        m_state->floors.clear();
-        m_state->selectedFloor.reset();
-        awaitTask(m_state->refreshTables());
-        awaitTask(m_state->selectTable(m_state->floors[0].tables[0]));
+        m_state->tables().floors.clear();
+        m_state->tables().selectedFloor.reset();
+        awaitTask(m_state->tables().refreshTables());
+        awaitTask(m_state->tables().selectTable(m_state->tables().floors[0].tables[0]));
         return id;
     }
 
@@ -113,7 +116,7 @@ private slots:
     {
         m_state = std::make_unique<PosState>();
         m_backoffice.aim(m_state->api());
-        m_state->serviceType = QStringLiteral("Dine-in");
+        m_state->order().serviceType = QStringLiteral("Dine-in");
         FloorModel ground;
         ground.id = 1;
         ground.name = QStringLiteral("Ground");
@@ -128,16 +131,16 @@ private slots:
         FloorModel empty;
         empty.id = 3;
         empty.name = QStringLiteral("Terrace");
-        m_state->floors = {ground, roof, empty};
-        m_state->selectedFloor = ground;
-        m_state->selectedTable = ground.tables[0];
-        m_state->activeOrderId = 12;
+        m_state->tables().floors = {ground, roof, empty};
+        m_state->tables().selectedFloor = ground;
+        m_state->tables().selectedTable = ground.tables[0];
+        m_state->order().activeOrderId = 12;
 
         CartItem latte = line(1, QStringLiteral("Iced Latte"), 2.0, 3, 3);
         latte.discountValue = 10;
         latte.selectedModifiers = {CartItemModifier{21, QStringLiteral("Extra Shot"), 0.5},
                                    CartItemModifier{33, QStringLiteral("Cheese Foam"), 0.5}};
-        m_state->items = {latte, line(17, QStringLiteral("Banana Cake"), 1.5, 1, 1),
+        m_state->order().items = {latte, line(17, QStringLiteral("Banana Cake"), 1.5, 1, 1),
                           line(40, QStringLiteral("Water"), 0, 2, 2)};
 
         m_window = std::make_unique<LayerStack>();
@@ -198,7 +201,7 @@ private slots:
 
     void splitRefusesWhileTheKitchenLacksChanges()
     {
-        m_state->items[1].printedQuantity = 0;
+        m_state->order().items[1].printedQuantity = 0;
         SplitOrderDialog::open(m_page, m_state.get());
         QCOMPARE(m_window->modalCount(), 0);
         QCOMPARE(lastToast(), ::tr(QStringLiteral("send_pending_to_kitchen_before_split")));
@@ -206,7 +209,7 @@ private slots:
 
     void splitDialogTotalsTheChosenQuantities()
     {
-        m_state->baseCurrency = QStringLiteral("KHR"); // the split total stays in dollars
+        m_state->profile().active.baseCurrency = QStringLiteral("KHR"); // the split total stays in dollars
         auto* dialog = new SplitOrderDialog(*m_state);
         m_window->openModal(dialog); // the dialog alone: its Split button starts no split here
         QCOMPARE(dialog->size(), QSize(500, 550));
@@ -249,8 +252,8 @@ private slots:
             tap(top(), "linePlus0");
             tap(top(), button);
             QTRY_COMPARE(m_window->modalCount(), 0);
-            QCOMPARE(m_state->items.size(), 3);
-            QCOMPARE(m_state->activeOrderId, std::optional<int>(12));
+            QCOMPARE(m_state->order().items.size(), 3);
+            QCOMPARE(m_state->order().activeOrderId, std::optional<int>(12));
         }
     }
 
@@ -258,7 +261,7 @@ private slots:
 
     void moveRefusesWhileTheKitchenLacksChanges()
     {
-        m_state->pendingCancellations.append(PosState::Json::object());
+        m_state->order().pendingCancellations.append(PosState::Json::object());
         MoveDialog::open(m_page, m_state.get());
         QCOMPARE(m_window->modalCount(), 0);
         QCOMPARE(lastToast(), ::tr(QStringLiteral("send_pending_to_kitchen_before_move")));
@@ -328,7 +331,7 @@ private slots:
         grab(QStringLiteral("move-dialog-lines"));
 
         tap(dialog, "moveConfirm");
-        const QList<PosState::MovedLine> moved = dialog->movedLines();
+        const QList<Tables::MovedLine> moved = dialog->movedLines();
         QCOMPARE(moved.size(), 1);
         QCOMPARE(moved[0].cartIndex, 0);
         QCOMPARE(moved[0].line.quantity, 2.0);
@@ -345,7 +348,7 @@ private slots:
         QVERIFY(dialog);
         tap(dialog, "moveTable4");
         QVERIFY(!dialog->warningShown());
-        m_state->floors[0].tables[3].status = QStringLiteral("Occupied");
+        m_state->tables().floors[0].tables[3].status = QStringLiteral("Occupied");
         m_state->notify();
         QVERIFY(dialog->warningShown());
         QCOMPARE(named<QPushButton>(dialog, "moveTable4")->text(), QStringLiteral("T4 (Occupied)"));
@@ -365,8 +368,8 @@ private slots:
         tap(top(), "moveConfirm");
         QTRY_VERIFY(toastShown(QStringLiteral("Moving table items...")));
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(::tr(QStringLiteral("table_items_moved_success"))), 10000);
-        QCOMPARE(m_state->selectedTable->id, 4);
-        QCOMPARE(m_state->activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->tables().selectedTable->id, 4);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
         QCOMPARE(m_window->modalCount(), 0);
     }
 
@@ -395,8 +398,8 @@ private slots:
         tap(top(), "splitConfirm");
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(::tr(QStringLiteral("order_split_success"))), 10000);
         QTRY_VERIFY(top() && top()->objectName() == QLatin1String("orderSelectionDialog"));
-        QCOMPARE(m_state->tableOrders.value(1).size(), 2);
-        QVERIFY(m_state->items.isEmpty());
+        QCOMPARE(m_state->tables().tableOrders.value(1).size(), 2);
+        QVERIFY(m_state->order().items.isEmpty());
         grab(QStringLiteral("split-then-choose"));
     }
 };

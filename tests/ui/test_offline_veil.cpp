@@ -5,6 +5,8 @@
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +40,8 @@ private slots:
     void veilCoversPagesAndDialogs()
     {
         auto* state = new PosState;
-        state->clientCode = QStringLiteral("DEMO");
-        state->isLoggedIn = true;
+        state->session().clientCode = QStringLiteral("DEMO");
+        state->session().isLoggedIn = true;
         MyApp app(state);
         app.resize(1280, 800);
         app.show();
@@ -66,7 +68,7 @@ private slots:
     {
         SystemSettingsDetector::setHoldDurationForTesting(150);
         auto* state = new PosState;
-        state->clientCode = QStringLiteral("DEMO");
+        state->session().clientCode = QStringLiteral("DEMO");
         state->isLoading = false;
         MyApp app(state);
         app.resize(1366, 768);
@@ -88,7 +90,7 @@ private slots:
         shoot(app, "offline_hold_prompt.png");
         auto* entry = app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput"));
         QVERIFY(entry);
-        QTest::keyClicks(entry, PosState::configAccessCode());
+        QTest::keyClicks(entry, TerminalSettings::configAccessCode());
         QTRY_VERIFY(onTop(QStringLiteral("systemConfigDialog")));
         QVERIFY(veil->isVisible());
         shoot(app, "offline_hold_config.png");

@@ -1,7 +1,9 @@
 #include "backoffice_fixture.h"
+#include "models/money_format.h"
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "test_support.h"
@@ -111,7 +113,7 @@ private slots:
         m_clock = std::make_unique<FixedClock>(kNow);
         m_state = std::make_unique<PosState>(PosState::Options::scratch());
         m_backoffice.aim(m_state->api());
-        m_state->serviceType = QStringLiteral("Order Pass");
+        m_state->order().serviceType = QStringLiteral("Order Pass");
     }
 
     void cleanup()
@@ -140,7 +142,7 @@ private slots:
         QCOMPARE(labelText(shown[0], "passTime"), QStringLiteral("05:45")); // the next morning in UTC+7
         QCOMPARE(labelText(shown[0], "passCode"), QStringLiteral("K7M2QX"));
         QCOMPARE(labelText(shown[0], "passOrderNumber"), QStringLiteral("ORD-20260309-0011"));
-        QCOMPARE(labelText(shown[0], "passTotal"), m_state->formatPrice(12.5));
+        QCOMPARE(labelText(shown[0], "passTotal"), m_state->money().formatPrice(12.5));
 
         // Nothing but a status: the fallbacks.
         QCOMPARE(labelText(shown[1], "statusBadge"), QStringLiteral("PENDING"));
@@ -148,7 +150,7 @@ private slots:
         QCOMPARE(labelText(shown[1], "passTime"), QStringLiteral("10:20"));
         QCOMPARE(labelText(shown[1], "passCode"), QStringLiteral("N/A"));
         QCOMPARE(labelText(shown[1], "passOrderNumber"), QStringLiteral("N/A"));
-        QCOMPARE(labelText(shown[1], "passTotal"), m_state->formatPrice(0));
+        QCOMPARE(labelText(shown[1], "passTotal"), m_state->money().formatPrice(0));
         QCOMPARE(labelText(shown[2], "itemsBadge"), QStringLiteral("EMPTY"));
 
         // Cards are wider than high by 1.6 on a wide screen, 12 px apart.
@@ -202,7 +204,7 @@ private slots:
         QTest::mouseClick(cards(dialog)[1], Qt::LeftButton); // the card without a pass code
 
         QTRY_VERIFY(!watch);
-        QTRY_VERIFY(!m_state->isLoadingOrder);
+        QTRY_VERIFY(!m_state->order().isLoadingOrder);
         bool asked = false;
         for (const Json& entry : m_backoffice.journal())
             asked = asked || entry["path"] == "/api/orders/by-passcode/N%2FA";

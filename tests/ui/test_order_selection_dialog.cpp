@@ -1,6 +1,8 @@
 #include "builders.h"
 #include "screens/tables/order_selection_dialog.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 #include "touch_drag.h"
 #include "ui/layer_stack.h"
 
@@ -76,7 +78,7 @@ private slots:
         QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard2002"));
         dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -200));
         QTRY_VERIFY(scroll->verticalScrollBar()->value() >= 100);
-        QVERIFY(!state.selectedTable);
+        QVERIFY(!state.tables().selectedTable);
         QCOMPARE(stack.modalCount(), 1);
     }
 
@@ -96,8 +98,8 @@ private slots:
         QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard1031"));
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(state.selectedTable->id, 4);
-        QVERIFY(state.isLoadingOrder); // the load of order 1031 has started
+        QCOMPARE(state.tables().selectedTable->id, 4);
+        QVERIFY(state.order().isLoadingOrder); // the load of order 1031 has started
         QTRY_COMPARE(stack.modalCount(), 0);
     }
 
@@ -114,8 +116,8 @@ private slots:
         QVERIFY(close);
         close->click();
         QTRY_COMPARE(stack.modalCount(), 0);
-        QVERIFY(!state.selectedTable);
-        QVERIFY(!state.isLoadingOrder);
+        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.order().isLoadingOrder);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "ui/my_app.h"
 #include "ui/toast_layer.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +46,7 @@ private slots:
         QCOMPARE(app.currentPage(), FirstPage::loading);
 
         state->isLoading = false;
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         state->notify();
         QCOMPARE(app.currentPage(), FirstPage::signIn);
         QCOMPARE(app.title(), QStringLiteral("KIRRALO Cashier Screen"));
@@ -53,13 +55,13 @@ private slots:
         state->notify(); // same rule: the page keeps its state
         QCOMPARE(app.layers()->page(), signIn.data());
 
-        state->isLoggedIn = true;
+        state->session().isLoggedIn = true;
         state->notify();
         QCOMPARE(app.currentPage(), FirstPage::sale);
         QVERIFY(app.layers()->page() != signIn.data());
         QTRY_VERIFY(signIn.isNull());
 
-        state->clientCode.clear();
+        state->session().clientCode.clear();
         state->notify();
         QCOMPARE(app.currentPage(), FirstPage::clientSetup);
         QCOMPARE(app.title(), QStringLiteral("KIRRALO Client Setup"));
@@ -68,11 +70,11 @@ private slots:
     void languageSetsLocale()
     {
         MyApp app;
-        app.state().setLanguage(QStringLiteral("ch"));
+        app.state().settings().setLanguage(QStringLiteral("ch"));
         QCOMPARE(app.localeName(), QStringLiteral("zh"));
-        app.state().setLanguage(QStringLiteral("fr"));
+        app.state().settings().setLanguage(QStringLiteral("fr"));
         QCOMPARE(app.localeName(), QStringLiteral("km"));
-        app.state().setLanguage(QStringLiteral("en"));
+        app.state().settings().setLanguage(QStringLiteral("en"));
         QCOMPARE(app.localeName(), QStringLiteral("en"));
     }
 

@@ -15,7 +15,9 @@
 #include "ui/my_app.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/session.h"
 #include "state/sign_in_lockout.h"
+#include "state/terminal_settings.h"
 #include "touch_drag.h"
 #include "ui/kit/centered_card_page.h"
 
@@ -86,11 +88,11 @@ class TestSigninScreens : public QObject {
         auto* state = new PosState(PosState::Options::quiet(folder));
         state->isLoading = false;
         if (bound) {
-            state->clientCode = QStringLiteral("DEMO");
+            state->session().clientCode = QStringLiteral("DEMO");
             m_backoffice.aim(state->api());
         }
         auto app = std::make_unique<MyApp>(state);
-        app->state().setLanguage(QStringLiteral("en"));
+        app->state().settings().setLanguage(QStringLiteral("en"));
         app->resize(size);
         app->show();
         return app;
@@ -183,7 +185,7 @@ private slots:
         QCOMPARE(shownError(screen, "loginError"), ::tr(QStringLiteral("invalid_pin")));
         QCOMPARE(screen->pin(), QString());
         QCOMPARE(screen->failedAttempts(), 1);
-        QVERIFY(!app->state().isLoggedIn);
+        QVERIFY(!app->state().session().isLoggedIn);
         // Any accepted key clears the error box, even a backspace on an empty PIN.
         tap(screen, QStringLiteral("<"));
         QCOMPARE(shownError(screen, "loginError"), QString());
@@ -240,14 +242,14 @@ private slots:
         };
         {
             auto app = makeApp(true, size);
-            app->state().setLanguage(language);
+            app->state().settings().setLanguage(language);
             scriptPinRefusals(1);
             signInWith(loginScreen(*app), QStringLiteral("0000"));
             QVERIFY(!shownError(loginScreen(*app), "loginError").isEmpty());
             fits(loginScreen(*app));
         }
         auto app = makeApp(false, size);
-        app->state().setLanguage(language);
+        app->state().settings().setLanguage(language);
         fits(clientScreen(*app));
         submitCode(clientScreen(*app), QStringLiteral("demo"));
         QTRY_VERIFY(clientScreen(*app)->isBranchStep());
@@ -276,8 +278,8 @@ private slots:
         LoginScreen* screen = loginScreen(*app);
         tap(screen, QStringLiteral("1234"));
         QTRY_VERIFY(screen->isSigningIn());
-        QTRY_VERIFY_WITH_TIMEOUT(app->state().isLoggedIn, 15000);
-        QCOMPARE(app->state().cashierId, QStringLiteral("sokha"));
+        QTRY_VERIFY_WITH_TIMEOUT(app->state().session().isLoggedIn, 15000);
+        QCOMPARE(app->state().session().cashierId, QStringLiteral("sokha"));
         const Json journal = m_backoffice.journal();
         bool sent = false;
         for (const Json& entry : journal)
@@ -337,7 +339,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, shown);
         auto app = makeApp(true, QSize(1024, 768));
-        app->state().setLanguage(language);
+        app->state().settings().setLanguage(language);
         LoginScreen* screen = loginScreen(*app);
         scriptPinRefusals(1, 401, body.toUtf8().constData());
         signInWith(screen, QStringLiteral("0000"));
@@ -445,7 +447,7 @@ private slots:
         QTRY_COMPARE(shownError(screen, "clientCodeError"), ::tr(QStringLiteral("invalid_client_code")));
         QCOMPARE(screen->failedAttempts(), 1);
         QVERIFY(!screen->isBusy());
-        QVERIFY(app->state().clientCode.isEmpty());
+        QVERIFY(app->state().session().clientCode.isEmpty());
     }
 
     void directoryRateLimitLocksTheForm()
@@ -485,7 +487,7 @@ private slots:
         QCOMPARE(picker->entries().size(), 2);
         QCOMPARE(picker->entries().at(0).label, QStringLiteral("Riverside សាខាមាត់ទន្លេ"));
         QCOMPARE(picker->currentValue(), QStringLiteral("1"));
-        QVERIFY(app->state().clientCode.isEmpty()); // nothing bound before the choice
+        QVERIFY(app->state().session().clientCode.isEmpty()); // nothing bound before the choice
 
         QTest::mouseClick(picker, Qt::LeftButton);
         QTRY_VERIFY(picker->list());
@@ -496,7 +498,7 @@ private slots:
         QCOMPARE(screen->selectedBranchId(), std::optional<QString>(QStringLiteral("2")));
 
         QTest::mouseClick(named(screen, "finalizeButton"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().session().clientCode, QStringLiteral("DEMO"), 15000);
         QCOMPARE(app->state().api().branchId(), std::optional<QString>(QStringLiteral("2")));
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }
@@ -507,7 +509,7 @@ private slots:
         ClientCodeScreen* screen = clientScreen(*app);
         script(Json{{"path", "/api/branches"}, {"status", 200}, {"body", R"([{"id": 7, "name": "Only"}])"}});
         submitCode(screen, QStringLiteral("DEMO"));
-        QTRY_COMPARE_WITH_TIMEOUT(app->state().clientCode, QStringLiteral("DEMO"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().session().clientCode, QStringLiteral("DEMO"), 15000);
         QCOMPARE(app->state().api().branchId(), std::optional<QString>(QStringLiteral("7")));
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }
@@ -559,22 +561,22 @@ private slots:
                                             .arg(dark ? "dark" : "light", language);
                     {
                         auto app = makeApp(true, size);
-                        app->state().isDarkMode = dark;
-                        app->state().setLanguage(language);
+                        app->state().settings().isDarkMode = dark;
+                        app->state().settings().setLanguage(language);
                         tap(loginScreen(*app), QStringLiteral("12"));
                         save(*app, QStringLiteral("pin-") + tag);
                     }
                     {
                         auto app = makeApp(true, size);
-                        app->state().isDarkMode = dark;
-                        app->state().setLanguage(language);
+                        app->state().settings().isDarkMode = dark;
+                        app->state().settings().setLanguage(language);
                         scriptPinRefusals(1);
                         signInWith(loginScreen(*app), QStringLiteral("0000"));
                         save(*app, QStringLiteral("pin-error-") + tag);
                     }
                     auto app = makeApp(false, size);
-                    app->state().isDarkMode = dark;
-                    app->state().setLanguage(language);
+                    app->state().settings().isDarkMode = dark;
+                    app->state().settings().setLanguage(language);
                     save(*app, QStringLiteral("code-") + tag);
                     submitCode(clientScreen(*app), QStringLiteral("demo"));
                     QTRY_VERIFY(clientScreen(*app)->isBranchStep());
@@ -585,8 +587,8 @@ private slots:
         for (const bool dark : {false, true}) {
             for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
                 auto app = makeApp(true, QSize(1280, 800));
-                app->state().isDarkMode = dark;
-                app->state().setLanguage(language);
+                app->state().settings().isDarkMode = dark;
+                app->state().settings().setLanguage(language);
                 LoginScreen* screen = loginScreen(*app);
                 tap(screen, QStringLiteral("12"));
                 save(*app, QStringLiteral("signin-%1-%2").arg(dark ? "dark" : "light", language));
@@ -601,8 +603,8 @@ private slots:
         }
         for (const bool dark : {false, true}) {
             auto app = makeApp(false);
-            app->state().isDarkMode = dark;
-            app->state().setLanguage(QStringLiteral("kh"));
+            app->state().settings().isDarkMode = dark;
+            app->state().settings().setLanguage(QStringLiteral("kh"));
             ClientCodeScreen* screen = clientScreen(*app);
             save(*app, QStringLiteral("client-code-%1").arg(dark ? "dark" : "light"));
             submitCode(screen, QStringLiteral("demo"));
@@ -613,7 +615,7 @@ private slots:
         }
         {
             auto app = makeApp(false);
-            app->state().setLanguage(QStringLiteral("en"));
+            app->state().settings().setLanguage(QStringLiteral("en"));
             submitCode(clientScreen(*app), QStringLiteral("NOPE"));
             QTRY_VERIFY(!shownError(clientScreen(*app), "clientCodeError").isEmpty());
             save(*app, QStringLiteral("client-code-error"));
@@ -621,7 +623,7 @@ private slots:
         SystemSettingsDetector::setHoldDurationForTesting(50);
         for (const bool dark : {false, true}) {
             auto app = makeApp(true);
-            app->state().isDarkMode = dark;
+            app->state().settings().isDarkMode = dark;
             app->state().notify();
             QWidget* title = named(loginScreen(*app), "loginTitle");
             QTest::mousePress(title, Qt::LeftButton);

@@ -9,6 +9,8 @@
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +51,7 @@ class TestSystemSettingsDetector : public QObject {
     // A root view showing the page the state selects, in English, sized like a terminal.
     void showApp(MyApp& app)
     {
-        app.state().setLanguage(QStringLiteral("en"));
+        app.state().settings().setLanguage(QStringLiteral("en"));
         app.resize(1280, 800);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -58,7 +60,7 @@ class TestSystemSettingsDetector : public QObject {
     // Holds on the sign-in page until the access-code prompt is up.
     void openPrompt(MyApp& app)
     {
-        app.state().clientCode = QStringLiteral("CAFE01");
+        app.state().session().clientCode = QStringLiteral("CAFE01");
         app.state().notify();
         QCOMPARE(app.currentPage(), FirstPage::signIn);
         QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
@@ -97,8 +99,8 @@ private slots:
         QFETCH(bool, opens);
         auto* state = newState();
         state->isLoading = loading;
-        state->clientCode = clientCode;
-        state->isLoggedIn = loggedIn;
+        state->session().clientCode = clientCode;
+        state->session().isLoggedIn = loggedIn;
         MyApp app(state);
         showApp(app);
         QWidget* page = app.layers()->page();
@@ -142,7 +144,7 @@ private slots:
     void releaseBeforeTheHoldEndsOpensNothing()
     {
         auto* state = newState();
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         MyApp app(state);
         showApp(app);
         auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
@@ -160,7 +162,7 @@ private slots:
     void liftingOneOfTwoFingersEndsTheHold()
     {
         auto* state = newState();
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         MyApp app(state);
         showApp(app);
         auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
@@ -180,7 +182,7 @@ private slots:
     void keysStillWorkUnderTheDetector()
     {
         auto* state = newState();
-        state->clientCode = QStringLiteral("CAFE01");
+        state->session().clientCode = QStringLiteral("CAFE01");
         MyApp app(state);
         showApp(app);
         auto* screen = qobject_cast<LoginScreen*>(app.layers()->page());

@@ -1,6 +1,9 @@
 #include "builders.h"
-#include "models/currency_decimals.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -72,14 +75,14 @@ class TestCart : public QObject {
     QTemporaryDir m_folder;
     std::unique_ptr<PosState> m_state;
 
-    void add(const Product& p, const QString& label = {}, const PosState::AddToCartExtras& extras = {})
+    void add(const Product& p, const QString& label = {}, const ActiveOrder::AddToCartExtras& extras = {})
     {
-        m_state->addToCart(p, QStringLiteral("Percentage"), label, label.isEmpty() ? 0 : 10, extras);
+        m_state->order().addToCart(p, QStringLiteral("Percentage"), label, label.isEmpty() ? 0 : 10, extras);
     }
     QList<double> quantities() const
     {
         QList<double> q;
-        for (const CartItem& line : m_state->items)
+        for (const CartItem& line : m_state->order().items)
             q.append(line.quantity);
         return q;
     }
@@ -88,12 +91,11 @@ private slots:
     void init()
     {
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
-        m_state->_updateActiveStoreProfile();
+        m_state->profile().activate();
     }
     void cleanup()
     {
         m_state.reset();
-        activeDecimalPlaces = 2;
     }
 
     // Two adds of product 1; the columns say how each add and the line between them differ.
@@ -147,7 +149,7 @@ private slots:
         QFETCH(QString, comment);
         const Product tea = product(1, QStringLiteral("Tea"), 2);
         auto extras = [](const QString& mods, const QString& sizeName, const QString& serial, int unitId) {
-            PosState::AddToCartExtras e;
+            ActiveOrder::AddToCartExtras e;
             e.modifiers = modifiers(mods);
             if (!sizeName.isEmpty())
                 e.size = size(sizeName, sizeName == QLatin1String("Large") ? 3 : 2);
@@ -158,7 +160,7 @@ private slots:
         QSignalSpy spy(m_state.get(), &PosState::changed);
         add(tea, {}, extras(firstModifiers, firstSize, firstSerial, 1));
         if (!comment.isNull())
-            m_state->items[0].comment = comment;
+            m_state->order().items[0].comment = comment;
         add(tea, secondLabel, extras(secondModifiers, secondSize, secondSerial, 1));
         QTEST(quantities(), "expected");
         QCOMPARE(spy.count(), 2); // one notification per add
@@ -170,18 +172,18 @@ private slots:
         add(tea, {}, {.modifiers = {{5, QStringLiteral("Milk"), 0.5}}});
         add(tea, {}, {.modifiers = {{6, QStringLiteral("Milk"), 1.0}}});
         QCOMPARE(quantities(), (QList<double>{2}));
-        QCOMPARE(m_state->items[0].selectedModifiers[0].price, 0.5);
+        QCOMPARE(m_state->order().items[0].selectedModifiers[0].price, 0.5);
     }
 
     void addGoesToTheLineWithoutComment()
     {
         const Product tea = product(1, QStringLiteral("Tea"), 2);
         add(tea);
-        m_state->items[0].comment = QStringLiteral("less ice");
+        m_state->order().items[0].comment = QStringLiteral("less ice");
         add(tea);
         add(tea);
         QCOMPARE(quantities(), (QList<double>{1, 2}));
-        QVERIFY(!m_state->items[1].comment);
+        QVERIFY(!m_state->order().items[1].comment);
     }
 
     // Units of two lots are two lines, so each keeps its lot; units of one lot merge.
@@ -192,16 +194,16 @@ private slots:
         add(rice, {}, {.stockItem = unit(7, QString(), QStringLiteral("LOT-A"))});
         add(rice, {}, {.stockItem = unit(8, QString(), QStringLiteral("LOT-B"))});
         QCOMPARE(quantities(), (QList<double>{2, 1}));
-        QCOMPARE(m_state->items[1].lotBatchNumber, std::optional<QString>(QStringLiteral("LOT-B")));
+        QCOMPARE(m_state->order().items[1].lotBatchNumber, std::optional<QString>(QStringLiteral("LOT-B")));
     }
 
     void newLineCarriesPromotionAndUnit()
     {
         ProductStockItem u = unit(42, QStringLiteral("  SN-9 "), QStringLiteral(" L1 "));
         u.expirationDate = utc(2026, 1, 31, 0, 0);
-        m_state->addToCart(product(1, QStringLiteral("Phone"), 100), QStringLiteral("FixedAmount"),
+        m_state->order().addToCart(product(1, QStringLiteral("Phone"), 100), QStringLiteral("FixedAmount"),
                            QStringLiteral("Launch"), 5, {.modifiers = modifiers(QStringLiteral("Case")), .stockItem = u});
-        const CartItem& line = m_state->items.at(0);
+        const CartItem& line = m_state->order().items.at(0);
         QCOMPARE(line.quantity, 1.0);
         QCOMPARE(line.printedQuantity, 0.0);
         QCOMPARE(line.discountType, std::optional<QString>(QStringLiteral("FixedAmount")));
@@ -236,7 +238,7 @@ private slots:
         tea.trackingUnit = QStringLiteral("cup");
         tea.printerLocation = QStringLiteral("Bar");
         tea.stockQuantity = 9;
-        const Product v = PosState::sizeVariant(
+        const Product v = Catalogue::sizeVariant(
             tea, size(sizeName, 3.5, sizeProductId ? std::optional<int>(sizeProductId) : std::nullopt));
         QTEST(v.id, "id");
         QTEST(v.name, "name");
@@ -275,9 +277,9 @@ private slots:
         Product p = product(1, QStringLiteral("Cola"), 1);
         p.stockQuantity = stock;
         p.trackStock = trackStock;
-        m_state->allowNegativeStock = allowNegative;
+        m_state->settings().allowNegativeStock = allowNegative;
         if (sized)
-            m_state->productIdsWithSizes.insert(1);
+            m_state->catalogue().productIdsWithSizes.insert(1);
         QSignalSpy spy(m_state.get(), &PosState::changed);
         for (int i = 0; i < adds; ++i)
             add(p);
@@ -287,12 +289,12 @@ private slots:
 
     void sizeVariantOfAKnownSizeIsUnguarded()
     {
-        m_state->productSizes = {size(QStringLiteral("Small"), 2, 50)};
+        m_state->catalogue().productSizes = {size(QStringLiteral("Small"), 2, 50)};
         Product p = product(1, QStringLiteral("Tea"), 2);
         p.trackStock = true;
-        add(p, {}, {.size = m_state->productSizes[0]});
+        add(p, {}, {.size = m_state->catalogue().productSizes[0]});
         QCOMPARE(quantities(), (QList<double>{1}));
-        QCOMPARE(m_state->items[0].product.id, 50);
+        QCOMPARE(m_state->order().items[0].product.id, 50);
     }
 
     void weighedQuantity_data()
@@ -310,24 +312,24 @@ private slots:
         Product p = product(1, QStringLiteral("Pork"), 8);
         p.trackStock = true; // the guard does not apply to weighed lines
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        m_state->addToCartWithQuantity(p, quantity);
-        m_state->addToCartWithQuantity(p, quantity);
-        QTEST(int(m_state->items.size()), "lines");
-        QCOMPARE(int(spy.count()), int(m_state->items.size()));
+        m_state->order().addToCartWithQuantity(p, quantity);
+        m_state->order().addToCartWithQuantity(p, quantity);
+        QTEST(int(m_state->order().items.size()), "lines");
+        QCOMPARE(int(spy.count()), int(m_state->order().items.size()));
     }
 
     void weighedLineTakesThePromotion()
     {
         FixedClock clock(business(2025, 3, 7, 15, 0));
-        m_state->promotions = {promotion({{"startTime", "14:00"}, {"endTime", "16:00"}, {"discountType", "FixedAmount"}})};
-        m_state->addToCartWithQuantity(product(1, QStringLiteral("Pork"), 8), 1.5);
-        m_state->addToCartWithQuantity(product(2, QStringLiteral("Beef"), 8), 1.5);
-        QCOMPARE(m_state->items[0].promoLabel, QStringLiteral("Happy hour"));
-        QCOMPARE(m_state->items[0].discountType, std::optional<QString>(QStringLiteral("FixedAmount")));
-        QCOMPARE(m_state->items[0].discountValue, 20.0);
-        QCOMPARE(m_state->items[1].promoLabel, QString());
-        QCOMPARE(m_state->items[1].discountType, std::optional<QString>(QStringLiteral("Percentage")));
-        QCOMPARE(m_state->items[1].discountValue, 0.0);
+        m_state->catalogue().promotions = {promotion({{"startTime", "14:00"}, {"endTime", "16:00"}, {"discountType", "FixedAmount"}})};
+        m_state->order().addToCartWithQuantity(product(1, QStringLiteral("Pork"), 8), 1.5);
+        m_state->order().addToCartWithQuantity(product(2, QStringLiteral("Beef"), 8), 1.5);
+        QCOMPARE(m_state->order().items[0].promoLabel, QStringLiteral("Happy hour"));
+        QCOMPARE(m_state->order().items[0].discountType, std::optional<QString>(QStringLiteral("FixedAmount")));
+        QCOMPARE(m_state->order().items[0].discountValue, 20.0);
+        QCOMPARE(m_state->order().items[1].promoLabel, QString());
+        QCOMPARE(m_state->order().items[1].discountType, std::optional<QString>(QStringLiteral("Percentage")));
+        QCOMPARE(m_state->order().items[1].discountValue, 0.0);
     }
 
     void fewerAndRemove_data()
@@ -354,26 +356,26 @@ private slots:
         QFETCH(double, cancelled);
         Product p = product(1, QStringLiteral("Soup"), 4);
         p.printerLocation = QStringLiteral("Kitchen");
-        m_state->addToCartWithQuantity(p, quantity);
-        CartItem& line = m_state->items[0];
+        m_state->order().addToCartWithQuantity(p, quantity);
+        CartItem& line = m_state->order().items[0];
         line.printedQuantity = printed;
         line.comment = QStringLiteral("hot");
         line.selectedModifiers = {{9, QStringLiteral("Cheese"), 0.5}, {0, QStringLiteral("No chili"), 0}};
 
         QSignalSpy spy(m_state.get(), &PosState::changed);
         if (operation == QLatin1String("decrease"))
-            m_state->decreaseQuantity(line);
+            m_state->order().decreaseQuantity(line);
         else if (operation == QLatin1String("remove"))
-            m_state->removeCartItem(line);
+            m_state->order().removeCartItem(line);
         else
-            m_state->increaseQuantity(line);
+            m_state->order().increaseQuantity(line);
         QCOMPARE(spy.count(), 1);
         QTEST(quantities(), "remaining");
         if (cancelled == 0) {
-            QVERIFY(m_state->pendingCancellations.isEmpty());
+            QVERIFY(m_state->order().pendingCancellations.isEmpty());
             return;
         }
-        QCOMPARE(m_state->pendingCancellations.size(), 1);
+        QCOMPARE(m_state->order().pendingCancellations.size(), 1);
         const Json expected = {{"name", "Soup"},
                                {"isCancelled", true},
                                {"qty", cancelled},
@@ -382,30 +384,30 @@ private slots:
                                {"modifiers", Json::array({"Cheese (+$0.50)", "No chili"})},
                                {"printerLocation", "Kitchen"},
                                {"comment", "hot"}};
-        QCOMPARE(QString::fromStdString(m_state->pendingCancellations[0].dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(m_state->order().pendingCancellations[0].dump()), QString::fromStdString(expected.dump()));
     }
 
     void aLineOfAnotherCartIsIgnored()
     {
         add(product(1, QStringLiteral("Tea"), 2));
-        const CartItem stranger = m_state->items[0];
+        const CartItem stranger = m_state->order().items[0];
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        m_state->removeCartItem(stranger);
-        m_state->increaseQuantity(stranger);
+        m_state->order().removeCartItem(stranger);
+        m_state->order().increaseQuantity(stranger);
         QCOMPARE(quantities(), (QList<double>{1}));
         QCOMPARE(spy.count(), 0);
     }
 
     void clearActiveOrderForgetsTheOrder()
     {
-        m_state->activeOrderId = 12;
-        m_state->activeOrderStatus = QStringLiteral("Pending");
-        m_state->passCode = QStringLiteral("AB12");
-        m_state->waitingNumber = QStringLiteral("004");
+        m_state->order().activeOrderId = 12;
+        m_state->order().activeOrderStatus = QStringLiteral("Pending");
+        m_state->order().passCode = QStringLiteral("AB12");
+        m_state->order().waitingNumber = QStringLiteral("004");
         add(product(1, QStringLiteral("Tea"), 2));
-        m_state->clearActiveOrder();
-        QVERIFY(!m_state->activeOrderId && !m_state->activeOrderStatus && !m_state->passCode && !m_state->waitingNumber);
-        QVERIFY(m_state->items.isEmpty());
+        m_state->order().clearActiveOrder();
+        QVERIFY(!m_state->order().activeOrderId && !m_state->order().activeOrderStatus && !m_state->order().passCode && !m_state->order().waitingNumber);
+        QVERIFY(m_state->order().items.isEmpty());
     }
 
     // Business time is UTC+7 whatever the machine's zone: CTest runs this again in New York.
@@ -427,11 +429,11 @@ private slots:
     {
         QFETCH(QDateTime, instant);
         FixedClock clock(instant);
-        m_state->promotions = {promotion({{"startDate", "2025-03-01T00:00:00"},
+        m_state->catalogue().promotions = {promotion({{"startDate", "2025-03-01T00:00:00"},
                                           {"endDate", "2025-03-31T00:00:00"},
                                           {"startTime", "14:00:00"},
                                           {"endTime", "16:00"}})};
-        const std::optional<HappyHourPromotion> found = m_state->getActivePromotion(product(1, QStringLiteral("Tea"), 2));
+        const std::optional<HappyHourPromotion> found = m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2));
         QTEST(found.has_value(), "applies");
     }
 
@@ -449,22 +451,22 @@ private slots:
     {
         QFETCH(QDateTime, instant);
         FixedClock clock(instant);
-        m_state->promotions = {promotion({{"startTime", "0:0"}, {"endTime", "23:59"}, {"daysOfWeek", {0}}})};
-        QTEST(m_state->getActivePromotion(product(1, QStringLiteral("Tea"), 2)).has_value(), "applies");
+        m_state->catalogue().promotions = {promotion({{"startTime", "0:0"}, {"endTime", "23:59"}, {"daysOfWeek", {0}}})};
+        QTEST(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2)).has_value(), "applies");
     }
 
     void firstMatchingPromotionWins()
     {
         FixedClock clock(business(2025, 3, 7, 15, 0));
-        m_state->promotions = {
+        m_state->catalogue().promotions = {
             promotion({{"name", "Off"}, {"isActive", false}, {"startTime", "00:00"}, {"endTime", "23:59"}}),
             promotion({{"name", "By category"}, {"productIds", Json::array()}, {"categoryIds", {10}},
                        {"startTime", "00:00"}, {"endTime", "23:59"}}),
             promotion({{"name", "By product"}, {"startTime", "00:00"}, {"endTime", "23:59"}}),
         };
-        QCOMPARE(m_state->getActivePromotion(product(1, QStringLiteral("Tea"), 2))->name, QStringLiteral("By category"));
-        QCOMPARE(m_state->getActivePromotion(product(1, QStringLiteral("Tea"), 2, 11))->name, QStringLiteral("By product"));
-        QVERIFY(!m_state->getActivePromotion(product(2, QStringLiteral("Cake"), 2, 11)));
+        QCOMPARE(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2))->name, QStringLiteral("By category"));
+        QCOMPARE(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2, 11))->name, QStringLiteral("By product"));
+        QVERIFY(!m_state->catalogue().getActivePromotion(product(2, QStringLiteral("Cake"), 2, 11)));
     }
 
     void modifierGroups_data()
@@ -501,8 +503,8 @@ private slots:
         ProductModifierGroup global;
         global.name = QStringLiteral("Sugar");
         global.scope = QStringLiteral("Global");
-        m_state->modifierGroups = {group, global};
-        const QList<ProductModifierGroup> found = m_state->getModifiersForProduct(5, 10);
+        m_state->catalogue().modifierGroups = {group, global};
+        const QList<ProductModifierGroup> found = m_state->catalogue().getModifiersForProduct(5, 10);
         QTEST(found.size() == 2, "applies");
         QCOMPARE(found.last().name, QStringLiteral("Sugar")); // list order kept
     }
@@ -513,10 +515,10 @@ private slots:
         ProductSize large = size(QStringLiteral("Large"), 3, 51);
         ProductSize other = size(QStringLiteral("Cup"), 1);
         other.productId = 2;
-        m_state->productSizes = {small, other, large};
-        QCOMPARE(m_state->getSizesForProduct(1), (QList<ProductSize>{small, large}));
-        QCOMPARE(m_state->getSizesForProduct(51), (QList<ProductSize>{small, large})); // a variant offers its parent's
-        QVERIFY(m_state->getSizesForProduct(3).isEmpty());
+        m_state->catalogue().productSizes = {small, other, large};
+        QCOMPARE(m_state->catalogue().getSizesForProduct(1), (QList<ProductSize>{small, large}));
+        QCOMPARE(m_state->catalogue().getSizesForProduct(51), (QList<ProductSize>{small, large})); // a variant offers its parent's
+        QVERIFY(m_state->catalogue().getSizesForProduct(3).isEmpty());
     }
 };
 

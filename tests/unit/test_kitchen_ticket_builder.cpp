@@ -1,6 +1,10 @@
 #include "builders.h"
+#include "models/money_format.h"
+#include "state/active_order.h"
 #include "state/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QtTest>
 
@@ -40,9 +44,9 @@ class TestKitchenTicketBuilder : public QObject {
 
     PosState m_state;
 
-    KitchenTicketBuilder::ModifierText modifierText()
+    MoneyFormat money()
     {
-        return [this](const CartItemModifier& m) { return m_state.modifierText(m); };
+        return m_state.money();
     }
 
 private slots:
@@ -60,7 +64,7 @@ private slots:
                               {"total", 0}, {"modifiers", Json::array()}, {"printerLocation", "Kitchen"},
                               {"comment", nullptr}};
 
-        const auto collection = KitchenTicketBuilder::collect({burger, water, beer}, {removed}, modifierText());
+        const auto collection = KitchenTicketBuilder::collect({burger, water, beer}, {removed}, money());
 
         // The new part of a line carries the whole line's total; a line in step gives nothing.
         const Json expected = Json::array(
@@ -183,7 +187,7 @@ private slots:
         QList<CartItem> items{line(1, QStringLiteral("Burger"), 3, 1), cheese, line(2, QStringLiteral("Tea"), 1, 0)};
         const Json first = {{"name", "Fries"}, {"qty", 1.0}};
         QList<Json> cancellations{first};
-        const auto collection = KitchenTicketBuilder::collect(items, cancellations, modifierText());
+        const auto collection = KitchenTicketBuilder::collect(items, cancellations, money());
 
         if (change == QLatin1String("raise"))
             items[0].quantity = 5;
@@ -219,14 +223,14 @@ private slots:
         QFETCH(QString, orderNumber);
         QFETCH(double, discountValue);
         PosState state;
-        state.activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
-        state.discountType = discountType;
-        state.discountPercentage = 10;
-        state.fixedDiscountAmount = 2.5;
-        state.serviceType = QStringLiteral("Takeaway");
-        state.storeName = QStringLiteral("Mekong Café");
-        state.orderTicketPrintTitle = false;
-        state.items = {line(1, QStringLiteral("Burger"), 3, 0)};
+        state.order().activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
+        state.order().discountType = discountType;
+        state.order().discountPercentage = 10;
+        state.order().fixedDiscountAmount = 2.5;
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.profile().active.storeName = QStringLiteral("Mekong Café");
+        state.settings().orderTicketPrintTitle = false;
+        state.order().items = {line(1, QStringLiteral("Burger"), 3, 0)};
         const QDateTime now(QDate(2026, 1, 5), QTime(2, 30, 0, 40), Qt::UTC);
 
         const Json common = KitchenTicketBuilder::commonTicket(state, QStringLiteral("007"), now);
@@ -253,7 +257,7 @@ private slots:
         QCOMPARE(ticket["receiptItems"], lines);
         QCOMPARE(ticket["isTicket"], Json(true));
         QCOMPARE(ticket["orderTicketPrintTitle"], Json(false));
-        QCOMPARE(ticket["kitchenTemplate"], state.kitchenOrderTemplate.toJson());
+        QCOMPARE(ticket["kitchenTemplate"], state.settings().kitchenOrderTemplate.toJson());
         // The shared part keeps the store's own name for the next station.
         QCOMPARE(common["storeName"], Json("Mekong Café"));
     }

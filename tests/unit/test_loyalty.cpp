@@ -1,5 +1,7 @@
-#include "models/currency_decimals.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,7 +42,7 @@ class TestLoyalty : public QObject {
             p.id = id;
             p.name = QStringLiteral("Item %1").arg(id++);
             p.price = price;
-            m_state->addToCart(p, QStringLiteral("Percentage"), {}, 0);
+            m_state->order().addToCart(p, QStringLiteral("Percentage"), {}, 0);
         }
     }
 
@@ -48,88 +50,87 @@ private slots:
     void init()
     {
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
-        m_state->_updateActiveStoreProfile();
-        m_state->enableTax = false;
+        m_state->profile().activate();
+        m_state->settings().enableTax = false;
     }
     void cleanup()
     {
         m_state.reset();
-        activeDecimalPlaces = 2;
     }
 
     void redeemingTakesAtMostTheRoom()
     {
         fillCart({1.00, 0.50, 1.50});
-        m_state->attachCustomer(customer(500));
+        m_state->order().attachCustomer(customer(500));
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        m_state->applyRedeemedLoyaltyPoints(500);
+        m_state->order().applyRedeemedLoyaltyPoints(500);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(m_state->maxRedeemablePoints(), 300);
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 300);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 3.0);
-        QCOMPARE(m_state->total(), 0.0);
-        QCOMPARE(m_state->remainingLoyaltyPoints(), 200);
+        QCOMPARE(m_state->order().maxRedeemablePoints(), 300);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 300);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 3.0);
+        QCOMPARE(m_state->order().total(), 0.0);
+        QCOMPARE(m_state->order().remainingLoyaltyPoints(), 200);
     }
 
     void cartChangesLowerThenDropTheRedemption()
     {
         fillCart({1.00, 0.50, 1.50});
-        m_state->attachCustomer(customer(500));
-        m_state->applyRedeemedLoyaltyPoints(300);
-        m_state->removeCartItem(m_state->items[0]);
-        m_state->decreaseQuantity(m_state->items[0]); // subtotal 1.50
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 150);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 1.5);
+        m_state->order().attachCustomer(customer(500));
+        m_state->order().applyRedeemedLoyaltyPoints(300);
+        m_state->order().removeCartItem(m_state->order().items[0]);
+        m_state->order().decreaseQuantity(m_state->order().items[0]); // subtotal 1.50
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 150);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 1.5);
         fillCart({9.00}); // the redemption is not raised again
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 150);
-        m_state->removeCartItem(m_state->items[1]);
-        m_state->removeCartItem(m_state->items[0]);
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 150);
+        m_state->order().removeCartItem(m_state->order().items[1]);
+        m_state->order().removeCartItem(m_state->order().items[0]);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
     }
 
     void orderDiscountLeavingNoRoomDropsIt()
     {
         fillCart({5.00});
-        m_state->attachCustomer(customer(500));
-        m_state->applyRedeemedLoyaltyPoints(200);
-        m_state->discountType = QStringLiteral("FixedAmount");
-        m_state->fixedDiscountAmount = 5;
-        m_state->_revalidateLoyaltyRedemption();
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+        m_state->order().attachCustomer(customer(500));
+        m_state->order().applyRedeemedLoyaltyPoints(200);
+        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().fixedDiscountAmount = 5;
+        m_state->order().revalidateLoyaltyRedemption();
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
     }
 
     // 0.29 ÷ 0.01 is 28.999999999999996 in binary arithmetic; the room still holds 29 points.
     void roomCountsWholeCents()
     {
         fillCart({0.29});
-        m_state->attachCustomer(customer(100));
-        QCOMPARE(m_state->maxRedeemablePoints(), 29);
-        m_state->applyRedeemedLoyaltyPoints(100);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 0.29);
-        QCOMPARE(m_state->total(), 0.0);
+        m_state->order().attachCustomer(customer(100));
+        QCOMPARE(m_state->order().maxRedeemablePoints(), 29);
+        m_state->order().applyRedeemedLoyaltyPoints(100);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.29);
+        QCOMPARE(m_state->order().total(), 0.0);
     }
 
     void rateOfZeroValuesAPointAtTheDefault()
     {
         fillCart({2.00});
-        m_state->pointRedemptionRate = 0;
-        m_state->attachCustomer(customer(500));
-        m_state->applyRedeemedLoyaltyPoints(50);
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 50);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 0.5);
+        m_state->settings().pointRedemptionRate = 0;
+        m_state->order().attachCustomer(customer(500));
+        m_state->order().applyRedeemedLoyaltyPoints(50);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 50);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.5);
     }
 
     void rielBaseRoundsTheDiscount()
     {
-        m_state->webadminBaseCurrency = QStringLiteral("KHR");
-        m_state->_updateActiveStoreProfile();
-        m_state->pointRedemptionRate = 40.5;
+        m_state->profile().webadmin.baseCurrency = QStringLiteral("KHR");
+        m_state->profile().activate();
+        m_state->settings().pointRedemptionRate = 40.5;
         fillCart({10000});
-        m_state->attachCustomer(customer(10));
-        m_state->applyRedeemedLoyaltyPoints(3);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 122.0); // 121.5 away from zero
+        m_state->order().attachCustomer(customer(10));
+        m_state->order().applyRedeemedLoyaltyPoints(3);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 122.0); // 121.5 away from zero
     }
 
     void refusals_data()
@@ -158,16 +159,16 @@ private slots:
         QFETCH(QString, reason);
         fillCart({10.00});
         if (attached)
-            m_state->attachCustomer(customer(points, groupName.isNull() ? std::nullopt
+            m_state->order().attachCustomer(customer(points, groupName.isNull() ? std::nullopt
                                                                          : std::optional(group(groupName, 0, minimum))));
-        const std::optional<QString> got = m_state->customerRedeemEligibilityError();
+        const std::optional<QString> got = m_state->order().customerRedeemEligibilityError();
         QCOMPARE(got.has_value(), !reason.isNull());
         if (got)
             QCOMPARE(*got, reason);
         // A customer who may not redeem gets no redemption, whatever is asked.
-        m_state->applyRedeemedLoyaltyPoints(5);
-        QCOMPARE(m_state->loyaltyPointsRedeemed, reason.isNull() ? std::min(points, 5) : 0);
-        QCOMPARE(m_state->maxRedeemablePoints() > 0, reason.isNull());
+        m_state->order().applyRedeemedLoyaltyPoints(5);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, reason.isNull() ? std::min(points, 5) : 0);
+        QCOMPARE(m_state->order().maxRedeemablePoints() > 0, reason.isNull());
     }
 
     void attachingAppliesTheGroupDiscount_data()
@@ -182,38 +183,38 @@ private slots:
     void attachingAppliesTheGroupDiscount()
     {
         QFETCH(double, groupPercentage);
-        m_state->discountType = QStringLiteral("FixedAmount");
-        m_state->fixedDiscountAmount = 3;
-        m_state->loyaltyPointsRedeemed = 40;
-        m_state->loyaltyDiscountAmount = 0.4;
+        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().fixedDiscountAmount = 3;
+        m_state->order().loyaltyPointsRedeemed = 40;
+        m_state->order().loyaltyDiscountAmount = 0.4;
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        m_state->attachCustomer(customer(50, group(QStringLiteral("VIP"), groupPercentage, 0)));
+        m_state->order().attachCustomer(customer(50, group(QStringLiteral("VIP"), groupPercentage, 0)));
         QCOMPARE(spy.count(), 1);
-        QTEST(m_state->discountType, "discountType");
-        QTEST(m_state->discountPercentage, "percentage");
-        QTEST(m_state->fixedDiscountAmount, "fixed");
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
+        QTEST(m_state->order().discountType, "discountType");
+        QTEST(m_state->order().discountPercentage, "percentage");
+        QTEST(m_state->order().fixedDiscountAmount, "fixed");
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
     }
 
     void detachingClearsTheOrderDiscount()
     {
         fillCart({10.00});
-        m_state->attachCustomer(customer(500));
-        m_state->applyRedeemedLoyaltyPoints(100);
-        m_state->discountType = QStringLiteral("FixedAmount");
-        m_state->fixedDiscountAmount = 2;
-        m_state->discountPercentage = 5;
+        m_state->order().attachCustomer(customer(500));
+        m_state->order().applyRedeemedLoyaltyPoints(100);
+        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().fixedDiscountAmount = 2;
+        m_state->order().discountPercentage = 5;
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        m_state->detachCustomer();
+        m_state->order().detachCustomer();
         QCOMPARE(spy.count(), 1);
-        QVERIFY(!m_state->selectedCustomer);
-        QCOMPARE(m_state->loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->loyaltyDiscountAmount, 0.0);
-        QCOMPARE(m_state->fixedDiscountAmount, 0.0);
-        QCOMPARE(m_state->discountPercentage, 0.0);
-        QCOMPARE(m_state->discountType, QStringLiteral("FixedAmount"));
-        QCOMPARE(m_state->remainingLoyaltyPoints(), 0);
+        QVERIFY(!m_state->order().selectedCustomer);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
+        QCOMPARE(m_state->order().fixedDiscountAmount, 0.0);
+        QCOMPARE(m_state->order().discountPercentage, 0.0);
+        QCOMPARE(m_state->order().discountType, QStringLiteral("FixedAmount"));
+        QCOMPARE(m_state->order().remainingLoyaltyPoints(), 0);
     }
 
     void pointsEarned_data()
@@ -236,20 +237,20 @@ private slots:
         QFETCH(double, threshold);
         QFETCH(int, perThreshold);
         fillCart({price});
-        QCOMPARE(m_state->estimatedPointsEarned(), 0); // nobody attached
-        m_state->attachCustomer(customer(0));
-        m_state->enableLoyaltyPoints = enabled;
-        m_state->loyaltySpendThreshold = threshold;
-        m_state->loyaltyPointsEarned = perThreshold;
-        QTEST(m_state->estimatedPointsEarned(), "earned");
+        QCOMPARE(m_state->order().estimatedPointsEarned(), 0); // nobody attached
+        m_state->order().attachCustomer(customer(0));
+        m_state->settings().enableLoyaltyPoints = enabled;
+        m_state->settings().loyaltySpendThreshold = threshold;
+        m_state->settings().loyaltyPointsEarned = perThreshold;
+        QTEST(m_state->order().estimatedPointsEarned(), "earned");
     }
 
     void pointsEarnedOnTheTaxedTotal()
     {
-        m_state->enableTax = true; // exclusive 10 %: 95.00 becomes 104.50
+        m_state->settings().enableTax = true; // exclusive 10 %: 95.00 becomes 104.50
         fillCart({95.00});
-        m_state->attachCustomer(customer(0));
-        QCOMPARE(m_state->estimatedPointsEarned(), 1);
+        m_state->order().attachCustomer(customer(0));
+        QCOMPARE(m_state->order().estimatedPointsEarned(), 1);
     }
 };
 

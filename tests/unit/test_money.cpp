@@ -1,6 +1,9 @@
-#include "models/currency_decimals.h"
+#include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,9 +40,9 @@ class TestMoney : public QObject {
     // The store as the store-profile step leaves it for a base currency.
     void useBase(const QString& base, double rate = 4000)
     {
-        m_state->webadminBaseCurrency = base;
-        m_state->webadminExchangeRate = rate;
-        m_state->_updateActiveStoreProfile();
+        m_state->profile().webadmin.baseCurrency = base;
+        m_state->profile().webadmin.exchangeRate = rate;
+        m_state->profile().activate();
     }
 
 private slots:
@@ -51,7 +54,6 @@ private slots:
     void cleanup()
     {
         m_state.reset();
-        activeDecimalPlaces = 2;
     }
 
     void roundsToBaseCurrency_data()
@@ -151,24 +153,24 @@ private slots:
             item.discountValue = l.discountValue;
             if (l.modifierPrice != 0)
                 item.selectedModifiers.append({0, QStringLiteral("Extra"), l.modifierPrice});
-            m_state->items.append(item);
+            m_state->order().items.append(item);
         }
-        m_state->discountType = orderDiscountType;
+        m_state->order().discountType = orderDiscountType;
         if (orderDiscountType == QLatin1String("Percentage"))
-            m_state->discountPercentage = orderDiscountValue;
+            m_state->order().discountPercentage = orderDiscountValue;
         else
-            m_state->fixedDiscountAmount = orderDiscountValue;
-        m_state->loyaltyDiscountAmount = loyalty;
-        m_state->enableTax = tax != QLatin1String("off");
-        m_state->taxType = tax;
-        m_state->taxPercentage = 10;
+            m_state->order().fixedDiscountAmount = orderDiscountValue;
+        m_state->order().loyaltyDiscountAmount = loyalty;
+        m_state->settings().enableTax = tax != QLatin1String("off");
+        m_state->settings().taxType = tax;
+        m_state->settings().taxPercentage = 10;
 
         QSignalSpy spy(m_state.get(), &PosState::changed);
-        QTEST(m_state->subtotal(), "subtotal");
-        QTEST(m_state->orderDiscountAmount(), "orderDiscount");
-        QTEST(m_state->discountAmount(), "discount");
-        QTEST(m_state->taxAmount(), "taxAmount");
-        QTEST(m_state->total(), "total");
+        QTEST(m_state->order().subtotal(), "subtotal");
+        QTEST(m_state->order().orderDiscountAmount(), "orderDiscount");
+        QTEST(m_state->order().discountAmount(), "discount");
+        QTEST(m_state->order().taxAmount(), "taxAmount");
+        QTEST(m_state->order().total(), "total");
         QCOMPARE(spy.count(), 0); // reading amounts changes nothing
     }
 
@@ -177,10 +179,10 @@ private slots:
         CartItem line;
         line.product.price = 10;
         line.quantity = 1;
-        m_state->items.append(line);
-        m_state->taxType = QStringLiteral("inclusive"); // not "Inclusive": the tax is added
-        QCOMPARE(m_state->taxAmount(), 1.0);
-        QCOMPARE(m_state->total(), 11.0);
+        m_state->order().items.append(line);
+        m_state->settings().taxType = QStringLiteral("inclusive"); // not "Inclusive": the tax is added
+        QCOMPARE(m_state->order().taxAmount(), 1.0);
+        QCOMPARE(m_state->order().total(), 11.0);
     }
 
     void texts_data()
@@ -245,26 +247,26 @@ private slots:
         QFETCH(QString, thousands);
         QFETCH(QString, decimal);
         QFETCH(QString, position);
-        m_state->thousandSeparator = thousands;
-        m_state->decimalSeparator = decimal;
-        m_state->currencyPosition = position;
+        m_state->profile().baseFormat.thousandSeparator = thousands;
+        m_state->profile().baseFormat.decimalSeparator = decimal;
+        m_state->profile().baseFormat.position = position;
 
         QString text;
         if (form == QLatin1String("price"))
-            text = m_state->formatPrice(amount);
+            text = m_state->money().formatPrice(amount);
         else if (form == QLatin1String("secondary"))
-            text = m_state->formatSecondaryPrice(amount);
+            text = m_state->money().formatSecondaryPrice(amount);
         else if (form == QLatin1String("dual"))
-            text = m_state->formatDualPrice(amount);
+            text = m_state->money().formatDualPrice(amount);
         else
-            text = m_state->formatPriceForCurrency(form, amount);
+            text = m_state->money().formatPriceForCurrency(form, amount);
         QTEST(text, "expected");
     }
 
     void modifierText()
     {
-        QCOMPARE(m_state->modifierText({3, QStringLiteral("Cheese"), 0.5}), QStringLiteral("Cheese (+$0.50)"));
-        QCOMPARE(m_state->modifierText({0, QStringLiteral("No ice"), 0}), QStringLiteral("No ice"));
+        QCOMPARE(m_state->money().modifierText({3, QStringLiteral("Cheese"), 0.5}), QStringLiteral("Cheese (+$0.50)"));
+        QCOMPARE(m_state->money().modifierText({0, QStringLiteral("No ice"), 0}), QStringLiteral("No ice"));
     }
 };
 

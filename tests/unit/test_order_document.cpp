@@ -1,6 +1,10 @@
 #include "builders.h"
 #include "models/record_error.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/tables.h"
 
 #include <QtTest>
 
@@ -37,27 +41,27 @@ private slots:
         QFETCH(bool, withTable);
         QFETCH(QString, label);
         PosState state;
-        state.serviceType = type;
+        state.order().serviceType = type;
         if (withFloor)
-            state.selectedFloor = floor(QStringLiteral("Ground"));
+            state.tables().selectedFloor = floor(QStringLiteral("Ground"));
         if (withTable)
-            state.selectedTable = table(4, QStringLiteral("T4"));
-        QCOMPARE(state.serviceTypeLabel(), label);
+            state.tables().selectedTable = table(4, QStringLiteral("T4"));
+        QCOMPARE(state.order().serviceTypeLabel(), label);
     }
 
     // Key order, number forms and the modifier rows are what the back office reads.
     void documentListsEveryLineWithItsModifierRows()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Dine-in");
-        state.selectedFloor = floor(QStringLiteral("Ground"));
-        state.selectedTable = table(4, QStringLiteral("T4"));
-        state.cashierId = QStringLiteral("EMP-7");
+        state.order().serviceType = QStringLiteral("Dine-in");
+        state.tables().selectedFloor = floor(QStringLiteral("Ground"));
+        state.tables().selectedTable = table(4, QStringLiteral("T4"));
+        state.session().cashierId = QStringLiteral("EMP-7");
         CustomerModel customer;
         customer.id = 12;
         customer.name = QStringLiteral("Sokha");
         customer.phone = QStringLiteral("012345678");
-        state.selectedCustomer = customer;
+        state.order().selectedCustomer = customer;
 
         CartItem line;
         line.product = product(5, QStringLiteral("Latte"), 3.0);
@@ -66,7 +70,7 @@ private slots:
         line.selectedModifiers = {{31, QStringLiteral("Milk - Oat"), 0.5}, {0, QStringLiteral("Less sugar"), 0}};
         line.comment = QStringLiteral("hot");
         line.expirationDate = QDateTime(QDate(2027, 1, 31), QTime(0, 0), Qt::UTC);
-        state.items = {line};
+        state.order().items = {line};
 
         const std::string expected =
             R"j({"cashierId":"EMP-7","paymentMethod":"Cash","serviceType":"Dine-in (Ground - T4)","tableId":4,)j"
@@ -78,19 +82,19 @@ private slots:
             R"j("lotBatchNumber":null,"expirationDate":"2027-01-31T00:00:00.000Z"},)j"
             R"j({"productId":31,"productName":"  └ Milk - Oat","quantity":2.0,"discountType":"Percentage","discountValue":0.0,"discountAmount":0.0},)j"
             R"j({"productId":0,"productName":"  └ Less sugar","quantity":2.0,"discountType":"Percentage","discountValue":0.0,"discountAmount":0.0}]})j";
-        QCOMPARE(QString::fromStdString(state.buildOrderDocument().dump()), QString::fromStdString(expected));
+        QCOMPARE(QString::fromStdString(state.order().buildOrderDocument().dump()), QString::fromStdString(expected));
     }
 
     void documentOutsideDineInHasNoTableAndKeepsTheStatus()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Order Pass");
-        state.selectedTable = table(4, QStringLiteral("T4"));
-        state.activeOrderStatus = QStringLiteral("Billing");
-        state.discountType = QStringLiteral("FixedAmount");
-        state.fixedDiscountAmount = 1.25;
-        state.discountPercentage = 50;
-        const Json document = state.buildOrderDocument();
+        state.order().serviceType = QStringLiteral("Order Pass");
+        state.tables().selectedTable = table(4, QStringLiteral("T4"));
+        state.order().activeOrderStatus = QStringLiteral("Billing");
+        state.order().discountType = QStringLiteral("FixedAmount");
+        state.order().fixedDiscountAmount = 1.25;
+        state.order().discountPercentage = 50;
+        const Json document = state.order().buildOrderDocument();
         QVERIFY(document["tableId"].is_null());
         QCOMPARE(document["status"].get<std::string>(), std::string("Billing"));
         QCOMPARE(document["discountValue"].get<double>(), 1.25);
@@ -103,14 +107,14 @@ private slots:
         Product coffee = product(1, QStringLiteral("Iced Coffee"), 2.5);
         coffee.printerLocation = QStringLiteral("Bar");
         coffee.description = QStringLiteral("house blend");
-        state.products = {coffee};
+        state.catalogue().products = {coffee};
         ProductSize large;
         large.id = QStringLiteral("L");
         large.productId = 1;
         large.name = QStringLiteral("Large");
         large.price = 3.5;
         large.sizeProductId = 101;
-        state.productSizes = {large};
+        state.catalogue().productSizes = {large};
 
         const Json rows = Json::parse(R"j([
             {"productId": 40, "productName": "  └ Orphan", "unitPrice": 0.25},
@@ -122,7 +126,7 @@ private slots:
             {"productId": 101, "productName": "Iced Coffee (Large)", "unitPrice": 3.5},
             {"productId": 999, "productName": "Retired cake", "unitPrice": 4.0}
         ])j");
-        const QList<CartItem> lines = state._readOrderLines(rows);
+        const QList<CartItem> lines = state.order().readOrderLines(rows);
         QCOMPARE(lines.size(), 4);
 
         // A modifier row before any line is a line of its own, name unchanged.
@@ -171,7 +175,7 @@ private slots:
         Json rows = Json::parse(R"j([{"productId": 1, "productName": "Tea"}])j");
         rows.push_back(Json::parse(badRow.toStdString()));
         QList<CartItem> built;
-        QVERIFY_THROWS_EXCEPTION(RecordError, state._readOrderLines(rows, &built));
+        QVERIFY_THROWS_EXCEPTION(RecordError, state.order().readOrderLines(rows, &built));
         QCOMPARE(built.size(), 1); // what was read before the fault stays readable
     }
 };

@@ -1,5 +1,7 @@
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -51,21 +53,21 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, expected);
         PosState state(PosState::Options::quiet(m_dir.path()));
-        state.roles = roles;
-        state.permissions = permissions;
-        state.permissionsLoaded = loaded;
-        QCOMPARE(state.hasPermission(name), expected);
+        state.session().roles = roles;
+        state.session().permissions = permissions;
+        state.session().permissionsLoaded = loaded;
+        QCOMPARE(state.session().hasPermission(name), expected);
     }
 
     void roleLevels()
     {
         PosState state(PosState::Options::quiet(m_dir.path()));
-        state.roles = {QStringLiteral("Admin")};
-        QVERIFY(state.isAdmin() && state.isManager() && state.isSupervisor() && !state.isCashier());
-        state.roles = {QStringLiteral("supervisor")};
-        QVERIFY(!state.isManager() && state.isSupervisor());
-        state.roles.clear();
-        QVERIFY(!state.isAdmin() && !state.isSupervisor() && !state.isCashier());
+        state.session().roles = {QStringLiteral("Admin")};
+        QVERIFY(state.session().isAdmin() && state.session().isManager() && state.session().isSupervisor() && !state.session().isCashier());
+        state.session().roles = {QStringLiteral("supervisor")};
+        QVERIFY(!state.session().isManager() && state.session().isSupervisor());
+        state.session().roles.clear();
+        QVERIFY(!state.session().isAdmin() && !state.session().isSupervisor() && !state.session().isCashier());
     }
 
     void supervisorCodeWithoutRequest_data()
@@ -82,18 +84,18 @@ private slots:
         QFETCH(bool, expected);
         InstallationSettings::setForTesting({{QStringLiteral("supervisorOverrideCode"), QStringLiteral("2468")}});
         PosState state(PosState::Options::quiet(m_dir.path()));
-        state.roles = {QStringLiteral("cashier")};
-        QCOMPARE(awaitTask(state.verifySupervisorPin(code)), expected);
-        QCOMPARE(state.roles, QStringList{QStringLiteral("cashier")});
+        state.session().roles = {QStringLiteral("cashier")};
+        QCOMPARE(awaitTask(state.session().verifySupervisorPin(code)), expected);
+        QCOMPARE(state.session().roles, QStringList{QStringLiteral("cashier")});
     }
 
     void shippedCodes()
     {
         InstallationSettings::setForTesting({});
-        QCOMPARE(PosState::supervisorOverrideCode(), QStringLiteral("7391"));
-        QCOMPARE(PosState::configAccessCode(), QStringLiteral("5862"));
-        QCOMPARE(PosState::supervisorPermissions().size(), 10);
-        QCOMPARE(PosState::cashierPermissions().size(), 5);
+        QCOMPARE(Session::supervisorOverrideCode(), QStringLiteral("7391"));
+        QCOMPARE(TerminalSettings::configAccessCode(), QStringLiteral("5862"));
+        QCOMPARE(Session::supervisorPermissions().size(), 10);
+        QCOMPARE(Session::cashierPermissions().size(), 5);
     }
 };
 

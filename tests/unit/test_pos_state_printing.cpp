@@ -6,6 +6,8 @@
 #include "shell/host_link.h"
 #include "standard_codec.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QtTest>
@@ -43,16 +45,16 @@ private slots:
         label.locationName = QStringLiteral("Label Printer");
         label.connectionType = QStringLiteral("USB/SERIAL");
         label.usbSerialPort = QStringLiteral("/dev/ttyUSB0");
-        state.printerLocationConfigs = {label};
-        state.labelPrinterLanguage = QStringLiteral("EPL");
-        state.labelPrinterWidth = 40;
-        state.labelPrinterShiftX = -1;
-        state.receiptTemplate = ReceiptTemplateConfig::minimalist();
+        state.settings().printerLocationConfigs = {label};
+        state.settings().labelPrinterLanguage = QStringLiteral("EPL");
+        state.settings().labelPrinterWidth = 40;
+        state.settings().labelPrinterShiftX = -1;
+        state.settings().receiptTemplate = ReceiptTemplateConfig::minimalist();
 
         Json document{{"orderNumber", "INV-1"},
                       {"paymentMethod", "Cash"},
                       {"receiptItems", {{{"name", "Tea"}, {"qty", 1}, {"unitPrice", 1.5}}}}};
-        QVERIFY(awaitTask(state.routePrintJobs(document)));
+        QVERIFY(awaitTask(PrintRouter::routePrintJobs(document, PrintContexts::route(state))));
 
         // The label in the store's language and size, then (no Cashier entry, "H10" by default)
         // the receipt on the built-in printer and the drawer.
@@ -60,7 +62,8 @@ private slots:
         QCOMPARE(m_calls[0].method, QStringLiteral("printUsbSerial"));
         const QByteArray labelJob = m_calls[0].arguments.toMap().value(QStringLiteral("bytes")).toByteArray();
         QVERIFY(labelJob.startsWith("\r\nN\r\nGW-8,0,40,240,"));
-        QCOMPARE(labelJob, state.generateLabelBytes(document["receiptItems"][0], 1, 1, document));
+        QCOMPARE(labelJob,
+                 ItemLabel::generateLabelBytes(document["receiptItems"][0], 1, 1, document, PrintContexts::labels(state)));
         QCOMPARE(m_calls[1].method, QStringLiteral("printReceipt"));
         QCOMPARE(m_calls[2].arguments.toMap().value(QStringLiteral("data")).toByteArray(), CashDrawer::pulseSequence());
         QCOMPARE(document["receiptTemplate"], ReceiptTemplateConfig::minimalist().toJson());
@@ -69,10 +72,10 @@ private slots:
     void drawerFollowsTheCashierPrinter()
     {
         PosState state;
-        awaitTask(state.openCashDrawer());
+        awaitTask(CashDrawer::openCashDrawer(PrintContexts::cashierPrinter(state)));
         QCOMPARE(m_calls.size(), 1); // the default Cashier entry while the kind is "H10"
-        state.printerConnectionType = QStringLiteral("Network POS 80mm");
-        awaitTask(state.openCashDrawer());
+        state.settings().printerConnectionType = QStringLiteral("Network POS 80mm");
+        awaitTask(CashDrawer::openCashDrawer(PrintContexts::cashierPrinter(state)));
         QCOMPARE(m_calls.size(), 1); // no Cashier entry and another kind: nothing is sent
     }
 };

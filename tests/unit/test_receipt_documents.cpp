@@ -1,7 +1,13 @@
 #include "builders.h"
 #include "models/record_error.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
 #include <QtTest>
 
@@ -21,11 +27,11 @@ void compareJson(const Json& actual, const char* expected)
 
 void setStoreTexts(PosState& state)
 {
-    state.storeName = QStringLiteral("Mekong Café");
-    state.storeAddress = QStringLiteral("12 Riverside");
-    state.storePhone = QStringLiteral("012 345 678");
-    state.receiptFooter = QStringLiteral("Thank you");
-    state.cashierId = QStringLiteral("EMP-7");
+    state.profile().active.storeName = QStringLiteral("Mekong Café");
+    state.profile().active.storeAddress = QStringLiteral("12 Riverside");
+    state.profile().active.storePhone = QStringLiteral("012 345 678");
+    state.profile().active.receiptFooter = QStringLiteral("Thank you");
+    state.session().cashierId = QStringLiteral("EMP-7");
 }
 
 // A table's cart with modifiers, a line discount larger than its line, an order discount, a
@@ -33,24 +39,24 @@ void setStoreTexts(PosState& state)
 void fillBillCart(PosState& state)
 {
     setStoreTexts(state);
-    state.serviceType = QStringLiteral("Dine-in");
+    state.order().serviceType = QStringLiteral("Dine-in");
     FloorModel floor;
     floor.id = 1;
     floor.name = QStringLiteral("Ground");
-    state.selectedFloor = floor;
+    state.tables().selectedFloor = floor;
     TableModel table;
     table.id = 4;
     table.name = QStringLiteral("T4");
-    state.selectedTable = table;
+    state.tables().selectedTable = table;
     CustomerModel customer;
     customer.id = 12;
     customer.name = QStringLiteral("Sokha");
     customer.phone = QStringLiteral("012345678");
-    state.selectedCustomer = customer;
-    state.loyaltySpendThreshold = 2;
-    state.loyaltyPointsRedeemed = 100;
-    state.loyaltyDiscountAmount = 1;
-    state.discountPercentage = 10;
+    state.order().selectedCustomer = customer;
+    state.settings().loyaltySpendThreshold = 2;
+    state.order().loyaltyPointsRedeemed = 100;
+    state.order().loyaltyDiscountAmount = 1;
+    state.order().discountPercentage = 10;
 
     CartItem latte;
     latte.product = product(5, QStringLiteral("Latte"), 3.0);
@@ -67,7 +73,7 @@ void fillBillCart(PosState& state)
     cake.discountType = QStringLiteral("FixedAmount");
     cake.discountValue = 5;
     cake.serialNumber = QStringLiteral("SN-1");
-    state.items = {latte, cake};
+    state.order().items = {latte, cake};
 }
 } // namespace
 
@@ -80,7 +86,7 @@ private slots:
     {
         PosState state;
         fillBillCart(state);
-        state.activeOrderStatus = QStringLiteral("Pending");
+        state.order().activeOrderStatus = QStringLiteral("Pending");
         compareJson(ReceiptDocumentBuilder::billOrderDocument(state), R"j({
             "cashierId": "EMP-7", "paymentMethod": "Cash", "serviceType": "Dine-in (Ground - T4)", "tableId": 4,
             "customerId": 12, "customerName": "Sokha", "customerPhone": "012345678",
@@ -103,9 +109,9 @@ private slots:
     {
         PosState state;
         fillBillCart(state);
-        state.activeOrderId = 42;
-        state.passCode = QStringLiteral("K7P2");
-        state.printOrderWaitingNumber = true;
+        state.order().activeOrderId = 42;
+        state.order().passCode = QStringLiteral("K7P2");
+        state.settings().printOrderWaitingNumber = true;
         const Json items = ReceiptDocumentBuilder::billReceiptItems(state);
         compareJson(ReceiptDocumentBuilder::billDocument(state, items, QStringLiteral("003"), kNow), R"j({
             "orderNumber": "\u002342", "waitingNumber": "003", "printOrderWaitingNumber": true,
@@ -129,7 +135,7 @@ private slots:
     void billWithoutOrderOrCustomer()
     {
         PosState state;
-        state.serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = QStringLiteral("Takeaway");
         const Json document = ReceiptDocumentBuilder::billDocument(state, Json::array(), std::nullopt, kNow);
         QCOMPARE(document.size(), std::size_t(28));
         QCOMPARE(document["orderNumber"].get<std::string>(), std::string("DRAFT"));
@@ -146,8 +152,8 @@ private slots:
         setStoreTexts(state);
         Product coffee = product(1, QStringLiteral("Iced Coffee"), 2.5);
         coffee.printerLocation = QStringLiteral("Bar");
-        state.products = {coffee};
-        state.orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        state.catalogue().products = {coffee};
+        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
         const Json order = Json::parse(R"j({
             "id": 42, "orderNumber": "ORD-20260105-0042", "orderDate": "2026-01-05T03:00:00Z",
             "serviceType": "Dine-in (Ground - T3)", "cashierId": "EMP-2", "paymentMethod": "Card",
@@ -189,7 +195,7 @@ private slots:
     void reprintOfABareOrder()
     {
         PosState state;
-        state.orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
         const Json document = ReceiptDocumentBuilder::reprintDocument(state, Json{{"id", 43}}, kNow);
         QCOMPARE(document.size(), std::size_t(37));
         QVERIFY(document["waitingNumber"].is_null());
@@ -262,7 +268,7 @@ private slots:
     void reprintKeepsTheOrdersWaitingNumber()
     {
         PosState state;
-        state.orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
         const Json order{{"id", 42}, {"waitingNumber", "011"}};
         QCOMPARE(ReceiptDocumentBuilder::reprintDocument(state, order, kNow)["waitingNumber"].get<std::string>(),
                  std::string("011"));

@@ -156,7 +156,7 @@ private slots:
         const QImage usd = render(doc, is58mm, withReceipt(ReceiptTemplateConfig::standard()));
         QCOMPARE(usd.width(), width);
         DocumentRenderContext rielBase = withReceipt(ReceiptTemplateConfig::standard());
-        rielBase.money = ReceiptMoneyFormat::standard(QStringLiteral("KHR"), 4000);
+        rielBase.money = MoneyFormat::standard(QStringLiteral("KHR"), 4000);
         const QImage riel = render(doc, is58mm, rielBase);
         // On a riel base only the riel line follows "TOTAL:".
         QVERIFY(riel.height() < usd.height());

@@ -1,7 +1,7 @@
 #include "models/cart_item.h"
 #include "models/category.h"
-#include "models/currency_decimals.h"
 #include "models/happy_hour_promotion.h"
+#include "models/money_format.h"
 #include "models/note_preset.h"
 #include "models/product.h"
 #include "models/product_modifier_group.h"
@@ -304,8 +304,6 @@ private slots:
         QFETCH(double, modifiersSum);
         QFETCH(double, discount);
         QFETCH(double, total);
-        const int saved = activeDecimalPlaces;
-        activeDecimalPlaces = decimals;
         CartItem line;
         line.product.id = 1;
         line.product.name = QStringLiteral("Latte");
@@ -317,10 +315,9 @@ private slots:
         for (double m : modifiers)
             line.selectedModifiers.append({0, QStringLiteral("Extra"), m});
         QCOMPARE(line.modifiersSum(), modifiersSum);
-        QCOMPARE(line.discountAmount(), discount);
-        QCOMPARE(line.total(), total);
+        QCOMPARE(line.discountAmount(decimals), discount);
+        QCOMPARE(line.total(decimals), total);
         QCOMPARE(line.productName(), QStringLiteral("Latte"));
-        activeDecimalPlaces = saved;
     }
 
     void cartLineTotalNeverNan()
@@ -328,10 +325,10 @@ private slots:
         CartItem line;
         line.product.price = std::numeric_limits<double>::quiet_NaN();
         line.quantity = 1;
-        QCOMPARE(line.total(), 0.0);
+        QCOMPARE(line.total(2), 0.0);
     }
 
-    void decimalsStartAtTwo() { QCOMPARE(activeDecimalPlaces, 2); }
+    void decimalsStartAtTwo() { QCOMPARE(MoneyFormat::standard().decimals(), 2); }
 };
 
 QTEST_APPLESS_MAIN(TestRecordsCatalogue)

@@ -1,9 +1,13 @@
-#include "models/currency_decimals.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -65,10 +69,10 @@ private slots:
             prefs().setText(QStringLiteral("business_type"), plain);
         const auto state = loaded();
         QCOMPARE(state->api().branchId(), std::optional<QString>(QStringLiteral("7")));
-        QCOMPARE(state->businessType, type);
-        QCOMPARE(state->defaultServiceType, service);
-        QCOMPARE(state->serviceType, service);
-        QCOMPARE(state->requireKitchenBeforeBillCheckout, kitchenFirst);
+        QCOMPARE(state->settings().businessType, type);
+        QCOMPARE(state->settings().defaultServiceType, service);
+        QCOMPARE(state->order().serviceType, service);
+        QCOMPARE(state->settings().requireKitchenBeforeBillCheckout, kitchenFirst);
     }
 
     void branchSuffixAndProfileFallbacks()
@@ -77,10 +81,10 @@ private slots:
         prefs().setReal(QStringLiteral("membership_registration_fee"), 5.0); // plain only: not read
         prefs().setText(QStringLiteral("store_name"), QStringLiteral("Older name"));
         const auto state = loaded();
-        QCOMPARE(state->customStoreName, QStringLiteral("Own name"));
-        QCOMPARE(state->membershipRegistrationFee, 0.0);
-        QCOMPARE(state->webadminStoreName, QStringLiteral("Older name"));
-        QCOMPARE(state->storeName, QStringLiteral("Older name"));
+        QCOMPARE(state->profile().custom.storeName, QStringLiteral("Own name"));
+        QCOMPARE(state->settings().membershipRegistrationFee, 0.0);
+        QCOMPARE(state->profile().webadmin.storeName, QStringLiteral("Older name"));
+        QCOMPARE(state->profile().active.storeName, QStringLiteral("Older name"));
     }
 
     void storedKitchenLayoutWinsOverTheFlags()
@@ -93,10 +97,10 @@ private slots:
         prefs().setText(QStringLiteral("receipt_template_1"), QString());
         prefs().setText(QStringLiteral("receipt_template"), ReceiptTemplateConfig::photoStyle().toJsonString());
         const auto state = loaded();
-        QVERIFY(state->orderTicketPrintLogo);
-        QVERIFY(state->printOrderWaitingNumber);
-        QCOMPARE(state->kitchenOrderTemplate, layout);
-        QCOMPARE(state->receiptTemplate, ReceiptTemplateConfig::photoStyle());
+        QVERIFY(state->settings().orderTicketPrintLogo);
+        QVERIFY(state->settings().printOrderWaitingNumber);
+        QCOMPARE(state->settings().kitchenOrderTemplate, layout);
+        QCOMPARE(state->settings().receiptTemplate, ReceiptTemplateConfig::photoStyle());
     }
 
     void unreadableLayoutKeepsTheCurrentOne()
@@ -104,10 +108,10 @@ private slots:
         prefs().setText(QStringLiteral("kitchen_order_template"), QStringLiteral("{not json"));
         prefs().setBool(QStringLiteral("order_ticket_print_title"), false);
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        state->kitchenOrderTemplate = KitchenOrderTemplateConfig::compact58mm();
+        state->settings().kitchenOrderTemplate = KitchenOrderTemplateConfig::compact58mm();
         awaitTask(state->loadConfigSettings());
-        QCOMPARE(state->kitchenOrderTemplate, KitchenOrderTemplateConfig::compact58mm());
-        QVERIFY(!state->orderTicketPrintTitle);
+        QCOMPARE(state->settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::compact58mm());
+        QVERIFY(!state->settings().orderTicketPrintTitle);
     }
 
     void waitingNumbers_data()
@@ -135,12 +139,12 @@ private slots:
         prefs().setInt(QStringLiteral("waiting_number_seq_1"), storedSeq);
         prefs().setText(QStringLiteral("order_waiting_numbers_map_1"), QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
         PosState state(PosState::Options::quiet(m_dir->path()));
-        state.waitingNumberDate = memoryDate;
-        state.waitingNumberSeq = memorySeq;
+        state.tables().waitingNumberDate = memoryDate;
+        state.tables().waitingNumberSeq = memorySeq;
         awaitTask(state.loadConfigSettings());
-        QCOMPARE(state.waitingNumberDate, date);
-        QCOMPARE(state.waitingNumberSeq, seq);
-        QCOMPARE(state.orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
+        QCOMPARE(state.tables().waitingNumberDate, date);
+        QCOMPARE(state.tables().waitingNumberSeq, seq);
+        QCOMPARE(state.tables().orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
     }
 
     void activeProfile_data()
@@ -166,12 +170,11 @@ private slots:
         prefs().setText(QStringLiteral("webadmin_store_name_1"), QStringLiteral("Back office"));
         prefs().setText(QLatin1String(override ? "custom_base_currency_1" : "webadmin_base_currency_1"), currency);
         const auto state = loaded();
-        QCOMPARE(state->storeName, name);
-        QCOMPARE(state->currencyCode, currency);
-        QCOMPARE(state->currencySymbol, symbol);
-        QCOMPARE(state->decimalPlaces, decimals);
-        QCOMPARE(activeDecimalPlaces, decimals);
-        activeDecimalPlaces = 2;
+        QCOMPARE(state->profile().active.storeName, name);
+        QCOMPARE(state->profile().baseFormat.code, currency);
+        QCOMPARE(state->profile().baseFormat.symbol, symbol);
+        QCOMPARE(state->profile().baseFormat.decimalPlaces, decimals);
+        QCOMPARE(state->money().decimals(), decimals);
     }
 
     void wrongKindFallsBackForThatKeyOnly()
@@ -181,10 +184,10 @@ private slots:
         prefs().setText(QStringLiteral("cashier_id"), QStringLiteral("sokha"));
         prefs().setTextList(QStringLiteral("current_user_roles"), {QStringLiteral("cashier")});
         const auto state = loaded();
-        QVERIFY(!state->isDarkMode);
-        QCOMPARE(state->taxPercentage, 10.0);
-        QCOMPARE(state->cashierId, QStringLiteral("sokha"));
-        QCOMPARE(state->roles, QStringList{QStringLiteral("cashier")});
+        QVERIFY(!state->settings().isDarkMode);
+        QCOMPARE(state->settings().taxPercentage, 10.0);
+        QCOMPARE(state->session().cashierId, QStringLiteral("sokha"));
+        QCOMPARE(state->session().roles, QStringList{QStringLiteral("cashier")});
     }
 
     void printerLocations()
@@ -192,40 +195,40 @@ private slots:
         PrinterLocationConfig kitchen;
         kitchen.locationName = QStringLiteral("Kitchen");
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        state->printerLocationConfigs = {kitchen};
+        state->settings().printerLocationConfigs = {kitchen};
         awaitTask(state->loadConfigSettings());
-        QCOMPARE(state->printerLocationConfigs.size(), 1); // absent: left as it was
+        QCOMPARE(state->settings().printerLocationConfigs.size(), 1); // absent: left as it was
 
         // An older per-branch list is hidden by the terminal's own list once that is saved.
         state->preferences().setText(QStringLiteral("printer_location_configs_1"), QStringLiteral("[]"));
         awaitTask(state->loadConfigSettings());
-        QVERIFY(state->printerLocationConfigs.isEmpty());
-        state->savePrinterLocationConfigs({kitchen});
+        QVERIFY(state->settings().printerLocationConfigs.isEmpty());
+        state->settings().savePrinterLocationConfigs({kitchen});
         awaitTask(state->loadConfigSettings());
-        QCOMPARE(state->printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
+        QCOMPARE(state->settings().printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
     }
 
     void themeAndLanguageAreStored()
     {
         PosState state(PosState::Options::quiet(m_dir->path()));
         QSignalSpy changed(&state, &PosState::changed);
-        state.toggleTheme();
-        QVERIFY(state.isDarkMode);
+        state.settings().toggleTheme();
+        QVERIFY(state.settings().isDarkMode);
         QCOMPARE(state.preferences().getBool(QStringLiteral("is_dark_mode")), std::optional<bool>(true));
-        state.toggleTheme();
+        state.settings().toggleTheme();
         QCOMPARE(state.preferences().getBool(QStringLiteral("is_dark_mode")), std::optional<bool>(false));
-        QVERIFY(state.setLanguage(QStringLiteral("ch")));
+        QVERIFY(state.settings().setLanguage(QStringLiteral("ch")));
         QCOMPARE(changed.size(), 3);
         QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("app_language")), std::optional<QString>(QStringLiteral("ch")));
-        QCOMPARE(loaded()->selectedLanguage, QStringLiteral("ch"));
+        QCOMPARE(loaded()->settings().selectedLanguage, QStringLiteral("ch"));
     }
 
     void gatewayKeyPlainOrSealed()
     {
         prefs().setText(QStringLiteral("aba_public_key_1"), QStringLiteral("plain-key"));
-        QCOMPARE(loaded()->abaPublicKey, QStringLiteral("plain-key"));
+        QCOMPARE(loaded()->settings().abaPublicKey, QStringLiteral("plain-key"));
         prefs().setText(QStringLiteral("aba_public_key_1"), SecretProtector(m_dir->path()).protect(QStringLiteral("sealed-key")));
-        QCOMPARE(loaded()->abaPublicKey, QStringLiteral("sealed-key"));
+        QCOMPARE(loaded()->settings().abaPublicKey, QStringLiteral("sealed-key"));
     }
 };
 

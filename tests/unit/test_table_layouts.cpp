@@ -1,6 +1,8 @@
 #include "builders.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 #include "task_wait.h"
 
 #include <QSignalSpy>
@@ -30,7 +32,7 @@ Points positions(const PosState& state, const FloorModel& floor)
 {
     Points out;
     for (const TableModel& table : floor.tables)
-        out << QPointF(state.tableLayouts.value(table.id).x, state.tableLayouts.value(table.id).y);
+        out << QPointF(state.tableLayouts().tableLayouts.value(table.id).x, state.tableLayouts().tableLayouts.value(table.id).y);
     return out;
 }
 
@@ -68,29 +70,29 @@ private slots:
 
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.tablesPerRow = perRow < 0 ? 0 : 2; // a count given replaces the one held
+        state.tableLayouts().tablesPerRow = perRow < 0 ? 0 : 2; // a count given replaces the one held
         const FloorModel empty = floorOf(1, 0, 0);
         const FloorModel floor = floorOf(2, 10, tables);
         const FloorModel other = floorOf(3, 50, 2);
-        state.floors = {empty, floor, other};
+        state.tables().floors = {empty, floor, other};
         QSignalSpy changed(&state, &PosState::changed);
 
         if (perRow < 0)
-            state.autoArrangeTables();
+            state.tableLayouts().autoArrangeTables();
         else
-            state.autoArrangeTables(perRow);
+            state.tableLayouts().autoArrangeTables(perRow);
 
         QCOMPARE(positions(state, floor), expected);
         // Each floor is its own grid; a floor without tables has nothing to lay out.
         if (perRow <= 0)
             QCOMPARE(positions(state, other), (Points{{6.5, 3}, {93.5, 3}}));
-        QCOMPARE(state.tableLayouts.size(), tables + 2);
+        QCOMPARE(state.tableLayouts().tableLayouts.size(), tables + 2);
         QCOMPARE(changed.count(), 1);
 
         // Saved at once, and the count only when one was given.
         const Json stored = storedLayouts(state);
         QCOMPARE(int(stored.size()), tables + 2);
-        QCOMPARE(stored["10"], state.tableLayouts.value(10).toJson());
+        QCOMPARE(stored["10"], state.tableLayouts().tableLayouts.value(10).toJson());
         const auto storedCount = state.preferences().getInt(QStringLiteral("auto_arrange_tables_per_row"));
         if (perRow < 0)
             QVERIFY(!storedCount);
@@ -102,25 +104,25 @@ private slots:
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.floors = {floorOf(1, 1, 2)};
+        state.tables().floors = {floorOf(1, 1, 2)};
         TableLayoutInfo kept = layoutAt(1, 70, 70);
         kept.shape = QStringLiteral("Rectangle");
         kept.seats = 6;
         kept.width = 40;
         kept.height = 60;
         kept.imageUrl = QStringLiteral("https://img.example/t1.png");
-        state.tableLayouts.insert(1, kept);
+        state.tableLayouts().tableLayouts.insert(1, kept);
 
-        state.autoArrangeTables();
+        state.tableLayouts().autoArrangeTables();
 
         TableLayoutInfo expected = kept;
         expected.x = 6.5;
         expected.y = 3;
         expected.width = 100;
         expected.height = 100;
-        QCOMPARE(state.tableLayouts.value(1), expected);
-        QCOMPARE(state.tableLayouts.value(2).shape, QStringLiteral("Square"));
-        QCOMPARE(state.tableLayouts.value(2).seats, 4);
+        QCOMPARE(state.tableLayouts().tableLayouts.value(1), expected);
+        QCOMPARE(state.tableLayouts().tableLayouts.value(2).shape, QStringLiteral("Square"));
+        QCOMPARE(state.tableLayouts().tableLayouts.value(2).seats, 4);
     }
 
     void freeSlot_data()
@@ -145,11 +147,11 @@ private slots:
         PosState state;
         const FloorModel floor = floorOf(1, 1, tables);
         for (int i = 0; i < placed.size(); ++i)
-            state.tableLayouts.insert(floor.tables.at(i).id, layoutAt(floor.tables.at(i).id, placed[i].x(), placed[i].y()));
+            state.tableLayouts().tableLayouts.insert(floor.tables.at(i).id, layoutAt(floor.tables.at(i).id, placed[i].x(), placed[i].y()));
         // Layouts of another floor's tables do not take this floor's slots.
-        state.tableLayouts.insert(99, layoutAt(99, expected.x(), expected.y()));
+        state.tableLayouts().tableLayouts.insert(99, layoutAt(99, expected.x(), expected.y()));
 
-        const auto [x, y] = state._getNextAvailablePositionForFloor(floor);
+        const auto [x, y] = state.tableLayouts().nextAvailablePositionForFloor(floor);
         QCOMPARE(QPointF(x, y), expected);
     }
 
@@ -157,11 +159,11 @@ private slots:
     {
         PosState state;
         const FloorModel floor = floorOf(1, 1, 500);
-        state.floors = {floor};
+        state.tables().floors = {floor};
         // Seven per row over 72 rows: the very slots of the free-slot grid of 500 + 1 tables.
-        state.autoArrangeTables(7);
+        state.tableLayouts().autoArrangeTables(7);
 
-        const auto [x, y] = state._getNextAvailablePositionForFloor(floor);
+        const auto [x, y] = state.tableLayouts().nextAvailablePositionForFloor(floor);
         QCOMPARE(QPointF(x, y), QPointF(6.5, 3));
     }
 
@@ -169,18 +171,18 @@ private slots:
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.floors = {floorOf(1, 1, 3), floorOf(2, 7, 1)};
-        state.tableLayouts.insert(1, layoutAt(1, 6.5, 3));
-        state.tableLayouts.insert(42, layoutAt(42, 35.5, 3)); // a table that is gone stays
+        state.tables().floors = {floorOf(1, 1, 3), floorOf(2, 7, 1)};
+        state.tableLayouts().tableLayouts.insert(1, layoutAt(1, 6.5, 3));
+        state.tableLayouts().tableLayouts.insert(42, layoutAt(42, 35.5, 3)); // a table that is gone stays
         QSignalSpy changed(&state, &PosState::changed);
 
-        state._seedTableLayouts();
+        state.tableLayouts().seedTableLayouts();
 
-        QCOMPARE(positions(state, state.floors[0]), (Points{{6.5, 3}, {35.5, 3}, {64.5, 3}}));
-        QCOMPARE(positions(state, state.floors[1]), (Points{{6.5, 3}}));
+        QCOMPARE(positions(state, state.tables().floors[0]), (Points{{6.5, 3}, {35.5, 3}, {64.5, 3}}));
+        QCOMPARE(positions(state, state.tables().floors[1]), (Points{{6.5, 3}}));
         TableLayoutInfo expected = layoutAt(2, 35.5, 3);
-        QCOMPARE(state.tableLayouts.value(2), expected);
-        QVERIFY(state.tableLayouts.contains(42));
+        QCOMPARE(state.tableLayouts().tableLayouts.value(2), expected);
+        QVERIFY(state.tableLayouts().tableLayouts.contains(42));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!state.preferences().contains(layoutsKey));
     }
@@ -201,25 +203,25 @@ private slots:
 
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.floors = {floorOf(1, 1, 2)};
-        state.autoArrangeTables();
-        state.tableLayouts[1].seats = 8;
-        state.tableLayouts[1].width = 30;
+        state.tables().floors = {floorOf(1, 1, 2)};
+        state.tableLayouts().autoArrangeTables();
+        state.tableLayouts().tableLayouts[1].seats = 8;
+        state.tableLayouts().tableLayouts[1].width = 30;
         const Json saved = storedLayouts(state);
         QSignalSpy changed(&state, &PosState::changed);
 
-        state.updateTablePosition(1, to.x(), to.y());
+        state.tableLayouts().updateTablePosition(1, to.x(), to.y());
 
         TableLayoutInfo expected = layoutAt(1, stored.x(), stored.y());
         expected.seats = 8;
-        QCOMPARE(state.tableLayouts.value(1), expected);
+        QCOMPARE(state.tableLayouts().tableLayouts.value(1), expected);
         QCOMPARE(changed.count(), 1);
         // The first step leaves "Auto"; the layouts wait for the end of the drag.
-        QCOMPARE(state.tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
         QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Dragged")));
         QCOMPARE(storedLayouts(state), saved);
 
-        awaitTask(state.saveTableLayoutsToPrefs());
+        awaitTask(state.tableLayouts().saveTableLayoutsToPrefs());
         QCOMPARE(storedLayouts(state)["1"], expected.toJson());
     }
 
@@ -228,36 +230,36 @@ private slots:
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
         const FloorModel floor = floorOf(1, 1, 3);
-        state.floors = {floor};
-        state.tablesPerRow = 2;
-        state.tableLayouts.insert(1, layoutAt(1, 70, 70));
+        state.tables().floors = {floor};
+        state.tableLayouts().tablesPerRow = 2;
+        state.tableLayouts().tableLayouts.insert(1, layoutAt(1, 70, 70));
         QSignalSpy changed(&state, &PosState::changed);
 
         // "Dragged" stores the mode and leaves every position.
-        awaitTask(state.setTableArrangementMode(QStringLiteral("Dragged")));
-        QCOMPARE(state.tableArrangementMode, QStringLiteral("Dragged"));
+        awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
         QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Dragged")));
-        QCOMPARE(state.tableLayouts.size(), 1);
+        QCOMPARE(state.tableLayouts().tableLayouts.size(), 1);
         QCOMPARE(changed.count(), 1);
 
         // "Auto" without a count keeps the count it has.
-        awaitTask(state.setTableArrangementMode(QStringLiteral("Auto")));
-        QCOMPARE(state.tablesPerRow, 2);
+        awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Auto")));
+        QCOMPARE(state.tableLayouts().tablesPerRow, 2);
         QCOMPARE(positions(state, floor), (Points{{6.5, 3}, {93.5, 3}, {6.5, 25.5}}));
         QVERIFY(!state.preferences().contains(QStringLiteral("auto_arrange_tables_per_row")));
 
         // "Auto" with 0 arranges by the table count and stores 0.
-        awaitTask(state.setTableArrangementMode(QStringLiteral("Auto"), 0));
-        QCOMPARE(state.tablesPerRow, 0);
+        awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Auto"), 0));
+        QCOMPARE(state.tableLayouts().tablesPerRow, 0);
         QCOMPARE(positions(state, floor), (Points{{6.5, 3}, {50, 3}, {93.5, 3}}));
         QCOMPARE(state.preferences().getInt(QStringLiteral("auto_arrange_tables_per_row")), std::optional<qint64>(0));
         QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Auto")));
         QCOMPARE(changed.count(), 3);
 
-        state.toggleEditTableLayoutMode();
-        QVERIFY(state.isEditingTableLayout);
-        state.toggleEditTableLayoutMode();
-        QVERIFY(!state.isEditingTableLayout);
+        state.tableLayouts().toggleEditTableLayoutMode();
+        QVERIFY(state.tableLayouts().isEditingTableLayout);
+        state.tableLayouts().toggleEditTableLayoutMode();
+        QVERIFY(!state.tableLayouts().isEditingTableLayout);
         QCOMPARE(changed.count(), 5);
     }
 
@@ -295,15 +297,15 @@ private slots:
         state.preferences().setText(QStringLiteral("table_arrangement_mode"), QStringLiteral("Dragged"));
         state.preferences().setInt(QStringLiteral("auto_arrange_tables_per_row"), 6);
         state.preferences().setText(layoutsKey, stored);
-        state.tableLayouts.insert(9, layoutAt(9, 90, 90));
+        state.tableLayouts().tableLayouts.insert(9, layoutAt(9, 90, 90));
 
-        awaitTask(state.loadTableLayoutsFromPrefs());
+        awaitTask(state.tableLayouts().loadTableLayoutsFromPrefs());
 
-        QCOMPARE(state.tableArrangementMode, QStringLiteral("Dragged"));
-        QCOMPARE(state.tablesPerRow, 6);
-        QCOMPARE(state.tableLayouts.keys(), ids);
+        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(state.tableLayouts().tablesPerRow, 6);
+        QCOMPARE(state.tableLayouts().tableLayouts.keys(), ids);
         QList<double> loadedXs;
-        for (const TableLayoutInfo& layout : state.tableLayouts)
+        for (const TableLayoutInfo& layout : state.tableLayouts().tableLayouts)
             loadedXs << layout.x;
         QCOMPARE(loadedXs, xs);
     }
@@ -327,48 +329,48 @@ private slots:
         QMap<int, TableLayoutInfo> before;
         {
             PosState state(PosState::Options::quiet(dir.path()));
-            state.floors = floors;
-            state.autoArrangeTables(3);
-            state.toggleEditTableLayoutMode();
-            state.updateTablePosition(2, 41, 62);
-            awaitTask(state.saveTableLayoutsToPrefs());
-            before = state.tableLayouts;
+            state.tables().floors = floors;
+            state.tableLayouts().autoArrangeTables(3);
+            state.tableLayouts().toggleEditTableLayoutMode();
+            state.tableLayouts().updateTablePosition(2, 41, 62);
+            awaitTask(state.tableLayouts().saveTableLayoutsToPrefs());
+            before = state.tableLayouts().tableLayouts;
         }
 
         PosState state(PosState::Options::quiet(dir.path()));
-        QCOMPARE(state.tableArrangementMode, QStringLiteral("Auto"));
-        QVERIFY(state.tableLayouts.isEmpty());
-        awaitTask(state.loadTableLayoutsFromPrefs());
-        QCOMPARE(state.tableLayouts, before);
-        QCOMPARE(state.tableArrangementMode, QStringLiteral("Dragged"));
-        QCOMPARE(state.tablesPerRow, 3);
-        QVERIFY(!state.isEditingTableLayout); // editing lives in memory only
+        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Auto"));
+        QVERIFY(state.tableLayouts().tableLayouts.isEmpty());
+        awaitTask(state.tableLayouts().loadTableLayoutsFromPrefs());
+        QCOMPARE(state.tableLayouts().tableLayouts, before);
+        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(state.tableLayouts().tablesPerRow, 3);
+        QVERIFY(!state.tableLayouts().isEditingTableLayout); // editing lives in memory only
 
         // In "Dragged" a newcomer is seeded and the stored positions stay.
-        state.floors = floors;
-        state.floors[0].tables.append(floorOf(1, 5, 1).tables);
-        state._seedTableLayouts();
-        QCOMPARE(state.tableLayouts.value(2), before.value(2));
+        state.tables().floors = floors;
+        state.tables().floors[0].tables.append(floorOf(1, 5, 1).tables);
+        state.tableLayouts().seedTableLayouts();
+        QCOMPARE(state.tableLayouts().tableLayouts.value(2), before.value(2));
         // Six tables now: four columns, and the dragged tile left the second slot free.
-        QCOMPARE(state.tableLayouts.value(5), layoutAt(5, 35.5, 3));
+        QCOMPARE(state.tableLayouts().tableLayouts.value(5), layoutAt(5, 35.5, 3));
     }
 
     void reloadDuringADragKeepsTheDraggedTile()
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.floors = {floorOf(1, 1, 2)};
-        state.autoArrangeTables(); // stored: table 1 at (6.5, 3)
+        state.tables().floors = {floorOf(1, 1, 2)};
+        state.tableLayouts().autoArrangeTables(); // stored: table 1 at (6.5, 3)
 
-        state.updateTablePosition(1, 30, 40);
-        awaitTask(state.loadTableLayoutsFromPrefs()); // the periodic refresh between two steps
-        QCOMPARE(state.tableLayouts.value(1), layoutAt(1, 30, 40));
+        state.tableLayouts().updateTablePosition(1, 30, 40);
+        awaitTask(state.tableLayouts().loadTableLayoutsFromPrefs()); // the periodic refresh between two steps
+        QCOMPARE(state.tableLayouts().tableLayouts.value(1), layoutAt(1, 30, 40));
 
         // Once saved, the store is the truth again.
-        awaitTask(state.saveTableLayoutsToPrefs());
-        state.tableLayouts[1].x = 77;
-        awaitTask(state.loadTableLayoutsFromPrefs());
-        QCOMPARE(state.tableLayouts.value(1), layoutAt(1, 30, 40));
+        awaitTask(state.tableLayouts().saveTableLayoutsToPrefs());
+        state.tableLayouts().tableLayouts[1].x = 77;
+        awaitTask(state.tableLayouts().loadTableLayoutsFromPrefs());
+        QCOMPARE(state.tableLayouts().tableLayouts.value(1), layoutAt(1, 30, 40));
     }
 };
 

@@ -1,6 +1,8 @@
 #include "services/api_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/tables.h"
 #include "task_wait.h"
 #include "test_support.h"
 
@@ -73,15 +75,15 @@ private slots:
             prefs().setText(QStringLiteral("waiting_number_date_1"), lastDate);
             prefs().setInt(QStringLiteral("waiting_number_seq_1"), lastSeq);
         } else {
-            state().waitingNumberDate = lastDate;
-            state().waitingNumberSeq = lastSeq;
+            state().tables().waitingNumberDate = lastDate;
+            state().tables().waitingNumberSeq = lastSeq;
         }
         QSignalSpy changed(m_state.get(), &PosState::changed);
 
-        QCOMPARE(awaitTask(state().getNextWaitingNumber()), number);
+        QCOMPARE(awaitTask(state().tables().getNextWaitingNumber()), number);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(state().waitingNumberDate, date);
-        QCOMPARE(state().waitingNumberSeq, number.toInt());
+        QCOMPARE(state().tables().waitingNumberDate, date);
+        QCOMPARE(state().tables().waitingNumberSeq, number.toInt());
         const PreferenceStore stored = reread();
         for (const QString& suffix : {QStringLiteral("_1"), QString()}) {
             QCOMPARE(stored.getText(QStringLiteral("waiting_number_date") + suffix), date);
@@ -92,32 +94,32 @@ private slots:
     void currentNumberFollowsTheDay()
     {
         FixedClock clock(utc(10, 3));
-        QCOMPARE(state().getCurrentWaitingNumber(), QStringLiteral("001"));
+        QCOMPARE(state().tables().getCurrentWaitingNumber(), QStringLiteral("001"));
         for (int i = 0; i < 5; ++i)
-            awaitTask(state().getNextWaitingNumber());
-        QCOMPARE(state().getCurrentWaitingNumber(), QStringLiteral("005"));
+            awaitTask(state().tables().getNextWaitingNumber());
+        QCOMPARE(state().tables().getCurrentWaitingNumber(), QStringLiteral("005"));
         clock.set(utc(10, 17));
-        QCOMPARE(state().getCurrentWaitingNumber(), QStringLiteral("001"));
+        QCOMPARE(state().tables().getCurrentWaitingNumber(), QStringLiteral("001"));
     }
 
     void resetStartsAgainAndKeepsOrders()
     {
         FixedClock clock(utc(10, 3));
         for (int i = 0; i < 3; ++i)
-            awaitTask(state().getNextWaitingNumber());
-        awaitTask(state().associateOrderWithWaitingNumber(41, QStringLiteral("003")));
+            awaitTask(state().tables().getNextWaitingNumber());
+        awaitTask(state().tables().associateOrderWithWaitingNumber(41, QStringLiteral("003")));
         QSignalSpy changed(m_state.get(), &PosState::changed);
 
-        awaitTask(state().resetWaitingNumber());
+        awaitTask(state().tables().resetWaitingNumber());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(state().getCurrentWaitingNumber(), QStringLiteral("001"));
+        QCOMPARE(state().tables().getCurrentWaitingNumber(), QStringLiteral("001"));
         const PreferenceStore stored = reread();
         for (const QString& suffix : {QStringLiteral("_1"), QString()}) {
             QCOMPARE(stored.getText(QStringLiteral("waiting_number_date") + suffix), QStringLiteral("2025-03-10"));
             QCOMPARE(stored.getInt(QStringLiteral("waiting_number_seq") + suffix), 0);
         }
-        QCOMPARE(awaitTask(state().getNextWaitingNumber()), QStringLiteral("001"));
-        QCOMPARE(state().orderWaitingNumbers.value(41), QStringLiteral("003"));
+        QCOMPARE(awaitTask(state().tables().getNextWaitingNumber()), QStringLiteral("001"));
+        QCOMPARE(state().tables().orderWaitingNumbers.value(41), QStringLiteral("003"));
     }
 
     void branchKeys_data()
@@ -151,8 +153,8 @@ private slots:
             prefs().setInt(QStringLiteral("waiting_number_seq"), plainSeq);
         }
 
-        QCOMPARE(awaitTask(state().getNextWaitingNumber()), number);
-        awaitTask(state().associateOrderWithWaitingNumber(5, number));
+        QCOMPARE(awaitTask(state().tables().getNextWaitingNumber()), number);
+        awaitTask(state().tables().associateOrderWithWaitingNumber(5, number));
         const PreferenceStore stored = reread();
         QCOMPARE(stored.getInt(QStringLiteral("waiting_number_seq") + suffix), number.toInt());
         QCOMPARE(stored.getInt(QStringLiteral("waiting_number_seq")), number.toInt());
@@ -163,20 +165,20 @@ private slots:
 
     void savedMapKeepsTheNewest200()
     {
-        awaitTask(state().associateOrderWithWaitingNumber(15, QStringLiteral("003")));
-        awaitTask(state().associateOrderWithWaitingNumber(3, QStringLiteral("001")));
+        awaitTask(state().tables().associateOrderWithWaitingNumber(15, QStringLiteral("003")));
+        awaitTask(state().tables().associateOrderWithWaitingNumber(3, QStringLiteral("001")));
         QCOMPARE(reread().getText(QStringLiteral("order_waiting_numbers_map_1")), QStringLiteral(R"({"15":"003","3":"001"})"));
 
         for (int id = 100; id < 299; ++id)
-            awaitTask(state().associateOrderWithWaitingNumber(id, QString::number(id)));
+            awaitTask(state().tables().associateOrderWithWaitingNumber(id, QString::number(id)));
         // 201 recorded: the first one is gone.
-        QCOMPARE(state().orderWaitingNumbers.size(), 200);
-        QVERIFY(!state().orderWaitingNumbers.contains(15));
+        QCOMPARE(state().tables().orderWaitingNumbers.size(), 200);
+        QVERIFY(!state().tables().orderWaitingNumbers.contains(15));
         // Recording 3 again keeps it oldest, so it is the next to go.
-        awaitTask(state().associateOrderWithWaitingNumber(3, QStringLiteral("009")));
-        QCOMPARE(state().orderWaitingNumbers.entries().first(), (OrderWaitingNumbers::Entry{3, QStringLiteral("009")}));
-        awaitTask(state().associateOrderWithWaitingNumber(299, QStringLiteral("299")));
-        QVERIFY(!state().orderWaitingNumbers.contains(3));
+        awaitTask(state().tables().associateOrderWithWaitingNumber(3, QStringLiteral("009")));
+        QCOMPARE(state().tables().orderWaitingNumbers.entries().first(), (OrderWaitingNumbers::Entry{3, QStringLiteral("009")}));
+        awaitTask(state().tables().associateOrderWithWaitingNumber(299, QStringLiteral("299")));
+        QVERIFY(!state().tables().orderWaitingNumbers.contains(3));
 
         const auto text = reread().getText(QStringLiteral("order_waiting_numbers_map"));
         QVERIFY(text);
@@ -189,8 +191,8 @@ private slots:
     void overlappingIssuesGetDifferentNumbers()
     {
         FixedClock clock(utc(10, 3));
-        auto first = state().getNextWaitingNumber();
-        auto second = state().getNextWaitingNumber();
+        auto first = state().tables().getNextWaitingNumber();
+        auto second = state().tables().getNextWaitingNumber();
         QCOMPARE(awaitTask(std::move(first)), QStringLiteral("001"));
         QCOMPARE(awaitTask(std::move(second)), QStringLiteral("002"));
         QCOMPARE(reread().getInt(QStringLiteral("waiting_number_seq_1")), 2);
@@ -205,11 +207,11 @@ private slots:
         PosState broken(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
         FixedClock clock(utc(10, 3));
 
-        QVERIFY_THROWS_EXCEPTION(PreferenceError, awaitTask(broken.getNextWaitingNumber()));
-        QCOMPARE(broken.waitingNumberSeq, 1);
-        QVERIFY_THROWS_EXCEPTION(PreferenceError, awaitTask(broken.resetWaitingNumber()));
-        awaitTask(broken.associateOrderWithWaitingNumber(8, QStringLiteral("002")));
-        QCOMPARE(broken.orderWaitingNumbers.value(8), QStringLiteral("002"));
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, awaitTask(broken.tables().getNextWaitingNumber()));
+        QCOMPARE(broken.tables().waitingNumberSeq, 1);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, awaitTask(broken.tables().resetWaitingNumber()));
+        awaitTask(broken.tables().associateOrderWithWaitingNumber(8, QStringLiteral("002")));
+        QCOMPARE(broken.tables().orderWaitingNumbers.value(8), QStringLiteral("002"));
     }
 
     void takeForTheActiveOrder_data()
@@ -233,17 +235,17 @@ private slots:
         QFETCH(QString, number);
         QFETCH(bool, issued);
         FixedClock clock(utc(10, 3));
-        state().orderWaitingNumbers.insert(5, QStringLiteral("007"));
+        state().tables().orderWaitingNumbers.insert(5, QStringLiteral("007"));
         if (inCart)
-            state().waitingNumber = cartNumber;
+            state().order().waitingNumber = cartNumber;
         if (activeOrder)
-            state().activeOrderId = activeOrder;
+            state().order().activeOrderId = activeOrder;
 
-        QCOMPARE(awaitTask(state()._takeWaitingNumber()), number);
-        QCOMPARE(state().waitingNumber, std::optional<QString>(number));
-        QCOMPARE(state().waitingNumberSeq, issued ? 1 : 0);
+        QCOMPARE(awaitTask(state().order().takeWaitingNumber()), number);
+        QCOMPARE(state().order().waitingNumber, std::optional<QString>(number));
+        QCOMPARE(state().tables().waitingNumberSeq, issued ? 1 : 0);
         // Recording the pair is the caller's step.
-        QCOMPARE(state().orderWaitingNumbers, (OrderWaitingNumbers{{5, QStringLiteral("007")}}));
+        QCOMPARE(state().tables().orderWaitingNumbers, (OrderWaitingNumbers{{5, QStringLiteral("007")}}));
     }
 };
 

@@ -1,7 +1,11 @@
 #include "models/json_read.h"
+#include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "posctl_command.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,10 +20,10 @@ const char* kUsage =
 // The store as the store-profile step leaves it for a base currency and rate.
 void activateBase(PosState& state, const QString& base, double rate)
 {
-    state.overrideStoreProfile = false;
-    state.webadminBaseCurrency = base;
-    state.webadminExchangeRate = rate;
-    state._updateActiveStoreProfile();
+    state.profile().overrideStoreProfile = false;
+    state.profile().webadmin.baseCurrency = base;
+    state.profile().webadmin.exchangeRate = rate;
+    state.profile().activate();
 }
 
 std::optional<double> number(const QString& text)
@@ -55,13 +59,13 @@ int runFormat(QStringList args, QTextStream& out, QTextStream& err)
     QTemporaryDir folder;
     PosState state(PosState::Options::quiet(folder.path()));
     activateBase(state, base, *rate);
-    out << "price      " << state.formatPrice(*amount) << "\n";
-    out << "secondary  " << state.formatSecondaryPrice(*amount) << "\n";
-    out << "dual       " << state.formatDualPrice(*amount) << "\n";
+    out << "price      " << state.money().formatPrice(*amount) << "\n";
+    out << "secondary  " << state.money().formatSecondaryPrice(*amount) << "\n";
+    out << "dual       " << state.money().formatDualPrice(*amount) << "\n";
     const QStringList codes = currency.isEmpty() ? QStringList{QStringLiteral("USD"), QStringLiteral("KHR")}
                                                  : QStringList{currency};
     for (const QString& code : codes)
-        out << "in " << code.leftJustified(7) << state.formatPriceForCurrency(code, *amount) << "\n";
+        out << "in " << code.leftJustified(7) << state.money().formatPriceForCurrency(code, *amount) << "\n";
     return 0;
 }
 
@@ -90,19 +94,19 @@ void loadCart(PosState& state, const Json& cart)
     readIf(cart, "baseCurrency", base);
     readIf(cart, "exchangeRate", rate);
     activateBase(state, base, rate);
-    readIf(cart, "currencyPosition", state.currencyPosition);
-    readIf(cart, "thousandSeparator", state.thousandSeparator);
-    readIf(cart, "decimalSeparator", state.decimalSeparator);
-    readIf(cart, "enableTax", state.enableTax);
-    readIf(cart, "taxType", state.taxType);
-    readIf(cart, "taxPercentage", state.taxPercentage);
-    readIf(cart, "discountType", state.discountType);
-    readIf(cart, "discountPercentage", state.discountPercentage);
-    readIf(cart, "fixedDiscountAmount", state.fixedDiscountAmount);
-    readIf(cart, "enableLoyaltyPoints", state.enableLoyaltyPoints);
-    readIf(cart, "loyaltySpendThreshold", state.loyaltySpendThreshold);
-    readIf(cart, "loyaltyPointsEarned", state.loyaltyPointsEarned);
-    readIf(cart, "pointRedemptionRate", state.pointRedemptionRate);
+    readIf(cart, "currencyPosition", state.profile().baseFormat.position);
+    readIf(cart, "thousandSeparator", state.profile().baseFormat.thousandSeparator);
+    readIf(cart, "decimalSeparator", state.profile().baseFormat.decimalSeparator);
+    readIf(cart, "enableTax", state.settings().enableTax);
+    readIf(cart, "taxType", state.settings().taxType);
+    readIf(cart, "taxPercentage", state.settings().taxPercentage);
+    readIf(cart, "discountType", state.order().discountType);
+    readIf(cart, "discountPercentage", state.order().discountPercentage);
+    readIf(cart, "fixedDiscountAmount", state.order().fixedDiscountAmount);
+    readIf(cart, "enableLoyaltyPoints", state.settings().enableLoyaltyPoints);
+    readIf(cart, "loyaltySpendThreshold", state.settings().loyaltySpendThreshold);
+    readIf(cart, "loyaltyPointsEarned", state.settings().loyaltyPointsEarned);
+    readIf(cart, "pointRedemptionRate", state.settings().pointRedemptionRate);
 
     if (auto it = cart.find("items"); it != cart.end()) {
         for (const Json& entry : *it) {
@@ -119,14 +123,14 @@ void loadCart(PosState& state, const Json& cart)
                                                    QString::fromStdString(m.value("name", std::string())),
                                                    JsonRead::real(m, {"price"}).value_or(0.0)});
             }
-            state.items.append(line);
+            state.order().items.append(line);
         }
     }
     if (auto it = cart.find("customer"); it != cart.end() && !it->is_null()) {
-        state.attachCustomer(CustomerModel::fromJson(*it));
-        readIf(cart, "discountType", state.discountType); // the document's discount wins over the group's
-        readIf(cart, "discountPercentage", state.discountPercentage);
-        state.applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
+        state.order().attachCustomer(CustomerModel::fromJson(*it));
+        readIf(cart, "discountType", state.order().discountType); // the document's discount wins over the group's
+        readIf(cart, "discountPercentage", state.order().discountPercentage);
+        state.order().applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
     }
 }
 
@@ -143,8 +147,8 @@ QString quantityText(double quantity)
 
 Json amountJson(const PosState& state, double value)
 {
-    return Json{{"value", value}, {"text", state.formatPrice(value).toStdString()},
-                {"dual", state.formatDualPrice(value).toStdString()}};
+    return Json{{"value", value}, {"text", state.money().formatPrice(value).toStdString()},
+                {"dual", state.money().formatDualPrice(value).toStdString()}};
 }
 
 int runPrice(QStringList args, QTextStream& out, QTextStream& err)
@@ -172,25 +176,27 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
 
     Json report;
     Json lines = Json::array();
-    for (const CartItem& line : state.items)
+    const MoneyFormat money = state.money();
+    const int decimals = money.decimals();
+    for (const CartItem& line : state.order().items)
         lines.push_back(Json{{"name", line.product.name.toStdString()}, {"quantity", line.quantity},
-                             {"discount", line.discountAmount()}, {"total", line.total()},
-                             {"text", state.formatPrice(line.total()).toStdString()}});
+                             {"discount", line.discountAmount(decimals)}, {"total", line.total(decimals)},
+                             {"text", money.formatPrice(line.total(decimals)).toStdString()}});
     report["lines"] = lines;
-    report["subtotal"] = amountJson(state, state.subtotal());
-    report["orderDiscount"] = amountJson(state, state.orderDiscountAmount());
-    report["loyaltyDiscount"] = amountJson(state, state.loyaltyDiscountAmount);
-    report["discount"] = amountJson(state, state.discountAmount());
-    report["tax"] = amountJson(state, state.taxAmount());
-    report["total"] = amountJson(state, state.total());
-    report["totalUsd"] = state.formatPriceForCurrency(QStringLiteral("USD"), state.total()).toStdString();
-    report["totalKhr"] = state.formatPriceForCurrency(QStringLiteral("KHR"), state.total()).toStdString();
-    if (state.selectedCustomer) {
-        const std::optional<QString> reason = state.customerRedeemEligibilityError();
-        report["loyalty"] = Json{{"pointsRedeemed", state.loyaltyPointsRedeemed},
-                                 {"maxRedeemable", state.maxRedeemablePoints()},
-                                 {"remaining", state.remainingLoyaltyPoints()},
-                                 {"estimatedEarned", state.estimatedPointsEarned()},
+    report["subtotal"] = amountJson(state, state.order().subtotal());
+    report["orderDiscount"] = amountJson(state, state.order().orderDiscountAmount());
+    report["loyaltyDiscount"] = amountJson(state, state.order().loyaltyDiscountAmount);
+    report["discount"] = amountJson(state, state.order().discountAmount());
+    report["tax"] = amountJson(state, state.order().taxAmount());
+    report["total"] = amountJson(state, state.order().total());
+    report["totalUsd"] = state.money().formatPriceForCurrency(QStringLiteral("USD"), state.order().total()).toStdString();
+    report["totalKhr"] = state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.order().total()).toStdString();
+    if (state.order().selectedCustomer) {
+        const std::optional<QString> reason = state.order().customerRedeemEligibilityError();
+        report["loyalty"] = Json{{"pointsRedeemed", state.order().loyaltyPointsRedeemed},
+                                 {"maxRedeemable", state.order().maxRedeemablePoints()},
+                                 {"remaining", state.order().remainingLoyaltyPoints()},
+                                 {"estimatedEarned", state.order().estimatedPointsEarned()},
                                  {"redeemRefusal", reason ? Json(reason->toStdString()) : Json()}};
     }
 

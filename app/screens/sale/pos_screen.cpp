@@ -2,7 +2,9 @@
 
 #include "screens/signin/system_settings_detector.h"
 #include "screens/tables/floor_plan_panel.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -40,7 +42,7 @@ PosScreen::PosScreen(PosState& state, QWidget* parent) : QWidget(parent), m_stat
     m_stack->addWidget(m_floorPlan);
 
     m_tableRefresh = new QTimer(this);
-    connect(m_tableRefresh, &QTimer::timeout, this, [this] { m_state.refreshTables(true); });
+    connect(m_tableRefresh, &QTimer::timeout, this, [this] { m_state.tables().refreshTables(true); });
 
     // The whole screen lies inside the hold detector that opens the configuration prompt.
     auto* outer = new QVBoxLayout(this);
@@ -64,10 +66,10 @@ void PosScreen::onStateChanged()
     else if (!floorPlan)
         m_tableRefresh->stop();
 
-    QString order = m_state.serviceTypeLabel();
-    if (m_state.activeOrderId)
-        order += QStringLiteral(" · #%1").arg(*m_state.activeOrderId);
-    if (!m_state.items.isEmpty())
-        order += QStringLiteral(" · %1").arg(m_state.items.size());
+    QString order = m_state.order().serviceTypeLabel();
+    if (m_state.order().activeOrderId)
+        order += QStringLiteral(" · #%1").arg(*m_state.order().activeOrderId);
+    if (!m_state.order().items.isEmpty())
+        order += QStringLiteral(" · %1").arg(m_state.order().items.size());
     m_orderLine->setText(order);
 }

@@ -3,7 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "screens/signin/branch_picker.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "state/sign_in_lockout.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -212,7 +214,7 @@ QWidget* ClientCodeScreen::_buildBranchSelector()
 
 void ClientCodeScreen::rebuild()
 {
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     const bool locked = m_lockout->isLockedOut();
     m_cardPage->applyTheme(theme);
@@ -289,10 +291,10 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
     bool known = false;
     QList<Json> branches;
     try {
-        known = co_await state.verifyClientCodeOnly(code);
+        known = co_await state.session().verifyClientCodeOnly(code);
         if (known && self) {
             m_lockout->recordSuccess();
-            branches = co_await state.fetchBranches();
+            branches = co_await state.session().fetchBranches();
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -320,7 +322,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
     } else {
         const QString branchId = branches.isEmpty() ? QStringLiteral("1") : branchIdOf(branches.first(), QStringLiteral("1"));
         // The store shows the loading page at once; this screen normally goes with it.
-        const PosState::ActionResult result = co_await state.finalizeOnboarding(code, branchId);
+        const PosState::ActionResult result = co_await state.session().finalizeOnboarding(code, branchId);
         if (!self)
             co_return;
         if (!result.ok)
@@ -341,7 +343,7 @@ QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
     QPointer<ClientCodeScreen> self(this);
     PosState& state = m_state;
     const PosState::ActionResult result =
-        co_await state.finalizeOnboarding(m_codeEntry->text().trimmed(), *m_selectedBranchId);
+        co_await state.session().finalizeOnboarding(m_codeEntry->text().trimmed(), *m_selectedBranchId);
     if (!self)
         co_return;
     if (!result.ok)

@@ -7,7 +7,9 @@
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_error.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "state/sign_in_lockout.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -209,7 +211,7 @@ void LoginScreen::applySizing()
 
 void LoginScreen::rebuild()
 {
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     const Sizing& s = kSizing[qMax(0, m_sizeTier)];
 
@@ -273,7 +275,7 @@ QCoro::Task<void> LoginScreen::_handleLogin()
     PosState& state = m_state;
     std::optional<QString> failure;
     try {
-        co_await state.loginPinUser(m_pin);
+        co_await state.session().loginPinUser(m_pin);
     } catch (const std::exception& error) {
         failure = errorText(error);
     } catch (...) {
@@ -325,7 +327,7 @@ QCoro::Task<void> LoginScreen::_confirmExit()
     LayerStack* stack = LayerStack::of(this);
     if (!stack)
         co_return;
-    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(m_state.isDarkMode), true);
+    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(m_state.settings().isDarkMode), true);
     if (answer.toBool())
         exitHandler()();
 }

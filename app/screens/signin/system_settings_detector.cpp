@@ -6,6 +6,7 @@
 #include "screens/signin/waiting_dialog.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ QCoro::Task<void> SystemSettingsDetector::_showPinDialog()
     if (!stack)
         co_return;
     QPointer<SystemSettingsDetector> self(this);
-    auto* prompt = new ConfigAccessPrompt(PosState::configAccessCode(), m_state.isDarkMode);
+    auto* prompt = new ConfigAccessPrompt(TerminalSettings::configAccessCode(), m_state.settings().isDarkMode);
     const QVariant answer = co_await stack->openModal(prompt, true, LayerStack::Placement::aboveVeil);
     if (!self || !answer.toBool())
         co_return;
@@ -120,19 +121,20 @@ QCoro::Task<void> SystemSettingsDetector::_showSettingsDialog()
     QPointer<SystemSettingsDetector> self(this);
     // The store outlives every page, so it may be used after this detector is gone.
     PosState& state = m_state;
-    auto* dialog = new SystemConfigDialog(state.apiBaseUrl(), state.isDarkMode);
+    auto* dialog = new SystemConfigDialog(state.apiBaseUrl(), state.settings().isDarkMode);
     const QVariant answer = co_await stack->openModal(dialog, false, LayerStack::Placement::aboveVeil);
     if (!answer.isValid() || !stack)
         co_return;
     const QString address = PosState::normalizeApiAddress(answer.toString());
 
-    QPointer<ModalDialog> waiting = new WaitingDialog(state.isDarkMode);
+    QPointer<ModalDialog> waiting = new WaitingDialog(state.settings().isDarkMode);
     // The wait is ended with done() below; its own task only has to run.
     auto waitingTask = stack->openModal(waiting, false, LayerStack::Placement::aboveVeil);
+    const TerminalSettings& printer = state.settings();
     const PosState::ActionResult result = co_await state.saveConfigSettings(
-        address, state.printerAutoPrint, state.printerBluetoothDevice, state.printerConnectionType,
-        state.printerIpAddress, state.printerName, state.printerPort, state.printerUsbDevice,
-        state.printerPaperWidth, state.printerServiceUrl, state.scannerConnectionType);
+        address, printer.printerAutoPrint, printer.printerBluetoothDevice, printer.printerConnectionType,
+        printer.printerIpAddress, printer.printerName, printer.printerPort, printer.printerUsbDevice,
+        printer.printerPaperWidth, printer.printerServiceUrl, printer.scannerConnectionType);
     if (waiting)
         waiting->done();
     // A reload usually replaces the page that carried this detector; then no notice is shown.

@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 
@@ -50,7 +52,7 @@ QPixmap drawIcon(bool grid, int size, const QColor& color)
 } // namespace
 
 AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
-    : ModalDialog(parent), m_state(&state), m_dark(state.isDarkMode), m_count(state.tablesPerRow)
+    : ModalDialog(parent), m_state(&state), m_dark(state.settings().isDarkMode), m_count(state.tableLayouts().tablesPerRow)
 {
     setObjectName(QStringLiteral("autoArrangeDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -204,6 +206,6 @@ void AutoArrangeDialog::apply()
     const QPointer<PosState> state = m_state;
     done(count);
     if (state)
-        state->setTableArrangementMode(QStringLiteral("Auto"), count); // not awaited: it notifies
+        state->tableLayouts().setTableArrangementMode(QStringLiteral("Auto"), count); // not awaited: it notifies
     ToastService::info(appliedNotice(count));
 }

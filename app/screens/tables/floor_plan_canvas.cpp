@@ -3,6 +3,8 @@
 #include "screens/tables/floor_plan_items.h"
 #include "screens/tables/floor_tile_geometry.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/shown_text.h"
 
@@ -73,7 +75,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(theme.divider, 1));
     p.setBrush(theme.card);
@@ -93,7 +95,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
 
     p.translate(origin);
     p.scale(m_zoom, m_zoom);
-    const bool editing = m_state.isEditingTableLayout;
+    const bool editing = m_state.tableLayouts().isEditingTableLayout;
     QFont nameFont = font();
     nameFont.setPixelSize(14);
     nameFont.setBold(true);
@@ -131,7 +133,7 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
     m_pressAt = m_lastAt = event->position();
     m_moved = false;
     m_pressedTable = tableAt(event->position());
-    m_dragging = m_pressedTable && m_state.isEditingTableLayout;
+    m_dragging = m_pressedTable && m_state.tableLayouts().isEditingTableLayout;
     if (m_dragging) {
         const QRectF room = area();
         m_dragStartTile = FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, m_pressedTable->id), room.width(), room.height());
@@ -148,7 +150,7 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent* event)
         const QString shape = FloorPlanItems::layoutOf(m_state, m_pressedTable->id).shape;
         const QPointF topLeft = m_dragStartTile.topLeft() + (at - m_pressAt) / m_zoom;
         const QPointF percent = FloorTileGeometry::percentOf(topLeft, shape, room.width(), room.height());
-        m_state.updateTablePosition(m_pressedTable->id, percent.x(), percent.y());
+        m_state.tableLayouts().updateTablePosition(m_pressedTable->id, percent.x(), percent.y());
         update();
     } else if (m_moved) {
         m_pan += at - m_lastAt;
@@ -161,8 +163,8 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent*)
 {
     if (m_dragging) {
         m_dragging = false;
-        m_state.saveTableLayoutsToPrefs(); // not awaited
-    } else if (!m_moved && m_pressedTable && !m_state.isEditingTableLayout) {
+        m_state.tableLayouts().saveTableLayoutsToPrefs(); // not awaited
+    } else if (!m_moved && m_pressedTable && !m_state.tableLayouts().isEditingTableLayout) {
         emit tableTapped(*m_pressedTable);
     }
     m_pressedTable.reset();

@@ -2,14 +2,16 @@
 
 #include "screens/tables/floor_tile_geometry.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
 
 #include <QPainter>
 #include <algorithm>
 
 TableLayoutInfo FloorPlanItems::layoutOf(const PosState& state, int tableId)
 {
-    const auto it = state.tableLayouts.constFind(tableId);
-    if (it != state.tableLayouts.constEnd())
+    const auto it = state.tableLayouts().tableLayouts.constFind(tableId);
+    if (it != state.tableLayouts().tableLayouts.constEnd())
         return *it;
     TableLayoutInfo fallback;
     fallback.tableId = tableId;
@@ -20,20 +22,20 @@ TableLayoutInfo FloorPlanItems::layoutOf(const PosState& state, int tableId)
 
 QList<TableModel> FloorPlanItems::shownTables(const PosState& state)
 {
-    return state.selectedFloor ? state.selectedFloor->tables : QList<TableModel>{};
+    return state.tables().selectedFloor ? state.tables().selectedFloor->tables : QList<TableModel>{};
 }
 
-int FloorPlanItems::openOrderCount(const PosState& state, int tableId) { return int(state.tableOrders.value(tableId).size()); }
+int FloorPlanItems::openOrderCount(const PosState& state, int tableId) { return int(state.tables().tableOrders.value(tableId).size()); }
 
 bool FloorPlanItems::isHighlighted(const PosState& state, const TableModel& table)
 {
-    if (state.isMergingTables) {
-        if (state.isSelectingMergeTarget)
-            return state.mergeTargetTable && state.mergeTargetTable->id == table.id;
-        return std::any_of(state.mergeSourceTables.begin(), state.mergeSourceTables.end(),
+    if (state.tables().isMergingTables) {
+        if (state.tables().isSelectingMergeTarget)
+            return state.tables().mergeTargetTable && state.tables().mergeTargetTable->id == table.id;
+        return std::any_of(state.tables().mergeSourceTables.begin(), state.tables().mergeSourceTables.end(),
                            [&](const TableModel& t) { return t.id == table.id; });
     }
-    return state.selectedTable && state.selectedTable->id == table.id;
+    return state.tables().selectedTable && state.tables().selectedTable->id == table.id;
 }
 
 void FloorPlanItems::drawTableGlyph(QPainter& p, const QRectF& box, bool round, const QColor& color)

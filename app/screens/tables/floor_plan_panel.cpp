@@ -12,7 +12,11 @@
 #include "screens/tables/order_selection_dialog.h"
 #include "screens/tables/table_list_card.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/table_layout_store.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -59,7 +63,7 @@ QString softButton(const QColor& tone)
 
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
-    return isText(state.serviceType, ServiceType::dineIn) && (!state.selectedTable || state.isChangingTable);
+    return isText(state.order().serviceType, ServiceType::dineIn) && (!state.tables().selectedTable || state.tables().isChangingTable);
 }
 
 QColor FloorPlanPanel::statusColor(const QString& status)
@@ -69,19 +73,19 @@ QColor FloorPlanPanel::statusColor(const QString& status)
 
 void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWidget* anchor)
 {
-    if (state.isMergingTables) {
-        if (state.isSelectingMergeTarget) {
-            state.setMergeTarget(table);
+    if (state.tables().isMergingTables) {
+        if (state.tables().isSelectingMergeTarget) {
+            state.tables().setMergeTarget(table);
             return;
         }
         const std::optional<TableStatus> s = tableStatusOf(table.status);
         if (s == TableStatus::occupied || s == TableStatus::billing)
-            state.toggleTableSelectionForMerge(table);
+            state.tables().toggleTableSelectionForMerge(table);
         else
             ToastService::warning(::tr(QStringLiteral("only_occupied_tables_merged")));
         return;
     }
-    const QList<PosState::Json> orders = state.tableOrders.value(table.id);
+    const QList<PosState::Json> orders = state.tables().tableOrders.value(table.id);
     if (orders.size() >= 2) {
         OrderSelectionDialog::show(anchor, state, table, orders);
     } else if (orders.size() == 1) {
@@ -89,9 +93,9 @@ void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWid
         std::optional<int> orderId;
         if (id != orders.first().end())
             orderId = JsonRead::checkedNumber<int>(*id, JsonRead::Whole::cut);
-        state.selectTable(table, orderId); // not awaited
+        state.tables().selectTable(table, orderId); // not awaited
     } else {
-        state.selectTable(table); // not awaited
+        state.tables().selectTable(table); // not awaited
     }
 }
 
@@ -133,7 +137,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_closeButton->setObjectName(QStringLiteral("floorPlanClose"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFixedWidth(AppTheme::Size::touch);
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.cancelChangeTable(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.tables().cancelChangeTable(); });
     header->addWidget(m_closeButton);
     outer->addWidget(m_header);
 
@@ -167,9 +171,9 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_editButton->setObjectName(QStringLiteral("floorPlanEditLayout"));
     m_editButton->setCursor(Qt::PointingHandCursor);
     connect(m_editButton, &QPushButton::clicked, this, [this] {
-        if (m_state.tableArrangementMode != QLatin1String("Dragged"))
-            m_state.setTableArrangementMode(QStringLiteral("Dragged")); // not awaited
-        m_state.toggleEditTableLayoutMode();
+        if (m_state.tableLayouts().tableArrangementMode != QLatin1String("Dragged"))
+            m_state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")); // not awaited
+        m_state.tableLayouts().toggleEditTableLayoutMode();
     });
     arrange->addWidget(m_editButton);
     chipsAndArrange->addWidget(m_arrangeRow);
@@ -229,7 +233,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_retryButton = new QPushButton(m_coverCard);
     m_retryButton->setObjectName(QStringLiteral("floorPlanRetry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
-    connect(m_retryButton, &QPushButton::clicked, this, [this] { m_state.refreshTables(); });
+    connect(m_retryButton, &QPushButton::clicked, this, [this] { m_state.tables().refreshTables(); });
     card->addWidget(m_retryButton);
 
     connect(&state, &PosState::changed, this, &FloorPlanPanel::rebuild);
@@ -252,11 +256,11 @@ void FloorPlanPanel::resizeEvent(QResizeEvent* event)
 
 void FloorPlanPanel::onMerge()
 {
-    if (!m_state.isMergingTables && m_state.hasKitchenChanges()) {
+    if (!m_state.tables().isMergingTables && m_state.order().hasKitchenChanges()) {
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_merge")));
         return;
     }
-    m_state.toggleMergingTablesMode();
+    m_state.tables().toggleMergingTablesMode();
 }
 
 QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
@@ -264,18 +268,18 @@ QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
     ToastService::info(::tr(QStringLiteral("refreshing_tables")));
     if (!state)
         co_return;
-    co_await state->refreshTables();
+    co_await state->tables().refreshTables();
     // The refresh never raises: a failure leaves its text in the store, and the cover shows it.
-    if (state && !state->tablesError)
+    if (state && !state->tables().tablesError)
         ToastService::success(::tr(QStringLiteral("tables_refreshed")));
 }
 
 void FloorPlanPanel::rebuild()
 {
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanPanel"), theme.pageBackground, theme.pageBackground, 0, 0));
 
-    const bool merging = m_state.isMergingTables;
+    const bool merging = m_state.tables().isMergingTables;
     const bool narrowPortrait = !showsTitle();
     m_title->setVisible(!narrowPortrait);
     m_title->setColor(theme.bodyLarge);
@@ -284,9 +288,9 @@ void FloorPlanPanel::rebuild()
     m_mergeButton->setText(merging ? QStringLiteral("\u2715  ") + ::tr(QStringLiteral("cancel_merge"))
                                    : QStringLiteral("\u29C9  ") + ::tr(QStringLiteral("merge_tables")));
     m_mergeButton->setStyleSheet(softButton(merging ? theme.statusOccupied : theme.statusFree));
-    m_refreshSpinner->setVisible(m_state.isLoadingTables);
-    m_refreshButton->setVisible(!m_state.isLoadingTables);
-    m_refreshButton->setEnabled(!m_state.isLoadingTables);
+    m_refreshSpinner->setVisible(m_state.tables().isLoadingTables);
+    m_refreshButton->setVisible(!m_state.tables().isLoadingTables);
+    m_refreshButton->setEnabled(!m_state.tables().isLoadingTables);
     const QString plain = toneButton(theme.card, theme.bodyLarge, theme.divider);
     const QString chosen = toneButton(theme.statusFree, theme.onBrand, theme.statusFree);
     m_refreshButton->setStyleSheet(plain);
@@ -296,16 +300,16 @@ void FloorPlanPanel::rebuild()
 
     m_arrangeRow->setVisible(!narrowPortrait);
     QString autoText = ::tr(QStringLiteral("auto_arrange"));
-    if (m_state.tablesPerRow >= 1)
-        autoText += QStringLiteral(" (%1/%2)").arg(m_state.tablesPerRow).arg(::tr(QStringLiteral("row_short")));
+    if (m_state.tableLayouts().tablesPerRow >= 1)
+        autoText += QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    m_autoButton->setStyleSheet(m_state.tableArrangementMode == QLatin1String("Auto")
+    m_autoButton->setStyleSheet(m_state.tableLayouts().tableArrangementMode == QLatin1String("Auto")
                                     ? chosen
                                     : plain);
-    const bool editing = m_state.isEditingTableLayout;
+    const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
     m_editButton->setStyleSheet(editing ? toneButton(theme.statusBilling, theme.onBrand, theme.statusBilling)
-                                : m_state.tableArrangementMode == QLatin1String("Dragged") ? chosen
+                                : m_state.tableLayouts().tableArrangementMode == QLatin1String("Dragged") ? chosen
                                                                                            : plain);
 
     if (showsCanvas()) {
@@ -317,8 +321,8 @@ void FloorPlanPanel::rebuild()
     }
 
     // Covers: loading first, else a failed visible refresh.
-    const bool loading = m_state.isLoadingTables;
-    const bool failed = !loading && m_state.tablesError.has_value();
+    const bool loading = m_state.tables().isLoadingTables;
+    const bool failed = !loading && m_state.tables().tablesError.has_value();
     m_cover->setVisible(loading || failed);
     m_cover->setShade(loading ? theme.coverBusy : theme.coverError);
     m_coverCard->setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanCoverCard"), theme.card,
@@ -338,7 +342,7 @@ void FloorPlanPanel::rebuild()
         m_retryButton->hide();
     } else if (failed) {
         m_coverTitle->setText(::tr(QStringLiteral("failed_to_load_tables")));
-        const QString error = ShownText::message(m_state.tablesError->trimmed());
+        const QString error = ShownText::message(m_state.tables().tablesError->trimmed());
         // At most two lines, cut with an ellipsis.
         const QFontMetrics metrics(m_coverText->font());
         const QString shown = metrics.elidedText(error, Qt::ElideRight, 330 * 2 - 20);
@@ -355,18 +359,18 @@ void FloorPlanPanel::rebuildChips()
 {
     // Rebuilt only when the floors or the chosen one changed: a drag notifies on every move.
     QString signature;
-    for (const FloorModel& floor : m_state.floors)
+    for (const FloorModel& floor : m_state.tables().floors)
         signature += QString::number(floor.id) + QLatin1Char(':') + floor.name + QLatin1Char(';');
-    signature += QString::number(m_state.selectedFloor ? m_state.selectedFloor->id : -1);
-    signature += m_state.isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
+    signature += QString::number(m_state.tables().selectedFloor ? m_state.tables().selectedFloor->id : -1);
+    signature += m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
     if (m_chipRow->property("signature").toString() == signature)
         return;
     m_chipRow->setProperty("signature", signature);
 
     clearLayout(m_chipLayout);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
-    for (const FloorModel& floor : m_state.floors) {
-        const bool chosen = m_state.selectedFloor && m_state.selectedFloor->id == floor.id;
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    for (const FloorModel& floor : m_state.tables().floors) {
+        const bool chosen = m_state.tables().selectedFloor && m_state.tables().selectedFloor->id == floor.id;
         auto* chip = new QPushButton(floor.name, m_chipRow);
         chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
         chip->setCursor(Qt::PointingHandCursor);
@@ -374,7 +378,7 @@ void FloorPlanPanel::rebuildChips()
                                                  chosen ? theme.primary : theme.divider, AppTheme::Size::touch / 2,
                                                  AppTheme::Size::touch - 2, AppTheme::Type::label));
         const FloorModel copy = floor;
-        connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.selectFloor(copy); });
+        connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.tables().selectFloor(copy); });
         m_chipLayout->addWidget(chip);
     }
     m_chipLayout->addStretch();

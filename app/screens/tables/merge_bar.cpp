@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
@@ -50,20 +52,20 @@ MergeBar::MergeBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(
 
 void MergeBar::refresh()
 {
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::topBar(QStringLiteral("#mergeBar"), theme));
     m_title->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.title, AppTheme::Weight::bold));
 
-    const bool target = m_state.isSelectingMergeTarget;
+    const bool target = m_state.tables().isSelectingMergeTarget;
     QString status;
     bool chosen = false;
     if (!target) {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_sources")));
-        chosen = !m_state.mergeSourceTables.isEmpty();
+        chosen = !m_state.tables().mergeSourceTables.isEmpty();
         if (chosen) {
             QStringList names;
-            for (const TableModel& table : m_state.mergeSourceTables)
+            for (const TableModel& table : m_state.tables().mergeSourceTables)
                 names << table.name;
             status = ShownText::withDetail(::tr(QStringLiteral("sources_selected")), names.join(QStringLiteral(", ")));
         } else {
@@ -74,15 +76,15 @@ void MergeBar::refresh()
         m_mainButton->setEnabled(chosen);
     } else {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_target")));
-        chosen = m_state.mergeTargetTable.has_value();
+        chosen = m_state.tables().mergeTargetTable.has_value();
         status = chosen ? ShownText::withDetail(::tr(QStringLiteral("consolidate_sources_into_target")),
-                                                m_state.mergeTargetTable->name)
+                                                m_state.tables().mergeTargetTable->name)
                         : ::tr(QStringLiteral("select_target_table_hint"));
         m_textButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("back"))));
         m_mainButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
-        m_mainButton->setEnabled(chosen && !m_state.isMergeRunning);
+        m_mainButton->setEnabled(chosen && !m_state.tables().isMergeRunning);
     }
-    m_textButton->setEnabled(!m_state.isMergeRunning);
+    m_textButton->setEnabled(!m_state.tables().isMergeRunning);
     m_status->setText(status);
     m_status->setToolTip(status);
     m_status->setStyleSheet(chosen ? AppStyle::text(AppTheme::Type::label, theme.accent, AppTheme::Weight::semiBold)
@@ -91,21 +93,21 @@ void MergeBar::refresh()
     m_textButton->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
     m_mainButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme));
 
-    setVisible(m_state.isMergingTables);
+    setVisible(m_state.tables().isMergingTables);
 }
 
 void MergeBar::onTextButton()
 {
-    if (m_state.isSelectingMergeTarget)
-        m_state.backToSelectingMergeSources();
+    if (m_state.tables().isSelectingMergeTarget)
+        m_state.tables().backToSelectingMergeSources();
     else
-        m_state.cancelMergingTables();
+        m_state.tables().cancelMergingTables();
 }
 
 void MergeBar::onMainButton()
 {
-    if (!m_state.isSelectingMergeTarget) {
-        m_state.startSelectingMergeTarget();
+    if (!m_state.tables().isSelectingMergeTarget) {
+        m_state.tables().startSelectingMergeTarget();
         return;
     }
     runMerge(&m_state);
@@ -119,7 +121,7 @@ QCoro::Task<void> MergeBar::runMerge(QPointer<PosState> state)
     QString failure;
     bool failed = false;
     try {
-        co_await state->mergeSelectedTablesAndCheckout();
+        co_await state->tables().mergeSelectedTablesAndCheckout();
     } catch (const std::exception& error) {
         failed = true;
         failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));

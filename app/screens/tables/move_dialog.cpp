@@ -4,6 +4,9 @@
 #include "models/table_status.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
@@ -74,16 +77,16 @@ QScrollArea* chipScroller(QWidget* content, const AppTheme& theme, QWidget* pare
 }
 } // namespace
 
-MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_lines(state.items)
+MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_lines(state.order().items)
 {
     setObjectName(QStringLiteral("moveDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::dialogCard("MoveDialog", theme));
-    if (state.selectedFloor) {
-        m_shownFloorId = state.selectedFloor->id;
-        m_openedFloor = state.selectedFloor;
+    if (state.tables().selectedFloor) {
+        m_shownFloorId = state.tables().selectedFloor->id;
+        m_openedFloor = state.tables().selectedFloor;
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -196,7 +199,7 @@ const FloorModel* MoveDialog::shownFloor() const
 {
     if (!m_shownFloorId)
         return nullptr;
-    for (const FloorModel& floor : m_state.floors) {
+    for (const FloorModel& floor : m_state.tables().floors) {
         if (floor.id == *m_shownFloorId)
             return &floor;
     }
@@ -206,8 +209,8 @@ const FloorModel* MoveDialog::shownFloor() const
 void MoveDialog::rebuildFloorChips()
 {
     clearRow(m_floorRow);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
-    for (const FloorModel& floor : m_state.floors) {
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    for (const FloorModel& floor : m_state.tables().floors) {
         auto* chip = new QPushButton(floor.name, m_floorBox);
         chip->setObjectName(QStringLiteral("moveFloor%1").arg(floor.id));
         chip->setCheckable(true);
@@ -225,7 +228,7 @@ void MoveDialog::rebuildFloorChips()
 void MoveDialog::rebuildTableChips()
 {
     clearRow(m_tableRow);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const FloorModel* floor = shownFloor();
     const bool none = !floor || floor->tables.isEmpty();
     m_tableScroll->setVisible(!none);
@@ -278,7 +281,7 @@ void MoveDialog::refresh()
 {
     // The target as the latest refresh sees it, so its status is current.
     if (m_target) {
-        for (const FloorModel& floor : m_state.floors)
+        for (const FloorModel& floor : m_state.tables().floors)
             for (const TableModel& table : floor.tables)
                 if (table.id == m_target->id)
                     m_target = table;
@@ -287,7 +290,7 @@ void MoveDialog::refresh()
     m_chosenTile->setChecked(!m_wholeOrder);
     m_linesBox->setVisible(!m_wholeOrder);
 
-    const bool isCurrent = m_target && m_state.selectedTable && m_state.selectedTable->id == m_target->id;
+    const bool isCurrent = m_target && m_state.tables().selectedTable && m_state.tables().selectedTable->id == m_target->id;
     const bool merges = m_target && !isCurrent && isBusy(m_target->status);
     m_warning->setText(m_target ? QStringLiteral("Warning: Target table ") + m_target->name
                                       + QStringLiteral(" is occupied. Items will be merged.")
@@ -315,12 +318,12 @@ void MoveDialog::accept()
     m_movedLines.clear();
     if (m_wholeOrder) {
         for (int i = 0; i < m_lines.size(); ++i)
-            m_movedLines.append(PosState::MovedLine{m_lines[i], i, m_lines[i]});
+            m_movedLines.append(Tables::MovedLine{m_lines[i], i, m_lines[i]});
     } else {
         const QList<double>& chosen = m_list->chosen();
         for (int i = 0; i < m_lines.size(); ++i) {
             if (chosen[i] > 0)
-                m_movedLines.append(PosState::movedLine(m_lines[i], i, chosen[i]));
+                m_movedLines.append(Tables::movedLine(m_lines[i], i, chosen[i]));
         }
     }
     done(true);
@@ -329,7 +332,7 @@ void MoveDialog::accept()
 QCoro::Task<void> MoveDialog::open(QWidget* anchor, PosState* state)
 {
     QPointer<PosState> store(state);
-    if (state->hasKitchenChanges()) {
+    if (state->order().hasKitchenChanges()) {
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_move")));
         co_return;
     }
@@ -340,13 +343,13 @@ QCoro::Task<void> MoveDialog::open(QWidget* anchor, PosState* state)
     const QVariant result = co_await stack->openModal(dialog);
     if (!store || !dialog || !result.isValid() || !result.toBool() || !dialog->target())
         co_return;
-    const QList<PosState::MovedLine> lines = dialog->movedLines();
+    const QList<Tables::MovedLine> lines = dialog->movedLines();
     const bool moveAll = dialog->wholeOrder();
     const TableModel target = *dialog->target();
 
     ToastService::info(QStringLiteral("Moving table items..."));
     try {
-        co_await store->moveTable(lines, moveAll, target);
+        co_await store->tables().moveTable(lines, moveAll, target);
         ToastService::success(::tr(QStringLiteral("table_items_moved_success")));
     } catch (const std::exception& error) {
         // The error as it renders itself, "Exception: " included.

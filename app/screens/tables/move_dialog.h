@@ -4,6 +4,7 @@
 #include "models/table_model.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
 
 #include <QList>
 #include <optional>
@@ -36,7 +37,7 @@ public:
     void chooseWholeOrder(bool whole);
 
     // What Move hands over: the cart's own lines, or one moved line per chosen quantity.
-    const QList<PosState::MovedLine>& movedLines() const { return m_movedLines; }
+    const QList<Tables::MovedLine>& movedLines() const { return m_movedLines; }
 
     // The sale screen's move tool: the refusal notice while the kitchen lacks changes, else the
     // dialog, then the move with its notices.
@@ -55,7 +56,7 @@ private:
     std::optional<FloorModel> m_openedFloor; // the selected floor when it opened
     std::optional<TableModel> m_target;
     bool m_wholeOrder = true;
-    QList<PosState::MovedLine> m_movedLines;
+    QList<Tables::MovedLine> m_movedLines;
 
     QHBoxLayout* m_floorRow = nullptr;
     QHBoxLayout* m_tableRow = nullptr;

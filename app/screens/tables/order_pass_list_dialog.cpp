@@ -2,10 +2,14 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/money_format.h"
 #include "models/order_status.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
@@ -148,7 +152,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
 {
     setObjectName(QStringLiteral("orderPassListDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::dialogCard("OrderPassListDialog", theme));
 
@@ -302,7 +306,7 @@ QCoro::Task<void> OrderPassListDialog::fetch(int generation)
     QPointer<OrderPassListDialog> self(this);
     QString failure;
     try {
-        co_await m_state.fetchActiveOrderPassOrders();
+        co_await m_state.tables().fetchActiveOrderPassOrders();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
     }
@@ -322,14 +326,14 @@ void OrderPassListDialog::redraw()
         m_body->setCurrentIndex(0);
         return;
     }
-    const QList<Json> orders = m_state.activeOrderPassOrders;
+    const QList<Json> orders = m_state.tables().activeOrderPassOrders;
     if (orders.isEmpty()) {
         m_grid->setCards({});
         m_body->setCurrentWidget(m_empty);
         return;
     }
 
-    const bool dark = m_state.isDarkMode;
+    const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(AppTheme::Type::label);
@@ -380,7 +384,7 @@ void OrderPassListDialog::redraw()
         passCode->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
         bottom->addWidget(passCode);
         bottom->addStretch();
-        auto* total = new QLabel(m_state.formatPrice(numberOf(order, "totalAmount", 0)), card);
+        auto* total = new QLabel(m_state.money().formatPrice(numberOf(order, "totalAmount", 0)), card);
         total->setObjectName(QStringLiteral("passTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.statusOccupied, AppTheme::Weight::bold));
@@ -394,7 +398,7 @@ void OrderPassListDialog::redraw()
 
 void OrderPassListDialog::choose(const QString& passCode)
 {
-    m_state.loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
+    m_state.order().loadOrderByPassCode(passCode); // not awaited: the cart panel shows the load
     done(passCode);
     ToastService::success(ShownText::withDetail(::tr(QStringLiteral("loaded_pass_code")), passCode));
 }

@@ -5,6 +5,8 @@
 #include "models/order_status.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
@@ -88,7 +90,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 {
     setObjectName(QStringLiteral("orderSelectionDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::dialogCard("OrderSelectionDialog", theme));
     setFixedWidth(448);
@@ -162,7 +164,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 
 void OrderSelectionDialog::choose(int orderId)
 {
-    m_state.selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
+    m_state.tables().selectTable(m_table, orderId); // not awaited: the cart shows the loading itself
     done(orderId);
 }
 

@@ -3,9 +3,13 @@
 #include "l10n/app_localizations.h"
 #include "models/money_rounding.h"
 #include "screens/tables/chosen_quantity_list.h"
+#include "ui/kit/dialog_title_row.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "shell/toast_service.h"
+#include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
@@ -21,11 +25,11 @@ QString SplitOrderDialog::totalText(double total)
     return QLatin1Char('$') + QString::fromStdString(moneyFixedText(total, 2));
 }
 
-SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_lines(state.items)
+SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_lines(state.order().items)
 {
     setObjectName(QStringLiteral("splitOrderDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.isDarkMode;
+    const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::dialogCard("SplitOrderDialog", theme));
     setFixedSize(500, 550);
@@ -90,8 +94,8 @@ double SplitOrderDialog::splitTotal() const
 {
     QList<CartItem> split;
     QList<CartItem> remaining;
-    PosState::divideForSplit(m_lines, m_list->chosen(), &split, &remaining);
-    return PosState::calculateSubtotal(split);
+    Tables::divideForSplit(m_lines, m_list->chosen(), &split, &remaining);
+    return Tables::calculateSubtotal(split);
 }
 
 void SplitOrderDialog::updateTotal()
@@ -106,7 +110,7 @@ void SplitOrderDialog::accept()
 {
     if (splitTotal() <= 0)
         return;
-    PosState::divideForSplit(m_lines, m_list->chosen(), &m_splitItems, &m_remainingItems);
+    Tables::divideForSplit(m_lines, m_list->chosen(), &m_splitItems, &m_remainingItems);
     done(true);
 }
 
@@ -114,7 +118,7 @@ QCoro::Task<void> SplitOrderDialog::open(QWidget* anchor, PosState* state)
 {
     QPointer<PosState> store(state);
     QPointer<QWidget> where(anchor);
-    if (state->hasKitchenChanges()) {
+    if (state->order().hasKitchenChanges()) {
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_split")));
         co_return;
     }
@@ -128,14 +132,14 @@ QCoro::Task<void> SplitOrderDialog::open(QWidget* anchor, PosState* state)
     const QList<CartItem> splitItems = dialog->splitItems();
     const QList<CartItem> remainingItems = dialog->remainingItems();
 
-    const std::optional<TableModel> table = store->selectedTable;
-    const bool split = co_await store->splitOrder(splitItems, remainingItems);
+    const std::optional<TableModel> table = store->tables().selectedTable;
+    const bool split = co_await store->tables().splitOrder(splitItems, remainingItems);
     if (!store || !split)
         co_return;
     ToastService::success(::tr(QStringLiteral("order_split_success")));
     // The cashier picks which part to open now.
     if (table && where) {
-        const QList<PosState::Json> orders = store->tableOrders.value(table->id);
+        const QList<PosState::Json> orders = store->tables().tableOrders.value(table->id);
         if (!orders.isEmpty())
             OrderSelectionDialog::show(where, *store, *table, orders);
     }

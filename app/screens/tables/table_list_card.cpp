@@ -3,6 +3,7 @@
 #include "screens/tables/floor_plan_items.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "state/pos_state.h"
+#include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/shown_text.h"
@@ -37,7 +38,7 @@ void TableListCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = AppTheme::forMode(m_state.isDarkMode);
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const QColor status = theme.tableStatus(m_table.status);
     const bool lit = FloorPlanItems::isHighlighted(m_state, m_table);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -1,9 +1,12 @@
+#include "state/session.h"
+
 #include "state/pos_state.h"
 
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
@@ -20,7 +23,9 @@ bool anyRole(const QStringList& roles, std::initializer_list<const char*> names)
 }
 } // namespace
 
-const QStringList& PosState::supervisorPermissions()
+using Pref = TerminalSettings::Pref;
+
+const QStringList& Session::supervisorPermissions()
 {
     static const QStringList names{
         QStringLiteral("access_pos"),       QStringLiteral("view_sales_history"),
@@ -31,7 +36,7 @@ const QStringList& PosState::supervisorPermissions()
     return names;
 }
 
-const QStringList& PosState::cashierPermissions()
+const QStringList& Session::cashierPermissions()
 {
     static const QStringList names{QStringLiteral("access_pos"), QStringLiteral("view_sales_history"),
                                    QStringLiteral("view_shifts"), QStringLiteral("apply_discounts"),
@@ -39,17 +44,17 @@ const QStringList& PosState::cashierPermissions()
     return names;
 }
 
-QString PosState::supervisorOverrideCode()
+QString Session::supervisorOverrideCode()
 {
     return InstallationSettings::text(QStringLiteral("supervisorOverrideCode"), QStringLiteral("7391"));
 }
 
-bool PosState::isAdmin() const { return anyRole(roles, {"admin", "administrator", "superadmin"}); }
-bool PosState::isManager() const { return anyRole(roles, {"manager"}) || isAdmin(); }
-bool PosState::isSupervisor() const { return anyRole(roles, {"supervisor"}) || isManager(); }
-bool PosState::isCashier() const { return anyRole(roles, {"cashier"}); }
+bool Session::isAdmin() const { return anyRole(roles, {"admin", "administrator", "superadmin"}); }
+bool Session::isManager() const { return anyRole(roles, {"manager"}) || isAdmin(); }
+bool Session::isSupervisor() const { return anyRole(roles, {"supervisor"}) || isManager(); }
+bool Session::isCashier() const { return anyRole(roles, {"cashier"}); }
 
-bool PosState::hasPermission(const QString& name) const
+bool Session::hasPermission(const QString& name) const
 {
     if (isAdmin())
         return true;
@@ -70,10 +75,10 @@ bool PosState::hasPermission(const QString& name) const
     return false;
 }
 
-QCoro::Task<void> PosState::fetchCurrentUserPermissions()
+QCoro::Task<void> Session::fetchCurrentUserPermissions()
 {
-    QPointer<PosState> self(this);
-    const std::optional<RolePermissions> table = co_await api().fetchAllRolePermissions();
+    QPointer<Session> self(this);
+    const std::optional<RolePermissions> table = co_await m_state.api().fetchAllRolePermissions();
     if (!self || !table)
         co_return;
     try {
@@ -91,14 +96,14 @@ QCoro::Task<void> PosState::fetchCurrentUserPermissions()
         }
         permissions = names;
         permissionsLoaded = true;
-        m_preferences->setTextList(QStringLiteral("current_user_permissions"), permissions);
-        notify();
+        m_state.settings().write(Pref::currentUserPermissions, permissions);
+        emit changed();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error fetching user permissions: ") + QString::fromUtf8(error.what()));
     }
 }
 
-QCoro::Task<bool> PosState::verifySupervisorPin(QString pin)
+QCoro::Task<bool> Session::verifySupervisorPin(QString pin)
 {
     const QString trimmed = pin.trimmed();
     if (trimmed.isEmpty())
@@ -106,7 +111,7 @@ QCoro::Task<bool> PosState::verifySupervisorPin(QString pin)
     if (trimmed == supervisorOverrideCode())
         co_return true;
     try {
-        const nlohmann::ordered_json reply = co_await api().loginPin(pin);
+        const nlohmann::ordered_json reply = co_await m_state.api().loginPin(pin);
         const auto it = reply.find("roles");
         if (it == reply.end() || it->is_null() || !it->is_array())
             co_return false;

@@ -1,19 +1,26 @@
+#include "state/session.h"
+
 #include "state/pos_state.h"
 
 #include "services/api_service.h"
 #include "shell/environment_config.h"
+#include "state/active_order.h"
 #include "state/preference_store.h"
+#include "state/shifts.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
-QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
+using Pref = TerminalSettings::Pref;
+
+QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
 {
     try {
-        const std::optional<Json> record = co_await api().lookupClient(code.trimmed().toUpper());
+        const std::optional<nlohmann::ordered_json> record = co_await m_state.api().lookupClient(code.trimmed().toUpper());
         if (!record || !record->is_object())
             co_return false;
-        const Json* index = nullptr;
+        const nlohmann::ordered_json* index = nullptr;
         for (const char* key : {"clientIndex", "ClientIndex"}) {
             const auto it = record->find(key);
             if (it != record->end() && !it->is_null()) {
@@ -27,7 +34,7 @@ QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
                 throw std::runtime_error("The client index is not a whole number");
             clientIndex = index->get<int>();
         }
-        api().setBaseUrl(api().normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
+        m_state.api().setBaseUrl(m_state.api().normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
         co_return true;
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -38,71 +45,68 @@ QCoro::Task<bool> PosState::verifyClientCodeOnly(QString code)
     co_return false;
 }
 
-QCoro::Task<QList<PosState::Json>> PosState::fetchBranches()
+QCoro::Task<QList<Session::Json>> Session::fetchBranches()
 {
-    co_return co_await api().fetchBranches();
+    co_return co_await m_state.api().fetchBranches();
 }
 
-QCoro::Task<PosState::ActionResult> PosState::finalizeOnboarding(QString code, QString branchId)
+QCoro::Task<ActionResult> Session::finalizeOnboarding(QString code, QString branchId)
 {
-    QPointer<PosState> self(this);
+    QPointer<Session> self(this);
     const QString normalized = code.trimmed().toUpper();
     // The binding is stored first and whole; when that fails nothing moves on and the
     // onboarding screen shows the reason.
     try {
-        m_preferences->open();
-        m_preferences->apply({
-            {QStringLiteral("client_code"), PreferenceValue(normalized)},
-            {QStringLiteral("api_base_url"), PreferenceValue(api().baseUrl())},
-            {QStringLiteral("branch_id"), PreferenceValue(branchId)},
+        m_state.preferences().open();
+        m_state.settings().apply({
+            {Pref::clientCode, PreferenceValue(normalized)},
+            {Pref::apiBaseUrl, PreferenceValue(m_state.api().baseUrl())},
+            {Pref::branchId, PreferenceValue(branchId)},
         });
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error finalizing onboarding: ") + QString::fromUtf8(error.what()));
         co_return ActionResult::failure(QString::fromUtf8(error.what()));
     }
 
-    isLoading = true;
+    m_state.isLoading = true;
     clientCode = normalized;
-    api().setBranchId(branchId);
-    notify();
+    m_state.api().setBranchId(branchId);
+    emit changed();
     // A terminal bound anew keeps its one hub link, which must now serve the new branch.
-    _rejoinHub();
+    m_state.rejoinHub();
 
-    co_await loadInitialData();
+    co_await m_state.loadInitialData();
     if (!self)
         co_return ActionResult::success();
-    isLoading = false;
-    notify();
+    m_state.isLoading = false;
+    emit changed();
     co_return ActionResult::success();
 }
 
-QCoro::Task<void> PosState::resetClientCode()
+QCoro::Task<void> Session::resetClientCode()
 {
-    QPointer<PosState> self(this);
+    QPointer<Session> self(this);
     try {
         clientCode.clear();
-        isLoggedIn = false;
-        loggedInUserFullName.clear();
-        cashierId = QStringLiteral("Brisvel_Cashier_1");
-        roles.clear();
-        activeShift.reset();
-        m_preferences->open();
-        m_preferences->apply({
-            {QStringLiteral("client_code"), std::nullopt},
-            {QStringLiteral("api_base_url"), std::nullopt},
-            {QStringLiteral("branch_id"), std::nullopt},
-            {QStringLiteral("is_logged_in"), PreferenceValue(false)},
-            {QStringLiteral("cashier_id"), PreferenceValue(QStringLiteral("Brisvel_Cashier_1"))},
-            {QStringLiteral("logged_in_user_full_name"), PreferenceValue(QString())},
-            {QStringLiteral("current_user_roles"), PreferenceValue(QStringList())},
+        forgetEmployee();
+        m_state.shifts().activeShift.reset();
+        m_state.preferences().open();
+        m_state.settings().apply({
+            {Pref::clientCode, std::nullopt},
+            {Pref::apiBaseUrl, std::nullopt},
+            {Pref::branchId, std::nullopt},
+            {Pref::isLoggedIn, PreferenceValue(false)},
+            {Pref::cashierId, PreferenceValue(cashierId)},
+            {Pref::loggedInUserFullName, PreferenceValue(QString())},
+            {Pref::currentUserRoles, PreferenceValue(QStringList())},
         });
-        clearCart();
+        m_state.order().clearCart();
         if (!self)
             co_return;
-        notify();
+        emit changed();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error resetting client code: ") + QString::fromUtf8(error.what()));
         if (self)
-            notify();
+            emit changed();
     }
 }

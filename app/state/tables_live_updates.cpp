@@ -1,7 +1,9 @@
-#include "state/pos_state.h"
+#include "state/tables.h"
 
 #include "models/json_read.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
 #include "state/state_console.h"
 
 #include <QPointer>
@@ -31,54 +33,55 @@ QString shown(const std::optional<int>& value) { return value ? QString::number(
 void console(const QString& line) { stateConsole(QStringLiteral("Real-time sync: ") + line); }
 } // namespace
 
-QCoro::Task<void> PosState::_handleRemoteOrderUpdate(Json update)
+QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
 {
-    QPointer<PosState> self(this);
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
     try {
         const std::optional<int> orderId = idOf(update, "orderId");
         const std::optional<int> tableId = idOf(update, "tableId");
         const std::optional<QString> type = textOf(update, "serviceType");
         const std::optional<QString> branch = textOf(update, "branchId");
 
-        const QString current = api().branchId().value_or(QStringLiteral("1"));
+        const QString current = m_state.api().branchId().value_or(QStringLiteral("1"));
         if (branch && !branch->isEmpty() && *branch != current) {
             console(QStringLiteral("Ignored update for branch ") + *branch + QStringLiteral(" (Current branch: ") + current
                     + QLatin1Char(')'));
             co_return;
         }
         // Our own push would come back as an update: reloading then would undo the cashier's typing.
-        if (syncRequestCount > 0 || isSyncingOrder) {
+        if (order.syncRequestCount > 0 || order.isSyncingOrder) {
             console(QStringLiteral("Ignored remote reload while local order sync is in-flight"));
             co_return;
         }
         const std::optional<int> currentTable = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
         console(QStringLiteral("Received update for order: %1, table: %2, serviceType: %3. Current activeOrderId: %4, "
                                "current table: %5, current service: %6")
-                    .arg(shown(orderId), shown(tableId), shown(type), shown(activeOrderId), shown(currentTable), serviceType));
+                    .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId), shown(currentTable), order.serviceType));
 
         refreshTables(true); // not awaited
 
-        if (activeOrderId && orderId && *activeOrderId == *orderId) {
+        if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
             console(QStringLiteral("Auto-reloading matched active order (%1)").arg(*orderId));
-            co_await reloadCurrentOrder();
-        } else if (serviceType == QLatin1String("Dine-in") && selectedTable && tableId && *tableId == selectedTable->id) {
+            co_await order.reloadCurrentOrder();
+        } else if (order.serviceType == QLatin1String("Dine-in") && selectedTable && tableId && *tableId == selectedTable->id) {
             console(QStringLiteral("Auto-reloading current table order (") + selectedTable->name + QLatin1Char(')'));
-            co_await reloadCurrentOrder();
-        } else if (serviceType == QLatin1String("Order Pass")) {
+            co_await order.reloadCurrentOrder();
+        } else if (order.serviceType == QLatin1String("Order Pass")) {
             console(QStringLiteral("Auto-reloading Order Pass orders"));
             co_await fetchActiveOrderPassOrders();
-            if (self && passCode && !passCode->isEmpty())
-                co_await reloadCurrentOrder();
-        } else if (serviceType != QLatin1String("Dine-in") && type) {
+            if (self && order.passCode && !order.passCode->isEmpty())
+                co_await order.reloadCurrentOrder();
+        } else if (order.serviceType != QLatin1String("Dine-in") && type) {
             const QString theirs = type->trimmed().toLower();
-            const QString ours = serviceType.trimmed().toLower();
+            const QString ours = order.serviceType.trimmed().toLower();
             if (theirs == ours || theirs.startsWith(ours)) {
-                console(QStringLiteral("Auto-reloading service type (") + serviceType + QLatin1Char(')'));
-                co_await reloadCurrentOrder();
+                console(QStringLiteral("Auto-reloading service type (") + order.serviceType + QLatin1Char(')'));
+                co_await order.reloadCurrentOrder();
             }
         }
     } catch (const std::exception& error) {
         if (self)
-            stateConsole(QStringLiteral("Error in _handleRemoteOrderUpdate: ") + QString::fromUtf8(error.what()));
+            stateConsole(QStringLiteral("Error in handleRemoteOrderUpdate: ") + QString::fromUtf8(error.what()));
     }
 }

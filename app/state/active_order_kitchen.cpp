@@ -1,9 +1,15 @@
-#include "state/pos_state.h"
+#include "state/active_order.h"
 
+#include "models/money_format.h"
+#include "printing/print_transport.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "state/kitchen_ticket_builder.h"
+#include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/state_console.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
 #include <cmath>
 #include <exception>
@@ -11,13 +17,13 @@
 namespace {
 // Another terminal may have printed some of this order already: take over what the back office
 // holds, so that its tickets are not printed twice. A failed read only costs that protection.
-QCoro::Task<void> takeOverBackOfficePrintedQuantities(PosState* state)
+QCoro::Task<void> takeOverBackOfficePrintedQuantities(ActiveOrder* state, ApiService& api)
 {
     if (!state->activeOrderId)
         co_return;
     const int orderId = *state->activeOrderId;
     try {
-        const std::optional<PosState::Json> order = co_await state->api().fetchOrderById(orderId);
+        const std::optional<ActiveOrder::Json> order = co_await api.fetchOrderById(orderId);
         // The cart may have moved to another order while the read ran.
         if (!order || state->activeOrderId != orderId || !order->is_object())
             co_return;
@@ -32,26 +38,27 @@ QCoro::Task<void> takeOverBackOfficePrintedQuantities(PosState* state)
 
 // Prints one station's ticket on the printer its location names. False when it did not print;
 // a location that prints nowhere (kind "None" or unknown) is no failure.
-QCoro::Task<bool> printStationTicket(PosState* state, PosState::Json ticket, PrinterLocationConfig location)
+QCoro::Task<bool> printStationTicket(PosState* state, ActiveOrder::Json ticket, PrinterLocationConfig location)
 {
+    const PrintTransport transport(PrintContexts::render(*state));
     const QString& kind = location.connectionType;
     if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10"))
-        co_return co_await state->printH10Receipt(std::move(ticket));
+        co_return co_await transport.printH10Receipt(std::move(ticket));
     if (kind == QLatin1String("Built-In POS 80mm"))
-        co_return co_await state->printUsbSerialReceipt(std::move(ticket), location.usbSerialPort, false, false);
+        co_return co_await transport.printUsbSerialReceipt(std::move(ticket), location.usbSerialPort, false, false);
     if (kind == QLatin1String("Network POS 80mm"))
-        co_return co_await state->printNetworkReceipt(std::move(ticket), location.ipAddress, int(location.port), false,
-                                                      false);
+        co_return co_await transport.printNetworkReceipt(std::move(ticket), location.ipAddress, int(location.port), false,
+                                                     false);
     if (kind == QLatin1String("Bluetooth Printer 58mm") || kind == QLatin1String("Bluetooth Printer 80mm")) {
         const bool is58mm = kind == QLatin1String("Bluetooth Printer 58mm");
-        co_return co_await state->printBluetoothReceipt(std::move(ticket), location.bluetoothMacAddress, location,
-                                                        is58mm, false);
+        co_return co_await transport.printBluetoothReceipt(std::move(ticket), location.bluetoothMacAddress, location,
+                                                       is58mm, false);
     }
     co_return true;
 }
 } // namespace
 
-QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
+QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
 {
     if (!isFinalizing) {
         isSendingToKitchen = true;
@@ -59,14 +66,14 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
     }
     try {
         if (!isFinalizing) {
-            co_await takeOverBackOfficePrintedQuantities(this);
+            co_await takeOverBackOfficePrintedQuantities(this, m_state.api());
             co_await syncActiveOrder();
         }
 
         // The lines as they stand now are what this send prints and, on success, marks; the cart
         // stays editable while the tickets print.
         const KitchenTicketBuilder::Collection collection = KitchenTicketBuilder::collect(
-            items, pendingCancellations, [this](const CartItemModifier& m) { return modifierText(m); });
+            items, pendingCancellations, m_state.money());
         if (collection.isEmpty()) {
             if (!isFinalizing) {
                 isSendingToKitchen = false;
@@ -76,18 +83,18 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
         }
 
         std::optional<QString> number = waitingNumber;
-        if (printOrderWaitingNumber) {
-            number = co_await _takeWaitingNumber();
+        if (m_state.settings().printOrderWaitingNumber) {
+            number = co_await takeWaitingNumber();
             if (activeOrderId && !number->isEmpty())
-                co_await associateOrderWithWaitingNumber(*activeOrderId, *number);
+                co_await m_state.tables().associateOrderWithWaitingNumber(*activeOrderId, *number);
         }
-        const Json common = KitchenTicketBuilder::commonTicket(*this, number, DateHelper::nowUtc());
+        const Json common = KitchenTicketBuilder::commonTicket(m_state, number, DateHelper::nowUtc());
 
         bool success = true;
         const auto groups = KitchenTicketBuilder::groupByLocation(collection.ticketLines);
         for (const auto& [locationName, lines] : groups) {
             std::optional<PrinterLocationConfig> location;
-            for (const PrinterLocationConfig& config : printerLocationConfigs) {
+            for (const PrinterLocationConfig& config : m_state.settings().printerLocationConfigs) {
                 if (config.locationName == locationName) {
                     location = config;
                     break;
@@ -95,10 +102,10 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
             }
             if (!location || location->connectionType == QLatin1String("None"))
                 continue;
-            Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, *this);
+            Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, m_state);
             bool printed = false;
             try {
-                printed = co_await printStationTicket(this, std::move(ticket), *location);
+                printed = co_await printStationTicket(&m_state, std::move(ticket), *location);
             } catch (const std::exception& e) {
                 stateConsole(QStringLiteral("Kitchen ticket for ") + locationName + QStringLiteral(" failed: ")
                              + QString::fromUtf8(e.what()));
@@ -127,7 +134,7 @@ QCoro::Task<bool> PosState::sendToKitchen(bool isFinalizing)
     }
 }
 
-bool PosState::hasKitchenChanges() const
+bool ActiveOrder::hasKitchenChanges() const
 {
     if (!pendingCancellations.isEmpty())
         return true;
@@ -138,10 +145,24 @@ bool PosState::hasKitchenChanges() const
     return false;
 }
 
-double PosState::totalPrintedItems() const
+double ActiveOrder::totalPrintedItems() const
 {
     double sum = 0;
     for (const CartItem& line : items)
         sum += line.printedQuantity;
     return sum;
+}
+
+QCoro::Task<QString> ActiveOrder::takeWaitingNumber()
+{
+    // A copy: QCoro's co_return moves from any non-const lvalue, which would empty the field.
+    if (waitingNumber && !waitingNumber->isEmpty())
+        co_return QString(*waitingNumber);
+    std::optional<QString> number;
+    if (activeOrderId)
+        number = m_state.tables().orderWaitingNumbers.value(*activeOrderId);
+    if (!number)
+        number = co_await m_state.tables().getNextWaitingNumber();
+    waitingNumber = number;
+    co_return *number;
 }

@@ -1,8 +1,12 @@
-#include "state/pos_state.h"
+#include "state/tables.h"
 
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
 #include "state/state_console.h"
+#include "state/table_layout_store.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
@@ -16,22 +20,27 @@ bool isOpenOrderStatus(const nlohmann::ordered_json& status)
 }
 } // namespace
 
-QCoro::Task<void> PosState::refreshTables(bool silent)
+Tables::Tables(PosState& state) : QObject(&state), m_state(state)
 {
-    QPointer<PosState> self(this);
+    dineInWebOrderBaseUrl = state.settings().defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
+}
+
+QCoro::Task<void> Tables::refreshTables(bool silent)
+{
+    QPointer<Tables> self(this);
     if (!silent) {
         isLoadingTables = true;
         tablesError.reset();
         notify();
     }
     try {
-        const QList<FloorModel> read = co_await api().fetchFloors();
+        const QList<FloorModel> read = co_await m_state.api().fetchFloors();
         if (!self)
             co_return;
 
         QMap<int, QList<Json>> grouped;
         try {
-            const QList<Json> orders = co_await api().fetchOrders();
+            const QList<Json> orders = co_await m_state.api().fetchOrders();
             if (!self)
                 co_return;
             for (const Json& order : orders) {
@@ -78,15 +87,16 @@ QCoro::Task<void> PosState::refreshTables(bool silent)
             selectedTable = found;
         }
         tableOrders = grouped;
-        co_await loadTableLayoutsFromPrefs();
+        co_await m_state.tableLayouts().loadTableLayoutsFromPrefs();
         if (!self)
             co_return;
         // "Auto" follows the current table count at every refresh; dragged positions stay and
         // only newcomers are placed.
-        if (tableArrangementMode == QStringLiteral("Auto") || tableLayouts.isEmpty())
-            autoArrangeTables();
+        TableLayoutStore& layouts = m_state.tableLayouts();
+        if (layouts.tableArrangementMode == QStringLiteral("Auto") || layouts.tableLayouts.isEmpty())
+            layouts.autoArrangeTables();
         else
-            _seedTableLayouts();
+            layouts.seedTableLayouts();
         tablesError.reset();
     } catch (const std::exception& error) {
         if (!self)
@@ -100,20 +110,27 @@ QCoro::Task<void> PosState::refreshTables(bool silent)
     notify();
 }
 
-void PosState::selectFloor(const FloorModel& floor)
+QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> forceOrderId)
+{
+    selectedTable = table;
+    isChangingTable = false;
+    co_await m_state.order().loadTableOrder(std::move(table), forceOrderId);
+}
+
+void Tables::selectFloor(const FloorModel& floor)
 {
     selectedFloor = floor;
     selectedTable.reset();
     notify();
 }
 
-QCoro::Task<void> PosState::cancelChangeTable()
+QCoro::Task<void> Tables::cancelChangeTable()
 {
-    QPointer<PosState> self(this);
+    QPointer<Tables> self(this);
     if (!selectedTable) {
         // Closing the floor plan without a table leaves dine-in for the counter.
-        serviceType = QStringLiteral("Walk-in");
-        co_await loadPendingOrderForServiceType(serviceType);
+        m_state.order().serviceType = QStringLiteral("Walk-in");
+        co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
         if (!self)
             co_return;
     } else {
@@ -122,13 +139,13 @@ QCoro::Task<void> PosState::cancelChangeTable()
     notify();
 }
 
-void PosState::startChangeTable()
+void Tables::startChangeTable()
 {
     isChangingTable = true;
     selectedTable.reset();
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
-    clearCart(); // notifies
+    m_state.order().activeOrderId.reset();
+    m_state.order().activeOrderStatus.reset();
+    m_state.order().passCode.reset();
+    m_state.order().clearCart(); // notifies
     refreshTables(); // not awaited: the floor plan shows its own progress
 }

@@ -1,16 +1,20 @@
-#include "state/pos_state.h"
+#include "state/table_layout_store.h"
 
 #include "models/json_read.h"
+#include "models/record_error.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const QString modeKey = QStringLiteral("table_arrangement_mode");
-const QString perRowKey = QStringLiteral("auto_arrange_tables_per_row");
-const QString layoutsKey = QStringLiteral("tamvel_table_layouts");
+using Json = nlohmann::ordered_json;
+
+const QString modeKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableArrangementMode);
+const QString perRowKey = TerminalSettings::keyOf(TerminalSettings::Pref::autoArrangeTablesPerRow);
+const QString layoutsKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableLayouts);
 const QString autoMode = QStringLiteral("Auto");
 const QString draggedMode = QStringLiteral("Dragged");
 
@@ -75,10 +79,15 @@ std::optional<TableLayoutInfo> layoutOf(const QMap<int, TableLayoutInfo>& layout
 }
 } // namespace
 
-QCoro::Task<void> PosState::loadTableLayoutsFromPrefs()
+TableLayoutStore::TableLayoutStore(PreferenceStore& preferences, const QList<FloorModel>& floors, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_floors(floors)
+{
+}
+
+QCoro::Task<void> TableLayoutStore::loadTableLayoutsFromPrefs()
 {
     try {
-        PreferenceStore& prefs = preferences();
+        PreferenceStore& prefs = m_preferences;
         prefs.open();
         tableArrangementMode = prefs.getText(modeKey).value_or(autoMode);
         tablesPerRow = int(prefs.getInt(perRowKey).value_or(0));
@@ -92,7 +101,7 @@ QCoro::Task<void> PosState::loadTableLayoutsFromPrefs()
                 if (!id || *id <= 0 || !value.is_object())
                     continue;
                 // A tile dragged but not saved yet keeps the place the cashier gave it.
-                if (_tablesDraggedSinceSave.contains(*id))
+                if (m_draggedSinceSave.contains(*id))
                     continue;
                 tableLayouts.insert(*id, TableLayoutInfo::fromJson(value));
             }
@@ -103,23 +112,23 @@ QCoro::Task<void> PosState::loadTableLayoutsFromPrefs()
     co_return;
 }
 
-QCoro::Task<void> PosState::saveTableLayoutsToPrefs()
+QCoro::Task<void> TableLayoutStore::saveTableLayoutsToPrefs()
 {
     try {
         Json all = Json::object();
         for (auto it = tableLayouts.constBegin(); it != tableLayouts.constEnd(); ++it)
             all[std::to_string(it.key())] = it->toJson();
-        PreferenceStore& prefs = preferences();
+        PreferenceStore& prefs = m_preferences;
         prefs.open();
         prefs.setText(layoutsKey, QString::fromStdString(all.dump()));
-        _tablesDraggedSinceSave.clear();
+        m_draggedSinceSave.clear();
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Failed to save table layouts: ") + QString::fromUtf8(error.what()));
     }
     co_return;
 }
 
-std::pair<double, double> PosState::_getNextAvailablePositionForFloor(const FloorModel& floor) const
+std::pair<double, double> TableLayoutStore::nextAvailablePositionForFloor(const FloorModel& floor) const
 {
     // One slot more than the floor has tables, so the grid leaves room for the newcomer.
     const int columns = columnsFor(int(floor.tables.size()) + 1);
@@ -142,32 +151,32 @@ std::pair<double, double> PosState::_getNextAvailablePositionForFloor(const Floo
     return {spacing.margin, topMargin};
 }
 
-void PosState::_seedTableLayouts()
+void TableLayoutStore::seedTableLayouts()
 {
-    for (const FloorModel& floor : floors) {
+    for (const FloorModel& floor : m_floors) {
         for (const TableModel& table : floor.tables) {
             if (tableLayouts.contains(table.id))
                 continue;
             // Entered at once, so the floor's next newcomer sees this slot taken.
-            const auto [x, y] = _getNextAvailablePositionForFloor(floor);
+            const auto [x, y] = nextAvailablePositionForFloor(floor);
             tableLayouts.insert(table.id, movedLayout(std::nullopt, table.id, x, y));
         }
     }
 }
 
-void PosState::autoArrangeTables(std::optional<int> perRow)
+void TableLayoutStore::autoArrangeTables(std::optional<int> perRow)
 {
     if (perRow) {
         tablesPerRow = *perRow;
         try {
-            preferences().open();
-            preferences().setInt(perRowKey, tablesPerRow);
+            m_preferences.open();
+            m_preferences.setInt(perRowKey, tablesPerRow);
         } catch (const std::exception&) {
             // The count stays in memory for this session; the next arrangement stores it again.
         }
     }
 
-    for (const FloorModel& floor : floors) {
+    for (const FloorModel& floor : m_floors) {
         const int count = int(floor.tables.size());
         if (count == 0)
             continue;
@@ -187,17 +196,17 @@ void PosState::autoArrangeTables(std::optional<int> perRow)
     notify();
 }
 
-void PosState::updateTablePosition(int tableId, double x, double y)
+void TableLayoutStore::updateTablePosition(int tableId, double x, double y)
 {
     x = std::clamp(x, 0.0, 95.0);
     y = std::clamp(y, 0.0, 95.0);
     tableLayouts.insert(tableId, movedLayout(layoutOf(tableLayouts, tableId), tableId, x, y));
-    _tablesDraggedSinceSave.insert(tableId);
+    m_draggedSinceSave.insert(tableId);
     if (tableArrangementMode != draggedMode) {
         tableArrangementMode = draggedMode;
         try {
-            preferences().open();
-            preferences().setText(modeKey, draggedMode);
+            m_preferences.open();
+            m_preferences.setText(modeKey, draggedMode);
         } catch (const std::exception&) {
             // Kept in memory; the edit-layout switch or the next drag stores it again.
         }
@@ -205,18 +214,18 @@ void PosState::updateTablePosition(int tableId, double x, double y)
     notify();
 }
 
-void PosState::toggleEditTableLayoutMode()
+void TableLayoutStore::toggleEditTableLayoutMode()
 {
     isEditingTableLayout = !isEditingTableLayout;
     notify();
 }
 
-QCoro::Task<void> PosState::setTableArrangementMode(QString mode, std::optional<int> perRow)
+QCoro::Task<void> TableLayoutStore::setTableArrangementMode(QString mode, std::optional<int> perRow)
 {
     tableArrangementMode = mode;
     try {
-        preferences().open();
-        preferences().setText(modeKey, mode);
+        m_preferences.open();
+        m_preferences.setText(modeKey, mode);
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Failed to save table arrangement mode: ") + QString::fromUtf8(error.what()));
     }

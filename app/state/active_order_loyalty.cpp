@@ -1,6 +1,8 @@
-#include "state/pos_state.h"
+#include "state/active_order.h"
 
 #include "models/money_rounding.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
 
 #include <cmath>
 #include <limits>
@@ -24,21 +26,21 @@ int tierMinimum(const CustomerModel& customer)
 }
 } // namespace
 
-bool PosState::_customerMayRedeem() const
+bool ActiveOrder::customerMayRedeem() const
 {
     if (!selectedCustomer)
         return false;
     return selectedCustomer->loyaltyPoints >= tierMinimum(*selectedCustomer) && selectedCustomer->loyaltyPoints > 0;
 }
 
-double PosState::_effectiveRedemptionRate() const
+double ActiveOrder::effectiveRedemptionRate() const
 {
     // A rate of 0 or below would let points buy nothing (or raise the bill): a point is then
     // worth the default cent, for the maximum and the discount alike.
-    return pointRedemptionRate > 0 ? pointRedemptionRate : 0.01;
+    return m_state.settings().pointRedemptionRate > 0 ? m_state.settings().pointRedemptionRate : 0.01;
 }
 
-void PosState::attachCustomer(const CustomerModel& customer)
+void ActiveOrder::attachCustomer(const CustomerModel& customer)
 {
     selectedCustomer = customer;
     loyaltyPointsRedeemed = 0;
@@ -50,7 +52,7 @@ void PosState::attachCustomer(const CustomerModel& customer)
     notify(); // the customer reaches the back office with the next push
 }
 
-void PosState::detachCustomer()
+void ActiveOrder::detachCustomer()
 {
     selectedCustomer.reset();
     loyaltyPointsRedeemed = 0;
@@ -60,32 +62,33 @@ void PosState::detachCustomer()
     notify();
 }
 
-int PosState::maxRedeemablePoints() const
+int ActiveOrder::maxRedeemablePoints() const
 {
-    if (!_customerMayRedeem())
+    if (!customerMayRedeem())
         return 0;
     const double orderDiscount = orderDiscountAmount(); // the loyalty discount itself is not taken off
     const double room = subtotal() - orderDiscount;
     if (!(room > 0))
         return 0;
-    return std::min(selectedCustomer->loyaltyPoints, wholeTimes(room, _effectiveRedemptionRate()));
+    return std::min(selectedCustomer->loyaltyPoints, wholeTimes(room, effectiveRedemptionRate()));
 }
 
-int PosState::remainingLoyaltyPoints() const
+int ActiveOrder::remainingLoyaltyPoints() const
 {
     const int held = selectedCustomer ? selectedCustomer->loyaltyPoints : 0;
     const int remaining = held - loyaltyPointsRedeemed;
     return remaining > 0 ? remaining : 0;
 }
 
-int PosState::estimatedPointsEarned() const
+int ActiveOrder::estimatedPointsEarned() const
 {
-    if (!selectedCustomer || !enableLoyaltyPoints || !(loyaltySpendThreshold > 0))
+    const TerminalSettings& settings = m_state.settings();
+    if (!selectedCustomer || !settings.enableLoyaltyPoints || !(settings.loyaltySpendThreshold > 0))
         return 0;
-    return wholeTimes(total(), loyaltySpendThreshold) * loyaltyPointsEarned;
+    return wholeTimes(total(), settings.loyaltySpendThreshold) * settings.loyaltyPointsEarned;
 }
 
-std::optional<QString> PosState::customerRedeemEligibilityError() const
+std::optional<QString> ActiveOrder::customerRedeemEligibilityError() const
 {
     if (!selectedCustomer)
         return QStringLiteral("No customer attached");
@@ -102,28 +105,28 @@ std::optional<QString> PosState::customerRedeemEligibilityError() const
         .arg(tier, QString::number(minimum), QString::number(points));
 }
 
-void PosState::applyRedeemedLoyaltyPoints(int points)
+void ActiveOrder::applyRedeemedLoyaltyPoints(int points)
 {
-    if (!selectedCustomer || !_customerMayRedeem() || points < 1) {
+    if (!selectedCustomer || !customerMayRedeem() || points < 1) {
         loyaltyPointsRedeemed = 0;
         loyaltyDiscountAmount = 0;
     } else {
         loyaltyPointsRedeemed = std::min(points, maxRedeemablePoints());
-        loyaltyDiscountAmount = roundToBaseCurrency(loyaltyPointsRedeemed * _effectiveRedemptionRate());
+        loyaltyDiscountAmount = m_state.roundToBaseCurrency(loyaltyPointsRedeemed * effectiveRedemptionRate());
     }
     notify();
-    _startOrderPush();
+    startOrderPush();
 }
 
-void PosState::_revalidateLoyaltyRedemption()
+void ActiveOrder::revalidateLoyaltyRedemption()
 {
     if (loyaltyPointsRedeemed <= 0)
         return;
     const int maximum = maxRedeemablePoints();
-    if (_customerMayRedeem() && maximum > 0) {
+    if (customerMayRedeem() && maximum > 0) {
         if (maximum < loyaltyPointsRedeemed)
             loyaltyPointsRedeemed = maximum;
-        loyaltyDiscountAmount = roundToBaseCurrency(loyaltyPointsRedeemed * _effectiveRedemptionRate());
+        loyaltyDiscountAmount = m_state.roundToBaseCurrency(loyaltyPointsRedeemed * effectiveRedemptionRate());
         return;
     }
     loyaltyPointsRedeemed = 0;

@@ -1,10 +1,15 @@
-#include "state/pos_state.h"
+#include "state/active_order.h"
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "services/api_service.h"
+#include "state/checkout.h"
 #include "state/order_json.h"
+#include "state/pos_state.h"
+#include "state/session.h"
 #include "state/state_console.h"
+#include "state/tables.h"
 
 #include <QPointer>
 
@@ -28,17 +33,24 @@ QString placeOf(const FloorModel* floor, const TableModel& table)
 }
 } // namespace
 
-QString PosState::serviceTypeLabel() const
+std::optional<int> ActiveOrder::selectedTableId() const
 {
-    const FloorModel* floor = selectedFloor ? &*selectedFloor : nullptr;
+    const std::optional<TableModel>& table = m_state.tables().selectedTable;
+    return table ? std::optional<int>(table->id) : std::nullopt;
+}
+
+QString ActiveOrder::serviceTypeLabel() const
+{
+    const Tables& tables = m_state.tables();
+    const FloorModel* floor = tables.selectedFloor ? &*tables.selectedFloor : nullptr;
     if (serviceType == kDineIn)
-        return selectedTable ? kDineIn + placeOf(floor, *selectedTable) : kDineIn;
+        return tables.selectedTable ? kDineIn + placeOf(floor, *tables.selectedTable) : kDineIn;
     if (serviceType == kOrderPass)
-        return selectedTable ? kOrderPass + placeOf(floor, *selectedTable) : kOrderPass;
+        return tables.selectedTable ? kOrderPass + placeOf(floor, *tables.selectedTable) : kOrderPass;
     return serviceType;
 }
 
-QString PosState::dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table)
+QString ActiveOrder::dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table)
 {
     const FloorModel* floor = nullptr;
     for (const FloorModel& candidate : floors) {
@@ -54,7 +66,7 @@ QString PosState::dineInLabelFor(const QList<FloorModel>& floors, const TableMod
     return kDineIn + placeOf(floor, table);
 }
 
-PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
+ActiveOrder::Json ActiveOrder::buildItemsList(const QList<CartItem>& lines, int decimals)
 {
     Json list = Json::array();
     for (const CartItem& line : lines) {
@@ -65,7 +77,7 @@ PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
         element["printedQuantity"] = double(line.printedQuantity);
         element["discountType"] = JsonWrite::text(line.discountType);
         element["discountValue"] = double(line.discountValue);
-        element["discountAmount"] = double(line.discountAmount());
+        element["discountAmount"] = double(line.discountAmount(decimals));
         element["comment"] = JsonWrite::text(line.comment);
         element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
         element["serialNumber"] = JsonWrite::text(line.serialNumber);
@@ -86,13 +98,14 @@ PosState::Json PosState::buildItemsList(const QList<CartItem>& lines)
     return list;
 }
 
-PosState::Json PosState::buildOrderDocument() const
+ActiveOrder::Json ActiveOrder::buildOrderDocument() const
 {
     Json document;
-    document["cashierId"] = cashierId.toStdString();
-    document["paymentMethod"] = paymentMethod.toStdString();
+    document["cashierId"] = m_state.session().cashierId.toStdString();
+    document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
-    document["tableId"] = serviceType == kDineIn && selectedTable ? Json(selectedTable->id) : Json();
+    const std::optional<int> tableId = selectedTableId();
+    document["tableId"] = serviceType == kDineIn && tableId ? Json(*tableId) : Json();
     document["customerId"] = selectedCustomer ? Json(selectedCustomer->id) : Json();
     document["customerName"] = selectedCustomer ? Json(selectedCustomer->name.toStdString()) : Json();
     document["customerPhone"] = selectedCustomer ? Json(selectedCustomer->phone.toStdString()) : Json();
@@ -106,18 +119,18 @@ PosState::Json PosState::buildOrderDocument() const
     document["discountAmount"] = double(discountAmount());
     document["taxAmount"] = double(taxAmount());
     document["subTotal"] = double(subtotal());
-    document["items"] = buildItemsList(items);
+    document["items"] = buildItemsList(items, m_state.money().decimals());
     return document;
 }
 
-void PosState::_startOrderPush()
+void ActiveOrder::startOrderPush()
 {
     syncActiveOrder(); // not awaited: the cart stays responsive while the back office answers
 }
 
-QCoro::Task<void> PosState::syncActiveOrder()
+QCoro::Task<void> ActiveOrder::syncActiveOrder()
 {
-    if (serviceType == kDineIn && !selectedTable)
+    if (serviceType == kDineIn && !m_state.tables().selectedTable)
         co_return;
     ++syncRequestCount;
     if (isSyncingOrder) {
@@ -125,17 +138,17 @@ QCoro::Task<void> PosState::syncActiveOrder()
         co_return;
     }
     isSyncingOrder = true;
-    co_await _runOrderPushLoop();
+    co_await runOrderPushLoop();
 }
 
-QCoro::Task<void> PosState::_runOrderPushLoop()
+QCoro::Task<void> ActiveOrder::runOrderPushLoop()
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     do {
         syncRequestedAgain = false;
-        if (serviceType == kDineIn && !selectedTable)
+        if (serviceType == kDineIn && !m_state.tables().selectedTable)
             break;
-        const std::optional<int> tableId = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
+        const std::optional<int> tableId = selectedTableId();
         const QString type = serviceType;
         const std::optional<int> orderId = activeOrderId;
         Json document = buildOrderDocument();
@@ -143,12 +156,12 @@ QCoro::Task<void> PosState::_runOrderPushLoop()
             // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
             Json answer;
             if (orderId)
-                answer = co_await api().updateOrder(*orderId, std::move(document));
+                answer = co_await m_state.api().updateOrder(*orderId, std::move(document));
             else
-                answer = co_await api().createOrder(std::move(document));
+                answer = co_await m_state.api().createOrder(std::move(document));
             if (!self)
                 co_return;
-            const std::optional<int> tableNow = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
+            const std::optional<int> tableNow = selectedTableId();
             // An answer for a table or service type the cashier has left belongs to that order, not this cart.
             if (answer.is_object() && tableNow == tableId && serviceType == type) {
                 if (!orderId)
@@ -171,52 +184,52 @@ QCoro::Task<void> PosState::_runOrderPushLoop()
     emit orderPushFinished();
 }
 
-QCoro::Task<void> PosState::setServiceType(QString type)
+QCoro::Task<void> ActiveOrder::setServiceType(QString type)
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     serviceType = type;
     activeOrderId.reset();
     activeOrderStatus.reset();
     passCode.reset();
     clearCart();
     if (type == kDineIn) {
-        isChangingTable = true;
-        selectedTable.reset();
-        refreshTables(); // not awaited: the floor plan shows its own progress
+        m_state.tables().isChangingTable = true;
+        m_state.tables().selectedTable.reset();
+        m_state.tables().refreshTables(); // not awaited: the floor plan shows its own progress
     } else if (type == kOrderPass) {
-        selectedTable.reset();
-        co_await fetchActiveOrderPassOrders();
+        m_state.tables().selectedTable.reset();
+        co_await m_state.tables().fetchActiveOrderPassOrders();
     } else {
-        selectedTable.reset();
+        m_state.tables().selectedTable.reset();
         co_await loadPendingOrderForServiceType(type);
     }
     if (self)
         notify();
 }
 
-QCoro::Task<void> PosState::_forgetActiveOrder()
+QCoro::Task<void> ActiveOrder::forgetActiveOrder()
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     clearCart();
-    selectedTable.reset();
+    m_state.tables().selectedTable.reset();
     activeOrderId.reset();
     activeOrderStatus.reset();
     if (serviceType == kDineIn) {
-        co_await refreshTables();
+        co_await m_state.tables().refreshTables();
         if (!self)
             co_return;
     }
     notify();
 }
 
-QCoro::Task<void> PosState::voidOrder()
+QCoro::Task<void> ActiveOrder::voidOrder()
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     if (activeOrderId) {
         pendingCancellations.clear();
         for (const CartItem& line : items) {
             if (line.printedQuantity > 0)
-                _recordCancellation(line, line.printedQuantity);
+                recordCancellation(line, line.printedQuantity);
         }
         if (!pendingCancellations.isEmpty()) {
             try {
@@ -232,7 +245,7 @@ QCoro::Task<void> PosState::voidOrder()
         try {
             if (!activeOrderId)
                 throw std::runtime_error("the order was closed while its cancellations printed");
-            co_await api().voidOrder(*activeOrderId);
+            co_await m_state.api().voidOrder(*activeOrderId);
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -241,15 +254,15 @@ QCoro::Task<void> PosState::voidOrder()
         if (!self)
             co_return;
     }
-    co_await _forgetActiveOrder();
+    co_await forgetActiveOrder();
 }
 
-QCoro::Task<void> PosState::deleteOrder()
+QCoro::Task<void> ActiveOrder::deleteOrder()
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     if (activeOrderId) {
         try {
-            co_await api().deleteOrder(*activeOrderId);
+            co_await m_state.api().deleteOrder(*activeOrderId);
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -258,24 +271,24 @@ QCoro::Task<void> PosState::deleteOrder()
         if (!self)
             co_return;
     }
-    co_await _forgetActiveOrder();
+    co_await forgetActiveOrder();
 }
 
-QCoro::Task<void> PosState::clearOrderItems()
+QCoro::Task<void> ActiveOrder::clearOrderItems()
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     if (!activeOrderId) {
         clearCart();
         co_return;
     }
     try {
-        co_await api().clearOrderItems(*activeOrderId);
+        co_await m_state.api().clearOrderItems(*activeOrderId);
         if (!self)
             co_return;
         clearCart();
         activeOrderStatus = QStringLiteral("Pending");
         if (serviceType == kDineIn) {
-            co_await refreshTables();
+            co_await m_state.tables().refreshTables();
             if (!self)
                 co_return;
         }

@@ -1,11 +1,16 @@
-#include "state/pos_state.h"
+#include "state/active_order.h"
 
 #include "models/json_read.h"
 #include "models/money_rounding.h"
 #include "models/record_error.h"
 #include "services/api_service.h"
+#include "state/catalogue.h"
 #include "state/order_json.h"
+#include "state/pos_state.h"
 #include "state/state_console.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
 
 #include <QPointer>
 
@@ -23,50 +28,9 @@ QString withoutExceptionPrefix(const std::exception& error)
     return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
 }
 
-bool isActivePass(const Json& order)
-{
-    const auto type = order.find("serviceType");
-    const auto status = order.find("status");
-    if (type == order.end() || status == order.end() || !status->is_string())
-        return false;
-    const QString typeText = type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
-    const std::string s = status->get<std::string>();
-    return typeText.startsWith(kOrderPass) && (s == "Pending" || s == "Billing");
-}
 } // namespace
 
-Product PosState::_resolveProductWithParent(int productId, const QString& productName, double unitPrice) const
-{
-    for (const Product& product : products) {
-        if (product.id == productId)
-            return product;
-    }
-    for (const ProductSize& size : productSizes) {
-        if (size.sizeProductId != productId)
-            continue;
-        for (const Product& parent : products) {
-            if (parent.id != size.productId)
-                continue;
-            Product variant = parent;
-            variant.id = productId;
-            variant.name = productName;
-            variant.price = unitPrice;
-            variant.description.clear();
-            variant.bomItems.clear();
-            variant.trackingType = 0;
-            variant.requiresExpiration = false;
-            variant.expirationAlertDays = 30;
-            return variant;
-        }
-    }
-    Product bare;
-    bare.id = productId;
-    bare.name = productName;
-    bare.price = unitPrice;
-    return bare;
-}
-
-QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem>* built) const
+QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartItem>* built) const
 {
     QList<CartItem> scratch;
     QList<CartItem>& lines = built ? *built : scratch;
@@ -90,7 +54,7 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
             continue;
         }
         CartItem line;
-        line.product = _resolveProductWithParent(productId, name, unitPrice);
+        line.product = m_state.catalogue().resolveProductWithParent(productId, name, unitPrice);
         line.quantity = OrderJson::numberOr(row, "quantity", 1);
         line.printedQuantity = OrderJson::numberOr(row, "printedQuantity", 0);
         line.discountType = OrderJson::textOrNone(row, "discountType").value_or(QStringLiteral("Percentage"));
@@ -107,18 +71,18 @@ QList<CartItem> PosState::_readOrderLines(const Json& orderItems, QList<CartItem
     return lines;
 }
 
-void PosState::_adoptOrder(const Json& order)
+void ActiveOrder::adoptOrder(const Json& order)
 {
     activeOrderId = OrderJson::wholeOrNone(order, "id");
     activeOrderStatus = OrderJson::textOrNone(order, "status");
     const auto rows = order.find("orderItems");
-    _readOrderLines(rows != order.end() ? *rows : Json(), &items);
+    readOrderLines(rows != order.end() ? *rows : Json(), &items);
 }
 
 // The order discount first (a wrong value fails the load), then the customer and the points
 // redeemed, whose look-up may fail without failing the load. What the order does not set keeps
 // what the store held.
-QCoro::Task<void> PosState::_applyOrderHeader(Json order)
+QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
 {
     const QString type = OrderJson::textOrNone(order, "discountType").value_or(QStringLiteral("Percentage"));
     const double value = OrderJson::numberOr(order, "discountValue", 0);
@@ -131,12 +95,12 @@ QCoro::Task<void> PosState::_applyOrderHeader(Json order)
         discountPercentage = 0;
     }
 
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     try {
         const std::optional<int> customerId = OrderJson::wholeOrNone(order, "customerId");
         if (!customerId || *customerId <= 0)
             co_return;
-        const std::optional<CustomerModel> customer = co_await api().fetchCustomerModelById(*customerId);
+        const std::optional<CustomerModel> customer = co_await m_state.api().fetchCustomerModelById(*customerId);
         if (!self || !customer)
             co_return;
         selectedCustomer = customer;
@@ -146,22 +110,22 @@ QCoro::Task<void> PosState::_applyOrderHeader(Json order)
             const auto amount = order.find("loyaltyPointsDiscountAmount");
             loyaltyDiscountAmount = amount != order.end() && amount->is_number()
                 ? amount->get<double>()
-                : roundMoney(points * pointRedemptionRate, decimalPlaces);
+                : roundMoney(points * m_state.settings().pointRedemptionRate, m_state.profile().baseFormat.decimalPlaces);
         }
     } catch (const std::exception&) {
         // The order stays loaded without its customer.
     }
 }
 
-QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString type)
+QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     isLoadingOrder = true;
     orderLoadError.reset();
     orderLoadRetry = [this, type]() { loadPendingOrderForServiceType(type); };
     notify();
     try {
-        const std::optional<Json> order = co_await api().fetchPendingOrderByServiceType(type);
+        const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(type);
         if (!self)
             co_return;
         if (!order) {
@@ -169,8 +133,8 @@ QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString type)
             activeOrderStatus.reset();
             clearCart();
         } else {
-            _adoptOrder(*order);
-            co_await _applyOrderHeader(*order);
+            adoptOrder(*order);
+            co_await applyOrderHeader(*order);
             if (!self)
                 co_return;
         }
@@ -188,16 +152,16 @@ QCoro::Task<void> PosState::loadPendingOrderForServiceType(QString type)
     notify();
 }
 
-QCoro::Task<void> PosState::reloadCurrentOrder()
+QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 {
     if (serviceType == kDineIn) {
-        if (!selectedTable) {
-            co_await refreshTables();
+        if (!m_state.tables().selectedTable) {
+            co_await m_state.tables().refreshTables();
             co_return;
         }
-        const TableModel table = *selectedTable;
-        refreshTables(true); // not awaited
-        co_await selectTable(table);
+        const TableModel table = *m_state.tables().selectedTable;
+        m_state.tables().refreshTables(true); // not awaited
+        co_await m_state.tables().selectTable(table);
     } else if (serviceType == kOrderPass) {
         if (passCode && !passCode->isEmpty())
             co_await loadOrderByPassCode(*passCode);
@@ -206,14 +170,12 @@ QCoro::Task<void> PosState::reloadCurrentOrder()
     }
 }
 
-QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> forceOrderId)
+QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<int> forceOrderId)
 {
-    QPointer<PosState> self(this);
-    selectedTable = table;
-    isChangingTable = false;
+    QPointer<ActiveOrder> self(this);
     isLoadingOrder = true;
     orderLoadError.reset();
-    orderLoadRetry = [this, table, forceOrderId]() { selectTable(table, forceOrderId); };
+    orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
     activeOrderId.reset();
     activeOrderStatus.reset();
     passCode.reset();
@@ -224,21 +186,21 @@ QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> for
         // make the next push create a second order on it.
         std::optional<Json> order;
         if (forceOrderId)
-            order = co_await api().fetchOrderById(*forceOrderId);
+            order = co_await m_state.api().fetchOrderById(*forceOrderId);
         else
-            order = co_await api().fetchPendingOrderByTable(table.id);
+            order = co_await m_state.api().fetchPendingOrderByTable(table.id);
         if (!self)
             co_return;
         if (order) {
-            _adoptOrder(*order);
-            waitingNumber = activeOrderId ? orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
+            adoptOrder(*order);
+            waitingNumber = activeOrderId ? m_state.tables().orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
             const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
             if (type.startsWith(kDineIn))
                 serviceType = kDineIn;
             else if (type.startsWith(kOrderPass))
                 serviceType = kOrderPass;
             passCode = OrderJson::textOrNone(*order, "passCode");
-            co_await _applyOrderHeader(*order);
+            co_await applyOrderHeader(*order);
             if (!self)
                 co_return;
         }
@@ -253,15 +215,15 @@ QCoro::Task<void> PosState::selectTable(TableModel table, std::optional<int> for
     notify();
 }
 
-QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
+QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
 {
-    QPointer<PosState> self(this);
+    QPointer<ActiveOrder> self(this);
     isLoadingOrder = true;
     orderLoadError.reset();
     orderLoadRetry = [this, code]() { loadOrderByPassCode(code); };
     notify();
     try {
-        const std::optional<Json> order = co_await api().fetchOrderByPassCode(code);
+        const std::optional<Json> order = co_await m_state.api().fetchOrderByPassCode(code);
         if (!self)
             co_return false;
         if (!order) {
@@ -271,9 +233,9 @@ QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
         }
         passCode = OrderJson::textOrNone(*order, "passCode");
         serviceType = kOrderPass;
-        selectedTable.reset();
-        _adoptOrder(*order);
-        co_await _applyOrderHeader(*order);
+        m_state.tables().selectedTable.reset();
+        adoptOrder(*order);
+        co_await applyOrderHeader(*order);
         if (!self)
             co_return false;
         orderLoadError.reset();
@@ -289,25 +251,4 @@ QCoro::Task<bool> PosState::loadOrderByPassCode(QString code)
     isLoadingOrder = false;
     notify();
     co_return false;
-}
-
-QCoro::Task<void> PosState::fetchActiveOrderPassOrders()
-{
-    QPointer<PosState> self(this);
-    try {
-        const QList<Json> orders = co_await api().fetchOrders();
-        if (!self)
-            co_return;
-        QList<Json> passes;
-        for (const Json& order : orders) {
-            if (isActivePass(order))
-                passes.append(order);
-        }
-        activeOrderPassOrders = passes;
-        notify();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        stateConsole(QStringLiteral("Error fetching active order pass orders: ") + QString::fromUtf8(error.what()));
-    }
 }

@@ -1,4 +1,4 @@
-#include "state/pos_state.h"
+#include "state/notification_center.h"
 
 #include "services/api_service.h"
 #include "state/state_console.h"
@@ -8,31 +8,33 @@
 #include <QSoundEffect>
 #include <QTimer>
 
-void PosState::startNotificationPolling()
+NotificationCenter::NotificationCenter(ApiService& api, QObject* parent) : QObject(parent), m_api(api) {}
+
+void NotificationCenter::startNotificationPolling()
 {
     // A machine without an audio output gets no player at all, so nothing tries to play.
-    if (!notificationPlayer && !QMediaDevices::audioOutputs().isEmpty()) {
-        notificationPlayer = new QSoundEffect(this);
-        notificationPlayer->setSource(QUrl(QStringLiteral("qrc:/assets/sound/notification.wav")));
+    if (!m_player && !QMediaDevices::audioOutputs().isEmpty()) {
+        m_player = new QSoundEffect(this);
+        m_player->setSource(QUrl(QStringLiteral("qrc:/assets/sound/notification.wav")));
     }
-    if (notificationTimer) {
-        notificationTimer->stop();
-        notificationTimer->deleteLater();
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
     }
-    notificationTimer = new QTimer(this);
-    notificationTimer->setInterval(m_notificationPollMs);
-    connect(notificationTimer, &QTimer::timeout, this, [this] { loadNotifications(); });
-    notificationTimer->start(); // the first tick comes one period after the start
+    m_timer = new QTimer(this);
+    m_timer->setInterval(m_pollMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { loadNotifications(); });
+    m_timer->start(); // the first tick comes one period after the start
 }
 
-void PosState::setNotificationPollIntervalForTesting(int ms)
+void NotificationCenter::setNotificationPollIntervalForTesting(int ms)
 {
-    m_notificationPollMs = ms;
-    if (notificationTimer)
-        notificationTimer->setInterval(ms);
+    m_pollMs = ms;
+    if (m_timer)
+        m_timer->setInterval(ms);
 }
 
-QCoro::Task<void> PosState::loadNotifications()
+QCoro::Task<void> NotificationCenter::loadNotifications()
 {
     try {
         const QList<Json> list = co_await api().fetchNotifications();
@@ -48,15 +50,15 @@ QCoro::Task<void> PosState::loadNotifications()
                 continue;
             const int value = id->get<int>();
             if (isFirstNotificationLoad) {
-                seenNotificationIds.insert(value);
-            } else if (!seenNotificationIds.contains(value)) {
-                seenNotificationIds.insert(value);
+                m_seenIds.insert(value);
+            } else if (!m_seenIds.contains(value)) {
+                m_seenIds.insert(value);
                 arrived = true;
             }
         }
         isFirstNotificationLoad = false;
         if (arrived)
-            _playNotificationSound();
+            playNotificationSound();
         notifications = list;
         notify();
     } catch (const std::exception& error) {
@@ -64,18 +66,18 @@ QCoro::Task<void> PosState::loadNotifications()
     }
 }
 
-void PosState::_playNotificationSound()
+void NotificationCenter::playNotificationSound()
 {
     try {
-        if (notificationPlayer)
-            notificationPlayer->play();
+        if (m_player)
+            m_player->play();
         ++m_soundsPlayed;
     } catch (const std::exception& error) {
         stateConsole(QStringLiteral("Error playing notification sound: ") + QString::fromUtf8(error.what()));
     }
 }
 
-int PosState::unreadNotificationCount() const
+int NotificationCenter::unreadNotificationCount() const
 {
     int count = 0;
     for (const Json& entry : notifications) {
@@ -86,7 +88,7 @@ int PosState::unreadNotificationCount() const
     return count;
 }
 
-QCoro::Task<void> PosState::markNotificationAsRead(int id)
+QCoro::Task<void> NotificationCenter::markNotificationAsRead(int id)
 {
     try {
         co_await api().markNotificationAsRead(id);
@@ -96,7 +98,7 @@ QCoro::Task<void> PosState::markNotificationAsRead(int id)
     }
 }
 
-QCoro::Task<void> PosState::clearAllNotifications()
+QCoro::Task<void> NotificationCenter::clearAllNotifications()
 {
     try {
         co_await api().clearAllNotifications();

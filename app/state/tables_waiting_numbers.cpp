@@ -1,15 +1,18 @@
-#include "state/pos_state.h"
+#include "state/tables.h"
 
 #include "shell/date_helper.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-const QString dateKey = QStringLiteral("waiting_number_date");
-const QString seqKey = QStringLiteral("waiting_number_seq");
-const QString mapKey = QStringLiteral("order_waiting_numbers_map");
+const QString dateKey = TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberDate);
+const QString seqKey = TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberSeq);
+const QString mapKey = TerminalSettings::keyOf(TerminalSettings::Pref::orderWaitingNumbersMap);
 // Orders further back than this lose their number when the map is saved.
 constexpr qsizetype keptOrderNumbers = 200;
 
@@ -28,19 +31,19 @@ void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QStrin
 }
 } // namespace
 
-QString PosState::_getTodayDateStr() const
+QString Tables::todayDateText()
 {
     return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QCoro::Task<QString> PosState::getNextWaitingNumber()
+QCoro::Task<QString> Tables::getNextWaitingNumber()
 {
     // Read, count and store with no suspension in between: two issues started together must
     // never both start from the same stored sequence and hand out the same number.
-    PreferenceStore& prefs = preferences();
+    PreferenceStore& prefs = m_state.preferences();
     prefs.open();
-    const QString today = _getTodayDateStr();
-    const QString suffix = branchSuffix();
+    const QString today = todayDateText();
+    const QString suffix = m_state.branchSuffix();
     const QString storedDate = prefs.getBranchText(dateKey, suffix).value_or(waitingNumberDate);
     const qint64 storedSeq = prefs.getBranchInt(seqKey, suffix).value_or(waitingNumberSeq);
 
@@ -58,54 +61,40 @@ QCoro::Task<QString> PosState::getNextWaitingNumber()
     co_return number;
 }
 
-QString PosState::getCurrentWaitingNumber() const
+QString Tables::getCurrentWaitingNumber() const
 {
-    if (waitingNumberDate == _getTodayDateStr() && waitingNumberSeq > 0)
+    if (waitingNumberDate == todayDateText() && waitingNumberSeq > 0)
         return numberText(waitingNumberSeq);
     return QStringLiteral("001");
 }
 
-QCoro::Task<void> PosState::resetWaitingNumber()
+QCoro::Task<void> Tables::resetWaitingNumber()
 {
-    PreferenceStore& prefs = preferences();
+    PreferenceStore& prefs = m_state.preferences();
     prefs.open();
-    waitingNumberDate = _getTodayDateStr();
+    waitingNumberDate = todayDateText();
     waitingNumberSeq = 0;
     // The order map stays: orders that took a number keep it.
-    storeWaitingDay(prefs, branchSuffix(), waitingNumberDate, waitingNumberSeq);
+    storeWaitingDay(prefs, m_state.branchSuffix(), waitingNumberDate, waitingNumberSeq);
     notify();
     co_return;
 }
 
-QCoro::Task<void> PosState::associateOrderWithWaitingNumber(int orderId, QString number)
+QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString number)
 {
     orderWaitingNumbers.insert(orderId, number);
     try {
-        PreferenceStore& prefs = preferences();
+        PreferenceStore& prefs = m_state.preferences();
         prefs.open();
         orderWaitingNumbers.keepNewest(keptOrderNumbers);
         Json map = Json::object();
         for (const auto& [id, text] : orderWaitingNumbers)
             map[std::to_string(id)] = text.toStdString();
         const QString encoded = QString::fromStdString(map.dump());
-        prefs.apply({{mapKey + branchSuffix(), PreferenceValue(encoded)}, {mapKey, PreferenceValue(encoded)}});
+        prefs.apply({{mapKey + m_state.branchSuffix(), PreferenceValue(encoded)}, {mapKey, PreferenceValue(encoded)}});
     } catch (const std::exception& error) {
         // The number stays remembered in memory for this session.
         stateConsole(QStringLiteral("Error saving order waiting numbers: ") + QString::fromUtf8(error.what()));
     }
     co_return;
-}
-
-QCoro::Task<QString> PosState::_takeWaitingNumber()
-{
-    // A copy: QCoro's co_return moves from any non-const lvalue, which would empty the field.
-    if (waitingNumber && !waitingNumber->isEmpty())
-        co_return QString(*waitingNumber);
-    std::optional<QString> number;
-    if (activeOrderId)
-        number = orderWaitingNumbers.value(*activeOrderId);
-    if (!number)
-        number = co_await getNextWaitingNumber();
-    waitingNumber = number;
-    co_return *number;
 }

@@ -1,11 +1,17 @@
-#include "state/pos_state.h"
+#include "state/tables.h"
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
 #include "state/order_line_consolidation.h"
+#include "state/pos_state.h"
+#include "state/session.h"
 #include "state/state_console.h"
+#include "state/terminal_settings.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -72,9 +78,9 @@ int orderId(const Json& order)
 // floor plan shows it before the next refresh.
 void setTableStatus(PosState& state, int tableId, const QString& status)
 {
-    if (state.selectedTable && state.selectedTable->id == tableId)
-        state.selectedTable->status = status;
-    for (FloorModel& floor : state.floors) {
+    if (state.tables().selectedTable && state.tables().selectedTable->id == tableId)
+        state.tables().selectedTable->status = status;
+    for (FloorModel& floor : state.tables().floors) {
         for (TableModel& table : floor.tables) {
             if (table.id == tableId)
                 table.status = status;
@@ -87,14 +93,14 @@ Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const 
                           const QString& serviceType, const QList<CartItem>& lines)
 {
     Json document;
-    document["cashierId"] = utf8(state.cashierId);
+    document["cashierId"] = utf8(state.session().cashierId);
     document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", QStringLiteral("Cash")));
     document["serviceType"] = utf8(serviceType);
     document["tableId"] = target.id;
     document["status"] = utf8(orderText(targetOrder, "status", QStringLiteral("Pending")));
     document["discountType"] = utf8(orderText(targetOrder, "discountType", kPercentage));
     document["discountValue"] = orderNumber(targetOrder, "discountValue", 0);
-    document["items"] = PosState::buildItemsList(lines);
+    document["items"] = ActiveOrder::buildItemsList(lines, state.money().decimals());
     return document;
 }
 
@@ -105,7 +111,7 @@ QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>&
     QList<CartItem> lines;
     if (targetOrder) {
         const auto rows = targetOrder->find("orderItems");
-        lines = state._readOrderLines(rows != targetOrder->end() ? *rows : Json());
+        lines = state.order().readOrderLines(rows != targetOrder->end() ? *rows : Json());
     }
     lines += moved;
     return OrderLineConsolidation::consolidate(lines);
@@ -113,7 +119,7 @@ QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>&
 
 // The cart line a moved line came from: the one at its index while it still holds what it held,
 // else the first line that does (the cart may have changed while the move waited).
-int findSourceLine(const QList<CartItem>& items, const PosState::MovedLine& moved)
+int findSourceLine(const QList<CartItem>& items, const Tables::MovedLine& moved)
 {
     if (moved.cartIndex >= 0 && moved.cartIndex < items.size() && items[moved.cartIndex] == moved.source)
         return moved.cartIndex;
@@ -124,30 +130,31 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
                                  std::optional<Json> targetOrder, QString serviceType)
 {
     QPointer<PosState> self(state);
-    const int sourceOrderId = *state->activeOrderId;
-    const QString keptStatus = state->activeOrderStatus.value_or(QStringLiteral("Pending"));
+    const int sourceOrderId = *state->order().activeOrderId;
+    const QString keptStatus = state->order().activeOrderStatus.value_or(QStringLiteral("Pending"));
+    const ActiveOrder& order = state->order();
     const double keptDiscountValue =
-        state->discountType == kPercentage ? state->discountPercentage : state->fixedDiscountAmount;
+        order.discountType == kPercentage ? order.discountPercentage : order.fixedDiscountAmount;
 
-    state->items.clear();
-    state->activeOrderId.reset();
-    state->activeOrderStatus.reset();
-    state->passCode.reset();
-    state->discountPercentage = 0;
-    state->fixedDiscountAmount = 0;
-    setTableStatus(*state, state->selectedTable->id, QStringLiteral("Available"));
+    state->order().items.clear();
+    state->order().activeOrderId.reset();
+    state->order().activeOrderStatus.reset();
+    state->order().passCode.reset();
+    state->order().discountPercentage = 0;
+    state->order().fixedDiscountAmount = 0;
+    setTableStatus(*state, state->tables().selectedTable->id, QStringLiteral("Available"));
 
     if (!targetOrder) {
         // A free table takes the order itself: same id, status and order discount.
         Json document;
-        document["cashierId"] = utf8(state->cashierId);
-        document["paymentMethod"] = utf8(state->paymentMethod);
+        document["cashierId"] = utf8(state->session().cashierId);
+        document["paymentMethod"] = utf8(state->checkout().paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(keptStatus);
-        document["discountType"] = utf8(state->discountType);
+        document["discountType"] = utf8(state->order().discountType);
         document["discountValue"] = keptDiscountValue;
-        document["items"] = PosState::buildItemsList(lines);
+        document["items"] = ActiveOrder::buildItemsList(lines, state->money().decimals());
         co_await state->api().updateOrder(sourceOrderId, std::move(document));
         if (!self)
             co_return;
@@ -160,7 +167,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
             co_return;
         // The source order now lives on in the target's: it leaves its table, empty and voided.
         Json emptied;
-        emptied["cashierId"] = utf8(state->cashierId);
+        emptied["cashierId"] = utf8(state->session().cashierId);
         emptied["paymentMethod"] = "Cash";
         emptied["serviceType"] = "Dine-in";
         emptied["tableId"] = nullptr;
@@ -172,29 +179,29 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         if (!self)
             co_return;
     }
-    co_await state->selectTable(target);
+    co_await state->tables().selectTable(target);
 }
 
-QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> moved, TableModel current,
+QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> moved, TableModel current,
                                   TableModel target, std::optional<Json> targetOrder, QString serviceType)
 {
     QPointer<PosState> self(state);
     QList<CartItem> movedLines;
-    for (const PosState::MovedLine& m : moved)
+    for (const Tables::MovedLine& m : moved)
         movedLines.append(m.line);
     // Alike moved lines become one line even on a free table.
     const QList<CartItem> joined = joinWithTarget(*state, targetOrder, movedLines);
     if (!targetOrder) {
         Json document;
-        document["cashierId"] = utf8(state->cashierId);
-        document["paymentMethod"] = utf8(state->paymentMethod);
+        document["cashierId"] = utf8(state->session().cashierId);
+        document["paymentMethod"] = utf8(state->checkout().paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = "Pending";
         document["paidAmount"] = 0.0;
         document["discountType"] = "Percentage";
         document["discountValue"] = 0.0;
-        document["items"] = PosState::buildItemsList(joined);
+        document["items"] = ActiveOrder::buildItemsList(joined, state->money().decimals());
         co_await state->api().createOrder(std::move(document));
     } else {
         const int targetOrderId = orderId(*targetOrder);
@@ -206,11 +213,11 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
 
     // Each moved quantity comes off the very line it was taken from.
     QList<int> emptiedLines;
-    for (const PosState::MovedLine& m : moved) {
-        const int index = findSourceLine(state->items, m);
+    for (const Tables::MovedLine& m : moved) {
+        const int index = findSourceLine(state->order().items, m);
         if (index < 0 || emptiedLines.contains(index))
             continue;
-        CartItem& line = state->items[index];
+        CartItem& line = state->order().items[index];
         if (line.quantity > m.line.quantity) {
             line.quantity -= m.line.quantity;
             line.printedQuantity = clampTo(line.printedQuantity - m.line.printedQuantity, 0, line.quantity);
@@ -220,19 +227,19 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<PosState::MovedLine> mo
     }
     std::sort(emptiedLines.begin(), emptiedLines.end(), std::greater<int>());
     for (int index : emptiedLines)
-        state->items.removeAt(index);
+        state->order().items.removeAt(index);
 
-    co_await state->syncActiveOrder();
+    co_await state->order().syncActiveOrder();
     // A push already running only takes the reduced cart on its next pass: the reload below
     // must wait for it, or it would bring the moved quantities back.
-    while (self && state->isSyncingOrder)
-        co_await qCoro(state, &PosState::orderPushFinished);
+    while (self && state->order().isSyncingOrder)
+        co_await qCoro(&state->order(), &ActiveOrder::orderPushFinished);
     if (!self)
         co_return;
     setTableStatus(*state, current.id,
-                   state->activeOrderStatus == QStringLiteral("Billing") ? QStringLiteral("Billing")
+                   state->order().activeOrderStatus == QStringLiteral("Billing") ? QStringLiteral("Billing")
                                                                          : QStringLiteral("Occupied"));
-    co_await state->selectTable(current);
+    co_await state->tables().selectTable(current);
 }
 
 // Order discount and tax of one part of a split order, as the cart would work them out for
@@ -247,18 +254,18 @@ struct PartAmounts {
 PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixedShare)
 {
     PartAmounts out;
-    if (state.discountType == kPercentage) {
-        out.discountValue = state.discountPercentage;
-        out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.discountPercentage / 100));
+    if (state.order().discountType == kPercentage) {
+        out.discountValue = state.order().discountPercentage;
+        out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.order().discountPercentage / 100));
     } else {
         out.discountValue = fixedShare;
         out.discountAmount = fixedShare;
     }
-    if (state.enableTax) {
+    if (state.settings().enableTax) {
         const double base = partSubtotal - out.discountAmount;
-        const double tax = state.taxType == QLatin1String("Inclusive")
-                               ? base - base / (state.taxPercentage / 100 + 1)
-                               : base * (state.taxPercentage / 100);
+        const double tax = state.settings().taxType == QLatin1String("Inclusive")
+                               ? base - base / (state.settings().taxPercentage / 100 + 1)
+                               : base * (state.settings().taxPercentage / 100);
         out.taxAmount = state.roundToBaseCurrency(tax);
     }
     return out;
@@ -266,28 +273,28 @@ PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixed
 
 Json partDocument(const PosState& state, const QList<CartItem>& lines, const PartAmounts& amounts, bool withPaidAmount)
 {
-    QString place = state.selectedTable->name;
-    if (state.selectedFloor)
-        place = state.selectedFloor->name + QStringLiteral(" - ") + place;
+    QString place = state.tables().selectedTable->name;
+    if (state.tables().selectedFloor)
+        place = state.tables().selectedFloor->name + QStringLiteral(" - ") + place;
     Json document;
-    document["cashierId"] = utf8(state.cashierId);
-    document["paymentMethod"] = utf8(state.paymentMethod);
+    document["cashierId"] = utf8(state.session().cashierId);
+    document["paymentMethod"] = utf8(state.checkout().paymentMethod);
     document["serviceType"] = utf8(QStringLiteral("Dine-in (") + place + QLatin1Char(')'));
-    document["tableId"] = state.selectedTable->id;
+    document["tableId"] = state.tables().selectedTable->id;
     document["status"] = "Pending";
     if (withPaidAmount)
         document["paidAmount"] = 0.0;
-    document["discountType"] = utf8(state.discountType);
+    document["discountType"] = utf8(state.order().discountType);
     document["discountValue"] = amounts.discountValue;
     document["discountAmount"] = amounts.discountAmount;
     document["taxAmount"] = amounts.taxAmount;
-    document["subTotal"] = PosState::calculateSubtotal(lines);
-    document["items"] = PosState::buildItemsList(lines);
+    document["subTotal"] = Tables::calculateSubtotal(lines);
+    document["items"] = ActiveOrder::buildItemsList(lines, state.money().decimals());
     return document;
 }
 } // namespace
 
-PosState::MovedLine PosState::movedLine(const CartItem& cartLine, int cartIndex, double quantity)
+Tables::MovedLine Tables::movedLine(const CartItem& cartLine, int cartIndex, double quantity)
 {
     MovedLine moved;
     moved.line = copyWithQuantity(cartLine, quantity, std::min(cartLine.printedQuantity, quantity));
@@ -296,33 +303,34 @@ PosState::MovedLine PosState::movedLine(const CartItem& cartLine, int cartIndex,
     return moved;
 }
 
-QList<PosState::MovedLine> PosState::wholeOrderLines() const
+QList<Tables::MovedLine> Tables::wholeOrderLines() const
 {
     QList<MovedLine> lines;
-    for (int i = 0; i < items.size(); ++i)
-        lines.append(MovedLine{items[i], i, items[i]});
+    for (int i = 0; i < m_state.order().items.size(); ++i)
+        lines.append(MovedLine{m_state.order().items[i], i, m_state.order().items[i]});
     return lines;
 }
 
-QCoro::Task<void> PosState::moveTable(QList<MovedLine> lines, bool moveAll, TableModel target)
+QCoro::Task<void> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableModel target)
 {
-    QPointer<PosState> self(this);
-    if (!selectedTable || !activeOrderId || target.id == selectedTable->id)
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    if (!selectedTable || !order.activeOrderId || target.id == selectedTable->id)
         co_return;
     const TableModel current = *selectedTable;
 
-    const std::optional<Json> targetOrder = co_await api().fetchPendingOrderByTable(target.id);
+    const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
     if (!self)
         co_return;
-    if (!selectedTable || !activeOrderId)
+    if (!selectedTable || !order.activeOrderId)
         co_return; // the cashier left the table or its order while the target was read
-    const QString serviceType = dineInLabelFor(floors, target);
+    const QString serviceType = ActiveOrder::dineInLabelFor(floors, target);
 
     bool whole = moveAll;
-    if (!whole && lines.size() == items.size()) {
-        whole = std::all_of(lines.begin(), lines.end(), [this](const MovedLine& m) {
-            const int index = findSourceLine(items, m);
-            return index >= 0 && m.line.quantity == items[index].quantity;
+    if (!whole && lines.size() == order.items.size()) {
+        whole = std::all_of(lines.begin(), lines.end(), [&order](const MovedLine& m) {
+            const int index = findSourceLine(order.items, m);
+            return index >= 0 && m.line.quantity == order.items[index].quantity;
         });
     }
 
@@ -330,9 +338,9 @@ QCoro::Task<void> PosState::moveTable(QList<MovedLine> lines, bool moveAll, Tabl
         QList<CartItem> copied;
         for (const MovedLine& m : lines)
             copied.append(m.line);
-        co_await moveWholeOrder(this, copied, target, targetOrder, serviceType);
+        co_await moveWholeOrder(&m_state, copied, target, targetOrder, serviceType);
     } else {
-        co_await moveChosenLines(this, lines, current, target, targetOrder, serviceType);
+        co_await moveChosenLines(&m_state, lines, current, target, targetOrder, serviceType);
     }
     if (!self)
         co_return;
@@ -342,7 +350,7 @@ QCoro::Task<void> PosState::moveTable(QList<MovedLine> lines, bool moveAll, Tabl
     notify();
 }
 
-void PosState::divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
+void Tables::divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
                               QList<CartItem>* remainingItems)
 {
     splitItems->clear();
@@ -361,7 +369,7 @@ void PosState::divideForSplit(const QList<CartItem>& lines, const QList<double>&
     }
 }
 
-double PosState::calculateSubtotal(const QList<CartItem>& lines)
+double Tables::calculateSubtotal(const QList<CartItem>& lines)
 {
     double sum = 0;
     for (const CartItem& line : lines) {
@@ -373,9 +381,10 @@ double PosState::calculateSubtotal(const QList<CartItem>& lines)
     return sum;
 }
 
-QCoro::Task<bool> PosState::splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems)
+QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems)
 {
-    QPointer<PosState> self(this);
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
     try {
         if (!selectedTable)
             co_return false;
@@ -383,43 +392,43 @@ QCoro::Task<bool> PosState::splitOrder(QList<CartItem> splitItems, QList<CartIte
         const double splitSubtotal = calculateSubtotal(splitItems);
         const double remainingSubtotal = calculateSubtotal(remainingItems);
         double splitFixedShare = 0;
-        if (discountType != kPercentage) {
+        if (order.discountType != kPercentage) {
             const double both = splitSubtotal + remainingSubtotal;
-            splitFixedShare = remainingItems.isEmpty() ? fixedDiscountAmount
-                            : both > 0                 ? roundToBaseCurrency(fixedDiscountAmount * splitSubtotal / both)
+            splitFixedShare = remainingItems.isEmpty() ? order.fixedDiscountAmount
+                            : both > 0                 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount * splitSubtotal / both)
                                                        : 0;
         }
-        const double remainingFixedShare = roundToBaseCurrency(fixedDiscountAmount - splitFixedShare);
+        const double remainingFixedShare = m_state.roundToBaseCurrency(order.fixedDiscountAmount - splitFixedShare);
         // An order never pushed yet has no order to keep what stays: it is created beside the
         // split one, since the cart is emptied below and would otherwise take those lines along.
-        Json remainingDocument = partDocument(*this, remainingItems,
-                                              partAmounts(*this, remainingSubtotal, remainingFixedShare), !activeOrderId);
-        Json splitDocument = partDocument(*this, splitItems, partAmounts(*this, splitSubtotal, splitFixedShare), true);
+        Json remainingDocument = partDocument(m_state, remainingItems,
+                                              partAmounts(m_state, remainingSubtotal, remainingFixedShare), !order.activeOrderId);
+        Json splitDocument = partDocument(m_state, splitItems, partAmounts(m_state, splitSubtotal, splitFixedShare), true);
 
-        if (activeOrderId) {
-            const int orderId = *activeOrderId;
+        if (order.activeOrderId) {
+            const int orderId = *order.activeOrderId;
             if (!remainingItems.isEmpty()) {
-                co_await api().updateOrder(orderId, std::move(remainingDocument));
+                co_await m_state.api().updateOrder(orderId, std::move(remainingDocument));
             } else {
-                co_await api().voidOrder(orderId);
+                co_await m_state.api().voidOrder(orderId);
                 if (!self)
                     co_return false;
-                activeOrderId.reset();
+                order.activeOrderId.reset();
             }
         } else if (!remainingItems.isEmpty()) {
-            co_await api().createOrder(std::move(remainingDocument));
+            co_await m_state.api().createOrder(std::move(remainingDocument));
         }
         if (!self)
             co_return false;
 
-        co_await api().createOrder(std::move(splitDocument));
+        co_await m_state.api().createOrder(std::move(splitDocument));
         if (!self)
             co_return false;
         co_await refreshTables();
         if (!self)
             co_return false;
-        activeOrderId.reset();
-        items.clear();
+        order.activeOrderId.reset();
+        order.items.clear();
         notify();
         co_return true;
     } catch (const std::exception& error) {

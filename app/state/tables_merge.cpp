@@ -1,10 +1,14 @@
-#include "state/pos_state.h"
+#include "state/tables.h"
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
+#include "state/active_order.h"
 #include "state/order_line_consolidation.h"
+#include "state/pos_state.h"
+#include "state/session.h"
 
 #include <QPointer>
 #include <cmath>
@@ -109,7 +113,7 @@ double numberOr(const Json& order, const char* key, double fallback)
 
 } // namespace
 
-void PosState::toggleMergingTablesMode()
+void Tables::toggleMergingTablesMode()
 {
     isMergingTables = !isMergingTables;
     mergeSourceTables.clear();
@@ -118,7 +122,7 @@ void PosState::toggleMergingTablesMode()
     notify();
 }
 
-void PosState::toggleTableSelectionForMerge(const TableModel& table)
+void Tables::toggleTableSelectionForMerge(const TableModel& table)
 {
     const qsizetype removed
         = mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
@@ -127,27 +131,27 @@ void PosState::toggleTableSelectionForMerge(const TableModel& table)
     notify();
 }
 
-void PosState::startSelectingMergeTarget()
+void Tables::startSelectingMergeTarget()
 {
     isSelectingMergeTarget = true;
     mergeTargetTable.reset();
     notify();
 }
 
-void PosState::setMergeTarget(const TableModel& table)
+void Tables::setMergeTarget(const TableModel& table)
 {
     mergeTargetTable = table;
     notify();
 }
 
-void PosState::backToSelectingMergeSources()
+void Tables::backToSelectingMergeSources()
 {
     isSelectingMergeTarget = false;
     mergeTargetTable.reset();
     notify();
 }
 
-void PosState::cancelMergingTables()
+void Tables::cancelMergingTables()
 {
     isMergingTables = false;
     mergeSourceTables.clear();
@@ -156,11 +160,11 @@ void PosState::cancelMergingTables()
     notify();
 }
 
-QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
+QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
 {
     if (mergeSourceTables.isEmpty() || !mergeTargetTable || isMergeRunning)
         co_return;
-    QPointer<PosState> self(this);
+    QPointer<Tables> self(this);
     // Taps on the floor plan while the merge runs do not change what is merged.
     const TableModel target = *mergeTargetTable;
     const QList<TableModel> sources = mergeSourceTables;
@@ -173,7 +177,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
     try {
         QList<CartItem> lines;
 
-        const std::optional<Json> targetOrder = co_await api().fetchPendingOrderByTable(target.id);
+        const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
         if (!self)
             co_return;
         std::optional<int> targetOrderId;
@@ -188,14 +192,14 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
             targetOrderId = orderId(*targetOrder);
             const Json rows = orderRows(*targetOrder);
             checkOrderRows(rows);
-            lines = _readOrderLines(rows);
+            lines = m_state.order().readOrderLines(rows);
         }
 
         QList<int> sourceOrderIds;
         for (const TableModel& source : sources) {
             if (source.id == target.id)
                 continue;
-            const std::optional<Json> order = co_await api().fetchPendingOrderByTable(source.id);
+            const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByTable(source.id);
             if (!self)
                 co_return;
             if (!order)
@@ -206,7 +210,7 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
             sourceOrderIds.append(*id);
             const Json rows = orderRows(*order);
             checkOrderRows(rows);
-            lines += _readOrderLines(rows);
+            lines += m_state.order().readOrderLines(rows);
         }
 
         for (const CartItem& line : lines) {
@@ -217,29 +221,29 @@ QCoro::Task<void> PosState::mergeSelectedTablesAndCheckout()
         const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
 
 
-        body["cashierId"] = cashierId.toStdString();
+        body["cashierId"] = m_state.session().cashierId.toStdString();
         body["paymentMethod"] = paymentMethodText.toStdString();
-        body["serviceType"] = dineInLabelFor(floors, target).toStdString();
+        body["serviceType"] = ActiveOrder::dineInLabelFor(floors, target).toStdString();
         body["tableId"] = target.id;
         body["status"] = statusText.toStdString();
         body["paidAmount"] = 0.0;
         body["discountType"] = discountTypeText.toStdString();
         body["discountValue"] = discountValue;
-        body["items"] = PosState::buildItemsList(kept);
+        body["items"] = ActiveOrder::buildItemsList(kept, m_state.money().decimals());
 
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.
         for (int id : sourceOrderIds) {
-            co_await api().voidOrder(id);
+            co_await m_state.api().voidOrder(id);
             if (!self)
                 co_return;
             voided.append(id);
         }
 
         if (targetOrderId) {
-            co_await api().updateOrder(*targetOrderId, body);
+            co_await m_state.api().updateOrder(*targetOrderId, body);
         } else {
-            co_await api().createOrder(body);
+            co_await m_state.api().createOrder(body);
         }
         if (!self)
             co_return;

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "models/cart_item.h"
+#include "models/customer_model.h"
+#include "models/floor_model.h"
+#include "models/product.h"
+#include "models/product_size.h"
+#include "models/product_stock_item.h"
+#include "models/table_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+
+class PosState;
+
+// The active order: the cart and the one open order of the back office it is the local copy
+// of. It owns the cart lines and their kitchen cancellations, the order discount, the attached
+// customer and the points redeemed, the order's identity (id, status, pass code, waiting number),
+// the service type, the push loop and the read-back of an order into the cart, void, delete and
+// clear, the kitchen send and the bill. Screens change the cart only through its operations;
+// the tables part (merge, move, split, order passes, live updates) is its client.
+// Rules: every cart change ends with the loyalty re-check, one notice and the start of a push.
+// Pushes never overlap; calls made while one runs set "ask again" and the running loop makes
+// exactly one more pass; an answer is adopted only while the cart still stands at the table and
+// service type it was sent for. A remote update is ignored while a push is asked for or runs.
+// The bill and a partial move wait for a running push before they write. Amounts are worked out
+// afresh on every read; only the discounts, the tax and the total are rounded, to the base
+// currency's decimals. It reaches the rest of the store through the PosState it belongs to.
+class ActiveOrder : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit ActiveOrder(PosState& state);
+
+    // Cart lines and discounts
+    QList<CartItem> items;
+    QList<Json> pendingCancellations;
+    QString discountType = QStringLiteral("Percentage");
+    double discountPercentage = 0;
+    double fixedDiscountAmount = 0;
+    // Customer and loyalty
+    std::optional<CustomerModel> selectedCustomer;
+    int loyaltyPointsRedeemed = 0;
+    double loyaltyDiscountAmount = 0;
+    // Identity of the order and its service type
+    std::optional<int> activeOrderId;
+    std::optional<QString> activeOrderStatus;
+    std::optional<QString> passCode;
+    std::optional<QString> waitingNumber;
+    QString serviceType = QStringLiteral("Dine-in");
+    // Loading, printing and the push loop
+    bool isLoadingOrder = false;
+    std::optional<QString> orderLoadError;
+    std::function<void()> orderLoadRetry; // empty: none
+    bool isPrintingBill = false;
+    bool isSendingToKitchen = false;
+    bool isSyncingOrder = false;
+    bool syncRequestedAgain = false;
+    int syncRequestCount = 0;
+
+    void notify() { emit changed(); }
+
+    // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
+    double subtotal() const;
+    double orderDiscountAmount() const;
+    double discountAmount() const; // order discount + loyalty discount
+    double taxAmount() const;      // 0 with tax off; inclusive tax never changes the total
+    double total() const;          // never below 0 nor NaN
+
+    // ---- Cart lines (active_order_cart.cpp) ----------------------------------------------
+    // What the sale screen passes for an add besides the product and the promotion.
+    struct AddToCartExtras {
+        QList<CartItemModifier> modifiers{};
+        std::optional<ProductSize> size{};
+        std::optional<ProductStockItem> stockItem{};
+    };
+    // Lines are those of `items`; a line that is not one of them is ignored.
+    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+                   double promoDiscountValue, const AddToCartExtras& extras);
+    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+                   double promoDiscountValue);
+    void addToCartWithQuantity(const Product& product, double quantity);
+    void increaseQuantity(const CartItem& line);
+    void decreaseQuantity(const CartItem& line);
+    void removeCartItem(const CartItem& line);
+    // Forgets the order's identity and empties the cart; nothing is sent to the back office.
+    void clearActiveOrder();
+    // Empties the cart and its tender and customer; keeps the order's identity.
+    void clearCart();
+    bool stockGuardApplies(const Product& product) const;
+    // Appends a kitchen cancellation of `quantity` for a line that was printed.
+    void recordCancellation(const CartItem& line, double quantity);
+
+    // ---- Customer and loyalty points (active_order_loyalty.cpp) ----------------------------
+    void attachCustomer(const CustomerModel& customer);
+    void detachCustomer();
+    int maxRedeemablePoints() const;
+    int remainingLoyaltyPoints() const;
+    int estimatedPointsEarned() const;
+    std::optional<QString> customerRedeemEligibilityError() const;
+    void applyRedeemedLoyaltyPoints(int points);
+    // Lowers or drops the redemption after the lines or discounts changed; does not notify.
+    void revalidateLoyaltyRedemption();
+
+    // ---- The push, service type, void/delete/clear (active_order_sync.cpp) ------------------
+    // Pushes the whole order; the call that started the loop ends with it, others at once.
+    // Never raises.
+    QCoro::Task<void> syncActiveOrder();
+    // The document the push sends, built from the store as it is now.
+    Json buildOrderDocument() const;
+    // Its "items": each line's record followed by its modifier rows ("  └ name", the line's
+    // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
+    // same rows.
+    static Json buildItemsList(const QList<CartItem>& lines, int decimals);
+    // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
+    QString serviceTypeLabel() const;
+    // The label of a dine-in order on `table`, named with the first floor that holds it (else the
+    // first floor; the table alone without floors): for orders written onto another table.
+    static QString dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table);
+    QCoro::Task<void> setServiceType(QString serviceType);
+    QCoro::Task<void> voidOrder();
+    QCoro::Task<void> deleteOrder();
+    QCoro::Task<void> clearOrderItems();
+
+    // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
+    QCoro::Task<void> reloadCurrentOrder();
+    QCoro::Task<void> loadPendingOrderForServiceType(QString serviceType);
+    // The open order of `table` (or the order `forceOrderId`) into the cart; the tables part
+    // has made `table` the selected one.
+    QCoro::Task<void> loadTableOrder(TableModel table, std::optional<int> forceOrderId);
+    QCoro::Task<bool> loadOrderByPassCode(QString passCode);
+    // The cart lines of an order's "orderItems", modifier rows joined to the line before them.
+    // Raises RecordError on a value of the wrong type; `built` holds the lines read until then.
+    QList<CartItem> readOrderLines(const Json& orderItems, QList<CartItem>* built = nullptr) const;
+
+    // ---- Kitchen send and bill (active_order_kitchen.cpp, active_order_bill.cpp) -----------
+    // One ticket per printer location; lines are marked printed only when no ticket failed.
+    QCoro::Task<bool> sendToKitchen(bool isFinalizing = false);
+    bool hasKitchenChanges() const;
+    double totalPrintedItems() const;
+    // The number the order's documents carry: the one it has, the one remembered for its id, or
+    // the next of the day; kept in waitingNumber. Does not record the pair.
+    QCoro::Task<QString> takeWaitingNumber();
+    // The cart's order on paper before payment. A table or pass order is first saved as
+    // "Billing" (a failure there is only a console line); then the waiting number, the bill
+    // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
+    // after the save reach the caller once isPrintingBill is cleared.
+    QCoro::Task<void> printBill();
+
+signals:
+    void changed();
+    // The push loop has ended (after its last pass, a failure, or a lost table).
+    void orderPushFinished();
+
+private:
+    std::optional<int> selectedTableId() const; // the table the cart stands at, if any
+    int indexOfLine(const CartItem& line) const;
+    void afterCartChange(); // loyalty re-check, notify, push
+    void startOrderPush();
+    bool customerMayRedeem() const;
+    double effectiveRedemptionRate() const;
+    QCoro::Task<void> runOrderPushLoop();
+    // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
+    QCoro::Task<void> forgetActiveOrder();
+    // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
+    // leaving the lines read until then.
+    void adoptOrder(const Json& order);
+    // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
+    QCoro::Task<void> applyOrderHeader(Json order);
+
+    PosState& m_state;
+};

@@ -1,0 +1,213 @@
+#include "state/active_order.h"
+
+#include "models/money_format.h"
+#include "shell/date_helper.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+
+namespace {
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->trimmed();
+}
+
+bool sameModifierNames(const QList<CartItemModifier>& lineModifiers, const QList<CartItemModifier>& given)
+{
+    if (lineModifiers.size() != given.size())
+        return false;
+    for (const CartItemModifier& wanted : given) {
+        const bool found = std::any_of(lineModifiers.begin(), lineModifiers.end(),
+                                       [&](const CartItemModifier& m) { return m.name == wanted.name; });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state) {}
+
+bool ActiveOrder::stockGuardApplies(const Product& product) const
+{
+    return !m_state.settings().allowNegativeStock && product.trackStock && !m_state.catalogue().isSizedProduct(product);
+}
+
+int ActiveOrder::indexOfLine(const CartItem& line) const
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (&items.at(i) == &line)
+            return i;
+    }
+    return -1;
+}
+
+void ActiveOrder::afterCartChange()
+{
+    revalidateLoyaltyRedemption();
+    notify();
+    startOrderPush();
+}
+
+void ActiveOrder::addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+                         double promoDiscountValue, const AddToCartExtras& extras)
+{
+    const Product lineProduct = extras.size ? Catalogue::sizeVariant(product, *extras.size) : product;
+
+    std::optional<int> stockItemId;
+    std::optional<QString> serial;
+    std::optional<QString> batch;
+    std::optional<QDateTime> expiry;
+    if (extras.stockItem) {
+        stockItemId = extras.stockItem->id;
+        serial = trimmedOrNone(extras.stockItem->serialNumber);
+        batch = trimmedOrNone(extras.stockItem->lotBatchNumber);
+        expiry = extras.stockItem->expirationDate;
+    }
+
+    // A size variant stands for its parent: neither is guarded when either is known to be sized.
+    const bool guarded = stockGuardApplies(lineProduct) && !m_state.catalogue().isSizedProduct(product);
+    if (guarded && lineProduct.stockQuantity <= 0)
+        return;
+
+    int match = -1;
+    if (!serial || serial->isEmpty()) {
+        for (int i = 0; i < items.size(); ++i) {
+            const CartItem& line = items.at(i);
+            if (line.product.id != lineProduct.id || line.product.name != lineProduct.name)
+                continue;
+            if (line.serialNumber && !line.serialNumber->isEmpty())
+                continue;
+            if (!sameModifierNames(line.selectedModifiers, extras.modifiers))
+                continue;
+            if (line.promoLabel != promoLabel)
+                continue;
+            if (line.comment && !line.comment->trimmed().isEmpty())
+                continue;
+            // Units of different stock lots stay on lines of their own, so each keeps its lot.
+            if (line.productStockItemId != stockItemId)
+                continue;
+            match = i;
+            break;
+        }
+    }
+
+    if (match < 0) {
+        CartItem line;
+        line.product = lineProduct;
+        line.quantity = 1;
+        line.printedQuantity = 0;
+        line.discountType = promoDiscountType;
+        line.discountValue = promoDiscountValue;
+        line.promoLabel = promoLabel;
+        line.selectedModifiers = extras.modifiers;
+        line.productStockItemId = stockItemId;
+        line.serialNumber = serial;
+        line.lotBatchNumber = batch;
+        line.expirationDate = expiry;
+        items.append(line);
+    } else {
+        if (guarded && items.at(match).quantity >= lineProduct.stockQuantity)
+            return;
+        items[match].quantity += 1;
+    }
+    afterCartChange();
+}
+
+void ActiveOrder::addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+                         double promoDiscountValue)
+{
+    addToCart(product, promoDiscountType, promoLabel, promoDiscountValue, AddToCartExtras());
+}
+
+void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
+{
+    if (!(quantity > 0))
+        return;
+    const std::optional<HappyHourPromotion> promotion = m_state.catalogue().getActivePromotion(product);
+    CartItem line;
+    line.product = product;
+    line.quantity = quantity;
+    line.discountType = promotion ? promotion->discountType : QStringLiteral("Percentage");
+    line.discountValue = promotion ? promotion->discountValue : 0;
+    line.promoLabel = promotion ? promotion->name : QString();
+    items.append(line);
+    afterCartChange();
+}
+
+void ActiveOrder::increaseQuantity(const CartItem& line)
+{
+    const int i = indexOfLine(line);
+    if (i < 0)
+        return;
+    items[i].quantity += 1;
+    afterCartChange();
+}
+
+void ActiveOrder::decreaseQuantity(const CartItem& line)
+{
+    const int i = indexOfLine(line);
+    if (i < 0)
+        return;
+    if (items.at(i).quantity > 1) {
+        items[i].quantity -= 1;
+    } else {
+        recordCancellation(items.at(i), items.at(i).printedQuantity);
+        items.removeAt(i);
+    }
+    afterCartChange();
+}
+
+void ActiveOrder::removeCartItem(const CartItem& line)
+{
+    const int i = indexOfLine(line);
+    if (i < 0)
+        return;
+    recordCancellation(items.at(i), items.at(i).printedQuantity);
+    items.removeAt(i);
+    afterCartChange();
+}
+
+void ActiveOrder::recordCancellation(const CartItem& line, double quantity)
+{
+    if (!(line.printedQuantity > 0) || !(quantity > 0))
+        return;
+    Json modifiers = Json::array();
+    for (const CartItemModifier& m : line.selectedModifiers)
+        modifiers.push_back(m_state.money().modifierText(m).toStdString());
+    Json record;
+    record["name"] = line.product.name.toStdString();
+    record["isCancelled"] = true;
+    record["qty"] = quantity;
+    record["unitPrice"] = line.product.price;
+    record["total"] = 0;
+    record["modifiers"] = modifiers;
+    record["printerLocation"] = line.product.printerLocation ? Json(line.product.printerLocation->toStdString()) : Json();
+    record["comment"] = line.comment ? Json(line.comment->toStdString()) : Json();
+    pendingCancellations.append(record);
+}
+
+void ActiveOrder::clearActiveOrder()
+{
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    waitingNumber.reset();
+    clearCart(); // notifies; nothing is sent to the back office
+}
+
+void ActiveOrder::clearCart()
+{
+    items.clear();
+    pendingCancellations.clear();
+    discountPercentage = 0;
+    fixedDiscountAmount = 0;
+    selectedCustomer.reset();
+    loyaltyPointsRedeemed = 0;
+    loyaltyDiscountAmount = 0;
+    if (!activeOrderId)
+        waitingNumber.reset();
+    notify();
+}

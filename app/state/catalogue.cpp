@@ -1,0 +1,187 @@
+#include "state/catalogue.h"
+
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/state_console.h"
+#include "state/terminal_settings.h"
+
+#include <QPointer>
+
+namespace {
+QString sizeCode(const QString& sizeName)
+{
+    const QString code = sizeName.trimmed().toUpper();
+    return code.size() > 3 ? code.left(3) : code;
+}
+} // namespace
+
+Catalogue::Catalogue(PosState& state) : QObject(&state), m_state(state) {}
+
+QCoro::Task<void> Catalogue::refreshPaymentMethods()
+{
+    QPointer<Catalogue> self(this);
+    const QString cacheKey = TerminalSettings::keyOf(TerminalSettings::Pref::paymentMethodsCache);
+    const QList<PaymentMethod> answer = co_await m_state.api().fetchPaymentMethods(m_state.branchNumber());
+    if (!self)
+        co_return;
+    try {
+        if (!answer.isEmpty()) {
+            paymentMethods = answer;
+            nlohmann::ordered_json cache = nlohmann::ordered_json::array();
+            for (const PaymentMethod& method : answer)
+                cache.push_back(method.toJson());
+            m_state.preferences().setText(cacheKey, QString::fromStdString(cache.dump()));
+        }
+    } catch (const std::exception& error) {
+        stateConsole(QStringLiteral("Error loading payment methods: ") + QString::fromUtf8(error.what()));
+        try {
+            if (const auto text = m_state.preferences().getText(cacheKey)) {
+                QList<PaymentMethod> cached;
+                for (const nlohmann::ordered_json& element : nlohmann::ordered_json::parse(text->toStdString()))
+                    cached.append(PaymentMethod::fromJson(element));
+                paymentMethods = cached;
+            }
+        } catch (const std::exception&) {
+            // A damaged cache is no worse than none.
+        }
+    }
+    if (paymentMethods.isEmpty())
+        paymentMethods = m_state.api().defaultPaymentMethods();
+    notify();
+}
+
+Product Catalogue::sizeVariant(const Product& product, const ProductSize& size)
+{
+    Product variant; // trackingUnit, description and bomItems keep the record's defaults
+    variant.id = size.sizeProductId.value_or(product.id);
+    variant.name = product.name + QStringLiteral(" (") + size.name + QLatin1Char(')');
+    variant.price = size.price;
+    variant.sku = product.sku + QLatin1Char('-') + sizeCode(size.name);
+    variant.categoryId = product.categoryId;
+    variant.barcode = product.barcode;
+    variant.stockQuantity = product.stockQuantity;
+    variant.imageUrl = product.imageUrl;
+    variant.printerLocation = product.printerLocation;
+    variant.trackStock = product.trackStock;
+    variant.wholesalePrice = product.wholesalePrice;
+    variant.costPrice = product.costPrice;
+    variant.isActive = product.isActive;
+    variant.saleUnit = product.saleUnit;
+    variant.purchasingUnit = product.purchasingUnit;
+    variant.lowStockThreshold = product.lowStockThreshold;
+    variant.type = product.type;
+    variant.isCompositeItem = product.isCompositeItem;
+    variant.isMultiSize = product.isMultiSize;
+    variant.trackingType = product.trackingType;
+    variant.requiresExpiration = product.requiresExpiration;
+    variant.expirationAlertDays = product.expirationAlertDays;
+    return variant;
+}
+
+bool Catalogue::isSizedProduct(const Product& product) const
+{
+    if (productIdsWithSizes.contains(product.id))
+        return true;
+    return std::any_of(productSizes.begin(), productSizes.end(),
+                       [&](const ProductSize& s) { return s.sizeProductId == product.id; });
+}
+
+std::optional<HappyHourPromotion> Catalogue::getActivePromotion(const Product& product) const
+{
+    const QDateTime now = DateHelper::getNowInTz7();
+    const QString today = now.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString timeOfDay = now.toString(QStringLiteral("HH:mm"));
+    const int weekday = now.date().dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
+
+    for (const HappyHourPromotion& promotion : promotions) {
+        if (!promotion.isActive)
+            continue;
+        if (promotion.startDate && today < promotion.startDate->date().toString(QStringLiteral("yyyy-MM-dd")))
+            continue;
+        if (promotion.endDate && today > promotion.endDate->date().toString(QStringLiteral("yyyy-MM-dd")))
+            continue;
+        if (!promotion.daysOfWeek.isEmpty() && !promotion.daysOfWeek.contains(weekday))
+            continue;
+        if (timeOfDay < promotion.startTime || timeOfDay > promotion.endTime)
+            continue;
+        if (promotion.productIds.contains(product.id) || promotion.categoryIds.contains(product.categoryId))
+            return promotion;
+    }
+    return std::nullopt;
+}
+
+QList<ProductModifierGroup> Catalogue::getModifiersForProduct(int productId, int categoryId) const
+{
+    QList<ProductModifierGroup> result;
+    for (const ProductModifierGroup& group : modifierGroups) {
+        bool applies = false;
+        if (group.scope == QLatin1String("Global")) {
+            applies = true;
+        } else if (group.scope == QLatin1String("Category")) {
+            applies = group.targetCategoryIds.contains(categoryId);
+        } else if (group.scope == QLatin1String("Product")) {
+            applies = (!group.targetProductIds.isEmpty() && group.targetProductIds.contains(productId))
+                || (group.targetProductIds.isEmpty() && group.productId == 0) || group.productId == productId;
+        } else {
+            applies = group.productId == productId || group.productId == 0;
+        }
+        if (applies)
+            result.append(group);
+    }
+    return result;
+}
+
+QList<ProductSize> Catalogue::getSizesForProduct(int productId) const
+{
+    QList<ProductSize> own;
+    for (const ProductSize& size : productSizes) {
+        if (size.productId == productId)
+            own.append(size);
+    }
+    if (!own.isEmpty())
+        return own;
+    for (const ProductSize& size : productSizes) {
+        if (size.sizeProductId == productId) {
+            QList<ProductSize> parents;
+            for (const ProductSize& sibling : productSizes) {
+                if (sibling.productId == size.productId)
+                    parents.append(sibling);
+            }
+            return parents;
+        }
+    }
+    return {};
+}
+
+Product Catalogue::resolveProductWithParent(int productId, const QString& productName, double unitPrice) const
+{
+    for (const Product& product : products) {
+        if (product.id == productId)
+            return product;
+    }
+    for (const ProductSize& size : productSizes) {
+        if (size.sizeProductId != productId)
+            continue;
+        for (const Product& parent : products) {
+            if (parent.id != size.productId)
+                continue;
+            Product variant = parent;
+            variant.id = productId;
+            variant.name = productName;
+            variant.price = unitPrice;
+            variant.description.clear();
+            variant.bomItems.clear();
+            variant.trackingType = 0;
+            variant.requiresExpiration = false;
+            variant.expirationAlertDays = 30;
+            return variant;
+        }
+    }
+    Product bare;
+    bare.id = productId;
+    bare.name = productName;
+    bare.price = unitPrice;
+    return bare;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "models/category.h"
+#include "models/happy_hour_promotion.h"
+#include "models/note_preset.h"
+#include "models/payment_method.h"
+#include "models/product.h"
+#include "models/product_modifier_group.h"
+#include "models/product_size.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <optional>
+#include <qcorotask.h>
+
+class PosState;
+
+// The catalogue: what the terminal sells and how it can be paid. It owns the branch's
+// categories, products, sizes, modifier groups, promotions, note presets and tenders, and the
+// sale screen's chosen category. The start-up load and the menu refresh fill the lists; the
+// sale screen, the cart and the order read-back only look things up. Look-ups never change
+// anything; the tender refresh is its one operation that reaches the back office, falling back
+// to the cached list and then to the built-in tenders, so the list is never empty afterwards.
+class Catalogue : public QObject {
+    Q_OBJECT
+public:
+    explicit Catalogue(PosState& state);
+
+    QList<Category> categories;
+    QList<Product> products;
+    QList<NotePreset> notePresets;
+    QList<PaymentMethod> paymentMethods;
+    int selectedCategoryId = 0;
+    QList<ProductModifierGroup> modifierGroups;
+    QList<ProductSize> productSizes;
+    QSet<int> productIdsWithSizes;
+    QList<HappyHourPromotion> promotions;
+
+    void notify() { emit changed(); }
+
+    // The branch's tenders; the cache under "pos_payment_methods_cache" stands in when the
+    // back office fails. Never raises; notifies.
+    QCoro::Task<void> refreshPaymentMethods();
+
+    // The promotion running now (business clock) for the product or its category.
+    std::optional<HappyHourPromotion> getActivePromotion(const Product& product) const;
+    QList<ProductModifierGroup> getModifiersForProduct(int productId, int categoryId) const;
+    // The product's own sizes, else those of the product it is a size of.
+    QList<ProductSize> getSizesForProduct(int productId) const;
+    bool isSizedProduct(const Product& product) const;
+    // The product a line carries for a chosen size: "Tea (Large)", sku "TEA-LAR".
+    static Product sizeVariant(const Product& product, const ProductSize& size);
+    // The product of an order line read back: the menu's, else a size variant of its parent
+    // under the line's name and price, else a bare product of that id, name and price.
+    Product resolveProductWithParent(int productId, const QString& productName, double unitPrice) const;
+
+signals:
+    void changed();
+
+private:
+    PosState& m_state;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "state/action_result.h"
+
+#include <QObject>
+#include <QString>
+#include <QList>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <qcorotask.h>
+
+class PosState;
+
+// Who uses the terminal: the tenant binding (client code, back-office address, branch), the
+// signed-in employee with roles and permissions, and the supervisor approval. It owns the
+// onboarding (verify a client code, bind, reset), the PIN sign-in and sign-out, and every
+// permission question screens ask. Each change of the binding or of the signed-in employee is
+// stored whole in the preference store before memory changes, so a failed write leaves the
+// terminal as it was. Sign-in, sign-out and onboarding end in the store-wide reload or cart
+// reset, which is why the session holds its PosState. The failed-attempt count and lock-out of
+// the PIN pad belong to the screen that shows it (SignInLockout), not here: nothing of it is kept.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit Session(PosState& state);
+
+    QString clientCode;
+    bool isLoggedIn = false;
+    QString cashierId;
+    QString loggedInUserFullName;
+    QStringList roles;
+    QStringList permissions;
+    bool permissionsLoaded = false;
+
+    // Fills the binding from the preference store and points the back-office client at it:
+    // the client code, the address (the environment's when none is stored) and the branch. A
+    // development build binds "DEV" and branch "1" when nothing is stored, and stores them.
+    void loadBinding();
+    // Fills the signed-in employee, roles and permissions as last stored.
+    void loadEmployee();
+
+    // True once signed in and reloaded; every failure is raised (ApiError text
+    // "TOO_MANY_REQUESTS" for a rate-limit refusal) and leaves the session signed out as it was.
+    QCoro::Task<bool> loginPinUser(QString pin);
+    QCoro::Task<void> logoutUser(); // never raises
+
+    QCoro::Task<void> fetchCurrentUserPermissions(); // never raises
+    bool hasPermission(const QString& name) const;
+    bool isAdmin() const;
+    bool isManager() const;
+    bool isSupervisor() const;
+    bool isCashier() const;
+    QCoro::Task<bool> verifySupervisorPin(QString pin); // never raises
+    // The supervisor override code (installation "supervisorOverrideCode", "7391" when unset).
+    static QString supervisorOverrideCode();
+    static const QStringList& supervisorPermissions();
+    static const QStringList& cashierPermissions();
+
+    // True when the directory knows the code; the back-office client then points at the
+    // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
+    QCoro::Task<bool> verifyClientCodeOnly(QString code);
+    // Stores the binding (client code, address, branch) and runs the start-up load. When the
+    // binding cannot be stored nothing moves on: the result carries the error text and the
+    // onboarding screen stays.
+    QCoro::Task<ActionResult> finalizeOnboarding(QString code, QString branchId);
+    // The tenant's branches, for the branch choice after a known code; raises what the client
+    // raises.
+    QCoro::Task<QList<Json>> fetchBranches();
+    QCoro::Task<void> resetClientCode(); // never raises
+
+signals:
+    void changed();
+
+private:
+    // Signed out in memory: no employee, no roles, the placeholder cashier.
+    void forgetEmployee();
+
+    PosState& m_state;
+};

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "models/cart_item.h"
+#include "models/floor_model.h"
+#include "models/table_model.h"
+#include "state/order_waiting_numbers.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+
+class PosState;
+
+// Tables: the floors and their tables, the open orders on each, and everything done from the
+// floor plan. It owns the selected floor and table, the change-table, merge and edit states,
+// the order-pass list, the day's waiting numbers, and the reaction to the order hub's updates.
+// Selecting a table loads its order into the active order; merging, moving and splitting write
+// orders straight through the back-office client (outside the cart's push queue) and then load
+// the result back and refresh the floors. Rules: a merge runs once at a time and refuses before
+// anything is voided when a line was not sent to the kitchen; a partial move waits for a running
+// push before it reloads the table; an update from the hub is ignored while this terminal's own
+// push is asked for or runs. It reaches the rest of the store through the PosState it belongs to.
+class Tables : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit Tables(PosState& state);
+
+    QList<FloorModel> floors;
+    std::optional<FloorModel> selectedFloor;
+    std::optional<TableModel> selectedTable;
+    QMap<int, QList<Json>> tableOrders; // open orders by table id
+    bool isLoadingTables = false;
+    std::optional<QString> tablesError;
+    bool isChangingTable = false;
+    // Merge mode
+    bool isMergingTables = false;
+    QList<TableModel> mergeSourceTables;
+    bool isSelectingMergeTarget = false;
+    std::optional<TableModel> mergeTargetTable;
+    bool isMergeRunning = false; // keeps "Confirm Merge" from starting a second run
+    // Order passes and waiting numbers
+    QList<Json> activeOrderPassOrders;
+    OrderWaitingNumbers orderWaitingNumbers;
+    QString waitingNumberDate;
+    int waitingNumberSeq = 0;
+    QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
+
+    void notify() { emit changed(); }
+
+    // ---- Floors and tables (tables.cpp) ------------------------------------------------------
+    QCoro::Task<void> refreshTables(bool silent = false); // never raises
+    QCoro::Task<void> selectTable(TableModel table, std::optional<int> forceOrderId = std::nullopt);
+    void selectFloor(const FloorModel& floor);
+    QCoro::Task<void> cancelChangeTable();
+    void startChangeTable();
+
+    // ---- Merging tables (tables_merge.cpp) ---------------------------------------------------
+    // Merge mode: each entry and each way out empties the sources and the target. Notify.
+    void toggleMergingTablesMode();
+    void toggleTableSelectionForMerge(const TableModel& table); // sources compared by id
+    void startSelectingMergeTarget();
+    void setMergeTarget(const TableModel& table);
+    void backToSelectingMergeSources(); // the sources stay
+    void cancelMergingTables();
+    // Consolidates the open orders of the sources into the target table's order, voids the
+    // source orders, loads the target's order into the cart and refreshes the tables. Raises on
+    // refusal (unsent kitchen lines, nothing voided then) or failure, leaving merge mode as it
+    // was. Without sources or target, or while a merge runs, it does nothing.
+    QCoro::Task<void> mergeSelectedTablesAndCheckout();
+
+    // ---- Moving and splitting orders (tables_move_split.cpp) ----------------------------------
+    // A line on its way to another table: a copy of a cart line with the quantity to move, and
+    // the cart line it came from (its place in the cart and its contents then, so that the same
+    // line, not merely an equal one, gives up the quantity).
+    struct MovedLine {
+        CartItem line;
+        int cartIndex = -1;
+        CartItem source;
+    };
+    // `quantity` of a cart line: printed quantity capped at it, no promotion label.
+    static MovedLine movedLine(const CartItem& cartLine, int cartIndex, double quantity);
+    // The cart's own lines, each at its full quantity (what a whole-order move hands over).
+    QList<MovedLine> wholeOrderLines() const;
+    // Carries the whole order (moveAll, or every cart line at its full quantity) or the chosen
+    // quantities to `target`, joined with its open order. Back-office failures reach the caller;
+    // what was written before stays.
+    QCoro::Task<void> moveTable(QList<MovedLine> lines, bool moveAll, TableModel target);
+    // Chosen quantities of the cart become a new order on the same table; the rest stays on the
+    // current order. False (after a console line) when it did not go through; never raises.
+    QCoro::Task<bool> splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems);
+    // The split lines and the remaining lines for one chosen quantity per cart line, in order.
+    static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen,
+                               QList<CartItem>* splitItems, QList<CartItem>* remainingItems);
+    // Unit amount × quantity summed: price and modifiers less the unit discount (a fixed line
+    // discount counts once per unit here). Not rounded.
+    static double calculateSubtotal(const QList<CartItem>& lines);
+
+    // ---- Order passes (tables_order_passes.cpp) ----------------------------------------------
+    QCoro::Task<void> fetchActiveOrderPassOrders(); // never raises
+    // Creates an empty "Order Pass" order, makes it the active order, prints its ticket and
+    // reads the pass list again. Failures are console lines; what was reached stays.
+    QCoro::Task<void> generateAndPrintNewOrderPass(); // never raises
+    // Prints the ticket of `passCode` through routing; the routing outcome is only logged.
+    QCoro::Task<void> printOrderPassTicket(QString passCode); // never raises
+    // The document a new pass is created from.
+    Json newOrderPassDocument() const;
+    // The ticket of `passCode` as routing receives it, at the business clock's now.
+    Json orderPassTicketDocument(const QString& passCode) const;
+    // The address the ticket's QR code leads to: the base address trimmed, "/", then standard
+    // Base64 of the code's UTF-8 bytes.
+    static QString orderPassLink(const QString& baseUrl, const QString& passCode);
+
+    // ---- Waiting numbers (tables_waiting_numbers.cpp) ----------------------------------------
+    // The next number of the business day for the branch ("001" first); failures of the
+    // preference store reach the caller.
+    QCoro::Task<QString> getNextWaitingNumber();
+    QString getCurrentWaitingNumber() const;
+    QCoro::Task<void> resetWaitingNumber();
+    QCoro::Task<void> associateOrderWithWaitingNumber(int orderId, QString number); // never raises
+    // The business day as "yyyy-MM-dd": the day the waiting numbers count in.
+    static QString todayDateText();
+
+    // ---- Live order updates (tables_live_updates.cpp) -----------------------------------------
+    // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
+    // when it is concerned. Ignored while this terminal's own push runs. Never raises.
+    QCoro::Task<void> handleRemoteOrderUpdate(Json update);
+
+signals:
+    void changed();
+
+private:
+
+    PosState& m_state;
+};

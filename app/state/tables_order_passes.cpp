@@ -1,0 +1,138 @@
+#include "state/tables.h"
+
+#include "models/json_read.h"
+#include "printing/order_pass_ticket_layout.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "state/active_order.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
+#include "state/state_console.h"
+#include "state/store_profile.h"
+
+#include <QPointer>
+
+// Order passes: an empty "Order Pass" order whose printed ticket carries the pass code and a QR
+// code leading to the web-ordering site, where guests fill the order themselves.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kOrderPass = QStringLiteral("Order Pass");
+
+bool isActivePass(const Json& order)
+{
+    const auto type = order.find("serviceType");
+    const auto status = order.find("status");
+    if (type == order.end() || status == order.end() || !status->is_string())
+        return false;
+    const QString typeText = type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
+    const std::string s = status->get<std::string>();
+    return typeText.startsWith(kOrderPass) && (s == "Pending" || s == "Billing");
+}
+} // namespace
+
+QString Tables::orderPassLink(const QString& baseUrl, const QString& passCode)
+{
+    return OrderPassTicketLayout::orderPassLink(baseUrl, passCode);
+}
+
+Json Tables::newOrderPassDocument() const
+{
+    Json order = Json::object();
+    order["cashierId"] = m_state.session().cashierId.toStdString();
+    order["paymentMethod"] = "ORDER PASS";
+    order["serviceType"] = kOrderPass.toStdString();
+    order["tableId"] = nullptr;
+    order["status"] = "Pending";
+    order["paidAmount"] = 0;
+    order["discountType"] = "Percentage";
+    order["discountValue"] = 0;
+    order["discountAmount"] = 0;
+    order["taxAmount"] = 0;
+    order["subTotal"] = 0;
+    order["items"] = Json::array();
+    return order;
+}
+
+Json Tables::orderPassTicketDocument(const QString& code) const
+{
+    Json ticket = Json::object();
+    ticket["storeName"] = m_state.profile().active.storeName.toStdString();
+    const std::optional<int> orderId = m_state.order().activeOrderId;
+    ticket["orderNumber"] = orderId ? "#" + std::to_string(*orderId) : std::string();
+    ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    ticket["paymentMethod"] = "ORDER PASS";
+    ticket["serviceType"] = kOrderPass.toStdString();
+    ticket["passCode"] = code.toStdString();
+    ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
+    ticket["cashierId"] = m_state.session().cashierId.toStdString();
+    ticket["storeAddress"] = m_state.profile().active.storeAddress.toStdString();
+    ticket["storePhone"] = m_state.profile().active.storePhone.toStdString();
+    ticket["receiptFooter"] = m_state.profile().active.receiptFooter.toStdString();
+    ticket["subTotal"] = 0;
+    ticket["discountAmount"] = 0;
+    ticket["taxAmount"] = 0;
+    ticket["totalAmount"] = 0;
+    ticket["receiptItems"] = Json::array();
+    return ticket;
+}
+
+QCoro::Task<void> Tables::printOrderPassTicket(QString code)
+{
+    Json ticket = orderPassTicketDocument(code);
+    co_await PrintRouter::routePrintJobs(ticket, PrintContexts::route(m_state), true); // routing logs its own failures
+}
+
+// A reply that is not an object raises in the client, so no stale pass code of an earlier pass
+// gets printed for an order that was never created.
+QCoro::Task<void> Tables::generateAndPrintNewOrderPass()
+{
+    QPointer<Tables> self(this);
+    try {
+        const Json document = newOrderPassDocument();
+        const Json created = co_await m_state.api().createOrder(document);
+        if (!self)
+            co_return;
+        const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
+        const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
+        m_state.order().activeOrderId = id;
+        m_state.order().passCode = code;
+        m_state.order().serviceType = kOrderPass;
+        selectedTable.reset();
+        m_state.order().clearCart(); // the new id is set first, so the waiting number stays; notifies
+        if (code) {
+            co_await printOrderPassTicket(*code);
+            if (!self)
+                co_return;
+        }
+        co_await fetchActiveOrderPassOrders();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error generating/printing order pass: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<void> Tables::fetchActiveOrderPassOrders()
+{
+    QPointer<Tables> self(this);
+    try {
+        const QList<Json> orders = co_await m_state.api().fetchOrders();
+        if (!self)
+            co_return;
+        QList<Json> passes;
+        for (const Json& order : orders) {
+            if (isActivePass(order))
+                passes.append(order);
+        }
+        activeOrderPassOrders = passes;
+        notify();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        stateConsole(QStringLiteral("Error fetching active order pass orders: ") + QString::fromUtf8(error.what()));
+    }
+}

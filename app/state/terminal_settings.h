@@ -1,0 +1,197 @@
+#pragma once
+
+#include "printing/kitchen_order_template_config.h"
+#include "printing/printer_location_config.h"
+#include "printing/receipt_template_config.h"
+#include "state/preference_store.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ApiService;
+
+// Every preference of the terminal, declared once in one table (terminal_settings.cpp): its
+// key, its kind, its default and its scope. A global preference lives under its key; a branch
+// preference is written under key + "_" + branch and read from there first, then from the plain
+// key an older terminal may have left; a branch-only one is read under the suffixed key alone.
+// Reads never raise: an absent key gives the declared default, a value of another kind is logged
+// and gives the default for that key only. Writes go through PreferenceStore and raise
+// PreferenceError, so callers decide what a failed write means for them.
+//
+// The part also holds the values that are the terminal's own settings (language, theme, feature
+// switches, tax, loyalty rules, gateway and bank QR, printers, labels, scanner, layout records);
+// load() fills them from the store, and a fresh object holds the declared defaults. Other parts
+// keep their own values (the store profile, the session, the order side) and read theirs through
+// the same table with text(), flag() and the rest. No preference key or default is written
+// anywhere else.
+class TerminalSettings : public QObject {
+    Q_OBJECT
+public:
+    enum class Scope { global, branch, branchOnly };
+
+    // The preferences by name; the table gives each its key, kind, default and scope.
+    enum class Pref {
+        // interface
+        appLanguage, isDarkMode,
+        // binding and signed-in employee
+        clientCode, apiBaseUrl, branchId, isLoggedIn, cashierId, loggedInUserFullName, currentUserRoles,
+        currentUserPermissions,
+        // business and feature switches
+        businessType, defaultServiceType, enablePrintOrderPass, enableMembershipCard, enableCardPaymentMethod,
+        enableScaleLabelScanner, requireKitchenBeforeBillCheckout, allowNegativeStock,
+        // tax and loyalty
+        enableTax, taxPercentage, taxType, membershipRegistrationFee, enableLoyaltyPoints, loyaltySpendThreshold,
+        loyaltyPointsEarned, pointRedemptionRate,
+        // store profile
+        overrideStoreProfile, webadminStoreName, webadminStoreAddress, webadminStorePhone, webadminReceiptFooter,
+        storeName, storeAddress, storePhone, receiptFooter, customStoreName, customStoreAddress, customStorePhone,
+        customReceiptFooter, storeLogo, webadminBaseCurrency, webadminExchangeRate, customBaseCurrency,
+        customExchangeRate,
+        // money texts
+        currencyPosition, currencyThousandSeparator, currencyDecimalSeparator, khrCurrencySymbol, khrCurrencyCode,
+        khrCurrencyPosition, khrCurrencyDecimalPlaces, khrCurrencyThousandSeparator, khrCurrencyDecimalSeparator,
+        usdCurrencySymbol, usdCurrencyCode, usdCurrencyPosition, usdCurrencyDecimalPlaces,
+        usdCurrencyThousandSeparator, usdCurrencyDecimalSeparator,
+        // bank QR and payment gateway
+        khqrMerchantId, khqrMerchantName, dineInWebOrderBaseUrl, abaMerchantId, abaPublicKey, abaApiUrl,
+        abaFirstName, abaLastName, abaEmail, abaPhone, abaPurchaseType, abaPaymentOption, abaCallbackUrl,
+        abaReturnDeeplink, abaCustomFields, abaReturnParams, abaPayout, abaLifetime, abaQrImageTemplate,
+        // printers, labels, scanner and layout records
+        printerServiceUrl, printerName, printerPaperWidth, printerAutoPrint, printerConnectionType,
+        printerIpAddress, printerPort, printerUsbDevice, printerBluetoothDevice, scannerConnectionType,
+        scannerBroadcastAction, printerLocationConfigs, labelPrinterLanguage, labelPrinterWidth,
+        labelPrinterHeight, labelPrinterShiftX, orderTicketPrintLogo, orderTicketPrintLocationStoreName,
+        orderTicketPrintTitle, printOrderWaitingNumber, kitchenOrderTemplate, receiptTemplate,
+        // waiting numbers, table layouts and the tender cache
+        waitingNumberDate, waitingNumberSeq, orderWaitingNumbersMap, tableLayouts, tableArrangementMode,
+        autoArrangeTablesPerRow, paymentMethodsCache,
+    };
+
+    struct Change {
+        Pref pref;
+        std::optional<PreferenceValue> value; // none: remove
+    };
+
+    // The client gives the branch that branch preferences are read and written under.
+    TerminalSettings(PreferenceStore& store, const ApiService& api, QObject* parent = nullptr);
+
+    PreferenceStore& store() const { return m_store; }
+
+    // The declared default (for a default that follows another setting, the one it takes with
+    // this object's values).
+    PreferenceValue defaultOf(Pref pref) const;
+    QString defaultText(Pref pref) const { return std::get<QString>(defaultOf(pref)); }
+    static PreferenceStore::Kind kindOf(Pref pref);
+    static Scope scopeOf(Pref pref);
+    // The key a write goes to: branch preferences carry the branch bound now.
+    QString storedKey(Pref pref) const;
+    // The key itself, without a branch (for a part that writes both keys of a branch preference).
+    static QString keyOf(Pref pref);
+
+    // Reads as the scope says; see above for absent values and values of another kind.
+    QString text(Pref pref) const;
+    bool flag(Pref pref) const;
+    int whole(Pref pref) const;
+    double real(Pref pref) const;
+    QStringList list(Pref pref) const;
+    // A text, or none when nothing (or a value of another kind) is stored.
+    std::optional<QString> storedText(Pref pref) const;
+    std::optional<qint64> storedWhole(Pref pref) const;
+
+    void write(Pref pref, const PreferenceValue& value);
+    // Several changes in one replacement of the file: all of them or none.
+    void apply(const QList<Change>& changes);
+
+    // Fills this object's values from the store (the store must be open).
+    void load();
+    // One list per terminal, for every branch; a failed write is a console line. Notifies.
+    void savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
+    void toggleTheme(); // never raises; notifies whether or not the value was stored
+    // Switches, notifies, then stores; false (logged) when storing failed.
+    bool setLanguage(const QString& code);
+    // The configuration access code (installation "configAccessCode", "5862" when unset).
+    static QString configAccessCode();
+
+    QString selectedLanguage;
+    bool isDarkMode = false;
+
+    QString businessType;
+    QString defaultServiceType;
+    bool enablePrintOrderPass = false;
+    bool enableMembershipCard = false;
+    bool enableCardPaymentMethod = false;
+    bool enableScaleLabelScanner = false;
+    bool requireKitchenBeforeBillCheckout = false;
+    bool allowNegativeStock = false;
+
+    bool enableTax = false;
+    double taxPercentage = 0;
+    QString taxType;
+    double membershipRegistrationFee = 0;
+    bool enableLoyaltyPoints = false;
+    double loyaltySpendThreshold = 0;
+    int loyaltyPointsEarned = 0;
+    double pointRedemptionRate = 0.01; // what one redeemed point is worth
+
+    QString khqrMerchantId;   // the installation's "khqrMerchantId" until the first load
+    QString khqrMerchantName; // the installation's "khqrMerchantName" until the first load
+    QString abaMerchantId;
+    QString abaPublicKey; // a secret: never logged, stored only in protected form
+    QString abaApiUrl;
+    QString abaFirstName;
+    QString abaLastName;
+    QString abaEmail;
+    QString abaPhone;
+    QString abaPurchaseType;
+    QString abaPaymentOption;
+    QString abaCallbackUrl;
+    QString abaReturnDeeplink;
+    QString abaCustomFields;
+    QString abaReturnParams;
+    QString abaPayout;
+    int abaLifetime = 0;
+    QString abaQrImageTemplate;
+
+    QList<PrinterLocationConfig> printerLocationConfigs;
+    QStringList printerLocations; // the location names the back office knows
+    QString labelPrinterLanguage;
+    double labelPrinterWidth = 0;
+    double labelPrinterHeight = 0;
+    double labelPrinterShiftX = 0;
+    bool orderTicketPrintLogo = false;
+    bool orderTicketPrintLocationStoreName = false;
+    bool orderTicketPrintTitle = false;
+    bool printOrderWaitingNumber = false;
+    QString printerServiceUrl;
+    QString printerName;
+    int printerPaperWidth = 0;
+    bool printerAutoPrint = false;
+    QString printerConnectionType;
+    QString printerIpAddress;
+    int printerPort = 0;
+    QString printerUsbDevice;
+    QString printerBluetoothDevice;
+    QString scannerConnectionType;
+
+    KitchenOrderTemplateConfig kitchenOrderTemplate;
+    ReceiptTemplateConfig receiptTemplate;
+
+signals:
+    void changed();
+
+private:
+    template <class T, class Get>
+    T guarded(Pref pref, const T& fallback, Get get) const;
+    void loadLayouts();
+    void loadPrinterLocationConfigs();
+
+    // "_" + the branch bound now.
+    QString suffix() const;
+
+    PreferenceStore& m_store;
+    const ApiService& m_api;
+};
