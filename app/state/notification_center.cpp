@@ -43,10 +43,12 @@ QCoro::Task<void> NotificationCenter::loadNotifications()
             const auto id = entry.find("id");
             if (id == entry.end() || !id->is_number_integer())
                 throw std::runtime_error("Notification id is not a whole number");
+            // A null isRead is read as unread, like a missing one.
             const auto read = entry.find("isRead");
-            if (read != entry.end() && !read->is_boolean())
+            const bool given = read != entry.end() && !read->is_null();
+            if (given && !read->is_boolean())
                 throw std::runtime_error("Notification isRead is not a truth value");
-            if (read != entry.end() && read->get<bool>())
+            if (given && read->get<bool>())
                 continue;
             const int value = id->get<int>();
             if (isFirstNotificationLoad) {

@@ -251,6 +251,20 @@ private slots:
         QCOMPARE(state->notifications().notifications.size(), 4);
     }
 
+    // A null isRead is unread: the poll keeps every entry, and a new one with it rings.
+    void aNullIsReadIsUnreadAndKeepsThePoll()
+    {
+        const auto state = boundState();
+        awaitTask(state->loadConfigSettings());
+        awaitTask(state->notifications().loadNotifications());
+        const std::string list = R"([{"id": 1, "isRead": false}, {"id": 8, "isRead": null}, {"id": 9, "isRead": true}])";
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", list}}));
+        awaitTask(state->notifications().loadNotifications());
+        QCOMPARE(state->notifications().notifications.size(), 3);
+        QVERIFY(state->notifications().notifications[1]["isRead"].is_null());
+        QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
+    }
+
     void configurationSaveRefusesAnEmptyAddressAndReloads()
     {
         const auto state = boundState();
