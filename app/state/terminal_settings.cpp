@@ -158,6 +158,7 @@ const QList<Row>& table()
         // Layout records as JSON texts; empty or absent: the built-in layout. See loadLayouts().
         {Pref::kitchenOrderTemplate, "kitchen_order_template", Scope::branch, text("")},
         {Pref::receiptTemplate, "receipt_template", Scope::branch, text("")},
+        {Pref::salesHistoryTemplate, "sales_history_template", Scope::branch, text("")},
 
         // The day's sequence is written under both the branch key and the plain key.
         {Pref::waitingNumberDate, "waiting_number_date", Scope::branch, text("")},
@@ -210,6 +211,7 @@ TerminalSettings::TerminalSettings(PreferenceStore& store, const ApiService& api
     khqrMerchantName = InstallationSettings::text(QStringLiteral("khqrMerchantName"));
     kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
     receiptTemplate = ReceiptTemplateConfig::photoStyle();
+    salesHistoryTemplate = SalesHistoryReportTemplateConfig::defaultPreset();
 }
 
 PreferenceValue TerminalSettings::defaultOf(Pref pref) const
@@ -395,6 +397,11 @@ void TerminalSettings::loadLayouts()
         receiptTemplate = ReceiptTemplateConfig::photoStyle();
     } else if (const auto record = ReceiptTemplateConfig::fromJsonString(*stored)) {
         receiptTemplate = *record;
+    }
+    if (const auto stored = storedText(Pref::salesHistoryTemplate); !stored || stored->isEmpty()) {
+        salesHistoryTemplate = SalesHistoryReportTemplateConfig::defaultPreset();
+    } else if (const auto record = SalesHistoryReportTemplateConfig::fromJsonString(*stored)) {
+        salesHistoryTemplate = *record;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/printer_location_config.h"
 #include "printing/receipt_template_config.h"
+#include "printing/sales_history_report_template_config.h"
 #include "state/preference_store.h"
 
 #include <QList>
@@ -66,6 +67,7 @@ public:
         scannerBroadcastAction, printerLocationConfigs, labelPrinterLanguage, labelPrinterWidth,
         labelPrinterHeight, labelPrinterShiftX, orderTicketPrintLogo, orderTicketPrintLocationStoreName,
         orderTicketPrintTitle, printOrderWaitingNumber, kitchenOrderTemplate, receiptTemplate,
+        salesHistoryTemplate,
         // waiting numbers, table layouts and the tender cache
         waitingNumberDate, waitingNumberSeq, orderWaitingNumbersMap, tableLayouts, tableArrangementMode,
         autoArrangeTablesPerRow, paymentMethodsCache,
@@ -179,6 +181,7 @@ public:
 
     KitchenOrderTemplateConfig kitchenOrderTemplate;
     ReceiptTemplateConfig receiptTemplate;
+    SalesHistoryReportTemplateConfig salesHistoryTemplate;
 
 signals:
     void changed();

@@ -114,6 +114,36 @@ private slots:
         QVERIFY(!state->settings().orderTicketPrintTitle);
     }
 
+    // The report layout: the branch record first, then the plain one; one that does not read
+    // leaves the "default" preset a fresh store starts with.
+    void salesHistoryLayout_data()
+    {
+        QTest::addColumn<QString>("suffixed");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("expected"); // a preset name
+        const QString summary = SalesHistoryReportTemplateConfig::summary().toJsonString();
+        const QString full = SalesHistoryReportTemplateConfig::full().toJsonString();
+        QTest::newRow("branch record") << summary << full << "summary";
+        QTest::newRow("plain record") << "" << full << "full";
+        QTest::newRow("nothing stored") << "" << "" << "default";
+        QTest::newRow("not json") << "{not json" << full << "default";
+        QTest::newRow("wrong kind of value") << R"({"showHeader": "yes"})" << "" << "default";
+    }
+    void salesHistoryLayout()
+    {
+        QFETCH(QString, suffixed);
+        QFETCH(QString, plain);
+        QFETCH(QString, expected);
+        if (!suffixed.isEmpty())
+            prefs().setText(QStringLiteral("sales_history_template_1"), suffixed);
+        if (!plain.isEmpty())
+            prefs().setText(QStringLiteral("sales_history_template"), plain);
+        auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        QCOMPARE(state->settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
+        awaitTask(state->loadConfigSettings());
+        QCOMPARE(state->settings().salesHistoryTemplate, *SalesHistoryReportTemplateConfig::preset(expected));
+    }
+
     void waitingNumbers_data()
     {
         QTest::addColumn<QString>("memoryDate");
