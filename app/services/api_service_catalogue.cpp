@@ -31,8 +31,8 @@ static std::optional<ApiService::Json> orderOrNone(const ApiReply& reply, const 
     return parse(reply.body);
 }
 
-// The order of a table or of a known id: "none" makes the caller start a new order there, so a
-// server error must not pass for one.
+// The order of a table, of a service type or of a known id: "none" makes the caller start a new
+// order there, so a server error must not pass for one.
 static void raiseOnServerError(const ApiReply& reply)
 {
     if (reply.status >= 500)
@@ -50,6 +50,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByServ
 {
     const ApiReply reply =
         co_await _get(_url(QStringLiteral("/orders/service-type/") + _segment(serviceType, "service type") + QStringLiteral("/pending")));
+    raiseOnServerError(reply);
     co_return orderOrNone(reply, _object);
 }
 

@@ -143,10 +143,8 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
         if (!self)
             co_return;
         stateConsole(QStringLiteral("Error loading pending order for service type: ") + QString::fromUtf8(error.what()));
+        // The cart and its order stay: emptied, the next push would open a second order.
         orderLoadError = withoutExceptionPrefix(error);
-        activeOrderId.reset();
-        activeOrderStatus.reset();
-        clearCart();
     }
     isLoadingOrder = false;
     notify();

@@ -272,6 +272,36 @@ private slots:
         QVERIFY(!state.order().selectedCustomer);
     }
 
+    // As for a table: a server error is a failed load with a retry, and the cart and its order
+    // stay; only a real "no order" empties them.
+    void aServiceTypeLoadThatFailsKeepsTheCart_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("server error") << 500 << true;
+        QTest::newRow("bad gateway") << 502 << true;
+        QTest::newRow("not found means no order") << 404 << false;
+    }
+    void aServiceTypeLoadThatFailsKeepsTheCart()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, failed);
+        QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/service-type/Takeaway/pending"}, {"status", status}}));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().items = {line(latte(), 2)};
+        state.order().activeOrderId = 41;
+        awaitTask(state.order().reloadCurrentOrder());
+        QCOMPARE(state.order().orderLoadError.has_value(), failed);
+        QVERIFY(state.order().orderLoadRetry);
+        QVERIFY(!state.order().isLoadingOrder);
+        QCOMPARE(state.order().items.size(), failed ? 1 : 0);
+        QCOMPARE(state.order().activeOrderId, failed ? std::optional<int>(41) : std::nullopt);
+        if (failed)
+            QVERIFY(!state.order().orderLoadError->contains(QLatin1String("Exception: ")));
+    }
+
     void clearingTheItemsOfABillKeepsTheOrderAsPending()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
