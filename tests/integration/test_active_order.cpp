@@ -302,6 +302,92 @@ private slots:
             QVERIFY(!state.order().orderLoadError->contains(QLatin1String("Exception: ")));
     }
 
+    // A switch starts from no order, whatever the new type's load finds or fails to find.
+    void switchingServiceTypeLoadsThatTypesOrder_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("scriptedStatus"); // 0: the stand-in answers
+        QTest::addColumn<bool>("hasOrder");
+        QTest::newRow("open order there") << "Takeaway" << 0 << true;
+        QTest::newRow("none there") << "Delivery" << 0 << false;
+        QTest::newRow("load fails") << "Delivery" << 500 << false;
+        QTest::newRow("dine-in asks for a table") << "Dine-in" << 0 << false;
+    }
+    void switchingServiceTypeLoadsThatTypesOrder()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, scriptedStatus);
+        QFETCH(bool, hasOrder);
+        const Json created = createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"},
+                                              {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 3.0}}})}});
+        if (scriptedStatus)
+            QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/service-type/" + type.toStdString() + "/pending"},
+                                             {"status", scriptedStatus}}));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Walk-in");
+        state.order().items = {line(latte(), 1)};
+        state.order().activeOrderId = created["id"].get<int>() + 100;
+        state.order().activeOrderStatus = QStringLiteral("Billing");
+        state.order().passCode = QStringLiteral("P-1");
+        state.tables().selectedTable = table(2, QStringLiteral("T2"));
+
+        awaitTask(state.order().setServiceType(type));
+        QCOMPARE(state.order().serviceType, type);
+        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.order().passCode);
+        QCOMPARE(state.order().orderLoadError.has_value(), scriptedStatus != 0);
+        if (hasOrder) {
+            QCOMPARE(state.order().activeOrderId, std::optional<int>(created["id"].get<int>()));
+            QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+            QCOMPARE(state.order().items.size(), 1);
+            QCOMPARE(state.order().items[0].quantity, 3.0);
+        } else {
+            QVERIFY(!state.order().activeOrderId);
+            QVERIFY(!state.order().activeOrderStatus);
+            QVERIFY(state.order().items.isEmpty());
+        }
+        if (type == QLatin1String("Dine-in")) {
+            QVERIFY(state.tables().isChangingTable);
+            QTRY_VERIFY_WITH_TIMEOUT(!state.tables().isLoadingTables, 10000);
+        }
+    }
+
+    // Read back, the cart is what the back office holds, not what the terminal had.
+    void reloadingReadsTheCurrentOrderBack_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("tableId"); // 0: none
+        QTest::newRow("service type") << "Takeaway" << 0;
+        QTest::newRow("table") << "Dine-in" << 3;
+    }
+    void reloadingReadsTheCurrentOrderBack()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, tableId);
+        Json document{{"serviceType", type.toStdString()}, {"status", "Billing"},
+                      {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 4.0}, {"printedQuantity", 4.0}}})}};
+        if (tableId)
+            document["tableId"] = tableId;
+        const int id = createOrder(document)["id"].get<int>();
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        state.order().serviceType = type;
+        if (tableId)
+            state.tables().selectedTable = table(tableId, QStringLiteral("T%1").arg(tableId));
+        state.order().items = {line(latte(), 1)};
+        state.order().activeOrderId = id;
+        state.order().activeOrderStatus = QStringLiteral("Pending");
+
+        awaitTask(state.order().reloadCurrentOrder());
+        QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items[0].quantity, 4.0);
+        QCOMPARE(state.order().items[0].printedQuantity, 4.0);
+        QVERIFY(!state.order().orderLoadError);
+    }
+
     void clearingTheItemsOfABillKeepsTheOrderAsPending()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
