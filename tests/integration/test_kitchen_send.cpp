@@ -1,7 +1,12 @@
 #include "builders.h"
+#include "channel_names.h"
 #include "integration_fixture.h"
+#include "messenger.h"
+#include "printing/document_renderer.h"
 #include "printing/print_transport.h"
 #include "services/api_service.h"
+#include "shell/host_link.h"
+#include "standard_codec.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
@@ -128,7 +133,11 @@ private slots:
                                            networkLocation("Cashier Printer", m_bar.port())};
     }
 
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        HostLink::setMessenger(nullptr);
+    }
 
     void eachStationGetsItsOwnTicket()
     {
@@ -173,6 +182,69 @@ private slots:
               {"itemDeductUnit", "pcs"}}});
         compareLastJob(m_kitchen, ticket("Kitchen", "DRAFT", nullptr, subTotal, kitchenLines));
         compareLastJob(m_bar, ticket("Bar", "DRAFT", nullptr, subTotal, barLines));
+    }
+
+    // A station on the terminal's own printer gets its ticket through the host: the built-in
+    // kinds on the built-in printer (58 mm), the 80 mm one as a serial write to its port. A
+    // label-only kind prints nowhere and fails nothing. The network printers get nothing.
+    void hostStationsUseTheirChannelMethod_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("method"); // "" for no call
+        QTest::addColumn<bool>("is58mm");
+        QTest::addColumn<bool>("hostAnswer");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("H10") << "H10" << "printReceipt" << true << true << true;
+        QTest::newRow("built-in 58mm") << "Built-In POS 58mm" << "printReceipt" << true << true << true;
+        QTest::newRow("built-in 80mm") << "Built-In POS 80mm" << "printUsbSerial" << false << true << true;
+        QTest::newRow("serial write refused") << "Built-In POS 80mm" << "printUsbSerial" << false << false << false;
+        QTest::newRow("label-only serial kind") << "USB/SERIAL" << "" << false << true << true;
+    }
+    void hostStationsUseTheirChannelMethod()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, method);
+        QFETCH(bool, is58mm);
+        QFETCH(bool, hostAnswer);
+        QFETCH(bool, sent);
+        LocalMessenger host;
+        QList<MethodCall> calls;
+        host.setHandler(QString::fromLatin1(ChannelNames::printer),
+                        [&calls, hostAnswer](const QByteArray& message, const Messenger::Reply& reply) {
+                            calls.append(StandardCodec::decodeMethodCall(message));
+                            reply(StandardCodec::encodeSuccessEnvelope(hostAnswer));
+                        });
+        HostLink::setMessenger(&host);
+        const FixedClock clock(m_now);
+        PrinterLocationConfig station = kit::printerLocation(QStringLiteral("Kitchen"), kind);
+        station.usbSerialPort = QStringLiteral("COM3");
+        station.ipAddress = QStringLiteral("127.0.0.1");
+        station.port = m_kitchen.port();
+        m_state->settings().printerLocationConfigs[0] = station;
+        m_state->order().items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        const int kitchenJobs = m_kitchen.jobCount();
+
+        QCOMPARE(awaitTask(m_state->order().sendToKitchen()), sent);
+
+        QCOMPARE(printed(*m_state), QList<double>({sent ? 1.0 : 0.0}));
+        QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
+        if (method.isEmpty()) {
+            QVERIFY(calls.isEmpty());
+            return;
+        }
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].method, method);
+        const QVariantMap arguments = calls[0].arguments.toMap();
+        if (method == QLatin1String("printUsbSerial"))
+            QCOMPARE(arguments.value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
+        const Json lines = Json::array({{{"name", "Soup"}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 3.0},
+                                         {"modifiers", Json::array()}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
+                                         {"discountType", nullptr}, {"discountValue", 0.0}, {"itemDeductUnit", "pcs"}}});
+        const QByteArray expected = DocumentRenderer::generateReceiptBytes(
+            ticket("Kitchen", "DRAFT", nullptr, 3.0, lines), is58mm, false, PrintContexts::render(*m_state));
+        const QByteArray payload =
+            arguments.value(arguments.contains(QStringLiteral("bytes")) ? QStringLiteral("bytes") : QStringLiteral("data")).toByteArray();
+        QVERIFY2(payload == expected, "the ticket sent is not the one expected");
     }
 
     void oneStationDownMarksNothing()
