@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "builders.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -15,6 +16,7 @@
 #include "task_wait.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -225,6 +227,95 @@ private slots:
         QCOMPARE(state->profile().webadmin.exchangeRate, 4000.0);
         QVERIFY(state->settings().enableTax);
         QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("webadmin_store_name_1")));
+    }
+
+    // The catalogue reload, step by step: a failure keeps what was reloaded before it and the old
+    // data of the steps after it (the sizes are emptied just before they are asked for); failing
+    // promotions keep only themselves. Only a finished reload notifies.
+    void refreshMenuDataReloadsTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("failing"); // a path, "" for none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("reached");    // steps reloaded: categories, products, notes, tenders, sizes, promotions
+        QTest::addColumn<bool>("sizesEmptied");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("all answer") << "" << 0 << 6 << false << 3 << 0;
+        QTest::newRow("selection still listed") << "" << 0 << 6 << false << 4 << 4;
+        QTest::newRow("promotions fail") << "/api/promotions" << 500 << 5 << false << 3 << 0;
+        QTest::newRow("sizes unreadable") << "/api/sizes" << 200 << 4 << true << 3 << 0;
+        QTest::newRow("products fail") << "/api/products/menu" << 500 << 1 << false << 3 << 0;
+        QTest::newRow("categories fail") << "/api/categories" << 500 << 0 << false << 3 << 3;
+    }
+    void refreshMenuDataReloadsTheCatalogue()
+    {
+        QFETCH(QString, failing);
+        QFETCH(int, status);
+        QFETCH(int, reached);
+        QFETCH(bool, sizesEmptied);
+        QFETCH(int, selected);
+        QFETCH(int, selectedAfter);
+        const auto state = boundState();
+        awaitTask(state->loadConfigSettings());
+        Catalogue& catalogue = state->catalogue();
+        Category old;
+        old.id = 77;
+        catalogue.categories = {old};
+        catalogue.selectedCategoryId = selected;
+        catalogue.products = {kit::product(99, QStringLiteral("Old"), 1)};
+        ProductSize oldSize;
+        oldSize.id = QStringLiteral("old");
+        oldSize.productId = 99;
+        catalogue.productSizes = {oldSize};
+        catalogue.productIdsWithSizes = {99};
+        catalogue.promotions.clear();
+        catalogue.notePresets.clear();
+        catalogue.paymentMethods.clear();
+
+        // Branch 1 keeps 1, 2 and 4 (no branch list, or one holding 1), ordered 2, 4, 1.
+        const Json categories = Json::array({
+            Json{{"id", 1}, {"name", "Tea"}, {"displayOrder", 2}, {"branchIds", Json::array()}},
+            Json{{"id", 2}, {"name", "Coffee"}, {"displayOrder", 1}, {"branchIds", {1, 2}}},
+            Json{{"id", 3}, {"name", "Bakery"}, {"displayOrder", 1}, {"branchIds", {2}}},
+            Json{{"id", 4}, {"name", "Juice"}, {"displayOrder", 2}},
+        });
+        if (failing != QLatin1String("/api/categories"))
+            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 200}, {"body", categories.dump()}}));
+        if (!failing.isEmpty())
+            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", failing.toStdString()}, {"status", status},
+                                         {"body", status == 200 ? "not json" : "{}"}}));
+        QSignalSpy notified(state.get(), &PosState::changed);
+        const bool loading = state->isLoading;
+
+        awaitTask(state->refreshMenuData());
+
+        QList<int> ids;
+        for (const Category& c : catalogue.categories)
+            ids << c.id;
+        QCOMPARE(ids, reached >= 1 ? QList<int>({2, 4, 1}) : QList<int>({77}));
+        QCOMPARE(catalogue.selectedCategoryId, selectedAfter);
+        QCOMPARE(catalogue.products.size() == 1 && catalogue.products[0].id == 99, reached < 2);
+        QCOMPARE(catalogue.notePresets.isEmpty(), reached < 3);
+        QCOMPARE(catalogue.paymentMethods.isEmpty(), reached < 4);
+        if (sizesEmptied) {
+            QVERIFY(catalogue.productSizes.isEmpty());
+            QVERIFY(catalogue.productIdsWithSizes.isEmpty());
+        } else if (reached >= 5) {
+            QVERIFY(!catalogue.productSizes.isEmpty());
+            QVERIFY(!catalogue.productIdsWithSizes.contains(99));
+            for (const ProductSize& size : catalogue.productSizes)
+                QVERIFY(catalogue.productIdsWithSizes.contains(size.productId));
+        } else {
+            QCOMPARE(catalogue.productSizes.size(), 1);
+            QCOMPARE(catalogue.productSizes[0].id, QStringLiteral("old"));
+            QCOMPARE(catalogue.productIdsWithSizes, QSet<int>({99}));
+        }
+        QCOMPARE(catalogue.promotions.size(), reached >= 6 ? 1 : 0);
+        if (reached < 4) // the tender step notifies on its own
+            QCOMPARE(notified.count(), 0);
+        if (reached >= 5)
+            QVERIFY(notified.count() > 0);
+        QCOMPARE(state->isLoading, loading);
     }
 
     void soundOnlyForUnreadNotificationsNotSeenBefore()
