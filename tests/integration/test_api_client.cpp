@@ -373,6 +373,81 @@ private slots:
         wait(m_api.deleteOrder(order["id"].get<int>()));
     }
 
+    // Which statuses each order write takes for success; any other one raises with the call's
+    // own message and the reply's body.
+    void orderWriteStatuses_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorPrefix"); // "" when the status is a success
+        const QString create = QStringLiteral("Failed to create order: ");
+        const QString update = QStringLiteral("Failed to update order: ");
+        const QString remove = QStringLiteral("Failed to delete order: ");
+        const QString voiding = QStringLiteral("Failed to void order: ");
+        const QString clear = QStringLiteral("Failed to clear order items: ");
+        auto row = [](const char* name, const char* call, const char* method, const char* path, int status,
+                      const QString& prefix) {
+            QTest::newRow(name) << QString::fromLatin1(call) << QString::fromLatin1(method) << QString::fromLatin1(path)
+                                << status << prefix;
+        };
+        row("create 200", "create", "POST", "/api/orders", 200, {});
+        row("create 201", "create", "POST", "/api/orders", 201, {});
+        row("create 202", "create", "POST", "/api/orders", 202, create);
+        row("create 204", "create", "POST", "/api/orders", 204, create);
+        row("create 400", "create", "POST", "/api/orders", 400, create);
+        row("create 500", "create", "POST", "/api/orders", 500, create);
+        row("update 200", "update", "PUT", "/api/orders/5", 200, {});
+        row("update 201", "update", "PUT", "/api/orders/5", 201, {});
+        row("update 204", "update", "PUT", "/api/orders/5", 204, update);
+        row("update 404", "update", "PUT", "/api/orders/5", 404, update);
+        row("update 409", "update", "PUT", "/api/orders/5", 409, update);
+        row("delete 200", "delete", "DELETE", "/api/orders/5", 200, {});
+        row("delete 204", "delete", "DELETE", "/api/orders/5", 204, {});
+        row("delete 201", "delete", "DELETE", "/api/orders/5", 201, remove);
+        row("void 200", "void", "POST", "/api/orders/5/void", 200, {});
+        row("void 201", "void", "POST", "/api/orders/5/void", 201, voiding);
+        row("void 204", "void", "POST", "/api/orders/5/void", 204, voiding);
+        row("clear 200", "clear", "POST", "/api/orders/5/clear-items", 200, {});
+        row("clear 204", "clear", "POST", "/api/orders/5/clear-items", 204, clear);
+    }
+    void orderWriteStatuses()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, errorPrefix);
+        // A 204 carries no body.
+        const std::string body = status == 204 ? "" : R"({"id":5,"status":"Pending","note":"from the script"})";
+        script(Json{{"method", method.toStdString()}, {"path", path.toStdString()}, {"status", status}, {"body", body}});
+        const Json order{{"serviceType", "Takeaway"}, {"items", Json::array()}};
+        Json answer;
+        const QString error = errorOf([&] {
+            if (call == QLatin1String("create"))
+                answer = wait(m_api.createOrder(order));
+            else if (call == QLatin1String("update"))
+                answer = wait(m_api.updateOrder(5, order));
+            else if (call == QLatin1String("delete"))
+                wait(m_api.deleteOrder(5));
+            else if (call == QLatin1String("void"))
+                wait(m_api.voidOrder(5));
+            else
+                wait(m_api.clearOrderItems(5));
+        });
+        QCOMPARE(text(lastRequest()["method"]), method);
+        QCOMPARE(text(lastRequest()["path"]), path);
+        if (errorPrefix.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            if (call == QLatin1String("create") || call == QLatin1String("update"))
+                QCOMPARE(text(answer["note"]), QStringLiteral("from the script"));
+        } else {
+            QCOMPARE(error, QStringLiteral("Exception: ") + errorPrefix + QString::fromStdString(body));
+        }
+        QCOMPARE(m_failures, 0);
+    }
+
     void replyCharset()
     {
         script(Json{{"path", "/api/branches"}, {"status", 200}, {"contentType", "text/plain"},
