@@ -1,7 +1,8 @@
 #include "state/notification_center.h"
 
+#include "models/json_read.h"
 #include "services/api_service.h"
-#include "state/state_console.h"
+#include "shell/log_categories.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -41,18 +42,18 @@ QCoro::Task<void> NotificationCenter::loadNotifications()
         bool arrived = false;
         for (const Json& entry : list) {
             const auto id = entry.find("id");
-            if (id == entry.end() || !id->is_number_integer())
+            const std::optional<int> value = id == entry.end() ? std::nullopt : JsonRead::checkedNumber<int>(*id);
+            if (!value)
                 throw std::runtime_error("Notification id is not a whole number");
             const auto read = entry.find("isRead");
             if (read != entry.end() && !read->is_boolean())
                 throw std::runtime_error("Notification isRead is not a truth value");
             if (read != entry.end() && read->get<bool>())
                 continue;
-            const int value = id->get<int>();
             if (isFirstNotificationLoad) {
-                m_seenIds.insert(value);
-            } else if (!m_seenIds.contains(value)) {
-                m_seenIds.insert(value);
+                m_seenIds.insert(*value);
+            } else if (!m_seenIds.contains(*value)) {
+                m_seenIds.insert(*value);
                 arrived = true;
             }
         }
@@ -62,7 +63,7 @@ QCoro::Task<void> NotificationCenter::loadNotifications()
         notifications = list;
         notify();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading notifications: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading notifications: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -73,7 +74,8 @@ void NotificationCenter::playNotificationSound()
             m_player->play();
         ++m_soundsPlayed;
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error playing notification sound: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error playing notification sound: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -94,7 +96,8 @@ QCoro::Task<void> NotificationCenter::markNotificationAsRead(int id)
         co_await api().markNotificationAsRead(id);
         co_await loadNotifications();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error marking notification as read: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error marking notification as read: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -104,6 +107,7 @@ QCoro::Task<void> NotificationCenter::clearAllNotifications()
         co_await api().clearAllNotifications();
         co_await loadNotifications();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error clearing notifications: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error clearing notifications: ")
+                + QString::fromUtf8(error.what());
     }
 }

@@ -1,10 +1,11 @@
 #include "state/terminal_settings.h"
 
 #include "models/money_format.h"
+#include "models/service_type.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "shell/log_categories.h"
 #include "state/secret_protector.h"
-#include "state/state_console.h"
 
 #include <variant>
 
@@ -53,12 +54,14 @@ const QList<Row>& table()
         {Pref::businessType, "business_type", Scope::branch, text("RESTURANT"), &TS::businessType},
         {Pref::defaultServiceType, "default_service_type", Scope::branch, text("Dine-in"), &TS::defaultServiceType,
          [](const TS& s) -> PreferenceValue {
-             return s.businessType == QLatin1String("RESTURANT") ? QStringLiteral("Dine-in") : QStringLiteral("Walk-in");
+             return toText(s.businessType == QLatin1String("RESTURANT") ? ServiceType::dineIn : ServiceType::walkIn);
          }},
         {Pref::enablePrintOrderPass, "enable_print_order_pass", Scope::branch, false, &TS::enablePrintOrderPass},
         {Pref::enableMembershipCard, "enable_membership_card", Scope::branch, true, &TS::enableMembershipCard},
-        {Pref::enableCardPaymentMethod, "enable_card_payment_method", Scope::branch, false, &TS::enableCardPaymentMethod},
-        {Pref::enableScaleLabelScanner, "enable_scale_label_scanner", Scope::branch, false, &TS::enableScaleLabelScanner},
+        {Pref::enableCardPaymentMethod, "enable_card_payment_method", Scope::branch, false,
+         &TS::enableCardPaymentMethod},
+        {Pref::enableScaleLabelScanner, "enable_scale_label_scanner", Scope::branch, false,
+         &TS::enableScaleLabelScanner},
         {Pref::requireKitchenBeforeBillCheckout, "require_kitchen_before_bill_checkout", Scope::branch, true,
          &TS::requireKitchenBeforeBillCheckout,
          [](const TS& s) -> PreferenceValue { return s.businessType != QLatin1String("RETAIL"); }},
@@ -95,24 +98,36 @@ const QList<Row>& table()
         {Pref::customExchangeRate, "custom_exchange_rate", Scope::branch, standard.exchangeRate},
 
         {Pref::currencyPosition, "currency_position", Scope::branch, standard.base.position},
-        {Pref::currencyThousandSeparator, "currency_thousand_separator", Scope::branch, standard.base.thousandSeparator},
+        {Pref::currencyThousandSeparator, "currency_thousand_separator", Scope::branch,
+         standard.base.thousandSeparator},
         {Pref::currencyDecimalSeparator, "currency_decimal_separator", Scope::branch, standard.base.decimalSeparator},
         {Pref::khrCurrencySymbol, "khr_currency_symbol", Scope::branch, standard.khr.symbol},
         {Pref::khrCurrencyCode, "khr_currency_code", Scope::branch, standard.khr.code},
         {Pref::khrCurrencyPosition, "khr_currency_position", Scope::branch, standard.khr.position},
-        {Pref::khrCurrencyDecimalPlaces, "khr_currency_decimal_places", Scope::branch, whole(standard.khr.decimalPlaces)},
-        {Pref::khrCurrencyThousandSeparator, "khr_currency_thousand_separator", Scope::branch, standard.khr.thousandSeparator},
-        {Pref::khrCurrencyDecimalSeparator, "khr_currency_decimal_separator", Scope::branch, standard.khr.decimalSeparator},
+        {Pref::khrCurrencyDecimalPlaces, "khr_currency_decimal_places", Scope::branch,
+         whole(standard.khr.decimalPlaces)},
+        {Pref::khrCurrencyThousandSeparator, "khr_currency_thousand_separator", Scope::branch,
+         standard.khr.thousandSeparator},
+        {Pref::khrCurrencyDecimalSeparator, "khr_currency_decimal_separator", Scope::branch,
+         standard.khr.decimalSeparator},
         {Pref::usdCurrencySymbol, "usd_currency_symbol", Scope::branch, standard.usd.symbol},
         {Pref::usdCurrencyCode, "usd_currency_code", Scope::branch, standard.usd.code},
         {Pref::usdCurrencyPosition, "usd_currency_position", Scope::branch, standard.usd.position},
-        {Pref::usdCurrencyDecimalPlaces, "usd_currency_decimal_places", Scope::branch, whole(standard.usd.decimalPlaces)},
-        {Pref::usdCurrencyThousandSeparator, "usd_currency_thousand_separator", Scope::branch, standard.usd.thousandSeparator},
-        {Pref::usdCurrencyDecimalSeparator, "usd_currency_decimal_separator", Scope::branch, standard.usd.decimalSeparator},
+        {Pref::usdCurrencyDecimalPlaces, "usd_currency_decimal_places", Scope::branch,
+         whole(standard.usd.decimalPlaces)},
+        {Pref::usdCurrencyThousandSeparator, "usd_currency_thousand_separator", Scope::branch,
+         standard.usd.thousandSeparator},
+        {Pref::usdCurrencyDecimalSeparator, "usd_currency_decimal_separator", Scope::branch,
+         standard.usd.decimalSeparator},
 
         {Pref::khqrMerchantId, "khqr_merchant_id", Scope::branch, text(""), &TS::khqrMerchantId},
         {Pref::khqrMerchantName, "khqr_merchant_name", Scope::branch, text(""), &TS::khqrMerchantName},
-        {Pref::dineInWebOrderBaseUrl, "dineInWebOrderBaseUrl", Scope::branch, text(""), {}, nullptr,
+        {Pref::dineInWebOrderBaseUrl,
+         "dineInWebOrderBaseUrl",
+         Scope::branch,
+         text(""),
+         {},
+         nullptr,
          "dineInWebOrderBaseUrl"},
         {Pref::abaMerchantId, "aba_merchant_id", Scope::branch, text(""), &TS::abaMerchantId},
         {Pref::abaPublicKey, "aba_public_key", Scope::branch, text("")}, // sealed: load() opens it
@@ -129,17 +144,20 @@ const QList<Row>& table()
         {Pref::abaReturnParams, "aba_return_params", Scope::branch, text(""), &TS::abaReturnParams},
         {Pref::abaPayout, "aba_payout", Scope::branch, text(""), &TS::abaPayout},
         {Pref::abaLifetime, "aba_lifetime", Scope::branch, whole(6), &TS::abaLifetime},
-        {Pref::abaQrImageTemplate, "aba_qr_image_template", Scope::branch, text("template3_color"), &TS::abaQrImageTemplate},
+        {Pref::abaQrImageTemplate, "aba_qr_image_template", Scope::branch, text("template3_color"),
+         &TS::abaQrImageTemplate},
 
         {Pref::printerServiceUrl, "printer_service_url", Scope::global, text(""), &TS::printerServiceUrl},
         {Pref::printerName, "printer_name", Scope::global, text("H10 Built-in Thermal"), &TS::printerName},
         {Pref::printerPaperWidth, "printer_paper_width", Scope::global, whole(58), &TS::printerPaperWidth},
         {Pref::printerAutoPrint, "printer_auto_print", Scope::global, false, &TS::printerAutoPrint},
-        {Pref::printerConnectionType, "printer_connection_type", Scope::global, text("H10"), &TS::printerConnectionType},
+        {Pref::printerConnectionType, "printer_connection_type", Scope::global, text("H10"),
+         &TS::printerConnectionType},
         {Pref::printerIpAddress, "printer_ip_address", Scope::global, text(""), &TS::printerIpAddress},
         {Pref::printerPort, "printer_port", Scope::global, whole(9100), &TS::printerPort},
         {Pref::printerUsbDevice, "printer_usb_device", Scope::global, text(""), &TS::printerUsbDevice},
-        {Pref::printerBluetoothDevice, "printer_bluetooth_device", Scope::global, text(""), &TS::printerBluetoothDevice},
+        {Pref::printerBluetoothDevice, "printer_bluetooth_device", Scope::global, text(""),
+         &TS::printerBluetoothDevice},
         {Pref::scannerConnectionType, "scanner_connection_type", Scope::global, text("Keyboard Emulation"),
          &TS::scannerConnectionType},
         // Written with the configuration; nothing here reads it.
@@ -154,7 +172,8 @@ const QList<Row>& table()
         {Pref::orderTicketPrintLocationStoreName, "order_ticket_print_location_store_name", Scope::branch, true,
          &TS::orderTicketPrintLocationStoreName},
         {Pref::orderTicketPrintTitle, "order_ticket_print_title", Scope::branch, true, &TS::orderTicketPrintTitle},
-        {Pref::printOrderWaitingNumber, "print_order_waiting_number", Scope::branch, false, &TS::printOrderWaitingNumber},
+        {Pref::printOrderWaitingNumber, "print_order_waiting_number", Scope::branch, false,
+         &TS::printOrderWaitingNumber},
         // Layout records as JSON texts; empty or absent: the built-in layout. See loadLayouts().
         {Pref::kitchenOrderTemplate, "kitchen_order_template", Scope::branch, text("")},
         {Pref::receiptTemplate, "receipt_template", Scope::branch, text("")},
@@ -253,8 +272,8 @@ T TerminalSettings::guarded(Pref pref, const T& fallback, Get get) const
         if (auto v = get())
             return T(*v);
     } catch (const PreferenceError& error) {
-        stateConsole(QStringLiteral("Error loading config settings: ") + error.text()
-                     + QStringLiteral("; the default of \"") + QLatin1String(rowOf(pref).key) + QStringLiteral("\" is used"));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ") + error.text()
+                + QStringLiteral("; the default of \"") + QLatin1String(rowOf(pref).key) + QStringLiteral("\" is used");
     }
     return fallback;
 }
@@ -371,7 +390,8 @@ void TerminalSettings::load()
 
     const auto plain = SecretProtector(m_store.folder()).unprotect(text(Pref::abaPublicKey));
     if (!plain)
-        stateConsole(QStringLiteral("Error loading config settings: the stored gateway key cannot be opened"));
+        qCDebug(lcState).noquote() << QStringLiteral(
+            "Error loading config settings: the stored gateway key cannot be opened");
     abaPublicKey = plain.value_or(QString());
 
     loadPrinterLocationConfigs();
@@ -413,7 +433,8 @@ void TerminalSettings::loadPrinterLocationConfigs()
     try {
         printerLocationConfigs = PrinterLocationConfig::listFromJson(nlohmann::ordered_json::parse(stored->toStdString()));
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading config settings: printer locations: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: printer locations: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -423,7 +444,8 @@ void TerminalSettings::savePrinterLocationConfigs(const QList<PrinterLocationCon
     try {
         write(Pref::printerLocationConfigs, QString::fromStdString(PrinterLocationConfig::listToJson(configs).dump()));
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving printer location configs: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving printer location configs: ")
+                + QString::fromUtf8(error.what());
     }
     emit changed();
 }
@@ -434,7 +456,8 @@ void TerminalSettings::toggleTheme()
     try {
         write(Pref::isDarkMode, isDarkMode);
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving theme preference: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving theme preference: ")
+                + QString::fromUtf8(error.what());
     }
     emit changed();
 }
@@ -447,7 +470,8 @@ bool TerminalSettings::setLanguage(const QString& code)
         write(Pref::appLanguage, code);
         return true;
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving language preference: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving language preference: ")
+                + QString::fromUtf8(error.what());
         return false;
     }
 }
