@@ -376,8 +376,9 @@ double Tables::calculateSubtotal(const QList<CartItem>& lines)
     double sum = 0;
     for (const CartItem& line : lines) {
         const double unitGross = line.product.price + line.modifiersSum();
-        const double unitDiscount =
-            line.discountKind() == DiscountType::percentage ? unitGross * (line.discountValue / 100) : line.discountValue;
+        const double unitDiscount = line.discountKind() == DiscountType::percentage
+            ? unitGross * (line.discountValue / 100)
+            : line.discountValue;
         sum += (unitGross - unitDiscount) * line.quantity;
     }
     return sum;
