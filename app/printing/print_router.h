@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/printer_kind.h"
 #include "printing/document_render_context.h"
 #include "printing/item_label.h"
 #include "printing/printer_location_config.h"
@@ -14,7 +15,7 @@ class Messenger;
 // What routing reads of the terminal's state.
 struct PrintRouteSettings {
     QList<PrinterLocationConfig> printerLocationConfigs;
-    QString printerConnectionType = QStringLiteral("H10"); // decides the default Cashier entry
+    QString printerConnectionType = toText(PrinterKind::h10); // decides the default Cashier entry
     LabelContext labels;                                   // label settings, waiting-number switch, money
     DocumentRenderContext render;                          // current layout records, language, money
     Messenger* messenger = nullptr;                        // the host link's when null

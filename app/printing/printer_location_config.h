@@ -59,14 +59,16 @@ struct PrinterLocationConfig {
     // The kind `connectionType` names; std::nullopt for a text no kind has (it prints nowhere).
     std::optional<PrinterKind> kind() const { return fromText<PrinterKind>(connectionType); }
 
-    // "H10" and every kind whose name holds "58mm" print 384 dots wide; all others 576.
+    // The built-in printer's old name and every kind whose name holds "58mm" print 384 dots
+    // wide; all others 576.
     static bool is58mmKind(const QString& connectionType);
     static int paperWidthDots(const QString& connectionType);
     bool is58mm() const { return is58mmKind(connectionType); }
     int paperWidthDots() const { return paperWidthDots(connectionType); }
 
     // The first entry named exactly "Cashier Printer", else a fresh default entry (never added to
-    // the list): kind "Built-In POS 58mm" while printerConnectionType is "H10", else "None".
+    // the list): kind "Built-In POS 58mm" while printerConnectionType is PrinterKind::h10's text,
+    // else "None".
     static PrinterLocationConfig resolveCashierPrinter(const QList<PrinterLocationConfig>& list,
                                                        const QString& printerConnectionType);
     // The first entry named exactly "Label Printer", else a default entry of kind "None".

@@ -34,7 +34,7 @@ public:
     static std::optional<double> optionalNumber(const ReceiptData& object, const char* key);
     static bool flag(const ReceiptData& object, const char* key, bool fallback = false);
     // The document's or line's "discountType": percentage when absent, fixed for any text but
-    // "Percentage".
+    // DiscountType::percentage's.
     static DiscountType discountType(const ReceiptData& object);
     // A list of texts; objects in it contribute their "name".
     static QStringList textList(const ReceiptData& object, const char* key);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/currency_code.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -71,7 +73,7 @@ struct ReceiptTemplateConfig {
     bool showCashReceived = false;
     bool showCashChange = false;
     bool showDualCurrencyTotal = true;
-    QString primaryCurrency = QStringLiteral("KHR");
+    QString primaryCurrency = toText(CurrencyCode::khr);
     bool showPaymentBox = true;
     QString paymentBoxStyle = QStringLiteral("bordered");
     QString paymentBoxMethod = QStringLiteral("QR PAY");

@@ -2,10 +2,12 @@
 
 #include "models/cart_item.h"
 #include "models/customer_model.h"
+#include "models/discount_type.h"
 #include "models/floor_model.h"
 #include "models/product.h"
 #include "models/product_size.h"
 #include "models/product_stock_item.h"
+#include "models/service_type.h"
 #include "models/table_model.h"
 
 #include <QList>
@@ -41,7 +43,7 @@ public:
     // Cart lines and discounts
     QList<CartItem> items;
     QList<Json> pendingCancellations;
-    QString discountType = QStringLiteral("Percentage");
+    QString discountType = toText(DiscountType::percentage);
     double discountPercentage = 0;
     double fixedDiscountAmount = 0;
     // Customer and loyalty
@@ -53,7 +55,7 @@ public:
     std::optional<QString> activeOrderStatus;
     std::optional<QString> passCode;
     std::optional<QString> waitingNumber;
-    QString serviceType = QStringLiteral("Dine-in");
+    QString serviceType = toText(ServiceType::dineIn);
     // Loading, printing and the push loop
     bool isLoadingOrder = false;
     std::optional<QString> orderLoadError;
@@ -67,6 +69,8 @@ public:
     void notify() { emit changed(); }
 
     // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
+    // The order discount's type; std::nullopt (no discount) for a text this terminal does not know.
+    std::optional<DiscountType> discountKind() const { return fromText<DiscountType>(discountType); }
     double subtotal() const;
     double orderDiscountAmount() const;
     double discountAmount() const; // order discount + loyalty discount
@@ -118,7 +122,8 @@ public:
     // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
     // same rows.
     static Json buildItemsList(const QList<CartItem>& lines, int decimals);
-    // "Dine-in (Ground - T4)", "Order Pass (Ground - T4)", "Order Pass", or the type itself.
+    // A dine-in or order-pass type with its place, e.g. "<type> (Ground - T4)"; an order pass
+    // without a table, or any other type, as it stands.
     QString serviceTypeLabel() const;
     // The label of a dine-in order on `table`, named with the first floor that holds it (else the
     // first floor; the table alone without floors): for orders written onto another table.
@@ -148,7 +153,7 @@ public:
     // the next of the day; kept in waitingNumber. Does not record the pair.
     QCoro::Task<QString> takeWaitingNumber();
     // The cart's order on paper before payment. A table or pass order is first saved as
-    // "Billing" (a failure there is only a console line); then the waiting number, the bill
+    // billing (a failure there is only a console line); then the waiting number, the bill
     // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
     // after the save reach the caller once isPrintingBill is cleared.
     QCoro::Task<void> printBill();

@@ -1,15 +1,16 @@
 #include "state/active_order.h"
 
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "printing/print_router.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "shell/log_categories.h"
 #include "shell/log_service.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
-#include "state/state_console.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 
@@ -19,10 +20,7 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-const QString kDineIn = QStringLiteral("Dine-in");
-const QString kOrderPass = QStringLiteral("Order Pass");
-
-// Saves a table or pass order as "Billing" so that every terminal shows its table as billing.
+// Saves a table or pass order as billing so that every terminal shows its table as billing.
 // A failure costs only that: the bill prints with what the cart already knows.
 QCoro::Task<void> saveOrderForBill(PosState* state)
 {
@@ -47,7 +45,8 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
         if (answer.is_object() && tableNow == tableId && state->order().serviceType == type) {
             if (!orderId)
                 state->order().activeOrderId = OrderJson::wholeOf(answer, "id");
-            state->order().activeOrderStatus = OrderJson::textOf(answer, "status").value_or(QStringLiteral("Billing"));
+            state->order().activeOrderStatus =
+                OrderJson::textOf(answer, "status").value_or(toText(OrderStatus::billing));
             state->order().passCode = OrderJson::textOf(answer, "passCode");
             state->order().notify();
         }
@@ -55,7 +54,8 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error syncing dine-in/order-pass order for bill: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error syncing dine-in/order-pass order for bill: ")
+                + QString::fromUtf8(error.what());
     }
 }
 } // namespace
@@ -65,7 +65,8 @@ QCoro::Task<void> ActiveOrder::printBill()
     QPointer<ActiveOrder> self(this);
     isPrintingBill = true;
     notify();
-    if ((serviceType == kDineIn && m_state.tables().selectedTable) || serviceType == kOrderPass) {
+    if ((isText(serviceType, ServiceType::dineIn) && m_state.tables().selectedTable)
+        || isText(serviceType, ServiceType::orderPass)) {
         // A push that is creating this order would otherwise race the bill's own save into a
         // second order on the back office: let it finish and take its id first.
         while (isSyncingOrder) {

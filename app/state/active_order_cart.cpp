@@ -130,7 +130,7 @@ void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
     CartItem line;
     line.product = product;
     line.quantity = quantity;
-    line.discountType = promotion ? promotion->discountType : QStringLiteral("Percentage");
+    line.discountType = promotion ? promotion->discountType : toText(DiscountType::percentage);
     line.discountValue = promotion ? promotion->discountValue : 0;
     line.promoLabel = promotion ? promotion->name : QString();
     items.append(line);

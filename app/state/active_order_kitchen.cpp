@@ -1,13 +1,15 @@
 #include "state/active_order.h"
 
 #include "models/money_format.h"
+#include "models/printer_kind.h"
 #include "printing/print_transport.h"
+#include "printing/printer_dispatch.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "shell/log_categories.h"
 #include "state/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
-#include "state/state_console.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 
@@ -31,8 +33,8 @@ QCoro::Task<void> takeOverBackOfficePrintedQuantities(ActiveOrder* state, ApiSer
         if (orderItems != order->end())
             KitchenTicketBuilder::takeOverPrintedQuantities(state->items, *orderItems);
     } catch (const std::exception& e) {
-        stateConsole(QStringLiteral("Error fetching latest order state before kitchen print: ")
-                     + QString::fromUtf8(e.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching latest order state before kitchen print: ")
+                + QString::fromUtf8(e.what());
     }
 }
 
@@ -41,20 +43,8 @@ QCoro::Task<void> takeOverBackOfficePrintedQuantities(ActiveOrder* state, ApiSer
 QCoro::Task<bool> printStationTicket(PosState* state, ActiveOrder::Json ticket, PrinterLocationConfig location)
 {
     const PrintTransport transport(PrintContexts::render(*state));
-    const QString& kind = location.connectionType;
-    if (kind == QLatin1String("Built-In POS 58mm") || kind == QLatin1String("H10"))
-        co_return co_await transport.printH10Receipt(std::move(ticket));
-    if (kind == QLatin1String("Built-In POS 80mm"))
-        co_return co_await transport.printUsbSerialReceipt(std::move(ticket), location.usbSerialPort, false, false);
-    if (kind == QLatin1String("Network POS 80mm"))
-        co_return co_await transport.printNetworkReceipt(std::move(ticket), location.ipAddress, int(location.port), false,
-                                                     false);
-    if (kind == QLatin1String("Bluetooth Printer 58mm") || kind == QLatin1String("Bluetooth Printer 80mm")) {
-        const bool is58mm = kind == QLatin1String("Bluetooth Printer 58mm");
-        co_return co_await transport.printBluetoothReceipt(std::move(ticket), location.bluetoothMacAddress, location,
-                                                       is58mm, false);
-    }
-    co_return true;
+    co_return (co_await PrinterDispatch::printDocument(transport, std::move(ticket), location, PrintJob::kitchenTicket))
+        .value_or(true);
 }
 } // namespace
 
@@ -100,15 +90,15 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
                     break;
                 }
             }
-            if (!location || location->connectionType == QLatin1String("None"))
+            if (!location || location->kind() == PrinterKind::none)
                 continue;
             Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, m_state);
             bool printed = false;
             try {
                 printed = co_await printStationTicket(&m_state, std::move(ticket), *location);
             } catch (const std::exception& e) {
-                stateConsole(QStringLiteral("Kitchen ticket for ") + locationName + QStringLiteral(" failed: ")
-                             + QString::fromUtf8(e.what()));
+                qCDebug(lcState).noquote() << QStringLiteral("Kitchen ticket for ") + locationName
+                        + QStringLiteral(" failed: ") + QString::fromUtf8(e.what());
             }
             if (!printed)
                 success = false;

@@ -4,10 +4,10 @@
 #include "models/money_rounding.h"
 #include "models/record_error.h"
 #include "services/api_service.h"
+#include "shell/log_categories.h"
 #include "state/catalogue.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
-#include "state/state_console.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -19,9 +19,6 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-const QString kDineIn = QStringLiteral("Dine-in");
-const QString kOrderPass = QStringLiteral("Order Pass");
 
 QString withoutExceptionPrefix(const std::exception& error)
 {
@@ -57,7 +54,7 @@ QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartIt
         line.product = m_state.catalogue().resolveProductWithParent(productId, name, unitPrice);
         line.quantity = OrderJson::numberOr(row, "quantity", 1);
         line.printedQuantity = OrderJson::numberOr(row, "printedQuantity", 0);
-        line.discountType = OrderJson::textOrNone(row, "discountType").value_or(QStringLiteral("Percentage"));
+        line.discountType = OrderJson::textOrNone(row, "discountType").value_or(toText(DiscountType::percentage));
         line.discountValue = OrderJson::numberOr(row, "discountValue", 0);
         line.comment = OrderJson::textOrNone(row, "comment");
         line.productStockItemId = OrderJson::wholeOrNone(row, "productStockItemId");
@@ -84,10 +81,10 @@ void ActiveOrder::adoptOrder(const Json& order)
 // what the store held.
 QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
 {
-    const QString type = OrderJson::textOrNone(order, "discountType").value_or(QStringLiteral("Percentage"));
+    const QString type = OrderJson::textOrNone(order, "discountType").value_or(toText(DiscountType::percentage));
     const double value = OrderJson::numberOr(order, "discountValue", 0);
     discountType = type;
-    if (type == QLatin1String("Percentage")) {
+    if (discountKind() == DiscountType::percentage) {
         discountPercentage = value;
         fixedDiscountAmount = 0;
     } else {
@@ -142,7 +139,8 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error loading pending order for service type: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading pending order for service type: ")
+                + QString::fromUtf8(error.what());
         // The cart and its order stay: emptied, the next push would open a second order.
         orderLoadError = withoutExceptionPrefix(error);
     }
@@ -152,7 +150,7 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
 
 QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 {
-    if (serviceType == kDineIn) {
+    if (isText(serviceType, ServiceType::dineIn)) {
         if (!m_state.tables().selectedTable) {
             co_await m_state.tables().refreshTables();
             co_return;
@@ -160,7 +158,7 @@ QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
         const TableModel table = *m_state.tables().selectedTable;
         m_state.tables().refreshTables(true); // not awaited
         co_await m_state.tables().selectTable(table);
-    } else if (serviceType == kOrderPass) {
+    } else if (isText(serviceType, ServiceType::orderPass)) {
         if (passCode && !passCode->isEmpty())
             co_await loadOrderByPassCode(*passCode);
     } else {
@@ -193,10 +191,9 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
             adoptOrder(*order);
             waitingNumber = activeOrderId ? m_state.tables().orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
             const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
-            if (type.startsWith(kDineIn))
-                serviceType = kDineIn;
-            else if (type.startsWith(kOrderPass))
-                serviceType = kOrderPass;
+            const std::optional<ServiceType> onTable = serviceTypeOfLabel(type);
+            if (onTable == ServiceType::dineIn || onTable == ServiceType::orderPass)
+                serviceType = toText(*onTable);
             passCode = OrderJson::textOrNone(*order, "passCode");
             co_await applyOrderHeader(*order);
             if (!self)
@@ -206,7 +203,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error loading table details: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading table details: ") + QString::fromUtf8(error.what());
         orderLoadError = withoutExceptionPrefix(error);
     }
     isLoadingOrder = false;
@@ -230,7 +227,7 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
             co_return false;
         }
         passCode = OrderJson::textOrNone(*order, "passCode");
-        serviceType = kOrderPass;
+        serviceType = toText(ServiceType::orderPass);
         m_state.tables().selectedTable.reset();
         adoptOrder(*order);
         co_await applyOrderHeader(*order);
@@ -243,7 +240,8 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
     } catch (const std::exception& error) {
         if (!self)
             co_return false;
-        stateConsole(QStringLiteral("Error loading order by passcode: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading order by passcode: ")
+                + QString::fromUtf8(error.what());
         orderLoadError = withoutExceptionPrefix(error);
     }
     isLoadingOrder = false;

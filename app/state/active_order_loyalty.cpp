@@ -46,7 +46,7 @@ void ActiveOrder::attachCustomer(const CustomerModel& customer)
     loyaltyPointsRedeemed = 0;
     loyaltyDiscountAmount = 0;
     if (customer.customerGroup && customer.customerGroup->discountPercentage > 0) {
-        discountType = QStringLiteral("Percentage");
+        discountType = toText(DiscountType::percentage);
         discountPercentage = customer.customerGroup->discountPercentage;
     }
     notify(); // the customer reaches the back office with the next push

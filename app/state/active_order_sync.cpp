@@ -3,12 +3,13 @@
 #include "models/json_read.h"
 #include "models/json_write.h"
 #include "models/money_format.h"
+#include "models/order_status.h"
 #include "services/api_service.h"
+#include "shell/log_categories.h"
 #include "state/checkout.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/session.h"
-#include "state/state_console.h"
 #include "state/tables.h"
 
 #include <QPointer>
@@ -18,9 +19,6 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-const QString kDineIn = QStringLiteral("Dine-in");
-const QString kOrderPass = QStringLiteral("Order Pass");
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
@@ -43,10 +41,9 @@ QString ActiveOrder::serviceTypeLabel() const
 {
     const Tables& tables = m_state.tables();
     const FloorModel* floor = tables.selectedFloor ? &*tables.selectedFloor : nullptr;
-    if (serviceType == kDineIn)
-        return tables.selectedTable ? kDineIn + placeOf(floor, *tables.selectedTable) : kDineIn;
-    if (serviceType == kOrderPass)
-        return tables.selectedTable ? kOrderPass + placeOf(floor, *tables.selectedTable) : kOrderPass;
+    const std::optional<ServiceType> type = fromText<ServiceType>(serviceType);
+    if (type == ServiceType::dineIn || type == ServiceType::orderPass)
+        return tables.selectedTable ? serviceType + placeOf(floor, *tables.selectedTable) : serviceType;
     return serviceType;
 }
 
@@ -63,7 +60,7 @@ QString ActiveOrder::dineInLabelFor(const QList<FloorModel>& floors, const Table
     }
     if (!floor && !floors.isEmpty())
         floor = &floors.first();
-    return kDineIn + placeOf(floor, table);
+    return toText(ServiceType::dineIn) + placeOf(floor, table);
 }
 
 ActiveOrder::Json ActiveOrder::buildItemsList(const QList<CartItem>& lines, int decimals)
@@ -89,7 +86,7 @@ ActiveOrder::Json ActiveOrder::buildItemsList(const QList<CartItem>& lines, int 
             m["productId"] = modifier.productId;
             m["productName"] = (QStringLiteral("  \u2514 ") + modifier.name).toStdString();
             m["quantity"] = double(line.quantity);
-            m["discountType"] = "Percentage";
+            m["discountType"] = toText(DiscountType::percentage).toStdString();
             m["discountValue"] = 0.0;
             m["discountAmount"] = 0.0;
             list.push_back(std::move(m));
@@ -105,17 +102,18 @@ ActiveOrder::Json ActiveOrder::buildOrderDocument() const
     document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
     const std::optional<int> tableId = selectedTableId();
-    document["tableId"] = serviceType == kDineIn && tableId ? Json(*tableId) : Json();
+    document["tableId"] = isText(serviceType, ServiceType::dineIn) && tableId ? Json(*tableId) : Json();
     document["customerId"] = selectedCustomer ? Json(selectedCustomer->id) : Json();
     document["customerName"] = selectedCustomer ? Json(selectedCustomer->name.toStdString()) : Json();
     document["customerPhone"] = selectedCustomer ? Json(selectedCustomer->phone.toStdString()) : Json();
     document["loyaltyPointsRedeemed"] = loyaltyPointsRedeemed;
     document["loyaltyPointsDiscountAmount"] = double(loyaltyDiscountAmount);
     document["loyaltyPointsEarned"] = estimatedPointsEarned();
-    document["status"] = activeOrderStatus.value_or(QStringLiteral("Pending")).toStdString();
+    document["status"] = activeOrderStatus.value_or(toText(OrderStatus::pending)).toStdString();
     document["paidAmount"] = 0.0;
     document["discountType"] = discountType.toStdString();
-    document["discountValue"] = double(discountType == QLatin1String("Percentage") ? discountPercentage : fixedDiscountAmount);
+    document["discountValue"] =
+        double(discountKind() == DiscountType::percentage ? discountPercentage : fixedDiscountAmount);
     document["discountAmount"] = double(discountAmount());
     document["taxAmount"] = double(taxAmount());
     document["subTotal"] = double(subtotal());
@@ -130,7 +128,7 @@ void ActiveOrder::startOrderPush()
 
 QCoro::Task<void> ActiveOrder::syncActiveOrder()
 {
-    if (serviceType == kDineIn && !m_state.tables().selectedTable)
+    if (isText(serviceType, ServiceType::dineIn) && !m_state.tables().selectedTable)
         co_return;
     ++syncRequestCount;
     if (isSyncingOrder) {
@@ -146,7 +144,7 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
     QPointer<ActiveOrder> self(this);
     do {
         syncRequestedAgain = false;
-        if (serviceType == kDineIn && !m_state.tables().selectedTable)
+        if (isText(serviceType, ServiceType::dineIn) && !m_state.tables().selectedTable)
             break;
         const std::optional<int> tableId = selectedTableId();
         const QString type = serviceType;
@@ -174,7 +172,7 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
             if (!self)
                 co_return;
             // The cart keeps its state; the next change pushes the whole order again.
-            stateConsole(QStringLiteral("Error syncing order: ") + errorText(error));
+            qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
             break;
         }
     } while (syncRequestedAgain);
@@ -192,11 +190,11 @@ QCoro::Task<void> ActiveOrder::setServiceType(QString type)
     activeOrderStatus.reset();
     passCode.reset();
     clearCart();
-    if (type == kDineIn) {
+    if (isText(type, ServiceType::dineIn)) {
         m_state.tables().isChangingTable = true;
         m_state.tables().selectedTable.reset();
         m_state.tables().refreshTables(); // not awaited: the floor plan shows its own progress
-    } else if (type == kOrderPass) {
+    } else if (isText(type, ServiceType::orderPass)) {
         m_state.tables().selectedTable.reset();
         co_await m_state.tables().fetchActiveOrderPassOrders();
     } else {
@@ -214,7 +212,7 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
     m_state.tables().selectedTable.reset();
     activeOrderId.reset();
     activeOrderStatus.reset();
-    if (serviceType == kDineIn) {
+    if (isText(serviceType, ServiceType::dineIn)) {
         co_await m_state.tables().refreshTables();
         if (!self)
             co_return;
@@ -237,7 +235,8 @@ QCoro::Task<void> ActiveOrder::voidOrder()
             } catch (const std::exception& error) {
                 if (!self)
                     co_return;
-                stateConsole(QStringLiteral("Error sending cancellations to kitchen: ") + errorText(error));
+                qCDebug(lcState).noquote()
+                    << QStringLiteral("Error sending cancellations to kitchen: ") + errorText(error);
             }
             if (!self)
                 co_return;
@@ -249,7 +248,7 @@ QCoro::Task<void> ActiveOrder::voidOrder()
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
-            stateConsole(QStringLiteral("Error voiding order: ") + errorText(error));
+            qCDebug(lcState).noquote() << QStringLiteral("Error voiding order: ") + errorText(error);
         }
         if (!self)
             co_return;
@@ -266,7 +265,7 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
-            stateConsole(QStringLiteral("Error deleting order: ") + errorText(error));
+            qCDebug(lcState).noquote() << QStringLiteral("Error deleting order: ") + errorText(error);
         }
         if (!self)
             co_return;
@@ -286,8 +285,8 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
         if (!self)
             co_return;
         clearCart();
-        activeOrderStatus = QStringLiteral("Pending");
-        if (serviceType == kDineIn) {
+        activeOrderStatus = toText(OrderStatus::pending);
+        if (isText(serviceType, ServiceType::dineIn)) {
             co_await m_state.tables().refreshTables();
             if (!self)
                 co_return;
@@ -295,7 +294,7 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error clearing order items: ") + errorText(error));
+        qCDebug(lcState).noquote() << QStringLiteral("Error clearing order items: ") + errorText(error);
     }
     notify();
 }

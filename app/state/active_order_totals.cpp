@@ -1,6 +1,7 @@
 #include "state/active_order.h"
 
 #include "models/money_format.h"
+#include "models/tax_type.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 
@@ -16,7 +17,7 @@ double ActiveOrder::subtotal() const
 double ActiveOrder::orderDiscountAmount() const
 {
     const double amount =
-        discountType == QLatin1String("Percentage") ? subtotal() * (discountPercentage / 100) : fixedDiscountAmount;
+        discountKind() == DiscountType::percentage ? subtotal() * (discountPercentage / 100) : fixedDiscountAmount;
     return m_state.roundToBaseCurrency(amount);
 }
 
@@ -33,14 +34,14 @@ double ActiveOrder::taxAmount() const
     // Not clamped: a discount above the subtotal gives a negative tax.
     const double base = subtotal() - discountAmount();
     const double rate = settings.taxPercentage / 100;
-    const double tax = settings.taxType == QLatin1String("Inclusive") ? base - base / (rate + 1) : base * rate;
+    const double tax = taxTypeOf(settings.taxType) == TaxType::inclusive ? base - base / (rate + 1) : base * rate;
     return m_state.roundToBaseCurrency(tax);
 }
 
 double ActiveOrder::total() const
 {
     const TerminalSettings& settings = m_state.settings();
-    const bool inclusive = settings.enableTax && settings.taxType == QLatin1String("Inclusive");
+    const bool inclusive = settings.enableTax && taxTypeOf(settings.taxType) == TaxType::inclusive;
     const double value = inclusive ? subtotal() - discountAmount() : subtotal() - discountAmount() + taxAmount();
     if (!(value > 0)) // NaN too
         return 0;

@@ -2,9 +2,9 @@
 
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "shell/log_categories.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <QPointer>
@@ -35,7 +35,8 @@ QCoro::Task<void> Catalogue::refreshPaymentMethods()
             m_state.preferences().setText(cacheKey, QString::fromStdString(cache.dump()));
         }
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading payment methods: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading payment methods: ")
+                + QString::fromUtf8(error.what());
         try {
             if (const auto text = m_state.preferences().getText(cacheKey)) {
                 QList<PaymentMethod> cached;

@@ -1,9 +1,10 @@
 #include "state/kitchen_ticket_builder.h"
 
+#include "models/discount_type.h"
 #include "printing/printer_location_config.h"
+#include "state/active_order.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
-#include "state/active_order.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -137,8 +138,9 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
     ticket["subTotal"] = state.order().subtotal();
     ticket["discountAmount"] = 0;
     ticket["discountType"] = state.order().discountType.toStdString();
-    ticket["discountValue"] = state.order().discountType == QLatin1String("Percentage") ? state.order().discountPercentage
-                                                                                 : state.order().fixedDiscountAmount;
+    ticket["discountValue"] = state.order().discountKind() == DiscountType::percentage
+        ? state.order().discountPercentage
+        : state.order().fixedDiscountAmount;
     ticket["taxAmount"] = 0;
     ticket["totalAmount"] = 0;
     ticket["receiptItems"] = Json::array();

@@ -1,7 +1,8 @@
 #include "state/notification_center.h"
 
+#include "models/json_read.h"
 #include "services/api_service.h"
-#include "state/state_console.h"
+#include "shell/log_categories.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -41,7 +42,8 @@ QCoro::Task<void> NotificationCenter::loadNotifications()
         bool arrived = false;
         for (const Json& entry : list) {
             const auto id = entry.find("id");
-            if (id == entry.end() || !id->is_number_integer())
+            const std::optional<int> value = id == entry.end() ? std::nullopt : JsonRead::checkedNumber<int>(*id);
+            if (!value)
                 throw std::runtime_error("Notification id is not a whole number");
             // A null isRead is read as unread, like a missing one.
             const auto read = entry.find("isRead");
@@ -50,11 +52,10 @@ QCoro::Task<void> NotificationCenter::loadNotifications()
                 throw std::runtime_error("Notification isRead is not a truth value");
             if (given && read->get<bool>())
                 continue;
-            const int value = id->get<int>();
             if (isFirstNotificationLoad) {
-                m_seenIds.insert(value);
-            } else if (!m_seenIds.contains(value)) {
-                m_seenIds.insert(value);
+                m_seenIds.insert(*value);
+            } else if (!m_seenIds.contains(*value)) {
+                m_seenIds.insert(*value);
                 arrived = true;
             }
         }
@@ -64,7 +65,7 @@ QCoro::Task<void> NotificationCenter::loadNotifications()
         notifications = list;
         notify();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading notifications: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading notifications: ") + QString::fromUtf8(error.what());
     }
 }
 
@@ -75,7 +76,8 @@ void NotificationCenter::playNotificationSound()
             m_player->play();
         ++m_soundsPlayed;
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error playing notification sound: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error playing notification sound: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -96,7 +98,8 @@ QCoro::Task<void> NotificationCenter::markNotificationAsRead(int id)
         co_await api().markNotificationAsRead(id);
         co_await loadNotifications();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error marking notification as read: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error marking notification as read: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -106,6 +109,7 @@ QCoro::Task<void> NotificationCenter::clearAllNotifications()
         co_await api().clearAllNotifications();
         co_await loadNotifications();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error clearing notifications: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error clearing notifications: ")
+                + QString::fromUtf8(error.what());
     }
 }

@@ -12,7 +12,6 @@
 #include "state/preference_store.h"
 #include "state/session.h"
 #include "state/shifts.h"
-#include "state/state_console.h"
 #include "state/store_profile.h"
 #include "state/table_layout_store.h"
 #include "state/tables.h"

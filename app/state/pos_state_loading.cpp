@@ -1,14 +1,15 @@
 #include "state/pos_state.h"
 
+#include "models/service_type.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/session.h"
 #include "state/shifts.h"
-#include "state/state_console.h"
 #include "state/table_layout_store.h"
 #include "state/tables.h"
 
@@ -181,16 +182,18 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             if (!self)
                 co_return false;
             catalogue().promotions = list;
-            stateConsole(QStringLiteral("Successfully fetched %1 promotions.").arg(catalogue().promotions.size()));
+            qCDebug(lcState).noquote()
+                << QStringLiteral("Successfully fetched %1 promotions.").arg(catalogue().promotions.size());
         } catch (const std::exception& error) {
             if (!self)
                 co_return false;
-            stateConsole(QStringLiteral("Error fetching promotions: ") + QString::fromUtf8(error.what()));
+            qCDebug(lcState).noquote() << QStringLiteral("Error fetching promotions: ")
+                    + QString::fromUtf8(error.what());
             catalogue().promotions.clear();
         }
 
         if (order().items.isEmpty()) {
-            if (order().serviceType == QLatin1String("Dine-in") && tables().selectedTable)
+            if (isText(order().serviceType, ServiceType::dineIn) && tables().selectedTable)
                 co_await tables().selectTable(*tables().selectedTable, std::nullopt);
             else
                 co_await order().loadPendingOrderForServiceType(order().serviceType);
@@ -205,7 +208,7 @@ QCoro::Task<bool> PosState::_runInitialLoad()
     } catch (const std::exception& error) {
         if (!self)
             co_return false;
-        stateConsole(QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what());
         if (api().isNetworkFailure(error))
             ConnectivityService::instance()->markOffline();
     }
@@ -295,7 +298,8 @@ QCoro::Task<void> PosState::refreshMenuData()
         }
     } catch (const std::exception& error) {
         if (self)
-            stateConsole(QStringLiteral("Error refreshing menu data: ") + QString::fromUtf8(error.what()));
+            qCDebug(lcState).noquote() << QStringLiteral("Error refreshing menu data: ")
+                    + QString::fromUtf8(error.what());
         co_return;
     }
     try {
@@ -303,11 +307,12 @@ QCoro::Task<void> PosState::refreshMenuData()
         if (!self)
             co_return;
         catalogue().promotions = list;
-        stateConsole(QStringLiteral("Successfully refreshed %1 promotions.").arg(catalogue().promotions.size()));
+        qCDebug(lcState).noquote()
+            << QStringLiteral("Successfully refreshed %1 promotions.").arg(catalogue().promotions.size());
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error refreshing promotions: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error refreshing promotions: ") + QString::fromUtf8(error.what());
     }
     notify();
 }

@@ -3,10 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "services/api_service.h"
-#include "state/preference_store.h"
-#include "state/session.h"
-#include "state/state_console.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
+#include "state/preference_store.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
@@ -20,7 +19,8 @@ QCoro::Task<void> PosState::loadConfigSettings()
     try {
         prefs.open();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading config settings: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ")
+                + QString::fromUtf8(error.what());
         co_return;
     }
     try {
@@ -51,7 +51,8 @@ QCoro::Task<void> PosState::loadConfigSettings()
                 }
                 tables().orderWaitingNumbers = next;
             } catch (const std::exception& error) {
-                stateConsole(QStringLiteral("Error loading order waiting numbers map: ") + QString::fromUtf8(error.what()));
+                qCDebug(lcState).noquote()
+                    << QStringLiteral("Error loading order waiting numbers map: ") + QString::fromUtf8(error.what());
             }
         }
         tables().dineInWebOrderBaseUrl = m_settings->text(Pref::dineInWebOrderBaseUrl);
@@ -63,7 +64,8 @@ QCoro::Task<void> PosState::loadConfigSettings()
         if (!m_profile->storeLogo.isEmpty())
             m_profile->updateStoreLogoImage(m_profile->storeLogo); // not awaited
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading config settings: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -101,7 +103,8 @@ QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBase
             {Pref::scannerBroadcastAction, settings.defaultOf(Pref::scannerBroadcastAction)},
         });
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving config settings: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving config settings: ")
+                + QString::fromUtf8(error.what());
         co_return ActionResult::failure(QString::fromUtf8(error.what()));
     }
     api().setBaseUrl(api().normalizeUrl(apiBaseUrl));

@@ -1,13 +1,13 @@
 #include "state/pos_state.h"
 
+#include "models/json_read.h"
 #include "services/api_service.h"
+#include "shell/log_categories.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
-#include "state/state_console.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -51,7 +51,17 @@ std::optional<qint64> wholeOf(const Json& reply, const char* key)
         return std::nullopt;
     if (!v->is_number_integer())
         wrongType(key, "a whole number", *v);
-    return v->get<qint64>();
+    return JsonRead::number<qint64>(*v, key);
+}
+
+std::optional<int> intOf(const Json& reply, const char* key, JsonRead::Whole rule = JsonRead::Whole::integer)
+{
+    const Json* v = present(reply, key, true);
+    if (!v)
+        return std::nullopt;
+    if (rule == JsonRead::Whole::integer ? !v->is_number_integer() : !v->is_number())
+        wrongType(key, rule == JsonRead::Whole::integer ? "a whole number" : "a number", *v);
+    return JsonRead::number<int>(*v, key, rule);
 }
 
 std::optional<double> numberOf(const Json& reply, const char* key)
@@ -90,7 +100,7 @@ QString loggableReply(const std::optional<Json>& reply)
 
 QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
 {
-    stateConsole(QStringLiteral("API FETCHED SETTINGS: ") + loggableReply(reply));
+    qCDebug(lcState).noquote() << QStringLiteral("API FETCHED SETTINGS: ") + loggableReply(reply);
     if (!reply)
         co_return;
     if (!reply->is_object())
@@ -163,9 +173,9 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
         text("abaCustomFields", settings.abaCustomFields, Pref::abaCustomFields);
         text("abaReturnParams", settings.abaReturnParams, Pref::abaReturnParams);
         text("abaPayout", settings.abaPayout, Pref::abaPayout);
-        if (auto v = wholeOf(r, "abaLifetime")) {
-            settings.abaLifetime = int(*v);
-            changes.append({Pref::abaLifetime, *v});
+        if (auto v = intOf(r, "abaLifetime")) {
+            settings.abaLifetime = *v;
+            changes.append({Pref::abaLifetime, qint64(*v)});
         }
         text("abaQrImageTemplate", settings.abaQrImageTemplate, Pref::abaQrImageTemplate);
 
@@ -183,9 +193,9 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
         text("decimalSeparator", profile.baseFormat.decimalSeparator, Pref::currencyDecimalSeparator);
 
         auto whole = [&](const char* replyKey, int& field, Pref pref) {
-            if (auto v = wholeOf(r, replyKey)) {
-                field = int(*v);
-                changes.append({pref, *v});
+            if (auto v = intOf(r, replyKey)) {
+                field = *v;
+                changes.append({pref, qint64(*v)});
             }
         };
         text("khrCurrencySymbol", profile.khrFormat.symbol, Pref::khrCurrencySymbol);
@@ -229,8 +239,8 @@ QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
             changes.append({Pref::enableLoyaltyPoints, *v});
         }
         number("loyaltySpendThreshold", settings.loyaltySpendThreshold, Pref::loyaltySpendThreshold);
-        if (auto v = numberOf(r, "loyaltyPointsEarned")) {
-            settings.loyaltyPointsEarned = int(std::trunc(*v));
+        if (auto v = intOf(r, "loyaltyPointsEarned", JsonRead::Whole::cut)) {
+            settings.loyaltyPointsEarned = *v;
             changes.append({Pref::loyaltyPointsEarned, qint64(settings.loyaltyPointsEarned)});
         }
         number("pointRedemptionRate", settings.pointRedemptionRate, Pref::pointRedemptionRate);

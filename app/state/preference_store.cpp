@@ -1,5 +1,7 @@
 #include "state/preference_store.h"
 
+#include "models/json_read.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -121,11 +123,10 @@ std::optional<qint64> PreferenceStore::getInt(const QString& key) const
     const Json* v = find(key);
     if (!v)
         return std::nullopt;
-    if (!v->is_number_integer())
+    const std::optional<qint64> whole = JsonRead::checkedNumber<qint64>(*v);
+    if (!whole)
         wrongKind(key, Kind::whole);
-    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        wrongKind(key, Kind::whole);
-    return v->get<qint64>();
+    return whole;
 }
 
 std::optional<double> PreferenceStore::getReal(const QString& key) const

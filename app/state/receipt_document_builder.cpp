@@ -3,10 +3,12 @@
 #include "models/json_read.h"
 #include "models/json_write.h"
 #include "models/money_format.h"
-#include "state/order_json.h"
-#include "state/pos_state.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
@@ -17,8 +19,6 @@
 namespace {
 using Json = ReceiptDocumentBuilder::Json;
 
-const QString kPercentage = QStringLiteral("Percentage");
-
 Json textOrNull(const std::optional<QString>& text)
 {
     return text ? Json(text->toStdString()) : Json();
@@ -26,7 +26,8 @@ Json textOrNull(const std::optional<QString>& text)
 
 double orderDiscountValue(const PosState& state)
 {
-    return state.order().discountType == kPercentage ? state.order().discountPercentage : state.order().fixedDiscountAmount;
+    return state.order().discountKind() == DiscountType::percentage ? state.order().discountPercentage
+                                                                    : state.order().fixedDiscountAmount;
 }
 
 // Stored orders: a key that is absent or null takes the fallback; a value of another type raises.
@@ -42,8 +43,7 @@ Json realOrNull(const Json& object, const char* key)
 
 int wholeOr(const Json& object, const char* key, int fallback)
 {
-    const std::optional<double> value = JsonRead::real(object, {key});
-    return value ? int(*value) : fallback;
+    return JsonRead::cutWhole(object, {key}).value_or(fallback);
 }
 
 QString textOr(const Json& object, const char* key, const QString& fallback)
@@ -68,7 +68,7 @@ std::string ReceiptDocumentBuilder::isoUtc(const QDateTime& now)
 Json ReceiptDocumentBuilder::billOrderDocument(const PosState& state)
 {
     Json document = state.order().buildOrderDocument();
-    document["status"] = "Billing";
+    document["status"] = toText(OrderStatus::billing).toStdString();
     document["discountAmount"] = state.order().orderDiscountAmount();
     for (Json& line : document["items"]) {
         for (const char* key : {"comment", "productStockItemId", "serialNumber", "lotBatchNumber", "expirationDate"})
@@ -172,7 +172,7 @@ Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Js
         item["total"] = realOr(row, "subTotal", 0);
         item["modifiers"] = Json::array();
         item["printerLocation"] = textOrNull(product.printerLocation);
-        item["discountType"] = textOr(row, "discountType", kPercentage).toStdString();
+        item["discountType"] = textOr(row, "discountType", toText(DiscountType::percentage)).toStdString();
         item["discountValue"] = realOr(row, "discountValue", 0);
         item["itemDeductUnit"] = unit.value_or(product.trackingUnit).toStdString();
         item["serialNumber"] = stored(row, "serialNumber");
@@ -186,9 +186,10 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     JsonRead::requireObject(order, "order");
     const Json receiptItems = reprintReceiptItems(state, stored(order, "orderItems"));
     const QString paymentMethod = textOr(order, "paymentMethod", QStringLiteral("Unknown"));
-    const bool cash = paymentMethod == QLatin1String("Cash");
-    const bool card = paymentMethod == QLatin1String("Card");
-    const bool qr = paymentMethod == QLatin1String("QR");
+    const std::optional<PaymentKind> payment = fromText<PaymentKind>(paymentMethod);
+    const bool cash = payment == PaymentKind::cash;
+    const bool card = payment == PaymentKind::card;
+    const bool qr = payment == PaymentKind::qr;
 
     Json cardSuffix;
     if (card) {
@@ -199,8 +200,13 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     const double loyaltyDiscount = realOr(order, "loyaltyPointsDiscountAmount", 0);
     std::optional<QString> waitingNumber = JsonRead::text(order, {"waitingNumber"});
     if (!waitingNumber) {
-        if (const std::optional<double> id = JsonRead::real(order, {"id"}))
-            waitingNumber = state.tables().orderWaitingNumbers.value(int(*id));
+        const Json* id = JsonRead::find(order, {"id"});
+        if (id && !id->is_number())
+            JsonRead::fail("id", "a number", *id);
+        // An id beyond int's range names no order of this terminal, so no waiting number either.
+        if (const std::optional<int> whole =
+                id ? JsonRead::checkedNumber<int>(*id, JsonRead::Whole::cut) : std::nullopt)
+            waitingNumber = state.tables().orderWaitingNumbers.value(*whole);
     }
 
     Json document;
@@ -219,7 +225,7 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     document["subTotal"] = realOr(order, "subTotal", 0);
     document["discountAmount"] = std::max(0.0, storedDiscount - loyaltyDiscount);
     document["totalDiscountAmount"] = storedDiscount;
-    document["discountType"] = textOr(order, "discountType", kPercentage).toStdString();
+    document["discountType"] = textOr(order, "discountType", toText(DiscountType::percentage)).toStdString();
     document["discountValue"] = realOr(order, "discountValue", 0);
     document["loyaltyPointsRedeemed"] = wholeOr(order, "loyaltyPointsRedeemed", 0);
     document["loyaltyPointsDiscountAmount"] = loyaltyDiscount;

@@ -15,7 +15,7 @@ class ReceiptDocumentBuilder {
 public:
     using Json = nlohmann::ordered_json;
 
-    // The order the bill saves to the back office: the regular push's document marked "Billing",
+    // The order the bill saves to the back office: the regular push's document marked as billing,
     // with the order discount alone and lines without stock, comment and lot keys.
     static Json billOrderDocument(const PosState& state);
     // One item per cart line, modifiers folded into it, the line total never below 0.

@@ -4,10 +4,10 @@
 
 #include "services/api_service.h"
 #include "shell/environment_config.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/preference_store.h"
 #include "state/shifts.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <QPointer>
@@ -130,7 +130,7 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
         co_await m_state.loadInitialData();
         co_return true;
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("PIN Login failed: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("PIN Login failed: ") + QString::fromUtf8(error.what());
         throw;
     }
 }
@@ -153,7 +153,7 @@ QCoro::Task<void> Session::logoutUser()
             co_return;
         emit changed();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error logging out: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error logging out: ") + QString::fromUtf8(error.what());
         if (self)
             emit changed(); // the store is signed out in memory either way
     }

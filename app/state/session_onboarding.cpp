@@ -2,12 +2,13 @@
 
 #include "state/pos_state.h"
 
+#include "models/json_read.h"
 #include "services/api_service.h"
 #include "shell/environment_config.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/preference_store.h"
 #include "state/shifts.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <QPointer>
@@ -30,15 +31,16 @@ QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
         }
         int clientIndex = 0;
         if (index) {
-            if (!index->is_number_integer())
+            const std::optional<int> read = JsonRead::checkedNumber<int>(*index);
+            if (!read)
                 throw std::runtime_error("The client index is not a whole number");
-            clientIndex = index->get<int>();
+            clientIndex = *read;
         }
         m_state.api().setBaseUrl(m_state.api().normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
         co_return true;
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
-        stateConsole(QStringLiteral("Error verifying client code only: ") + text);
+        qCDebug(lcState).noquote() << QStringLiteral("Error verifying client code only: ") + text;
         if (text.contains(QLatin1String("TOO_MANY_REQUESTS")))
             throw;
     }
@@ -64,7 +66,7 @@ QCoro::Task<ActionResult> Session::finalizeOnboarding(QString code, QString bran
             {Pref::branchId, PreferenceValue(branchId)},
         });
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error finalizing onboarding: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error finalizing onboarding: ") + QString::fromUtf8(error.what());
         co_return ActionResult::failure(QString::fromUtf8(error.what()));
     }
 
@@ -105,7 +107,7 @@ QCoro::Task<void> Session::resetClientCode()
             co_return;
         emit changed();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error resetting client code: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error resetting client code: ") + QString::fromUtf8(error.what());
         if (self)
             emit changed();
     }

@@ -4,8 +4,8 @@
 
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "shell/log_categories.h"
 #include "state/preference_store.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <QPointer>
@@ -99,7 +99,8 @@ QCoro::Task<void> Session::fetchCurrentUserPermissions()
         m_state.settings().write(Pref::currentUserPermissions, permissions);
         emit changed();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error fetching user permissions: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching user permissions: ")
+                + QString::fromUtf8(error.what());
     }
 }
 

@@ -1,8 +1,9 @@
 #include "state/store_profile.h"
 
+#include "models/currency_code.h"
 #include "models/money_format.h"
 #include "services/api_service.h"
-#include "state/state_console.h"
+#include "shell/log_categories.h"
 #include "state/terminal_settings.h"
 
 #include <QPointer>
@@ -63,7 +64,7 @@ void StoreProfile::activate()
 {
     active = overrideStoreProfile ? custom : webadmin;
     baseFormat.code = active.baseCurrency;
-    const bool dollar = active.baseCurrency == QLatin1String("USD");
+    const bool dollar = isText(active.baseCurrency, CurrencyCode::usd);
     baseFormat.symbol = dollar ? QStringLiteral("$") : QStringLiteral("\u17DB");
     baseFormat.decimalPlaces = dollar ? 2 : 0;
 }
@@ -99,11 +100,12 @@ QCoro::Task<void> StoreProfile::updateStoreLogoImage(QString address)
         if (!image.loadFromData(reply.body))
             throw std::runtime_error("The logo is not a picture");
         storeLogoImage = image;
-        stateConsole(QStringLiteral("Successfully pre-loaded store logo image: ") + resolved);
+        qCDebug(lcState).noquote() << QStringLiteral("Successfully pre-loaded store logo image: ") + resolved;
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error loading store logo image: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading store logo image: ")
+                + QString::fromUtf8(error.what());
         storeLogoImage.reset();
     }
 }

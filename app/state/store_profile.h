@@ -18,7 +18,7 @@ class TerminalSettings;
 // back-office settings read call it after changing either). Beside them the store logo and the
 // formats of the base currency, riel and dollar, from which money() makes the MoneyFormat every
 // amount shown or printed is written with. The base currency decides the base format's symbol
-// and decimals ("USD": "$" and 2, anything else: "៛" and 0); its position and separators are the
+// and decimals (dollars: "$" and 2, anything else: "៛" and 0); its position and separators are the
 // store's own.
 class StoreProfile : public QObject {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 #include "models/json_read.h"
 #include "models/record_error.h"
+#include "shell/log_categories.h"
 #include "state/preference_store.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <algorithm>
@@ -107,7 +107,8 @@ QCoro::Task<void> TableLayoutStore::loadTableLayoutsFromPrefs()
             }
         }
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Failed to load table layouts: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Failed to load table layouts: ")
+                + QString::fromUtf8(error.what());
     }
     co_return;
 }
@@ -123,7 +124,8 @@ QCoro::Task<void> TableLayoutStore::saveTableLayoutsToPrefs()
         prefs.setText(layoutsKey, QString::fromStdString(all.dump()));
         m_draggedSinceSave.clear();
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Failed to save table layouts: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Failed to save table layouts: ")
+                + QString::fromUtf8(error.what());
     }
     co_return;
 }
@@ -227,7 +229,8 @@ QCoro::Task<void> TableLayoutStore::setTableArrangementMode(QString mode, std::o
         m_preferences.open();
         m_preferences.setText(modeKey, mode);
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Failed to save table arrangement mode: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Failed to save table arrangement mode: ")
+                + QString::fromUtf8(error.what());
     }
     if (mode == autoMode)
         autoArrangeTables(perRow); // notifies

@@ -1,22 +1,25 @@
 #include "state/tables.h"
 
+#include "models/json_read.h"
+#include "models/order_status.h"
+#include "models/table_status.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
-#include "state/state_console.h"
 #include "state/table_layout_store.h"
 #include "state/terminal_settings.h"
 
 #include <QPointer>
 
 namespace {
-bool isOpenOrderStatus(const nlohmann::ordered_json& status)
+std::optional<OrderStatus> statusOf(const nlohmann::ordered_json& order)
 {
-    if (!status.is_string())
-        return false;
-    const std::string s = status.get<std::string>();
-    return s == "Editing" || s == "Pending" || s == "Billing";
+    const auto status = order.find("status");
+    if (status == order.end() || !status->is_string())
+        return std::nullopt;
+    return fromText<OrderStatus>(QString::fromStdString(status->get<std::string>()));
 }
 } // namespace
 
@@ -45,15 +48,16 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
                 co_return;
             for (const Json& order : orders) {
                 const auto table = order.find("tableId");
-                const auto status = order.find("status");
-                if (table == order.end() || !table->is_number_integer() || status == order.end() || !isOpenOrderStatus(*status))
+                if (table == order.end() || !isOpenOrderStatus(statusOf(order)))
                     continue;
-                grouped[table->get<int>()].append(order);
+                if (const std::optional<int> tableId = JsonRead::checkedNumber<int>(*table))
+                    grouped[*tableId].append(order);
             }
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
-            stateConsole(QStringLiteral("Error fetching all orders for tables: ") + QString::fromUtf8(error.what()));
+            qCDebug(lcState).noquote() << QStringLiteral("Error fetching all orders for tables: ")
+                    + QString::fromUtf8(error.what());
         }
 
         floors = read;
@@ -66,11 +70,11 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         for (FloorModel& floor : floors) {
             for (TableModel& table : floor.tables) {
                 const QList<Json> open = grouped.value(table.id);
-                const bool billing = std::any_of(open.begin(), open.end(), [](const Json& o) {
-                    return o.value("status", nlohmann::ordered_json()) == "Billing";
-                });
-                table.status = open.isEmpty() ? QStringLiteral("Available") : billing ? QStringLiteral("Billing")
-                                                                                    : QStringLiteral("Occupied");
+                const bool billing = std::any_of(open.begin(), open.end(),
+                                                 [](const Json& o) { return statusOf(o) == OrderStatus::billing; });
+                table.status = toText(open.isEmpty() ? TableStatus::available
+                                          : billing  ? TableStatus::billing
+                                                     : TableStatus::occupied);
             }
         }
         if (selectedTable) {
@@ -101,7 +105,7 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error refreshing tables: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error refreshing tables: ") + QString::fromUtf8(error.what());
         if (!silent)
             tablesError = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
     }

@@ -103,7 +103,7 @@ public:
 
     // ---- Order passes (tables_order_passes.cpp) ----------------------------------------------
     QCoro::Task<void> fetchActiveOrderPassOrders(); // never raises
-    // Creates an empty "Order Pass" order, makes it the active order, prints its ticket and
+    // Creates an empty order-pass order, makes it the active order, prints its ticket and
     // reads the pass list again. Failures are console lines; what was reached stays.
     QCoro::Task<void> generateAndPrintNewOrderPass(); // never raises
     // Prints the ticket of `passCode` through routing; the routing outcome is only logged.

@@ -1,10 +1,11 @@
 #include "state/tables.h"
 
 #include "models/json_read.h"
+#include "models/service_type.h"
 #include "services/api_service.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
-#include "state/state_console.h"
 
 #include <QPointer>
 
@@ -30,7 +31,6 @@ std::optional<int> idOf(const Json& update, const char* key)
 QString shown(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
 QString shown(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
 
-void console(const QString& line) { stateConsole(QStringLiteral("Real-time sync: ") + line); }
 } // namespace
 
 QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
@@ -45,43 +45,51 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
 
         const QString current = m_state.api().branchId().value_or(QStringLiteral("1"));
         if (branch && !branch->isEmpty() && *branch != current) {
-            console(QStringLiteral("Ignored update for branch ") + *branch + QStringLiteral(" (Current branch: ") + current
-                    + QLatin1Char(')'));
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Ignored update for branch ") + *branch
+                    + QStringLiteral(" (Current branch: ") + current + QLatin1Char(')');
             co_return;
         }
         // Our own push would come back as an update: reloading then would undo the cashier's typing.
         if (order.syncRequestCount > 0 || order.isSyncingOrder) {
-            console(QStringLiteral("Ignored remote reload while local order sync is in-flight"));
+            qCDebug(lcState).noquote() << QStringLiteral(
+                "Real-time sync: Ignored remote reload while local order sync is in-flight");
             co_return;
         }
         const std::optional<int> currentTable = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
-        console(QStringLiteral("Received update for order: %1, table: %2, serviceType: %3. Current activeOrderId: %4, "
-                               "current table: %5, current service: %6")
-                    .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId), shown(currentTable), order.serviceType));
+        qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Received update for order: %1, table: %2, "
+                                                     "serviceType: %3. Current activeOrderId: %4, "
+                                                     "current table: %5, current service: %6")
+                                          .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId),
+                                               shown(currentTable), order.serviceType);
 
         refreshTables(true); // not awaited
 
         if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
-            console(QStringLiteral("Auto-reloading matched active order (%1)").arg(*orderId));
+            qCDebug(lcState).noquote()
+                << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(*orderId);
             co_await order.reloadCurrentOrder();
-        } else if (order.serviceType == QLatin1String("Dine-in") && selectedTable && tableId && *tableId == selectedTable->id) {
-            console(QStringLiteral("Auto-reloading current table order (") + selectedTable->name + QLatin1Char(')'));
+        } else if (isText(order.serviceType, ServiceType::dineIn) && selectedTable && tableId
+                   && *tableId == selectedTable->id) {
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading current table order (")
+                    + selectedTable->name + QLatin1Char(')');
             co_await order.reloadCurrentOrder();
-        } else if (order.serviceType == QLatin1String("Order Pass")) {
-            console(QStringLiteral("Auto-reloading Order Pass orders"));
+        } else if (isText(order.serviceType, ServiceType::orderPass)) {
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");
             co_await fetchActiveOrderPassOrders();
             if (self && order.passCode && !order.passCode->isEmpty())
                 co_await order.reloadCurrentOrder();
-        } else if (order.serviceType != QLatin1String("Dine-in") && type) {
+        } else if (!isText(order.serviceType, ServiceType::dineIn) && type) {
             const QString theirs = type->trimmed().toLower();
             const QString ours = order.serviceType.trimmed().toLower();
             if (theirs == ours || theirs.startsWith(ours)) {
-                console(QStringLiteral("Auto-reloading service type (") + order.serviceType + QLatin1Char(')'));
+                qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading service type (")
+                        + order.serviceType + QLatin1Char(')');
                 co_await order.reloadCurrentOrder();
             }
         }
     } catch (const std::exception& error) {
         if (self)
-            stateConsole(QStringLiteral("Error in handleRemoteOrderUpdate: ") + QString::fromUtf8(error.what()));
+            qCDebug(lcState).noquote() << QStringLiteral("Error in handleRemoteOrderUpdate: ")
+                    + QString::fromUtf8(error.what());
     }
 }

@@ -1,8 +1,11 @@
 #include "state/tables.h"
 
+#include "models/discount_type.h"
 #include "models/json_read.h"
 #include "models/json_write.h"
 #include "models/money_format.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/active_order.h"
@@ -13,7 +16,6 @@
 #include <QPointer>
 #include <cmath>
 #include <exception>
-#include <limits>
 
 // Merging tables: the open orders of several tables become one order on the target table. The
 // source orders are voided and the target's order is written with the lines gathered, so lines
@@ -22,17 +24,13 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-bool isWholeNumber(const Json& value)
+// A whole number within int's range; a whole-valued real (5.0) counts as one here.
+std::optional<int> wholeNumber(const Json& value)
 {
-    if (value.is_number_integer())
-        return value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
-                                          : value.get<std::int64_t>() >= std::numeric_limits<int>::min()
-                && value.get<std::int64_t>() <= std::numeric_limits<int>::max();
-    if (!value.is_number_float())
-        return false;
-    const double v = value.get<double>();
-    return std::isfinite(v) && v == std::floor(v) && v >= std::numeric_limits<int>::min()
-        && v <= std::numeric_limits<int>::max();
+    const std::optional<int> cut = JsonRead::checkedNumber<int>(value, JsonRead::Whole::cut);
+    if (!cut || (value.is_number_float() && value.get<double>() != double(*cut)))
+        return std::nullopt;
+    return cut;
 }
 
 const Json* present(const Json& object, const char* key)
@@ -59,9 +57,10 @@ std::optional<int> orderId(const Json& order)
     const Json* value = present(order, "id");
     if (!value)
         return std::nullopt;
-    if (!isWholeNumber(*value))
+    const std::optional<int> id = wholeNumber(*value);
+    if (!id)
         JsonRead::fail("id", "a whole number", *value);
-    return int(value->get<double>());
+    return id;
 }
 
 // The lines the merge writes are read more strictly than a cart load reads them: a product id
@@ -76,7 +75,7 @@ void checkOrderRows(const Json& orderItems)
     for (const Json& row : orderItems) {
         if (!row.is_object())
             JsonRead::fail("orderItems", "a list of objects", row);
-        if (const Json* id = present(row, "productId"); id && !isWholeNumber(*id))
+        if (const Json* id = present(row, "productId"); id && !wholeNumber(*id))
             JsonRead::fail("productId", "a whole number", *id);
         for (const char* key : {"productName", "discountType", "comment", "serialNumber", "lotBatchNumber"})
             requireText(row, key);
@@ -184,9 +183,9 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
         // The target order's header is read before anything is voided, so that a value of the
         // wrong kind stops the merge while every order is still as it was.
         const Json header = targetOrder ? *targetOrder : Json::object();
-        const QString paymentMethodText = textOr(header, "paymentMethod", QStringLiteral("Cash"));
-        const QString statusText = textOr(header, "status", QStringLiteral("Pending"));
-        const QString discountTypeText = textOr(header, "discountType", QStringLiteral("Percentage"));
+        const QString paymentMethodText = textOr(header, "paymentMethod", toText(PaymentKind::cash));
+        const QString statusText = textOr(header, "status", toText(OrderStatus::pending));
+        const QString discountTypeText = textOr(header, "discountType", toText(DiscountType::percentage));
         const double discountValue = numberOr(header, "discountValue", 0);
         if (targetOrder) {
             targetOrderId = orderId(*targetOrder);

@@ -4,13 +4,17 @@
 #include "models/json_write.h"
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "models/table_status.h"
+#include "models/tax_type.h"
 #include "services/api_service.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/order_line_consolidation.h"
 #include "state/pos_state.h"
 #include "state/session.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <QCoroSignal>
@@ -25,8 +29,6 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-const QString kPercentage = QStringLiteral("Percentage");
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -71,7 +73,7 @@ int orderId(const Json& order)
     const auto it = order.find("id");
     if (it == order.end() || !it->is_number_integer())
         JsonRead::fail("id", "a whole number", it == order.end() ? Json() : *it);
-    return it->get<int>();
+    return JsonRead::number<int>(*it, "id");
 }
 
 // Gives the table of that id its status, on the selected table and in the floor list, so the
@@ -94,11 +96,11 @@ Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const 
 {
     Json document;
     document["cashierId"] = utf8(state.session().cashierId);
-    document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", QStringLiteral("Cash")));
+    document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", toText(PaymentKind::cash)));
     document["serviceType"] = utf8(serviceType);
     document["tableId"] = target.id;
-    document["status"] = utf8(orderText(targetOrder, "status", QStringLiteral("Pending")));
-    document["discountType"] = utf8(orderText(targetOrder, "discountType", kPercentage));
+    document["status"] = utf8(orderText(targetOrder, "status", toText(OrderStatus::pending)));
+    document["discountType"] = utf8(orderText(targetOrder, "discountType", toText(DiscountType::percentage)));
     document["discountValue"] = orderNumber(targetOrder, "discountValue", 0);
     document["items"] = ActiveOrder::buildItemsList(lines, state.money().decimals());
     return document;
@@ -131,10 +133,10 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
 {
     QPointer<PosState> self(state);
     const int sourceOrderId = *state->order().activeOrderId;
-    const QString keptStatus = state->order().activeOrderStatus.value_or(QStringLiteral("Pending"));
+    const QString keptStatus = state->order().activeOrderStatus.value_or(toText(OrderStatus::pending));
     const ActiveOrder& order = state->order();
     const double keptDiscountValue =
-        order.discountType == kPercentage ? order.discountPercentage : order.fixedDiscountAmount;
+        order.discountKind() == DiscountType::percentage ? order.discountPercentage : order.fixedDiscountAmount;
 
     state->order().items.clear();
     state->order().activeOrderId.reset();
@@ -142,7 +144,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
     state->order().passCode.reset();
     state->order().discountPercentage = 0;
     state->order().fixedDiscountAmount = 0;
-    setTableStatus(*state, state->tables().selectedTable->id, QStringLiteral("Available"));
+    setTableStatus(*state, state->tables().selectedTable->id, toText(TableStatus::available));
 
     if (!targetOrder) {
         // A free table takes the order itself: same id, status and order discount.
@@ -168,11 +170,11 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         // The source order now lives on in the target's: it leaves its table, empty and voided.
         Json emptied;
         emptied["cashierId"] = utf8(state->session().cashierId);
-        emptied["paymentMethod"] = "Cash";
-        emptied["serviceType"] = "Dine-in";
+        emptied["paymentMethod"] = utf8(toText(PaymentKind::cash));
+        emptied["serviceType"] = utf8(toText(ServiceType::dineIn));
         emptied["tableId"] = nullptr;
-        emptied["status"] = "Voided";
-        emptied["discountType"] = "Percentage";
+        emptied["status"] = utf8(toText(OrderStatus::voided));
+        emptied["discountType"] = utf8(toText(DiscountType::percentage));
         emptied["discountValue"] = 0.0;
         emptied["items"] = Json::array();
         co_await state->api().updateOrder(sourceOrderId, std::move(emptied));
@@ -197,9 +199,9 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
         document["paymentMethod"] = utf8(state->checkout().paymentMethod);
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
-        document["status"] = "Pending";
+        document["status"] = utf8(toText(OrderStatus::pending));
         document["paidAmount"] = 0.0;
-        document["discountType"] = "Percentage";
+        document["discountType"] = utf8(toText(DiscountType::percentage));
         document["discountValue"] = 0.0;
         document["items"] = ActiveOrder::buildItemsList(joined, state->money().decimals());
         co_await state->api().createOrder(std::move(document));
@@ -236,9 +238,9 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
         co_await qCoro(&state->order(), &ActiveOrder::orderPushFinished);
     if (!self)
         co_return;
-    setTableStatus(*state, current.id,
-                   state->order().activeOrderStatus == QStringLiteral("Billing") ? QStringLiteral("Billing")
-                                                                         : QStringLiteral("Occupied"));
+    const std::optional<QString>& status = state->order().activeOrderStatus;
+    const bool billing = status && isText(*status, OrderStatus::billing);
+    setTableStatus(*state, current.id, toText(billing ? TableStatus::billing : TableStatus::occupied));
     co_await state->tables().selectTable(current);
 }
 
@@ -254,7 +256,7 @@ struct PartAmounts {
 PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixedShare)
 {
     PartAmounts out;
-    if (state.order().discountType == kPercentage) {
+    if (state.order().discountKind() == DiscountType::percentage) {
         out.discountValue = state.order().discountPercentage;
         out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.order().discountPercentage / 100));
     } else {
@@ -263,9 +265,9 @@ PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixed
     }
     if (state.settings().enableTax) {
         const double base = partSubtotal - out.discountAmount;
-        const double tax = state.settings().taxType == QLatin1String("Inclusive")
-                               ? base - base / (state.settings().taxPercentage / 100 + 1)
-                               : base * (state.settings().taxPercentage / 100);
+        const double tax = taxTypeOf(state.settings().taxType) == TaxType::inclusive
+            ? base - base / (state.settings().taxPercentage / 100 + 1)
+            : base * (state.settings().taxPercentage / 100);
         out.taxAmount = state.roundToBaseCurrency(tax);
     }
     return out;
@@ -279,9 +281,9 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     Json document;
     document["cashierId"] = utf8(state.session().cashierId);
     document["paymentMethod"] = utf8(state.checkout().paymentMethod);
-    document["serviceType"] = utf8(QStringLiteral("Dine-in (") + place + QLatin1Char(')'));
+    document["serviceType"] = utf8(toText(ServiceType::dineIn) + QStringLiteral(" (") + place + QLatin1Char(')'));
     document["tableId"] = state.tables().selectedTable->id;
-    document["status"] = "Pending";
+    document["status"] = utf8(toText(OrderStatus::pending));
     if (withPaidAmount)
         document["paidAmount"] = 0.0;
     document["discountType"] = utf8(state.order().discountType);
@@ -374,8 +376,9 @@ double Tables::calculateSubtotal(const QList<CartItem>& lines)
     double sum = 0;
     for (const CartItem& line : lines) {
         const double unitGross = line.product.price + line.modifiersSum();
-        const double unitDiscount =
-            line.discountType == kPercentage ? unitGross * (line.discountValue / 100) : line.discountValue;
+        const double unitDiscount = line.discountKind() == DiscountType::percentage
+            ? unitGross * (line.discountValue / 100)
+            : line.discountValue;
         sum += (unitGross - unitDiscount) * line.quantity;
     }
     return sum;
@@ -392,7 +395,7 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         const double splitSubtotal = calculateSubtotal(splitItems);
         const double remainingSubtotal = calculateSubtotal(remainingItems);
         double splitFixedShare = 0;
-        if (order.discountType != kPercentage) {
+        if (order.discountKind() != DiscountType::percentage) {
             const double both = splitSubtotal + remainingSubtotal;
             splitFixedShare = remainingItems.isEmpty() ? order.fixedDiscountAmount
                             : both > 0                 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount * splitSubtotal / both)
@@ -433,7 +436,7 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         co_return true;
     } catch (const std::exception& error) {
         if (self)
-            stateConsole(QStringLiteral("Error splitting order: ") + QString::fromUtf8(error.what()));
+            qCDebug(lcState).noquote() << QStringLiteral("Error splitting order: ") + QString::fromUtf8(error.what());
         co_return false;
     }
 }

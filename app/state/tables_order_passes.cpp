@@ -1,26 +1,28 @@
 #include "state/tables.h"
 
+#include "models/discount_type.h"
 #include "models/json_read.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "models/service_type.h"
 #include "printing/order_pass_ticket_layout.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/session.h"
-#include "state/state_console.h"
 #include "state/store_profile.h"
 
 #include <QPointer>
 
-// Order passes: an empty "Order Pass" order whose printed ticket carries the pass code and a QR
+// Order passes: an empty order-pass order whose printed ticket carries the pass code and a QR
 // code leading to the web-ordering site, where guests fill the order themselves.
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-const QString kOrderPass = QStringLiteral("Order Pass");
 
 bool isActivePass(const Json& order)
 {
@@ -29,8 +31,9 @@ bool isActivePass(const Json& order)
     if (type == order.end() || status == order.end() || !status->is_string())
         return false;
     const QString typeText = type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
-    const std::string s = status->get<std::string>();
-    return typeText.startsWith(kOrderPass) && (s == "Pending" || s == "Billing");
+    const std::optional<OrderStatus> s = fromText<OrderStatus>(QString::fromStdString(status->get<std::string>()));
+    return serviceTypeOfLabel(typeText) == ServiceType::orderPass
+        && (s == OrderStatus::pending || s == OrderStatus::billing);
 }
 } // namespace
 
@@ -43,12 +46,12 @@ Json Tables::newOrderPassDocument() const
 {
     Json order = Json::object();
     order["cashierId"] = m_state.session().cashierId.toStdString();
-    order["paymentMethod"] = "ORDER PASS";
-    order["serviceType"] = kOrderPass.toStdString();
+    order["paymentMethod"] = toText(PaymentKind::orderPass).toStdString();
+    order["serviceType"] = toText(ServiceType::orderPass).toStdString();
     order["tableId"] = nullptr;
-    order["status"] = "Pending";
+    order["status"] = toText(OrderStatus::pending).toStdString();
     order["paidAmount"] = 0;
-    order["discountType"] = "Percentage";
+    order["discountType"] = toText(DiscountType::percentage).toStdString();
     order["discountValue"] = 0;
     order["discountAmount"] = 0;
     order["taxAmount"] = 0;
@@ -64,8 +67,8 @@ Json Tables::orderPassTicketDocument(const QString& code) const
     const std::optional<int> orderId = m_state.order().activeOrderId;
     ticket["orderNumber"] = orderId ? "#" + std::to_string(*orderId) : std::string();
     ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
-    ticket["paymentMethod"] = "ORDER PASS";
-    ticket["serviceType"] = kOrderPass.toStdString();
+    ticket["paymentMethod"] = toText(PaymentKind::orderPass).toStdString();
+    ticket["serviceType"] = toText(ServiceType::orderPass).toStdString();
     ticket["passCode"] = code.toStdString();
     ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
     ticket["cashierId"] = m_state.session().cashierId.toStdString();
@@ -100,7 +103,7 @@ QCoro::Task<void> Tables::generateAndPrintNewOrderPass()
         const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
         m_state.order().activeOrderId = id;
         m_state.order().passCode = code;
-        m_state.order().serviceType = kOrderPass;
+        m_state.order().serviceType = toText(ServiceType::orderPass);
         selectedTable.reset();
         m_state.order().clearCart(); // the new id is set first, so the waiting number stays; notifies
         if (code) {
@@ -112,7 +115,8 @@ QCoro::Task<void> Tables::generateAndPrintNewOrderPass()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error generating/printing order pass: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error generating/printing order pass: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -133,6 +137,7 @@ QCoro::Task<void> Tables::fetchActiveOrderPassOrders()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        stateConsole(QStringLiteral("Error fetching active order pass orders: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching active order pass orders: ")
+                + QString::fromUtf8(error.what());
     }
 }

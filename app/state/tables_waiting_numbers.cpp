@@ -1,10 +1,10 @@
 #include "state/tables.h"
 
 #include "shell/date_helper.h"
+#include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
-#include "state/state_console.h"
 #include "state/terminal_settings.h"
 
 #include <nlohmann/json.hpp>
@@ -94,7 +94,8 @@ QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString n
         prefs.apply({{mapKey + m_state.branchSuffix(), PreferenceValue(encoded)}, {mapKey, PreferenceValue(encoded)}});
     } catch (const std::exception& error) {
         // The number stays remembered in memory for this session.
-        stateConsole(QStringLiteral("Error saving order waiting numbers: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving order waiting numbers: ")
+                + QString::fromUtf8(error.what());
     }
     co_return;
 }

@@ -1,10 +1,11 @@
 #include "state/terminal_settings.h"
 
 #include "models/money_format.h"
+#include "models/service_type.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
+#include "shell/log_categories.h"
 #include "state/secret_protector.h"
-#include "state/state_console.h"
 
 #include <variant>
 
@@ -53,7 +54,7 @@ const QList<Row>& table()
         {Pref::businessType, "business_type", Scope::branch, text("RESTURANT"), &TS::businessType},
         {Pref::defaultServiceType, "default_service_type", Scope::branch, text("Dine-in"), &TS::defaultServiceType,
          [](const TS& s) -> PreferenceValue {
-             return s.businessType == QLatin1String("RESTURANT") ? QStringLiteral("Dine-in") : QStringLiteral("Walk-in");
+             return toText(s.businessType == QLatin1String("RESTURANT") ? ServiceType::dineIn : ServiceType::walkIn);
          }},
         {Pref::enablePrintOrderPass, "enable_print_order_pass", Scope::branch, false, &TS::enablePrintOrderPass},
         {Pref::enableMembershipCard, "enable_membership_card", Scope::branch, true, &TS::enableMembershipCard},
@@ -255,8 +256,8 @@ T TerminalSettings::guarded(Pref pref, const T& fallback, Get get) const
         if (auto v = get())
             return T(*v);
     } catch (const PreferenceError& error) {
-        stateConsole(QStringLiteral("Error loading config settings: ") + error.text()
-                     + QStringLiteral("; the default of \"") + QLatin1String(rowOf(pref).key) + QStringLiteral("\" is used"));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ") + error.text()
+                + QStringLiteral("; the default of \"") + QLatin1String(rowOf(pref).key) + QStringLiteral("\" is used");
     }
     return fallback;
 }
@@ -373,7 +374,8 @@ void TerminalSettings::load()
 
     const auto plain = SecretProtector(m_store.folder()).unprotect(text(Pref::abaPublicKey));
     if (!plain)
-        stateConsole(QStringLiteral("Error loading config settings: the stored gateway key cannot be opened"));
+        qCDebug(lcState).noquote() << QStringLiteral(
+            "Error loading config settings: the stored gateway key cannot be opened");
     abaPublicKey = plain.value_or(QString());
 
     loadPrinterLocationConfigs();
@@ -420,7 +422,8 @@ void TerminalSettings::loadPrinterLocationConfigs()
     try {
         printerLocationConfigs = PrinterLocationConfig::listFromJson(nlohmann::ordered_json::parse(stored->toStdString()));
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error loading config settings: printer locations: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: printer locations: ")
+                + QString::fromUtf8(error.what());
     }
 }
 
@@ -430,7 +433,8 @@ void TerminalSettings::savePrinterLocationConfigs(const QList<PrinterLocationCon
     try {
         write(Pref::printerLocationConfigs, QString::fromStdString(PrinterLocationConfig::listToJson(configs).dump()));
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving printer location configs: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving printer location configs: ")
+                + QString::fromUtf8(error.what());
     }
     emit changed();
 }
@@ -441,7 +445,8 @@ void TerminalSettings::toggleTheme()
     try {
         write(Pref::isDarkMode, isDarkMode);
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving theme preference: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving theme preference: ")
+                + QString::fromUtf8(error.what());
     }
     emit changed();
 }
@@ -454,7 +459,8 @@ bool TerminalSettings::setLanguage(const QString& code)
         write(Pref::appLanguage, code);
         return true;
     } catch (const std::exception& error) {
-        stateConsole(QStringLiteral("Error saving language preference: ") + QString::fromUtf8(error.what()));
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving language preference: ")
+                + QString::fromUtf8(error.what());
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "state/terminal_settings.h"
 
 #include <QtTest>
+#include <limits>
 
 // The bill, the reprinted receipt and the membership receipt as documents: every key, in order,
 // with the number forms the layouts and the back office read.
@@ -274,6 +275,38 @@ private slots:
                  std::string("011"));
     }
 
+    // The terminal's record by the order's id; an id beyond int's range matches no record (an
+    // unchecked cast would land on one of the range's ends).
+    void reprintLooksUpTheWaitingNumberById_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("waitingNumber"); // empty: none
+        QTest::newRow("whole id") << R"j({"id": 42})j"
+                                  << "007";
+        QTest::newRow("real id, cut") << R"j({"id": 42.9})j"
+                                      << "007";
+        QTest::newRow("id beyond int") << R"j({"id": 1e20})j"
+                                       << "";
+        QTest::newRow("id below int") << R"j({"id": -1e20})j"
+                                      << "";
+        QTest::newRow("id just beyond int") << R"j({"id": 2147483648})j"
+                                            << "";
+    }
+    void reprintLooksUpTheWaitingNumberById()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, waitingNumber);
+        PosState state;
+        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        state.tables().orderWaitingNumbers.insert(std::numeric_limits<int>::min(), QStringLiteral("low"));
+        state.tables().orderWaitingNumbers.insert(std::numeric_limits<int>::max(), QStringLiteral("high"));
+        const Json document = ReceiptDocumentBuilder::reprintDocument(state, Json::parse(order.toStdString()), kNow);
+        if (waitingNumber.isEmpty())
+            QVERIFY(document["waitingNumber"].is_null());
+        else
+            QCOMPARE(QString::fromStdString(document["waitingNumber"].get<std::string>()), waitingNumber);
+    }
+
     void reprintRefusesValuesOfTheWrongType_data()
     {
         QTest::addColumn<QString>("order");
@@ -282,6 +315,9 @@ private slots:
         QTest::newRow("text as subtotal") << R"j({"subTotal": "9.00"})j";
         QTest::newRow("text as line quantity") << R"j({"orderItems": [{"productName": "Tea", "quantity": "2"}]})j";
         QTest::newRow("items not a list") << R"j({"orderItems": {"productName": "Tea"}})j";
+        QTest::newRow("text as id") << R"j({"id": "42"})j";
+        QTest::newRow("points beyond int") << R"j({"loyaltyPointsRedeemed": 1e20})j";
+        QTest::newRow("product id beyond int") << R"j({"orderItems": [{"productName": "Tea", "productId": 1e20}]})j";
     }
     void reprintRefusesValuesOfTheWrongType()
     {

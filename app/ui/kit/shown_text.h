@@ -15,8 +15,8 @@ public:
     // it as an English text ("Invalid PIN"); any other message as it came.
     static QString message(const QString& text);
 
-    // A table's or an order's status word ("Available", "Occupied", "Billing", "Pending",
-    // "Editing", in any case) in the interface language; an unknown word as it came.
+    // A table's or an order's status word (a TableStatus or OrderStatus text, in any case) in
+    // the interface language; an unknown word as it came.
     static QString status(const QString& status);
 
     // The count of open bills on a table: "2 Bills".
