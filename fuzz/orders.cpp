@@ -1,9 +1,11 @@
 // The order readers on arbitrary JSON text: the order header fields through OrderJson's lenient
-// and strict readers, and "orderItems" through PosState's order line reading against a small
+// and strict readers, and "orderItems" through the active order's line reading against a small
 // catalogue (a product with a size, so that lines resolve all three ways).
 #include "fuzz_support.h"
 
 #include "models/record_error.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 
@@ -42,12 +44,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     coffee.id = 1;
     coffee.name = QStringLiteral("Iced Coffee");
     coffee.price = 2.5;
-    state->products = {coffee};
+    state->catalogue().products = {coffee};
     ProductSize large;
     large.id = QStringLiteral("L");
     large.productId = 1;
     large.sizeProductId = 101;
-    state->productSizes = {large};
+    state->catalogue().productSizes = {large};
     return 0;
 }
 
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readHeader(*json);
     const auto rows = json->find("orderItems");
     try {
-        (void)state->_readOrderLines(rows != json->end() ? *rows : fuzz::Json());
+        (void)state->order().readOrderLines(rows != json->end() ? *rows : fuzz::Json());
     } catch (const RecordError&) {
     }
     return 0;
