@@ -151,6 +151,14 @@ void drawCheck(QPainter& p, const QColor& c)
     v.lineTo(19.5, 7);
     p.drawPath(v);
 }
+
+// Stands in for an icon not drawn yet: a plain ring.
+void drawPending(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 8, 8);
+}
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -171,6 +179,7 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::error: drawError(p, color); break;
     case Kind::chevronDown: drawChevronDown(p, color); break;
     case Kind::check: drawCheck(p, color); break;
+    default: drawPending(p, color); break;
     }
     return pm;
 }

@@ -3,11 +3,16 @@
 #include <QColor>
 #include <QPixmap>
 
-// The line icons of the sign-in pages and their dialogs, drawn with the painter so they take any
+// The line icons of the screens and their dialogs, drawn with the painter so they take any
 // colour and stay sharp at any density.
 class AppIcons {
 public:
-    enum class Kind { key, storefront, power, backspace, lock, settings, error, chevronDown, check };
+    enum class Kind {
+        key, storefront, power, backspace, lock, settings, error, chevronDown, check,
+        // the sale screen
+        menu, search, barcode, scale, close, cancelCircle, bell, lightMode, darkMode, minimize, qrCode,
+        membershipCard, apps, restaurant, coffee, inventory, receipt, cloudOff, refresh, play, sizes, info,
+    };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
 };

@@ -37,6 +37,16 @@ void fillCommon(AppTheme& t)
     t.onBarFace = white(38);
     t.onBarFaceHot = white(64);
     t.onBarBorder = white(90);
+    t.price = argb(0xFF10B981);
+    t.promotion = argb(0xFFEF4444);
+    t.scaleAccent = argb(0xFF0EA5E9);
+    t.barStart = AppColors::brand();
+    t.barEnd = argb(0xFF3B82F6);
+    t.tabInkStart = argb(0xFF6366F1);
+    t.tabInkEnd = argb(0xFF3B82F6);
+    t.requiredInk = argb(0xFFF57C00);
+    t.optionalInk = argb(0xFF1E88E5);
+    t.flightRing = argb(0xFF3B82F6);
 }
 } // namespace
 
@@ -123,6 +133,10 @@ const AppTheme& AppTheme::light()
         t.chooserShadow = black(7);
         t.chosenInk = AppColors::brand();
         t.chosenRow = QColor(t.chosenInk.red(), t.chosenInk.green(), t.chosenInk.blue(), 24);
+        t.textSecondary = argb(0xFF475569);
+        t.textMuted = argb(0xFF94A3B8);
+        t.panelBorder = argb(0xFFE2E8F0);
+        t.tilePlate = argb(0xFFE2E8F0);
         return t;
     }();
     return theme;
@@ -189,6 +203,10 @@ const AppTheme& AppTheme::darkTheme()
         t.chooserShadow = black(24);
         t.chosenInk = AppColors::createMaterialColor().value(300);
         t.chosenRow = QColor(t.chosenInk.red(), t.chosenInk.green(), t.chosenInk.blue(), 56);
+        t.textSecondary = white(179);
+        t.textMuted = white(97);
+        t.panelBorder = argb(0xFF334155);
+        t.tilePlate = argb(0xFF334155);
         return t;
     }();
     return theme;

@@ -73,6 +73,19 @@ struct AppTheme {
     QColor chooserBorder, chooserShadow;       // the language chooser's button
     QColor chosenInk, chosenRow;               // the text and the wash of a pop-up list's chosen row
 
+    // --- Colours: the sale screen ---
+    QColor textSecondary; // labels beside the strongest text
+    QColor textMuted;     // stock counts, struck-through prices
+    QColor panelBorder;   // dividers and the hairline of the sale screen's boxes
+    QColor tilePlate;     // behind a product picture, and where it is missing
+    QColor price;         // a price as it will be charged
+    QColor promotion;     // a promotion's mark and price
+    QColor scaleAccent;   // the scale-label button
+    QColor barStart, barEnd;       // the sale screen's header bar, left to right
+    QColor tabInkStart, tabInkEnd; // the chosen tab's icon and label
+    QColor requiredInk, optionalInk; // badges of modifier groups
+    QColor flightRing;    // the ring round a picture flying to the cart
+
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
 
