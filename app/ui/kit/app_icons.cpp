@@ -152,12 +152,324 @@ void drawCheck(QPainter& p, const QColor& c)
     p.drawPath(v);
 }
 
-// Stands in for an icon not drawn yet: a plain ring.
-void drawPending(QPainter& p, const QColor& c)
+// A line's outline as a fillable shape, so a cut-out or a gap can be taken out of it.
+QPainterPath strokeShape(const QPainterPath& path, qreal width)
 {
-    p.setPen(QPen(c, 2));
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+void fillShape(QPainter& p, const QColor& c, const QPainterPath& shape)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(shape);
+}
+
+void linePen(QPainter& p, const QColor& c, qreal width = 2.0)
+{
+    p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(12, 12), 8, 8);
+}
+
+void drawMenu(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.1);
+    for (const qreal y : {6.5, 12.0, 17.5})
+        p.drawLine(QPointF(4, y), QPointF(20, y));
+}
+
+void drawSearch(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.2);
+    p.drawEllipse(QPointF(10.3, 10.3), 6.2, 6.2);
+    p.drawLine(QPointF(14.9, 14.9), QPointF(20.3, 20.3));
+}
+
+void drawBarcode(QPainter& p, const QColor& c)
+{
+    // A scanner's viewfinder corners around the bars.
+    linePen(p, c, 1.9);
+    QPainterPath corners;
+    corners.moveTo(2.5, 8.5);
+    corners.lineTo(2.5, 5);
+    corners.lineTo(6, 5);
+    corners.moveTo(18, 5);
+    corners.lineTo(21.5, 5);
+    corners.lineTo(21.5, 8.5);
+    corners.moveTo(21.5, 15.5);
+    corners.lineTo(21.5, 19);
+    corners.lineTo(18, 19);
+    corners.moveTo(6, 19);
+    corners.lineTo(2.5, 19);
+    corners.lineTo(2.5, 15.5);
+    p.drawPath(corners);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal bars[][2] = {{6.2, 1.7}, {9.0, 0.9}, {11.0, 2.0}, {14.1, 0.9}, {16.1, 1.7}};
+    for (const auto& bar : bars)
+        p.drawRect(QRectF(bar[0], 8.5, bar[1], 7));
+}
+
+void drawScale(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    // The pan on its post, over a body with a dial.
+    p.drawLine(QPointF(5, 4), QPointF(19, 4));
+    p.drawLine(QPointF(12, 4), QPointF(12, 8));
+    p.drawRoundedRect(QRectF(4, 8, 16, 12.5), 2.4, 2.4);
+    p.drawArc(QRectF(8, 11.5, 8, 8), 0, 180 * 16);
+    p.drawLine(QPointF(12, 15.5), QPointF(14, 13.2));
+}
+
+void drawClose(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.2);
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+    p.drawLine(QPointF(18, 6), QPointF(6, 18));
+}
+
+void drawCancelCircle(QPainter& p, const QColor& c)
+{
+    QPainterPath disc;
+    disc.addEllipse(QPointF(12, 12), 10, 10);
+    QPainterPath cross;
+    cross.moveTo(8.4, 8.4);
+    cross.lineTo(15.6, 15.6);
+    cross.moveTo(15.6, 8.4);
+    cross.lineTo(8.4, 15.6);
+    fillShape(p, c, disc.subtracted(strokeShape(cross, 2.3)));
+}
+
+void drawBell(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath body;
+    body.moveTo(4.5, 17.5);
+    body.quadTo(6.5, 16, 6.5, 13.5);
+    body.lineTo(6.5, 10.5);
+    body.arcTo(QRectF(6.5, 5, 11, 11), 180, -180);
+    body.lineTo(17.5, 13.5);
+    body.quadTo(17.5, 16, 19.5, 17.5);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawLine(QPointF(12, 3), QPointF(12, 5));
+    p.drawArc(QRectF(9.8, 17.8, 4.4, 4), 180 * 16, 180 * 16);
+}
+
+void drawLightMode(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    p.drawEllipse(QPointF(12, 12), 4, 4);
+    for (int i = 0; i < 8; ++i) {
+        const qreal a = i * M_PI / 4;
+        p.drawLine(QPointF(12 + 7.2 * qCos(a), 12 + 7.2 * qSin(a)), QPointF(12 + 9.4 * qCos(a), 12 + 9.4 * qSin(a)));
+    }
+}
+
+void drawDarkMode(QPainter& p, const QColor& c)
+{
+    QPainterPath moon;
+    moon.addEllipse(QPointF(12, 12.5), 8.5, 8.5);
+    QPainterPath bite;
+    bite.addEllipse(QPointF(17.2, 7.6), 6.8, 6.8);
+    linePen(p, c, 1.9);
+    p.drawPath(moon.subtracted(bite));
+}
+
+void drawMinimize(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.2);
+    p.drawLine(QPointF(6, 18), QPointF(18, 18));
+}
+
+void drawQrCode(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.8);
+    const QPointF finders[] = {{3.5, 3.5}, {14, 3.5}, {3.5, 14}};
+    for (const QPointF& at : finders)
+        p.drawRoundedRect(QRectF(at, QSizeF(6.5, 6.5)), 1, 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (const QPointF& at : finders)
+        p.drawRect(QRectF(at + QPointF(2.1, 2.1), QSizeF(2.3, 2.3)));
+    // Data modules in the free corner, dice-five fashion.
+    const QPointF modules[] = {{13.4, 13.4}, {18.2, 13.4}, {15.8, 15.8}, {13.4, 18.2}, {18.2, 18.2}};
+    for (const QPointF& at : modules)
+        p.drawRect(QRectF(at, QSizeF(2.4, 2.4)));
+}
+
+void drawMembershipCard(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 2.2, 2.2);
+    p.drawLine(QPointF(6.5, 15), QPointF(11, 15));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRect(QRectF(2.5, 8.2, 19, 2.6));
+}
+
+void drawApps(QPainter& p, const QColor& c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (const qreal y : {4.0, 10.0, 16.0})
+        for (const qreal x : {4.0, 10.0, 16.0})
+            p.drawRoundedRect(QRectF(x, y, 4.2, 4.2), 1, 1);
+}
+
+void drawRestaurant(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    // Fork: three tines over a rounded neck and a handle.
+    QPainterPath fork;
+    for (const qreal x : {4.5, 7.5, 10.5}) {
+        fork.moveTo(x, 2.8);
+        fork.lineTo(x, 7.5);
+    }
+    fork.moveTo(4.5, 7.5);
+    fork.quadTo(4.5, 10.8, 7.5, 10.8);
+    fork.quadTo(10.5, 10.8, 10.5, 7.5);
+    fork.moveTo(7.5, 10.8);
+    fork.lineTo(7.5, 21.2);
+    p.drawPath(fork);
+    // Knife: a straight back and a curved blade.
+    QPainterPath knife;
+    knife.moveTo(17.5, 21.2);
+    knife.lineTo(17.5, 2.8);
+    knife.quadTo(20.5, 4.5, 20.5, 10);
+    knife.lineTo(20.5, 13.5);
+    knife.lineTo(17.5, 13.5);
+    p.drawPath(knife);
+}
+
+void drawCoffee(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath cup;
+    cup.moveTo(3.5, 10);
+    cup.lineTo(16, 10);
+    cup.lineTo(16, 15);
+    cup.quadTo(16, 20.5, 10.5, 20.5);
+    cup.lineTo(9, 20.5);
+    cup.quadTo(3.5, 20.5, 3.5, 15);
+    cup.closeSubpath();
+    p.drawPath(cup);
+    p.drawArc(QRectF(14, 11, 6.5, 6), -90 * 16, 180 * 16);
+    QPainterPath steam;
+    for (const qreal x : {7.5, 12.0}) {
+        steam.moveTo(x, 7.5);
+        steam.cubicTo(x - 1.6, 6.2, x + 1.6, 4.8, x, 3);
+    }
+    p.drawPath(steam);
+}
+
+void drawInventory(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(3, 3.5, 18, 5), 1.2, 1.2);
+    QPainterPath box;
+    box.moveTo(4.5, 8.5);
+    box.lineTo(4.5, 19);
+    box.quadTo(4.5, 20.5, 6, 20.5);
+    box.lineTo(18, 20.5);
+    box.quadTo(19.5, 20.5, 19.5, 19);
+    box.lineTo(19.5, 8.5);
+    p.drawPath(box);
+    p.drawLine(QPointF(10, 12.5), QPointF(14, 12.5));
+}
+
+void drawReceipt(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath paper;
+    paper.moveTo(5, 20.8);
+    paper.lineTo(5, 3);
+    paper.lineTo(19, 3);
+    paper.lineTo(19, 20.8);
+    const int teeth = 4;
+    const qreal step = 14.0 / teeth;
+    for (int i = 0; i < teeth; ++i) {
+        const qreal x = 19 - i * step;
+        paper.lineTo(x - step / 2, 19);
+        paper.lineTo(x - step, 20.8);
+    }
+    p.drawPath(paper);
+    p.drawLine(QPointF(8.5, 7.5), QPointF(15.5, 7.5));
+    p.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
+    p.drawLine(QPointF(8.5, 14.5), QPointF(12.5, 14.5));
+}
+
+void drawCloudOff(QPainter& p, const QColor& c)
+{
+    QPainterPath cloud;
+    cloud.setFillRule(Qt::WindingFill); // overlaps are inside, so the union is one outline
+    cloud.addEllipse(QPointF(7, 14.5), 3.8, 3.8);
+    cloud.addEllipse(QPointF(12.3, 10.3), 6.0, 6.0);
+    cloud.addEllipse(QPointF(17.5, 14.8), 3.5, 3.5);
+    cloud.addRect(QRectF(7, 12, 10.5, 6.3));
+    // The slash sits in a gap cut out of the outline, so it reads on any background.
+    QPainterPath outside;
+    outside.addRect(QRectF(0, 0, 24, 24));
+    QPainterPath gap;
+    gap.addPolygon(QPolygonF() << QPointF(-3, 0) << QPointF(0, -3) << QPointF(27, 24) << QPointF(24, 27));
+    p.save();
+    p.setClipPath(outside.subtracted(gap));
+    linePen(p, c, 1.9);
+    p.drawPath(cloud.simplified());
+    p.restore();
+    linePen(p, c, 2.0);
+    p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+}
+
+void drawRefresh(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    const QPointF centre(12, 12.5);
+    const qreal r = 7.5;
+    p.drawArc(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 80 * 16, 300 * 16);
+    // Head at the arc's end (20 degrees), pointing on round.
+    const qreal a = qDegreesToRadians(20.0);
+    const QPointF end(centre.x() + r * qCos(a), centre.y() - r * qSin(a));
+    const QPointF ahead(-qSin(a), -qCos(a));
+    const QPointF side(ahead.y(), -ahead.x());
+    QPolygonF head;
+    head << end + ahead * 3.4 << end + side * 3.0 << end - side * 3.0;
+    p.setPen(QPen(c, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPolygon(head);
+}
+
+void drawPlay(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    QPolygonF triangle;
+    triangle << QPointF(8, 5) << QPointF(19, 12) << QPointF(8, 19);
+    p.drawPolygon(triangle);
+}
+
+void drawSizes(QPainter& p, const QColor& c)
+{
+    // A ruler with long and short ticks.
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(2.5, 7.5, 19, 9), 1.6, 1.6);
+    int i = 0;
+    for (qreal x = 6.5; x < 19; x += 3, ++i)
+        p.drawLine(QPointF(x, 7.5), QPointF(x, i % 2 ? 10.5 : 12.5));
+}
+
+void drawInfo(QPainter& p, const QColor& c)
+{
+    QPainterPath disc;
+    disc.addEllipse(QPointF(12, 12), 10, 10);
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(10.8, 10, 2.4, 8), 1.2, 1.2);
+    mark.addEllipse(QPointF(12, 6.9), 1.45, 1.45);
+    fillShape(p, c, disc.subtracted(mark));
 }
 } // namespace
 
@@ -179,7 +491,28 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::error: drawError(p, color); break;
     case Kind::chevronDown: drawChevronDown(p, color); break;
     case Kind::check: drawCheck(p, color); break;
-    default: drawPending(p, color); break;
+    case Kind::menu: drawMenu(p, color); break;
+    case Kind::search: drawSearch(p, color); break;
+    case Kind::barcode: drawBarcode(p, color); break;
+    case Kind::scale: drawScale(p, color); break;
+    case Kind::close: drawClose(p, color); break;
+    case Kind::cancelCircle: drawCancelCircle(p, color); break;
+    case Kind::bell: drawBell(p, color); break;
+    case Kind::lightMode: drawLightMode(p, color); break;
+    case Kind::darkMode: drawDarkMode(p, color); break;
+    case Kind::minimize: drawMinimize(p, color); break;
+    case Kind::qrCode: drawQrCode(p, color); break;
+    case Kind::membershipCard: drawMembershipCard(p, color); break;
+    case Kind::apps: drawApps(p, color); break;
+    case Kind::restaurant: drawRestaurant(p, color); break;
+    case Kind::coffee: drawCoffee(p, color); break;
+    case Kind::inventory: drawInventory(p, color); break;
+    case Kind::receipt: drawReceipt(p, color); break;
+    case Kind::cloudOff: drawCloudOff(p, color); break;
+    case Kind::refresh: drawRefresh(p, color); break;
+    case Kind::play: drawPlay(p, color); break;
+    case Kind::sizes: drawSizes(p, color); break;
+    case Kind::info: drawInfo(p, color); break;
     }
     return pm;
 }
