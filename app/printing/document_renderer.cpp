@@ -1,5 +1,7 @@
 #include "printing/document_renderer.h"
 
+#include "models/quantity_text.h"
+
 #include "models/payment_kind.h"
 #include "printing/escpos_builder.h"
 #include "printing/kitchen_ticket_layout.h"
@@ -147,10 +149,7 @@ QByteArray DocumentRenderer::generateReceiptBytes(const ReceiptData& document, b
 
 QString DocumentRenderer::quantityText(double quantity)
 {
-    QString text = QString::number(quantity, 'f', 3);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return text;
+    return ::quantityText(quantity);
 }
 
 QString DocumentRenderer::noDecimals(double value)

@@ -49,6 +49,10 @@ public:
     // The product's own sizes, else those of the product it is a size of.
     QList<ProductSize> getSizesForProduct(int productId) const;
     bool isSizedProduct(const Product& product) const;
+    // Asks the back office for the product's sizes; a non-empty answer replaces the cached ones
+    // and marks the product as sized. Answers the sizes to offer: the fetched ones, else the
+    // cached ones (also on failure, which is only logged). Does not notify.
+    QCoro::Task<QList<ProductSize>> fetchSizesForProduct(int productId);
     // The product a line carries for a chosen size: "Tea (Large)", sku "TEA-LAR".
     static Product sizeVariant(const Product& product, const ProductSize& size);
     // The product of an order line read back: the menu's, else a size variant of its parent

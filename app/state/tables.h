@@ -105,9 +105,10 @@ public:
     QCoro::Task<void> fetchActiveOrderPassOrders(); // never raises
     // Creates an empty order-pass order, makes it the active order, prints its ticket and
     // reads the pass list again. Failures are console lines; what was reached stays.
-    QCoro::Task<void> generateAndPrintNewOrderPass(); // never raises
+    // True when the pass was created and its ticket printed. Never raises.
+    QCoro::Task<bool> generateAndPrintNewOrderPass();
     // Prints the ticket of `passCode` through routing; the routing outcome is only logged.
-    QCoro::Task<void> printOrderPassTicket(QString passCode); // never raises
+    QCoro::Task<bool> printOrderPassTicket(QString passCode); // never raises
     // The document a new pass is created from.
     Json newOrderPassDocument() const;
     // The ticket of `passCode` as routing receives it, at the business clock's now.

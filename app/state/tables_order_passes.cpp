@@ -83,22 +83,24 @@ Json Tables::orderPassTicketDocument(const QString& code) const
     return ticket;
 }
 
-QCoro::Task<void> Tables::printOrderPassTicket(QString code)
+QCoro::Task<bool> Tables::printOrderPassTicket(QString code)
 {
     Json ticket = orderPassTicketDocument(code);
-    co_await PrintRouter::routePrintJobs(ticket, PrintContexts::route(m_state), true); // routing logs its own failures
+    const bool printed = co_await PrintRouter::routePrintJobs(ticket, PrintContexts::route(m_state), true);
+    co_return printed; // routing logs its own failures
 }
 
 // A reply that is not an object raises in the client, so no stale pass code of an earlier pass
 // gets printed for an order that was never created.
-QCoro::Task<void> Tables::generateAndPrintNewOrderPass()
+QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
 {
     QPointer<Tables> self(this);
+    bool printed = false;
     try {
         const Json document = newOrderPassDocument();
         const Json created = co_await m_state.api().createOrder(document);
         if (!self)
-            co_return;
+            co_return false;
         const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
         const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
         m_state.order().activeOrderId = id;
@@ -107,17 +109,19 @@ QCoro::Task<void> Tables::generateAndPrintNewOrderPass()
         selectedTable.reset();
         m_state.order().clearCart(); // the new id is set first, so the waiting number stays; notifies
         if (code) {
-            co_await printOrderPassTicket(*code);
+            printed = co_await printOrderPassTicket(*code);
             if (!self)
-                co_return;
+                co_return false;
         }
         co_await fetchActiveOrderPassOrders();
     } catch (const std::exception& error) {
         if (!self)
-            co_return;
+            co_return false;
         qCDebug(lcState).noquote() << QStringLiteral("Error generating/printing order pass: ")
                 + QString::fromUtf8(error.what());
+        co_return false;
     }
+    co_return printed;
 }
 
 QCoro::Task<void> Tables::fetchActiveOrderPassOrders()

@@ -144,7 +144,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_cashier.jobCount();
 
-        awaitTask(m_state->tables().generateAndPrintNewOrderPass());
+        QVERIFY(awaitTask(m_state->tables().generateAndPrintNewOrderPass()));
 
         // The back office got the empty pass order, key for key.
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders", "GET /api/orders"}));
@@ -227,7 +227,7 @@ private slots:
         const int jobs = m_cashier.jobCount();
         QSignalSpy changed(m_state.get(), &PosState::changed);
 
-        awaitTask(m_state->tables().generateAndPrintNewOrderPass());
+        QVERIFY(!awaitTask(m_state->tables().generateAndPrintNewOrderPass()));
 
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders"}));
         QCOMPARE(changed.count(), 0);

@@ -1,32 +1,119 @@
 #pragma once
 
-#include <QWidget>
+#include "models/cart_item_modifier.h"
+#include "models/product.h"
+#include "models/product_size.h"
 
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <optional>
+#include <qcorotask.h>
+
+class CartLinesView;
+class CategoryDropdown;
+class CategorySidebar;
 class FloorPlanPanel;
+class OrderLoadOverlay;
 class PosState;
-class QLabel;
+class ProductGrid;
+class ProductSearchBar;
 class QStackedWidget;
 class QTimer;
+class SaleAppBar;
+class SaleTabBar;
+class ShiftOpeningPage;
 
-// The sale screen. In Dine-in, while no table is chosen or the table is being changed, the floor
-// plan covers it and the tables refresh quietly every 5 s.
+// The sale screen the root view shows once a cashier is signed in. It picks what to show from
+// the store: a spinner while the store loads, the shift-opening page while the cashier has no
+// open shift, else the sale page: the header bar, the catalogue and the cart side by side from
+// 800 px of window width (two tabs below it), the floor plan over them in Dine-in while no
+// table is chosen or the table is being changed (with a quiet table refresh every 5 s), and the
+// order-load card over everything. A cart change touches only the cart, the ticket badge and
+// the overlays; the catalogue follows the catalogue and the settings.
 class PosScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PosScreen(PosState& state, QWidget* parent = nullptr);
+    static constexpr int wideFrom = 800; // window width of the side-by-side layout
+    static constexpr int gridFrom = 600; // window width of product tiles instead of rows
 
+    enum class Route { loading, shiftOpening, sale };
+
+    explicit PosScreen(PosState& state, QWidget* parent = nullptr);
+    ~PosScreen() override;
+
+    Route route() const { return m_route; }
+    bool isWideLayout() const { return m_wide; }
     FloorPlanPanel* floorPlan() const { return m_floorPlan; }
+    SaleAppBar* appBar() const { return m_appBar; }
+    ProductGrid* productGrid() const { return m_grid; }
+    SaleTabBar* tabBar() const { return m_tabBar; }
     bool isTableRefreshRunning() const;
     // Tests shorten the 5 s period.
     static void setTableRefreshPeriodForTesting(int ms);
 
+    // The applied product search: lower case for matching, and as typed for the dialog.
+    QString searchQuery() const { return m_searchQuery; }
+    void applySearch(const QString& typed);
+
+    // A product picked by a tap (with its tile, in global coordinates) or by a scanned code
+    // (without): refused with a notice when it cannot be sold now, customised when it has
+    // sizes or modifiers, else added at once with the promotion running now.
+    void handleProductSelection(const Product& product, std::optional<QRect> tile = std::nullopt);
+    // Where a product flies to: the middle of the cart side, or of the ticket tab, in global
+    // coordinates; empty when that part is not laid out.
+    QRect flightTarget() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void buildSalePage();
     void onStateChanged();
+    void onCatalogueChanged();
+    void applyLayout();
+    void applyTheme();
+    void runFlyAnimation(const QRect& tile, const Product& product);
+    void addWithPromotion(const Product& product, std::optional<QRect> tile, const QList<CartItemModifier>& modifiers,
+                          const std::optional<ProductSize>& size);
+    static QCoro::Task<void> customise(QPointer<PosScreen> self, Product product, bool fetchSizes,
+                                       std::optional<QRect> tile);
+    static QCoro::Task<void> openSearch(QPointer<PosScreen> self);
+    static QCoro::Task<void> reloadAll(QPointer<PosScreen> self);
+    static QCoro::Task<void> printOrderPass(QPointer<PosScreen> self);
+    static QCoro::Task<void> confirmExit(QPointer<PosScreen> self);
+    static QCoro::Task<void> reloadOnReconnection(QPointer<PosScreen> self);
 
     PosState& m_state;
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_sale = nullptr;
-    QLabel* m_orderLine = nullptr;
+    Route m_route = Route::sale;
+    bool m_wide = true;
+    bool m_listMode = false;
+    int m_darkState = -1;
+    QString m_searchQuery;
+    QString m_searchTyped;
+
+    QStackedWidget* m_routes = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    ShiftOpeningPage* m_shiftPage = nullptr;
+    QWidget* m_salePage = nullptr;
+    SaleAppBar* m_appBar = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_wideLayout = nullptr;
+    QWidget* m_wideCatalogue = nullptr;
+    QWidget* m_wideGridRow = nullptr;
+    QWidget* m_wideDivider = nullptr;
+    QWidget* m_wideCart = nullptr;
+    QWidget* m_narrowLayout = nullptr;
+    SaleTabBar* m_tabBar = nullptr;
+    QStackedWidget* m_narrowPages = nullptr;
+    QWidget* m_narrowItems = nullptr;
+    QWidget* m_narrowTicket = nullptr;
+    ProductSearchBar* m_searchBar = nullptr;
+    CategorySidebar* m_sidebar = nullptr;
+    CategoryDropdown* m_dropdown = nullptr;
+    ProductGrid* m_grid = nullptr;
+    CartLinesView* m_cart = nullptr;
     FloorPlanPanel* m_floorPlan = nullptr;
+    OrderLoadOverlay* m_orderOverlay = nullptr;
     QTimer* m_tableRefresh = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "screens/signin/exit_confirm_dialog.h"
 
+#include <QCoreApplication>
+
 #include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -59,4 +61,26 @@ ExitConfirmDialog::ExitConfirmDialog(bool dark, QWidget* parent) : ModalDialog(p
     connect(exit, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(exit);
     layout->addLayout(buttons);
+}
+
+namespace {
+std::function<void()>& exitHandler()
+{
+    static std::function<void()> handler = [] { QCoreApplication::exit(0); };
+    return handler;
+}
+} // namespace
+
+void ExitConfirmDialog::setExitHandler(std::function<void()> handler) { exitHandler() = std::move(handler); }
+
+void ExitConfirmDialog::exitApplication() { exitHandler()(); }
+
+QCoro::Task<void> ExitConfirmDialog::confirmAndExit(QWidget* anchor, bool dark)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(dark), true);
+    if (answer.toBool())
+        exitApplication();
 }

@@ -30,13 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<void()>& exitHandler()
-{
-    // Leaving the event loop ends the host program with exit code 0.
-    static std::function<void()> handler = [] { QCoreApplication::exit(0); };
-    return handler;
-}
-
 // Gaps and sizes for windows of 950 and more, 750 to 950, 600 to 750 and under 600 pixels high.
 struct Sizing {
     int badge;
@@ -90,7 +83,7 @@ QString errorText(const std::exception& error)
 
 void LoginScreen::setExitHandler(std::function<void()> handler)
 {
-    exitHandler() = std::move(handler);
+    ExitConfirmDialog::setExitHandler(std::move(handler));
 }
 
 LoginScreen::LoginScreen(PosState& state, QWidget* parent)
@@ -324,10 +317,5 @@ void LoginScreen::onLockoutChanged()
 
 QCoro::Task<void> LoginScreen::_confirmExit()
 {
-    LayerStack* stack = LayerStack::of(this);
-    if (!stack)
-        co_return;
-    const QVariant answer = co_await stack->openModal(new ExitConfirmDialog(m_state.settings().isDarkMode), true);
-    if (answer.toBool())
-        exitHandler()();
+    co_await ExitConfirmDialog::confirmAndExit(this, m_state.settings().isDarkMode);
 }

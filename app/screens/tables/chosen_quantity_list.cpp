@@ -1,5 +1,7 @@
 #include "screens/tables/chosen_quantity_list.h"
 
+#include "models/quantity_text.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -37,12 +39,7 @@ QString ChosenQuantityList::availableText(double quantity)
 
 QString ChosenQuantityList::shortQuantity(double quantity)
 {
-    QString text = QString::number(quantity, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return quantityText(quantity);
 }
 
 ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availableText, Text quantityText,

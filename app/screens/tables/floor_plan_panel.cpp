@@ -254,6 +254,13 @@ void FloorPlanPanel::resizeEvent(QResizeEvent* event)
     rebuild();
 }
 
+void FloorPlanPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        rebuild();
+}
+
 void FloorPlanPanel::onMerge()
 {
     if (!m_state.tables().isMergingTables && m_state.order().hasKitchenChanges()) {
@@ -276,6 +283,12 @@ QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
 
 void FloorPlanPanel::rebuild()
 {
+    // Put away by the sale screen: a cart change costs nothing; the next show catches up.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden)) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanPanel"), theme.pageBackground, theme.pageBackground, 0, 0));
 

@@ -42,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -51,6 +52,7 @@ private:
     void onMerge();
 
     PosState& m_state;
+    bool m_stale = false;
     QWidget* m_header = nullptr;
     FittedLabel* m_title = nullptr;
     QPushButton* m_mergeButton = nullptr;

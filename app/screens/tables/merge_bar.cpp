@@ -50,8 +50,23 @@ MergeBar::MergeBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(
     refresh();
 }
 
+void MergeBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
 void MergeBar::refresh()
 {
+    // Inside a put-away floor plan a cart change costs nothing; showing it catches up.
+    for (const QWidget* w = this; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)) {
+            m_stale = true;
+            return;
+        }
+    }
+    m_stale = false;
     const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::topBar(QStringLiteral("#mergeBar"), theme));

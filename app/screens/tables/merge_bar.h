@@ -21,12 +21,16 @@ public:
     // the bar (the floor plan is rebuilt on every change), so the run holds only the store.
     static QCoro::Task<void> runMerge(QPointer<PosState> state);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void onTextButton();
     void onMainButton();
 
     PosState& m_state;
+    bool m_stale = false;
     QLabel* m_title = nullptr;
     ElidedLabel* m_status = nullptr;
     QPushButton* m_textButton = nullptr;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A product's round picture flying from its tile to the cart along an arc, turning once,
+// shrinking to a quarter and fading over the last fifth. It covers the window but takes no
+// taps, changes nothing and deletes itself when it lands, also when the sale screen is gone.
+class FlyingItem : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int durationMs = 600;
+    static constexpr int diameter = 50;
+
+    struct Frame {
+        QPointF centre;
+        qreal scale = 1;
+        qreal turns = 0; // whole turns so far, clockwise
+        qreal opacity = 1;
+    };
+    // Where the picture stands at eased progress t (0..1) between the two window points.
+    static Frame frameAt(qreal t, QPointF start, QPointF end);
+    // The eased progress after `elapsed` of the flight's time (0..1).
+    static qreal easedProgress(qreal linear);
+
+    // Starts a flight over `host`'s window between two points in global coordinates.
+    static FlyingItem* launch(QWidget* host, QPointF globalStart, QPointF globalEnd, const QString& pictureAddress);
+
+    qreal progress() const { return m_progress; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FlyingItem(QWidget* window, QPointF start, QPointF end, const QString& pictureAddress);
+
+    QPointF m_start, m_end;
+    QString m_address;
+    qreal m_progress = 0;
+    QVariantAnimation* m_animation = nullptr;
+};

@@ -1,0 +1,145 @@
+#include "screens/sale/order_load_overlay.h"
+
+#include "l10n/app_localizations.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using T = AppTheme;
+
+OrderLoadOverlay::OrderLoadOverlay(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("orderLoadOverlay"));
+    // The layer itself takes the taps meant for what lies below it.
+    setAttribute(Qt::WA_NoMousePropagation);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::page);
+
+    m_loadingCard = new QWidget(this);
+    m_loadingCard->setObjectName(QStringLiteral("orderLoadingCard"));
+    m_loadingCard->setAttribute(Qt::WA_StyledBackground);
+    auto* loadingRow = new QHBoxLayout(m_loadingCard);
+    loadingRow->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::section);
+    loadingRow->setSpacing(T::Space::xl);
+    m_spinner = new BusySpinner(22, T::light().primary, m_loadingCard);
+    loadingRow->addWidget(m_spinner);
+    m_loadingText = new QLabel(m_loadingCard);
+    loadingRow->addWidget(m_loadingText);
+    grid->addWidget(m_loadingCard, 0, 0, Qt::AlignCenter);
+
+    m_errorCard = new QWidget(this);
+    m_errorCard->setObjectName(QStringLiteral("orderLoadErrorCard"));
+    m_errorCard->setAttribute(Qt::WA_StyledBackground);
+    m_errorCard->setFixedWidth(380);
+    auto* column = new QVBoxLayout(m_errorCard);
+    column->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::block);
+    column->setSpacing(T::Space::xl);
+    m_errorIcon = new QLabel(m_errorCard);
+    m_errorIcon->setFixedSize(56, 56);
+    m_errorIcon->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_errorIcon, 0, Qt::AlignHCenter);
+    m_errorTitle = new QLabel(m_errorCard);
+    m_errorTitle->setAlignment(Qt::AlignCenter);
+    m_errorTitle->setWordWrap(true);
+    column->addWidget(m_errorTitle);
+    m_errorText = new QLabel(m_errorCard);
+    m_errorText->setObjectName(QStringLiteral("orderLoadErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    column->addWidget(m_errorText);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(T::Space::xl);
+    m_dismiss = new QPushButton(m_errorCard);
+    m_dismiss->setObjectName(QStringLiteral("orderLoadDismiss"));
+    m_retry = new QPushButton(m_errorCard);
+    m_retry->setObjectName(QStringLiteral("orderLoadRetry"));
+    buttons->addWidget(m_dismiss, 1);
+    buttons->addWidget(m_retry, 1);
+    column->addSpacing(T::Space::xs);
+    column->addLayout(buttons);
+    grid->addWidget(m_errorCard, 0, 0, Qt::AlignCenter);
+
+    connect(m_dismiss, &QPushButton::clicked, this, [this] {
+        m_state.order().orderLoadError.reset();
+        m_state.order().orderLoadRetry = nullptr;
+        m_state.order().notify();
+    });
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        // The retry clears the error as it starts; keep a copy, the store may drop its own.
+        if (auto retry = m_state.order().orderLoadRetry)
+            retry();
+    });
+    hide();
+}
+
+void OrderLoadOverlay::refresh()
+{
+    const ActiveOrder& order = m_state.order();
+    Mode mode = Mode::none;
+    if (order.isLoadingOrder)
+        mode = Mode::loading;
+    else if (order.orderLoadError && order.orderLoadRetry)
+        mode = Mode::failed;
+
+    const QString detail = mode == Mode::failed ? order.orderLoadError->trimmed() : QString();
+    const QString key = QString::number(int(mode)) + m_state.settings().selectedLanguage
+                        + (m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l")) + detail;
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+    m_mode = mode;
+    setVisible(mode != Mode::none);
+    if (mode == Mode::none)
+        return;
+    raise();
+    m_loadingCard->setVisible(mode == Mode::loading);
+    m_errorCard->setVisible(mode == Mode::failed);
+    applyTheme();
+    m_loadingText->setText(::tr(QStringLiteral("loading_order_details")));
+    m_errorTitle->setText(::tr(QStringLiteral("failed_to_load_order_details")));
+    // At most two lines of the back office's text: the card must not grow with it.
+    const QFontMetrics metrics(m_errorText->font());
+    m_errorText->setText(metrics.elidedText(detail, Qt::ElideRight, (380 - 2 * T::Space::page) * 2 - 24));
+    m_errorText->setVisible(!detail.isEmpty());
+    m_dismiss->setText(AppStyle::buttonLabel(::tr(QStringLiteral("dismiss"))));
+    m_retry->setText(AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+    update();
+}
+
+void OrderLoadOverlay::applyTheme()
+{
+    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
+    m_spinner->setColor(theme.primary);
+    m_loadingCard->setStyleSheet(AppStyle::box(QStringLiteral("#orderLoadingCard"), theme.card,
+                                               T::tinted(theme.panelBorder, T::Tint::half), 1, T::Radius::tile));
+    m_errorCard->setStyleSheet(AppStyle::box(QStringLiteral("#orderLoadErrorCard"), theme.card,
+                                             T::tinted(theme.promotion, T::Tint::half), 1, T::Radius::tile));
+    m_loadingText->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
+    m_errorTitle->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
+    m_errorText->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
+    m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cloudOff, 30, theme.promotion));
+    m_errorIcon->setStyleSheet(AppStyle::fill(T::tinted(theme.promotion, T::Tint::wash), 28));
+    m_dismiss->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch));
+    m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch));
+    m_retry->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.onBrand));
+}
+
+void OrderLoadOverlay::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
+    QColor tint = theme.pageBackground;
+    tint.setAlphaF(m_mode == Mode::failed ? 0.85 : 0.65);
+    QPainter(this).fillRect(rect(), tint);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class LanguageSelectorWidget;
+class PosState;
+class QLabel;
+class QToolButton;
+
+// The sale page's header: the logo that opens the drawer, the title that reloads everything,
+// and the actions (order pass, membership card, notifications with their unread count, and
+// while the bar is not compact the language, theme, lockout, minimise and exit controls).
+// It only reports taps; the sale screen runs them.
+class SaleAppBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 56;
+
+    explicit SaleAppBar(PosState& state, QWidget* parent = nullptr);
+
+    // Compact: a narrow window in portrait; the bar then drops the language chooser and the
+    // buttons that follow it, and its two text buttons become icons.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    // Re-reads the flags, the unread count, the texts and the theme; cheap when nothing changed.
+    void refresh();
+
+signals:
+    void drawerRequested();
+    void reloadRequested();
+    void orderPassRequested();
+    void membershipRequested();
+    void notificationsRequested();
+    void lockoutRequested();
+    void minimizeRequested();
+    void exitRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void retranslate();
+    void applyCompact();
+
+    PosState& m_state;
+    bool m_compact = false;
+    QString m_language;
+    int m_darkState = -1;
+    QToolButton* m_logo = nullptr;
+    QToolButton* m_title = nullptr;
+    QToolButton* m_orderPass = nullptr;
+    QToolButton* m_membership = nullptr;
+    QToolButton* m_bell = nullptr;
+    QLabel* m_badge = nullptr;
+    LanguageSelectorWidget* m_languageChooser = nullptr;
+    QToolButton* m_theme = nullptr;
+    QToolButton* m_lockout = nullptr;
+    QToolButton* m_minimize = nullptr;
+    QToolButton* m_exit = nullptr;
+};
