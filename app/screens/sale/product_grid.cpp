@@ -222,7 +222,8 @@ void ProductGrid::layoutCells()
         const int gap = ProductTileDelegate::gridGap;
         const int usable = width - gap;
         const int columns = qMax(1, int(std::ceil(double(usable) / (ProductTileDelegate::maxTileWidth + gap))));
-        const int cellWidth = width / columns;
+        // QListView wraps a row that would end exactly at the edge: keep a pixel to spare.
+        const int cellWidth = (width - 1) / columns;
         const int tileWidth = cellWidth - gap;
         cell = QSize(cellWidth, int(std::lround(tileWidth / ProductTileDelegate::tileAspect)) + gap);
     }
