@@ -20,6 +20,7 @@ const QLoggingCategory& lcState();        // kirralo.state: the store and its pa
 const QLoggingCategory& lcUi();           // kirralo.ui: screens and the root view
 const QLoggingCategory& lcConnectivity(); // kirralo.connectivity: the online watch
 const QLoggingCategory& lcShell();        // kirralo.shell: settings, caches, start-up
+const QLoggingCategory& lcNet();          // kirralo.net: downloads outside the back-office client (pictures)
 
 namespace LogCategories {
 // Installs the handler once; the categories call it themselves, so nobody has to.

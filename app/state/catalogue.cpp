@@ -53,6 +53,36 @@ QCoro::Task<void> Catalogue::refreshPaymentMethods()
     notify();
 }
 
+QList<Product> Catalogue::filteredProducts() const
+{
+    QSet<int> loaded;
+    for (const Category& category : categories)
+        loaded.insert(category.id);
+    QList<Product> shown;
+    for (const Product& product : products) {
+        if (product.categoryId != 0 && !loaded.contains(product.categoryId))
+            continue;
+        if (selectedCategoryId != 0 && product.categoryId != selectedCategoryId)
+            continue;
+        shown.append(product);
+    }
+    return shown;
+}
+
+void Catalogue::selectCategory(int categoryId)
+{
+    selectedCategoryId = categoryId;
+    notify();
+}
+
+bool Catalogue::matchesSearch(const Product& product, const QString& loweredQuery)
+{
+    if (loweredQuery.isEmpty())
+        return true;
+    return product.name.toLower().contains(loweredQuery) || product.sku.toLower().contains(loweredQuery)
+        || product.barcode.toLower().contains(loweredQuery);
+}
+
 Product Catalogue::sizeVariant(const Product& product, const ProductSize& size)
 {
     Product variant; // trackingUnit, description and bomItems keep the record's defaults

@@ -39,6 +39,15 @@ public:
 
     void notify() { emit changed(); }
 
+    // The sale screen's products: those of a loaded category, or of none, in the back office's
+    // order; with a category chosen, only that category's.
+    QList<Product> filteredProducts() const;
+    // Chooses the category of the sale screen (0: all), unchecked; notifies.
+    void selectCategory(int categoryId);
+    // The product search's rule: name, SKU or barcode in lower case contains the query (already
+    // trimmed and lower-cased); an empty query matches every product.
+    static bool matchesSearch(const Product& product, const QString& loweredQuery);
+
     // The branch's tenders; the cache under "pos_payment_methods_cache" stands in when the
     // back office fails. Never raises; notifies.
     QCoro::Task<void> refreshPaymentMethods();

@@ -150,6 +150,9 @@ QNetworkReply* ScriptedNetwork::createRequest(Operation op, const QNetworkReques
     Request seen{verbOf(op, request), request.url(), {}, outgoingData ? outgoingData->readAll() : QByteArray()};
     for (const QByteArray& name : request.rawHeaderList())
         seen.headers.insert(name, request.rawHeader(name));
+    seen.cacheLoad = QNetworkRequest::CacheLoadControl(
+        request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt());
+    seen.cacheSave = request.attribute(QNetworkRequest::CacheSaveControlAttribute, true).toBool();
     m_requests.append(seen);
 
     Answer chosen;

@@ -30,6 +30,9 @@ public:
         QUrl url;
         QHash<QByteArray, QByteArray> headers; // names as sent
         QByteArray body;
+        // How the request meant to use the cache (a direct load asks the network, stores nothing).
+        QNetworkRequest::CacheLoadControl cacheLoad = QNetworkRequest::PreferNetwork;
+        bool cacheSave = true;
     };
 
     explicit ScriptedNetwork(QObject* parent = nullptr) : QNetworkAccessManager(parent) {}

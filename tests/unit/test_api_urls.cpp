@@ -1,9 +1,13 @@
 #include "scripted_network.h"
 #include "services/api_service.h"
+#include "services/picture_loader.h"
+#include "shell/log_service.h"
 #include "shell/installation_settings.h"
 #include "task_wait.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <QtTest>
@@ -44,6 +48,37 @@ QString failureOf(const std::function<void()>& call)
     return {};
 }
 
+QByteArray png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ScriptedNetwork::Answer picture(const QByteArray& body, const QString& path = QStringLiteral("/images/a.png"))
+{
+    ScriptedNetwork::Answer a;
+    a.path = path;
+    a.headers = {{"Content-Type", "image/png"}};
+    a.body = body;
+    return a;
+}
+
+// A picture loader on a scripted network with a cache folder of its own.
+struct ScriptedPictures {
+    QTemporaryDir cache;
+    ScriptedNetwork network;
+    PictureLoader loader{&network, cache.path()};
+    QSignalSpy ready{&loader, &PictureLoader::pictureReady};
+    QSignalSpy failed{&loader, &PictureLoader::pictureFailed};
+};
+
+const QString kPicture = QStringLiteral("http://backoffice.test/images/a.png");
+
 ScriptedNetwork::Answer trickle(int pieces, int everyMs)
 {
     ScriptedNetwork::Answer a = ScriptedNetwork::json(200, "[" + QByteArray(pieces - 2, ' ') + "]");
@@ -52,6 +87,8 @@ ScriptedNetwork::Answer trickle(int pieces, int everyMs)
     return a;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(ScriptedNetwork::Answer)
 
 // Addresses, picture paths, headers and reply decoding of the back-office client, and its
 // exchanges through a scripted network (no socket is opened).
@@ -399,6 +436,90 @@ private slots:
                      QStringLiteral("http://backoffice.test") + sentPath);
         }
         QCOMPARE(c.failures.count(), 0);
+    }
+
+    // Pictures: one request per address however many ask, the disk cache first, then one
+    // direct load, then the caller's fallback.
+    void pictureWithoutAddressAsksNothing()
+    {
+        ScriptedPictures p;
+        QVERIFY(p.loader.picture(QString()).isNull());
+        QVERIFY(p.loader.hasFailed(QString()));
+        QVERIFY(p.loader.hasFailed(ApiService().resolveImageUrl(QStringLiteral(" NULL "))));
+        QCoreApplication::processEvents();
+        QVERIFY(p.network.requests().isEmpty());
+        QCOMPARE(p.ready.count() + p.failed.count(), 0);
+    }
+
+    void pictureLoadsOncePerAddress_data()
+    {
+        QTest::addColumn<QSize>("sent");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("small") << QSize(120, 80) << QSize(120, 80);
+        QTest::newRow("large, scaled down") << QSize(2000, 1000) << QSize(PictureLoader::maxSide, PictureLoader::maxSide / 2);
+    }
+    void pictureLoadsOncePerAddress()
+    {
+        QFETCH(QSize, sent);
+        ScriptedPictures p;
+        p.network.answer(picture(png(sent)));
+        QVERIFY(p.loader.picture(kPicture).isNull()); // a tile
+        QVERIFY(p.loader.picture(kPicture).isNull()); // another tile, the same address
+        QVERIFY(!p.loader.hasFailed(kPicture));
+        QTRY_COMPARE(p.ready.count(), 1);
+        QCOMPARE(p.ready.first().first().toString(), kPicture);
+        QTEST(p.loader.picture(kPicture).size(), "kept");
+        QCOMPARE(p.network.requests().size(), 1);
+        QCOMPARE(p.network.requests().first().cacheLoad, QNetworkRequest::PreferCache);
+        QCOMPARE(p.failed.count(), 0);
+    }
+
+    void pictureFallsBackToADirectLoad_data()
+    {
+        QTest::addColumn<ScriptedNetwork::Answer>("first");
+        ScriptedNetwork::Answer refused;
+        refused.error = QNetworkReply::ConnectionRefusedError;
+        QTest::newRow("network error") << refused;
+        QTest::newRow("server error") << ScriptedNetwork::json(500, "{}");
+        QTest::newRow("not a picture") << picture("<html>");
+    }
+    void pictureFallsBackToADirectLoad()
+    {
+        QFETCH(ScriptedNetwork::Answer, first);
+        LogService::clear();
+        ScriptedPictures p;
+        p.network.answer(first);
+        p.network.answer(picture(png(QSize(10, 10))));
+        p.loader.picture(kPicture);
+        QTRY_COMPARE(p.ready.count(), 1);
+        QCOMPARE(p.failed.count(), 0);
+        QVERIFY(!p.loader.picture(kPicture).isNull());
+        const QList<ScriptedNetwork::Request>& seen = p.network.requests();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).cacheLoad, QNetworkRequest::PreferCache);
+        QCOMPARE(seen.at(1).cacheLoad, QNetworkRequest::AlwaysNetwork);
+        QVERIFY(!seen.at(1).cacheSave);
+        QCOMPARE(seen.at(1).url.toString(), kPicture);
+        const QList<LogEntry> logs = LogService::logs();
+        QVERIFY(std::any_of(logs.begin(), logs.end(), [](const LogEntry& e) {
+            return e.message.contains(kPicture) && e.message.contains(QStringLiteral("direct"));
+        }));
+    }
+
+    void pictureFailsAfterBothLoads()
+    {
+        ScriptedPictures p;
+        p.network.answer(ScriptedNetwork::json(404, "{}"));
+        p.network.answer(ScriptedNetwork::json(404, "{}"));
+        p.loader.picture(kPicture);
+        QTRY_COMPARE(p.failed.count(), 1);
+        QCOMPARE(p.failed.first().first().toString(), kPicture);
+        QVERIFY(p.loader.hasFailed(kPicture));
+        QCOMPARE(p.ready.count(), 0);
+        // A failed address stays on its fallback: painting it again asks nothing more.
+        QVERIFY(p.loader.picture(kPicture).isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(p.network.requests().size(), 2);
     }
 };
 

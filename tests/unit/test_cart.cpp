@@ -520,6 +520,66 @@ private slots:
         QCOMPARE(m_state->catalogue().getSizesForProduct(51), (QList<ProductSize>{small, large})); // a variant offers its parent's
         QVERIFY(m_state->catalogue().getSizesForProduct(3).isEmpty());
     }
+
+    // What the sale screen offers: products of loaded categories (or of none), then the chosen one.
+    void filteredProducts_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QList<int>>("shown");
+        // Category 10 and 20 are loaded, 30 is not; product 4 has no category.
+        QTest::newRow("all") << 0 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("category 10") << 10 << QList<int>{1, 3};
+        QTest::newRow("category 20") << 20 << QList<int>{2};
+        QTest::newRow("category not loaded") << 30 << QList<int>{};
+        QTest::newRow("unknown category") << 99 << QList<int>{};
+    }
+    void filteredProducts()
+    {
+        QFETCH(int, selected);
+        Catalogue& catalogue = m_state->catalogue();
+        Category ten, twenty;
+        ten.id = 10;
+        twenty.id = 20;
+        catalogue.categories = {twenty, ten};
+        catalogue.products = {product(1, QStringLiteral("A"), 1, 10), product(2, QStringLiteral("B"), 1, 20),
+                              product(5, QStringLiteral("Lost"), 1, 30), product(3, QStringLiteral("C"), 1, 10),
+                              product(4, QStringLiteral("Loose"), 1, 0)};
+        QSignalSpy notified(m_state.get(), &PosState::changed);
+        catalogue.selectCategory(selected);
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(catalogue.selectedCategoryId, selected);
+        QList<int> shown;
+        for (const Product& p : catalogue.filteredProducts())
+            shown.append(p.id);
+        QTEST(shown, "shown");
+    }
+
+    void matchesSearch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty query") << "Tea" << "" << "" << "" << true;
+        QTest::newRow("name, any case") << "Iced LATTE" << "" << "" << "latte" << true;
+        QTest::newRow("sku in capitals") << "Tea" << "XAB-1" << "" << "ab" << true;
+        QTest::newRow("barcode digits") << "Tea" << "" << "8850001234" << "0012" << true;
+        QTest::newRow("nowhere") << "Tea" << "T-1" << "885" << "coffee" << false;
+        QTest::newRow("query is not lowered here") << "Latte" << "" << "" << "Latte" << false;
+        QTest::newRow("Khmer name") << "\u178F\u17C2" << "" << "" << "\u178F\u17C2" << true;
+    }
+    void matchesSearch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sku);
+        QFETCH(QString, barcode);
+        QFETCH(QString, query);
+        Product p = product(1, name, 1);
+        p.sku = sku;
+        p.barcode = barcode;
+        QTEST(Catalogue::matchesSearch(p, query), "matches");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCart)

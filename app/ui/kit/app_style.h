@@ -56,6 +56,10 @@ public:
     static QString fill(const QColor& color, int radius = 0);
     // A scroll area that shows its parent's background.
     static QString clearScrollArea();
+    // A list or grid view that shows its parent's background and draws no frame.
+    static QString clearItemView();
+    // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
+    static QString dropDown(const AppTheme& theme, int fontPixelSize);
     // A scroll area with thin bars that keep out of the way of touch.
     static QString thinScrollBars(const AppTheme& theme);
     // A translated text as a button label: "&" is shown, not taken as a shortcut mark.

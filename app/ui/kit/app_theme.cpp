@@ -47,6 +47,7 @@ void fillCommon(AppTheme& t)
     t.requiredInk = argb(0xFFF57C00);
     t.optionalInk = argb(0xFF1E88E5);
     t.flightRing = argb(0xFF3B82F6);
+    t.soldOutVeil = black(153);
 }
 } // namespace
 

@@ -85,6 +85,7 @@ struct AppTheme {
     QColor tabInkStart, tabInkEnd; // the chosen tab's icon and label
     QColor requiredInk, optionalInk; // badges of modifier groups
     QColor flightRing;    // the ring round a picture flying to the cart
+    QColor soldOutVeil;   // the dark layer over a product tile that is out of stock
 
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
