@@ -60,6 +60,7 @@ public:
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
         setText(m_name);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -240,6 +241,12 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(AppTheme::Size::touch);
         chip->setStyleSheet(AppStyle::choiceChip(theme));
+        // The chosen chip's text is bolder: keep room for it so that choosing clips nothing.
+        chip->ensurePolished();
+        QFont bold = chip->font();
+        bold.setWeight(QFont::Bold);
+        const int boldWidth = QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * (AppTheme::Space::xxl + 1) + AppTheme::Space::xs;
+        chip->setMinimumWidth(qMax(chip->sizeHint().width(), boldWidth));
         connect(chip, &QPushButton::clicked, this, [this, i] {
             m_choice.chooseSize(i);
             refresh();
@@ -274,7 +281,7 @@ QWidget* CustomizationDialog::buildGroup(int groupIndex, QWidget* parent)
     const QColor badgeInk = required ? theme.requiredInk : theme.optionalInk;
     auto* badge = new QLabel(::tr(required ? QStringLiteral("required") : QStringLiteral("optional")), panel);
     badge->setObjectName(name + QStringLiteral("Badge"));
-    badge->setStyleSheet(AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::soft), AppTheme::Type::caption,
+    badge->setStyleSheet(AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::soft), AppTheme::Type::small,
                                              AppTheme::Weight::bold, AppTheme::Radius::small, AppTheme::Space::xxs,
                                              AppTheme::Space::md));
     heading->addWidget(badge, 0, Qt::AlignTop);

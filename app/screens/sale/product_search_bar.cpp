@@ -27,7 +27,7 @@ public:
     {
         setObjectName(QStringLiteral("productSearchField"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
         setFixedHeight(rowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
