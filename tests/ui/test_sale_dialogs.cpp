@@ -9,6 +9,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "widget_taps.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractButton>
@@ -84,20 +85,6 @@ Product catalogueProduct(int id, const QString& name, const QString& sku, const 
     p.barcode = barcode;
     p.categoryId = categoryId;
     return p;
-}
-
-template <class T = QWidget>
-T* named(QWidget* root, const QString& name)
-{
-    return root ? root->findChild<T*>(name) : nullptr;
-}
-
-void tap(QWidget* root, const QString& name)
-{
-    auto* button = named<QAbstractButton>(root, name);
-    QVERIFY2(button, qPrintable(name));
-    QVERIFY2(button->isVisible(), qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 bool shown(QWidget* root, const QString& name)
