@@ -134,7 +134,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
 
 QSize ProductSearchDialog::sizeHint() const
 {
-    return {dialogWidth, layout()->totalHeightForWidth(dialogWidth)};
+    return {dialogWidth, layout()->totalSizeHint().height()};
 }
 
 bool ProductSearchDialog::matchesSearch(const Product& product, const QString& loweredQuery)
