@@ -13,6 +13,7 @@
 #include "state/tables.h"
 #include "ui/layer_stack.h"
 #include "task_wait.h"
+#include "widget_taps.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,20 +26,6 @@ using kit::table;
 CartItem line(int id, const QString& name, double price, double quantity, double printed)
 {
     return kit::addedLine(id, name, price, quantity, printed);
-}
-
-template <class T = QWidget>
-T* named(QWidget* root, const QString& name)
-{
-    return root ? root->findChild<T*>(name) : nullptr;
-}
-
-void tap(QWidget* root, const QString& name)
-{
-    auto* button = named<QPushButton>(root, name);
-    QVERIFY2(button, qPrintable(name));
-    QVERIFY2(button->isEnabled(), qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 bool enabled(QWidget* root, const QString& name)

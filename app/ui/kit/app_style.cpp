@@ -90,6 +90,18 @@ QString AppStyle::button(Button kind, const AppTheme& theme, int height, int fon
         .arg(T::Radius::control);
 }
 
+QString AppStyle::solidButton(const QColor& face, const QColor& ink, int height, int fontPixelSize, int radius)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"
+                          " min-height: %6px; max-height: %6px; padding: 0 16px; font-size: %7px; font-weight: 700; }"
+                          "QPushButton:hover { background: %3; }"
+                          "QPushButton:pressed { background: %4; }")
+        .arg(rgba(face), rgba(ink), rgba(face.darker(110)), rgba(face.darker(125)))
+        .arg(radius)
+        .arg(height)
+        .arg(fontPixelSize);
+}
+
 QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
                              int fontPixelSize)
 {
@@ -104,10 +116,15 @@ QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor
 
 QString AppStyle::textButton(const AppTheme& theme, int height, int fontPixelSize)
 {
+    return textButton(theme.accent, theme, height, fontPixelSize);
+}
+
+QString AppStyle::textButton(const QColor& ink, const AppTheme& theme, int height, int fontPixelSize)
+{
     return QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 14px; "
                           "min-height: %3px; font-size: %4px; font-weight: 600; color: %1; }"
                           "QPushButton:disabled { color: %2; }")
-        .arg(rgba(theme.accent), rgba(theme.bodyMedium))
+        .arg(rgba(ink), rgba(theme.bodyMedium))
         .arg(height)
         .arg(fontPixelSize);
 }

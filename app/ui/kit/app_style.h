@@ -17,11 +17,16 @@ public:
     enum class Button { primary, secondary, danger };
     static QString button(Button kind, const AppTheme& theme, int height = AppTheme::Size::touch,
                           int fontPixelSize = AppTheme::Type::bodyStrong);
+    // A filled button of any face (e.g. the scale-label button): darker under the finger.
+    static QString solidButton(const QColor& face, const QColor& ink, int height, int fontPixelSize,
+                               int radius = AppTheme::Radius::control);
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
     static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
                               int height, int fontPixelSize);
     // A button with no frame whose text is the action, in the accent colour.
     static QString textButton(const AppTheme& theme, int height, int fontPixelSize);
+    // The same in another ink, e.g. red for a button that throws something away.
+    static QString textButton(const QColor& ink, const AppTheme& theme, int height, int fontPixelSize);
     // A round button holding one glyph, e.g. a close mark.
     static QString glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize);
     // A bare tool button holding one glyph that lights up under the pointer, e.g. a notice's close mark.

@@ -8,7 +8,8 @@
 #include <QPushButton>
 
 QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const QString& closeName,
-                                    const AppTheme& theme, int titlePixelSize, std::function<void()> onClose)
+                                    const AppTheme& theme, int titlePixelSize, std::function<void()> onClose,
+                                    int closeDiameter)
 {
     auto* row = new QHBoxLayout;
     auto* label = new ElidedLabel(dialog);
@@ -19,11 +20,12 @@ QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const
     row->addWidget(label, 1);
     auto* close = new QPushButton(QStringLiteral("\u2715"), dialog);
     close->setObjectName(closeName);
-    close->setFixedSize(36, 36);
+    close->setFixedSize(closeDiameter, closeDiameter);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; color: %1; "
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %3px; font-size: 16px; color: %1; "
                                         "background: transparent; } QPushButton:hover { background: %2; }")
-                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider)));
+                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider))
+                             .arg(closeDiameter / 2));
     QObject::connect(close, &QPushButton::clicked, dialog, std::move(onClose));
     row->addWidget(close);
     return row;

@@ -8,9 +8,9 @@ class QWidget;
 struct AppTheme;
 
 // The head of the table dialogs: a bold title cut with an ellipsis and a round close button
-// (object name `closeName`) at the right.
+// (object name `closeName`, `closeDiameter` across) at the right.
 class DialogTitleRow {
 public:
     static QHBoxLayout* create(QWidget* dialog, const QString& title, const QString& closeName, const AppTheme& theme,
-                               int titlePixelSize, std::function<void()> onClose);
+                               int titlePixelSize, std::function<void()> onClose, int closeDiameter = 36);
 };

@@ -1,0 +1,174 @@
+#include "screens/sale/product_search_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int dialogWidth = 420;
+constexpr int inputHeight = 52;
+constexpr int markSize = 18; // the input's clear mark
+} // namespace
+
+ProductSearchDialog::Outcome ProductSearchDialog::Outcome::of(const QVariant& result)
+{
+    if (result.metaType() == QMetaType::fromType<QString>())
+        return {Kind::apply, result.toString()};
+    if (result.metaType() == QMetaType::fromType<Marker>())
+        return {Kind::clear, QString()};
+    return {};
+}
+
+std::optional<QString> ProductSearchDialog::Outcome::typedQuery() const
+{
+    switch (kind) {
+    case Kind::apply: return text;
+    case Kind::clear: return QString();
+    case Kind::keep: break;
+    }
+    return std::nullopt;
+}
+
+ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQuery, bool searchApplied, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_searchApplied(searchApplied)
+{
+    setObjectName(QStringLiteral("productSearchDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    setStyleSheet(AppStyle::box(QStringLiteral("ProductSearchDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block);
+    layout->setSpacing(0);
+
+    QHBoxLayout* header = DialogTitleRow::create(this, ::tr(QStringLiteral("search_products_title")),
+                                                 QStringLiteral("searchDialogClose"), theme, AppTheme::Type::heading,
+                                                 [this] { done(); }, AppTheme::Size::touch);
+    header->setSpacing(AppTheme::Space::xl);
+    auto* tile = new QLabel(this);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
+    tile->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::control));
+    header->insertWidget(0, tile);
+    layout->addLayout(header);
+    layout->addSpacing(AppTheme::Space::section);
+
+    m_input = new QLineEdit(typedQuery, this);
+    m_input->setObjectName(QStringLiteral("searchInput"));
+    m_input->setPlaceholderText(::tr(QStringLiteral("enter_product_search")));
+    m_input->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::bodyStrong, inputHeight));
+    QPalette palette = m_input->palette();
+    palette.setColor(QPalette::PlaceholderText, theme.textMuted);
+    m_input->setPalette(palette);
+    // The search mark and the clear mark sit inside the entry, clear of its text.
+    auto* inside = new QHBoxLayout(m_input);
+    inside->setContentsMargins(AppTheme::Space::xxl, 0, 0, 0);
+    inside->setSpacing(0);
+    auto* mark = new QLabel(m_input);
+    mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, 20, theme.accent));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(mark);
+    inside->addStretch();
+    m_inputClear = new QToolButton(m_input);
+    m_inputClear->setObjectName(QStringLiteral("searchInputClear"));
+    m_inputClear->setCursor(Qt::PointingHandCursor);
+    m_inputClear->setFocusPolicy(Qt::NoFocus);
+    m_inputClear->setFixedSize(AppTheme::Size::touch, inputHeight - 4);
+    m_inputClear->setIconSize(QSize(markSize, markSize));
+    m_inputClear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, markSize, theme.textSecondary));
+    m_inputClear->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    inside->addWidget(m_inputClear);
+    m_input->setTextMargins(20 + AppTheme::Space::lg, 0, AppTheme::Size::touch - AppTheme::Space::xxl, 0);
+    connect(m_inputClear, &QToolButton::clicked, m_input, &QLineEdit::clear);
+    connect(m_input, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_input, &QLineEdit::returnPressed, this, [this] { apply(); });
+    layout->addWidget(m_input);
+    layout->addSpacing(AppTheme::Space::lg);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("searchCount"));
+    m_count->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::medium));
+    layout->addWidget(m_count);
+    layout->addSpacing(AppTheme::Space::block);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(AppTheme::Space::md);
+    buttons->addStretch();
+    m_clearSearch = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_search"))), this);
+    m_clearSearch->setObjectName(QStringLiteral("searchClear"));
+    m_clearSearch->setCursor(Qt::PointingHandCursor);
+    m_clearSearch->setStyleSheet(AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    connect(m_clearSearch, &QPushButton::clicked, this, [this] { done(QVariant::fromValue(Marker::clear)); });
+    buttons->addWidget(m_clearSearch);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("searchCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+    buttons->addWidget(cancel);
+    auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_search"))), this);
+    applyButton->setObjectName(QStringLiteral("searchApply"));
+    applyButton->setCursor(Qt::PointingHandCursor);
+    applyButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
+    buttons->addWidget(applyButton);
+    layout->addLayout(buttons);
+
+    setFocusProxy(m_input);
+    refresh();
+}
+
+QSize ProductSearchDialog::sizeHint() const
+{
+    return {dialogWidth, layout()->totalSizeHint().height()};
+}
+
+bool ProductSearchDialog::matchesSearch(const Product& product, const QString& loweredQuery)
+{
+    return loweredQuery.isEmpty() || product.name.toLower().contains(loweredQuery)
+        || product.sku.toLower().contains(loweredQuery) || product.barcode.toLower().contains(loweredQuery);
+}
+
+QString ProductSearchDialog::countText() const { return m_count->text(); }
+
+void ProductSearchDialog::refresh()
+{
+    const QString text = m_input->text();
+    const QString query = text.trimmed().toLower();
+    const QList<Product>& products = m_state.catalogue().products;
+    qsizetype count = products.size();
+    if (!query.isEmpty())
+        count = std::count_if(products.begin(), products.end(), [&](const Product& p) { return matchesSearch(p, query); });
+    const QString key = query.isEmpty() ? QStringLiteral("total_products_available") : QStringLiteral("products_found_count");
+    const QString line = AppLocalizations::fill(::tr(key), {{QStringLiteral("count"), QString::number(count)}});
+    m_count->setText(line);
+    m_inputClear->setVisible(!text.isEmpty());
+    m_clearSearch->setVisible(m_searchApplied || !text.isEmpty());
+}
+
+void ProductSearchDialog::apply() { done(m_input->text().trimmed()); }
+
+QCoro::Task<std::optional<QString>> ProductSearchDialog::ask(QWidget* anchor, PosState& state, const QString& typedQuery,
+                                                            bool searchApplied)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return std::nullopt;
+    auto* dialog = new ProductSearchDialog(state, typedQuery, searchApplied);
+    const QVariant result = co_await stack->openModal(dialog, true);
+    co_return Outcome::of(result).typedQuery();
+}
