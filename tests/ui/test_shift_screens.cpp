@@ -158,6 +158,7 @@ private slots:
         QVERIFY(screen.state.shifts().isOpeningShift());
         QVERIFY(!screen.open()->isEnabled());
         QVERIFY(screen.find<QWidget>("openShiftSpinner")->isVisible());
+        screen.save(QStringLiteral("shift-open-busy"));
         QTest::mouseClick(screen.open(), Qt::LeftButton);
         QTest::keyClick(screen.usd(), Qt::Key_Return);
         QTRY_VERIFY(screen.state.shifts().activeShift.has_value());

@@ -141,7 +141,7 @@ ShiftOpeningPage::ShiftOpeningPage(PosState& state, QWidget* parent) : QWidget(p
     m_open->setIconSize(QSize(T::Size::icon, T::Size::icon));
     auto* openInside = new QHBoxLayout(m_open);
     openInside->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new BusySpinner(T::Size::icon + 2, T::light().onBrand, m_open);
+    m_spinner = new BusySpinner(T::Size::icon + 2, T::light().textSecondary, m_open);
     m_spinner->setObjectName(QStringLiteral("openShiftSpinner"));
     m_spinner->hide();
     openInside->addWidget(m_spinner, 0, Qt::AlignCenter);
@@ -232,7 +232,7 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_lock->setDark(dark);
     m_title->setStyleSheet(AppStyle::text(T::Type::headline, theme.title, T::Weight::bold));
     m_subtitle->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
-    const QString section = AppStyle::text(T::Type::small, theme.textSecondary, T::Weight::semiBold);
+    const QString section = AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
     m_cashierLabel->setStyleSheet(section);
     m_cashLabel->setStyleSheet(section);
     m_cashier->setStyleSheet(AppStyle::lineEdit(theme, T::Type::lead, T::Size::control));
@@ -244,7 +244,7 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_exchangeText->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
     m_error->applyTheme(theme);
     m_open->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, kOpenHeight, T::Type::lead));
-    m_spinner->setColor(theme.onBrand);
+    m_spinner->setColor(theme.textSecondary); // it turns only on the disabled button
     m_logout->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme));
 }
 
