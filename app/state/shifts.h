@@ -5,20 +5,39 @@
 #include <QList>
 #include <QObject>
 #include <optional>
+#include <qcorotask.h>
 
-// Shifts and sales history: the cashier's open shift and the closed ones, as the start-up load
-// reads them; sign-out and a new tenant forget the open one. The shift screens and the history
-// add their operations here.
+class PosState;
+
+// Shifts and sales history: the signed-in cashier's open shift and the closed ones, as the
+// start-up load reads them; sign-out and a new tenant forget the open one. Opening a shift and
+// reading the open one again are its operations; both never raise.
 class Shifts : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Shifts(PosState& state);
 
     std::optional<Shift> activeShift;
     QList<Shift> closedShifts;
 
     void notify() { emit changed(); }
 
+    // Opens a shift for the signed-in cashier with the float in dollars and in riel. A refusal
+    // or a network failure is logged and leaves the open shift as it was. Only one open request
+    // runs at a time: a call made meanwhile returns at once, since every request the back office
+    // accepts would be one more open shift.
+    QCoro::Task<void> openShift(double openingBalance, double openingBalanceKhr);
+    bool isOpeningShift() const { return m_openingShift; }
+
+    // Reads the signed-in cashier's open shift again: the back office's answer replaces the one
+    // held, also with none. Without a cashier nothing is asked; on an error the held one stays
+    // and nothing is notified.
+    QCoro::Task<void> refreshActiveShift();
+
 signals:
     void changed();
+
+private:
+    PosState& m_state;
+    bool m_openingShift = false;
 };

@@ -10,6 +10,8 @@
 #include "state/notification_center.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/session.h"
+#include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -24,7 +26,8 @@
 using Json = nlohmann::ordered_json;
 
 // The start-up load against the stand-in back office: what it asks for and in which order, and
-// what it keeps.
+// what it keeps; and the cashier's open shift, which the load reads and the shift screens open
+// and read again.
 class TestStartupLoad : public QObject {
     Q_OBJECT
 
@@ -59,6 +62,32 @@ class TestStartupLoad : public QObject {
         }
         return paths;
     }
+    // A bound store aimed at the stand-in, signed in as a cashier of its own: the stand-in keeps
+    // open shifts for the whole program, so each case opens them for a cashier of its own.
+    std::unique_ptr<PosState> cashierState(const QString& cashierId)
+    {
+        auto state = boundState();
+        m_backoffice.aim(state->api());
+        state->session().cashierId = cashierId;
+        return state;
+    }
+    QList<Json> requestsTo(const char* method, const QString& path)
+    {
+        QList<Json> found;
+        for (const Json& entry : m_backoffice.settledJournal())
+            if (entry["method"] == method && QString::fromStdString(entry["path"].get<std::string>()) == path)
+                found.append(entry);
+        return found;
+    }
+    static Shift heldShift()
+    {
+        Shift shift;
+        shift.id = 9001;
+        shift.openingBalance = 3;
+        shift.startTime = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+        return shift;
+    }
+
     int sizeRequests()
     {
         int n = 0;
@@ -380,6 +409,119 @@ private slots:
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));
         QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")), std::optional<QString>(QStringLiteral("com.kirralo.scan")));
+    }
+    void openShiftSendsTheFloatAndHoldsTheShift()
+    {
+        const auto state = cashierState(QStringLiteral("shift_open"));
+        QSignalSpy changes(&state->shifts(), &Shifts::changed);
+        bool busyAtFirstNotice = false;
+        connect(&state->shifts(), &Shifts::changed, this,
+                [&] { busyAtFirstNotice = busyAtFirstNotice || state->shifts().isOpeningShift(); });
+        awaitTask(state->shifts().openShift(12.5, 0));
+
+        const QList<Json> posts = requestsTo("POST", QStringLiteral("/api/shifts"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(QString::fromStdString(posts[0]["body"].get<std::string>()),
+                 QStringLiteral(R"({"cashierId":"shift_open","openingBalance":12.5,"openingBalanceKhr":0.0})"));
+        QVERIFY(state->shifts().activeShift);
+        QVERIFY(state->shifts().activeShift->id > 0);
+        QCOMPARE(state->shifts().activeShift->openingBalance, 12.5);
+        QVERIFY(state->shifts().activeShift->isOpen());
+        QCOMPARE(changes.count(), 2); // before the request and after the answer
+        QVERIFY(busyAtFirstNotice);
+        QVERIFY(!state->shifts().isOpeningShift());
+    }
+
+    void refusedOpenKeepsTheHeldShift_data()
+    {
+        QTest::addColumn<Json>("script");
+        QTest::newRow("refused") << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"status", 400}, {"times", -1},
+                                         {"body", "cashierId is required"}, {"contentType", "text/plain"}};
+        QTest::newRow("unreadable") << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"status", 201}, {"body", "[1]"}, {"times", -1}};
+        QTest::newRow("connection reset") << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"fault", "reset"}, {"times", -1}};
+    }
+    void refusedOpenKeepsTheHeldShift()
+    {
+        QFETCH(Json, script);
+        const auto state = cashierState(QStringLiteral("shift_refused_") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(m_backoffice.script(script));
+        state->shifts().activeShift.reset();
+        QSignalSpy changes(&state->shifts(), &Shifts::changed);
+        awaitTask(state->shifts().openShift(5, 20000)); // raises nothing
+        QVERIFY(!state->shifts().activeShift);
+        QCOMPARE(changes.count(), 2);
+        QVERIFY(!state->shifts().isOpeningShift());
+
+        // A shift held before stays held.
+        state->shifts().activeShift = heldShift();
+        awaitTask(state->shifts().openShift(5, 20000));
+        QCOMPARE(state->shifts().activeShift, std::optional<Shift>(heldShift()));
+    }
+
+    void secondOpenWhileOneRunsSendsNothing()
+    {
+        const auto state = cashierState(QStringLiteral("shift_twice"));
+        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/shifts"}, {"delayMs", 300}}));
+        bool firstDone = false;
+        auto run = [](Shifts* shifts, bool* done) -> QCoro::Task<> {
+            co_await shifts->openShift(10, 0);
+            *done = true;
+        };
+        run(&state->shifts(), &firstDone);
+        QVERIFY(state->shifts().isOpeningShift());
+        awaitTask(state->shifts().openShift(20, 0)); // returns at once
+        QVERIFY(!firstDone);
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/shifts")).size(), 1);
+        QCOMPARE(state->shifts().activeShift->openingBalance, 10.0);
+
+        // Once the first has ended, the button opens again (here refused: one is open).
+        awaitTask(state->shifts().openShift(30, 0));
+        QCOMPARE(requestsTo("POST", QStringLiteral("/api/shifts")).size(), 2);
+        QCOMPARE(state->shifts().activeShift->openingBalance, 10.0);
+    }
+
+    void refreshActiveShiftTakesTheBackOfficeAnswer()
+    {
+        const auto state = cashierState(QStringLiteral("shift_refresh"));
+        // None open on the back office: the held one goes, and the screens hear of it.
+        state->shifts().activeShift = heldShift();
+        QSignalSpy changes(&state->shifts(), &Shifts::changed);
+        awaitTask(state->shifts().refreshActiveShift());
+        QVERIFY(!state->shifts().activeShift);
+        QCOMPARE(changes.count(), 1);
+
+        // One open: it is read.
+        awaitTask(m_backoffice.api().openShift(QStringLiteral("shift_refresh"), 7.25, 0));
+        awaitTask(state->shifts().refreshActiveShift());
+        QVERIFY(state->shifts().activeShift);
+        QCOMPARE(state->shifts().activeShift->openingBalance, 7.25);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(requestsTo("GET", QStringLiteral("/api/shifts/active/shift_refresh")).size(), 2);
+    }
+
+    void refreshActiveShiftFailureKeepsTheShiftSilently()
+    {
+        const auto state = cashierState(QStringLiteral("shift_refresh_fails"));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/shifts/active/shift_refresh_fails"}, {"fault", "reset"}, {"times", -1}}));
+        state->shifts().activeShift = heldShift();
+        QSignalSpy changes(&state->shifts(), &Shifts::changed);
+        awaitTask(state->shifts().refreshActiveShift());
+        QCOMPARE(state->shifts().activeShift, std::optional<Shift>(heldShift()));
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void refreshActiveShiftWithoutCashierSendsNothing()
+    {
+        const auto state = cashierState(QString());
+        state->shifts().activeShift = heldShift();
+        QSignalSpy changes(&state->shifts(), &Shifts::changed);
+        awaitTask(state->shifts().refreshActiveShift());
+        QCOMPARE(state->shifts().activeShift, std::optional<Shift>(heldShift()));
+        QCOMPARE(changes.count(), 0);
+        for (const Json& entry : m_backoffice.settledJournal())
+            QVERIFY(!QString::fromStdString(entry["path"].get<std::string>()).startsWith(QLatin1String("/api/shifts")));
     }
 };
 

@@ -1,0 +1,63 @@
+#include "state/shifts.h"
+
+#include "services/api_service.h"
+#include "shell/log_categories.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+
+#include <QPointer>
+
+namespace {
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+} // namespace
+
+Shifts::Shifts(PosState& state) : QObject(&state), m_state(state) {}
+
+QCoro::Task<void> Shifts::openShift(double openingBalance, double openingBalanceKhr)
+{
+    if (m_openingShift)
+        co_return;
+    m_openingShift = true;
+    notify();
+
+    QPointer<Shifts> self(this);
+    ApiService& api = m_state.api();
+    const QString cashierId = m_state.session().cashierId;
+    std::optional<Shift> opened;
+    QString failure;
+    try {
+        opened = co_await api.openShift(cashierId, openingBalance, openingBalanceKhr);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    if (opened)
+        activeShift = opened;
+    else
+        qCDebug(lcState).noquote() << QStringLiteral("Error opening shift: ") + failure;
+    m_openingShift = false;
+    notify();
+}
+
+QCoro::Task<void> Shifts::refreshActiveShift()
+{
+    const QString cashierId = m_state.session().cashierId;
+    if (cashierId.isEmpty())
+        co_return;
+    QPointer<Shifts> self(this);
+    ApiService& api = m_state.api();
+    try {
+        const std::optional<Shift> shift = co_await api.fetchActiveShift(cashierId);
+        if (!self)
+            co_return;
+        activeShift = shift;
+        notify();
+    } catch (const std::exception& error) {
+        qCCritical(lcState).noquote() << QStringLiteral("Error refreshing active shift: ") + errorText(error);
+    } catch (...) {
+        qCCritical(lcState).noquote() << QStringLiteral("Error refreshing active shift: unknown error");
+    }
+}
