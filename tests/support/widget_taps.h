@@ -20,3 +20,14 @@ inline void tap(QWidget* root, const QString& name)
     QVERIFY2(button->isEnabled(), qPrintable(name));
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+// Saves a picture of `widget` for a person to look at, only when KIRRALO_SCREENSHOTS names a
+// folder.
+inline void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(50); // posted layout passes, as on screen
+    QVERIFY(widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}

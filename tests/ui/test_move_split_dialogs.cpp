@@ -68,11 +68,7 @@ class TestMoveSplitDialogs : public QObject {
     ModalDialog* top() const { return m_window->topModal(); }
     void grab(const QString& name)
     {
-        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(50); // posted layout passes, as on screen
-        QVERIFY(m_window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        saveScreenshot(m_window.get(), name);
     }
 
 private slots:

@@ -114,11 +114,7 @@ class TestSaleDialogs : public QObject {
 
     void grab(const QString& name)
     {
-        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(50); // posted layout passes, as on screen
-        QVERIFY(m_window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        saveScreenshot(m_window.get(), name);
     }
 
     void showWindow(QSize size)
