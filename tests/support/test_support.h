@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // Stands the business clock at a fixed instant for the life of the object.
@@ -13,4 +14,12 @@ public:
 
 private:
     QDateTime m_now;
+};
+
+// The interface language for the life of the object: the root view sets it from the store; a
+// test without the root view does it here.
+struct InterfaceLanguage {
+    const QLocale before;
+    explicit InterfaceLanguage(QLocale::Language language) { QLocale::setDefault(QLocale(language)); }
+    ~InterfaceLanguage() { QLocale::setDefault(before); }
 };

@@ -18,6 +18,7 @@
 #include "state/table_layout_store.h"
 #include "state/tables.h"
 #include "touch_drag.h"
+#include "test_support.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,13 +61,6 @@ void fillFloors(PosState& state)
     }
     state.tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
 }
-
-// The interface language for one test: the root view sets it from the store; here the test does.
-struct InterfaceLanguage {
-    const QLocale before;
-    explicit InterfaceLanguage(QLocale::Language language) { QLocale::setDefault(QLocale(language)); }
-    ~InterfaceLanguage() { QLocale::setDefault(before); }
-};
 
 struct Screen {
     PosState state;

@@ -7,6 +7,7 @@
 #include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "test_support.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/error_box.h"
 
@@ -19,13 +20,6 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-// The interface language for one test: the root view sets it from the store; here the test does.
-struct InterfaceLanguage {
-    const QLocale before;
-    explicit InterfaceLanguage(QLocale::Language language) { QLocale::setDefault(QLocale(language)); }
-    ~InterfaceLanguage() { QLocale::setDefault(before); }
-};
-
 // The opening page in a window styled as the root view styles it, for a cashier of its own (the
 // stand-in keeps open shifts for the whole program).
 struct Screen {

@@ -60,7 +60,7 @@ const char* const screenKeys =
     "select_source_tables sources_selected confirm_merge next_select_target auto_arrange row_short "
     "by_dragged_position editing_layout select_target_floor_table no_other_tables_floor split_order_desc "
     "available_qty_colon split_total_colon failed_to_load_tables "
-    // Shifts (56)
+    // Shifts (58)
     "khmer english table_details shift open_shift print reprint confirm current_shift date_range "
     "search_invoice_hint no_sales_records print_sales_history printing_sales_history report_type print_kh "
     "print_en receipt_colon voided_caps date_colon service_type_colon payment_method_colon "
@@ -70,7 +70,7 @@ const char* const screenKeys =
     "actual_cash_closing started ended error_fetching_shifts open_shift_subtitle exchange_rate_colon "
     "close_current_shift dual_currency rate total_with_currency total_sale_cash card_qr_sales "
     "print_close_shift_report no_closed_shifts_found uncleared_orders_close_shift_title "
-    "uncleared_orders_close_shift_desc select_print_language "
+    "uncleared_orders_close_shift_desc select_print_language opening_float_negative opening_float_invalid "
     // Membership cards (125)
     "status clear_cart register_member add_customer scan_membership_card card_scan_auth_required "
     "cancel_authorization add_new_customer customer_name_req phone_number_req email_optional "
@@ -207,16 +207,16 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 755);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 755);
+        QCOMPARE(expected.size(), 757);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 757);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 755);
-        QCOMPARE(en.keys().size(), 755);
+        QCOMPARE(km.keys().size(), 757);
+        QCOMPARE(en.keys().size(), 757);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -228,7 +228,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 755 - 13);
+        QCOMPARE(zh.keys().size(), 757 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()
