@@ -21,6 +21,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +38,8 @@ QStringList toastTexts()
 {
     QStringList texts;
     for (const Toast& toast : ToastService::instance()->activeToasts())
-        texts << toast.message;
+        if (!toast.leaving)
+            texts << toast.message;
     return texts;
 }
 
@@ -51,6 +53,8 @@ void clearToasts()
 void fillSellingStore(PosState& state)
 {
     state.isLoading = false;
+    // Pushes of the cart go nowhere: a closed loopback port refuses them at once.
+    state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     state.settings().setLanguage(QStringLiteral("en"));
     state.shifts().activeShift = Shift{};
     state.order().serviceType = QStringLiteral("Takeaway");
@@ -89,6 +93,8 @@ private slots:
     void initTestCase()
     {
         ToastService::instance()->setLeaveDurationForTesting(0);
+        // The root view sets the interface language; these screens stand without it.
+        QLocale::setDefault(QLocale(QLocale::English));
     }
     void init() { clearToasts(); }
 
@@ -223,13 +229,13 @@ private slots:
         shown.screen->handleProductSelection(state.catalogue().products.at(0), QRect(shown.screen->mapToGlobal(tile.topLeft()), tile.size()));
         QTRY_VERIFY(qobject_cast<CustomizationDialog*>(shown.stack.topModal()));
         auto* dialog = qobject_cast<CustomizationDialog*>(shown.stack.topModal());
-        auto* add = dialog->findChild<QPushButton*>(QStringLiteral("customizationAddButton"));
+        auto* add = dialog->findChild<QPushButton*>(QStringLiteral("customAdd"));
         QVERIFY(add);
         QVERIFY2(add->text().contains(QStringLiteral("2.50")), qPrintable(add->text()));
         QTest::mouseClick(add, Qt::LeftButton);
         QTRY_COMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.at(0).modifiers.size(), 1);
-        QCOMPARE(state.order().items.at(0).modifiers.at(0).name, QStringLiteral("Sauce - Chili"));
+        QCOMPARE(state.order().items.at(0).selectedModifiers.size(), 1);
+        QCOMPARE(state.order().items.at(0).selectedModifiers.at(0).name, QStringLiteral("Sauce - Chili"));
         // The tapped product flies to the cart.
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
         QTRY_VERIFY(!shown.stack.window()->findChild<FlyingItem*>());
@@ -397,6 +403,54 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(tile.center()));
         QTRY_COMPARE(state.order().items.size(), 1);
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
+    }
+
+    // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
+    void look_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080), QSize(600, 900)})
+            for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language),
+                                  dark ? "dark" : "light")
+                        << size << language << dark;
+    }
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        state.settings().isDarkMode = dark;
+        const QStringList names = {"កាហ្វេទឹកដោះគោ", "Iced Latte", "តែបៃតង", "Croissant au beurre", "នំប៉័ង", "Orange Juice",
+                                   "Mocha", "បាយឆា", "Cappuccino Grande Extra Hot"};
+        for (int i = 0; i < names.size(); ++i) {
+            Product p = kit::product(20 + i, names.at(i), 1.25 + i);
+            p.categoryId = 1;
+            p.trackStock = i % 3 == 0;
+            p.stockQuantity = i == 3 ? 0 : 12;
+            state.catalogue().products.append(p);
+        }
+        Category food;
+        food.id = 2;
+        food.name = QStringLiteral("អាហារ");
+        state.catalogue().categories.append(food);
+        state.catalogue().productIdsWithSizes.insert(24);
+        state.order().items = {kit::cartLine(20, names.at(0), 2.25, 2), kit::cartLine(21, names.at(1), 3.25, 1.5)};
+        Shown shown(state, size);
+        state.notify();
+        saveScreenshot(&shown.stack, QStringLiteral("sale-%1x%2-%3-%4").arg(size.width()).arg(size.height())
+                                         .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        QLocale::setDefault(before);
     }
 
     void reconnectionRoutineBelongsToTheNewestScreen()

@@ -85,7 +85,7 @@ private:
     static QCoro::Task<void> reloadOnReconnection(QPointer<PosScreen> self);
 
     PosState& m_state;
-    Route m_route = Route::sale;
+    Route m_route = Route::loading; // the first page of m_routes
     bool m_wide = true;
     bool m_listMode = false;
     int m_darkState = -1;

@@ -56,7 +56,7 @@ QToolButton* barButton(const QString& name, QWidget* parent)
 SaleAppBar::SaleAppBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("saleAppBar"));
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(T::Space::md, 0, T::Space::md, 0);
@@ -129,11 +129,17 @@ void SaleAppBar::applyCompact()
     m_membership->setToolButtonStyle(style);
 }
 
+void SaleAppBar::setMembershipAvailable(bool available)
+{
+    m_membershipAvailable = available;
+    refresh();
+}
+
 void SaleAppBar::refresh()
 {
     const TerminalSettings& settings = m_state.settings();
     m_orderPass->setVisible(settings.enablePrintOrderPass);
-    m_membership->setVisible(settings.enableMembershipCard);
+    m_membership->setVisible(settings.enableMembershipCard && m_membershipAvailable);
 
     const int unread = m_state.notifications().unreadNotificationCount();
     m_badge->setVisible(unread > 0);

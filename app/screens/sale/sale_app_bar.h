@@ -14,7 +14,7 @@ class QToolButton;
 class SaleAppBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 56;
+    static constexpr int barHeight = 56;
 
     explicit SaleAppBar(PosState& state, QWidget* parent = nullptr);
 
@@ -22,6 +22,8 @@ public:
     // buttons that follow it, and its two text buttons become icons.
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }
+    // The membership card button shows only once its dialog exists and the store enables it.
+    void setMembershipAvailable(bool available);
     // Re-reads the flags, the unread count, the texts and the theme; cheap when nothing changed.
     void refresh();
 
@@ -44,6 +46,7 @@ private:
 
     PosState& m_state;
     bool m_compact = false;
+    bool m_membershipAvailable = false;
     QString m_language;
     int m_darkState = -1;
     QToolButton* m_logo = nullptr;

@@ -57,7 +57,7 @@ QImage tabInk(const QSize& size, qreal ratio, AppIcons::Kind icon, const QString
 SaleTabBar::SaleTabBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("saleTabBar"));
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
     setCursor(Qt::PointingHandCursor);
     refresh();
 }

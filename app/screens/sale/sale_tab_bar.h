@@ -10,7 +10,7 @@ class PosState;
 class SaleTabBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 56;
+    static constexpr int barHeight = 56;
 
     explicit SaleTabBar(PosState& state, QWidget* parent = nullptr);
 
@@ -28,7 +28,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    QSize sizeHint() const override { return {320, height}; }
+    QSize sizeHint() const override { return {320, barHeight}; }
 
 private:
     PosState& m_state;
