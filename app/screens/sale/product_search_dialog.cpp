@@ -137,12 +137,6 @@ QSize ProductSearchDialog::sizeHint() const
     return {dialogWidth, layout()->totalSizeHint().height()};
 }
 
-bool ProductSearchDialog::matchesSearch(const Product& product, const QString& loweredQuery)
-{
-    return loweredQuery.isEmpty() || product.name.toLower().contains(loweredQuery)
-        || product.sku.toLower().contains(loweredQuery) || product.barcode.toLower().contains(loweredQuery);
-}
-
 QString ProductSearchDialog::countText() const { return m_count->text(); }
 
 void ProductSearchDialog::refresh()
@@ -152,7 +146,7 @@ void ProductSearchDialog::refresh()
     const QList<Product>& products = m_state.catalogue().products;
     qsizetype count = products.size();
     if (!query.isEmpty())
-        count = std::count_if(products.begin(), products.end(), [&](const Product& p) { return matchesSearch(p, query); });
+        count = std::count_if(products.begin(), products.end(), [&](const Product& p) { return Catalogue::matchesSearch(p, query); });
     const QString key = query.isEmpty() ? QStringLiteral("total_products_available") : QStringLiteral("products_found_count");
     const QString line = AppLocalizations::fill(::tr(key), {{QStringLiteral("count"), QString::number(count)}});
     m_count->setText(line);

@@ -47,9 +47,6 @@ public:
                                                    bool searchApplied);
 
 private:
-    // The grid's rule: name, SKU or barcode in lower case contains the query; an empty query
-    // matches everything.
-    static bool matchesSearch(const Product& product, const QString& loweredQuery);
     void refresh();
     void apply();
 

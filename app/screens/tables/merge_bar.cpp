@@ -60,8 +60,9 @@ void MergeBar::showEvent(QShowEvent* event)
 void MergeBar::refresh()
 {
     // Inside a put-away floor plan a cart change costs nothing; showing it catches up.
-    for (const QWidget* w = this; w; w = w->parentWidget()) {
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)) {
+            setVisible(m_state.tables().isMergingTables);
             m_stale = true;
             return;
         }
