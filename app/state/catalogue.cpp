@@ -189,8 +189,20 @@ QList<ProductSize> Catalogue::getSizesForProduct(int productId) const
 Product Catalogue::resolveProductWithParent(int productId, const QString& productName, double unitPrice) const
 {
     for (const Product& product : products) {
-        if (product.id == productId)
-            return product;
+        if (product.id != productId)
+            continue;
+        // A size without a product of its own is sold under its parent's id and named
+        // "Parent (Size)": taking the parent as it stands would drop the size and its price.
+        if (productName != product.name) {
+            for (const ProductSize& size : getSizesForProduct(product.id)) {
+                if (productName == product.name + QStringLiteral(" (") + size.name + QLatin1Char(')')) {
+                    Product variant = sizeVariant(product, size);
+                    variant.price = unitPrice;
+                    return variant;
+                }
+            }
+        }
+        return product;
     }
     for (const ProductSize& size : productSizes) {
         if (size.sizeProductId != productId)

@@ -521,6 +521,40 @@ private slots:
         QVERIFY(m_state->catalogue().getSizesForProduct(3).isEmpty());
     }
 
+    // A line read back from an order: the menu's product, a size under its own id or under its
+    // parent's (named "Parent (Size)"), else a bare product of the line.
+    void productOfALineReadBack_data()
+    {
+        QTest::addColumn<int>("productId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("categoryId");
+        QTest::newRow("menu product") << 1 << "Latte" << "Latte" << 2.5 << 4;
+        QTest::newRow("menu product renamed since") << 1 << "Old Latte" << "Latte" << 2.5 << 4;
+        QTest::newRow("size under its parent's id") << 1 << "Latte (Large)" << "Latte (Large)" << 3.25 << 4;
+        QTest::newRow("size of its own") << 50 << "Latte (Small)" << "Latte (Small)" << 2.0 << 4;
+        QTest::newRow("unknown") << 77 << "Gone (Large)" << "Gone (Large)" << 3.25 << 0;
+    }
+    void productOfALineReadBack()
+    {
+        QFETCH(int, productId);
+        QFETCH(QString, name);
+        QFETCH(QString, shownName);
+        QFETCH(double, price);
+        QFETCH(int, categoryId);
+        Product latte = kit::product(1, QStringLiteral("Latte"), 2.5);
+        latte.categoryId = 4;
+        m_state->catalogue().products = {latte};
+        m_state->catalogue().productSizes = {size(QStringLiteral("Small"), 2, 50), size(QStringLiteral("Large"), 3)};
+        const double linePrice = productId == 1 && name == QLatin1String("Latte") ? 9.0 : price;
+        const Product resolved = m_state->catalogue().resolveProductWithParent(productId, name, linePrice);
+        QCOMPARE(resolved.id, productId);
+        QCOMPARE(resolved.name, shownName);
+        QCOMPARE(resolved.price, price);
+        QCOMPARE(resolved.categoryId, categoryId);
+    }
+
     // What the sale screen offers: products of loaded categories (or of none), then the chosen one.
     void filteredProducts_data()
     {
