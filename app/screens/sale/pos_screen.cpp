@@ -139,6 +139,7 @@ void PosScreen::buildSalePage()
 
     // The pieces both layouts share move between them when the window crosses 800 px.
     m_searchBar = new ProductSearchBar(m_state);
+    m_searchBar->setScanningAvailable(false); // the scan dialogs come with the code reader
     connect(m_searchBar, &ProductSearchBar::searchRequested, this, [this] { openSearch(this); });
     connect(m_searchBar, &ProductSearchBar::clearRequested, this, [this] { applySearch(QString()); });
     m_grid = new ProductGrid(m_state);

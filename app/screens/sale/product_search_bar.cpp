@@ -113,7 +113,8 @@ ProductSearchBar::ProductSearchBar(PosState& state, QWidget* parent) : QWidget(p
     m_clear->hide();
     connect(m_clear, &QToolButton::clicked, this, &ProductSearchBar::clearRequested);
 
-    row->addSpacing(AppTheme::Space::lg);
+    m_barcodeGap = new QSpacerItem(AppTheme::Space::lg, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addSpacerItem(m_barcodeGap);
     m_barcode = new QPushButton(this);
     m_barcode->setObjectName(QStringLiteral("scanBarcodeButton"));
     m_barcode->setCursor(Qt::PointingHandCursor);
@@ -148,10 +149,21 @@ void ProductSearchBar::setQuery(const QString& loweredQuery)
     m_field->show(m_query, ::tr(QStringLiteral("search_products_title")), m_dark);
 }
 
+void ProductSearchBar::setScanningAvailable(bool available)
+{
+    m_scanning = available;
+    applySettings();
+}
+
 void ProductSearchBar::applySettings()
 {
     const TerminalSettings& settings = m_state.settings();
-    const bool scale = settings.enableScaleLabelScanner;
+    const bool scale = m_scanning && settings.enableScaleLabelScanner;
+    if (m_barcode->isVisibleTo(this) != m_scanning) {
+        m_barcode->setVisible(m_scanning);
+        m_barcodeGap->changeSize(m_scanning ? AppTheme::Space::lg : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        layout()->invalidate();
+    }
     if (m_scale->isVisibleTo(this) != scale) {
         m_scale->setVisible(scale);
         m_scaleGap->changeSize(scale ? AppTheme::Space::md : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);

@@ -20,6 +20,9 @@ public:
     // The applied search, trimmed and in lower case; empty for none.
     void setQuery(const QString& loweredQuery);
     QString query() const { return m_query; }
+    // The scan buttons show only where their dialogs exist (the scale label's also only while
+    // the store enables it).
+    void setScanningAvailable(bool available);
 
 signals:
     void searchRequested();
@@ -36,10 +39,12 @@ private:
     PosState& m_state;
     QString m_query;
     bool m_dark = false;
+    bool m_scanning = true;
     QString m_language;
     Field* m_field = nullptr;
     QToolButton* m_clear = nullptr;
     QPushButton* m_barcode = nullptr;
     QPushButton* m_scale = nullptr;
     QSpacerItem* m_scaleGap = nullptr;
+    QSpacerItem* m_barcodeGap = nullptr;
 };
