@@ -453,6 +453,26 @@ private slots:
         QLocale::setDefault(before);
     }
 
+    void narrowTabsFollowAStroke()
+    {
+        PosState state;
+        fillSellingStore(state);
+        Shown shown(state, {700, 900});
+        QWidget* viewport = shown.screen->productGrid()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(500, 300));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 320), 50);
+        QCOMPARE(shown.screen->tabBar()->currentIndex(), 1);
+        QVERIFY(state.order().items.isEmpty()); // a stroke is no tap
+        QWidget* cart = shown.stack.childAt(QPoint(350, 500)); // whatever the ticket tab shows there
+        QVERIFY(cart);
+        QTest::mousePress(cart, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseRelease(cart, Qt::LeftButton, {}, QPoint(110, 300), 50); // a scroll, not a stroke
+        QCOMPARE(shown.screen->tabBar()->currentIndex(), 1);
+        QTest::mousePress(cart, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseRelease(cart, Qt::LeftButton, {}, QPoint(300, 110), 50);
+        QCOMPARE(shown.screen->tabBar()->currentIndex(), 0);
+    }
+
     void reconnectionRoutineBelongsToTheNewestScreen()
     {
         PosState state;

@@ -31,6 +31,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/swipe_watcher.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -194,6 +195,10 @@ void PosScreen::buildSalePage()
     m_narrowPages->addWidget(m_narrowTicket);
     narrowColumn->addWidget(m_narrowPages, 1);
     connect(m_tabBar, &SaleTabBar::currentChanged, m_narrowPages, &QStackedWidget::setCurrentIndex);
+    // A stroke to the left shows the ticket, to the right the items again.
+    auto* swipe = new SwipeWatcher(m_narrowPages);
+    connect(swipe, &SwipeWatcher::swipedLeft, m_tabBar, [this] { m_tabBar->setCurrentIndex(1); });
+    connect(swipe, &SwipeWatcher::swipedRight, m_tabBar, [this] { m_tabBar->setCurrentIndex(0); });
 
     m_floorPlan = new FloorPlanPanel(m_state, m_body);
     m_orderOverlay = new OrderLoadOverlay(m_state, m_body);
