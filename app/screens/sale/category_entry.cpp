@@ -92,7 +92,7 @@ void CategoryEntry::paintEvent(QPaintEvent*)
     if (hasFocus())
         p.fillRect(rect(), AppTheme::tinted(theme.primary, AppTheme::Tint::wash));
 
-    const QColor ink = m_selected ? theme.primary : theme.textSecondary;
+    const QColor ink = m_selected ? theme.accent : theme.textSecondary;
     const int visual = visualHeight();
     const QRect box((width() - visual) / 2, kEnd, visual, visual);
     if (m_categoryId == 0) {

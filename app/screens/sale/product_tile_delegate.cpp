@@ -252,7 +252,7 @@ void ProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const QPa
         p.drawPixmap(box.topLeft(), coverPixmap(address, image, size, ratio));
     } else if (loader.hasFailed(address)) {
         // While a picture loads the plate stays plain; the cup stands for one that is missing.
-        const QPixmap cup = AppIcons::pixmap(AppIcons::Kind::coffee, fallbackSize, theme.primary);
+        const QPixmap cup = AppIcons::pixmap(AppIcons::Kind::coffee, fallbackSize, theme.accent);
         const QPointF at = box.center() - QPointF(fallbackSize / 2.0, fallbackSize / 2.0);
         p.drawPixmap(at, cup);
     }
