@@ -1,4 +1,5 @@
 #include "backoffice_server.h"
+#include "demo_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -444,10 +445,13 @@ void BackofficeServer::addCatalogueRoutes()
         if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
             return HttpResponse::empty(404);
         QFile file(QDir(m_store.dataDir()).filePath(QStringLiteral("images/") + name));
-        if (!file.open(QIODevice::ReadOnly))
-            return HttpResponse::empty(404);
         HttpResponse r;
-        r.body = file.readAll();
+        if (file.open(QIODevice::ReadOnly))
+            r.body = file.readAll();
+        else
+            r.body = demoPicture(name); // the demo tenant's pictures, as though uploaded
+        if (r.body.isEmpty())
+            return HttpResponse::empty(404);
         const QString lower = name.toLower();
         r.contentType = lower.endsWith(QLatin1String(".png")) ? "image/png"
                       : (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))) ? "image/jpeg"

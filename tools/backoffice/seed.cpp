@@ -6,7 +6,8 @@
 namespace {
 Json category(int id, const char* name, int order)
 {
-    return Json{{"id", id}, {"name", name}, {"imageUrl", ""}, {"isActive", true},
+    return Json{{"id", id}, {"name", name}, {"imageUrl", "/images/demo-category-" + std::to_string(id) + ".png"},
+                {"isActive", true},
                 {"parentCategoryId", nullptr}, {"displayOrder", order}, {"branchIds", Json::array()}};
 }
 
@@ -30,7 +31,7 @@ Json product(const ProductSeed& p)
                 {"barcode", p.barcode},
                 {"price", p.price},
                 {"stockQuantity", 0},
-                {"imageUrl", ""},
+                {"imageUrl", "/images/demo-product-" + std::to_string(p.id) + ".png"},
                 {"printerLocation", p.printerLocation ? Json(p.printerLocation) : Json(nullptr)},
                 {"trackStock", false},
                 {"trackingUnit", "pcs"},
@@ -162,6 +163,9 @@ Json Store::demoTenant()
     Json productList = Json::array();
     for (const auto& p : products)
         productList.push_back(product(p));
+    // Two products without a picture, as a real menu has.
+    productList[16]["imageUrl"] = "";
+    productList[24]["imageUrl"] = "";
     // The tumbler is sold by serial number; the ground coffee is counted stock.
     productList[23]["trackStock"] = true;
     productList[23]["trackingType"] = 2;
