@@ -23,6 +23,12 @@ namespace {
 constexpr int dialogWidth = 520;
 const QString allCategories = QStringLiteral("All");
 
+// A layout's height at a width, whether or not its height follows its width.
+int heightAt(const QLayout* layout, int width)
+{
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+}
+
 QStringList commentParts(const QString& comment)
 {
     QStringList parts;
@@ -208,6 +214,7 @@ void ItemCommentDialog::rebuildPresets()
     }
     chips->addStretch();
     m_categoryScroll->setWidget(row);
+    row->show();
     m_categoryScroll->setVisible(categories.size() > 2);
 
     qDeleteAll(m_presetChips);
@@ -227,10 +234,19 @@ void ItemCommentDialog::rebuildPresets()
             m_comment->setPlainText(togglePreset(m_comment->toPlainText(), text));
         });
         m_presetBox->layout()->addWidget(chip);
+        chip->show();
         m_presetChips.append(chip);
     }
     m_spinner->setVisible(m_loading);
     refreshMarks();
+    // The fetched presets may need more room: keep the dialog centred at its new height.
+    if (QWidget* host = parentWidget(); host && isVisible()) {
+        const QSize size = sizeHint();
+        setGeometry(QRect(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2), size));
+    }
+    // New chips get their places now, so a tap right after the rebuild lands on what it shows.
+    layout()->activate();
+    m_scroll->widget()->layout()->activate();
 }
 
 void ItemCommentDialog::refreshMarks()
@@ -247,9 +263,8 @@ QSize ItemCommentDialog::sizeHint() const
     const int width = qMin(dialogWidth, window.width() - 2 * AppTheme::Space::section);
     const QMargins m = layout()->contentsMargins();
     const int inner = width - m.left() - m.right();
-    const QWidget* content = m_scroll->widget();
-    const int contentHeight = content->layout()->totalHeightForWidth(inner);
-    const int chrome = layout()->totalHeightForWidth(width); // the title and buttons
+    const int contentHeight = heightAt(m_scroll->widget()->layout(), inner);
+    const int chrome = heightAt(layout(), width); // the title and buttons
     const int height = chrome + qMin(contentHeight, qRound(window.height() * 0.65));
     return {width, qMin(height, window.height() - 2 * AppTheme::Space::section)};
 }

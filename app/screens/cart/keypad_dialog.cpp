@@ -89,7 +89,7 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
     KineticScroll::enable(scroll);
 
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QBoxLayout(m_landscape ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
     outer->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
     outer->setSpacing(AppTheme::Space::page);
     if (m_landscape) {
@@ -102,10 +102,12 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
         right->addWidget(buildButtons(theme));
         outer->addLayout(right, 9);
     } else {
+        // The buttons stay in view below whatever scrolls.
         factsColumn->addWidget(keypad);
-        factsColumn->addWidget(buildButtons(theme));
         scroll->setWidget(facts);
-        outer->addWidget(scroll);
+        outer->setSpacing(AppTheme::Space::section);
+        outer->addWidget(scroll, 1);
+        outer->addWidget(buildButtons(theme));
     }
     facts->setAutoFillBackground(false);
     refresh();
@@ -277,6 +279,7 @@ void KeypadDialog::rebuildChips()
             refresh();
         });
         m_chipBox->layout()->addWidget(chip);
+        chip->show();
         m_chips.append(chip);
         m_chipNumbers.append(v.number);
     }
@@ -336,7 +339,8 @@ QSize KeypadDialog::sizeHint() const
             inner = inner * 11 / 20;
         const int content = scroll->widget()->heightForWidth(inner) > 0 ? scroll->widget()->heightForWidth(inner)
                                                                          : scroll->widget()->sizeHint().height();
-        natural = qMax(wanted, content + m.top() + m.bottom());
+        const int below = m_landscape ? 0 : AppTheme::Size::control + AppTheme::Space::section;
+        natural = qMax(wanted, content + m.top() + m.bottom() + below);
     }
     const int cap = qMin(qRound(window.height() * m_maxHeightShare), window.height() - 2 * AppTheme::Space::section);
     return {width, qMin(natural, cap)};
