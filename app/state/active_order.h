@@ -101,6 +101,20 @@ public:
     // Appends a kitchen cancellation of `quantity` for a line that was printed.
     void recordCancellation(const CartItem& line, double quantity);
 
+    // ---- Editing a line or the order discount (active_order_edit.cpp) ---------------------
+    // Values are stored as given; the amounts derived from them are rounded where they are read.
+    // A line that has left the cart is not changed, yet the follow-up runs all the same.
+    void applyDiscountPercent(double percent);
+    void applyDiscountDollar(double amount);
+    void updateItemDiscount(const CartItem& line, const QString& discountType, double value);
+    void updateItemQuantity(const CartItem& line, double quantity);
+    // Sets the comment (an empty text stays empty), notifies and pushes; no loyalty re-check.
+    void updateItemComment(const CartItem& line, const QString& comment);
+    // The cart's line at `address` when it still holds the product of `seen`, else none. A
+    // dialog keeps the address of the line it opened for and a copy; the address alone is only
+    // compared, never read.
+    const CartItem* lineStillInCart(const CartItem* address, const CartItem& seen) const;
+
     // ---- Customer and loyalty points (active_order_loyalty.cpp) ----------------------------
     void attachCustomer(const CustomerModel& customer);
     void detachCustomer();

@@ -19,6 +19,12 @@ QString sizeCode(const QString& sizeName)
 
 Catalogue::Catalogue(PosState& state) : QObject(&state), m_state(state) {}
 
+QCoro::Task<QList<NotePreset>> Catalogue::fetchNotePresets()
+{
+    const QList<NotePreset> presets = co_await m_state.api().fetchNotePresets();
+    co_return presets;
+}
+
 QCoro::Task<void> Catalogue::refreshPaymentMethods()
 {
     QPointer<Catalogue> self(this);

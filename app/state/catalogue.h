@@ -51,6 +51,9 @@ public:
     // The branch's tenders; the cache under "pos_payment_methods_cache" stands in when the
     // back office fails. Never raises; notifies.
     QCoro::Task<void> refreshPaymentMethods();
+    // The back office's active note presets, else the built-in ones; never empty, never raises.
+    // Leaves notePresets (the list loaded at start) as it is.
+    QCoro::Task<QList<NotePreset>> fetchNotePresets();
 
     // The promotion running now (business clock) for the product or its category.
     std::optional<HappyHourPromotion> getActivePromotion(const Product& product) const;

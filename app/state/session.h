@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/action_result.h"
+#include "state/supervisor_lockout.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,7 @@ class PosState;
 // terminal as it was. Sign-in, sign-out and onboarding end in the store-wide reload or cart
 // reset, which is why the session holds its PosState. The failed-attempt count and lock-out of
 // the PIN pad belong to the screen that shows it (SignInLockout), not here: nothing of it is kept.
+// Those of the supervisor approval are the process's and live here, whichever dialog asks.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ public:
     static QString supervisorOverrideCode();
     static const QStringList& supervisorPermissions();
     static const QStringList& cashierPermissions();
+    SupervisorLockout& supervisorLockout() { return m_supervisorLockout; }
 
     // True when the directory knows the code; the back-office client then points at the
     // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
@@ -78,4 +81,5 @@ private:
     void forgetEmployee();
 
     PosState& m_state;
+    SupervisorLockout m_supervisorLockout;
 };

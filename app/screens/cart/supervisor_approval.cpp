@@ -1,10 +1,25 @@
 #include "screens/cart/supervisor_approval.h"
 
+#include "l10n/app_localizations.h"
+#include "screens/cart/supervisor_pin_dialog.h"
+#include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "ui/layer_stack.h"
 
-QCoro::Task<bool> SupervisorApproval::request(QWidget*, PosState& state, QString permission)
+#include <QPointer>
+
+QCoro::Task<bool> SupervisorApproval::request(QWidget* anchor, PosState& state, QString permission)
 {
-    // Until the approval dialog exists only the user's own right lets an action through.
-    co_return state.session().hasPermission(permission);
+    if (state.session().hasPermission(permission))
+        co_return true;
+    bool approved = false;
+    if (LayerStack* stack = LayerStack::of(anchor)) {
+        QPointer<SupervisorPinDialog> dialog = new SupervisorPinDialog(state);
+        const QVariant answer = co_await stack->openModal(dialog, false);
+        approved = answer.toBool();
+    }
+    if (!approved)
+        ToastService::error(::tr(QStringLiteral("supervisor_auth_failed")));
+    co_return approved;
 }

@@ -471,6 +471,51 @@ void drawInfo(QPainter& p, const QColor& c)
     mark.addEllipse(QPointF(12, 6.9), 1.45, 1.45);
     fillShape(p, c, disc.subtracted(mark));
 }
+
+void drawTag(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath tag;
+    tag.moveTo(3.5, 4.5);
+    tag.lineTo(3.5, 11.2);
+    tag.lineTo(12.8, 20.5);
+    tag.lineTo(20.5, 12.8);
+    tag.lineTo(11.2, 3.5);
+    tag.lineTo(4.5, 3.5);
+    tag.closeSubpath();
+    p.drawPath(tag);
+    p.drawEllipse(QPointF(8, 8), 1.5, 1.5);
+}
+
+void drawBasket(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawLine(QPointF(7, 10), QPointF(10.5, 3.5));
+    p.drawLine(QPointF(17, 10), QPointF(13.5, 3.5));
+    QPainterPath body;
+    body.moveTo(2.5, 10);
+    body.lineTo(21.5, 10);
+    body.lineTo(19.2, 20);
+    body.lineTo(4.8, 20);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawLine(QPointF(9.5, 13.5), QPointF(9.5, 16.5));
+    p.drawLine(QPointF(14.5, 13.5), QPointF(14.5, 16.5));
+}
+
+void drawShield(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath shield;
+    shield.moveTo(12, 2.8);
+    shield.lineTo(19.5, 5.8);
+    shield.cubicTo(19.5, 13.5, 16.5, 18.5, 12, 21.2);
+    shield.cubicTo(7.5, 18.5, 4.5, 13.5, 4.5, 5.8);
+    shield.closeSubpath();
+    p.drawPath(shield);
+    p.drawLine(QPointF(8.7, 12), QPointF(11, 14.3));
+    p.drawLine(QPointF(11, 14.3), QPointF(15.5, 9.6));
+}
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -513,6 +558,9 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::play: drawPlay(p, color); break;
     case Kind::sizes: drawSizes(p, color); break;
     case Kind::info: drawInfo(p, color); break;
+    case Kind::tag: drawTag(p, color); break;
+    case Kind::basket: drawBasket(p, color); break;
+    case Kind::shield: drawShield(p, color); break;
     }
     return pm;
 }

@@ -102,6 +102,26 @@ QString AppStyle::solidButton(const QColor& face, const QColor& ink, int height,
         .arg(fontPixelSize);
 }
 
+QString AppStyle::gradientButton(const QColor& start, const QColor& end, const QColor& ink, int height,
+                                 int fontPixelSize, int radius, const QColor& restFace, const QColor& restInk)
+{
+    const QString gradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
+    const QString face = gradient.arg(rgba(start), rgba(end));
+    const QString pressedFace = gradient.arg(rgba(start.darker(115)), rgba(end.darker(115)));
+    QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                                   " min-height: %4px; max-height: %4px; padding: 0 12px; font-size: %5px; font-weight: 700; }"
+                                   "QPushButton:pressed { background: %6; }"
+                                   "QPushButton:disabled { background: %7; }")
+                        .arg(restFace.isValid() ? rgba(restFace) : face, restInk.isValid() ? rgba(restInk) : rgba(ink))
+                        .arg(radius)
+                        .arg(height)
+                        .arg(fontPixelSize)
+                        .arg(pressedFace, rgba(T::tinted(start, T::Tint::half)));
+    if (restFace.isValid())
+        sheet += QStringLiteral("QPushButton:checked { background: %1; color: %2; }").arg(face, rgba(ink));
+    return sheet;
+}
+
 QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
                              int fontPixelSize)
 {

@@ -20,6 +20,10 @@ public:
     // A filled button of any face (e.g. the scale-label button): darker under the finger.
     static QString solidButton(const QColor& face, const QColor& ink, int height, int fontPixelSize,
                                int radius = AppTheme::Radius::control);
+    // A filled button on a left-to-right gradient, e.g. the keypad dialogs' Apply and chosen tab;
+    // a checkable one shows `restFace` and `restInk` until checked.
+    static QString gradientButton(const QColor& start, const QColor& end, const QColor& ink, int height,
+                                  int fontPixelSize, int radius, const QColor& restFace = {}, const QColor& restInk = {});
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
     static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
                               int height, int fontPixelSize);

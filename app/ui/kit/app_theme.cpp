@@ -110,6 +110,8 @@ const AppTheme& AppTheme::light()
         t.disabledFace = argb(0xFFCBD5E1);
         t.disabledInk = Qt::white;
         t.raised = argb(0xFFF8FAFC);
+        t.keyFace = Qt::white;
+        t.keyInk = argb(0xFF1E1B4B);
         t.raisedHover = argb(0xFFF1F2FA);
         t.raisedPressed = argb(0xFFE4E5F4);
         t.raisedBorder = t.divider;
@@ -180,6 +182,8 @@ const AppTheme& AppTheme::darkTheme()
         t.disabledFace = white(30);
         t.disabledInk = white(110);
         t.raised = argb(0xFF273449);
+        t.keyFace = argb(0xFF334155);
+        t.keyInk = Qt::white;
         t.raisedHover = argb(0xFF2F3D55);
         t.raisedPressed = AppColors::brand();
         t.raisedBorder = white(22);

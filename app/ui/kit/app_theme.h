@@ -86,6 +86,7 @@ struct AppTheme {
     QColor requiredInk, optionalInk; // badges of modifier groups
     QColor flightRing;    // the ring round a picture flying to the cart
     QColor soldOutVeil;   // the dark layer over a product tile that is out of stock
+    QColor keyFace, keyInk; // a number key of the cart's keypads
 
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;

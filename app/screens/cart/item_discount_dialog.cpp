@@ -1,0 +1,78 @@
+#include "screens/cart/item_discount_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/discount_type.h"
+#include "models/money_format.h"
+#include "models/quantity_text.h"
+#include "screens/cart/supervisor_approval.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
+
+#include <QPointer>
+
+namespace {
+bool isPercent(const QString& kind) { return kind == toText(DiscountType::percentage); }
+} // namespace
+
+ItemDiscountDialog::ItemDiscountDialog(PosState& state, const CartItem& line, QWidget* parent)
+    : KeypadDialog(state, 2, line.discountType.value_or(toText(DiscountType::percentage)), parent),
+      m_address(&line), m_seen(line), m_price(line.product.price), m_quantity(line.quantity)
+{
+    setObjectName(QStringLiteral("itemDiscountDialog"));
+    editableEntry().set(KeypadEntry::startText(line.discountValue));
+    const QString subtitle = ::tr(QStringLiteral("original_price_colon")) + QLatin1Char(' ')
+        + state.money().formatPrice(m_price) + QStringLiteral(" x ") + quantityText(m_quantity);
+    build({AppIcons::Kind::tag, line.product.name, subtitle}, ::tr(QStringLiteral("discount_value")),
+          {{::tr(QStringLiteral("original_subtotal"))},
+           {::tr(QStringLiteral("total_discount")), Tone::discount},
+           {::tr(QStringLiteral("new_price")), Tone::total, true}},
+          1.0);
+}
+
+void ItemDiscountDialog::limitEntry()
+{
+    if (isPercent(kind())) {
+        if (value() > 100)
+            editableEntry().rewrite(QStringLiteral("100"));
+    } else if (value() > m_price) {
+        editableEntry().rewrite(QString::number(m_price, 'f', 2));
+    }
+}
+
+QList<KeypadDialog::QuickValue> ItemDiscountDialog::quickValues() const
+{
+    QList<QuickValue> values;
+    if (isPercent(kind())) {
+        for (int n : {5, 10, 15, 20, 25, 50})
+            values.append({QString::number(n) + QLatin1Char('%'), QString::number(n), double(n)});
+        return values;
+    }
+    for (int n : {1, 2, 5, 10, 20}) {
+        if (n <= m_price)
+            values.append({withUnit(QString::number(n)), QString::number(n), double(n)});
+    }
+    return values;
+}
+
+QStringList ItemDiscountDialog::previewValues() const
+{
+    // Per unit on the product's own price: the figure the cashier typed is what one unit loses.
+    const MoneyFormat money = m_state.money();
+    const double perUnit = isPercent(kind()) ? m_price * value() / 100 : value();
+    const double unitAfter = qMax(0.0, m_price - perUnit);
+    return {money.formatPrice(m_quantity * m_price), QStringLiteral("-") + money.formatPrice(perUnit * m_quantity),
+            money.formatPrice(unitAfter * m_quantity)};
+}
+
+QCoro::Task<void> ItemDiscountDialog::apply()
+{
+    QPointer<ItemDiscountDialog> self(this);
+    PosState& state = m_state;
+    const bool allowed = co_await SupervisorApproval::request(this, state, QStringLiteral("apply_discounts"));
+    if (!self || !allowed)
+        co_return;
+    ActiveOrder& order = state.order();
+    const CartItem* line = order.lineStillInCart(m_address, m_seen);
+    order.updateItemDiscount(line ? *line : m_seen, kind(), value());
+    done(true);
+}

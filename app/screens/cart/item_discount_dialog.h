@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/cart_item.h"
+#include "screens/cart/keypad_dialog.h"
+
+// A line's discount: a percentage (at most 100) or an amount per unit (at most the product's own
+// price P), previewed per unit on P for the line's quantity at opening. Needs `apply_discounts`
+// or a supervisor's approval.
+class ItemDiscountDialog : public KeypadDialog {
+    Q_OBJECT
+public:
+    ItemDiscountDialog(PosState& state, const CartItem& line, QWidget* parent = nullptr);
+
+protected:
+    void limitEntry() override;
+    QList<QuickValue> quickValues() const override;
+    QString shownEntry() const override { return withUnit(entry().text()); }
+    QStringList previewValues() const override;
+    QCoro::Task<void> apply() override;
+
+private:
+    const CartItem* m_address; // compared only: the line may have left the cart
+    CartItem m_seen;
+    double m_price;
+    double m_quantity;
+};

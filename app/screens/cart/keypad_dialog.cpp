@@ -1,0 +1,347 @@
+#include "screens/cart/keypad_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/discount_type.h"
+#include "models/money_format.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/keypad.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int landscapeWidth = 760;
+constexpr int portraitWidth = 420;
+constexpr int chipHeight = AppTheme::Size::touch;
+
+QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
+    return label;
+}
+
+QSize hostSize(const QWidget* dialog)
+{
+    if (const QWidget* host = dialog->parentWidget())
+        return host->size();
+    if (const QWidget* window = dialog->window(); window && window != dialog)
+        return window->size();
+    return {1366, 768};
+}
+} // namespace
+
+KeypadDialog::KeypadDialog(PosState& state, int decimals, QString kind, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_entry(decimals), m_kind(std::move(kind))
+{
+}
+
+void KeypadDialog::build(const Header& header, const QString& entryLabel, const QList<PreviewRow>& rows,
+                         double maxHeightShare)
+{
+    m_maxHeightShare = maxHeightShare;
+    const QSize window = hostSize(this);
+    m_landscape = window.width() > window.height();
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(AppStyle::dialogCard("KeypadDialog", theme));
+
+    // What the keys act on: the header, tabs, entry, quick values and preview.
+    auto* facts = new QWidget;
+    facts->setObjectName(QStringLiteral("keypadFacts"));
+    auto* factsColumn = new QVBoxLayout(facts);
+    factsColumn->setContentsMargins(0, 0, AppTheme::Space::xs, 0);
+    factsColumn->setSpacing(AppTheme::Space::xl);
+    factsColumn->addWidget(buildHeader(header, theme));
+    if (!m_kind.isEmpty())
+        factsColumn->addWidget(buildTabs(theme));
+    factsColumn->addWidget(buildEntryField(entryLabel, theme));
+    m_chipBox = new QWidget(facts);
+    m_chipBox->setObjectName(QStringLiteral("keypadChips"));
+    new FlowLayout(m_chipBox, AppTheme::Space::md, AppTheme::Space::md);
+    factsColumn->addWidget(m_chipBox);
+    factsColumn->addWidget(buildPreview(rows, theme));
+
+    auto* keypad = new Keypad(theme.dark, this);
+    connect(keypad, &Keypad::keyPressed, this, [this](const QString& key) {
+        m_entry.press(key);
+        refresh();
+    });
+    connect(keypad, &Keypad::backspacePressed, this, [this] {
+        m_entry.backspace();
+        refresh();
+    });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("keypadScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    KineticScroll::enable(scroll);
+
+    auto* outer = new QBoxLayout(m_landscape ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+    outer->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    outer->setSpacing(AppTheme::Space::page);
+    if (m_landscape) {
+        scroll->setWidget(facts);
+        outer->addWidget(scroll, 11);
+        auto* right = new QVBoxLayout;
+        right->setSpacing(AppTheme::Space::section);
+        right->addStretch();
+        right->addWidget(keypad);
+        right->addWidget(buildButtons(theme));
+        outer->addLayout(right, 9);
+    } else {
+        // The buttons stay in view below whatever scrolls.
+        factsColumn->addWidget(keypad);
+        scroll->setWidget(facts);
+        outer->setSpacing(AppTheme::Space::section);
+        outer->addWidget(scroll, 1);
+        outer->addWidget(buildButtons(theme));
+    }
+    facts->setAutoFillBackground(false);
+    refresh();
+}
+
+QWidget* KeypadDialog::buildHeader(const Header& header, const AppTheme& theme)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::xl);
+    auto* icon = new QLabel(box);
+    icon->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::control));
+    icon->setPixmap(AppIcons::pixmap(header.icon, 26, theme.accent));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(AppTheme::Space::xxs);
+    auto* title = new ElidedLabel(box);
+    title->setObjectName(QStringLiteral("keypadTitle"));
+    title->setText(header.title);
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    texts->addWidget(title);
+    auto* subtitle = textLabel(header.subtitle, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::regular, box);
+    subtitle->setObjectName(QStringLiteral("keypadSubtitle"));
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    return box;
+}
+
+QWidget* KeypadDialog::buildTabs(const AppTheme& theme)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::md);
+    const QString percent = toText(DiscountType::percentage);
+    const QString amount = toText(DiscountType::fixedAmount);
+    const QString amountLabel = AppLocalizations::fill(::tr(QStringLiteral("amount_currency")),
+                                                       {{QStringLiteral("currency"), m_state.money().base.symbol}});
+    const QString sheet = AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::touch,
+                                                   AppTheme::Type::body, AppTheme::Radius::control, theme.inputFill,
+                                                   theme.textSecondary);
+    auto makeTab = [&](const QString& name, const QString& label, const QString& kind) {
+        auto* tab = new QPushButton(AppStyle::buttonLabel(label), box);
+        tab->setObjectName(name);
+        tab->setCheckable(true);
+        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setStyleSheet(sheet);
+        connect(tab, &QPushButton::clicked, this, [this, kind] { chooseKind(kind); });
+        row->addWidget(tab, 1);
+        return tab;
+    };
+    m_percentTab = makeTab(QStringLiteral("tabPercent"), ::tr(QStringLiteral("percent_symbol")), percent);
+    m_amountTab = makeTab(QStringLiteral("tabAmount"), amountLabel, amount);
+    return box;
+}
+
+QWidget* KeypadDialog::buildEntryField(const QString& entryLabel, const AppTheme& theme)
+{
+    auto* field = new QFrame;
+    field->setObjectName(QStringLiteral("keypadField"));
+    field->setStyleSheet(AppStyle::box(QStringLiteral("#keypadField"), theme.inputFill, theme.inputOutline, 1,
+                                       AppTheme::Radius::control));
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section, AppTheme::Space::md);
+    row->addWidget(textLabel(entryLabel, AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::semiBold, field));
+    row->addStretch();
+    m_entryValue = textLabel(QString(), AppTheme::Type::headline, theme.title, AppTheme::Weight::bold, field);
+    m_entryValue->setObjectName(QStringLiteral("keypadEntry"));
+    row->addWidget(m_entryValue);
+    return field;
+}
+
+QWidget* KeypadDialog::buildPreview(const QList<PreviewRow>& rows, const AppTheme& theme)
+{
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("keypadPreview"));
+    box->setStyleSheet(AppStyle::box(QStringLiteral("#keypadPreview"), theme.inputFill, theme.panelBorder, 1,
+                                     AppTheme::Radius::control));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section, AppTheme::Space::xl);
+    column->setSpacing(AppTheme::Space::sm);
+    for (int i = 0; i < rows.size(); ++i) {
+        const PreviewRow& spec = rows[i];
+        if (spec.ruleAbove) {
+            auto* rule = new QFrame(box);
+            rule->setFixedHeight(1);
+            rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+            column->addWidget(rule);
+        }
+        auto* row = new QHBoxLayout;
+        const bool total = spec.tone == Tone::total;
+        const QColor ink = spec.tone == Tone::discount ? theme.promotion : total ? theme.price : theme.title;
+        row->addWidget(textLabel(spec.label, total ? AppTheme::Type::bodyStrong : AppTheme::Type::label,
+                                 total ? theme.title : theme.textSecondary,
+                                 total ? AppTheme::Weight::bold : AppTheme::Weight::regular, box));
+        row->addStretch();
+        auto* value = textLabel(QString(), total ? AppTheme::Type::title : AppTheme::Type::body, ink,
+                                total ? AppTheme::Weight::bold : AppTheme::Weight::semiBold, box);
+        value->setObjectName(QStringLiteral("keypadPreview%1").arg(i));
+        row->addWidget(value);
+        m_previewValues.append(value);
+        column->addLayout(row);
+    }
+    return box;
+}
+
+QWidget* KeypadDialog::buildButtons(const AppTheme& theme)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::md);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), box);
+    cancel->setObjectName(QStringLiteral("keypadCancel"));
+    cancel->setFocusPolicy(Qt::NoFocus);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+    row->addWidget(cancel, 1);
+    m_apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), box);
+    m_apply->setObjectName(QStringLiteral("keypadApply"));
+    m_apply->setFocusPolicy(Qt::NoFocus);
+    m_apply->setCursor(Qt::PointingHandCursor);
+    m_apply->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::control,
+                                                    AppTheme::Type::bodyStrong, AppTheme::Radius::control));
+    connect(m_apply, &QPushButton::clicked, this, [this] { runApply(this); });
+    row->addWidget(m_apply, 1);
+    return box;
+}
+
+void KeypadDialog::chooseKind(const QString& kind)
+{
+    m_kind = kind;
+    m_entry.clear();
+    refresh();
+}
+
+void KeypadDialog::rebuildChips()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    m_chipNumbers.clear();
+    QList<QuickValue> values = quickValues();
+    values.append({::tr(QStringLiteral("clear")), QString(), -1});
+    const QString chipSheet = AppStyle::choiceChip(theme);
+    const QString clearSheet = AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder,
+                                                    AppTheme::Radius::control, chipHeight - 2, AppTheme::Type::label);
+    for (int i = 0; i < values.size(); ++i) {
+        const QuickValue v = values[i];
+        const bool isClear = i == values.size() - 1;
+        auto* chip = new QPushButton(AppStyle::buttonLabel(v.label), m_chipBox);
+        chip->setObjectName(isClear ? QStringLiteral("keypadClear") : QStringLiteral("quick_") + v.text);
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setMinimumHeight(chipHeight);
+        chip->setCheckable(!isClear);
+        chip->setStyleSheet(isClear ? clearSheet : chipSheet);
+        connect(chip, &QPushButton::clicked, this, [this, v, isClear] {
+            if (isClear)
+                m_entry.clear();
+            else
+                m_entry.set(v.text);
+            refresh();
+        });
+        m_chipBox->layout()->addWidget(chip);
+        chip->show();
+        m_chips.append(chip);
+        m_chipNumbers.append(v.number);
+    }
+    m_chipsKind = m_kind;
+}
+
+void KeypadDialog::refresh()
+{
+    limitEntry();
+    if (m_chips.isEmpty() || m_chipsKind != m_kind)
+        rebuildChips();
+    const double v = m_entry.value();
+    for (int i = 0; i < m_chips.size(); ++i) {
+        if (m_chips[i]->isCheckable())
+            m_chips[i]->setChecked(m_chipNumbers[i] == v);
+    }
+    if (m_percentTab) {
+        m_percentTab->setChecked(m_kind == toText(DiscountType::percentage));
+        m_amountTab->setChecked(m_kind != toText(DiscountType::percentage));
+    }
+    m_entryValue->setText(shownEntry());
+    const QStringList values = previewValues();
+    for (int i = 0; i < m_previewValues.size() && i < values.size(); ++i)
+        m_previewValues[i]->setText(values[i]);
+}
+
+QString KeypadDialog::withUnit(const QString& number) const
+{
+    if (m_kind == toText(DiscountType::percentage))
+        return number + QLatin1Char('%');
+    const CurrencyFormat& base = m_state.money().base;
+    if (base.position.toLower() == QLatin1String("suffix"))
+        return number + QLatin1Char(' ') + base.symbol;
+    return base.symbol + number;
+}
+
+QCoro::Task<void> KeypadDialog::runApply(QPointer<KeypadDialog> self)
+{
+    if (!self || self->m_applying)
+        co_return;
+    self->m_applying = true;
+    co_await self->apply();
+    if (self)
+        self->m_applying = false;
+}
+
+QSize KeypadDialog::sizeHint() const
+{
+    const QSize window = hostSize(this);
+    const int width = qMin(m_landscape ? landscapeWidth : portraitWidth, window.width() - 2 * AppTheme::Space::section);
+    const int wanted = layout() ? layout()->totalHeightForWidth(width) : 600;
+    int natural = wanted;
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("keypadScroll")); scroll && scroll->widget()) {
+        const QMargins m = layout()->contentsMargins();
+        int inner = width - m.left() - m.right();
+        if (m_landscape)
+            inner = inner * 11 / 20;
+        const int content = scroll->widget()->heightForWidth(inner) > 0 ? scroll->widget()->heightForWidth(inner)
+                                                                         : scroll->widget()->sizeHint().height();
+        const int below = m_landscape ? 0 : AppTheme::Size::control + AppTheme::Space::section;
+        natural = qMax(wanted, content + m.top() + m.bottom() + below);
+    }
+    const int cap = qMin(qRound(window.height() * m_maxHeightShare), window.height() - 2 * AppTheme::Space::section);
+    return {width, qMin(natural, cap)};
+}

@@ -1,0 +1,148 @@
+#include "screens/cart/supervisor_pin_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int dialogWidth = 420;
+}
+
+SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("supervisorPinDialog"));
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(AppStyle::dialogCard("SupervisorPinDialog", theme));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    column->setSpacing(AppTheme::Space::xl);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(AppTheme::Space::md);
+    auto* shield = new QLabel(this);
+    shield->setPixmap(AppIcons::pixmap(AppIcons::Kind::shield, 26, theme.statusBilling));
+    titleRow->addWidget(shield);
+    auto* title = new ElidedLabel(this);
+    title->setText(::tr(QStringLiteral("supervisor_auth_required")));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    auto* message = new QLabel(::tr(QStringLiteral("supervisor_pin_required_msg")), this);
+    message->setWordWrap(true);
+    message->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.textSecondary));
+    column->addWidget(message);
+
+    m_pin = new QLineEdit(this);
+    m_pin->setObjectName(QStringLiteral("supervisorPin"));
+    m_pin->setEchoMode(QLineEdit::Password);
+    m_pin->setAlignment(Qt::AlignCenter);
+    m_pin->setPlaceholderText(QStringLiteral("PIN"));
+    m_pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_pin->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::title, AppTheme::Size::control));
+    QFont pinFont = m_pin->font();
+    pinFont.setBold(true);
+    pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    m_pin->setFont(pinFont);
+    column->addWidget(m_pin);
+
+    // The error line keeps its room, so the buttons never move under the finger.
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("supervisorError"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.dangerInk, AppTheme::Weight::semiBold));
+    m_error->setMinimumHeight(2 * QFontMetrics(m_error->font()).height() + AppTheme::Space::md);
+    column->addWidget(m_error);
+    m_spinner = new BusySpinner(20, theme.accent, this);
+    m_spinner->setObjectName(QStringLiteral("supervisorBusy"));
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(AppTheme::Space::md);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("supervisorCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    buttons->addWidget(cancel, 1);
+    m_authorize = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("authorize"))), this);
+    m_authorize->setObjectName(QStringLiteral("supervisorAuthorize"));
+    m_authorize->setCursor(Qt::PointingHandCursor);
+    m_authorize->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    connect(m_authorize, &QPushButton::clicked, this, [this] { authorize(this); });
+    buttons->addWidget(m_authorize, 1);
+    column->addLayout(buttons);
+
+    connect(&state.session().supervisorLockout(), &SupervisorLockout::changed, this, &SupervisorPinDialog::refresh);
+    refresh();
+    QTimer::singleShot(0, m_pin, [pin = QPointer<QLineEdit>(m_pin)] {
+        if (pin)
+            pin->setFocus();
+    });
+}
+
+QCoro::Task<void> SupervisorPinDialog::authorize(QPointer<SupervisorPinDialog> self)
+{
+    if (!self || self->m_busy || self->m_state.session().supervisorLockout().isLockedOut())
+        co_return;
+    self->m_busy = true;
+    self->m_errorText.clear();
+    self->refresh();
+    Session& session = self->m_state.session();
+    const QString pin = self->m_pin->text().trimmed();
+    const bool approved = co_await session.verifySupervisorPin(pin);
+    if (!self)
+        co_return; // closed meanwhile: nothing more to show or count
+    SupervisorLockout& lockout = session.supervisorLockout();
+    self->m_busy = false;
+    if (approved) {
+        lockout.recordSuccess();
+        self->done(true);
+        co_return;
+    }
+    if (!lockout.recordFailure())
+        self->m_errorText = ::tr(QStringLiteral("invalid_pin"));
+    self->refresh();
+}
+
+void SupervisorPinDialog::refresh()
+{
+    const SupervisorLockout& lockout = m_state.session().supervisorLockout();
+    const bool locked = lockout.isLockedOut();
+    if (locked) {
+        m_errorText = lockout.lockoutMessage();
+        m_showingLockout = true;
+    } else if (m_showingLockout) {
+        m_errorText.clear(); // the countdown has ended
+        m_showingLockout = false;
+    }
+    m_error->setText(m_errorText);
+    const bool open = !m_busy && !locked;
+    m_pin->setEnabled(open);
+    m_authorize->setEnabled(open);
+    m_spinner->setVisible(m_busy);
+    if (open && !m_pin->hasFocus() && isVisible())
+        m_pin->setFocus();
+}
+
+QSize SupervisorPinDialog::sizeHint() const
+{
+    const int width = parentWidget() ? qMin(dialogWidth, parentWidget()->width() - 2 * AppTheme::Space::section) : dialogWidth;
+    return {width, layout()->totalHeightForWidth(width)};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/layer_stack.h"
+
+#include <qcorotask.h>
+
+class BusySpinner;
+class PosState;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for a supervisor's PIN. Ends with true once the PIN is approved, with nothing on Cancel.
+// Failures and the lockout are the session's, so a lockout shows (and counts down) in every
+// dialog opened while it lasts. Enter does not verify: only Authorize does.
+class SupervisorPinDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    explicit SupervisorPinDialog(PosState& state, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+private:
+    static QCoro::Task<void> authorize(QPointer<SupervisorPinDialog> self);
+    void refresh();
+
+    PosState& m_state;
+    QLineEdit* m_pin = nullptr;
+    QLabel* m_error = nullptr;
+    BusySpinner* m_spinner = nullptr;
+    QPushButton* m_authorize = nullptr;
+    QString m_errorText;
+    bool m_busy = false;
+    bool m_showingLockout = false;
+};

@@ -1,0 +1,55 @@
+#include "state/active_order.h"
+
+#include "state/pos_state.h"
+
+void ActiveOrder::applyDiscountPercent(double percent)
+{
+    discountPercentage = percent;
+    discountType = toText(DiscountType::percentage);
+    fixedDiscountAmount = 0;
+    afterCartChange();
+}
+
+void ActiveOrder::applyDiscountDollar(double amount)
+{
+    fixedDiscountAmount = amount;
+    discountType = toText(DiscountType::fixedAmount);
+    discountPercentage = 0;
+    afterCartChange();
+}
+
+void ActiveOrder::updateItemDiscount(const CartItem& line, const QString& discountType, double value)
+{
+    const int i = indexOfLine(line);
+    if (i >= 0) {
+        items[i].discountType = discountType;
+        items[i].discountValue = value;
+    }
+    afterCartChange();
+}
+
+void ActiveOrder::updateItemQuantity(const CartItem& line, double quantity)
+{
+    const int i = indexOfLine(line);
+    if (i >= 0)
+        items[i].quantity = quantity;
+    afterCartChange();
+}
+
+void ActiveOrder::updateItemComment(const CartItem& line, const QString& comment)
+{
+    const int i = indexOfLine(line);
+    if (i >= 0)
+        items[i].comment = comment;
+    notify();
+    startOrderPush();
+}
+
+const CartItem* ActiveOrder::lineStillInCart(const CartItem* address, const CartItem& seen) const
+{
+    for (const CartItem& line : items) {
+        if (&line == address)
+            return line.product.id == seen.product.id && line.product.name == seen.product.name ? &line : nullptr;
+    }
+    return nullptr;
+}

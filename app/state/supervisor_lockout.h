@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+// Failed supervisor PINs and the lockout they lead to. Held by the session for the life of the
+// process, so closing and reopening the approval dialog neither forgets failures nor lifts a
+// lockout. Five failures, each within 60 s of the one before, lock for 300 s. Everything is read
+// from one clock (milliseconds, steady) that tests replace; the 1 s timer only prompts a re-read
+// while locked, so a test moves the clock and calls refresh() instead of waiting.
+class SupervisorLockout : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxFailures = 5;
+    static constexpr qint64 failureWindowMs = 60000;
+    static constexpr int lockoutDurationSeconds = 300;
+
+    explicit SupervisorLockout(QObject* parent = nullptr);
+
+    int failedAttempts() const;
+    // Whole seconds left, counted down once a second from 300 to 1; 0 when not locked.
+    int lockoutSeconds() const;
+    bool isLockedOut() const { return lockoutSeconds() > 0; }
+
+    // Counts one failure; true when it started the lockout.
+    bool recordFailure();
+    void recordSuccess();
+    // Locks at once for 300 s.
+    void startLockout();
+    // `rate_limit_exceeded` with the seconds left; empty when not locked.
+    QString lockoutMessage() const;
+
+    // Re-reads the clock: emits changed() when the seconds shown moved, and ends a lockout whose
+    // time is up.
+    void refresh();
+    void setClockForTesting(std::function<qint64()> nowMs);
+
+signals:
+    void changed();
+
+private:
+    qint64 now() const;
+
+    std::function<qint64()> m_clock;
+    int m_failures = 0;
+    qint64 m_lastFailureMs = 0;
+    qint64 m_lockedUntilMs = 0; // 0: not locked
+    int m_shownSeconds = 0;
+    QTimer m_tick;
+};
