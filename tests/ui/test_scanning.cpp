@@ -580,6 +580,62 @@ private slots:
         if (itemCode == QLatin1String("999999"))
             QCOMPARE(toastTexts(), QStringList{"Item or Card not found: 999999"});
     }
+
+    void look_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const QSize size : {QSize(1366, 768), QSize(600, 800)})
+            for (const char* language : {"kh", "en"})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%dx%d %s %s", size.width(), size.height(), language, dark ? "dark" : "light")
+                        << size << QString::fromLatin1(language) << dark;
+    }
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        PosState state;
+        fill(state);
+        state.settings().setLanguage(language);
+        state.settings().isDarkMode = dark;
+        Shown shown(state);
+        shown.stack.resize(size);
+        state.notify();
+        const QString suffix = QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height())
+                                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+
+        tap(shown.screen, QStringLiteral("scanBarcodeButton"));
+        QTRY_VERIFY(shown.stack.topModal());
+        advance(700);
+        RfidNfcService::instance()->emitCardCode(QStringLiteral("8850001112223"));
+        auto* barcode = named<ItemBarcodeReaderDialog>(&shown.stack, QStringLiteral("itemBarcodeReaderDialog"));
+        barcode->setContinuous(true);
+        QTRY_VERIFY(!barcode->shownCode().isEmpty());
+        saveScreenshot(&shown.stack, QStringLiteral("scan-barcode-") + suffix);
+        barcode->done();
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+
+        tap(shown.screen, QStringLiteral("scanScaleLabelButton"));
+        QTRY_VERIFY(shown.stack.topModal());
+        auto* scale = named<ScaleLabelScanDialog>(&shown.stack, QStringLiteral("scaleLabelScanDialog"));
+        advance(700);
+        scale->entry()->setText(QStringLiteral("2001610007"));
+        QTest::keyClick(scale->entry(), Qt::Key_Return);
+        saveScreenshot(&shown.stack, QStringLiteral("scan-scale-refused-") + suffix);
+        scale->setContinuous(true);
+        scale->entry()->setText(QStringLiteral("200161003505"));
+        QTest::keyClick(scale->entry(), Qt::Key_Return);
+        saveScreenshot(&shown.stack, QStringLiteral("scan-scale-") + suffix);
+        scale->done();
+        QLocale::setDefault(before);
+    }
 };
 
 QTEST_MAIN(TestScanning)

@@ -24,6 +24,7 @@ ItemBarcodeReaderDialog::ItemBarcodeReaderDialog(PosState& state, QWidget* paren
     m_result->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme().statusFree, AppTheme::Weight::semiBold));
     m_result->hide();
     resultArea()->addWidget(m_result);
+    setResultHeight(m_result->sizeHint().height() * 2); // a long code wraps once
 
     m_camera = addEntryButton(AppIcons::Kind::camera, QStringLiteral("scanCamera"), ::tr(QStringLiteral("camera_scanner")));
     connect(m_camera, &QToolButton::clicked, this, &ItemBarcodeReaderDialog::cameraRequested);

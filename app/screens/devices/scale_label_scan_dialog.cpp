@@ -47,6 +47,7 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
                                                AppTheme::Space::md, AppTheme::Space::xl));
     m_error->hide();
     resultArea()->addWidget(m_error);
+    setResultHeight(m_accepted->sizeHint().height());
 
     // How a label reads, for the cashier who types one by hand.
     auto* format = new QFrame(this);

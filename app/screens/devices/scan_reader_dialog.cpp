@@ -58,6 +58,8 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     layout->addLayout(header);
     auto* subtitle = new QLabel(texts.subtitle, this);
     subtitle->setWordWrap(true);
+    subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    subtitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     subtitle->setStyleSheet(AppStyle::text(AppTheme::Type::label, t.textSecondary));
     subtitle->setContentsMargins(44 + AppTheme::Space::xl, 0, 0, 0);
     layout->addWidget(subtitle);
@@ -85,9 +87,12 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     readyRow->addStretch();
     panelColumn->addLayout(readyRow);
     panelColumn->addWidget(wrappedLabel(texts.hint, AppStyle::text(AppTheme::Type::label, t.textMuted), panel));
-    m_resultArea = new QVBoxLayout;
+    // The result lines have their room from the start: nothing moves when one appears.
+    m_resultHolder = new QWidget(panel);
+    m_resultArea = new QVBoxLayout(m_resultHolder);
+    m_resultArea->setContentsMargins(0, 0, 0, 0);
     m_resultArea->setSpacing(AppTheme::Space::sm);
-    panelColumn->addLayout(m_resultArea);
+    panelColumn->addWidget(m_resultHolder);
     layout->addWidget(panel);
     layout->addSpacing(AppTheme::Space::section);
 
@@ -183,6 +188,8 @@ QToolButton* ScanReaderDialog::addEntryButton(AppIcons::Kind icon, const QString
     m_entryRow->addWidget(button);
     return button;
 }
+
+void ScanReaderDialog::setResultHeight(int height) { m_resultHolder->setFixedHeight(height); }
 
 bool ScanReaderDialog::isContinuous() const { return m_continuous->isChecked(); }
 

@@ -40,6 +40,7 @@ protected:
     const AppTheme& theme() const { return *m_theme; }
     // Where the result lines go, under the hint of the scan panel.
     QVBoxLayout* resultArea() const { return m_resultArea; }
+    void setResultHeight(int height);
     // Below the entry row, above the continuous-mode box.
     QVBoxLayout* extraArea() const { return m_extraArea; }
     QToolButton* addEntryButton(AppIcons::Kind icon, const QString& name, const QString& tip);
@@ -60,6 +61,7 @@ private:
     bool m_registered = false;
     QLineEdit* m_entry = nullptr;
     QCheckBox* m_continuous = nullptr;
+    QWidget* m_resultHolder = nullptr;
     QVBoxLayout* m_resultArea = nullptr;
     QVBoxLayout* m_extraArea = nullptr;
     QHBoxLayout* m_entryRow = nullptr;
