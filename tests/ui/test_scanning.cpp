@@ -21,6 +21,7 @@
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
+#include "toast_probe.h"
 #include "widget_taps.h"
 
 #include <QLineEdit>
@@ -65,21 +66,6 @@ void type(QWidget* anyWidget, const QString& code, int gapMs = 20, QHash<int, in
         key(anyWidget, keyFor(code.at(i)), QString(code.at(i)), gaps.value(i, gapMs));
     if (enter)
         key(anyWidget, Qt::Key_Return, QStringLiteral("\r"), gapMs);
-}
-
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        if (!toast.leaving)
-            texts << toast.message;
-    return texts;
-}
-
-void clearToasts()
-{
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        ToastService::instance()->dismiss(toast.id);
 }
 
 Product withBarcode(int id, const QString& name, const QString& barcode)
