@@ -417,8 +417,15 @@ private slots:
         input->setFocus();
         type(input, QStringLiteral("001112223"), 20, {}, false);
         QCOMPARE(input->text(), QStringLiteral("001112223"));
-        QTest::qWait(0);
-        QVERIFY(state.order().items.isEmpty());
+
+        // Barrier: a scan made after all that is the only one that lands.
+        tap(&shown.stack, QStringLiteral("searchCancel"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        delete field;
+        shown.screen->setFocus();
+        type(shown.screen, QStringLiteral("0123456"));
+        QTRY_COMPARE(productNames(state), QStringList{"Phone look-alike"});
+        QCOMPARE(productNames(state), QStringList{"Phone look-alike"});
     }
 
     void scannedCustomer_data()
@@ -461,20 +468,18 @@ private slots:
         fill(state);
         Shown shown(state);
         state.checkout().isCheckoutActive = true;
-        type(shown.screen, QStringLiteral("8850001112223"));
-        QTest::qWait(0);
-        QVERIFY(state.order().items.isEmpty());
+        type(shown.screen, QStringLiteral("001112223"));
         state.checkout().isCheckoutActive = false;
 
         auto* dialog = new FieldDialog;
         shown.stack.openModal(dialog, true);
-        type(shown.screen, QStringLiteral("8850001112223"));
-        QTest::qWait(0);
-        QVERIFY(state.order().items.isEmpty());
+        type(shown.screen, QStringLiteral("001112223"));
         dialog->done();
         QTRY_COMPARE(shown.stack.modalCount(), 0);
+        // Had either code been read, its product would have come before this one.
         type(shown.screen, QStringLiteral("8850001112223"));
         QTRY_COMPARE(productNames(state), QStringList{"Rice"});
+        QCOMPARE(productNames(state), QStringList{"Rice"});
     }
 
     // ---- The scanner dialogs --------------------------------------------------------------
