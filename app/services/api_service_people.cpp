@@ -167,9 +167,9 @@ QCoro::Task<std::optional<CustomerModel>> ApiService::lookupCustomerByScan(QStri
     if (trimmed.isEmpty())
         co_return std::nullopt;
     try {
+        // The search matches parts of names and numbers: only a customer whose own code,
+        // phone, card number or chip is the scanned code is meant, never the first of a list.
         const QList<CustomerModel> customers = co_await fetchCustomerList(trimmed);
-        if (customers.isEmpty())
-            co_return std::nullopt;
         auto same = [&](const QString& text) { return text.compare(trimmed, Qt::CaseInsensitive) == 0; };
         for (const CustomerModel& customer : customers) {
             const auto& card = customer.membershipCard;
@@ -177,7 +177,6 @@ QCoro::Task<std::optional<CustomerModel>> ApiService::lookupCustomerByScan(QStri
                 || (card && card->cardChip && same(*card->cardChip)))
                 co_return customer;
         }
-        co_return customers.first();
     } catch (const std::exception&) {
         // A scan that cannot be looked up is simply not a customer.
     }

@@ -21,6 +21,7 @@ const QLoggingCategory& lcUi();           // kirralo.ui: screens and the root vi
 const QLoggingCategory& lcConnectivity(); // kirralo.connectivity: the online watch
 const QLoggingCategory& lcShell();        // kirralo.shell: settings, caches, start-up
 const QLoggingCategory& lcNet();          // kirralo.net: downloads outside the back-office client (pictures)
+const QLoggingCategory& lcInput();        // kirralo.input: card readers and keyboard-wedge scanners
 
 namespace LogCategories {
 // Installs the handler once; the categories call it themselves, so nobody has to.

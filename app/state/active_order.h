@@ -117,6 +117,9 @@ public:
 
     // ---- Customer and loyalty points (active_order_loyalty.cpp) ----------------------------
     void attachCustomer(const CustomerModel& customer);
+    // The customer whose code, phone, card number or chip is exactly the scanned code; nothing
+    // when none is or the back office cannot be asked.
+    QCoro::Task<std::optional<CustomerModel>> findCustomerByScan(QString code);
     void detachCustomer();
     int maxRedeemablePoints() const;
     int remainingLoyaltyPoints() const;

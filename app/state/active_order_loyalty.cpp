@@ -1,6 +1,7 @@
 #include "state/active_order.h"
 
 #include "models/money_rounding.h"
+#include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 
@@ -50,6 +51,11 @@ void ActiveOrder::attachCustomer(const CustomerModel& customer)
         discountPercentage = customer.customerGroup->discountPercentage;
     }
     notify(); // the customer reaches the back office with the next push
+}
+
+QCoro::Task<std::optional<CustomerModel>> ActiveOrder::findCustomerByScan(QString code)
+{
+    co_return co_await m_state.api().lookupCustomerByScan(code);
 }
 
 void ActiveOrder::detachCustomer()

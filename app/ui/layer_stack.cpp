@@ -1,5 +1,6 @@
 #include "ui/layer_stack.h"
 
+#include "services/rfid_nfc_service.h"
 #include "ui/kit/app_theme.h"
 
 #include <QMouseEvent>
@@ -76,6 +77,20 @@ private:
 LayerStack::LayerStack(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("layerStack"));
+    // Card readers keep the keyboard only for a screen in front.
+    RfidNfcService::setFrontTest(&LayerStack::isInFront);
+}
+
+bool LayerStack::isInFront(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    LayerStack* stack = widget ? of(widget) : nullptr;
+    if (!stack)
+        return true;
+    QWidget* top = stack->topModal();
+    if (!top)
+        top = stack->page();
+    return top && (top == widget || top->isAncestorOf(widget));
 }
 
 LayerStack* LayerStack::of(const QWidget* widget)

@@ -56,6 +56,9 @@ public:
                                     Placement placement = Placement::belowVeil);
     int modalCount() const;
     ModalDialog* topModal() const;
+    // Whether `object` (a widget) lies on the top-most layer of its window: the newest open
+    // dialog, else the page. Outside any layer stack it counts as in front.
+    static bool isInFront(const QObject* object);
 
     void addNotice(QWidget* notice);
     void setVeil(QWidget* veil);

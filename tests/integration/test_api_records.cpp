@@ -270,6 +270,10 @@ private slots:
         QCOMPARE(wait(m_api.lookupCustomerByScan(QStringLiteral(" mb-0001 ")))->id, 1);
         QCOMPARE(wait(m_api.lookupCustomerByScan(QStringLiteral("04a1b2c3")))->id, 1);
         QVERIFY(!wait(m_api.lookupCustomerByScan(QStringLiteral("no-such-code"))));
+        // The search finds Sophea by part of her phone and by name: neither is her code.
+        QVERIFY(!wait(m_api.lookupCustomerByScan(QStringLiteral("0123456"))));
+        QVERIFY(!wait(m_api.lookupCustomerByScan(QStringLiteral("Sophea"))));
+        QCOMPARE(wait(m_api.lookupCustomerByScan(QStringLiteral("012345678")))->id, 1);
     }
 
     void membershipCards()

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "models/service_type.h"
-#include "printing/printer_channel.h"
 #include "screens/cart/cart_lines_view.h"
 #include "screens/sale/category_dropdown.h"
 #include "screens/sale/category_sidebar.h"
@@ -16,6 +15,7 @@
 #include "screens/signin/exit_confirm_dialog.h"
 #include "screens/signin/system_settings_detector.h"
 #include "screens/tables/floor_plan_panel.h"
+#include "services/rfid_nfc_service.h"
 #include "shell/connectivity_service.h"
 #include "shell/host_link.h"
 #include "shell/log_categories.h"
@@ -106,6 +106,7 @@ PosScreen::PosScreen(PosState& state, QWidget* parent) : QWidget(parent), m_stat
     ConnectivityService::instance()->setOnConnectionRestored(
         [self = QPointer<PosScreen>(this)] { reloadOnReconnection(self); });
 
+    startCodeReader();
     connect(&state, &PosState::changed, this, &PosScreen::onStateChanged);
     connect(&state.catalogue(), &Catalogue::changed, this, &PosScreen::onCatalogueChanged);
     onStateChanged();
@@ -131,7 +132,7 @@ void PosScreen::buildSalePage()
     connect(m_appBar, &SaleAppBar::reloadRequested, this, [this] { reloadAll(this); });
     connect(m_appBar, &SaleAppBar::orderPassRequested, this, [this] { printOrderPass(this); });
     connect(m_appBar, &SaleAppBar::lockoutRequested, this, [this] { m_state.session().logoutUser(); });
-    connect(m_appBar, &SaleAppBar::minimizeRequested, this, [] { PrinterChannel::minimizeApp(HostLink::messenger()); });
+    connect(m_appBar, &SaleAppBar::minimizeRequested, this, [] { RfidNfcService::minimizeApp(HostLink::messenger()); });
     connect(m_appBar, &SaleAppBar::exitRequested, this, [this] { confirmExit(this); });
 
     m_body = new LayeredBody(m_salePage);
@@ -140,7 +141,9 @@ void PosScreen::buildSalePage()
 
     // The pieces both layouts share move between them when the window crosses 800 px.
     m_searchBar = new ProductSearchBar(m_state);
-    m_searchBar->setScanningAvailable(false); // the scan dialogs come with the code reader
+    m_searchBar->setScanningAvailable(true);
+    connect(m_searchBar, &ProductSearchBar::scanBarcodeRequested, this, [this] { showItemBarcodeReaderDialog(this); });
+    connect(m_searchBar, &ProductSearchBar::scanScaleLabelRequested, this, [this] { showScaleLabelScanDialog(this); });
     connect(m_searchBar, &ProductSearchBar::searchRequested, this, [this] { openSearch(this); });
     connect(m_searchBar, &ProductSearchBar::clearRequested, this, [this] { applySearch(QString()); });
     m_grid = new ProductGrid(m_state);

@@ -18,6 +18,7 @@ class OrderLoadOverlay;
 class PosState;
 class ProductGrid;
 class ProductSearchBar;
+class QKeyEvent;
 class QStackedWidget;
 class QTimer;
 class SaleAppBar;
@@ -64,6 +65,16 @@ public:
     // coordinates; empty when that part is not laid out.
     QRect flightTarget() const;
 
+    // The keyboard-wedge reader (pos_screen_scanning.cpp). It watches every key of the window
+    // and never takes one from the focused control; true when the key belongs to a code.
+    bool handleKeyEvent(const QKeyEvent& event, QObject* focus);
+    bool isOtherInputFocused(QObject* focus) const;
+    // A code from the reader or the barcode dialog: a customer's exact code first, then a
+    // product's barcode, SKU or name.
+    static QCoro::Task<void> handleScannedBarcode(QPointer<PosScreen> self, QString code);
+    // A weighed line from a scale label, without the product selection's checks.
+    void handleScaleLabelResult(const QString& itemCode, double weightKg);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -83,6 +94,10 @@ private:
     static QCoro::Task<void> printOrderPass(QPointer<PosScreen> self);
     static QCoro::Task<void> confirmExit(QPointer<PosScreen> self);
     static QCoro::Task<void> reloadOnReconnection(QPointer<PosScreen> self);
+    void startCodeReader();
+    bool readerStandsAside() const;
+    static QCoro::Task<void> showItemBarcodeReaderDialog(QPointer<PosScreen> self);
+    static QCoro::Task<void> showScaleLabelScanDialog(QPointer<PosScreen> self);
 
     PosState& m_state;
     Route m_route = Route::loading; // the first page of m_routes
@@ -91,6 +106,8 @@ private:
     int m_darkState = -1;
     QString m_searchQuery;
     QString m_searchTyped;
+    QString m_barcodeBuffer;
+    qint64 m_lastKeyEventMs = 0;
 
     QStackedWidget* m_routes = nullptr;
     QWidget* m_loadingPage = nullptr;

@@ -452,6 +452,34 @@ void drawPlay(QPainter& p, const QColor& c)
     p.drawPolygon(triangle);
 }
 
+void drawSend(QPainter& p, const QColor& c)
+{
+    // A paper plane pointing right.
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF plane;
+    plane << QPointF(3.5, 4.5) << QPointF(20.5, 12) << QPointF(3.5, 19.5) << QPointF(6.5, 12);
+    p.drawPolygon(plane);
+    p.drawLine(QPointF(6.5, 12), QPointF(12.5, 12));
+}
+
+void drawCamera(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    QPainterPath body;
+    body.moveTo(3, 8.5);
+    body.lineTo(7.5, 8.5);
+    body.lineTo(9.5, 5.5);
+    body.lineTo(14.5, 5.5);
+    body.lineTo(16.5, 8.5);
+    body.lineTo(21, 8.5);
+    body.lineTo(21, 19);
+    body.lineTo(3, 19);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawEllipse(QPointF(12, 13.5), 3.5, 3.5);
+}
+
 void drawSizes(QPainter& p, const QColor& c)
 {
     // A ruler with long and short ticks.
@@ -561,6 +589,8 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::tag: drawTag(p, color); break;
     case Kind::basket: drawBasket(p, color); break;
     case Kind::shield: drawShield(p, color); break;
+    case Kind::send: drawSend(p, color); break;
+    case Kind::camera: drawCamera(p, color); break;
     }
     return pm;
 }

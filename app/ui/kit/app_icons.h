@@ -14,6 +14,8 @@ public:
         membershipCard, apps, restaurant, coffee, inventory, receipt, cloudOff, refresh, play, sizes, info,
         // the cart's dialogs
         tag, basket, shield,
+        // the scanner dialogs
+        send, camera,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

@@ -1,0 +1,256 @@
+#include "services/rfid_nfc_service.h"
+
+#include "standard_codec.h"
+#include "printing/printer_channel.h"
+#include "shell/date_helper.h"
+#include "shell/keyboard_hook.h"
+#include "shell/log_categories.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+
+namespace {
+RfidNfcService::FrontTest g_frontTest;
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+bool isPrintable(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }
+} // namespace
+
+RfidNfcService::RfidNfcService(QObject* parent) : QObject(parent) {}
+
+RfidNfcService* RfidNfcService::instance()
+{
+    static QPointer<RfidNfcService> service;
+    if (!service) {
+        service = new RfidNfcService(QCoreApplication::instance());
+        RfidNfcService* created = service;
+        KeyboardHook::instance()->addHandler(created, [created](const QKeyEvent& event, QObject* focus) {
+            return created->handleKeyEvent(event, focus);
+        });
+    }
+    return service;
+}
+
+void RfidNfcService::setFrontTest(FrontTest test) { g_frontTest = std::move(test); }
+
+qint64 RfidNfcService::nowMs() { return DateHelper::nowUtc().toMSecsSinceEpoch(); }
+
+void RfidNfcService::dropVanishedOwners()
+{
+    // A screen destroyed without unregistering must not leave the keyboard taken.
+    std::erase_if(m_registrations, [](const Registration& r) { return r.hasOwner && !r.owner; });
+    if (m_registrations.empty())
+        m_buffer.clear();
+}
+
+bool RfidNfcService::isModalScanning() const { return listenerCount() > 0; }
+
+int RfidNfcService::listenerCount() const
+{
+    return int(std::count_if(m_registrations.begin(), m_registrations.end(),
+                             [](const Registration& r) { return !r.hasOwner || r.owner; }));
+}
+
+bool RfidNfcService::isMuted() const { return m_mutedUntil && nowMs() < *m_mutedUntil; }
+
+bool RfidNfcService::anyInFront() const
+{
+    for (const Registration& r : m_registrations) {
+        if (!r.hasOwner || !g_frontTest)
+            return true;
+        if (r.owner && g_frontTest(r.owner))
+            return true;
+    }
+    return false;
+}
+
+void RfidNfcService::registerModalListener(QObject* owner)
+{
+    dropVanishedOwners();
+    m_registrations.push_back({owner, owner != nullptr});
+    m_openedAt = nowMs();
+    m_buffer.clear();
+    mute();
+    if (QGuiApplication::instance())
+        QGuiApplication::inputMethod()->hide();
+}
+
+void RfidNfcService::unregisterModalListener(QObject* owner)
+{
+    dropVanishedOwners();
+    auto latest = std::find_if(m_registrations.rbegin(), m_registrations.rend(),
+                               [owner](const Registration& r) { return r.owner == owner; });
+    if (latest == m_registrations.rend() && !m_registrations.empty())
+        latest = m_registrations.rbegin();
+    if (latest != m_registrations.rend())
+        m_registrations.erase(std::next(latest).base());
+    if (m_registrations.empty())
+        m_buffer.clear();
+}
+
+void RfidNfcService::mute()
+{
+    m_mutedUntil = nowMs() + muteMs;
+    m_buffer.clear();
+    qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Muted RFID listening for 600ms");
+}
+
+void RfidNfcService::resetForTesting()
+{
+    m_registrations.clear();
+    m_openedAt.reset();
+    m_mutedUntil.reset();
+    m_lastKeyAt.reset();
+    m_buffer.clear();
+}
+
+void RfidNfcService::emitCardCode(const QString& code)
+{
+    // Card codes are as good as keys: the log sees them masked only.
+    if (!isModalScanning()) {
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Modal scanning is false. Ignored card code: ")
+                                          + quoted(maskSerial(code));
+        return;
+    }
+    if (isMuted()) {
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Muted. Ignored card code: ") + quoted(maskSerial(code));
+        return;
+    }
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Card code emitted: ") + quoted(maskSerial(trimmed));
+    publishLater(trimmed);
+}
+
+void RfidNfcService::publishLater(const QString& code)
+{
+    QMetaObject::invokeMethod(this, [this, code] { emit cardScanned(code); }, Qt::QueuedConnection);
+}
+
+std::optional<QString> RfidNfcService::characterOf(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (!text.isEmpty() && text != QLatin1String("\n") && text != QLatin1String("\r"))
+        return text;
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(key - Qt::Key_A + 'a'));
+    if (key >= 0x20 && key <= 0x7E)
+        return QString(QChar(key));
+    return std::nullopt;
+}
+
+bool RfidNfcService::handleKeyEvent(const QKeyEvent& event, QObject* focus)
+{
+    // Every key of the application comes here: nothing is read while nobody waits.
+    if (m_registrations.empty() || event.type() != QEvent::KeyPress || event.isAutoRepeat())
+        return false;
+    dropVanishedOwners();
+    if (m_registrations.empty() || !anyInFront())
+        return false;
+
+    const qint64 now = nowMs();
+    if (m_lastKeyAt && now - *m_lastKeyAt > idleResetMs) {
+        if (!m_buffer.isEmpty())
+            qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Reset buffer due to idle timeout (>1500ms). "
+                                                         "Previous buffer held %1 characters")
+                                              .arg(m_buffer.size());
+        m_buffer.clear();
+    }
+    m_lastKeyAt = now;
+
+    // Key characters never reach the log: a scanner types card serials.
+    const std::optional<QString> character = characterOf(event);
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter
+                       || (event.text() == QLatin1String("\n") || event.text() == QLatin1String("\r"));
+    if (!enter) {
+        if (!character || character->isEmpty())
+            return false;
+        if (!isPrintable(character->at(0))) {
+            qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Ignored a non-printable character");
+            return false;
+        }
+        m_buffer.append(*character);
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] KeyDown appended; buffer holds %1 characters")
+                                          .arg(m_buffer.size());
+        return true;
+    }
+
+    const QString code = m_buffer.trimmed();
+    if (!code.isEmpty()) {
+        m_buffer.clear();
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Enter pressed. Captured full code from buffer: ")
+                                          + quoted(maskSerial(code));
+        emitCardCode(code);
+        return true;
+    }
+    if (m_openedAt && now - *m_openedAt < spuriousEnterMs) {
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Suppressed spurious IME Enter (within 500ms of modal open).");
+        return true;
+    }
+    if (!takeFocusedFieldText(focus))
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Enter pressed but both key buffer and focused fields were empty.");
+    return true;
+}
+
+bool RfidNfcService::takeFocusedFieldText(QObject* focus)
+{
+    // Only the field that holds the focus, and never one that hides what is typed (a password
+    // or a PIN): its text is not a code to publish.
+    if (!focus || !focus->inherits("QLineEdit") || focus->property("readOnly").toBool())
+        return false;
+    if (focus->property("echoMode").toInt() != 0)
+        return false;
+    const auto hints = Qt::InputMethodHints(focus->property("inputMethodHints").toInt());
+    if (hints & (Qt::ImhHiddenText | Qt::ImhSensitiveData))
+        return false;
+    const QString text = focus->property("text").toString().trimmed();
+    if (text.isEmpty())
+        return false;
+    qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Enter pressed with empty buffer, fallback to active text field: ")
+                                      + quoted(maskSerial(text));
+    focus->setProperty("text", QString());
+    emitCardCode(text);
+    return true;
+}
+
+QByteArray RfidNfcService::handleHostCall(const QByteArray& message)
+{
+    try {
+        const MethodCall call = StandardCodec::decodeMethodCall(message);
+        if (call.method == QLatin1String("onNfcScanned")) {
+            if (call.arguments.isValid() && call.arguments.metaType() != QMetaType::fromType<QString>())
+                return StandardCodec::encodeErrorEnvelope(QStringLiteral("error"), QStringLiteral("The card code is not a text"));
+            const QString code = call.arguments.toString().trimmed();
+            if (!code.isEmpty())
+                emitCardCode(code);
+        } else if (call.method == QLatin1String("onVolumeUp")) {
+            QMetaObject::invokeMethod(this, [this] { emit volumeUp(); }, Qt::QueuedConnection);
+        }
+    } catch (const StandardCodecError&) {
+        return {};
+    }
+    return StandardCodec::encodeSuccessEnvelope(QVariant());
+}
+
+QString RfidNfcService::maskSerial(const QString& serial)
+{
+    if (serial.size() <= 4)
+        return serial;
+    return QString(serial.size() - 4, QLatin1Char('*')) + serial.right(4);
+}
+
+QCoro::Task<void> RfidNfcService::minimizeApp(Messenger* messenger)
+{
+    // A host that cannot minimise leaves the window as it is: closing the till instead would
+    // lose the cashier's screen for a button meant to tuck it away.
+    try {
+        co_await PrinterChannel::minimizeApp(messenger);
+    } catch (const std::exception& error) {
+        qCWarning(lcInput).noquote() << QStringLiteral("[RfidNfcService] minimizeApp failed: ") + QString::fromUtf8(error.what());
+    }
+}

@@ -1,0 +1,633 @@
+#include "backoffice_fixture.h"
+#include "builders.h"
+#include "messenger.h"
+#include "standard_codec.h"
+#include "channel_names.h"
+#include "task_wait.h"
+#include "models/scale_label.h"
+#include "models/shift.h"
+#include "screens/devices/item_barcode_reader_dialog.h"
+#include "screens/devices/scale_label_scan_dialog.h"
+#include "screens/sale/pos_screen.h"
+#include "services/api_service.h"
+#include "services/rfid_nfc_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_service.h"
+#include "shell/toast_service.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/shifts.h"
+#include "state/terminal_settings.h"
+#include "ui/layer_stack.h"
+#include "toast_probe.h"
+#include "widget_taps.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QWindow>
+#include <QtTest>
+
+// Keyboard-wedge scanners and card readers: the input service's rules, the sale screen's own
+// reader, scanned customers and products, scale labels and the two scanner dialogs. Keys go to
+// the window as the platform sends them; time is the test's clock.
+namespace {
+using Json = nlohmann::ordered_json;
+
+using Gaps = QHash<int, int>; // the pause before a character, by its index
+
+QDateTime g_now = QDateTime(QDate(2026, 3, 2), QTime(3, 0), Qt::UTC);
+void advance(int ms) { g_now = g_now.addMSecs(ms); }
+
+QWindow* windowOf(QWidget* widget) { return widget->window()->windowHandle(); }
+
+// One key down and up, `gapMs` after the previous one; `text` is what the key types.
+void key(QWidget* anyWidget, int keyCode, const QString& text, int gapMs = 20)
+{
+    advance(gapMs);
+    QWindow* window = windowOf(anyWidget);
+    QKeyEvent down(QEvent::KeyPress, keyCode, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, keyCode, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &up);
+}
+
+int keyFor(QChar c)
+{
+    const QChar upper = c.toUpper();
+    return upper.unicode() >= 0x20 && upper.unicode() <= 0x7E ? upper.unicode() : Qt::Key_unknown;
+}
+
+// A scanner or a person typing `code`, then Enter; `gaps[i]` before character i (default 20).
+void type(QWidget* anyWidget, const QString& code, int gapMs = 20, QHash<int, int> gaps = {}, bool enter = true)
+{
+    for (int i = 0; i < code.size(); ++i)
+        key(anyWidget, keyFor(code.at(i)), QString(code.at(i)), gaps.value(i, gapMs));
+    if (enter)
+        key(anyWidget, Qt::Key_Return, QStringLiteral("\r"), gapMs);
+}
+
+Product withBarcode(int id, const QString& name, const QString& barcode)
+{
+    Product product = kit::product(id, name, 2.0);
+    product.categoryId = 1;
+    product.barcode = barcode;
+    return product;
+}
+
+// A field to type into on a page of its own.
+struct FieldPage {
+    FieldPage()
+    {
+        stack.resize(800, 600);
+        page = new QWidget;
+        field = new QLineEdit(page);
+        field->setObjectName(QStringLiteral("pageField"));
+        stack.setPage(page);
+        stack.show();
+        field->setFocus();
+        QCoreApplication::processEvents();
+    }
+    LayerStack stack;
+    QWidget* page = nullptr;
+    QLineEdit* field = nullptr;
+};
+
+// A dialog with a field of its own, opened over whatever the stack shows.
+class FieldDialog : public ModalDialog {
+public:
+    FieldDialog()
+    {
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("dialogField"));
+        resize(300, 80);
+    }
+    QLineEdit* field;
+};
+} // namespace
+
+class TestScanning : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+
+    // A store that sells, against the stand-in back office.
+    void fill(PosState& state)
+    {
+        m_backoffice.aim(state.api());
+        state.isLoading = false;
+        state.settings().setLanguage(QStringLiteral("en"));
+        state.settings().enableScaleLabelScanner = true;
+        state.shifts().activeShift = Shift{};
+        state.order().serviceType = QStringLiteral("Takeaway");
+        Category drinks;
+        drinks.id = 1;
+        drinks.name = QStringLiteral("Drinks");
+        state.catalogue().categories = {drinks};
+        state.catalogue().products = {withBarcode(10, QStringLiteral("Rice"), QStringLiteral("8850001112223")),
+                                      withBarcode(11, QStringLiteral("Soap"), QStringLiteral("001112223")),
+                                      withBarcode(12, QStringLiteral("Card look-alike"), QStringLiteral("MB-0001")),
+                                      withBarcode(13, QStringLiteral("Phone look-alike"), QStringLiteral("0123456")),
+                                      withBarcode(14, QStringLiteral("Pork"), QStringLiteral("200161")),
+                                      withBarcode(15, QStringLiteral("Beef"), QStringLiteral("1610"))};
+    }
+
+    struct Shown {
+        explicit Shown(PosState& state)
+        {
+            stack.resize(1366, 768);
+            screen = new PosScreen(state);
+            stack.setPage(screen);
+            stack.show();
+            QCoreApplication::processEvents();
+        }
+        LayerStack stack;
+        PosScreen* screen = nullptr;
+    };
+
+    static QStringList productNames(const PosState& state)
+    {
+        QStringList names;
+        for (const CartItem& line : state.order().items)
+            names << line.product.name;
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ToastService::instance()->setLeaveDurationForTesting(0);
+        QLocale::setDefault(QLocale(QLocale::English));
+        DateHelper::setClock([] { return g_now; });
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { DateHelper::resetClock(); }
+    void init()
+    {
+        clearToasts();
+        RfidNfcService::instance()->resetForTesting();
+        advance(10000);
+    }
+
+    // ---- The label format and the masking -----------------------------------------------
+
+    void scaleLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("itemCode");
+        QTest::addColumn<double>("weight");
+        QTest::newRow("blanks anywhere") << " 200161 00070 5" << true << "200161" << 0.07;
+        QTest::newRow("plain") << "200161003505" << true << "200161" << 0.35;
+        QTest::newRow("signed weight") << "123456+05009" << true << "123456" << 0.5;
+        QTest::newRow("negative weight") << "123456-05009" << true << "123456" << -0.5;
+        QTest::newRow("hexadecimal weight") << "1234560x1f09" << true << "123456" << 0.496;
+        QTest::newRow("any item code") << "AB-12300070X" << true << "AB-123" << 0.07;
+        QTest::newRow("11 characters") << "20016100070" << false << "" << 0.0;
+        QTest::newRow("13 characters") << "2001610007051" << false << "" << 0.0;
+        QTest::newRow("letter in the weight") << "20016112a455" << false << "" << 0.0;
+        QTest::newRow("sign alone") << "200161+    9" << false << "" << 0.0;
+        QTest::newRow("empty") << "" << false << "" << 0.0;
+    }
+    void scaleLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const std::optional<ScaleLabel> label = ScaleLabel::parse(text);
+        QCOMPARE(label.has_value(), valid);
+        if (!valid)
+            return;
+        QFETCH(QString, itemCode);
+        QFETCH(double, weight);
+        QCOMPARE(label->itemCode, itemCode);
+        QCOMPARE(label->weightKg, weight);
+    }
+
+    void maskSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("four") << "1234" << "1234";
+        QTest::newRow("five") << "12345" << "*2345";
+        QTest::newRow("eight") << "12345678" << "****5678";
+    }
+    void maskSerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, shown);
+        QCOMPARE(RfidNfcService::maskSerial(serial), shown);
+    }
+
+    // ---- The input service ----------------------------------------------------------------
+
+    void serviceCollectsCodesAfterTheMuteWindow()
+    {
+        FieldPage page;
+        RfidNfcService* service = RfidNfcService::instance();
+        QSignalSpy codes(service, &RfidNfcService::cardScanned);
+
+        // Idle: keys pass through untouched.
+        type(page.field, QStringLiteral("ab"), 20, {}, false);
+        QCOMPARE(page.field->text(), QStringLiteral("ab"));
+        page.field->clear();
+
+        service->registerModalListener(page.page);
+        QVERIFY(service->isModalScanning());
+        // Within 600 ms: the keys are taken, the code dropped, the buffer emptied.
+        type(page.field, QStringLiteral("A1b2C"), 50);
+        QCoreApplication::processEvents();
+        QCOMPARE(codes.size(), 0);
+        QCOMPARE(page.field->text(), QString());
+
+        advance(700);
+        type(page.field, QStringLiteral("A1b2C"));
+        QVERIFY(codes.isEmpty()); // delivered after the key press, not inside it
+        QTRY_COMPARE(codes.size(), 1);
+        QCOMPARE(codes.at(0).at(0).toString(), QStringLiteral("A1b2C"));
+        QCOMPARE(page.field->text(), QString());
+
+        // A pause of more than 1.5 s starts a new code.
+        type(page.field, QStringLiteral("123"), 20, {}, false);
+        type(page.field, QStringLiteral("45"), 20, {{0, 1600}});
+        QTRY_COMPARE(codes.size(), 2);
+        QCOMPARE(codes.at(1).at(0).toString(), QStringLiteral("45"));
+
+        // Characters outside printable ASCII are neither collected nor taken.
+        key(page.field, Qt::Key_unknown, QStringLiteral("é"));
+        QCOMPARE(page.field->text(), QStringLiteral("é"));
+
+        service->unregisterModalListener(page.page);
+        QVERIFY(!service->isModalScanning());
+        service->unregisterModalListener(page.page); // never below 0
+        QCOMPARE(service->listenerCount(), 0);
+    }
+
+    void emptyEnterTakesOnlyTheFocusedPlainField_data()
+    {
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<QString>("published");
+        QTest::newRow("plain field") << false << 2000 << "CODE9";
+        QTest::newRow("just opened") << false << 300 << "";
+        QTest::newRow("password field") << true << 2000 << "";
+    }
+    void emptyEnterTakesOnlyTheFocusedPlainField()
+    {
+        QFETCH(bool, password);
+        QFETCH(int, waitMs);
+        QFETCH(QString, published);
+        FieldPage page;
+        auto* other = new QLineEdit(QStringLiteral("OTHER"), page.page);
+        other->show();
+        page.field->setText(QStringLiteral("  CODE9 "));
+        if (password)
+            page.field->setEchoMode(QLineEdit::Password);
+        RfidNfcService* service = RfidNfcService::instance();
+        QSignalSpy codes(service, &RfidNfcService::cardScanned);
+        service->registerModalListener(page.page);
+        advance(waitMs);
+        key(page.field, Qt::Key_Return, QStringLiteral("\r"), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(codes.size(), published.isEmpty() ? 0 : 1);
+        if (!published.isEmpty()) {
+            QCOMPARE(codes.at(0).at(0).toString(), published);
+            QCOMPARE(page.field->text(), QString());
+        } else {
+            QCOMPARE(page.field->text(), QStringLiteral("  CODE9 "));
+        }
+        QCOMPARE(other->text(), QStringLiteral("OTHER")); // only the focused field is read
+        service->unregisterModalListener(page.page);
+    }
+
+    void serviceStandsAsideForWhatIsInFront()
+    {
+        FieldPage page;
+        RfidNfcService* service = RfidNfcService::instance();
+        QSignalSpy codes(service, &RfidNfcService::cardScanned);
+        service->registerModalListener(page.page);
+        service->registerModalListener(page.page); // nested
+        service->unregisterModalListener(page.page);
+        QVERIFY(service->isModalScanning());
+        advance(700);
+
+        // A dialog opened over the waiting page gets its keys.
+        auto* dialog = new FieldDialog;
+        page.stack.openModal(dialog);
+        dialog->field->setFocus();
+        type(dialog->field, QStringLiteral("4455"));
+        QCOMPARE(dialog->field->text(), QStringLiteral("4455"));
+        QCOMPARE(codes.size(), 0);
+
+        dialog->done();
+        QTRY_COMPARE(page.stack.modalCount(), 0);
+        page.field->setFocus();
+        type(page.field, QStringLiteral("7788"));
+        QTRY_COMPARE(codes.size(), 1);
+        QCOMPARE(page.field->text(), QString());
+        service->unregisterModalListener(page.page);
+    }
+
+    void hostCalls()
+    {
+        RfidNfcService* service = RfidNfcService::instance();
+        QSignalSpy codes(service, &RfidNfcService::cardScanned);
+        QSignalSpy volume(service, &RfidNfcService::volumeUp);
+        auto call = [&](const QString& method, const QVariant& argument) {
+            return StandardCodec::decodeEnvelope(service->handleHostCall(StandardCodec::encodeMethodCall({method, argument})));
+        };
+        QVERIFY(call(QStringLiteral("onNfcScanned"), QStringLiteral(" 04A1B2C3 ")).isSuccess()); // nobody waits
+        QVERIFY(call(QStringLiteral("onVolumeUp"), QVariant()).isSuccess());
+        QVERIFY(call(QStringLiteral("anythingElse"), QVariant()).isSuccess());
+        QCOMPARE(call(QStringLiteral("onNfcScanned"), 5).kind, MethodReply::Kind::error);
+        service->registerModalListener();
+        advance(700);
+        QVERIFY(call(QStringLiteral("onNfcScanned"), QStringLiteral(" 04A1B2C3 ")).isSuccess());
+        QTRY_COMPARE(volume.size(), 1);
+        QTRY_COMPARE(codes.size(), 1);
+        QCOMPARE(codes.at(0).at(0).toString(), QStringLiteral("04A1B2C3"));
+        service->unregisterModalListener();
+    }
+
+    void failedMinimiseLeavesTheWindowAndLogs()
+    {
+        LocalMessenger host;
+        host.setHandler(QString::fromLatin1(ChannelNames::printer), [](const QByteArray&, const Messenger::Reply& reply) {
+            reply(StandardCodec::encodeErrorEnvelope(QStringLiteral("NO_WINDOW"), QStringLiteral("HWND is null")));
+        });
+        QWidget window;
+        window.show();
+        QSignalSpy quit(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
+        LogService::clear();
+        awaitTask(RfidNfcService::minimizeApp(&host));
+        QVERIFY(window.isVisible());
+        QCOMPARE(quit.size(), 0);
+        QStringList messages;
+        for (const LogEntry& entry : LogService::logs())
+            messages << entry.message;
+        QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("[RfidNfcService] minimizeApp failed: ")),
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+    }
+
+    // ---- The sale screen's reader -----------------------------------------------------------
+
+    void scannerSpeedAddsTheProduct_data()
+    {
+        QTest::addColumn<Gaps>("gaps");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("20 ms between keys") << Gaps() << QStringList{"Rice"};
+        QTest::newRow("150 ms after the fourth digit") << Gaps{{4, 150}} << QStringList{"Soap"};
+        QTest::newRow("100 ms still one code") << Gaps{{4, 100}} << QStringList{"Rice"};
+    }
+    void scannerSpeedAddsTheProduct()
+    {
+        QFETCH(Gaps, gaps);
+        QFETCH(QStringList, added);
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        type(shown.screen, QStringLiteral("8850001112223"), 20, gaps);
+        QTRY_COMPARE(productNames(state), added);
+        QVERIFY(!state.order().selectedCustomer);
+    }
+
+    void typingIsNotAScan()
+    {
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        // A person on the screen: every key starts a new code.
+        type(shown.screen, QStringLiteral("8850001112223"), 300);
+        QTRY_COMPARE(toastTexts(), QStringList{"Item or Card not found: 3"});
+        QVERIFY(state.order().items.isEmpty());
+
+        // A field of the screen holds the focus: the keys are its own.
+        auto* field = new QLineEdit(shown.screen);
+        field->show();
+        field->setFocus();
+        type(field, QStringLiteral("8850001112223"));
+        QCOMPARE(field->text(), QStringLiteral("8850001112223"));
+
+        // The search dialog's field, at scanner speed too.
+        tap(shown.screen, QStringLiteral("productSearchField"));
+        QTRY_VERIFY(named<QLineEdit>(&shown.stack, QStringLiteral("searchInput")));
+        auto* input = named<QLineEdit>(&shown.stack, QStringLiteral("searchInput"));
+        input->setFocus();
+        type(input, QStringLiteral("001112223"), 20, {}, false);
+        QCOMPARE(input->text(), QStringLiteral("001112223"));
+
+        // Barrier: a scan made after all that is the only one that lands.
+        tap(&shown.stack, QStringLiteral("searchCancel"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        delete field;
+        shown.screen->setFocus();
+        type(shown.screen, QStringLiteral("0123456"));
+        QTRY_COMPARE(productNames(state), QStringList{"Phone look-alike"});
+        QCOMPARE(productNames(state), QStringList{"Phone look-alike"});
+    }
+
+    void scannedCustomer_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("card number") << "MB-0001" << 1 << QStringList();
+        QTest::newRow("card chip") << "04a1b2c3" << 1 << QStringList();
+        QTest::newRow("phone") << "098765432" << 2 << QStringList();
+        QTest::newRow("part of a phone") << "0123456" << 0 << QStringList{"Phone look-alike"};
+    }
+    void scannedCustomer()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, customer);
+        QFETCH(QStringList, added);
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        type(shown.screen, code);
+        if (customer) {
+            QTRY_VERIFY(state.order().selectedCustomer);
+            QCOMPARE(state.order().selectedCustomer->id, customer);
+            QTRY_VERIFY(toastTexts().join(QLatin1Char('|')).contains(QStringLiteral("Customer Attached: ")));
+        } else {
+            QTRY_COMPARE(productNames(state), added);
+            QVERIFY(!state.order().selectedCustomer);
+        }
+        QCOMPARE(productNames(state), added);
+        // The seeded card is active and its holder too: it becomes the tender.
+        QCOMPARE(state.checkout().paymentMethod, customer == 1 ? QStringLiteral("MembershipCard") : QStringLiteral("Cash"));
+        if (customer == 1)
+            QCOMPARE(state.checkout().cardSuffix, QStringLiteral("MB-0001"));
+    }
+
+    void readerStandsAsideWhileADialogOrCheckoutIsOpen()
+    {
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        state.checkout().isCheckoutActive = true;
+        type(shown.screen, QStringLiteral("001112223"));
+        state.checkout().isCheckoutActive = false;
+
+        auto* dialog = new FieldDialog;
+        shown.stack.openModal(dialog, true);
+        type(shown.screen, QStringLiteral("001112223"));
+        dialog->done();
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        // Had either code been read, its product would have come before this one.
+        type(shown.screen, QStringLiteral("8850001112223"));
+        QTRY_COMPARE(productNames(state), QStringList{"Rice"});
+        QCOMPARE(productNames(state), QStringList{"Rice"});
+    }
+
+    // ---- The scanner dialogs --------------------------------------------------------------
+
+    void barcodeDialogHandsTheCodeToTheScreen()
+    {
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        tap(shown.screen, QStringLiteral("scanBarcodeButton"));
+        QTRY_VERIFY(named<ItemBarcodeReaderDialog>(&shown.stack, QStringLiteral("itemBarcodeReaderDialog")));
+        auto* dialog = named<ItemBarcodeReaderDialog>(&shown.stack, QStringLiteral("itemBarcodeReaderDialog"));
+        QVERIFY(RfidNfcService::instance()->isModalScanning());
+        QVERIFY(!named<QWidget>(dialog, QStringLiteral("scanCamera"))->isVisible());
+
+        // A code as the dialog opens belongs to nobody.
+        type(dialog->entry(), QStringLiteral("8850001112223"), 10);
+        QTest::qWait(0);
+        QVERIFY(state.order().items.isEmpty());
+        advance(700);
+        type(dialog->entry(), QStringLiteral("001112223"));
+        QTRY_COMPARE(productNames(state), QStringList{"Soap"});
+        QTRY_COMPARE(shown.stack.modalCount(), 0); // one read closes it
+        QTRY_VERIFY(!RfidNfcService::instance()->isModalScanning());
+    }
+
+    void continuousModeTakesOneReadPerPause()
+    {
+        PosState state;
+        ItemBarcodeReaderDialog dialog(state);
+        dialog.setContinuous(true);
+        QSignalSpy reads(&dialog, &ItemBarcodeReaderDialog::barcodeRead);
+        dialog.entry()->setText(QStringLiteral("early"));
+        QTest::keyClick(dialog.entry(), Qt::Key_Return); // by hand, still inside the opening window
+        QCOMPARE(reads.size(), 0);
+        advance(700);
+        RfidNfcService* service = RfidNfcService::instance();
+        service->emitCardCode(QStringLiteral(" A-1 "));
+        service->emitCardCode(QStringLiteral("A-2"));
+        QTRY_COMPARE(reads.size(), 1);
+        QCOMPARE(reads.at(0).at(0).toString(), QStringLiteral("A-1"));
+        QCOMPARE(dialog.shownCode(), QStringLiteral("A-1"));
+        QTRY_COMPARE(dialog.entry()->text(), QString()); // ready again after the pause
+        service->emitCardCode(QStringLiteral("A-3"));
+        QTRY_COMPARE(reads.size(), 2);
+        QCOMPARE(reads.at(1).at(0).toString(), QStringLiteral("A-3"));
+        QVERIFY(!dialog.isDone());
+    }
+
+    void scaleLabelDialogAddsAWeighedLine()
+    {
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        tap(shown.screen, QStringLiteral("scanScaleLabelButton"));
+        QTRY_VERIFY(named<ScaleLabelScanDialog>(&shown.stack, QStringLiteral("scaleLabelScanDialog")));
+        auto* dialog = named<ScaleLabelScanDialog>(&shown.stack, QStringLiteral("scaleLabelScanDialog"));
+        advance(700);
+        type(dialog->entry(), QStringLiteral("20016100070"));
+        QTRY_VERIFY(dialog->errorText().startsWith(QStringLiteral("Invalid scale label (expected 12 digits): \"20016100070\"")));
+        QVERIFY(state.order().items.isEmpty());
+        type(dialog->entry(), QStringLiteral("200161000705"));
+        QTRY_COMPARE(productNames(state), QStringList{"Pork"});
+        QCOMPARE(state.order().items.at(0).quantity, 0.07);
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("Pork — 0.070 kg")));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+    }
+
+    void weighedItemCodeMatchesTheBarcodeEnd_data()
+    {
+        QTest::addColumn<QString>("itemCode");
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("end of a barcode") << "161" << 0.35 << QStringList{"Pork"};
+        QTest::newRow("no weight") << "161" << 0.0 << QStringList();
+        QTest::newRow("negative weight") << "161" << -0.5 << QStringList();
+        QTest::newRow("unknown") << "999999" << 0.35 << QStringList();
+    }
+    void weighedItemCodeMatchesTheBarcodeEnd()
+    {
+        QFETCH(QString, itemCode);
+        QFETCH(double, weight);
+        QFETCH(QStringList, added);
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        shown.screen->handleScaleLabelResult(itemCode, weight);
+        QCOMPARE(productNames(state), added);
+        if (itemCode == QLatin1String("999999"))
+            QCOMPARE(toastTexts(), QStringList{"Item or Card not found: 999999"});
+    }
+
+    void look_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const QSize size : {QSize(1366, 768), QSize(600, 800)})
+            for (const char* language : {"kh", "en"})
+                for (const bool dark : {false, true})
+                    QTest::addRow("%dx%d %s %s", size.width(), size.height(), language, dark ? "dark" : "light")
+                        << size << QString::fromLatin1(language) << dark;
+    }
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        PosState state;
+        fill(state);
+        state.settings().setLanguage(language);
+        state.settings().isDarkMode = dark;
+        Shown shown(state);
+        shown.stack.resize(size);
+        state.notify();
+        const QString suffix = QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height())
+                                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+
+        tap(shown.screen, QStringLiteral("scanBarcodeButton"));
+        QTRY_VERIFY(shown.stack.topModal());
+        advance(700);
+        RfidNfcService::instance()->emitCardCode(QStringLiteral("8850001112223"));
+        auto* barcode = named<ItemBarcodeReaderDialog>(&shown.stack, QStringLiteral("itemBarcodeReaderDialog"));
+        barcode->setContinuous(true);
+        QTRY_VERIFY(!barcode->shownCode().isEmpty());
+        saveScreenshot(&shown.stack, QStringLiteral("scan-barcode-") + suffix);
+        barcode->done();
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+
+        tap(shown.screen, QStringLiteral("scanScaleLabelButton"));
+        QTRY_VERIFY(shown.stack.topModal());
+        auto* scale = named<ScaleLabelScanDialog>(&shown.stack, QStringLiteral("scaleLabelScanDialog"));
+        advance(700);
+        scale->entry()->setText(QStringLiteral("2001610007"));
+        QTest::keyClick(scale->entry(), Qt::Key_Return);
+        saveScreenshot(&shown.stack, QStringLiteral("scan-scale-refused-") + suffix);
+        scale->setContinuous(true);
+        scale->entry()->setText(QStringLiteral("200161003505"));
+        QTest::keyClick(scale->entry(), Qt::Key_Return);
+        saveScreenshot(&shown.stack, QStringLiteral("scan-scale-") + suffix);
+        scale->done();
+        QLocale::setDefault(before);
+    }
+};
+
+QTEST_MAIN(TestScanning)
+#include "test_scanning.moc"
