@@ -6,6 +6,7 @@
 #include "screens/sale/customization_dialog.h"
 #include "screens/sale/flying_item.h"
 #include "screens/sale/pos_screen.h"
+#include "screens/sale/serial_selection_dialog.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/sale_app_bar.h"
 #include "screens/sale/sale_tab_bar.h"
@@ -24,6 +25,7 @@
 #include "widget_taps.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -88,6 +90,21 @@ struct Shown {
 
 class TestPosScreen : public QObject {
     Q_OBJECT
+    // Started by the first case that needs the stand-in back office.
+    std::unique_ptr<BackofficeFixture> m_backoffice;
+    bool startBackoffice()
+    {
+        if (m_backoffice)
+            return true;
+        m_backoffice = std::make_unique<BackofficeFixture>();
+        QString error;
+        if (!m_backoffice->start(&error)) {
+            qWarning().noquote() << error;
+            m_backoffice.reset();
+            return false;
+        }
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -403,6 +420,92 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(tile.center()));
         QTRY_COMPARE(state.order().items.size(), 1);
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
+    }
+
+    // The stand-in holds three units of product 24; one is on the cart already.
+    void serialPickerAddsTheChosenUnits()
+    {
+        QVERIFY(startBackoffice());
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        Product phone = kit::product(24, QStringLiteral("Tumbler"), 12.0);
+        phone.trackingType = 2;
+        CartItem held = kit::cartLine(phone, 1);
+        held.serialNumber = QStringLiteral("TMB-0002");
+        held.productStockItemId = 2;
+        state.order().items = {held};
+        Shown shown(state);
+        shown.screen->handleProductSelection(phone, QRect(shown.screen->mapToGlobal(QPoint(200, 200)), QSize(80, 80)));
+        auto* dialog = qobject_cast<SerialSelectionDialog*>(shown.stack.topModal());
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->selection().units.size(), 2);
+        QVERIFY(!named(dialog, QStringLiteral("serialRow_TMB-0002")));
+        auto* confirm = named<QPushButton>(dialog, QStringLiteral("serialConfirm"));
+        QVERIFY(!confirm->isEnabled());
+        tap(dialog, QStringLiteral("serialPlus"));
+        QVERIFY(!named<QPushButton>(dialog, QStringLiteral("serialPlus"))->isEnabled()); // two units offered
+        tap(dialog, QStringLiteral("serialRow_TMB-0003"));
+        QCOMPARE(confirm->text(), QStringLiteral("Add Selected Serials (1/2)"));
+        QVERIFY(!confirm->isEnabled());
+        // A scanner types into the search field and ends with Enter.
+        auto* search = named<QLineEdit>(dialog, QStringLiteral("serialSearch"));
+        QTest::keyClicks(search, QStringLiteral("tmb-0001"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(search->text(), QString());
+        QVERIFY(confirm->isEnabled());
+        tap(dialog, QStringLiteral("serialConfirm"));
+        const QList<CartItem>& lines = state.order().items;
+        QTRY_COMPARE(lines.size(), 3);
+        for (int i : {1, 2})
+            QCOMPARE(lines.at(i).quantity, 1.0);
+        QCOMPARE(lines.at(1).serialNumber, std::optional<QString>(QStringLiteral("TMB-0003")));
+        QCOMPARE(lines.at(1).productStockItemId, std::optional<int>(3));
+        QCOMPARE(lines.at(2).serialNumber, std::optional<QString>(QStringLiteral("TMB-0001")));
+        QCOMPARE(lines.at(2).productStockItemId, std::optional<int>(1));
+        QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
+    }
+
+    void serialPickerEndings_data()
+    {
+        QTest::addColumn<QString>("reply"); // how the stand-in answers the units
+        QTest::addColumn<QString>("page");
+        QTest::newRow("refused: empty") << "500" << "serialEmpty";
+        QTest::newRow("cut off: the error and Refresh") << "reset" << "serialError";
+    }
+    void serialPickerEndings()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, page);
+        QVERIFY(startBackoffice());
+        BackofficeFixture::Json script = {{"method", "GET"}, {"path", "/api/productstockitems/available"}, {"times", -1}};
+        if (reply == QLatin1String("reset"))
+            script["fault"] = "reset";
+        else
+            script["status"] = reply.toInt();
+        QVERIFY(m_backoffice->script(script));
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        Product phone = kit::product(24, QStringLiteral("Tumbler"), 12.0);
+        phone.trackingType = 2;
+        Shown shown(state);
+        shown.screen->handleProductSelection(phone);
+        auto* dialog = qobject_cast<SerialSelectionDialog*>(shown.stack.topModal());
+        QVERIFY(dialog);
+        QTRY_VERIFY(named(dialog, page)->isVisible());
+        QVERIFY(!named<QPushButton>(dialog, QStringLiteral("serialConfirm"))->isEnabled());
+        if (page == QLatin1String("serialError")) {
+            QVERIFY(!named<QLabel>(dialog, page)->text().isEmpty());
+            QVERIFY(m_backoffice->clearScripts());
+            tap(dialog, QStringLiteral("serialRefresh"));
+            QTRY_COMPARE(dialog->selection().units.size(), 3);
+        }
+        // Closing adds nothing.
+        tap(dialog, QStringLiteral("serialClose"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(m_backoffice->clearScripts());
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
