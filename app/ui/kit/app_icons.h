@@ -12,6 +12,8 @@ public:
         // the sale screen
         menu, search, barcode, scale, close, cancelCircle, bell, lightMode, darkMode, minimize, qrCode,
         membershipCard, apps, restaurant, coffee, inventory, receipt, cloudOff, refresh, play, sizes, info,
+        // the drawer and the notifications
+        globe, cashDrawer, logout, warning, calendarBusy, checkCircle, markRead,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
