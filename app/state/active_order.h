@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -98,6 +99,15 @@ public:
     // Empties the cart and its tender and customer; keeps the order's identity.
     void clearCart();
     bool stockGuardApplies(const Product& product) const;
+    // ---- Serial-numbered units (active_order_serials.cpp) ----------------------------------
+    // The serial numbers on lines of this product, so that a unit is never sold twice.
+    QStringList serialsInCart(int productId) const;
+    // One line per unit, in the order given; a unit whose serial reached the cart meanwhile is
+    // skipped. Each add notifies and pushes like any other.
+    void addSerializedStockItemsToCart(const Product& product, const QList<ProductStockItem>& units,
+                                       const QString& promoDiscountType, const QList<CartItemModifier>& modifiers,
+                                       const QString& promoLabel, double promoDiscountValue,
+                                       const std::optional<ProductSize>& size);
     // Appends a kitchen cancellation of `quantity` for a line that was printed.
     void recordCancellation(const CartItem& line, double quantity);
 

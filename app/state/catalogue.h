@@ -7,6 +7,7 @@
 #include "models/product.h"
 #include "models/product_modifier_group.h"
 #include "models/product_size.h"
+#include "models/product_stock_item.h"
 
 #include <QList>
 #include <QObject>
@@ -65,6 +66,9 @@ public:
     // and marks the product as sized. Answers the sizes to offer: the fetched ones, else the
     // cached ones (also on failure, which is only logged). Does not notify.
     QCoro::Task<QList<ProductSize>> fetchSizesForProduct(int productId);
+    // The serial-numbered units of the product that the back office holds available in this
+    // branch; empty when it refuses. Raises ApiError when it cannot be reached or read.
+    QCoro::Task<QList<ProductStockItem>> fetchAvailableStockItems(int productId);
     // The product a line carries for a chosen size: "Tea (Large)", sku "TEA-LAR".
     static Product sizeVariant(const Product& product, const ProductSize& size);
     // The product of an order line read back: the menu's, else a size variant of its parent

@@ -21,6 +21,13 @@ ModalDialog::~ModalDialog()
     }
 }
 
+QRect ModalDialog::placement(const QSize& area) const
+{
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    size = size.boundedTo(area - QSize(32, 32)).expandedTo(QSize(1, 1));
+    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size};
+}
+
 void ModalDialog::done(const QVariant& result)
 {
     if (m_done)
@@ -49,9 +56,7 @@ public:
     {
         if (!m_dialog)
             return;
-        QSize size = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
-        size = size.boundedTo(this->size() - QSize(32, 32)).expandedTo(QSize(1, 1));
-        m_dialog->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+        m_dialog->setGeometry(m_dialog->placement(size()));
     }
 
 protected:

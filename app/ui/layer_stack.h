@@ -16,6 +16,9 @@ public:
     ~ModalDialog() override;
     void done(const QVariant& result = {});
     bool isDone() const { return m_done; }
+    // Where the dialog stands in the layer of size `area`: centred at its size hint by default;
+    // a side panel takes an edge instead.
+    virtual QRect placement(const QSize& area) const;
 
 signals:
     void finished(const QVariant& result);

@@ -5,7 +5,14 @@
 #include "models/shift.h"
 #include "screens/sale/customization_dialog.h"
 #include "screens/sale/flying_item.h"
+#include "screens/sale/drawer_menu.h"
+#include "screens/sale/notifications_dialog.h"
 #include "screens/sale/pos_screen.h"
+#include "screens/signin/exit_confirm_dialog.h"
+#include "shell/log_service.h"
+#include "state/notification_message.h"
+#include "state/session.h"
+#include "screens/sale/serial_selection_dialog.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/sale_app_bar.h"
 #include "screens/sale/sale_tab_bar.h"
@@ -25,10 +32,14 @@
 #include "widget_taps.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
 
 // The sale screen as a cashier meets it: which page and layout show, what a picked product does,
 // the order-load card, the badges and the flight to the cart.
@@ -70,10 +81,55 @@ struct Shown {
     LayerStack stack;
     PosScreen* screen = nullptr;
 };
+// The rows the drawer shows, top to bottom.
+QStringList drawerRows(QWidget* drawer)
+{
+    QList<QWidget*> rows;
+    for (QWidget* w : drawer->findChildren<QWidget*>()) {
+        if (w->objectName().startsWith(QLatin1String("drawer")) && w->isVisibleTo(drawer)
+            && (qobject_cast<QAbstractButton*>(w) || w->objectName() == QLatin1String("drawerLanguage"))
+            && w->objectName() != QLatin1String("drawerLogout"))
+            rows.append(w);
+    }
+    std::sort(rows.begin(), rows.end(), [&](QWidget* a, QWidget* b) {
+        return a->mapTo(drawer, QPoint()).y() < b->mapTo(drawer, QPoint()).y();
+    });
+    QStringList names;
+    for (QWidget* w : rows)
+        names << w->objectName();
+    return names;
+}
+
+using Json = nlohmann::ordered_json;
+QList<Json> sampleNotifications()
+{
+    return {Json{{"id", 1}, {"title", "Low stock: Ground Coffee 250 g and the beans of the house blend running out"},
+                 {"message", "Only **5** bags left, reorder for **$12.50** <b>now</b>"}, {"type", "LowStock"},
+                 {"isRead", false}, {"timestamp", "2025-01-10T07:05:09Z"}},
+            Json{{"id", 2}, {"title", "សូមស្វាគមន៍"}, {"message", "Welcome to **Mekong Bean Café**"}, {"type", "Info"},
+                 {"isRead", true}, {"timestamp", "2025-01-10 18:30:00"}},
+            Json{{"id", 3}, {"title", "Card expired"}, {"message", "Membership **M-0042** expired"}, {"type", "Expired"}},
+            Json{{"id", 4}, {"title", "Shift closed"}, {"message", ""}, {"type", "Success"}, {"isRead", true}}};
+}
 } // namespace
 
 class TestPosScreen : public QObject {
     Q_OBJECT
+    // Started by the first case that needs the stand-in back office.
+    std::unique_ptr<BackofficeFixture> m_backoffice;
+    bool startBackoffice()
+    {
+        if (m_backoffice)
+            return true;
+        m_backoffice = std::make_unique<BackofficeFixture>();
+        QString error;
+        if (!m_backoffice->start(&error)) {
+            qWarning().noquote() << error;
+            m_backoffice.reset();
+            return false;
+        }
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -389,6 +445,307 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(tile.center()));
         QTRY_COMPARE(state.order().items.size(), 1);
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
+    }
+
+    // The stand-in holds three units of product 24; one is on the cart already.
+    void serialPickerAddsTheChosenUnits()
+    {
+        QVERIFY(startBackoffice());
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        Product phone = kit::product(24, QStringLiteral("Tumbler"), 12.0);
+        phone.trackingType = 2;
+        CartItem held = kit::cartLine(phone, 1);
+        held.serialNumber = QStringLiteral("TMB-0002");
+        held.productStockItemId = 2;
+        state.order().items = {held};
+        Shown shown(state);
+        shown.screen->handleProductSelection(phone, QRect(shown.screen->mapToGlobal(QPoint(200, 200)), QSize(80, 80)));
+        auto* dialog = qobject_cast<SerialSelectionDialog*>(shown.stack.topModal());
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->selection().units.size(), 2);
+        QVERIFY(!named(dialog, QStringLiteral("serialRow_TMB-0002")));
+        auto* confirm = named<QPushButton>(dialog, QStringLiteral("serialConfirm"));
+        QVERIFY(!confirm->isEnabled());
+        tap(dialog, QStringLiteral("serialPlus"));
+        QVERIFY(!named<QPushButton>(dialog, QStringLiteral("serialPlus"))->isEnabled()); // two units offered
+        tap(dialog, QStringLiteral("serialRow_TMB-0003"));
+        QCOMPARE(confirm->text(), QStringLiteral("Add Selected Serials (1/2)"));
+        QVERIFY(!confirm->isEnabled());
+        // A scanner types into the search field and ends with Enter.
+        auto* search = named<QLineEdit>(dialog, QStringLiteral("serialSearch"));
+        QTest::keyClicks(search, QStringLiteral("tmb-0001"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(search->text(), QString());
+        QVERIFY(confirm->isEnabled());
+        tap(dialog, QStringLiteral("serialConfirm"));
+        const QList<CartItem>& lines = state.order().items;
+        QTRY_COMPARE(lines.size(), 3);
+        for (int i : {1, 2})
+            QCOMPARE(lines.at(i).quantity, 1.0);
+        QCOMPARE(lines.at(1).serialNumber, std::optional<QString>(QStringLiteral("TMB-0003")));
+        QCOMPARE(lines.at(1).productStockItemId, std::optional<int>(3));
+        QCOMPARE(lines.at(2).serialNumber, std::optional<QString>(QStringLiteral("TMB-0001")));
+        QCOMPARE(lines.at(2).productStockItemId, std::optional<int>(1));
+        QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
+    }
+
+    void serialPickerEndings_data()
+    {
+        QTest::addColumn<QString>("reply"); // how the stand-in answers the units
+        QTest::addColumn<QString>("page");
+        QTest::newRow("refused: empty") << "500" << "serialEmpty";
+        QTest::newRow("cut off: the error and Refresh") << "reset" << "serialError";
+    }
+    void serialPickerEndings()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, page);
+        QVERIFY(startBackoffice());
+        BackofficeFixture::Json script = {{"method", "GET"}, {"path", "/api/productstockitems/available"}, {"times", -1}};
+        if (reply == QLatin1String("reset"))
+            script["fault"] = "reset";
+        else
+            script["status"] = reply.toInt();
+        QVERIFY(m_backoffice->script(script));
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        Product phone = kit::product(24, QStringLiteral("Tumbler"), 12.0);
+        phone.trackingType = 2;
+        Shown shown(state);
+        shown.screen->handleProductSelection(phone);
+        auto* dialog = qobject_cast<SerialSelectionDialog*>(shown.stack.topModal());
+        QVERIFY(dialog);
+        QTRY_VERIFY(named(dialog, page)->isVisible());
+        QVERIFY(!named<QPushButton>(dialog, QStringLiteral("serialConfirm"))->isEnabled());
+        if (page == QLatin1String("serialError")) {
+            QVERIFY(!named<QLabel>(dialog, page)->text().isEmpty());
+            QVERIFY(m_backoffice->clearScripts());
+            tap(dialog, QStringLiteral("serialRefresh"));
+            QTRY_COMPARE(dialog->selection().units.size(), 3);
+        }
+        // Closing adds nothing.
+        tap(dialog, QStringLiteral("serialClose"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(m_backoffice->clearScripts());
+    }
+
+    void drawerShowsTheRowsWhoseScreensExist()
+    {
+        PosState state;
+        fillSellingStore(state);
+        state.session().loggedInUserFullName = QStringLiteral("sokha Chan");
+        state.session().roles = {QStringLiteral(" SUPERVISOR "), QStringLiteral("barista")};
+        state.shifts().activeShift->totalSales = 1234.5;
+        Shown shown(state);
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
+        QVERIFY(drawer);
+        QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
+        QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerCashDrawer", "drawerLockout",
+                                                  "drawerExit"}));
+        QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
+        QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
+        QVERIFY(named<QLabel>(drawer, "drawerShiftSales")->text().endsWith(QStringLiteral("$1,234.50")));
+        // A later screen joins with one call, at its place.
+        int opened = 0;
+        DrawerMenu::addEntry({DrawerMenu::salesHistory, QStringLiteral("drawerTestHistory"), AppIcons::Kind::receipt,
+                              QStringLiteral("sales_history"), false, false, QStringLiteral("view_sales_history"), {},
+                              [&opened](QWidget*, PosState&) -> QCoro::Task<void> {
+                                  ++opened;
+                                  co_return;
+                              }});
+        state.notify();
+        QTRY_COMPARE(drawerRows(drawer).value(2), QStringLiteral("drawerTestHistory"));
+        // Without the right and without a supervisor nothing opens; with it, it does.
+        state.session().permissionsLoaded = true;
+        tap(drawer, QStringLiteral("drawerTestHistory"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, 0);
+        state.session().permissions = {QStringLiteral("view_sales_history")};
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        tap(shown.stack.topModal(), QStringLiteral("drawerTestHistory"));
+        QTRY_COMPARE(opened, 1);
+        DrawerMenu::removeEntry(QStringLiteral("drawerTestHistory"));
+    }
+
+    void drawerUserBadge_data()
+    {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("cashierId");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("full name") << "dara Vann" << "dara" << "D";
+        QTest::newRow("cashier id without a name") << "" << "sreymom" << "S";
+        QTest::newRow("neither") << "" << "" << "U";
+    }
+    void drawerUserBadge()
+    {
+        QFETCH(QString, fullName);
+        QFETCH(QString, cashierId);
+        PosState state;
+        state.session().loggedInUserFullName = fullName;
+        state.session().cashierId = cashierId;
+        QTEST(DrawerMenu::badgeLetter(state), "letter");
+    }
+
+    void drawerWithoutShiftIsEmpty()
+    {
+        PosState state;
+        fillSellingStore(state);
+        state.shifts().activeShift.reset();
+        DrawerMenu drawer(state);
+        QVERIFY(drawerRows(&drawer).isEmpty());
+        state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        DrawerMenu attendance(state);
+        QVERIFY(drawerRows(&attendance).contains(QStringLiteral("drawerExit")));
+        QVERIFY(!named(&attendance, QStringLiteral("drawerShiftSales")));
+    }
+
+    // Opening the cash drawer from the menu is guarded and logged; the Cashier Printer is "None".
+    void cashDrawerFromTheMenu_data()
+    {
+        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("cashier: refused") << QStringList{"cashier"} << false;
+        QTest::newRow("admin") << QStringList{"admin"} << true;
+    }
+    void cashDrawerFromTheMenu()
+    {
+        QFETCH(QStringList, roles);
+        QFETCH(bool, opened);
+        PosState state;
+        fillSellingStore(state);
+        state.session().roles = roles;
+        state.session().cashierId = QStringLiteral("sokha");
+        state.session().permissionsLoaded = true;
+        LogService::clear();
+        Shown shown(state);
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        tap(shown.stack.topModal(), QStringLiteral("drawerCashDrawer"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        const auto logged = [] {
+            for (const LogEntry& entry : LogService::logs())
+                if (entry.message.contains(QStringLiteral("Cash drawer opened from the menu by sokha")))
+                    return true;
+            return false;
+        };
+        if (opened)
+            QTRY_VERIFY(logged());
+        QCoreApplication::processEvents();
+        QCOMPARE(logged(), opened);
+    }
+
+    void exitAsksAndWaitsForThePush_data()
+    {
+        QTest::addColumn<bool>("pushing");
+        QTest::addColumn<bool>("pushEnds");
+        QTest::addColumn<int>("exits");
+        QTest::newRow("nothing to wait for") << false << false << 1;
+        QTest::newRow("the push ends in time") << true << true << 1;
+        QTest::newRow("the push outlasts the wait") << true << false << 0;
+    }
+    void exitAsksAndWaitsForThePush()
+    {
+        QFETCH(bool, pushing);
+        QFETCH(bool, pushEnds);
+        QFETCH(int, exits);
+        int exited = 0;
+        ExitConfirmDialog::setExitHandler([&exited] { ++exited; });
+        ExitConfirmDialog::setPushWaitForTesting(pushEnds ? 5000 : 30);
+        PosState state;
+        fillSellingStore(state);
+        state.order().isSyncingOrder = pushing;
+        Shown shown(state);
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        tap(shown.stack.topModal(), QStringLiteral("drawerExit"));
+        QTRY_VERIFY(qobject_cast<ExitConfirmDialog*>(shown.stack.topModal()));
+        // Cancel changes nothing.
+        tap(shown.stack.topModal(), QStringLiteral("exitCancel"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QCOMPARE(exited, 0);
+        tap(shown.screen, QStringLiteral("exitAppButton"));
+        tap(shown.stack.topModal(), QStringLiteral("exitConfirm"));
+        if (pushEnds) {
+            QTRY_VERIFY(toastTexts().contains(QStringLiteral("Saving the order before exiting...")));
+            QCOMPARE(exited, 0);
+            state.order().isSyncingOrder = false;
+            emit state.order().orderPushFinished();
+        }
+        if (exits)
+            QTRY_COMPARE(exited, exits);
+        else
+            QTRY_VERIFY(toastTexts().contains(QStringLiteral("The order is not saved yet. Try exiting again in a moment.")));
+        QCOMPARE(exited, exits);
+        ExitConfirmDialog::setExitHandler([] {});
+        ExitConfirmDialog::setPushWaitForTesting(8000);
+    }
+
+    void notificationMessagePieces_data()
+    {
+        using P = NotificationMessage::Piece;
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QList<P>>("pieces");
+        QTest::newRow("empty") << "" << "$" << QList<P>{P{}};
+        QTest::newRow("one pair and an unpaired mark")
+            << "a **b** c **d" << "$" << QList<P>{{"a "}, {"b", true}, {" c **d"}};
+        QTest::newRow("marks close on their own line only")
+            << "**x\ny** **z**" << "$" << QList<P>{{"**x\ny"}, {" ", true}, {"z**"}};
+        QTest::newRow("dollars in red with a riel base")
+            << "**$5** **៛200** **5$**" << "៛" << QList<P>{{"$5", true, true}, {" "}, {"៛200", true, true}, {" "}, {"5$", true}};
+        QTest::newRow("markup stays text") << "<b>x</b>" << "$" << QList<P>{{"<b>x</b>"}};
+    }
+    void notificationMessagePieces()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, symbol);
+        QFETCH(QList<NotificationMessage::Piece>, pieces);
+        QVERIFY(NotificationMessage::pieces(message, symbol) == pieces);
+    }
+
+    void notificationTimes_data()
+    {
+        QTest::addColumn<QString>("timestamp");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zone mark") << "2025-01-10T07:05:09Z" << "2025-01-10 14:05:09";
+        QTest::newRow("no zone mark, a blank") << "2025-01-10 07:05:09" << "2025-01-10 14:05:09";
+        QTest::newRow("after 17:00 UTC") << "2025-01-10T17:30:00Z" << "2025-01-11 00:30:00";
+    }
+    void notificationTimes()
+    {
+        QFETCH(QString, timestamp);
+        QTEST(NotificationMessage::timeText(Json{{"timestamp", timestamp.toStdString()}}), "shown");
+        QCOMPARE(NotificationMessage::timeText(Json{{"id", 1}}), QString());
+    }
+
+    void notificationsDialogFromTheBell()
+    {
+        QVERIFY(startBackoffice());
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        awaitTask(state.notifications().loadNotifications());
+        QCOMPARE(state.notifications().notifications.size(), 2);
+        Shown shown(state, {680, 560});
+        tap(shown.screen, QStringLiteral("notificationsButton"));
+        auto* dialog = qobject_cast<NotificationsDialog*>(shown.stack.topModal());
+        QVERIFY(dialog);
+        QCOMPARE(NotificationsDialog::widthFor({680, 560}), 626); // 625.6
+        QCOMPARE(NotificationsDialog::listHeightFor({680, 560}), 364);
+        QCOMPARE(dialog->findChildren<QToolButton*>(QStringLiteral("notificationMarkRead")).size(), 2);
+        // Marking one read keeps the dialog open and shows the store's new list.
+        dialog->findChildren<QToolButton*>(QStringLiteral("notificationMarkRead")).first()->click();
+        QTRY_COMPARE(dialog->findChildren<QToolButton*>(QStringLiteral("notificationMarkRead")).size(), 1);
+        QCOMPARE(shown.stack.topModal(), dialog);
+        tap(dialog, QStringLiteral("notificationsClearAll"));
+        QTRY_VERIFY(named(dialog, QStringLiteral("notificationsEmpty")));
+        QVERIFY(!named<QWidget>(dialog, QStringLiteral("notificationsClearAll"))->isVisible());
+        tap(dialog, QStringLiteral("notificationsClose"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).

@@ -2,6 +2,7 @@
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
+#include "state/serial_selection.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "test_support.h"
@@ -60,6 +61,14 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
 QDateTime business(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return utc(y, mo, d, h, mi, s).addSecs(-25200);
+}
+
+QList<int> ids(const QList<ProductStockItem>& units)
+{
+    QList<int> list;
+    for (const ProductStockItem& u : units)
+        list.append(u.id);
+    return list;
 }
 
 HappyHourPromotion promotion(const Json& fields)
@@ -613,6 +622,114 @@ private slots:
         p.sku = sku;
         p.barcode = barcode;
         QTEST(Catalogue::matchesSearch(p, query), "matches");
+    }
+    // The serial picker's rules: which units are offered, and what taps, scans and the stepper do.
+    void serialOffer()
+    {
+        SerialSelection s;
+        s.offer({unit(1, QStringLiteral("A-1")), unit(2, QString()), unit(3, QString("")), unit(4, QStringLiteral("A-2")),
+                 unit(5, QStringLiteral("a-3"))},
+                {QStringLiteral("A-2"), QStringLiteral("A-3")});
+        // Without a serial, or already on the cart (exact comparison), a unit is not offered.
+        QCOMPARE(ids(s.units), (QList<int>{1, 5}));
+        s.query = QStringLiteral("  lot9 ");
+        s.units.append(unit(6, QStringLiteral("B-1"), QStringLiteral("LOT9")));
+        QCOMPARE(ids(s.filtered()), QList<int>{6});
+        // The search narrows the rows, never what the stepper may reach.
+        QVERIFY(s.canRaise());
+        s.raise();
+        s.raise();
+        QVERIFY(!s.canRaise());
+        QCOMPARE(s.target, 3);
+    }
+    void serialTaps_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QList<int>>("taps");
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::newRow("one replaces one") << 1 << QList<int>{1, 2} << QList<int>{2};
+        QTest::newRow("tap again lets go") << 2 << QList<int>{1, 2, 1} << QList<int>{2};
+        QTest::newRow("full: a fourth changes nothing") << 3 << QList<int>{3, 1, 2, 4} << QList<int>{3, 1, 2};
+    }
+    void serialTaps()
+    {
+        QFETCH(int, target);
+        QFETCH(QList<int>, taps);
+        SerialSelection s;
+        s.offer({unit(1, "S1"), unit(2, "S2"), unit(3, "S3"), unit(4, "S4")}, {});
+        s.target = target;
+        for (int id : taps)
+            s.toggle(s.units.at(id - 1));
+        QTEST(ids(s.chosen), "chosen");
+        QCOMPARE(s.isComplete(), s.chosen.size() == target);
+    }
+    void serialLoweringDropsTheLastChosen()
+    {
+        SerialSelection s;
+        s.offer({unit(1, "S1"), unit(2, "S2"), unit(3, "S3")}, {});
+        s.target = 3;
+        for (int i : {2, 0, 1})
+            s.toggle(s.units.at(i));
+        s.lower();
+        QCOMPARE(ids(s.chosen), (QList<int>{3, 1}));
+        s.lower();
+        s.lower(); // never below one
+        QCOMPARE(s.target, 1);
+        QCOMPARE(ids(s.chosen), QList<int>{3});
+    }
+    void serialScan_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("chosen"); // 0: none
+        QTest::newRow("equal apart from case beats an earlier containing one") << "ab-12" << 2;
+        QTest::newRow("contained: first in list order") << "B-1" << 1;
+        QTest::newRow("blanks around") << "  xab-123 " << 1;
+        QTest::newRow("matches nothing") << "ZZ" << 0;
+        QTest::newRow("empty") << "   " << 0;
+    }
+    void serialScan()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, chosen);
+        SerialSelection s;
+        s.offer({unit(1, "XAB-123"), unit(2, "AB-12"), unit(3, "C-9")}, {});
+        s.target = 2;
+        s.query = code;
+        QCOMPARE(s.submitCode(code), chosen != 0);
+        QCOMPARE(ids(s.chosen), chosen ? QList<int>{chosen} : QList<int>{});
+        // A code that chose nothing stays in the field.
+        QCOMPARE(s.query, chosen ? QString() : code);
+        // The same unit again, or a full choice, takes nothing more.
+        if (chosen) {
+            QVERIFY(!s.submitCode(code));
+            s.submitCode(QStringLiteral("C-9"));
+            QVERIFY(!s.submitCode(QStringLiteral("XAB-123")) || chosen == 1);
+            QCOMPARE(s.chosen.size(), 2);
+        }
+    }
+    void serializedUnitsBecomeLinesOfOne()
+    {
+        const Product p = product(1, QStringLiteral("Phone"), 100);
+        m_state->order().addSerializedStockItemsToCart(p, {unit(7, QStringLiteral(" SN7 "), QStringLiteral(" L1 "))},
+                                                       QStringLiteral("Percentage"), {}, {}, 0, std::nullopt);
+        QCOMPARE(m_state->order().serialsInCart(1), QStringList{QStringLiteral("SN7")});
+        // A unit that reached the cart meanwhile is skipped; the others are still added, in order.
+        ProductStockItem second = unit(8, QStringLiteral("SN8"));
+        second.expirationDate = utc(2030, 1, 2, 0, 0);
+        m_state->order().addSerializedStockItemsToCart(p, {unit(9, QStringLiteral("SN7")), second, unit(10, QStringLiteral("SN10"))},
+                                                       QStringLiteral("FixedAmount"), modifiers("A"),
+                                                       QStringLiteral("Promo"), 1.5, std::nullopt);
+        const QList<CartItem>& lines = m_state->order().items;
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(quantities(), (QList<double>{1, 1, 1}));
+        QCOMPARE(lines.at(0).lotBatchNumber, std::optional<QString>(QStringLiteral("L1")));
+        QCOMPARE(lines.at(1).serialNumber, std::optional<QString>(QStringLiteral("SN8")));
+        QCOMPARE(lines.at(1).productStockItemId, std::optional<int>(8));
+        QCOMPARE(lines.at(1).expirationDate, std::optional<QDateTime>(utc(2030, 1, 2, 0, 0)));
+        QCOMPARE(lines.at(1).promoLabel, QStringLiteral("Promo"));
+        QCOMPARE(lines.at(1).discountValue, 1.5);
+        QCOMPARE(lines.at(1).selectedModifiers.size(), 1);
+        QCOMPARE(lines.at(2).serialNumber, std::optional<QString>(QStringLiteral("SN10")));
     }
 };
 

@@ -134,6 +134,8 @@ void PosScreen::buildSalePage()
     connect(m_appBar, &SaleAppBar::lockoutRequested, this, [this] { m_state.session().logoutUser(); });
     connect(m_appBar, &SaleAppBar::minimizeRequested, this, [] { RfidNfcService::minimizeApp(HostLink::messenger()); });
     connect(m_appBar, &SaleAppBar::exitRequested, this, [this] { confirmExit(this); });
+    connect(m_appBar, &SaleAppBar::drawerRequested, this, [this] { openDrawer(this); });
+    connect(m_appBar, &SaleAppBar::notificationsRequested, this, [this] { openNotifications(this); });
 
     m_body = new LayeredBody(m_salePage);
     m_body->setObjectName(QStringLiteral("saleBody"));
@@ -365,7 +367,7 @@ QCoro::Task<void> PosScreen::printOrderPass(QPointer<PosScreen> self)
 
 QCoro::Task<void> PosScreen::confirmExit(QPointer<PosScreen> self)
 {
-    co_await ExitConfirmDialog::confirmAndExit(self, self->m_state.settings().isDarkMode);
+    co_await ExitConfirmDialog::confirmAndExit(self, self->m_state);
 }
 
 QCoro::Task<void> PosScreen::reloadOnReconnection(QPointer<PosScreen> self)

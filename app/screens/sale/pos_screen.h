@@ -64,6 +64,12 @@ public:
     // Where a product flies to: the middle of the cart side, or of the ticket tab, in global
     // coordinates; empty when that part is not laid out.
     QRect flightTarget() const;
+    // The serial picker for a serial-numbered product: the chosen units become lines with this
+    // promotion, modifiers and size, and fly from `tile` when one is given. Returns at once.
+    void showSerialSelection(const Product& product, const QString& discountType, const QString& promoLabel,
+                             double discountValue, const QList<CartItemModifier>& modifiers = {},
+                             const std::optional<ProductSize>& size = std::nullopt,
+                             std::optional<QRect> tile = std::nullopt);
 
     // The keyboard-wedge reader (pos_screen_scanning.cpp). It watches every key of the window
     // and never takes one from the focused control; true when the key belongs to a code.
@@ -90,9 +96,17 @@ private:
     static QCoro::Task<void> customise(QPointer<PosScreen> self, Product product, bool fetchSizes,
                                        std::optional<QRect> tile);
     static QCoro::Task<void> openSearch(QPointer<PosScreen> self);
+    static QCoro::Task<void> pickSerials(QPointer<PosScreen> self, Product product, QString discountType,
+                                         QString promoLabel, double discountValue, QList<CartItemModifier> modifiers,
+                                         std::optional<ProductSize> size, std::optional<QRect> tile);
     static QCoro::Task<void> reloadAll(QPointer<PosScreen> self);
     static QCoro::Task<void> printOrderPass(QPointer<PosScreen> self);
     static QCoro::Task<void> confirmExit(QPointer<PosScreen> self);
+    // The drawer, its entries and the bell (pos_screen_drawer.cpp).
+    static void registerDrawerEntries();
+    static QCoro::Task<void> openDrawer(QPointer<PosScreen> self);
+    static QCoro::Task<void> openNotifications(QPointer<PosScreen> self);
+    static QCoro::Task<void> confirmLogout(QPointer<PosScreen> self);
     static QCoro::Task<void> reloadOnReconnection(QPointer<PosScreen> self);
     void startCodeReader();
     bool readerStandsAside() const;

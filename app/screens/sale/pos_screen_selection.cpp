@@ -6,6 +6,7 @@
 #include "models/service_type.h"
 #include "screens/sale/customization_dialog.h"
 #include "screens/sale/flying_item.h"
+#include "screens/sale/serial_selection_dialog.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
@@ -64,13 +65,44 @@ void PosScreen::addWithPromotion(const Product& product, std::optional<QRect> ti
                                  const QList<CartItemModifier>& modifiers, const std::optional<ProductSize>& size)
 {
     const PromotionValues promotion = promotionNow(m_state, product);
-    // Serial-numbered units are picked from their list once that picker exists; until then
-    // they are added like any other product.
+    if (product.trackingType == 2) {
+        showSerialSelection(product, promotion.discountType, promotion.label, promotion.value, modifiers, size, tile);
+        return;
+    }
     m_state.order().addToCart(product, promotion.discountType, promotion.label, promotion.value,
                               ActiveOrder::AddToCartExtras{modifiers, size, std::nullopt});
     // The flight runs whatever the cart made of the add.
     if (tile)
         runFlyAnimation(*tile, product);
+}
+
+void PosScreen::showSerialSelection(const Product& product, const QString& discountType, const QString& promoLabel,
+                                    double discountValue, const QList<CartItemModifier>& modifiers,
+                                    const std::optional<ProductSize>& size, std::optional<QRect> tile)
+{
+    pickSerials(this, product, discountType, promoLabel, discountValue, modifiers, size, tile);
+}
+
+QCoro::Task<void> PosScreen::pickSerials(QPointer<PosScreen> self, Product product, QString discountType,
+                                         QString promoLabel, double discountValue, QList<CartItemModifier> modifiers,
+                                         std::optional<ProductSize> size, std::optional<QRect> tile)
+{
+    PosState& state = self->m_state;
+    // Units already on the cart, also on the lines of a size sold under its own id.
+    QStringList excluded = state.order().serialsInCart(product.id);
+    if (size) {
+        const int lineId = Catalogue::sizeVariant(product, *size).id;
+        if (lineId != product.id)
+            excluded += state.order().serialsInCart(lineId);
+    }
+    const std::optional<QList<ProductStockItem>> chosen =
+        co_await SerialSelectionDialog::ask(self, state, product, size, excluded);
+    if (!self || !chosen)
+        co_return;
+    state.order().addSerializedStockItemsToCart(product, *chosen, discountType, modifiers, promoLabel, discountValue,
+                                                size);
+    if (tile)
+        self->runFlyAnimation(*tile, product);
 }
 
 QCoro::Task<void> PosScreen::customise(QPointer<PosScreen> self, Product product, bool fetchSizes,

@@ -53,6 +53,8 @@ QToolButton* barButton(const QString& name, QWidget* parent)
 }
 } // namespace
 
+QPixmap SaleAppBar::brandMark(int size, const AppTheme& theme) { return ::logoPixmap(size, theme); }
+
 SaleAppBar::SaleAppBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("saleAppBar"));

@@ -5,6 +5,8 @@
 class LanguageSelectorWidget;
 class PosState;
 class QLabel;
+class QPixmap;
+struct AppTheme;
 class QToolButton;
 
 // The sale page's header: the logo that opens the drawer, the title that reloads everything,
@@ -26,6 +28,8 @@ public:
     void setMembershipAvailable(bool available);
     // Re-reads the flags, the unread count, the texts and the theme; cheap when nothing changed.
     void refresh();
+    // The brand's mark as the bar shows it; the drawer's header shows it too.
+    static QPixmap brandMark(int size, const AppTheme& theme);
 
 signals:
     void drawerRequested();

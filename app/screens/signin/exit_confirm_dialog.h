@@ -1,20 +1,27 @@
 #pragma once
 
-#include "ui/layer_stack.h"
+#include "ui/kit/confirm_dialog.h"
 
 #include <functional>
 
+class PosState;
+
 // Asks whether to end the program: `cancel` ends it with false, the red `exit_app` with true.
-class ExitConfirmDialog : public ModalDialog {
+class ExitConfirmDialog : public ConfirmDialog {
     Q_OBJECT
 public:
     explicit ExitConfirmDialog(bool dark, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {420, QFrame::sizeHint().height()}; }
 
     // Asks over `anchor`'s window and ends the program on yes.
     static QCoro::Task<void> confirmAndExit(QWidget* anchor, bool dark);
+    // The same where an order may be on its way to the back office: on yes a running push is
+    // waited for (at most pushWaitMs), and when it has not ended the program stays with a
+    // warning instead of dropping it.
+    static QCoro::Task<void> confirmAndExit(QWidget* anchor, PosState& state);
     // What ending the program does: leaving the event loop, which ends the host with code 0.
     // Tests put something harmless in its place.
     static void setExitHandler(std::function<void()> handler);
     static void exitApplication();
+    // Tests shorten the wait for a running push.
+    static void setPushWaitForTesting(int ms);
 };

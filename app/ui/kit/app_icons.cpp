@@ -544,6 +544,106 @@ void drawShield(QPainter& p, const QColor& c)
     p.drawLine(QPointF(8.7, 12), QPointF(11, 14.3));
     p.drawLine(QPointF(11, 14.3), QPointF(15.5, 9.6));
 }
+
+void drawGlobe(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    p.drawEllipse(QPointF(12, 12), 3.8, 9);
+    p.drawLine(QPointF(3.4, 9), QPointF(20.6, 9));
+    p.drawLine(QPointF(3.4, 15), QPointF(20.6, 15));
+}
+
+void drawCashDrawer(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // A note over the open drawer.
+    p.drawRoundedRect(QRectF(5.5, 3.5, 13, 7), 1.5, 1.5);
+    p.drawEllipse(QPointF(12, 7), 1.6, 1.6);
+    QPainterPath drawer;
+    drawer.moveTo(2.5, 12.5);
+    drawer.lineTo(21.5, 12.5);
+    drawer.lineTo(21.5, 20.5);
+    drawer.lineTo(2.5, 20.5);
+    drawer.closeSubpath();
+    p.drawPath(drawer);
+    p.drawLine(QPointF(9, 16.5), QPointF(15, 16.5));
+}
+
+void drawLogout(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath door;
+    door.moveTo(10, 3.5);
+    door.lineTo(5, 3.5);
+    door.quadTo(3.5, 3.5, 3.5, 5);
+    door.lineTo(3.5, 19);
+    door.quadTo(3.5, 20.5, 5, 20.5);
+    door.lineTo(10, 20.5);
+    p.drawPath(door);
+    p.drawLine(QPointF(9.5, 12), QPointF(20.5, 12));
+    QPainterPath head;
+    head.moveTo(16.5, 8);
+    head.lineTo(20.5, 12);
+    head.lineTo(16.5, 16);
+    p.drawPath(head);
+}
+
+void drawWarning(QPainter& p, const QColor& c)
+{
+    QPainterPath triangle;
+    triangle.moveTo(12, 2.8);
+    triangle.lineTo(22, 20.5);
+    triangle.lineTo(2, 20.5);
+    triangle.closeSubpath();
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(10.9, 8.5, 2.2, 7), 1.1, 1.1);
+    mark.addEllipse(QPointF(12, 17.8), 1.3, 1.3);
+    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPath(triangle.subtracted(mark));
+}
+
+void drawCalendarBusy(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+    p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+    p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+    p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+    p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 17.5));
+    p.drawLine(QPointF(14.5, 12.5), QPointF(9.5, 17.5));
+}
+
+void drawCheckCircle(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    QPainterPath tick;
+    tick.moveTo(7.8, 12.3);
+    tick.lineTo(10.8, 15.2);
+    tick.lineTo(16.4, 9.2);
+    p.drawPath(tick);
+}
+
+void drawMarkRead(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath ticks;
+    ticks.moveTo(1.8, 12.5);
+    ticks.lineTo(6.3, 17);
+    ticks.lineTo(15.5, 7);
+    ticks.moveTo(11, 15.5);
+    ticks.lineTo(12.5, 17);
+    ticks.lineTo(21.8, 7);
+    p.drawPath(ticks);
+}
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -591,6 +691,13 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::shield: drawShield(p, color); break;
     case Kind::send: drawSend(p, color); break;
     case Kind::camera: drawCamera(p, color); break;
+    case Kind::globe: drawGlobe(p, color); break;
+    case Kind::cashDrawer: drawCashDrawer(p, color); break;
+    case Kind::logout: drawLogout(p, color); break;
+    case Kind::warning: drawWarning(p, color); break;
+    case Kind::calendarBusy: drawCalendarBusy(p, color); break;
+    case Kind::checkCircle: drawCheckCircle(p, color); break;
+    case Kind::markRead: drawMarkRead(p, color); break;
     }
     return pm;
 }

@@ -16,6 +16,8 @@ public:
         tag, basket, shield,
         // the scanner dialogs
         send, camera,
+        // the drawer and the notifications
+        globe, cashDrawer, logout, warning, calendarBusy, checkCircle, markRead,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

@@ -1,0 +1,13 @@
+#include "state/pos_state.h"
+
+#include "printing/cash_drawer.h"
+#include "shell/log_categories.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
+
+QCoro::Task<void> PosState::openCashDrawer(QString from)
+{
+    // Opening the drawer without a sale is what an audit asks about: always one log entry.
+    qCInfo(lcPrint).noquote() << QStringLiteral("Cash drawer opened from %1 by %2").arg(from, session().cashierId);
+    co_await CashDrawer::openCashDrawer(PrintContexts::cashierPrinter(*this));
+}

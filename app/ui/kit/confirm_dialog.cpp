@@ -1,0 +1,70 @@
+#include "ui/kit/confirm_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : ModalDialog(parent)
+{
+    setObjectName(texts.name + QStringLiteral("Dialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(AppStyle::dialogCard("ConfirmDialog", theme));
+    setFixedWidth(420);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 26, 28, 22);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* icon = new QLabel(this);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(AppIcons::pixmap(texts.icon, 22, AppTheme::light().danger));
+    icon->setStyleSheet(AppStyle::fill(theme.dangerSoft, AppTheme::Radius::dialog));
+    titleRow->addWidget(icon);
+    auto* title = new ElidedLabel(this);
+    title->setText(texts.title);
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* text = new QLabel(texts.text, this);
+    text->setWordWrap(true);
+    text->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge));
+    layout->addWidget(text);
+    layout->addSpacing(10);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
+    buttons->addWidget(cancel);
+    auto* confirm = new QPushButton(AppStyle::buttonLabel(texts.confirm), this);
+    confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setStyleSheet(AppStyle::button(AppStyle::Button::danger, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+}
+
+QCoro::Task<bool> ConfirmDialog::ask(QWidget* anchor, bool dark, Texts texts)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return false;
+    const QVariant answer = co_await stack->openModal(new ConfirmDialog(dark, texts), true);
+    co_return answer.toBool();
+}

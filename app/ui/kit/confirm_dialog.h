@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/kit/app_icons.h"
+#include "ui/layer_stack.h"
+
+#include <QString>
+
+// A question with a red answer: an icon, a title, a sentence, `cancel` (ends with false) and the
+// red confirming button (true). Its parts are named after `name`: `<name>Cancel`, `<name>Confirm`.
+class ConfirmDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    struct Texts {
+        AppIcons::Kind icon = AppIcons::Kind::power;
+        QString title;
+        QString text;
+        QString confirm;
+        QString name;
+    };
+    ConfirmDialog(bool dark, const Texts& texts, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {420, QFrame::sizeHint().height()}; }
+
+    // Asks over `anchor`'s window; a tap outside is Cancel.
+    static QCoro::Task<bool> ask(QWidget* anchor, bool dark, Texts texts);
+};
