@@ -12,6 +12,8 @@ public:
         // the sale screen
         menu, search, barcode, scale, close, cancelCircle, bell, lightMode, darkMode, minimize, qrCode,
         membershipCard, apps, restaurant, coffee, inventory, receipt, cloudOff, refresh, play, sizes, info,
+        // the cart
+        minus, plus, percent, note, trash, block, print, cart, person, star, split, swap, table,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

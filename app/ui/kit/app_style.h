@@ -20,6 +20,9 @@ public:
     // A filled button of any face (e.g. the scale-label button): darker under the finger.
     static QString solidButton(const QColor& face, const QColor& ink, int height, int fontPixelSize,
                                int radius = AppTheme::Radius::control);
+    // A main action filled with a gradient from left to right; flat `idleFace` while disabled.
+    static QString gradientButton(const QColor& start, const QColor& end, const QColor& idleFace, const QColor& idleInk,
+                                  const QColor& ink, int height, int fontPixelSize);
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
     static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
                               int height, int fontPixelSize);
