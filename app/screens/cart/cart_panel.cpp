@@ -225,6 +225,9 @@ void CartPanel::applyTheme()
                   + AppStyle::box(QStringLiteral("#cartPanelContent"), theme.card, theme.card, 0, 0)
                   + AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme)
                   + QStringLiteral("QListView#cartLines {") + AppStyle::clearItemView() + QStringLiteral("}")
+                  + AppStyle::box(QStringLiteral("#cartHeader"), theme.card, theme.card, 0, 0)
+                  + AppStyle::box(QStringLiteral("#tableStrip"), theme.card, theme.card, 0, 0)
+                  + AppStyle::box(QStringLiteral("#emptyCart"), theme.card, theme.card, 0, 0)
                   + AppStyle::box(QStringLiteral("#passStrip"), T::tinted(theme.cartPassInk, T::Tint::wash),
                                   T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
     m_serviceType->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));

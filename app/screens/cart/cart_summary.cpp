@@ -119,6 +119,7 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
 
     // Print bill and send to kitchen, side by side.
     m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("cartActions"));
     auto* actions = new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(T::Space::md);
@@ -161,6 +162,7 @@ CartSummary::Row CartSummary::addRow(const QString& name, bool total, QWidget* t
     row.label = new ElidedLabel(row.box);
     row.label->setObjectName(name + QStringLiteral("Label"));
     row.label->setMinimumHeight(total ? 32 : 26);
+    row.label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // its text, cut only when short of room
     line->addWidget(row.label, 0);
     if (trailing) {
         trailing->setParent(row.box);
@@ -193,7 +195,9 @@ void CartSummary::applyTheme()
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
         if (row->rule)
             row->rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+        row->box->setStyleSheet(AppStyle::box(QLatin1Char('#') + row->box->objectName(), theme.card, theme.card, 0, 0));
     }
+    m_actions->setStyleSheet(AppStyle::box(QStringLiteral("#cartActions"), theme.card, theme.card, 0, 0));
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax})
         row->label->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
     m_total.label->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
