@@ -507,7 +507,9 @@ private slots:
         QVERIFY(!named<QWidget>(shown.panel, QStringLiteral("passPrint"))->isVisible());
         state.order().passCode = QStringLiteral("AB12");
         state.notify();
-        QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("passCodeLoaded"))->text(), QStringLiteral("Loaded Pass Code: AB12"));
+        QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("passCodePrefix"))->text()
+                     + named<QLabel>(shown.panel, QStringLiteral("passCodeLoaded"))->text(),
+                 QStringLiteral("Loaded Pass Code: AB12"));
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("passPrint"))->isVisible());
         tap(shown.panel, QStringLiteral("passClose"));
         QVERIFY(!state.order().passCode);
@@ -539,11 +541,15 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("place"); // "takeaway" (a row slid open, the list at its end), "table", "pass"
         for (const QSize size : {QSize(1366, 768), QSize(700, 900)})
             for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
                 for (const bool dark : {false, true})
                     QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language), dark ? "dark" : "light")
-                        << size << language << dark;
+                        << size << language << dark << QStringLiteral("takeaway");
+        QTest::newRow("table-en") << QSize(1366, 768) << "en" << false << "table";
+        QTest::newRow("table-kh-dark") << QSize(1024, 768) << "kh" << true << "table";
+        QTest::newRow("pass-en") << QSize(1366, 768) << "en" << false << "pass";
     }
     void look()
     {
@@ -552,6 +558,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, language);
         QFETCH(bool, dark);
+        QFETCH(QString, place);
         const QLocale before;
         QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
         PosState state;
@@ -587,17 +594,36 @@ private slots:
         group.name = QStringLiteral("Gold");
         customer.customerGroup = group;
         state.order().selectedCustomer = customer;
+        if (place == QLatin1String("table")) {
+            state.order().serviceType = QStringLiteral("Dine-in");
+            FloorModel floor;
+            floor.id = 1;
+            floor.name = QStringLiteral("ជាន់ផ្ទាល់ដី");
+            TableModel table;
+            table.id = 4;
+            table.name = QStringLiteral("T4");
+            state.tables().selectedFloor = floor;
+            state.tables().selectedTable = table;
+        } else if (place == QLatin1String("pass")) {
+            state.order().serviceType = QStringLiteral("Order Pass");
+            state.order().passCode = QStringLiteral("K7Q2");
+            state.order().selectedCustomer.reset();
+        }
         Shown shown(state, size);
         state.notify();
         if (!shown.screen->isWideLayout())
             shown.screen->tabBar()->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        const int open = 5;
-        shown.list->scrollToBottom();
-        QCoreApplication::processEvents();
-        const QRect r = shown.list->visualRect(shown.list->model()->index(open, 0));
-        dragBy(shown.list->viewport(), QPoint(r.center().x(), r.top() + 12), QPoint(-100, 0));
-        saveScreenshot(&shown.stack, QStringLiteral("cart-%1x%2-%3-%4").arg(size.width()).arg(size.height())
+        if (place == QLatin1String("takeaway")) {
+            const int open = 5;
+            shown.list->scrollToBottom();
+            QCoreApplication::processEvents();
+            const QRect r = shown.list->visualRect(shown.list->model()->index(open, 0));
+            dragBy(shown.list->viewport(), QPoint(r.center().x(), r.top() + 12), QPoint(-100, 0));
+        } else {
+            shown.list->scrollToTop();
+        }
+        saveScreenshot(&shown.stack, QStringLiteral("cart-%1-%2x%3-%4-%5").arg(place).arg(size.width()).arg(size.height())
                                          .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
         QLocale::setDefault(before);
     }

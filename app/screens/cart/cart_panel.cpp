@@ -169,19 +169,28 @@ QWidget* CartPanel::buildPassStrip()
 {
     m_passStrip = new QWidget(m_content);
     m_passStrip->setObjectName(QStringLiteral("passStrip"));
-    m_passStrip->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(m_passStrip);
-    row->setContentsMargins(T::Space::xl, T::Space::xs, T::Space::xs, T::Space::xs);
-    row->setSpacing(T::Space::xs);
-    m_passIcon = new QLabel(m_passStrip);
+    auto* frame = new QHBoxLayout(m_passStrip);
+    frame->setContentsMargins(T::Space::md, 0, T::Space::md, T::Space::xs);
+    auto* box = new QWidget(m_passStrip);
+    box->setObjectName(QStringLiteral("passStripBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    frame->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(T::Space::md, T::Space::xxs, T::Space::xxs, T::Space::xxs);
+    row->setSpacing(T::Space::xxs);
+    m_passIcon = new QLabel(box);
     row->addWidget(m_passIcon);
-    m_passEntry = new QLineEdit(m_passStrip);
+    m_passEntry = new QLineEdit(box);
     m_passEntry->setObjectName(QStringLiteral("passCodeEntry"));
     connect(m_passEntry, &QLineEdit::returnPressed, this, &CartPanel::submitPassCode);
     row->addWidget(m_passEntry, 1);
-    m_passLoaded = new ElidedLabel(m_passStrip);
+    // The words give way before the code does.
+    m_passPrefix = new ElidedLabel(box);
+    m_passPrefix->setObjectName(QStringLiteral("passCodePrefix"));
+    row->addWidget(m_passPrefix, 1);
+    m_passLoaded = new QLabel(box);
     m_passLoaded->setObjectName(QStringLiteral("passCodeLoaded"));
-    row->addWidget(m_passLoaded, 1);
+    row->addWidget(m_passLoaded);
     m_passList = iconButton(QStringLiteral("passList"), m_passStrip);
     connect(m_passList, &QToolButton::clicked, this, [this] { OrderPassListDialog::show(this, m_state); });
     m_passReload = iconButton(QStringLiteral("passReload"), m_passStrip);
@@ -228,7 +237,8 @@ void CartPanel::applyTheme()
                   + AppStyle::box(QStringLiteral("#cartHeader"), theme.card, theme.card, 0, 0)
                   + AppStyle::box(QStringLiteral("#tableStrip"), theme.card, theme.card, 0, 0)
                   + AppStyle::box(QStringLiteral("#emptyCart"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#passStrip"), T::tinted(theme.cartPassInk, T::Tint::wash),
+                  + AppStyle::box(QStringLiteral("#passStrip"), theme.card, theme.card, 0, 0)
+                  + AppStyle::box(QStringLiteral("#passStripBox"), T::tinted(theme.cartPassInk, T::Tint::wash),
                                   T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
     m_serviceType->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
     m_tableLabel->setStyleSheet(AppStyle::text(T::Type::body, theme.statusFree, T::Weight::bold));
@@ -258,6 +268,7 @@ void CartPanel::applyTheme()
     m_passClose->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 22, theme.statusOccupied)));
     for (QToolButton* button : {m_passList, m_passReload, m_passPrint, m_passClose})
         button->setStyleSheet(passButton);
+    m_passPrefix->setStyleSheet(AppStyle::text(T::Type::label, theme.cartPassInk, T::Weight::medium));
     m_emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cart, 72, theme.faint));
     m_emptyText->setStyleSheet(AppStyle::text(T::Type::lead, theme.textSecondary, T::Weight::semiBold));
     m_emptyVoid->setStyleSheet(AppStyle::solidButton(theme.statusOccupied, theme.onBrand, T::Size::touch, T::Type::body));
@@ -273,6 +284,7 @@ void CartPanel::applyLanguage()
     m_passList->setToolTip(::tr(QStringLiteral("order_pass_list")));
     m_passReload->setToolTip(::tr(QStringLiteral("reload_order_items")));
     m_passEntry->setPlaceholderText(::tr(QStringLiteral("enter_pass_code")));
+    m_passPrefix->setText(::tr(QStringLiteral("loaded_pass_code")) + QLatin1Char(' '));
     m_emptyText->setText(::tr(QStringLiteral("cart_is_empty")));
     m_emptyVoid->setText(AppStyle::buttonLabel(::tr(QStringLiteral("void_order"))));
     m_lines->viewport()->update();
@@ -345,10 +357,11 @@ void CartPanel::refresh()
         const bool loaded = bool(order.passCode);
         m_passEntry->setVisible(!loaded);
         m_passLoaded->setVisible(loaded);
+        m_passPrefix->setVisible(loaded);
         m_passPrint->setVisible(loaded);
         m_passClose->setVisible(loaded);
         if (loaded)
-            setTextIfChanged(m_passLoaded, ::tr(QStringLiteral("loaded_pass_code")) + QLatin1Char(' ') + *order.passCode);
+            setTextIfChanged(m_passLoaded, *order.passCode);
     }
 
     m_body->setCurrentWidget(hasLines ? static_cast<QWidget*>(m_lines) : m_empty);

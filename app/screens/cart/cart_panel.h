@@ -98,6 +98,7 @@ private:
     QWidget* m_passStrip = nullptr;
     QLabel* m_passIcon = nullptr;
     QLineEdit* m_passEntry = nullptr;
+    QLabel* m_passPrefix = nullptr;
     QLabel* m_passLoaded = nullptr;
     QToolButton* m_passList = nullptr;
     QToolButton* m_passReload = nullptr;
