@@ -215,6 +215,26 @@ private slots:
         QCOMPARE(shown.list->verticalScrollBar()->value(), 0);
     }
 
+    // Up and down is the list's: a vertical drag scrolls it and slides no row.
+    void verticalDragScrolls()
+    {
+        PosState state;
+        fillStore(state);
+        state.order().isSyncingOrder = true;
+        for (int id = 1; id <= 30; ++id)
+            state.order().items.append(kit::cartLine(id, QStringLiteral("Dish %1").arg(id), 2, 1));
+        Shown shown(state);
+        state.notify();
+        shown.list->scrollToTop();
+        QCoreApplication::processEvents();
+        const QPoint start = shown.list->viewport()->rect().center();
+        dragBy(shown.list->viewport(), start, QPoint(-6, -160));
+        QTRY_VERIFY(shown.list->verticalScrollBar()->value() > 100);
+        for (int row = 0; row < 30; ++row)
+            QCOMPARE(shown.list->offsetOf(row), 0.0);
+        QCOMPARE(state.order().items.size(), 30);
+    }
+
     // An open row's delete tile removes an unsent line; the line changing closes other rows.
     void deleteTileRemovesAndChangesClose()
     {

@@ -124,7 +124,7 @@ QWidget* CartPanel::buildHeader()
     m_serviceType->setFocusPolicy(Qt::NoFocus); // the keyboard belongs to the scanner
     for (const auto& [type, text] : DomainWord<ServiceType>::texts)
         m_serviceType->addItem(QString::fromLatin1(text.data(), qsizetype(text.size())));
-    m_serviceType->setMinimumWidth(150);
+    m_serviceType->setSizeAdjustPolicy(QComboBox::AdjustToContents); // leaves the table's name its room
     connect(m_serviceType, &QComboBox::activated, this,
             [this](int index) { m_state.order().setServiceType(m_serviceType->itemText(index)); });
     row->addWidget(m_serviceType);
