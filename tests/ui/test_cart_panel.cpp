@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "task_wait.h"
 #include "touch_drag.h"
+#include "toast_watch.h"
 #include "widget_taps.h"
 #include "models/customer_model.h"
 #include "models/shift.h"
@@ -30,21 +31,6 @@
 // The cart panel as the cashier uses it: the rights its minus, tiles and void buttons ask for,
 // the sliding rows, the summary's labels, and the notices after printing.
 namespace {
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        if (!toast.leaving)
-            texts << toast.message;
-    return texts;
-}
-
-void clearToasts()
-{
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        ToastService::instance()->dismiss(toast.id);
-}
-
 // A selling store in English with nothing reachable behind it: pushes and printers are refused
 // at once by a closed loopback port.
 void fillStore(PosState& state)
@@ -57,6 +43,20 @@ void fillStore(PosState& state)
     // A user whose rights are known and who holds only those a test gives.
     state.session().permissionsLoaded = true;
     state.session().permissions = {};
+}
+
+// Dine-in at table T4 of a floor of that name.
+void seatAtTable(PosState& state, const QString& floorName)
+{
+    state.order().serviceType = QStringLiteral("Dine-in");
+    FloorModel floor;
+    floor.id = 1;
+    floor.name = floorName;
+    TableModel table;
+    table.id = 4;
+    table.name = QStringLiteral("T4");
+    state.tables().selectedFloor = floor;
+    state.tables().selectedTable = table;
 }
 
 struct Shown {
@@ -490,15 +490,7 @@ private slots:
         PosState state;
         fillStore(state);
         state.order().isSyncingOrder = true;
-        state.order().serviceType = QStringLiteral("Dine-in");
-        FloorModel floor;
-        floor.id = 1;
-        floor.name = QStringLiteral("Ground");
-        TableModel table;
-        table.id = 4;
-        table.name = QStringLiteral("T4");
-        state.tables().selectedFloor = floor;
-        state.tables().selectedTable = table;
+        seatAtTable(state, QStringLiteral("Ground"));
         state.order().activeOrderId = 12;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
@@ -615,15 +607,7 @@ private slots:
         customer.customerGroup = group;
         state.order().selectedCustomer = customer;
         if (place == QLatin1String("table")) {
-            state.order().serviceType = QStringLiteral("Dine-in");
-            FloorModel floor;
-            floor.id = 1;
-            floor.name = QStringLiteral("ជាន់ផ្ទាល់ដី");
-            TableModel table;
-            table.id = 4;
-            table.name = QStringLiteral("T4");
-            state.tables().selectedFloor = floor;
-            state.tables().selectedTable = table;
+            seatAtTable(state, QStringLiteral("ជាន់ផ្ទាល់ដី"));
         } else if (place == QLatin1String("pass")) {
             state.order().serviceType = QStringLiteral("Order Pass");
             state.order().passCode = QStringLiteral("K7Q2");

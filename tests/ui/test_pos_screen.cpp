@@ -21,6 +21,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
+#include "toast_watch.h"
 #include "widget_taps.h"
 
 #include <QLabel>
@@ -33,21 +34,6 @@
 // the order-load card, the badges and the flight to the cart.
 namespace {
 using Json = nlohmann::ordered_json;
-
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        if (!toast.leaving)
-            texts << toast.message;
-    return texts;
-}
-
-void clearToasts()
-{
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        ToastService::instance()->dismiss(toast.id);
-}
 
 // A store ready to sell: English, a shift open, Takeaway, one category with a few products.
 void fillSellingStore(PosState& state)

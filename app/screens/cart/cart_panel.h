@@ -3,10 +3,13 @@
 #include "models/cart_item.h"
 
 #include <QPointer>
+#include <functional>
+#include <optional>
 #include <QWidget>
 #include <qcorotask.h>
 #include <nlohmann/json.hpp>
 
+class ActiveOrder;
 class CartChoiceDialog;
 class CartLinesList;
 class CartSummary;
@@ -74,6 +77,10 @@ private:
     void changeTable();
     void submitPassCode();
     QCoro::Task<bool> approve(QString permission);
+    // `act` on the row's line once `permission` (when given) is granted, if the line is still
+    // the one tapped.
+    QCoro::Task<void> actOnLine(int row, std::optional<QString> permission,
+                                std::function<void(ActiveOrder&, const CartItem&)> act);
     QCoro::Task<bool> confirmVoidOrder();
     // The void dialog's red button: the approval over the open dialog, then the line goes.
     static QCoro::Task<void> voidLineApproved(QPointer<CartPanel> self, QPointer<CartChoiceDialog> dialog, int row,

@@ -18,6 +18,7 @@
 #include "ui/layer_stack.h"
 
 #include <exception>
+#include <functional>
 
 namespace {
 const QString voidAfterBill = QStringLiteral("void_items_after_printed_bill");
@@ -37,27 +38,36 @@ QCoro::Task<bool> CartPanel::approve(QString permission)
     co_return approved;
 }
 
-QCoro::Task<void> CartPanel::decrease(int row)
+QCoro::Task<void> CartPanel::actOnLine(int row, std::optional<QString> permission,
+                                       std::function<void(ActiveOrder&, const CartItem&)> act)
 {
     QPointer<CartPanel> self(this);
     const CartItem* line = lineAt(row);
     if (!line)
         co_return;
     const CartItem before = *line;
-    std::optional<QString> needed;
-    if (isBilling(m_state.order()))
-        needed = voidAfterBill;
-    else if (before.printedQuantity > 0 && before.quantity - 1 < before.printedQuantity)
-        needed = voidAfterOrder;
-    if (needed) {
-        const bool approved = co_await approve(*needed);
+    if (permission) {
+        const bool approved = co_await approve(*permission);
         if (!self || !approved)
             co_return;
     }
     // The cart may have changed while the supervisor was asked: only the same line gives way.
     line = lineAt(row);
     if (line && *line == before)
-        m_state.order().decreaseQuantity(*line);
+        act(m_state.order(), *line);
+}
+
+QCoro::Task<void> CartPanel::decrease(int row)
+{
+    const CartItem* line = lineAt(row);
+    if (!line)
+        co_return;
+    std::optional<QString> needed;
+    if (isBilling(m_state.order()))
+        needed = voidAfterBill;
+    else if (line->printedQuantity > 0 && line->quantity - 1 < line->printedQuantity)
+        needed = voidAfterOrder;
+    co_await actOnLine(row, needed, [](ActiveOrder& order, const CartItem& target) { order.decreaseQuantity(target); });
 }
 
 QCoro::Task<void> CartPanel::increase(int row)
@@ -243,19 +253,11 @@ QCoro::Task<void> CartPanel::sendToKitchen(bool fromTile)
 
 QCoro::Task<void> CartPanel::deleteLine(int row)
 {
-    QPointer<CartPanel> self(this);
-    const CartItem* line = lineAt(row);
-    if (!line)
-        co_return;
-    const CartItem before = *line;
-    if (isBilling(m_state.order())) {
-        const bool approved = co_await approve(voidAfterBill);
-        if (!self || !approved)
-            co_return;
-    }
-    line = lineAt(row);
-    if (line && *line == before)
-        m_state.order().removeCartItem(*line);
+    // Nothing of an unsent line is in the kitchen; only a billed order guards it.
+    std::optional<QString> needed;
+    if (isBilling(m_state.order()))
+        needed = voidAfterBill;
+    co_await actOnLine(row, needed, [](ActiveOrder& order, const CartItem& target) { order.removeCartItem(target); });
 }
 
 QCoro::Task<void> CartPanel::voidLine(int row)
