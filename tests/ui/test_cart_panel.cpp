@@ -257,6 +257,51 @@ private slots:
         QCOMPARE(state.order().items.first().productName(), QStringLiteral("Rice"));
     }
 
+    // Deleting an unsent line of a billed order needs the bill's right.
+    void deleteTileOfABilledOrderAsks()
+    {
+        PosState state;
+        fillStore(state);
+        state.order().isSyncingOrder = true;
+        state.order().activeOrderId = 7;
+        state.order().activeOrderStatus = QStringLiteral("Billing");
+        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        Shown shown(state);
+        state.notify();
+        const QRect r = shown.list->visualRect(shown.list->model()->index(0, 0));
+        dragBy(shown.list->viewport(), QPoint(r.center().x(), r.top() + 12), QPoint(-120, 0));
+        shown.tapPart(0, CartLinesList::Part::tile, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(state.order().items.size(), 1);
+        state.session().permissions = {QStringLiteral("void_items_after_printed_bill")};
+        shown.tapPart(0, CartLinesList::Part::tile, 0);
+        QTRY_VERIFY(state.order().items.isEmpty());
+    }
+
+    // "Remove All" asks for the clearing right, then offers to clear the lines or delete the order.
+    void removeAllOffersTheChoice()
+    {
+        PosState state;
+        fillStore(state);
+        state.session().permissions = {QStringLiteral("clear_cart")};
+        state.order().isSyncingOrder = true;
+        state.order().activeOrderId = 7;
+        state.order().activeOrderStatus = QStringLiteral("Pending");
+        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        Shown shown(state);
+        state.notify();
+        tap(shown.panel, QStringLiteral("clearOrVoid"));
+        QTRY_COMPARE(shown.stack.modalCount(), 1);
+        QWidget* dialog = shown.stack.topModal();
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("cartChoiceMessage"))->text(),
+                 QStringLiteral("Please decide whether to clear items or delete the order."));
+        QVERIFY(named<QPushButton>(dialog, QStringLiteral("clear_items")));
+        tap(dialog, QStringLiteral("delete_order"));
+        // The back office is out of reach: the order is forgotten here all the same.
+        QTRY_VERIFY(!state.order().activeOrderId);
+        QVERIFY(state.order().items.isEmpty());
+    }
+
     // The void tile asks first, and its Void needs the right; a refusal keeps the dialog open.
     void voidTileConfirmsAndAsks()
     {
