@@ -288,29 +288,33 @@ private:
                         QFontMetrics(italic).elidedText(*line.comment, Qt::ElideRight, room));
         }
 
-        // The price row: unit price, the discount chip, the percent and comment buttons.
-        p->setFont(small);
-        p->setPen(theme.textSecondary);
+        // The price row: unit price, the discount chip, the percent and comment buttons. A chip
+        // that finds no room beside the price goes under it.
         const QString unit = money.formatPrice(line.product.price);
         const int unitWidth = qMin(smallMetrics.horizontalAdvance(unit), g.price.width());
-        p->drawText(QRect(g.price.left(), g.price.top(), unitWidth, g.price.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    smallMetrics.elidedText(unit, Qt::ElideRight, g.price.width()));
-        if (line.discountValue > 0) {
-            const bool percentage = line.discountType == QLatin1String("Percentage");
-            const QString text = percentage ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
-                                            : QStringLiteral("-") + money.formatPrice(line.discountValue);
-            const QFont chipFont = fontOf(theme, T::Type::caption, true);
-            const int room = g.price.width() - unitWidth - T::Space::sm;
-            const int width = qMin(QFontMetrics(chipFont).horizontalAdvance(text) + 2 * T::Space::sm, room);
-            if (width > 2 * T::Space::sm) {
-                const QRect box(g.price.left() + unitWidth + T::Space::sm, g.price.center().y() - 9, width, 18);
-                p->setPen(Qt::NoPen);
-                p->setBrush(T::tinted(theme.statusOccupied, T::Tint::soft));
-                p->drawRoundedRect(box, 4, 4);
-                p->setFont(chipFont);
-                p->setPen(theme.statusOccupied);
-                p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(text, Qt::ElideRight, width - 4));
-            }
+        QString discount;
+        if (line.discountValue > 0)
+            discount = line.discountType == QLatin1String("Percentage")
+                ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
+                : QStringLiteral("-") + money.formatPrice(line.discountValue);
+        const QFont chipFont = fontOf(theme, T::Type::caption, true);
+        const int chipWanted = discount.isEmpty() ? 0 : QFontMetrics(chipFont).horizontalAdvance(discount) + 2 * T::Space::sm;
+        const bool stacked = chipWanted > g.price.width() - unitWidth - T::Space::sm;
+        const QRect unitBox = stacked ? QRect(g.price.left(), g.price.top() + 1, unitWidth, 18)
+                                      : QRect(g.price.left(), g.price.top(), unitWidth, g.price.height());
+        p->setFont(small);
+        p->setPen(theme.textSecondary);
+        p->drawText(unitBox, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(unit, Qt::ElideRight, g.price.width()));
+        if (!discount.isEmpty()) {
+            const int width = qMin(chipWanted, g.price.width());
+            const QRect box = stacked ? QRect(g.price.left(), g.price.bottom() - 18, width, 18)
+                                      : QRect(g.price.left() + unitWidth + T::Space::sm, g.price.center().y() - 9, width, 18);
+            p->setPen(Qt::NoPen);
+            p->setBrush(T::tinted(theme.statusOccupied, T::Tint::soft));
+            p->drawRoundedRect(box, 4, 4);
+            p->setFont(chipFont);
+            p->setPen(theme.statusOccupied);
+            p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(discount, Qt::ElideRight, width - 4));
         }
         paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::pixmap(AppIcons::Kind::percent, 16, theme.accent), 32);
         paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft),

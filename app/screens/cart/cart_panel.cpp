@@ -129,9 +129,11 @@ QWidget* CartPanel::buildHeader()
             [this](int index) { m_state.order().setServiceType(m_serviceType->itemText(index)); });
     row->addWidget(m_serviceType);
     row->addStretch(1);
-    m_tableLabel = new ElidedLabel(header);
+    auto* tableLabel = new ElidedLabel(header);
+    m_tableLabel = tableLabel;
     m_tableLabel->setObjectName(QStringLiteral("cartTableLabel"));
     m_tableLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tableLabel->setElideMode(Qt::ElideLeft); // the table's name and the order number stay
     row->addWidget(m_tableLabel, 2);
     m_clearOrVoid = new QPushButton(header);
     m_clearOrVoid->setObjectName(QStringLiteral("clearOrVoid"));
