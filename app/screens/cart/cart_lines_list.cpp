@@ -90,16 +90,6 @@ QFont fontOf(const AppTheme& theme, int pixelSize, bool bold = false)
     return f;
 }
 
-// A round button face with an icon, as the row's buttons look.
-void paintRoundButton(QPainter* p, const QRect& target, const QColor& face, const QPixmap& icon, int diameter)
-{
-    const QRect disc(target.center().x() - diameter / 2 + 1, target.center().y() - diameter / 2 + 1, diameter, diameter);
-    p->setPen(Qt::NoPen);
-    p->setBrush(face);
-    p->drawEllipse(disc);
-    const QSize logical = icon.deviceIndependentSize().toSize();
-    p->drawPixmap(disc.center().x() - logical.width() / 2 + 1, disc.center().y() - logical.height() / 2 + 1, icon);
-}
 } // namespace
 
 // The order's lines as rows; the store is read when a row is measured or painted.
@@ -187,6 +177,43 @@ public:
     }
 
 private:
+    // Drawing an icon costs paths and a scaled copy per call: each look is drawn once, at the
+    // screen's density, and then only copied.
+    const QPixmap& icon(AppIcons::Kind kind, int size, const QColor& color) const
+    {
+        const qreal ratio = m_list->devicePixelRatioF();
+        const QString key = QStringLiteral("i%1/%2/%3/%4").arg(int(kind)).arg(size).arg(color.rgba()).arg(ratio);
+        auto it = m_icons.find(key);
+        if (it == m_icons.end())
+            it = m_icons.insert(key, AppIcons::pixmap(kind, size, color, ratio));
+        return *it;
+    }
+
+    // A round button face with its icon, centred on `target`, as the row's buttons look.
+    void paintRoundButton(QPainter* p, const QRect& target, const QColor& face, AppIcons::Kind kind, int iconSize,
+                          const QColor& ink, int diameter) const
+    {
+        const qreal ratio = m_list->devicePixelRatioF();
+        const QString key = QStringLiteral("b%1/%2/%3/%4/%5/%6")
+                                .arg(int(kind)).arg(iconSize).arg(ink.rgba()).arg(face.rgba()).arg(diameter).arg(ratio);
+        auto it = m_icons.find(key);
+        if (it == m_icons.end()) {
+            QPixmap button(QSize(diameter, diameter) * ratio);
+            button.setDevicePixelRatio(ratio);
+            button.fill(Qt::transparent);
+            QPainter painter(&button);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(face);
+            painter.drawEllipse(QRectF(0, 0, diameter, diameter));
+            const int offset = (diameter - iconSize) / 2;
+            painter.drawPixmap(offset, offset, AppIcons::pixmap(kind, iconSize, ink, ratio));
+            painter.end();
+            it = m_icons.insert(key, button);
+        }
+        p->drawPixmap(target.center().x() - diameter / 2 + 1, target.center().y() - diameter / 2 + 1, *it);
+    }
+
     void paintTiles(QPainter* p, const QRect& r, const CartItem& line, const AppTheme& theme) const
     {
         const QList<CartLinesList::Tile> tiles = CartLinesList::tilesFor(line);
@@ -194,24 +221,24 @@ private:
         for (CartLinesList::Tile tile : tiles) {
             const QRect box(x, r.top(), CartLinesList::tileWidth, r.height());
             QColor start = theme.slidePrintStart, end = theme.slidePrintEnd;
-            AppIcons::Kind icon = AppIcons::Kind::print;
+            AppIcons::Kind kind = AppIcons::Kind::print;
             QString label = QStringLiteral("Print");
             if (tile == CartLinesList::Tile::remove) {
                 start = theme.slideDeleteStart;
                 end = theme.slideDeleteEnd;
-                icon = AppIcons::Kind::trash;
+                kind = AppIcons::Kind::trash;
                 label = ::tr(QStringLiteral("delete"));
             } else if (tile == CartLinesList::Tile::voidLine) {
                 start = theme.slideVoidStart;
                 end = theme.slideVoidEnd;
-                icon = AppIcons::Kind::block;
+                kind = AppIcons::Kind::block;
                 label = ::tr(QStringLiteral("void"));
             }
             QLinearGradient fill(box.topLeft(), box.bottomRight());
             fill.setColorAt(0, start);
             fill.setColorAt(1, end);
             p->fillRect(box, fill);
-            p->drawPixmap(box.center().x() - 11, box.center().y() - 20, AppIcons::pixmap(icon, 22, theme.onBrand));
+            p->drawPixmap(box.center().x() - 11, box.center().y() - 20, icon(kind, 22, theme.onBrand));
             p->setPen(theme.onBrand);
             const QFont font = fontOf(theme, T::Type::small, true);
             p->setFont(font);
@@ -278,7 +305,7 @@ private:
             y += subHeight;
         }
         if (hasComment(line)) {
-            p->drawPixmap(g.content.left() + 2, y + 2, AppIcons::pixmap(AppIcons::Kind::note, 14, theme.cartNote));
+            p->drawPixmap(g.content.left() + 2, y + 2, icon(AppIcons::Kind::note, 14, theme.cartNote));
             QFont italic = small;
             italic.setItalic(true);
             p->setFont(italic);
@@ -316,15 +343,13 @@ private:
             p->setPen(theme.statusOccupied);
             p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(discount, Qt::ElideRight, width - 4));
         }
-        paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::pixmap(AppIcons::Kind::percent, 16, theme.accent), 32);
-        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft),
-                         AppIcons::pixmap(AppIcons::Kind::note, 16, theme.cartNote), 32);
+        paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
+        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16, theme.cartNote, 32);
 
         // The stepper: red minus, the quantity, green plus.
-        paintRoundButton(p, g.minus, T::tinted(theme.statusOccupied, T::Tint::soft),
-                         AppIcons::pixmap(AppIcons::Kind::minus, 18, theme.statusOccupied), 34);
-        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft),
-                         AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.statusFree), 34);
+        paintRoundButton(p, g.minus, T::tinted(theme.statusOccupied, T::Tint::soft), AppIcons::Kind::minus, 18,
+                         theme.statusOccupied, 34);
+        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18, theme.statusFree, 34);
         p->setFont(bold);
         p->setPen(theme.title);
         p->drawText(g.quantity, Qt::AlignCenter, boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
@@ -332,6 +357,7 @@ private:
 
     PosState& m_state;
     CartLinesList* m_list;
+    mutable QHash<QString, QPixmap> m_icons;
 };
 
 CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(parent), m_state(state)
