@@ -172,8 +172,15 @@ public:
     QList<CartItem> readOrderLines(const Json& orderItems, QList<CartItem>* built = nullptr) const;
 
     // ---- Kitchen send and bill (active_order_kitchen.cpp, active_order_bill.cpp) -----------
-    // One ticket per printer location; lines are marked printed only when no ticket failed.
+    // One ticket per printer location; lines are marked printed only when no ticket failed, and
+    // never those of a station without a printer. True when every line reached its station.
     QCoro::Task<bool> sendToKitchen(bool isFinalizing = false);
+    // Why the last send that had something to print answered false.
+    struct KitchenSendOutcome {
+        bool printFailed = false;
+        QStringList stationsWithoutPrinter;
+    };
+    KitchenSendOutcome lastKitchenSend;
     bool hasKitchenChanges() const;
     double totalPrintedItems() const;
     // The number the order's documents carry: the one it has, the one remembered for its id, or
@@ -182,8 +189,9 @@ public:
     // The cart's order on paper before payment. A table or pass order is first saved as
     // billing (a failure there is only a console line); then the waiting number, the bill
     // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
-    // after the save reach the caller once isPrintingBill is cleared.
-    QCoro::Task<void> printBill();
+    // after the save reach the caller once isPrintingBill is cleared. True when the bill's
+    // printers took it.
+    QCoro::Task<bool> printBill();
 
 signals:
     void changed();

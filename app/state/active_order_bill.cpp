@@ -60,9 +60,10 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
 }
 } // namespace
 
-QCoro::Task<void> ActiveOrder::printBill()
+QCoro::Task<bool> ActiveOrder::printBill()
 {
     QPointer<ActiveOrder> self(this);
+    bool printed = false;
     isPrintingBill = true;
     notify();
     if ((isText(serviceType, ServiceType::dineIn) && m_state.tables().selectedTable)
@@ -72,11 +73,11 @@ QCoro::Task<void> ActiveOrder::printBill()
         while (isSyncingOrder) {
             co_await qCoro(this, &ActiveOrder::orderPushFinished);
             if (!self)
-                co_return;
+                co_return false;
         }
         co_await saveOrderForBill(&m_state);
         if (!self)
-            co_return;
+            co_return false;
     }
     try {
         Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
@@ -84,22 +85,22 @@ QCoro::Task<void> ActiveOrder::printBill()
         if (m_state.settings().printOrderWaitingNumber) {
             number = co_await takeWaitingNumber();
             if (!self)
-                co_return;
+                co_return false;
             if (activeOrderId && !number->isEmpty())
                 co_await m_state.tables().associateOrderWithWaitingNumber(*activeOrderId, *number);
             if (!self)
-                co_return;
+                co_return false;
         }
         Json document =
             ReceiptDocumentBuilder::billDocument(m_state, std::move(receiptItems), number, DateHelper::nowUtc());
-        co_await PrintRouter::routePrintJobs(document, PrintContexts::route(m_state), true);
+        printed = co_await PrintRouter::routePrintJobs(document, PrintContexts::route(m_state), true);
         if (!self)
-            co_return;
+            co_return false;
         const PrinterLocationConfig cashier = PrintContexts::cashierPrinter(m_state);
         if (cashier.autoPrintOrderItemsOnPrintBill) {
             co_await sendToKitchen(true);
             if (!self)
-                co_return;
+                co_return false;
         }
     } catch (...) {
         if (self) {
@@ -110,4 +111,5 @@ QCoro::Task<void> ActiveOrder::printBill()
     }
     isPrintingBill = false;
     notify();
+    co_return printed;
 }

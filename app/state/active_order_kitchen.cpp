@@ -81,6 +81,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
         const Json common = KitchenTicketBuilder::commonTicket(m_state, number, DateHelper::nowUtc());
 
         bool success = true;
+        lastKitchenSend = {};
         const auto groups = KitchenTicketBuilder::groupByLocation(collection.ticketLines);
         for (const auto& [locationName, lines] : groups) {
             std::optional<PrinterLocationConfig> location;
@@ -90,8 +91,12 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
                     break;
                 }
             }
-            if (!location || location->kind() == PrinterKind::none)
+            // A station without a printer keeps its lines unsent: marking them would tell the
+            // cashier the kitchen has what it never received.
+            if (!location || location->kind() == PrinterKind::none) {
+                lastKitchenSend.stationsWithoutPrinter.append(locationName);
                 continue;
+            }
             Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, m_state);
             bool printed = false;
             try {
@@ -103,9 +108,12 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
             if (!printed)
                 success = false;
         }
+        lastKitchenSend.printFailed = !success;
 
         if (success) {
-            KitchenTicketBuilder::markPrinted(items, pendingCancellations, collection);
+            KitchenTicketBuilder::markPrinted(
+                items, pendingCancellations,
+                KitchenTicketBuilder::without(collection, lastKitchenSend.stationsWithoutPrinter));
             if (!isFinalizing)
                 co_await syncActiveOrder();
             notify();
@@ -114,7 +122,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
             isSendingToKitchen = false;
             notify();
         }
-        co_return success;
+        co_return success && lastKitchenSend.stationsWithoutPrinter.isEmpty();
     } catch (...) {
         if (!isFinalizing) {
             isSendingToKitchen = false;

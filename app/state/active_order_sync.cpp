@@ -224,7 +224,8 @@ QCoro::Task<void> ActiveOrder::voidOrder()
 {
     QPointer<ActiveOrder> self(this);
     if (activeOrderId) {
-        pendingCancellations.clear();
+        // Lines taken off earlier wait in the list too: the kitchen hears of them before the
+        // order goes, beside the lines still on it.
         for (const CartItem& line : items) {
             if (line.printedQuantity > 0)
                 recordCancellation(line, line.printedQuantity);

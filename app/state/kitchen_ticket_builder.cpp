@@ -214,3 +214,27 @@ void KitchenTicketBuilder::markPrinted(QList<CartItem>& items, QList<Json>& pend
             pendingCancellations.removeAt(at);
     }
 }
+
+KitchenTicketBuilder::Collection KitchenTicketBuilder::without(const Collection& collection,
+                                                               const QStringList& locations)
+{
+    const auto boundFor = [&locations](const Json& ticketLine) {
+        const auto location = ticketLine.is_object() ? ticketLine.find("printerLocation") : ticketLine.end();
+        return location != ticketLine.end() && location->is_string()
+            && locations.contains(QString::fromStdString(location->get<std::string>()));
+    };
+    Collection kept;
+    // The ticket lines hold the cart lines first, then the cancellation records, in step.
+    const qsizetype cartCount = collection.cartLines.size();
+    for (qsizetype i = 0; i < collection.ticketLines.size(); ++i) {
+        const Json& ticketLine = collection.ticketLines.at(i);
+        if (boundFor(ticketLine))
+            continue;
+        kept.ticketLines.append(ticketLine);
+        if (i < cartCount)
+            kept.cartLines.append(collection.cartLines.at(i));
+        else
+            kept.cancellations.append(collection.cancellations.at(i - cartCount));
+    }
+    return kept;
+}

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -65,4 +66,7 @@ public:
     // A line removed, replaced or marked by someone else meanwhile is left alone.
     static void markPrinted(QList<CartItem>& items, QList<Json>& pendingCancellations,
                             const Collection& collection);
+    // The collection less the lines and records bound for `locations`: what a send may mark
+    // when those stations could not be reached.
+    static Collection without(const Collection& collection, const QStringList& locations);
 };

@@ -410,13 +410,16 @@ private slots:
     {
         QTest::addColumn<double>("printed");
         QTest::addColumn<int>("tickets");
-        QTest::newRow("printed") << 2.0 << 1;
-        QTest::newRow("never printed") << 0.0 << 0;
+        QTest::addColumn<bool>("removedBefore"); // the printed line was taken off, its record waits
+        QTest::newRow("printed") << 2.0 << 1 << false;
+        QTest::newRow("never printed") << 0.0 << 0 << false;
+        QTest::newRow("cart emptied, its record waits") << 2.0 << 1 << true;
     }
     void voidingAPrintedOrderPrintsItsCancellationsFirst()
     {
         QFETCH(double, printed);
         QFETCH(int, tickets);
+        QFETCH(bool, removedBefore);
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Kitchen"), m_kitchen.port())};
@@ -426,6 +429,8 @@ private slots:
         soup.printerLocation = QStringLiteral("Kitchen");
         state.order().items = {line(soup, 2, printed)};
         awaitTask(state.order().syncActiveOrder());
+        if (removedBefore)
+            state.order().removeCartItem(state.order().items.first());
         const int id = *state.order().activeOrderId;
         const int jobsBefore = m_kitchen.settledJobCount();
         QVERIFY(m_backoffice.resetJournal());
@@ -435,7 +440,7 @@ private slots:
         QCOMPARE(m_kitchen.settledJobCount(), jobsBefore + tickets);
         const QStringList requests = orderRequests();
         QCOMPARE(requests.last(), QStringLiteral("POST /api/orders/%1/void").arg(id));
-        if (tickets > 0) // marked printed (pushed) only after the ticket went out, and before the void
+        if (tickets > 0 && !removedBefore) // marked printed (pushed) only after the ticket went out, and before the void
             QCOMPARE(requests.count(QStringLiteral("PUT /api/orders/%1").arg(id)), 2);
         QVERIFY(!state.order().activeOrderId);
         QVERIFY(state.order().items.isEmpty());

@@ -148,8 +148,7 @@ private slots:
                           line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
                           line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
                           line(4, "Water", 1, std::nullopt, 2, 0),
-                          line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0),
-                          line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0)};
+                          line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
@@ -161,12 +160,12 @@ private slots:
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + 1);
         QCOMPARE(m_bar.settledJobCount(), barJobs + 1);
         // Every line is in step now, also those that print nowhere; the cancellation is gone.
-        QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1, 1}));
+        QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1}));
         QVERIFY(m_state->order().pendingCancellations.isEmpty());
         QVERIFY(!m_state->order().hasKitchenChanges());
         QVERIFY(!m_state->order().isSendingToKitchen);
 
-        const double subTotal = 13.5 + 2.5 + 3 + 2 + 2 + 5;
+        const double subTotal = 13.5 + 2.5 + 3 + 2 + 2;
         const Json kitchenLines = Json::array(
             {{{"name", "Burger"}, {"qty", 2.0}, {"unitPrice", 4.0}, {"total", 13.5},
               {"modifiers", {"Extra - Cheese (+$0.50)"}}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
@@ -268,6 +267,34 @@ private slots:
         QCOMPARE(m_state->order().pendingCancellations.size(), 1);
         QVERIFY(m_state->order().hasKitchenChanges());
         QVERIFY(!m_state->order().isSendingToKitchen);
+    }
+
+    // A station no printer serves (not set up, or set to print nowhere) keeps its lines and its
+    // cancellations unsent and is named; the stations that printed are in step.
+    void stationWithoutPrinterKeepsItsLines_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("not set up") << false;
+        QTest::newRow("prints nowhere") << true;
+    }
+    void stationWithoutPrinterKeepsItsLines()
+    {
+        QFETCH(bool, configured);
+        if (configured)
+            m_state->settings().printerLocationConfigs.append(kit::printerLocation(QStringLiteral("Patio"), QStringLiteral("None")));
+        m_state->order().items = {line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0),
+                                  line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Patio"), 1, 1), 1);
+        const int kitchenJobs = m_kitchen.jobCount();
+
+        QVERIFY(!awaitTask(m_state->order().sendToKitchen()));
+
+        QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
+        QCOMPARE(printed(*m_state), QList<double>({0, 1}));
+        QCOMPARE(m_state->order().pendingCancellations.size(), 1);
+        QCOMPARE(m_state->order().lastKitchenSend.stationsWithoutPrinter, QStringList{QStringLiteral("Patio")});
+        QVERIFY(!m_state->order().lastKitchenSend.printFailed);
+        QVERIFY(m_state->order().hasKitchenChanges());
     }
 
     void nothingToSend()

@@ -28,7 +28,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
-#include "toast_probe.h"
+#include "toast_watch.h"
 #include "widget_taps.h"
 
 #include <QLabel>

@@ -21,7 +21,7 @@
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
-#include "toast_probe.h"
+#include "toast_watch.h"
 #include "widget_taps.h"
 
 #include <QLineEdit>

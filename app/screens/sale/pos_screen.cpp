@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/service_type.h"
-#include "screens/cart/cart_lines_view.h"
+#include "screens/cart/cart_panel.h"
 #include "screens/sale/category_dropdown.h"
 #include "screens/sale/category_sidebar.h"
 #include "screens/sale/order_load_overlay.h"
@@ -151,7 +151,12 @@ void PosScreen::buildSalePage()
     m_grid = new ProductGrid(m_state);
     connect(m_grid, &ProductGrid::productTapped, this,
             [this](const Product& product, const QRect& tile) { handleProductSelection(product, tile); });
-    m_cart = new CartLinesView(m_state);
+    m_cart = new CartPanel(m_state);
+    // More units of a serial-numbered line come from the serial picker, on the line's terms.
+    connect(m_cart, &CartPanel::serialUnitsRequested, this, [this](const CartItem& line) {
+        showSerialSelection(line.product, line.discountType.value_or(QStringLiteral("Percentage")), line.promoLabel,
+                            line.discountValue, line.selectedModifiers);
+    });
 
     m_wideLayout = new QWidget(m_body);
     m_wideLayout->setObjectName(QStringLiteral("wideLayout"));
@@ -234,6 +239,7 @@ void PosScreen::applyLayout()
     if (wide == m_wide && m_searchBar->parentWidget())
         return;
     m_wide = wide;
+    m_cart->setWide(wide);
     if (wide) {
         auto* catalogue = static_cast<QVBoxLayout*>(m_wideCatalogue->layout());
         catalogue->insertWidget(0, m_searchBar);

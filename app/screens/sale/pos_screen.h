@@ -10,7 +10,7 @@
 #include <optional>
 #include <qcorotask.h>
 
-class CartLinesView;
+class CartPanel;
 class CategoryDropdown;
 class CategorySidebar;
 class FloorPlanPanel;
@@ -49,6 +49,7 @@ public:
     SaleAppBar* appBar() const { return m_appBar; }
     ProductGrid* productGrid() const { return m_grid; }
     SaleTabBar* tabBar() const { return m_tabBar; }
+    CartPanel* cartPanel() const { return m_cart; }
     bool isTableRefreshRunning() const;
     // Tests shorten the 5 s period.
     static void setTableRefreshPeriodForTesting(int ms);
@@ -143,7 +144,7 @@ private:
     CategorySidebar* m_sidebar = nullptr;
     CategoryDropdown* m_dropdown = nullptr;
     ProductGrid* m_grid = nullptr;
-    CartLinesView* m_cart = nullptr;
+    CartPanel* m_cart = nullptr;
     FloorPlanPanel* m_floorPlan = nullptr;
     OrderLoadOverlay* m_orderOverlay = nullptr;
     QTimer* m_tableRefresh = nullptr;

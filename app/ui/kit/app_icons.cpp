@@ -644,6 +644,170 @@ void drawMarkRead(QPainter& p, const QColor& c)
     ticks.lineTo(21.8, 7);
     p.drawPath(ticks);
 }
+
+// ---- the cart ----
+void drawMinus(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.4);
+    p.drawLine(QPointF(6, 12), QPointF(18, 12));
+}
+
+void drawPlus(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.4);
+    p.drawLine(QPointF(6, 12), QPointF(18, 12));
+    p.drawLine(QPointF(12, 6), QPointF(12, 18));
+}
+
+void drawPercent(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    p.drawEllipse(QPointF(7.5, 7.5), 2.3, 2.3);
+    p.drawEllipse(QPointF(16.5, 16.5), 2.3, 2.3);
+}
+
+void drawNote(QPainter& p, const QColor& c)
+{
+    // A sheet with its corner folded and three lines of writing.
+    linePen(p, c, 1.9);
+    QPainterPath sheet;
+    sheet.moveTo(14, 3.5);
+    sheet.lineTo(6, 3.5);
+    sheet.quadTo(4.5, 3.5, 4.5, 5);
+    sheet.lineTo(4.5, 19);
+    sheet.quadTo(4.5, 20.5, 6, 20.5);
+    sheet.lineTo(18, 20.5);
+    sheet.quadTo(19.5, 20.5, 19.5, 19);
+    sheet.lineTo(19.5, 9);
+    sheet.closeSubpath();
+    sheet.moveTo(14, 3.5);
+    sheet.lineTo(14, 9);
+    sheet.lineTo(19.5, 9);
+    p.drawPath(sheet);
+    p.drawLine(QPointF(8, 12.5), QPointF(16, 12.5));
+    p.drawLine(QPointF(8, 16.5), QPointF(14, 16.5));
+}
+
+void drawTrash(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+    QPainterPath lid;
+    lid.moveTo(9, 6.5);
+    lid.lineTo(9.5, 3.8);
+    lid.lineTo(14.5, 3.8);
+    lid.lineTo(15, 6.5);
+    p.drawPath(lid);
+    QPainterPath can;
+    can.moveTo(6, 6.5);
+    can.lineTo(7, 19.5);
+    can.quadTo(7.1, 20.5, 8.2, 20.5);
+    can.lineTo(15.8, 20.5);
+    can.quadTo(16.9, 20.5, 17, 19.5);
+    can.lineTo(18, 6.5);
+    p.drawPath(can);
+    p.drawLine(QPointF(10, 10.5), QPointF(10.3, 16.5));
+    p.drawLine(QPointF(14, 10.5), QPointF(13.7, 16.5));
+}
+
+void drawBlock(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.1);
+    p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+}
+
+void drawPrint(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawPolyline(QPolygonF({QPointF(7, 8.5), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8.5)}));
+    QPainterPath body;
+    body.moveTo(7, 17);
+    body.lineTo(5, 17);
+    body.quadTo(3.5, 17, 3.5, 15.5);
+    body.lineTo(3.5, 10);
+    body.quadTo(3.5, 8.5, 5, 8.5);
+    body.lineTo(19, 8.5);
+    body.quadTo(20.5, 8.5, 20.5, 10);
+    body.lineTo(20.5, 15.5);
+    body.quadTo(20.5, 17, 19, 17);
+    body.lineTo(17, 17);
+    p.drawPath(body);
+    p.drawRect(QRectF(7, 13.5, 10, 7));
+}
+
+void drawCart(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath basket;
+    basket.moveTo(2.5, 4);
+    basket.lineTo(5, 4);
+    basket.lineTo(7.5, 15);
+    basket.lineTo(18, 15);
+    basket.lineTo(20.5, 7.5);
+    basket.lineTo(6, 7.5);
+    p.drawPath(basket);
+    p.drawEllipse(QPointF(9, 19), 1.5, 1.5);
+    p.drawEllipse(QPointF(17, 19), 1.5, 1.5);
+}
+
+void drawPerson(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawEllipse(QPointF(12, 8), 4, 4);
+    QPainterPath shoulders;
+    shoulders.moveTo(4.5, 20.5);
+    shoulders.cubicTo(4.5, 15.5, 8, 14, 12, 14);
+    shoulders.cubicTo(16, 14, 19.5, 15.5, 19.5, 20.5);
+    p.drawPath(shoulders);
+}
+
+void drawStar(QPainter& p, const QColor& c)
+{
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? 9.5 : 4.2;
+        const qreal angle = qDegreesToRadians(-90.0 + 36.0 * i);
+        star << QPointF(12 + radius * qCos(angle), 12.8 + radius * qSin(angle));
+    }
+    p.setPen(QPen(c, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPolygon(star);
+}
+
+void drawSplit(QPainter& p, const QColor& c)
+{
+    // One path parting into two.
+    linePen(p, c, 2.0);
+    QPainterPath fork;
+    fork.moveTo(12, 21);
+    fork.lineTo(12, 13);
+    fork.cubicTo(12, 10, 9, 8, 6, 5);
+    fork.moveTo(12, 13);
+    fork.cubicTo(12, 10, 15, 8, 18, 5);
+    p.drawPath(fork);
+    p.drawPolyline(QPolygonF({QPointF(5, 9), QPointF(5.5, 4.5), QPointF(10, 4)}));
+    p.drawPolyline(QPolygonF({QPointF(14, 4), QPointF(18.5, 4.5), QPointF(19, 9)}));
+}
+
+void drawSwap(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    p.drawLine(QPointF(4, 8), QPointF(19, 8));
+    p.drawPolyline(QPolygonF({QPointF(15.5, 4.5), QPointF(19, 8), QPointF(15.5, 11.5)}));
+    p.drawLine(QPointF(20, 16), QPointF(5, 16));
+    p.drawPolyline(QPolygonF({QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5)}));
+}
+
+void drawTable(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    p.drawLine(QPointF(3, 8), QPointF(21, 8));
+    p.drawLine(QPointF(6, 8), QPointF(5, 20));
+    p.drawLine(QPointF(18, 8), QPointF(19, 20));
+    p.drawLine(QPointF(5.7, 13), QPointF(18.3, 13));
+}
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -698,6 +862,19 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::calendarBusy: drawCalendarBusy(p, color); break;
     case Kind::checkCircle: drawCheckCircle(p, color); break;
     case Kind::markRead: drawMarkRead(p, color); break;
+    case Kind::minus: drawMinus(p, color); break;
+    case Kind::plus: drawPlus(p, color); break;
+    case Kind::percent: drawPercent(p, color); break;
+    case Kind::note: drawNote(p, color); break;
+    case Kind::trash: drawTrash(p, color); break;
+    case Kind::block: drawBlock(p, color); break;
+    case Kind::print: drawPrint(p, color); break;
+    case Kind::cart: drawCart(p, color); break;
+    case Kind::person: drawPerson(p, color); break;
+    case Kind::star: drawStar(p, color); break;
+    case Kind::split: drawSplit(p, color); break;
+    case Kind::swap: drawSwap(p, color); break;
+    case Kind::table: drawTable(p, color); break;
     }
     return pm;
 }

@@ -18,6 +18,8 @@ public:
         send, camera,
         // the drawer and the notifications
         globe, cashDrawer, logout, warning, calendarBusy, checkCircle, markRead,
+        // the cart
+        minus, plus, percent, note, trash, block, print, cart, person, star, split, swap, table,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

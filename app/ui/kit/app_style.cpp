@@ -122,6 +122,20 @@ QString AppStyle::gradientButton(const QColor& start, const QColor& end, const Q
     return sheet;
 }
 
+QString AppStyle::gradientButton(const QColor& start, const QColor& end, const QColor& idleFace, const QColor& idleInk,
+                                 const QColor& ink, int height, int fontPixelSize)
+{
+    return QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2);"
+                          " color: %5; border: none; border-radius: %6px; min-height: %7px; max-height: %7px;"
+                          " padding: 0 12px; font-size: %8px; font-weight: 700; }"
+                          "QPushButton:pressed { background: %2; }"
+                          "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(rgba(start), rgba(end), rgba(idleFace), rgba(idleInk), rgba(ink))
+        .arg(T::Radius::control)
+        .arg(height)
+        .arg(fontPixelSize);
+}
+
 QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
                              int fontPixelSize)
 {

@@ -24,6 +24,9 @@ public:
     // a checkable one shows `restFace` and `restInk` until checked.
     static QString gradientButton(const QColor& start, const QColor& end, const QColor& ink, int height,
                                   int fontPixelSize, int radius, const QColor& restFace = {}, const QColor& restInk = {});
+    // A main action filled with a gradient from left to right; flat `idleFace` while disabled.
+    static QString gradientButton(const QColor& start, const QColor& end, const QColor& idleFace, const QColor& idleInk,
+                                  const QColor& ink, int height, int fontPixelSize);
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
     static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
                               int height, int fontPixelSize);

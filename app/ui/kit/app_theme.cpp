@@ -48,6 +48,20 @@ void fillCommon(AppTheme& t)
     t.optionalInk = argb(0xFF1E88E5);
     t.flightRing = argb(0xFF3B82F6);
     t.soldOutVeil = black(153);
+    t.cartPassInk = argb(0xFF6366F1);
+    t.cartNote = argb(0xFFF97316);
+    t.slideDeleteStart = argb(0xFFF43F5E);
+    t.slideDeleteEnd = argb(0xFFE11D48);
+    t.slideVoidStart = argb(0xFFF59E0B);
+    t.slideVoidEnd = argb(0xFFD97706);
+    t.slidePrintStart = argb(0xFF10B981);
+    t.slidePrintEnd = argb(0xFF059669);
+    t.billStart = AppColors::brand();
+    t.billEnd = argb(0xFF3B82F6);
+    t.kitchenFace = argb(0xFFF97316);
+    t.kitchenIdle = argb(0xFF4B5563);
+    t.customerBar = argb(0xFF3B82F6);
+    t.redeemInk = argb(0xFFE65100);
 }
 } // namespace
 

@@ -88,6 +88,17 @@ struct AppTheme {
     QColor soldOutVeil;   // the dark layer over a product tile that is out of stock
     QColor keyFace, keyInk; // a number key of the cart's keypads
 
+    // --- Colours: the cart ---
+    QColor cartPassInk;     // the order-pass strip
+    QColor cartNote;        // a line's comment
+    QColor slideDeleteStart, slideDeleteEnd; // the tiles behind a swiped line
+    QColor slideVoidStart, slideVoidEnd;
+    QColor slidePrintStart, slidePrintEnd;
+    QColor billStart, billEnd;  // the print bill button
+    QColor kitchenFace, kitchenIdle; // the send to kitchen button, ready and with nothing to send
+    QColor customerBar;     // the attach-customer bar
+    QColor redeemInk;       // the redeem-points chip
+
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
 

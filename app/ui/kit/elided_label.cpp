@@ -19,5 +19,5 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(palette().color(foregroundRole()));
     p.drawText(area, int(alignment()) | Qt::TextSingleLine,
-               fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+               fontMetrics().elidedText(text(), m_mode, area.width()));
 }

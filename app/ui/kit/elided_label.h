@@ -8,7 +8,12 @@ class ElidedLabel : public QLabel {
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
+    // Where the text gives way: at its end by default, at its start where the end matters more.
+    void setElideMode(Qt::TextElideMode mode) { m_mode = mode; update(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };

@@ -6,9 +6,13 @@
 
 void KineticScroll::enable(QAbstractScrollArea* area)
 {
-    QWidget* viewport = area->viewport();
-    QScroller::grabGesture(viewport, QScroller::LeftMouseButtonGesture);
-    QScroller* scroller = QScroller::scroller(viewport);
+    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+    manual(area);
+}
+
+QScroller* KineticScroll::manual(QAbstractScrollArea* area)
+{
+    QScroller* scroller = QScroller::scroller(area->viewport());
     QScrollerProperties properties = scroller->scrollerProperties();
     // No rubber band past the ends: the content stops at its edges as a list should.
     properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.0);
@@ -19,4 +23,5 @@ void KineticScroll::enable(QAbstractScrollArea* area)
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                                QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
     scroller->setScrollerProperties(properties);
+    return scroller;
 }

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// The notices on screen now, leaving ones left out.
+// The notices on screen now, oldest first, without those on their way out.
 inline QStringList toastTexts()
 {
     QStringList texts;
@@ -14,6 +14,7 @@ inline QStringList toastTexts()
     return texts;
 }
 
+// Takes every notice away, so that a test sees only its own.
 inline void clearToasts()
 {
     for (const Toast& toast : ToastService::instance()->activeToasts())

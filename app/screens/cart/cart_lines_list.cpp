@@ -1,0 +1,550 @@
+#include "screens/cart/cart_lines_list.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "models/quantity_text.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScroller>
+#include <QStyledItemDelegate>
+
+using T = AppTheme;
+
+namespace {
+constexpr int padX = T::Space::xl;
+constexpr int padY = T::Space::md;
+constexpr int nameHeight = 22;
+constexpr int subHeight = 18;   // a modifier or the comment
+constexpr int toolHeight = 40;  // the price row and the stepper
+constexpr int stepWidth = 40;   // minus and plus
+constexpr int quantityWidth = 48;
+constexpr int toolWidth = 40;   // the percent and comment buttons
+constexpr int slop = 10;        // movement before a press becomes a drag
+
+QString identityOf(const CartItem& line)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(line.product.id)
+        .arg(line.quantity, 0, 'g', 12)
+        .arg(line.printedQuantity, 0, 'g', 12)
+        .arg(line.comment.value_or(QString()))
+        .arg(line.selectedModifiers.size());
+}
+
+bool hasComment(const CartItem& line) { return line.comment && !line.comment->isEmpty(); }
+
+int rowHeightOf(const CartItem& line)
+{
+    return padY + nameHeight + int(line.selectedModifiers.size()) * subHeight + (hasComment(line) ? subHeight : 0)
+        + toolHeight + padY;
+}
+
+// Where each part of a row lies in a row at `r` (not slid).
+struct RowGeometry {
+    QRect content;  // inside the paddings
+    QRect name;     // the first line, left of the total
+    QRect total;
+    int subTop = 0; // the first modifier line
+    QRect price;    // the price row's left part (unit price and discount chip)
+    QRect discount, comment;
+    QRect minus, quantity, plus;
+};
+
+RowGeometry geometryOf(const QRect& r, const CartItem& line)
+{
+    RowGeometry g;
+    g.content = r.adjusted(padX, padY, -padX, -padY);
+    const int right = g.content.right();
+    const int toolsTop = g.content.bottom() - toolHeight + 1;
+    g.plus = QRect(right - stepWidth + 1, toolsTop, stepWidth, toolHeight);
+    g.quantity = QRect(g.plus.left() - quantityWidth, toolsTop, quantityWidth, toolHeight);
+    g.minus = QRect(g.quantity.left() - stepWidth, toolsTop, stepWidth, toolHeight);
+    const int stepperWidth = stepWidth * 2 + quantityWidth;
+    g.total = QRect(right - stepperWidth + 1, g.content.top(), stepperWidth, nameHeight);
+    g.name = QRect(g.content.left(), g.content.top(), g.content.width(), nameHeight);
+    g.subTop = g.content.top() + nameHeight;
+    const int leftRight = g.minus.left() - T::Space::md;
+    g.comment = QRect(leftRight - toolWidth + 1, toolsTop, toolWidth, toolHeight);
+    g.discount = QRect(g.comment.left() - toolWidth - T::Space::xs, toolsTop, toolWidth, toolHeight);
+    g.price = QRect(g.content.left(), toolsTop, g.discount.left() - T::Space::xs - g.content.left(), toolHeight);
+    Q_UNUSED(line);
+    return g;
+}
+
+QFont fontOf(const AppTheme& theme, int pixelSize, bool bold = false)
+{
+    QFont f(theme.fontFamily);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+// The order's lines as rows; the store is read when a row is measured or painted.
+class CartLinesModel : public QAbstractListModel {
+public:
+    explicit CartLinesModel(PosState& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_heights.size());
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+
+    // True when rows came at the end.
+    bool sync()
+    {
+        const QList<CartItem>& items = m_state.order().items;
+        QList<int> heights;
+        heights.reserve(items.size());
+        for (const CartItem& line : items)
+            heights.append(rowHeightOf(line));
+        const qsizetype old = m_heights.size();
+        if (heights.size() > old && std::equal(m_heights.begin(), m_heights.end(), heights.begin())) {
+            beginInsertRows({}, int(old), int(heights.size() - 1));
+            m_heights = heights;
+            endInsertRows();
+            if (old > 0)
+                emit dataChanged(index(0), index(int(old) - 1));
+            return true;
+        }
+        if (heights.size() != old) {
+            beginResetModel();
+            m_heights = heights;
+            endResetModel();
+            return false;
+        }
+        if (heights != m_heights) {
+            m_heights = heights;
+            emit layoutAboutToBeChanged();
+            emit layoutChanged();
+        } else if (!heights.isEmpty()) {
+            emit dataChanged(index(0), index(int(heights.size()) - 1));
+        }
+        return false;
+    }
+    int heightOf(int row) const { return row >= 0 && row < m_heights.size() ? m_heights.at(row) : 0; }
+
+private:
+    PosState& m_state;
+    QList<int> m_heights;
+};
+
+class CartLineDelegate : public QStyledItemDelegate {
+public:
+    CartLineDelegate(PosState& state, CartLinesList* list) : QStyledItemDelegate(list), m_state(state), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {option.rect.width(), m_list->m_model->heightOf(index.row())};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QList<CartItem>& items = m_state.order().items;
+        if (index.row() >= items.size())
+            return;
+        const CartItem& line = items.at(index.row());
+        const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
+        const QRect r = option.rect;
+        const qreal offset = m_list->offsetOf(index.row());
+
+        p->save();
+        p->setClipRect(r);
+        p->setRenderHint(QPainter::Antialiasing);
+        if (offset < 0)
+            paintTiles(p, r, line, theme);
+        p->translate(offset, 0);
+        p->fillRect(r, theme.card);
+        paintContent(p, r, line, theme);
+        p->restore();
+        if (m_list->hasRules()) {
+            p->setPen(theme.panelBorder);
+            p->drawLine(r.left() + padX, r.bottom(), r.right() - padX, r.bottom());
+        }
+    }
+
+private:
+    // Drawing an icon costs paths and a scaled copy per call: each look is drawn once, at the
+    // screen's density, and then only copied.
+    const QPixmap& icon(AppIcons::Kind kind, int size, const QColor& color) const
+    {
+        const qreal ratio = m_list->devicePixelRatioF();
+        const QString key = QStringLiteral("i%1/%2/%3/%4").arg(int(kind)).arg(size).arg(color.rgba()).arg(ratio);
+        auto it = m_icons.find(key);
+        if (it == m_icons.end())
+            it = m_icons.insert(key, AppIcons::pixmap(kind, size, color, ratio));
+        return *it;
+    }
+
+    // A round button face with its icon, centred on `target`, as the row's buttons look.
+    void paintRoundButton(QPainter* p, const QRect& target, const QColor& face, AppIcons::Kind kind, int iconSize,
+                          const QColor& ink, int diameter) const
+    {
+        const qreal ratio = m_list->devicePixelRatioF();
+        const QString key = QStringLiteral("b%1/%2/%3/%4/%5/%6")
+                                .arg(int(kind)).arg(iconSize).arg(ink.rgba()).arg(face.rgba()).arg(diameter).arg(ratio);
+        auto it = m_icons.find(key);
+        if (it == m_icons.end()) {
+            QPixmap button(QSize(diameter, diameter) * ratio);
+            button.setDevicePixelRatio(ratio);
+            button.fill(Qt::transparent);
+            QPainter painter(&button);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(face);
+            painter.drawEllipse(QRectF(0, 0, diameter, diameter));
+            const int offset = (diameter - iconSize) / 2;
+            painter.drawPixmap(offset, offset, AppIcons::pixmap(kind, iconSize, ink, ratio));
+            painter.end();
+            it = m_icons.insert(key, button);
+        }
+        p->drawPixmap(target.center().x() - diameter / 2 + 1, target.center().y() - diameter / 2 + 1, *it);
+    }
+
+    void paintTiles(QPainter* p, const QRect& r, const CartItem& line, const AppTheme& theme) const
+    {
+        const QList<CartLinesList::Tile> tiles = CartLinesList::tilesFor(line);
+        int x = r.right() + 1 - int(tiles.size()) * CartLinesList::tileWidth;
+        for (CartLinesList::Tile tile : tiles) {
+            const QRect box(x, r.top(), CartLinesList::tileWidth, r.height());
+            QColor start = theme.slidePrintStart, end = theme.slidePrintEnd;
+            AppIcons::Kind kind = AppIcons::Kind::print;
+            QString label = QStringLiteral("Print");
+            if (tile == CartLinesList::Tile::remove) {
+                start = theme.slideDeleteStart;
+                end = theme.slideDeleteEnd;
+                kind = AppIcons::Kind::trash;
+                label = ::tr(QStringLiteral("delete"));
+            } else if (tile == CartLinesList::Tile::voidLine) {
+                start = theme.slideVoidStart;
+                end = theme.slideVoidEnd;
+                kind = AppIcons::Kind::block;
+                label = ::tr(QStringLiteral("void"));
+            }
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            fill.setColorAt(0, start);
+            fill.setColorAt(1, end);
+            p->fillRect(box, fill);
+            p->drawPixmap(box.center().x() - 11, box.center().y() - 20, icon(kind, 22, theme.onBrand));
+            p->setPen(theme.onBrand);
+            const QFont font = fontOf(theme, T::Type::small, true);
+            p->setFont(font);
+            p->drawText(QRect(box.left() + 2, box.center().y() + 4, box.width() - 4, 18), Qt::AlignCenter,
+                        QFontMetrics(font).elidedText(label, Qt::ElideRight, box.width() - 4));
+            x += CartLinesList::tileWidth;
+        }
+    }
+
+    void paintContent(QPainter* p, const QRect& r, const CartItem& line, const AppTheme& theme) const
+    {
+        const MoneyFormat money = m_state.money();
+        const RowGeometry g = geometryOf(r, line);
+
+        // The total, then the name (and serial chip) in what is left of the first line.
+        const QFont bold = fontOf(theme, T::Type::body, true);
+        const QFontMetrics boldMetrics(bold);
+        const QString total = money.formatPrice(line.total(money.decimals()));
+        const int totalWidth = qMax(g.total.width(), boldMetrics.horizontalAdvance(total));
+        p->setFont(bold);
+        p->setPen(theme.title);
+        p->drawText(QRect(g.total.right() - totalWidth + 1, g.total.top(), totalWidth, g.total.height()),
+                    Qt::AlignRight | Qt::AlignVCenter, total);
+        int nameRoom = g.name.width() - totalWidth - T::Space::md;
+        const QString serial = line.serialNumber.value_or(QString());
+        QString chip;
+        QFont mono = fontOf(theme, T::Type::caption);
+        mono.setFamily(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        int chipWidth = 0;
+        if (!serial.isEmpty()) {
+            chip = QStringLiteral("SN: ") + serial;
+            chipWidth = qMin(QFontMetrics(mono).horizontalAdvance(chip) + 2 * T::Space::sm, nameRoom / 2);
+            nameRoom -= chipWidth + T::Space::sm;
+        }
+        const QString name = boldMetrics.elidedText(line.productName(), Qt::ElideRight, qMax(0, nameRoom));
+        p->setFont(bold);
+        p->drawText(QRect(g.name.left(), g.name.top(), nameRoom, g.name.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (!chip.isEmpty()) {
+            const QRect box(g.name.left() + boldMetrics.horizontalAdvance(name) + T::Space::sm, g.name.top() + 2, chipWidth,
+                            g.name.height() - 4);
+            p->setPen(Qt::NoPen);
+            p->setBrush(theme.brandSoft);
+            p->drawRoundedRect(box, 4, 4);
+            p->setFont(mono);
+            p->setPen(theme.accent);
+            p->drawText(box.adjusted(T::Space::sm, 0, -T::Space::sm, 0), Qt::AlignCenter,
+                        QFontMetrics(mono).elidedText(chip, Qt::ElideRight, box.width() - 2 * T::Space::sm));
+        }
+
+        // Modifiers and the comment, one line each.
+        const QFont small = fontOf(theme, T::Type::small);
+        const QFontMetrics smallMetrics(small);
+        const int subWidth = g.content.width() - g.total.width() - T::Space::md;
+        int y = g.subTop;
+        p->setFont(small);
+        p->setPen(theme.textSecondary);
+        for (const CartItemModifier& modifier : line.selectedModifiers) {
+            QString text = QStringLiteral(" └ ") + modifier.name;
+            if (modifier.price > 0)
+                text += QStringLiteral(" (+") + money.formatPrice(modifier.price) + QLatin1Char(')');
+            p->drawText(QRect(g.content.left(), y, subWidth, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        smallMetrics.elidedText(text, Qt::ElideRight, subWidth));
+            y += subHeight;
+        }
+        if (hasComment(line)) {
+            p->drawPixmap(g.content.left() + 2, y + 2, icon(AppIcons::Kind::note, 14, theme.cartNote));
+            QFont italic = small;
+            italic.setItalic(true);
+            p->setFont(italic);
+            p->setPen(theme.cartNote);
+            const int room = subWidth - 20;
+            p->drawText(QRect(g.content.left() + 20, y, room, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(italic).elidedText(*line.comment, Qt::ElideRight, room));
+        }
+
+        // The price row: unit price, the discount chip, the percent and comment buttons. A chip
+        // that finds no room beside the price goes under it.
+        const QString unit = money.formatPrice(line.product.price);
+        const int unitWidth = qMin(smallMetrics.horizontalAdvance(unit), g.price.width());
+        QString discount;
+        if (line.discountValue > 0)
+            discount = line.discountType == QLatin1String("Percentage")
+                ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
+                : QStringLiteral("-") + money.formatPrice(line.discountValue);
+        const QFont chipFont = fontOf(theme, T::Type::caption, true);
+        const int chipWanted = discount.isEmpty() ? 0 : QFontMetrics(chipFont).horizontalAdvance(discount) + 2 * T::Space::sm;
+        const bool stacked = chipWanted > g.price.width() - unitWidth - T::Space::sm;
+        const QRect unitBox = stacked ? QRect(g.price.left(), g.price.top() + 1, unitWidth, 18)
+                                      : QRect(g.price.left(), g.price.top(), unitWidth, g.price.height());
+        p->setFont(small);
+        p->setPen(theme.textSecondary);
+        p->drawText(unitBox, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(unit, Qt::ElideRight, g.price.width()));
+        if (!discount.isEmpty()) {
+            const int width = qMin(chipWanted, g.price.width());
+            const QRect box = stacked ? QRect(g.price.left(), g.price.bottom() - 18, width, 18)
+                                      : QRect(g.price.left() + unitWidth + T::Space::sm, g.price.center().y() - 9, width, 18);
+            p->setPen(Qt::NoPen);
+            p->setBrush(T::tinted(theme.statusOccupied, T::Tint::soft));
+            p->drawRoundedRect(box, 4, 4);
+            p->setFont(chipFont);
+            p->setPen(theme.statusOccupied);
+            p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(discount, Qt::ElideRight, width - 4));
+        }
+        paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
+        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16, theme.cartNote, 32);
+
+        // The stepper: red minus, the quantity, green plus.
+        paintRoundButton(p, g.minus, T::tinted(theme.statusOccupied, T::Tint::soft), AppIcons::Kind::minus, 18,
+                         theme.statusOccupied, 34);
+        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18, theme.statusFree, 34);
+        p->setFont(bold);
+        p->setPen(theme.title);
+        p->drawText(g.quantity, Qt::AlignCenter, boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
+    }
+
+    PosState& m_state;
+    CartLinesList* m_list;
+    mutable QHash<QString, QPixmap> m_icons;
+};
+
+CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("cartLines"));
+    m_model = new CartLinesModel(state, this);
+    setModel(m_model);
+    setItemDelegate(new CartLineDelegate(state, this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
+    // The rows take sideways drags themselves, so the scroller is fed by hand.
+    m_scroller = KineticScroll::manual(this);
+}
+
+void CartLinesList::setRules(bool rules)
+{
+    if (m_rules == rules)
+        return;
+    m_rules = rules;
+    viewport()->update();
+}
+
+QList<CartLinesList::Tile> CartLinesList::tilesFor(const CartItem& line)
+{
+    QList<Tile> tiles;
+    if (line.printedQuantity == 0)
+        tiles.append(Tile::remove);
+    if (line.printedQuantity > 0 && line.quantity == line.printedQuantity)
+        tiles.append(Tile::voidLine);
+    if (line.quantity != line.printedQuantity)
+        tiles.append(Tile::print);
+    return tiles;
+}
+
+void CartLinesList::sync()
+{
+    // Rows whose line changed (or moved) start closed.
+    const QList<CartItem>& items = m_state.order().items;
+    for (auto it = m_slides.begin(); it != m_slides.end();) {
+        if (it.key() >= items.size() || identityOf(items.at(it.key())) != it->identity
+            || tilesFor(items.at(it.key())).size() != it->tiles)
+            it = m_slides.erase(it);
+        else
+            ++it;
+    }
+    if (m_model->sync())
+        scrollToBottom();
+}
+
+qreal CartLinesList::offsetOf(int row) const
+{
+    const auto it = m_slides.constFind(row);
+    return it == m_slides.constEnd() ? 0 : it->offset;
+}
+
+void CartLinesList::setOffset(int row, qreal offset)
+{
+    const QList<CartItem>& items = m_state.order().items;
+    if (row < 0 || row >= items.size())
+        return;
+    const CartItem& line = items.at(row);
+    const int width = int(tilesFor(line).size()) * tileWidth;
+    offset = qBound(qreal(-width), offset, qreal(0));
+    if (offset == offsetOf(row))
+        return;
+    if (offset == 0)
+        m_slides.remove(row);
+    else
+        m_slides.insert(row, {identityOf(line), int(tilesFor(line).size()), offset});
+    viewport()->update(visualRect(m_model->index(row)));
+}
+
+QRect CartLinesList::partRect(int row, Part part, int tile) const
+{
+    const QList<CartItem>& items = m_state.order().items;
+    if (row < 0 || row >= items.size())
+        return {};
+    const QRect r = visualRect(m_model->index(row));
+    if (!r.isValid())
+        return {};
+    if (part == Part::tile) {
+        const int count = int(tilesFor(items.at(row)).size());
+        if (tile < 0 || tile >= count || offsetOf(row) > -count * tileWidth) // only an open row's tiles
+            return {};
+        return QRect(r.right() + 1 - (count - tile) * tileWidth, r.top(), tileWidth, r.height());
+    }
+    const RowGeometry g = geometryOf(r, items.at(row));
+    QRect target;
+    switch (part) {
+    case Part::minus: target = g.minus; break;
+    case Part::quantity: target = g.quantity; break;
+    case Part::plus: target = g.plus; break;
+    case Part::discount: target = g.discount; break;
+    case Part::comment: target = g.comment; break;
+    default: return {};
+    }
+    // The finger's target reaches past the drawn face, within the row.
+    return target.adjusted(0, -T::Space::xs, 0, T::Space::xs).intersected(r).translated(int(offsetOf(row)), 0);
+}
+
+void CartLinesList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool gliding = m_scroller->state() == QScroller::Scrolling;
+    m_pressAt = event->position().toPoint();
+    m_pressRow = indexAt(m_pressAt).row();
+    m_gesture = gliding ? Gesture::stopper : Gesture::undecided;
+    m_scroller->handleInput(QScroller::InputPress, event->position(), event->timestamp());
+}
+
+void CartLinesList::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_gesture == Gesture::none)
+        return;
+    const QPoint delta = event->position().toPoint() - m_pressAt;
+    if (m_gesture == Gesture::undecided || m_gesture == Gesture::stopper) {
+        if (qAbs(delta.x()) > slop && qAbs(delta.x()) > qAbs(delta.y()) && m_pressRow >= 0) {
+            m_gesture = Gesture::slide;
+            m_slideStart = offsetOf(m_pressRow);
+            // The scroller saw only the press: let it go quietly.
+            m_scroller->handleInput(QScroller::InputRelease, QPointF(m_pressAt), event->timestamp());
+        } else if (qAbs(delta.y()) > slop) {
+            m_gesture = Gesture::scroll;
+        }
+    }
+    if (m_gesture == Gesture::slide) {
+        setOffset(m_pressRow, m_slideStart + delta.x());
+        return;
+    }
+    m_scroller->handleInput(QScroller::InputMove, event->position(), event->timestamp());
+}
+
+void CartLinesList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_gesture == Gesture::none)
+        return;
+    const Gesture gesture = m_gesture;
+    m_gesture = Gesture::none;
+    if (gesture == Gesture::slide) {
+        // Open past half the tiles' width, else closed; the speed plays no part.
+        const QList<CartItem>& items = m_state.order().items;
+        if (m_pressRow < items.size()) {
+            const int width = int(tilesFor(items.at(m_pressRow)).size()) * tileWidth;
+            setOffset(m_pressRow, -offsetOf(m_pressRow) >= width / 2.0 ? -width : 0);
+        }
+        return;
+    }
+    m_scroller->handleInput(QScroller::InputRelease, event->position(), event->timestamp());
+    if (gesture == Gesture::undecided)
+        tapAt(event->position().toPoint());
+}
+
+void CartLinesList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A quick second tap is a tap like the first.
+    mousePressEvent(event);
+}
+
+void CartLinesList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Rows are as wide as the list; their heights do not change.
+    doItemsLayout();
+}
+
+void CartLinesList::tapAt(const QPoint& pos)
+{
+    const int row = indexAt(pos).row();
+    if (row < 0)
+        return;
+    const QList<CartItem>& items = m_state.order().items;
+    const QList<Tile> tiles = tilesFor(items.at(row));
+    for (int i = 0; i < tiles.size(); ++i) {
+        if (partRect(row, Part::tile, i).contains(pos)) {
+            emit tileTapped(row, tiles.at(i));
+            return;
+        }
+    }
+    for (Part part : {Part::minus, Part::quantity, Part::plus, Part::discount, Part::comment}) {
+        if (partRect(row, part).contains(pos)) {
+            emit partTapped(row, part);
+            return;
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QListView>
+#include <QPointer>
+
+class CartLinesModel;
+class PosState;
+class QScroller;
+struct CartItem;
+
+// The cart's lines as a list that paints only the rows in view. Each row shows the line (name,
+// serial, modifiers, comment, unit price, discount, the percent and comment buttons, the
+// quantity stepper and the line total) and slides to the left, under a finger or the mouse, to
+// uncover its action tiles. A vertical drag scrolls the list with kinetic motion; a horizontal
+// one slides the row under it. A row keeps its slide while its line stays the same (product,
+// quantity, printed quantity, comment, number of modifiers); any change closes it.
+class CartLinesList : public QListView {
+    Q_OBJECT
+public:
+    // The places of a row that answer a tap.
+    enum class Part { none, minus, quantity, plus, discount, comment, tile };
+    // The tiles behind a row, chosen from what the kitchen has of the line.
+    enum class Tile { remove, voidLine, print };
+
+    static constexpr int tileWidth = 80;
+
+    CartLinesList(PosState& state, QWidget* parent = nullptr);
+
+    // Re-reads the order: new rows, changed heights, and a repaint of the rows in view.
+    void sync();
+    // A thin rule between rows (on a wide screen).
+    void setRules(bool rules);
+    bool hasRules() const { return m_rules; }
+
+    static QList<Tile> tilesFor(const CartItem& line);
+    // The row's slide: 0 closed, down to minus the width of its tiles when open.
+    qreal offsetOf(int row) const;
+    // Where a part of a row lies, in viewport coordinates (`tile` picks which tile); empty when
+    // the row has no such part or is not laid out.
+    QRect partRect(int row, Part part, int tile = 0) const;
+
+signals:
+    void partTapped(int row, CartLinesList::Part part);
+    void tileTapped(int row, CartLinesList::Tile tile);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Slide {
+        QString identity;
+        int tiles = 0;
+        qreal offset = 0;
+    };
+    friend class CartLineDelegate;
+    void setOffset(int row, qreal offset);
+    void tapAt(const QPoint& pos);
+
+    PosState& m_state;
+    CartLinesModel* m_model = nullptr;
+    QScroller* m_scroller = nullptr;
+    bool m_rules = true;
+    QHash<int, Slide> m_slides; // rows that are not closed
+    // The gesture under way.
+    enum class Gesture { none, undecided, slide, scroll, stopper };
+    Gesture m_gesture = Gesture::none;
+    QPoint m_pressAt;
+    int m_pressRow = -1;
+    qreal m_slideStart = 0;
+};

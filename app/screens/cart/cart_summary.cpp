@@ -1,0 +1,334 @@
+#include "screens/cart/cart_summary.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using T = AppTheme;
+
+namespace {
+constexpr int actionHeight = 52;
+
+// A percentage as the labels write it: 10, 7.5.
+QString shortNumber(double value) { return QString::number(value, 'g', 12); }
+} // namespace
+
+QString CartSummary::discountLabel(const QString& discountText, const QString& discountType, double percentage)
+{
+    if (discountType == QLatin1String("Percentage") && percentage > 0)
+        return discountText + QStringLiteral(" (") + QString::number(percentage, 'f', 0) + QStringLiteral("%)");
+    return discountText;
+}
+
+QString CartSummary::taxLabel(const QString& taxText, const QString& taxType, double percentage)
+{
+    const QString mark = taxType == QLatin1String("Inclusive") ? QStringLiteral("% Incl)") : QStringLiteral("%)");
+    return taxText + QStringLiteral(" (") + shortNumber(percentage) + mark;
+}
+
+CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("cartSummary"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(T::Space::section, T::Space::xl, T::Space::section, T::Space::section);
+    column->setSpacing(T::Space::xs);
+
+    // The banner: the attach bar or the customer's card. Its texts are fixed English.
+    m_attach = new QPushButton(QStringLiteral("Attach Customer / Scan Card"), this);
+    m_attach->setObjectName(QStringLiteral("attachCustomer"));
+    m_attach->setCursor(Qt::PointingHandCursor);
+    connect(static_cast<QPushButton*>(m_attach), &QPushButton::clicked, this, &CartSummary::customerLookupRequested);
+    column->addWidget(m_attach);
+
+    m_customer = new QWidget(this);
+    m_customer->setObjectName(QStringLiteral("customerCard"));
+    m_customer->setAttribute(Qt::WA_StyledBackground);
+    auto* card = new QVBoxLayout(m_customer);
+    card->setContentsMargins(T::Space::xl, T::Space::md, T::Space::md, T::Space::md);
+    card->setSpacing(T::Space::xs);
+    auto* who = new QHBoxLayout;
+    who->setSpacing(T::Space::md);
+    m_avatar = new QLabel(m_customer);
+    m_avatar->setFixedSize(36, 36);
+    m_avatar->setAlignment(Qt::AlignCenter);
+    who->addWidget(m_avatar);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    m_customerName = new ElidedLabel(m_customer);
+    m_customerName->setObjectName(QStringLiteral("customerName"));
+    m_customerPhone = new ElidedLabel(m_customer);
+    names->addWidget(m_customerName);
+    names->addWidget(m_customerPhone);
+    who->addLayout(names, 1);
+    m_group = new ElidedLabel(m_customer);
+    m_group->setMaximumWidth(80);
+    who->addWidget(m_group);
+    m_detach = new QPushButton(m_customer);
+    m_detach->setObjectName(QStringLiteral("detachCustomer"));
+    m_detach->setFixedSize(T::Size::touch, T::Size::touch);
+    m_detach->setCursor(Qt::PointingHandCursor);
+    connect(m_detach, &QPushButton::clicked, this, [this] { m_state.order().detachCustomer(); });
+    who->addWidget(m_detach);
+    card->addLayout(who);
+    auto* loyalty = new QHBoxLayout;
+    loyalty->setSpacing(T::Space::sm);
+    m_points = new QLabel(m_customer);
+    m_points->setObjectName(QStringLiteral("customerPoints"));
+    m_points->setTextFormat(Qt::RichText);
+    loyalty->addWidget(m_points, 1);
+    m_redeem = new QPushButton(m_customer);
+    m_redeem->setObjectName(QStringLiteral("redeemPoints"));
+    m_redeem->setCursor(Qt::PointingHandCursor);
+    connect(m_redeem, &QPushButton::clicked, this, &CartSummary::redeemPointsRequested);
+    loyalty->addWidget(m_redeem);
+    card->addLayout(loyalty);
+    column->addWidget(m_customer);
+    column->addSpacing(T::Space::xs);
+
+    // The amounts.
+    m_discountEdit = new QPushButton(this);
+    m_discountEdit->setObjectName(QStringLiteral("editOrderDiscount"));
+    m_discountEdit->setFixedSize(36, 32);
+    m_discountEdit->setCursor(Qt::PointingHandCursor);
+    connect(m_discountEdit, &QPushButton::clicked, this, &CartSummary::discountRequested);
+    m_subtotal = addRow(QStringLiteral("summarySubtotal"));
+    m_discount = addRow(QStringLiteral("summaryDiscount"), false, m_discountEdit);
+    m_loyalty = addRow(QStringLiteral("summaryRedeem"));
+    m_tax = addRow(QStringLiteral("summaryTax"));
+    m_total = addRow(QStringLiteral("summaryTotal"), true);
+    for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
+        if (row->rule)
+            column->addWidget(row->rule);
+        column->addWidget(row->box);
+    }
+    column->addSpacing(T::Space::md);
+
+    // Print bill and send to kitchen, side by side.
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("cartActions"));
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(T::Space::md);
+    const auto action = [this, actions](const QString& name, BusySpinner** spinner) {
+        auto* button = new QPushButton(m_actions);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(20, 20));
+        auto* inner = new QHBoxLayout(button);
+        inner->setContentsMargins(T::Space::xl, 0, 0, 0);
+        *spinner = new BusySpinner(18, Qt::white, button);
+        (*spinner)->hide();
+        inner->addWidget(*spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        inner->addStretch();
+        actions->addWidget(button, 1);
+        return button;
+    };
+    m_printBill = action(QStringLiteral("printBill"), &m_billSpinner);
+    connect(m_printBill, &QPushButton::clicked, this, &CartSummary::printBillRequested);
+    m_sendKitchen = action(QStringLiteral("sendToKitchen"), &m_kitchenSpinner);
+    connect(m_sendKitchen, &QPushButton::clicked, this, &CartSummary::sendToKitchenRequested);
+    column->addWidget(m_actions);
+
+    refresh();
+}
+
+CartSummary::Row CartSummary::addRow(const QString& name, bool total, QWidget* trailing)
+{
+    Row row;
+    // The first row sits right under the banner: no rule above it.
+    if (m_subtotal.box) {
+        row.rule = new QWidget(this);
+        row.rule->setFixedHeight(1);
+    }
+    row.box = new QWidget(this);
+    row.box->setObjectName(name);
+    auto* line = new QHBoxLayout(row.box);
+    line->setContentsMargins(0, total ? T::Space::xs : 0, 0, 0);
+    line->setSpacing(T::Space::xs);
+    row.label = new ElidedLabel(row.box);
+    row.label->setObjectName(name + QStringLiteral("Label"));
+    row.label->setMinimumHeight(total ? 32 : 26);
+    row.label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // its text, cut only when short of room
+    line->addWidget(row.label, 0);
+    if (trailing) {
+        trailing->setParent(row.box);
+        line->addWidget(trailing);
+    }
+    line->addStretch(1);
+    row.value = new QLabel(row.box);
+    row.value->setObjectName(name + QStringLiteral("Value"));
+    row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(row.value);
+    return row;
+}
+
+void CartSummary::applyTheme()
+{
+    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
+    setStyleSheet(AppStyle::topBar(QStringLiteral("#cartSummary"), theme)
+                  + AppStyle::box(QStringLiteral("#customerCard"), theme.brandSoft, theme.panelBorder, 1, T::Radius::control));
+    static_cast<QPushButton*>(m_attach)->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 20, theme.onBrand)));
+    m_attach->setStyleSheet(AppStyle::solidButton(theme.customerBar, theme.onBrand, T::Size::touch, T::Type::body));
+    m_avatar->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::lead, T::Weight::bold, 18, 0, 0));
+    m_customerName->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::bold));
+    m_customerPhone->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
+    m_group->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold, 8, 2, 6));
+    m_detach->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 18, theme.textSecondary)));
+    m_detach->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
+    m_points->setStyleSheet(AppStyle::text(T::Type::small, theme.title, T::Weight::semiBold));
+    m_discountEdit->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::percent, 16, theme.accent)));
+    m_discountEdit->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.brandSoft, 32, T::Type::body));
+    for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
+        if (row->rule)
+            row->rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+        row->box->setStyleSheet(AppStyle::box(QLatin1Char('#') + row->box->objectName(), theme.card, theme.card, 0, 0));
+    }
+    m_actions->setStyleSheet(AppStyle::box(QStringLiteral("#cartActions"), theme.card, theme.card, 0, 0));
+    for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax})
+        row->label->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
+    m_total.label->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
+    m_total.value->setStyleSheet(AppStyle::text(T::Type::title, theme.statusOccupied, T::Weight::bold));
+    m_subtotal.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
+    m_loyalty.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
+    m_tax.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
+    m_printBill->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::receipt, 20, theme.onBrand)));
+    m_printBill->setStyleSheet(AppStyle::gradientButton(theme.billStart, theme.billEnd, theme.disabledFace, theme.disabledInk,
+                                                        theme.onBrand, actionHeight, T::Type::body));
+    m_sendKitchen->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::restaurant, 20, theme.onBrand)));
+    m_sendKitchen->setStyleSheet(AppStyle::gradientButton(theme.kitchenFace, theme.kitchenFace, theme.kitchenIdle,
+                                                          theme.onBrand, theme.onBrand, actionHeight, T::Type::body));
+    m_redeeming = !m_redeeming; // forces the chip's look on the next refresh
+    m_discount.value->setStyleSheet(QString()); // and the discount value's
+}
+
+void CartSummary::setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void CartSummary::refresh()
+{
+    const TerminalSettings& settings = m_state.settings();
+    const ActiveOrder& order = m_state.order();
+    const MoneyFormat money = m_state.money();
+    if (m_darkState != int(settings.isDarkMode)) {
+        m_darkState = int(settings.isDarkMode);
+        applyTheme();
+        m_language.clear();
+    }
+    const bool languageChanged = m_language != settings.selectedLanguage;
+    m_language = settings.selectedLanguage;
+    if (languageChanged) {
+        setText(m_subtotal.label, ::tr(QStringLiteral("subtotal")));
+        setText(m_total.label, ::tr(QStringLiteral("total")));
+    }
+
+    refreshBanner();
+
+    setText(m_subtotal.value, money.formatPrice(order.subtotal()));
+    const QString discount = discountLabel(::tr(QStringLiteral("discount")), order.discountType, order.discountPercentage);
+    setText(m_discount.label, discount);
+    // Red where the label says "Discount" as written (the English text).
+    const bool red = discount.contains(QLatin1String("Discount"));
+    if (red != m_discountRed || m_discount.value->styleSheet().isEmpty()) {
+        const AppTheme& theme = T::forMode(settings.isDarkMode);
+        m_discountRed = red;
+        m_discount.value->setStyleSheet(AppStyle::text(T::Type::body, red ? theme.statusOccupied : theme.title, T::Weight::semiBold));
+    }
+    setText(m_discount.value, QStringLiteral("-") + money.formatPrice(order.orderDiscountAmount()));
+
+    const bool redeemed = order.loyaltyDiscountAmount > 0;
+    m_loyalty.box->setVisible(redeemed);
+    m_loyalty.rule->setVisible(redeemed);
+    if (redeemed) {
+        QString label = ::tr(QStringLiteral("redeem"));
+        if (order.loyaltyPointsRedeemed >= 1)
+            label += QStringLiteral(" (%1 pts)").arg(order.loyaltyPointsRedeemed);
+        setText(m_loyalty.label, label);
+        setText(m_loyalty.value, QStringLiteral("-") + money.formatPrice(order.loyaltyDiscountAmount));
+    }
+
+    m_tax.box->setVisible(settings.enableTax);
+    m_tax.rule->setVisible(settings.enableTax);
+    if (settings.enableTax) {
+        setText(m_tax.label, taxLabel(::tr(QStringLiteral("tax")), settings.taxType, settings.taxPercentage));
+        setText(m_tax.value, money.formatPrice(order.taxAmount()));
+    }
+    setText(m_total.value, money.formatPrice(order.total()));
+
+    // The actions.
+    m_actions->setVisible(settings.businessType != QLatin1String("RETAIL"));
+    const bool hasLines = !order.items.isEmpty();
+    const bool contextReady = !(order.serviceType == QLatin1String("Dine-in") && !m_state.tables().selectedTable);
+    const QString billText = ::tr(order.isPrintingBill ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
+    if (m_printBill->text() != AppStyle::buttonLabel(billText))
+        m_printBill->setText(AppStyle::buttonLabel(billText));
+    m_billSpinner->setVisible(order.isPrintingBill);
+    m_printBill->setEnabled(!order.isPrintingBill && hasLines && contextReady);
+    const QString kitchenText =
+        ::tr(order.isSendingToKitchen ? QStringLiteral("sending_kitchen_dots") : QStringLiteral("send_kitchen"));
+    if (m_sendKitchen->text() != AppStyle::buttonLabel(kitchenText))
+        m_sendKitchen->setText(AppStyle::buttonLabel(kitchenText));
+    m_kitchenSpinner->setVisible(order.isSendingToKitchen);
+    m_sendKitchen->setEnabled(!order.isSendingToKitchen && order.hasKitchenChanges() && contextReady);
+}
+
+void CartSummary::setCustomerToolsAvailable(bool available)
+{
+    m_customerTools = available;
+    refreshBanner();
+}
+
+void CartSummary::refreshBanner()
+{
+    const ActiveOrder& order = m_state.order();
+    const std::optional<CustomerModel>& customer = order.selectedCustomer;
+    m_attach->setVisible(!customer && m_customerTools);
+    m_redeem->setVisible(m_customerTools);
+    m_customer->setVisible(bool(customer));
+    if (!customer)
+        return;
+    const QString initial = customer->name.isEmpty() ? QStringLiteral("?") : customer->name.left(1).toUpper();
+    setText(m_avatar, initial);
+    setText(m_customerName, customer->name);
+    setText(m_customerPhone, customer->phone);
+    const QString group = customer->customerGroup ? customer->customerGroup->name : QString();
+    m_group->setVisible(!group.isEmpty());
+    setText(m_group, group);
+
+    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
+    const bool redeeming = order.loyaltyPointsRedeemed >= 1;
+    const int points = redeeming ? order.remainingLoyaltyPoints() : customer->loyaltyPoints;
+    QString text = QStringLiteral("★ %1 pts").arg(points);
+    if (order.estimatedPointsEarned() > 0)
+        text += QStringLiteral(" <span style=\"color:%1\">(+%2 on checkout)</span>")
+                    .arg(theme.statusFree.name())
+                    .arg(order.estimatedPointsEarned());
+    setText(m_points, text);
+    const QString chip = redeeming ? QStringLiteral("Using %1 pts (-%2)")
+                                         .arg(order.loyaltyPointsRedeemed)
+                                         .arg(m_state.money().formatPrice(order.loyaltyDiscountAmount))
+                                   : QStringLiteral("Redeem Points");
+    if (m_redeem->text() != chip)
+        m_redeem->setText(chip);
+    if (redeeming != m_redeeming) {
+        m_redeeming = redeeming;
+        const QColor ink = redeeming ? theme.statusFree : theme.redeemInk;
+        m_redeem->setStyleSheet(AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink, ink, T::Radius::small, 36, T::Type::small));
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+class BusySpinner;
+class PosState;
+class QLabel;
+class QPushButton;
+
+// The foot of the cart panel: the customer and loyalty banner, the amounts (subtotal, order
+// discount with its edit button, points redeemed, tax, total) and the print bill and send to
+// kitchen buttons. It reads the store on refresh() and changes only the texts and states that
+// differ; the actions are the panel's.
+class CartSummary : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartSummary(PosState& state, QWidget* parent = nullptr);
+
+    void refresh();
+    // "Attach Customer" and the points chip show once their dialogs exist.
+    void setCustomerToolsAvailable(bool available);
+
+    // "Discount (12%)" for a percentage above 0 (no decimals), else "Discount".
+    static QString discountLabel(const QString& discountText, const QString& discountType, double percentage);
+    // "Tax (10%)", "Tax (7.5%)", "Tax (10% Incl)" for the type "Inclusive".
+    static QString taxLabel(const QString& taxText, const QString& taxType, double percentage);
+
+signals:
+    void discountRequested();
+    void printBillRequested();
+    void sendToKitchenRequested();
+    void customerLookupRequested();
+    void redeemPointsRequested();
+
+private:
+    bool m_customerTools = false;
+    struct Row {
+        QWidget* box = nullptr;
+        QLabel* label = nullptr;
+        QLabel* value = nullptr;
+        QWidget* rule = nullptr;
+    };
+    Row addRow(const QString& name, bool total = false, QWidget* trailing = nullptr);
+    void applyTheme();
+    void refreshBanner();
+    static void setText(QLabel* label, const QString& text);
+
+    PosState& m_state;
+    int m_darkState = -1;
+    QString m_language;
+    QWidget* m_attach = nullptr;   // no customer: the attach bar
+    QWidget* m_customer = nullptr; // a customer: the card
+    QLabel* m_avatar = nullptr;
+    QLabel* m_customerName = nullptr;
+    QLabel* m_customerPhone = nullptr;
+    QLabel* m_group = nullptr;
+    QPushButton* m_detach = nullptr;
+    QLabel* m_points = nullptr;
+    QPushButton* m_redeem = nullptr;
+    Row m_subtotal, m_discount, m_loyalty, m_tax, m_total;
+    QPushButton* m_discountEdit = nullptr;
+    QWidget* m_actions = nullptr;
+    QPushButton* m_printBill = nullptr;
+    BusySpinner* m_billSpinner = nullptr;
+    QPushButton* m_sendKitchen = nullptr;
+    BusySpinner* m_kitchenSpinner = nullptr;
+    bool m_redeeming = false;
+    bool m_discountRed = false;
+};
