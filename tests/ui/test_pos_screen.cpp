@@ -573,6 +573,24 @@ private slots:
         DrawerMenu::removeEntry(QStringLiteral("drawerTestHistory"));
     }
 
+    // Logout from the drawer asks first, then for the settings right, and releases the tenant.
+    void drawerLogoutReleasesTheTenant()
+    {
+        PosState state;
+        fillSellingStore(state);
+        state.session().clientCode = QStringLiteral("DEMO");
+        state.session().permissionsLoaded = true;
+        state.session().permissions = {QStringLiteral("manage_settings")};
+        Shown shown(state);
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        QTRY_VERIFY(qobject_cast<DrawerMenu*>(shown.stack.topModal()));
+        tap(shown.stack.topModal(), QStringLiteral("drawerLogout"));
+        QTRY_VERIFY(shown.stack.topModal() && shown.stack.topModal()->objectName() == QLatin1String("logoutDialog"));
+        tap(shown.stack.topModal(), QStringLiteral("logoutConfirm"));
+        QTRY_VERIFY(state.session().clientCode.isEmpty());
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+    }
+
     void drawerUserBadge_data()
     {
         QTest::addColumn<QString>("fullName");

@@ -77,10 +77,11 @@ QCoro::Task<void> PosScreen::openDrawer(QPointer<PosScreen> self)
 QCoro::Task<void> PosScreen::confirmLogout(QPointer<PosScreen> self)
 {
     PosState& state = self->m_state;
-    const bool confirmed = co_await ConfirmDialog::ask(
-        self, state.settings().isDarkMode,
-        {AppIcons::Kind::logout, ::tr(QStringLiteral("confirm_logout")), ::tr(QStringLiteral("confirm_logout_msg")),
-         ::tr(QStringLiteral("logout")), QStringLiteral("logout")});
+    // Built first: this compiler keeps no braced temporary alive across the suspension.
+    const ConfirmDialog::Texts texts{AppIcons::Kind::logout, ::tr(QStringLiteral("confirm_logout")),
+                                     ::tr(QStringLiteral("confirm_logout_msg")), ::tr(QStringLiteral("logout")),
+                                     QStringLiteral("logout")};
+    const bool confirmed = co_await ConfirmDialog::ask(self, state.settings().isDarkMode, texts);
     if (!confirmed || !self)
         co_return;
     // Releasing the terminal from its tenant is a settings change: not every cashier may.
