@@ -834,6 +834,52 @@ private slots:
         QCOMPARE(shown.screen->tabBar()->currentIndex(), 0);
     }
 
+    // The drawer and the notifications for a person to look at (KIRRALO_SCREENSHOTS).
+    void lookAtDrawerAndNotifications_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
+            for (const bool dark : {false, true})
+                QTest::addRow("%s-%s", qPrintable(language), dark ? "dark" : "light") << language << dark;
+    }
+    void lookAtDrawerAndNotifications()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        state.settings().isDarkMode = dark;
+        state.session().loggedInUserFullName = QStringLiteral("Sokha Chan");
+        state.session().roles = {QStringLiteral("cashier")};
+        state.shifts().activeShift->totalSales = 152.75;
+        state.notifications().notifications = {
+            Json{{"id", 1}, {"type", "LowStock"}, {"title", "Low stock"}, {"message", "**Ground Coffee 250 g** has **4** left."},
+                 {"isRead", false}, {"createdAt", "2026-12-14T02:15:00Z"}},
+            Json{{"id", 2}, {"type", "Success"}, {"title", "ការបញ្ជាទិញថ្មី"}, {"message", "Order **#41** paid at table T4."},
+                 {"isRead", false}, {"createdAt", "2026-12-14T01:05:00Z"}},
+            Json{{"id", 3}, {"type", "Warning"}, {"title", "Shift open for 10 hours"}, {"message", "Close the shift of **sokha**."},
+                 {"isRead", true}, {"createdAt", "2026-12-13T11:00:00Z"}}};
+        Shown shown(state);
+        state.notify();
+        const QString suffix = language + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        QTRY_VERIFY(shown.stack.topModal());
+        saveScreenshot(&shown.stack, QStringLiteral("drawer-") + suffix);
+        shown.stack.topModal()->done();
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        tap(shown.screen, QStringLiteral("notificationsButton"));
+        QTRY_VERIFY(shown.stack.topModal());
+        saveScreenshot(&shown.stack, QStringLiteral("notifications-") + suffix);
+        shown.stack.topModal()->done();
+        QLocale::setDefault(before);
+    }
+
     void reconnectionRoutineBelongsToTheNewestScreen()
     {
         PosState state;
