@@ -3,6 +3,7 @@
 #include "models/money_format.h"
 #include "shell/date_helper.h"
 #include "state/catalogue.h"
+#include "state/checkout.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 
@@ -207,6 +208,7 @@ void ActiveOrder::clearCart()
     selectedCustomer.reset();
     loyaltyPointsRedeemed = 0;
     loyaltyDiscountAmount = 0;
+    m_state.checkout().clearPaymentEntry();
     if (!activeOrderId)
         waitingNumber.reset();
     notify();

@@ -1,31 +1,134 @@
 #pragma once
 
 #include "models/membership_card.h"
+#include "models/payment_method.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
 
-// Checkout: the tender of the order being paid. Today it holds the chosen payment method, which
-// the order push and the move of a whole order write into the order; the payment flow adds its
-// amounts, card and gateway state here as it is built. The cart's clear resets what belongs to
-// one payment.
+class PosState;
+
+// Checkout: the tender of the order being paid and what the cashier has entered for it. The
+// checkout dialog writes here as the cashier types, not on confirmation, so a cancelled checkout
+// finds its tender, amounts and references again; a completed sale empties them through the
+// cart's clear, which leaves the tender itself selected for the next sale. The order push and the
+// move of a whole order write `paymentMethod` into the order.
 class Checkout : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Checkout(PosState& state);
 
+    // ---- Tender (checkout_tenders.cpp) -----------------------------------------------------
+    // The tender key: a system tender's type ("Cash", "QR", "Card", "MembershipCard"), any other
+    // tender's name.
     QString paymentMethod = QStringLiteral("Cash");
     // The checkout dialog is open; the sale screen's code reader keeps out of its typing.
     bool isCheckoutActive = false;
     // A customer's membership card recognised by a scan: the tender, with the holder's name and
     // the card number the payment shows.
     std::optional<MembershipCard> scannedMembershipCard;
+
+    // One tile of the checkout dialog's tender row. `model` is absent for the built-in tiles.
+    struct TenderTab {
+        QString key;
+        QString name;
+        QString label; // what the tile reads: "ABA KHQR" and "Member Card" for those keys
+        QString type;
+        QString icon;
+        QString colorHex;
+        std::optional<PaymentMethod> model;
+    };
+
+    static QString tenderKey(const PaymentMethod& method);
+    // The tender a key stands for: a match by name or code wins over one by type anywhere in
+    // the list; "KHQR" and "member card" find the QR and membership types. None for no match.
+    static std::optional<PaymentMethod> resolveTender(const QList<PaymentMethod>& methods, const QString& key);
+    std::optional<PaymentMethod> activePaymentMethod() const;
+    // The tender row: the active tenders the settings allow, else the built-in tiles.
+    QList<TenderTab> tenderTabs() const;
+    bool isSelected(const TenderTab& tab) const;
+
+    // Selects a tender; the amounts and the reference typed for the previous one are dropped.
+    // Notifies.
+    void setPaymentMethod(const QString& key);
+
+    // ---- Amounts and references (checkout_amounts.cpp) --------------------------------------
+    double cashReceivedUsd = 0;
+    double cashReceivedKhr = 0;
+    double cashReceived = 0; // both together in the base currency, unrounded
+    // Written as typed, without a notification; read by the sale completion.
     QString cardName;
-    QString cardSuffix;
+    QString cardSuffix;   // last four digits of a bank card
+    QString approvalCode; // of the card terminal
+    QString qrRef;
+    QString transactionRef; // reference of other tenders (slip or transfer number)
+    // Currency of the KHQR code, "USD" or "KHR"; set to the base currency at each opening.
+    QString selectedQrCurrency = QStringLiteral("USD");
+
+    // Each stores its part and recomputes cashReceived; notifies.
+    void setCashReceivedUSD(double amount);
+    void setCashReceivedKHR(double amount);
+    void setSelectedQrCurrency(const QString& currency); // notifies
+
+    // An amount in the base currency and the same in the other one (0 with a rate that is not
+    // positive).
+    struct DualAmount {
+        double base = 0;
+        double secondary = 0;
+    };
+    DualAmount amountDue() const;
+    DualAmount cashReceivedAmount() const;
+    // Cash received minus the total: negative while the cash is short.
+    double changeReturn() const;
+    DualAmount change() const;
+    // What is still missing of the total; 0 once the cash covers it.
+    DualAmount remaining() const;
+    // A base-currency amount in the other currency.
+    double toSecondary(double baseAmount) const;
+    // The total in "USD" or "KHR" (the KHQR amount).
+    double totalInCurrency(const QString& currency) const;
+
+    enum class CashCurrency { usd, khr };
+    // Amounts to offer as one-tap cash for the total, ascending, each once.
+    QList<double> quickCashAmounts(CashCurrency currency) const;
+    // The same for an amount due already in that currency.
+    static QList<double> quickCashFor(CashCurrency currency, double due);
+    // A quick-cash tap: the whole payment in that currency, the other part 0. Notifies.
+    void applyQuickCash(CashCurrency currency, double amount);
+
+    // Opening the dialog: a disabled card or membership tender falls back to cash, the total is
+    // prefilled in the base currency, and the KHQR currency becomes the base currency. Notifies.
+    void prepareCheckout();
+
+    // ---- Proceeding (checkout_amounts.cpp) ------------------------------------------------
+    enum class ProceedBlock { none, cashShort, referenceMissing };
+    struct ProceedCheck {
+        bool allowed = true;
+        ProceedBlock block = ProceedBlock::none;
+        QString labelKey; // the proceed button's text key
+        // A QR sale completed by hand, not by the gateway poll: the status must be checked
+        // once more, or a supervisor must approve, before it counts as paid.
+        bool needsGatewayConfirmation = false;
+    };
+    // The one rule the proceed button and the Enter key both follow.
+    ProceedCheck proceedCheck() const;
+    bool canProceed() const { return proceedCheck().allowed; }
+
+    // Forgets the cash amounts and the card, QR and reference texts of one payment; the tender,
+    // the KHQR currency and the scanned card stay. No notification: the cart's clear sends it.
+    void clearPaymentEntry();
 
     void notify() { emit changed(); }
 
 signals:
     void changed();
+
+private:
+    void updateTotalCashReceived();
+    QString baseCurrency() const;
+    double exchangeRate() const;
+
+    PosState& m_state;
 };

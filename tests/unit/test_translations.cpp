@@ -36,13 +36,13 @@ const char* const screenKeys =
     "original_subtotal total_discount new_price subtotal_colon discount_applied estimated_total "
     "add_edit_comment enter_comment_hint quick_presets apply apply_invoice_discount original_price_colon "
     "current_subtotal_colon discount_value percent_symbol amount_currency "
-    // Checkout and payment (26)
+    // Checkout and payment (27)
     "scan_card select_membership_card_payment scan_nfc_rfid available_balance order_total "
     "card_number_colon holder_colon authorize_nfc_prompt rescan_card membership_payment_error "
     "finalize_payment proceed_to_paid secure_payment quick_cash_suggestions total_cash_received_colon "
     "change_to_return_colon cardholder_name card_suffix_last4 approval_code scan_to_pay_khqr "
     "failed_load_qr sufficient_balance insufficient_balance_short no_membership_scanned print_receipt "
-    "done "
+    "done enter_reference "
     // Printed receipts (20)
     "username close_shift_report total_shift_balance total_invoice_discount membership_card_summary "
     "sales_report sales_history_report total_items_sold voided_invoices gross_sales actual_cash_label "
@@ -208,16 +208,16 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 763);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 763);
+        QCOMPARE(expected.size(), 764);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 764);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 763);
-        QCOMPARE(en.keys().size(), 763);
+        QCOMPARE(km.keys().size(), 764);
+        QCOMPARE(en.keys().size(), 764);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -229,7 +229,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 763 - 13);
+        QCOMPARE(zh.keys().size(), 764 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()

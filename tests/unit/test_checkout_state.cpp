@@ -1,0 +1,398 @@
+#include "builders.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+using Block = Checkout::ProceedBlock;
+using Currency = Checkout::CashCurrency;
+
+PaymentMethod tender(int id, const QString& name, const QString& code, const QString& type, bool isSystem = true)
+{
+    PaymentMethod m;
+    m.id = id;
+    m.name = name;
+    m.code = code;
+    m.type = type;
+    m.isSystem = isSystem;
+    return m;
+}
+
+PaymentMethod transfer(bool requireReference)
+{
+    PaymentMethod m = tender(7, QStringLiteral("Bank Transfer"), QStringLiteral("BANK"), QStringLiteral("Custom"), false);
+    m.requireReference = requireReference;
+    return m;
+}
+
+bool near(double a, double b) { return qAbs(a - b) < 1e-6; }
+
+QString keysOf(const QList<Checkout::TenderTab>& tabs)
+{
+    QStringList keys;
+    for (const Checkout::TenderTab& t : tabs)
+        keys << t.key + QLatin1Char('=') + t.label;
+    return keys.join(QLatin1Char(','));
+}
+} // namespace
+
+class TestCheckoutState : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_folder;
+    std::unique_ptr<PosState> m_state;
+
+    Checkout& checkout() { return m_state->checkout(); }
+
+    // A store of that base currency and rate whose cart totals `total`.
+    void sale(const QString& base, double rate, double total)
+    {
+        StoreProfile& profile = m_state->profile();
+        profile.overrideStoreProfile = false;
+        profile.webadmin.baseCurrency = base;
+        profile.webadmin.exchangeRate = rate;
+        profile.activate();
+        m_state->order().clearCart();
+        if (total > 0)
+            m_state->order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), total), 1);
+        QCOMPARE(m_state->order().total(), total);
+    }
+
+private slots:
+    void init()
+    {
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
+        m_state->catalogue().paymentMethods = PaymentMethod::builtInMethods();
+        TerminalSettings& settings = m_state->settings();
+        settings.enableTax = false;
+        settings.enableCardPaymentMethod = false;
+        settings.enableMembershipCard = false;
+    }
+    void cleanup() { m_state.reset(); }
+
+    void quickCash_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("riel");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("dollars for 12.30") << "USD" << 4000.0 << 12.30 << false << QList<double>{12.30, 15, 20, 50, 100};
+        QTest::newRow("riel for 12.30") << "USD" << 4000.0 << 12.30 << true << QList<double>{49200, 50000, 100000, 200000};
+        QTest::newRow("riel above the notes, 100000 steps") << "USD" << 4000.0 << 150.0 << true
+                                                            << QList<double>{600000, 700000, 800000};
+        QTest::newRow("dollars for 150, repeats once") << "USD" << 4000.0 << 150.0 << false << QList<double>{150, 160, 200};
+        QTest::newRow("nothing due in dollars") << "USD" << 4000.0 << 0.0 << false << QList<double>{0};
+        QTest::newRow("nothing due in riel") << "USD" << 4000.0 << 0.0 << true << QList<double>{0, 50, 100, 200, 500, 1000};
+        QTest::newRow("riel below 500000, 50000 steps") << "KHR" << 4000.0 << 250000.0 << true
+                                                        << QList<double>{250000, 300000, 350000};
+        QTest::newRow("riel base, dollars") << "KHR" << 4000.0 << 49200.0 << false << QList<double>{12.30, 15, 20, 50, 100};
+        QTest::newRow("riel base, five notes at most") << "KHR" << 4000.0 << 40.0 << true
+                                                       << QList<double>{40, 50, 100, 200, 500, 1000};
+        QTest::newRow("odd rate, whole riel") << "USD" << 4100.0 << 12.30 << true << QList<double>{50430, 100000, 200000};
+    }
+    void quickCash()
+    {
+        QFETCH(QString, base);
+        QFETCH(double, rate);
+        QFETCH(double, total);
+        QFETCH(bool, riel);
+        QFETCH(QList<double>, expected);
+        sale(base, rate, total);
+        QCOMPARE(checkout().quickCashAmounts(riel ? Currency::khr : Currency::usd), expected);
+    }
+
+    void quickCashTapPaysInOneCurrency()
+    {
+        sale(QStringLiteral("USD"), 4000, 12.30);
+        checkout().setCashReceivedUSD(5);
+        checkout().applyQuickCash(Currency::khr, 50000);
+        QCOMPARE(checkout().cashReceivedUsd, 0.0);
+        QCOMPARE(checkout().cashReceived, 12.5);
+        checkout().applyQuickCash(Currency::usd, 20);
+        QCOMPARE(checkout().cashReceivedKhr, 0.0);
+        QCOMPARE(checkout().cashReceived, 20.0);
+    }
+
+    // Cash in two currencies, and what it leaves to return or to pay, in both.
+    void cashAndChange_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("khr");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<double>("changeOther");
+        QTest::addColumn<double>("missing");
+        QTest::addColumn<double>("missingOther");
+        QTest::newRow("dollar base, both exact") << "USD" << 4000.0 << 10.0 << 5.0 << 20000.0 << 10.0 << 0.0 << 0.0
+                                                 << 0.0 << 0.0;
+        QTest::newRow("riel base, both exact") << "KHR" << 4000.0 << 40000.0 << 5.0 << 20000.0 << 40000.0 << 0.0
+                                               << 0.0 << 0.0 << 0.0;
+        QTest::newRow("riel added to the dollars") << "USD" << 4000.0 << 12.30 << 12.30 << 10000.0 << 14.80 << 2.50
+                                                   << 10000.0 << 0.0 << 0.0;
+        QTest::newRow("dollars short") << "USD" << 4000.0 << 12.30 << 5.0 << 0.0 << 5.0 << -7.30 << -29200.0 << 7.30
+                                       << 29200.0;
+        QTest::newRow("riel base, change in dollars") << "KHR" << 4000.0 << 49200.0 << 0.0 << 50000.0 << 50000.0
+                                                      << 800.0 << 0.20 << 0.0 << 0.0;
+        QTest::newRow("riel base, no rate") << "KHR" << 0.0 << 49200.0 << 0.0 << 40000.0 << 40000.0 << -9200.0 << 0.0
+                                            << 9200.0 << 0.0;
+    }
+    void cashAndChange()
+    {
+        QFETCH(double, received);
+        QFETCH(double, change);
+        QFETCH(double, changeOther);
+        QFETCH(double, missing);
+        QFETCH(double, missingOther);
+        QFETCH(QString, base);
+        QFETCH(double, rate);
+        QFETCH(double, total);
+        QFETCH(double, usd);
+        QFETCH(double, khr);
+        sale(base, rate, total);
+        QSignalSpy notified(m_state.get(), &PosState::changed);
+        checkout().setCashReceivedUSD(usd);
+        checkout().setCashReceivedKHR(khr);
+        QCOMPARE(notified.count(), 2);
+        QVERIFY2(near(checkout().cashReceived, received), qPrintable(QString::number(checkout().cashReceived)));
+        QVERIFY(near(checkout().changeReturn(), change));
+        QVERIFY(near(checkout().change().secondary, changeOther));
+        QVERIFY(near(checkout().remaining().base, missing));
+        QVERIFY(near(checkout().remaining().secondary, missingOther));
+    }
+
+    // The proceed button and the Enter key share this one answer.
+    void proceed_data()
+    {
+        QTest::addColumn<bool>("requireReference");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("khr");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("gatewayCheck");
+        const QString none;
+        const int ok = int(Block::none), shortCash = int(Block::cashShort), noRef = int(Block::referenceMissing);
+        QTest::newRow("cash exact") << false << "Cash" << 12.30 << 0.0 << none << ok << "proceed_to_paid" << false;
+        QTest::newRow("cash a cent short") << false << "Cash" << 12.29 << 0.0 << none << shortCash << "proceed_to_paid"
+                                           << false;
+        QTest::newRow("cash in riel only") << false << "Cash" << 0.0 << 49200.0 << none << ok << "proceed_to_paid"
+                                           << false;
+        QTest::newRow("cash in both currencies") << false << "Cash" << 12.0 << 1200.0 << none << ok << "proceed_to_paid"
+                                                 << false;
+        QTest::newRow("riel a note short") << false << "Cash" << 0.0 << 49100.0 << none << shortCash
+                                           << "proceed_to_paid" << false;
+        QTest::newRow("reference required, none") << true << "Bank Transfer" << 0.0 << 0.0 << none << noRef
+                                                  << "enter_reference" << false;
+        QTest::newRow("reference required, blanks") << true << "bank transfer" << 0.0 << 0.0 << "  " << noRef
+                                                    << "enter_reference" << false;
+        QTest::newRow("reference required, given") << true << "Bank Transfer" << 0.0 << 0.0 << "0042" << ok
+                                                   << "proceed_to_paid" << false;
+        QTest::newRow("reference by the tender's code") << true << "BANK" << 0.0 << 0.0 << none << noRef
+                                                        << "enter_reference" << false;
+        QTest::newRow("reference optional, no cash") << false << "Bank Transfer" << 0.0 << 0.0 << none << ok
+                                                     << "proceed_to_paid" << false;
+        QTest::newRow("unknown tender") << false << "Wing" << 0.0 << 0.0 << none << ok << "proceed_to_paid" << false;
+        QTest::newRow("membership without a card") << false << "MembershipCard" << 0.0 << 0.0 << none << ok
+                                                   << "proceed_to_paid" << false;
+        QTest::newRow("QR by hand") << false << "QR" << 0.0 << 0.0 << none << ok << "proceed_to_paid" << true;
+    }
+    void proceed()
+    {
+        QFETCH(double, usd);
+        QFETCH(double, khr);
+        QFETCH(QString, reference);
+        QFETCH(QString, label);
+        QFETCH(bool, gatewayCheck);
+        QFETCH(bool, requireReference);
+        QFETCH(QString, key);
+        QFETCH(int, block);
+        sale(QStringLiteral("USD"), 4000, 12.30);
+        m_state->catalogue().paymentMethods.append(transfer(requireReference));
+        checkout().setPaymentMethod(key);
+        checkout().setCashReceivedUSD(usd);
+        checkout().setCashReceivedKHR(khr);
+        checkout().transactionRef = reference;
+        const Checkout::ProceedCheck check = checkout().proceedCheck();
+        QCOMPARE(int(check.block), block);
+        QCOMPARE(check.allowed, block == int(Block::none));
+        QCOMPARE(checkout().canProceed(), check.allowed);
+        QCOMPARE(check.labelKey, label);
+        QCOMPARE(check.needsGatewayConfirmation, gatewayCheck);
+    }
+
+    void resolveTender_data()
+    {
+        QTest::addColumn<QList<PaymentMethod>>("methods");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("expectedId"); // 0: none
+        const PaymentMethod bakong = tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR"));
+        const PaymentMethod visa = tender(6, QStringLiteral("Visa"), QStringLiteral("VISA"), QStringLiteral("Card"));
+        const PaymentMethod namedCard = tender(8, QStringLiteral(" Card "), QStringLiteral("C2"), QStringLiteral("Custom"), false);
+        const PaymentMethod member = tender(9, QStringLiteral("Club"), QStringLiteral("CL"), QStringLiteral("MembershipCard"));
+        QTest::newRow("nothing loaded") << QList<PaymentMethod>{} << "Cash" << 0;
+        QTest::newRow("KHQR finds the QR type") << QList<PaymentMethod>{visa, bakong} << "KHQR" << 5;
+        QTest::newRow("QR by its type") << QList<PaymentMethod>{visa, bakong} << "qr" << 5;
+        QTest::newRow("a name beats an earlier type") << QList<PaymentMethod>{visa, namedCard} << "Card" << 8;
+        QTest::newRow("by code, any case") << QList<PaymentMethod>{visa, bakong} << " bk " << 5;
+        QTest::newRow("member card") << QList<PaymentMethod>{visa, member} << "Member Card" << 9;
+        QTest::newRow("MembershipCard") << QList<PaymentMethod>{visa, member} << "MembershipCard" << 9;
+        QTest::newRow("no match") << QList<PaymentMethod>{visa, bakong} << "Wing" << 0;
+    }
+    void resolveTender()
+    {
+        QFETCH(QList<PaymentMethod>, methods);
+        QFETCH(QString, key);
+        QFETCH(int, expectedId);
+        const std::optional<PaymentMethod> found = Checkout::resolveTender(methods, key);
+        QCOMPARE(found ? found->id : 0, expectedId);
+    }
+
+    void tenderKeys()
+    {
+        const PaymentMethod systemQr = tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR"));
+        QCOMPARE(Checkout::tenderKey(systemQr), QStringLiteral("QR"));
+        PaymentMethod ownQr = systemQr;
+        ownQr.isSystem = false;
+        QCOMPARE(Checkout::tenderKey(ownQr), QStringLiteral("Bakong"));
+        QCOMPARE(Checkout::tenderKey(tender(6, QStringLiteral("Wing"), QStringLiteral("W"), QStringLiteral("Custom"))),
+                 QStringLiteral("Wing"));
+    }
+
+    void tenderTabs_data()
+    {
+        QTest::addColumn<QList<PaymentMethod>>("methods");
+        QTest::addColumn<bool>("cardOn");
+        QTest::addColumn<bool>("memberOn");
+        QTest::addColumn<QString>("expected");
+        const PaymentMethod card = tender(3, QStringLiteral("Card"), QStringLiteral("CARD"), QStringLiteral("Card"));
+        PaymentMethod retired = transfer(false);
+        retired.isActive = false;
+        const PaymentMethod bakong = tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR"));
+        const QList<PaymentMethod> builtIn = PaymentMethod::builtInMethods();
+        QTest::newRow("only a disabled card: built-in tiles") << QList<PaymentMethod>{card} << false << false
+                                                              << "Cash=Cash,QR=ABA KHQR";
+        QTest::newRow("built-in tiles, both enabled") << QList<PaymentMethod>{} << true << true
+                                                      << "Cash=Cash,QR=ABA KHQR,MembershipCard=Member Card,Card=Card";
+        QTest::newRow("the back office's, filtered") << builtIn << false << true
+                                                     << "Cash=Cash,QR=ABA KHQR,MembershipCard=Member Card";
+        QTest::newRow("inactive left out, QR under its key") << QList<PaymentMethod>{bakong, retired, transfer(true)}
+                                                             << false << false << "QR=ABA KHQR,Bank Transfer=Bank Transfer";
+    }
+    void tenderTabs()
+    {
+        QFETCH(bool, cardOn);
+        QFETCH(bool, memberOn);
+        QFETCH(QString, expected);
+        QFETCH(QList<PaymentMethod>, methods);
+        m_state->catalogue().paymentMethods = methods;
+        m_state->settings().enableCardPaymentMethod = cardOn;
+        m_state->settings().enableMembershipCard = memberOn;
+        QCOMPARE(keysOf(checkout().tenderTabs()), expected);
+    }
+
+    void tabSelectedByKeyOrName()
+    {
+        m_state->catalogue().paymentMethods = {tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR")),
+                                               transfer(false)};
+        const QList<Checkout::TenderTab> tabs = checkout().tenderTabs();
+        checkout().setPaymentMethod(QStringLiteral("bakong"));
+        QVERIFY(checkout().isSelected(tabs[0]));
+        QVERIFY(!checkout().isSelected(tabs[1]));
+        checkout().setPaymentMethod(QStringLiteral("qr"));
+        QVERIFY(checkout().isSelected(tabs[0]));
+    }
+
+    void tenderChangeDropsAmountsAndReference()
+    {
+        sale(QStringLiteral("USD"), 4000, 12.30);
+        checkout().setCashReceivedUSD(20);
+        checkout().setCashReceivedKHR(4000);
+        checkout().transactionRef = QStringLiteral("881");
+        checkout().approvalCode = QStringLiteral("123456");
+        QSignalSpy notified(m_state.get(), &PosState::changed);
+        checkout().setPaymentMethod(QStringLiteral("Card"));
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(checkout().paymentMethod, QStringLiteral("Card"));
+        QCOMPARE(checkout().cashReceived, 0.0);
+        QCOMPARE(checkout().cashReceivedUsd, 0.0);
+        QCOMPARE(checkout().cashReceivedKhr, 0.0);
+        QVERIFY(checkout().transactionRef.isEmpty());
+        QCOMPARE(checkout().approvalCode, QStringLiteral("123456")); // typed for the card pane; kept
+    }
+
+    // A completed sale empties one payment's entries; the tender stays for the next sale.
+    void cartClearEmptiesThePaymentEntry()
+    {
+        sale(QStringLiteral("USD"), 4000, 12.30);
+        Checkout& c = checkout();
+        c.setPaymentMethod(QStringLiteral("QR"));
+        c.setSelectedQrCurrency(QStringLiteral("KHR"));
+        c.setCashReceivedUSD(12.30);
+        c.setCashReceivedKHR(400);
+        c.cardName = QStringLiteral("DARA");
+        c.cardSuffix = QStringLiteral("4242");
+        c.approvalCode = QStringLiteral("77");
+        c.qrRef = QStringLiteral("1234");
+        c.transactionRef = QStringLiteral("TR9");
+        c.scannedMembershipCard = MembershipCard{};
+        QSignalSpy notified(m_state.get(), &PosState::changed);
+        m_state->order().clearCart();
+        QCOMPARE(notified.count(), 1);
+        QCOMPARE(c.cashReceived, 0.0);
+        QCOMPARE(c.cashReceivedUsd, 0.0);
+        QCOMPARE(c.cashReceivedKhr, 0.0);
+        for (const QString* text : {&c.cardName, &c.cardSuffix, &c.approvalCode, &c.qrRef, &c.transactionRef})
+            QVERIFY(text->isEmpty());
+        QCOMPARE(c.paymentMethod, QStringLiteral("QR"));
+        QCOMPARE(c.selectedQrCurrency, QStringLiteral("KHR"));
+        QVERIFY(c.scannedMembershipCard.has_value());
+    }
+
+    void openingPrefillsAndFallsBack_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("tenderBefore");
+        QTest::addColumn<QString>("tenderAfter");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("khr");
+        QTest::newRow("disabled card falls back to cash") << "USD" << 12.30 << "Card" << "Cash" << 12.30 << 0.0;
+        QTest::newRow("disabled membership falls back") << "USD" << 12.30 << "MembershipCard" << "Cash" << 12.30 << 0.0;
+        QTest::newRow("QR stays, riel base") << "KHR" << 49200.0 << "QR" << "QR" << 0.0 << 49200.0;
+    }
+    void openingPrefillsAndFallsBack()
+    {
+        QFETCH(QString, tenderBefore);
+        QFETCH(QString, tenderAfter);
+        QFETCH(double, usd);
+        QFETCH(double, khr);
+        QFETCH(QString, base);
+        QFETCH(double, total);
+        sale(base, 4000, total);
+        checkout().setPaymentMethod(tenderBefore);
+        checkout().transactionRef = QStringLiteral("55");
+        checkout().setSelectedQrCurrency(QStringLiteral("XXX"));
+        checkout().prepareCheckout();
+        QCOMPARE(checkout().paymentMethod, tenderAfter);
+        QCOMPARE(checkout().transactionRef.isEmpty(), tenderAfter != tenderBefore);
+        QCOMPARE(checkout().cashReceivedUsd, usd);
+        QCOMPARE(checkout().cashReceivedKhr, khr);
+        QCOMPARE(checkout().cashReceived, total);
+        QCOMPARE(checkout().changeReturn(), 0.0);
+        QCOMPARE(checkout().selectedQrCurrency, base);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckoutState)
+#include "test_checkout_state.moc"
