@@ -2,6 +2,7 @@
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
+#include "state/checkout_entry.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -13,6 +14,22 @@
 namespace {
 using Block = Checkout::ProceedBlock;
 using Currency = Checkout::CashCurrency;
+using Field = CheckoutEntry::Field;
+
+// Keys as the dialog passes them on: B backspace, C escape (clear), T tab, anything else the pad.
+void press(CheckoutEntry& entry, const QString& keys)
+{
+    for (const QChar k : keys) {
+        if (k == QLatin1Char('B'))
+            entry.deleteChar();
+        else if (k == QLatin1Char('C'))
+            entry.clearBuffer();
+        else if (k == QLatin1Char('T'))
+            entry.tab();
+        else
+            entry.updateBuffer(QString(k));
+    }
+}
 
 PaymentMethod tender(int id, const QString& name, const QString& code, const QString& type, bool isSystem = true)
 {
@@ -329,6 +346,144 @@ private slots:
         QCOMPARE(checkout().cashReceivedKhr, 0.0);
         QVERIFY(checkout().transactionRef.isEmpty());
         QCOMPARE(checkout().approvalCode, QStringLiteral("123456")); // typed for the card pane; kept
+    }
+
+    // Cash typed into the two fields after the opening prefill.
+    void cashTyping_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("usdText");
+        QTest::addColumn<QString>("khrText");
+        QTest::addColumn<double>("received");
+        QTest::newRow("first digit replaces the prefill") << "USD" << 12.30 << "5" << "5" << "0" << 5.0;
+        QTest::newRow("third decimal refused") << "USD" << 12.30 << "50.259" << "50.25" << "0" << 50.25;
+        QTest::newRow("a point first") << "USD" << 12.30 << ".5" << "0.5" << "0" << 0.5;
+        QTest::newRow("second point refused") << "USD" << 12.30 << "1..5" << "1.5" << "0" << 1.5;
+        QTest::newRow("trailing point reads whole") << "USD" << 12.30 << "12." << "12." << "0" << 12.0;
+        QTest::newRow("riel beside the prefilled dollars") << "USD" << 12.30 << "T10000" << "12.30" << "10000" << 14.80;
+        QTest::newRow("riel base ignores a point") << "KHR" << 49200.0 << "." << "0.00" << "49200" << 49200.0;
+        QTest::newRow("riel base, dollars added") << "KHR" << 49200.0 << "T5" << "5" << "49200" << 69200.0;
+        QTest::newRow("backspace to nothing, then replace") << "USD" << 12.30 << "5B7" << "7" << "0" << 7.0;
+        QTest::newRow("backspace keeps the rest") << "USD" << 12.30 << "B4" << "12.34" << "0" << 12.34;
+        QTest::newRow("escape") << "USD" << 12.30 << "C" << "0" << "0" << 0.0;
+        QTest::newRow("escape, then riel alone") << "USD" << 12.30 << "CT49200" << "0" << "49200" << 12.30;
+    }
+    void cashTyping()
+    {
+        QFETCH(QString, base);
+        QFETCH(double, total);
+        QFETCH(QString, keys);
+        QFETCH(QString, usdText);
+        QFETCH(QString, khrText);
+        QFETCH(double, received);
+        sale(base, 4000, total);
+        checkout().prepareCheckout();
+        CheckoutEntry entry(*m_state);
+        press(entry, keys);
+        QCOMPARE(entry.usdText(), usdText);
+        QCOMPARE(entry.khrText(), khrText);
+        QVERIFY2(near(checkout().cashReceived, received), qPrintable(QString::number(checkout().cashReceived)));
+    }
+
+    // The field a tender opens on; a pane's own field only, so hidden cash never changes.
+    void openingField_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("requireReference");
+        QTest::addColumn<int>("field");
+        QTest::newRow("cash, dollar base") << "USD" << "Cash" << false << int(Field::cashUsd);
+        QTest::newRow("cash, riel base") << "KHR" << "Cash" << false << int(Field::cashKhr);
+        QTest::newRow("card") << "USD" << "Card" << false << int(Field::cardName);
+        QTest::newRow("QR") << "USD" << "QR" << false << int(Field::qrRef);
+        QTest::newRow("membership") << "USD" << "MembershipCard" << false << int(Field::membership);
+        QTest::newRow("reference required") << "USD" << "Bank Transfer" << true << int(Field::reference);
+        QTest::newRow("reference optional") << "USD" << "Bank Transfer" << false << int(Field::none);
+    }
+    void openingField()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, key);
+        QFETCH(bool, requireReference);
+        QFETCH(int, field);
+        sale(base, 4000, 10);
+        m_state->catalogue().paymentMethods.append(transfer(requireReference));
+        m_state->settings().enableCardPaymentMethod = true;
+        m_state->settings().enableMembershipCard = true;
+        checkout().setPaymentMethod(key);
+        checkout().prepareCheckout();
+        CheckoutEntry entry(*m_state);
+        QCOMPARE(int(entry.activeField()), field);
+        const double before = checkout().cashReceived;
+        press(entry, QStringLiteral("7"));
+        if (field != int(Field::cashUsd) && field != int(Field::cashKhr))
+            QCOMPARE(checkout().cashReceived, before);
+    }
+
+    // Reference fields: their characters and limits, written into the checkout as typed.
+    void referenceTyping_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("card suffix stops at four") << int(Field::cardSuffix) << "123456" << "1234";
+        QTest::newRow("approval stops at six") << int(Field::approvalCode) << "12345678" << "123456";
+        QTest::newRow("no point in a reference") << int(Field::approvalCode) << "1.2" << "12";
+        QTest::newRow("backspace on nothing") << int(Field::cardSuffix) << "BB4" << "4";
+        QTest::newRow("QR reference unlimited") << int(Field::qrRef) << "12345678901" << "12345678901";
+        QTest::newRow("slip number, backspace") << int(Field::reference) << "00421B" << "0042";
+        QTest::newRow("slip number cleared") << int(Field::reference) << "0042C" << "";
+    }
+    void referenceTyping()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        sale(QStringLiteral("USD"), 4000, 10);
+        checkout().setPaymentMethod(QStringLiteral("Bank Transfer"));
+        CheckoutEntry entry(*m_state);
+        entry.selectField(Field(field));
+        QSignalSpy notified(m_state.get(), &PosState::changed);
+        press(entry, keys);
+        QCOMPARE(notified.count(), 0);
+        const Checkout& c = checkout();
+        const QString stored = field == int(Field::cardSuffix)     ? c.cardSuffix
+                               : field == int(Field::approvalCode) ? c.approvalCode
+                               : field == int(Field::qrRef)        ? c.qrRef
+                                                                   : c.transactionRef;
+        QCOMPARE(stored, expected);
+        CheckoutEntry reopened(*m_state); // a cancelled checkout finds what was typed
+        reopened.selectField(Field(field));
+        const QString shown = field == int(Field::cardSuffix)     ? reopened.cardSuffixText()
+                              : field == int(Field::approvalCode) ? reopened.approvalCodeText()
+                              : field == int(Field::qrRef)        ? reopened.qrRefText()
+                                                                  : reopened.referenceText();
+        QCOMPARE(shown, expected);
+    }
+
+    void cardholderName()
+    {
+        sale(QStringLiteral("USD"), 4000, 10);
+        m_state->settings().enableCardPaymentMethod = true;
+        checkout().setPaymentMethod(QStringLiteral("Card"));
+        CheckoutEntry entry(*m_state);
+        QCOMPARE(entry.activeField(), Field::cardName);
+        QVERIFY(entry.typeNameCharacter(QLatin1Char('j')));
+        QVERIFY(entry.typeNameCharacter(QLatin1Char(' ')));
+        QVERIFY(entry.typeNameCharacter(QLatin1Char('D')));
+        QVERIFY(!entry.typeNameCharacter(QLatin1Char('5')));
+        entry.updateBuffer(QStringLiteral("5"));
+        QCOMPARE(checkout().cardName, QStringLiteral("J D"));
+        entry.deleteChar();
+        QCOMPARE(checkout().cardName, QStringLiteral("J "));
+        QVERIFY(!entry.tab()); // Tab belongs to the cash pane
+        entry.selectField(Field::cardSuffix);
+        QVERIFY(!entry.typeNameCharacter(QLatin1Char('a')));
+        entry.clearField(Field::cardName);
+        QVERIFY(checkout().cardName.isEmpty());
+        QCOMPARE(entry.activeField(), Field::cardSuffix);
     }
 
     // A completed sale empties one payment's entries; the tender stays for the next sale.
