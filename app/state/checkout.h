@@ -24,6 +24,33 @@ public:
     QString cardName;
     QString cardSuffix;
 
+    // Read by the sale's completion; the tender entry sets them.
+    double cashReceived = 0;      // in the base currency
+    QString transactionRef;       // a tender's slip or transfer number
+    QString approvalCode;         // card terminal's approval
+    QString qrRef;                // the gateway's transaction id of a KHQR sale
+    QString selectedQrCurrency;   // "USD" or "KHR"
+    // The membership payment of the sale: set just before completion, cleared by the cart clear;
+    // the balance is set once more to the card's new balance after the charge.
+    std::optional<QString> membershipCardNumber;
+    std::optional<double> membershipOldBalance;
+    std::optional<double> membershipPaidAmount;
+    std::optional<double> membershipBalance;
+    void setMembershipCardPayment(const QString& cardNumber, double balanceAfter, double balanceBefore, double paid)
+    {
+        membershipCardNumber = cardNumber;
+        membershipBalance = balanceAfter;
+        membershipOldBalance = balanceBefore;
+        membershipPaidAmount = paid;
+    }
+    void clearMembershipCardPayment()
+    {
+        membershipCardNumber.reset();
+        membershipOldBalance.reset();
+        membershipPaidAmount.reset();
+        membershipBalance.reset();
+    }
+
     void notify() { emit changed(); }
 
 signals:
