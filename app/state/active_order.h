@@ -230,6 +230,8 @@ signals:
     void changed();
     // A held sale was taken by the back office on a later attempt.
     void heldSaleSaved(int orderId);
+    // A pass over the held sales has ended.
+    void heldSalesResent();
     // The push loop has ended (after its last pass, a failure, or a lost table).
     void orderPushFinished();
 
@@ -260,4 +262,5 @@ private:
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
+    QString m_savingKey; // the sale whose save runs now; a resend leaves it alone
 };

@@ -209,5 +209,6 @@ void ActiveOrder::clearCart()
     loyaltyDiscountAmount = 0;
     if (!activeOrderId)
         waitingNumber.reset();
+    m_heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
     notify();
 }

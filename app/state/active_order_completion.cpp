@@ -159,6 +159,8 @@ QCoro::Task<bool> ActiveOrder::resendHeldSales()
     m_resending = true;
     const QList<SaleOutbox::Entry> held = saleOutbox().entries();
     for (const SaleOutbox::Entry& entry : held) {
+        if (entry.key == m_savingKey || !saleOutbox().find(entry.key))
+            continue;
         try {
             const Json saved = co_await saveInvoice(entry.key);
             if (!self)
@@ -180,6 +182,7 @@ QCoro::Task<bool> ActiveOrder::resendHeldSales()
     const bool empty = saleOutbox().isEmpty();
     if (!empty)
         scheduleHeldSaleRetry();
+    emit heldSalesResent();
     co_return empty;
 }
 
@@ -188,9 +191,13 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
     QPointer<ActiveOrder> self(this);
     SaleCompletion result;
     notify();
-    // A push still creating this order would race the invoice into a second order.
-    while (isSyncingOrder) {
-        co_await qCoro(this, &ActiveOrder::orderPushFinished);
+    // A push still creating this order, or a resend of this very sale, would race the invoice
+    // into a second order.
+    while (isSyncingOrder || m_resending) {
+        if (isSyncingOrder)
+            co_await qCoro(this, &ActiveOrder::orderPushFinished);
+        else
+            co_await qCoro(this, &ActiveOrder::heldSalesResent);
         if (!self)
             co_return result;
     }
@@ -229,21 +236,25 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
     const PaymentMethod* record = tenderRecord(m_state, tender);
     const bool opensDrawer = record && record->openCashDrawer;
     const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
-    if (m_heldSaleKey.isEmpty() || (activeOrderId && m_heldSaleKey != QStringLiteral("order-%1").arg(*activeOrderId)))
+    // The cart's sale keeps its entry across attempts, so that it is never held twice.
+    const SaleOutbox::Entry* held = m_heldSaleKey.isEmpty() ? nullptr : saleOutbox().find(m_heldSaleKey);
+    if (!held || (activeOrderId && held->orderId != activeOrderId))
         m_heldSaleKey = activeOrderId ? QStringLiteral("order-%1").arg(*activeOrderId)
                                       : QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString key = m_heldSaleKey;
     SaleOutbox::Entry entry{key, activeOrderId, ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer), {}};
-    if (const SaleOutbox::Entry* held = saleOutbox().find(key); held && !entry.orderId)
-        entry.orderId = held->orderId;
+    if (const SaleOutbox::Entry* before = saleOutbox().find(key); before && !entry.orderId)
+        entry.orderId = before->orderId;
     saleOutbox().put(entry);
 
     Json saved;
+    m_savingKey = key;
     try {
         saved = co_await saveInvoice(key);
     } catch (const std::exception& error) {
         if (!self)
             co_return result;
+        m_savingKey.clear();
         qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + errorText(error);
         if (const SaleOutbox::Entry* held = saleOutbox().find(key); held && held->orderId)
             activeOrderId = held->orderId;
@@ -257,6 +268,7 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
     }
     if (!self)
         co_return result;
+    m_savingKey.clear();
     result.saved = true;
     m_heldSaleKey.clear();
     activeOrderId = OrderJson::wholeOf(saved, "id");
