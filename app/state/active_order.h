@@ -15,11 +15,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
 
 class PosState;
+class QTimer;
+class SaleOutbox;
+struct MembershipCard;
 
 // The active order: the cart and the one open order of the back office it is the local copy
 // of. It owns the cart lines and their kitchen cancellations, the order discount, the attached
@@ -193,8 +197,41 @@ public:
     // printers took it.
     QCoro::Task<bool> printBill();
 
+    // ---- Sale completion (active_order_completion.cpp) -------------------------------------
+    // What the completion ended in; a cashier-facing text is a translation key and a detail
+    // written after it.
+    struct SaleCompletion {
+        bool saved = false;     // the back office holds the invoice
+        bool completed = false; // saved, printed and the cart emptied
+        bool cardCharged = false;
+        QString errorKey;       // empty: nothing to tell
+        QString errorDetail;
+        Json receipt;           // the ReceiptData of a completed sale, else null
+        QString message() const; // the text the cashier reads
+    };
+    // Pays the cart with the tender in checkout(): saves the invoice, charges a membership card,
+    // refreshes the shift, tables and menu, prints the receipt (and the drawer) through routing
+    // and empties the cart. A save the back office does not acknowledge leaves the cart in place,
+    // prints nothing and keeps the invoice in the outbox, which sends it again until it is taken.
+    // Raises only for faults outside the save, the refresh and the charge.
+    QCoro::Task<SaleCompletion> finalizePayment();
+    // The card for a payment by its exact number or chip code, never a near match.
+    QCoro::Task<std::optional<MembershipCard>> findPaymentCard(QString code);
+    // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.
+    static std::optional<std::pair<QString, QString>> paymentCardRefusal(const MembershipCard& card, double total);
+    // Sales waiting for the back office; loaded from the data folder on first use.
+    SaleOutbox& saleOutbox();
+    // Sends every held invoice again; true when none is left. Started at start-up and by the
+    // retry timer while sales are held.
+    QCoro::Task<bool> resendHeldSales();
+    void setHeldSaleRetryInterval(int milliseconds);
+
 signals:
     void changed();
+    // A held sale was taken by the back office on a later attempt.
+    void heldSaleSaved(int orderId);
+    // A pass over the held sales has ended.
+    void heldSalesResent();
     // The push loop has ended (after its last pass, a failure, or a lost table).
     void orderPushFinished();
 
@@ -214,5 +251,16 @@ private:
     // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
     QCoro::Task<void> applyOrderHeader(Json order);
 
+    // The invoice saved on its own order: a new order is first made as the push makes it, so
+    // that a retry only ever updates that order and never makes a second invoice.
+    QCoro::Task<Json> saveInvoice(QString key);
+    void scheduleHeldSaleRetry();
+
     PosState& m_state;
+    std::shared_ptr<SaleOutbox> m_outbox; // shared_ptr: a deleter for a type only declared here
+    QString m_heldSaleKey;                // the held sale of the cart as it stands, if any
+    QTimer* m_retryTimer = nullptr;
+    int m_retryIntervalMs = 30000;
+    bool m_resending = false;
+    QString m_savingKey; // the sale whose save runs now; a resend leaves it alone
 };

@@ -211,5 +211,6 @@ void ActiveOrder::clearCart()
     m_state.checkout().clearPaymentEntry();
     if (!activeOrderId)
         waitingNumber.reset();
+    m_heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
     notify();
 }

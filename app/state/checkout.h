@@ -120,6 +120,27 @@ public:
     // the KHQR currency and the scanned card stay. No notification: the cart's clear sends it.
     void clearPaymentEntry();
 
+    // The membership payment of the sale: set just before completion, cleared by the cart clear;
+    // the balance is set once more to the card's new balance after the charge.
+    std::optional<QString> membershipCardNumber;
+    std::optional<double> membershipOldBalance;
+    std::optional<double> membershipPaidAmount;
+    std::optional<double> membershipBalance;
+    void setMembershipCardPayment(const QString& cardNumber, double balanceAfter, double balanceBefore, double paid)
+    {
+        membershipCardNumber = cardNumber;
+        membershipBalance = balanceAfter;
+        membershipOldBalance = balanceBefore;
+        membershipPaidAmount = paid;
+    }
+    void clearMembershipCardPayment()
+    {
+        membershipCardNumber.reset();
+        membershipOldBalance.reset();
+        membershipPaidAmount.reset();
+        membershipBalance.reset();
+    }
+
     void notify() { emit changed(); }
 
 signals:

@@ -7,6 +7,7 @@
 #include "shell/connectivity_service.h"
 #include "shell/log_categories.h"
 #include "state/active_order.h"
+#include "state/sale_outbox.h"
 #include "state/catalogue.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -202,6 +203,9 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         }
 
         _initSignalRListener();
+        // Sales held from before a restart go out now that the back office is known.
+        if (!order().saleOutbox().isEmpty())
+            order().resendHeldSales(); // not awaited: retries on its own timer
         isLoading = false;
         notify();
         co_return true;

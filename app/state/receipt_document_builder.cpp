@@ -6,6 +6,7 @@
 #include "models/order_status.h"
 #include "models/payment_kind.h"
 #include "state/active_order.h"
+#include "state/checkout.h"
 #include "state/catalogue.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
@@ -137,6 +138,86 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
     document["loyaltyPointsRedeemed"] = state.order().loyaltyPointsRedeemed;
     document["loyaltyPointsDiscountAmount"] = state.order().loyaltyDiscountAmount;
     document["receiptItems"] = std::move(receiptItems);
+    return document;
+}
+
+Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tenderOpensDrawer)
+{
+    const Checkout& checkout = state.checkout();
+    const QString tender = checkout.paymentMethod;
+    const bool card = tender == toText(PaymentKind::card);
+    const bool cash = tender == toText(PaymentKind::cash) || tenderOpensDrawer;
+    const double total = state.order().total();
+    Json base = state.order().buildOrderDocument();
+    Json items = std::move(base["items"]);
+    base.erase("items");
+    base["status"] = toText(OrderStatus::invoice).toStdString();
+    base["paidAmount"] = total;
+    Json document = std::move(base);
+    document["cardholderName"] = card ? Json(checkout.cardName.toStdString()) : Json();
+    // Only the digits the cashier typed are known: the rest stays masked.
+    document["cardNumber"] = card ? Json((QStringLiteral("************") + checkout.cardSuffix).toStdString()) : Json();
+    if (tender == toText(PaymentKind::qr))
+        document["transactionNumber"] = checkout.qrRef.toStdString();
+    else
+        document["transactionNumber"] = checkout.transactionRef.isEmpty() ? Json() : Json(checkout.transactionRef.toStdString());
+    document["cashReceived"] = cash ? Json(checkout.cashReceived) : Json();
+    document["cashChange"] = cash ? Json(checkout.cashReceived - total) : Json();
+    document["items"] = std::move(items);
+    return document;
+}
+
+Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& saved, Json receiptItems,
+                                          const std::optional<QString>& waitingNumber, const QDateTime& now)
+{
+    const Checkout& checkout = state.checkout();
+    const QString tender = checkout.paymentMethod;
+    const bool cash = tender == toText(PaymentKind::cash);
+    const bool card = tender == toText(PaymentKind::card);
+    const bool qr = tender == toText(PaymentKind::qr);
+    const bool member = tender == QLatin1String("MembershipCard");
+    const Json reply = saved.is_object() ? saved : Json::object();
+    const auto realOrNullOf = [](bool holds, const std::optional<double>& value) {
+        return holds && value ? Json(*value) : Json();
+    };
+    const std::optional<QString> orderDate = OrderJson::textOf(reply, "orderDate");
+    std::optional<QString> passCode = OrderJson::textOf(reply, "passCode");
+    if (!passCode)
+        passCode = state.order().passCode;
+
+    Json document = billDocument(state, std::move(receiptItems), waitingNumber, now);
+    const Json common = document;
+    document = Json::object();
+    document["orderNumber"] = OrderJson::textOf(reply, "orderNumber").value_or(QString()).toStdString();
+    document["waitingNumber"] = common["waitingNumber"];
+    document["printOrderWaitingNumber"] = common["printOrderWaitingNumber"];
+    document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
+    document["paymentMethod"] = tender.toStdString();
+    for (const char* key : {"serviceType"})
+        document[key] = common[key];
+    document["passCode"] = textOrNull(passCode);
+    for (const char* key : {"cashierId", "storeName", "storeAddress", "storePhone", "receiptFooter", "subTotal",
+                            "discountAmount", "totalDiscountAmount", "discountType", "discountValue", "taxAmount",
+                            "taxPercentage", "taxType", "totalAmount"})
+        document[key] = common[key];
+    document["cashReceived"] = cash ? Json(checkout.cashReceived) : Json();
+    document["cashChange"] = cash ? Json(checkout.cashReceived - state.order().total()) : Json();
+    for (const char* key : {"customerId", "customerName", "customerPhone", "loyaltyPointsEarned",
+                            "loyaltyPointsRedeemed", "loyaltyPointsDiscountAmount"})
+        document[key] = common[key];
+    document["cardName"] = card ? Json(checkout.cardName.toStdString()) : Json();
+    document["cardSuffix"] = card ? Json(checkout.cardSuffix.toStdString()) : Json();
+    document["approvalCode"] = card ? Json(checkout.approvalCode.toStdString()) : Json();
+    document["qrRef"] = qr ? Json(checkout.qrRef.toStdString()) : Json();
+    document["selectedQrCurrency"] = qr ? Json(checkout.selectedQrCurrency.toStdString()) : Json();
+    const auto number = reply.find("transactionNumber");
+    document["transactionNumber"] = number != reply.end() && number->is_string() ? *number : Json();
+    document["transactionRef"] = checkout.transactionRef.toStdString();
+    document["membershipCardNumber"] = member ? textOrNull(checkout.membershipCardNumber) : Json();
+    document["membershipOldBalance"] = realOrNullOf(member, checkout.membershipOldBalance);
+    document["membershipPaidAmount"] = realOrNullOf(member, checkout.membershipPaidAmount);
+    document["membershipBalance"] = realOrNullOf(member, checkout.membershipBalance);
+    document["receiptItems"] = common["receiptItems"];
     return document;
 }
 

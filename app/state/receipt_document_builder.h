@@ -24,6 +24,13 @@ public:
     static Json billDocument(const PosState& state, Json receiptItems, const std::optional<QString>& waitingNumber,
                              const QDateTime& now);
 
+    // A completed sale's receipt: the 41-key document of a paid order, its order number and date
+    // from the back office's answer to the save (`saved`; null when there was none).
+    static Json saleDocument(const PosState& state, const Json& saved, Json receiptItems,
+                             const std::optional<QString>& waitingNumber, const QDateTime& now);
+    // The invoice the completion saves: the push's document marked as paid, with the tender's keys.
+    static Json saleOrderDocument(const PosState& state, bool tenderOpensDrawer);
+
     // The receipt items of a stored order's "orderItems"; modifier rows join the item before
     // them. Raises RecordError on a value of the wrong type.
     static Json reprintReceiptItems(const PosState& state, const Json& orderItems);

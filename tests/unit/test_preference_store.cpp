@@ -1,4 +1,5 @@
 #include "state/preference_store.h"
+#include "state/sale_outbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,37 @@ private slots:
         QCOMPARE(store.getBranchText(QStringLiteral("business_type"), QStringLiteral("_7")),
                  std::optional<QString>(QStringLiteral("CAFE")));
         QCOMPARE(store.getBranchText(QStringLiteral("tax_type"), QStringLiteral("_7")), std::nullopt);
+    }
+
+    // The held sales live beside the preferences: kept across a reopen, one entry per sale, and a
+    // file that cannot be read is set aside, never written over.
+    void saleOutboxKeepsOneEntryPerSale()
+    {
+        QTemporaryDir dir;
+        const nlohmann::ordered_json invoice = {{"status", "Invoice"}, {"paidAmount", 6.0}};
+        {
+            SaleOutbox outbox(dir.path());
+            QVERIFY(outbox.put({QStringLiteral("a"), std::nullopt, invoice, {}}));
+            QVERIFY(outbox.put({QStringLiteral("b"), 4, invoice, {}}));
+            QVERIFY(outbox.put({QStringLiteral("a"), 9, invoice, QStringLiteral("HTTP 500")}));
+        }
+        SaleOutbox reopened(dir.path());
+        QCOMPARE(reopened.entries().size(), 2);
+        QCOMPARE(reopened.find(QStringLiteral("a"))->orderId, std::optional<int>(9));
+        QCOMPARE(reopened.find(QStringLiteral("a"))->lastError, QStringLiteral("HTTP 500"));
+        QCOMPARE(reopened.find(QStringLiteral("b"))->document, invoice);
+        QVERIFY(reopened.remove(QStringLiteral("b")));
+        QCOMPARE(SaleOutbox(dir.path()).entries().size(), 1);
+
+        const QString path = QDir(dir.path()).filePath(SaleOutbox::fileName());
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("[{\"key\": \"a\", \"document\": {");
+        damaged.close();
+        QVERIFY(SaleOutbox(dir.path()).isEmpty());
+        QFile aside(path + QStringLiteral(".bad"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QVERIFY(aside.readAll().startsWith("[{\"key\""));
     }
 };
 

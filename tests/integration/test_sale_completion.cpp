@@ -1,0 +1,378 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "models/membership_card.h"
+#include "printing/cash_drawer.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/sale_outbox.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+// Completing a sale against the stand-in back office and a virtual printer that serves the
+// Cashier Printer: the invoice stored, the receipt and the drawer, the membership charge, and a
+// final save the back office refuses.
+namespace {
+using Json = nlohmann::ordered_json;
+using SaleCompletion = ActiveOrder::SaleCompletion;
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+// 2 × (2.50 + 0.50 for the extra shot) = 6.00.
+CartItem latteWithShot()
+{
+    CartItem line = kit::addedLine(1, QStringLiteral("Latte"), 2.5, 2);
+    line.selectedModifiers = {CartItemModifier{7, QStringLiteral("Extra - Shot"), 0.5}};
+    return line;
+}
+} // namespace
+
+class TestSaleCompletion : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_printer = m_env.printer();
+    std::unique_ptr<PosState> m_state;
+
+    void makeStore()
+    {
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(m_state->api());
+        m_state->session().cashierId = QStringLiteral("E001");
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
+        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->settings().enableTax = false;
+    }
+
+    QList<Json> invoices()
+    {
+        QList<Json> out;
+        const Json data = m_backoffice.data();
+        for (const Json& order : data["orders"]) {
+            if (order.value("status", Json("")) == "Invoice")
+                out << order;
+        }
+        return out;
+    }
+
+    QStringList writes()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (text(entry["method"]) != QLatin1String("GET"))
+                out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        }
+        return out;
+    }
+
+    // Sets the demo card MB-0001 to `balance` through the back office's own movements.
+    void setCardBalance(double balance)
+    {
+        double now = 0;
+        const Json data = m_backoffice.data();
+        for (const Json& card : data["membershipCards"]) {
+            if (card["cardNumber"] == "MB-0001")
+                now = card["balance"].get<double>();
+        }
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = std::abs(now - balance);
+        if (movement.amount < 0.001)
+            return;
+        if (now > balance)
+            awaitTask(m_backoffice.api().withdrawMembershipCard(movement));
+        else
+            awaitTask(m_backoffice.api().topUpMembershipCard(movement));
+    }
+
+    void payByCard(const QString& number)
+    {
+        MembershipCard card;
+        card.cardNumber = number;
+        m_state->checkout().paymentMethod = QStringLiteral("MembershipCard");
+        m_state->checkout().scannedMembershipCard = card;
+    }
+
+    // The order exists on the back office, as the cart's push leaves it.
+    void pushCart(const QList<CartItem>& lines)
+    {
+        m_state->order().items = lines;
+        awaitTask(m_state->order().syncActiveOrder());
+        QVERIFY(m_state->order().activeOrderId.has_value());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        makeStore();
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    // Cash 10.00 for 6.00: one invoice with the tender's amounts and the modifier row, the
+    // receipt and then the drawer pulse, and an empty cart.
+    void cashSaleIsStoredPrintedAndCleared()
+    {
+        m_state->order().items = {latteWithShot()};
+        m_state->checkout().cashReceived = 10;
+        const int jobs = m_printer.jobCount();
+
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+
+        QVERIFY2(result.completed, qPrintable(result.message()));
+        QVERIFY(result.errorKey.isEmpty());
+        const QList<Json> stored = invoices();
+        QCOMPARE(stored.size(), 1);
+        const Json& invoice = stored.first();
+        QCOMPARE(invoice["paidAmount"].get<double>(), 6.0);
+        QCOMPARE(invoice["cashReceived"].get<double>(), 10.0);
+        QCOMPARE(invoice["cashChange"].get<double>(), 4.0);
+        QCOMPARE(invoice["paymentMethod"], Json("Cash"));
+        QVERIFY(invoice["cardNumber"].is_null());
+        QCOMPARE(invoice["orderItems"].size(), size_t(2));
+        QCOMPARE(text(invoice["orderItems"][1]["productName"]), QStringLiteral("  └ Extra - Shot"));
+        QCOMPARE(invoice["orderItems"][1]["quantity"].get<double>(), 2.0);
+
+        const Json& receipt = result.receipt;
+        // The 41 keys of a paid sale in their order; printing added the two layout records.
+        QStringList keys;
+        for (auto it = receipt.begin(); it != receipt.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys.join(QLatin1Char(' ')),
+                 QStringLiteral("orderNumber waitingNumber printOrderWaitingNumber orderDate paymentMethod serviceType "
+                                "passCode cashierId storeName storeAddress storePhone receiptFooter subTotal "
+                                "discountAmount totalDiscountAmount discountType discountValue taxAmount taxPercentage "
+                                "taxType totalAmount cashReceived cashChange customerId customerName customerPhone "
+                                "loyaltyPointsEarned loyaltyPointsRedeemed loyaltyPointsDiscountAmount cardName "
+                                "cardSuffix approvalCode qrRef selectedQrCurrency transactionNumber transactionRef "
+                                "membershipCardNumber membershipOldBalance membershipPaidAmount membershipBalance "
+                                "receiptItems receiptTemplate kitchenTemplate"));
+        QCOMPARE(receipt["orderNumber"], invoice["orderNumber"]);
+        QCOMPARE(receipt["cashReceived"].get<double>(), 10.0);
+        QCOMPARE(receipt["cashChange"].get<double>(), 4.0);
+        QCOMPARE(receipt["totalAmount"].get<double>(), 6.0);
+        QVERIFY(receipt["membershipBalance"].is_null());
+        QCOMPARE(receipt["receiptItems"].size(), size_t(1));
+        QCOMPARE(receipt["receiptItems"][0].size(), size_t(11));
+        QCOMPARE(receipt["receiptItems"][0]["total"].get<double>(), 6.0);
+        QCOMPARE(text(receipt["receiptItems"][0]["modifiers"][0]), QStringLiteral("Extra - Shot (+$0.50)"));
+
+        QVERIFY(m_printer.waitForJobs(jobs + 2));
+        QCOMPARE(m_printer.settledJobCount(), jobs + 2);
+        QCOMPARE(m_printer.summary(jobs + 1)["drawerPulses"].get<int>(), 0);
+        QCOMPARE(m_printer.bytes(jobs + 2), CashDrawer::pulseSequence());
+
+        QVERIFY(m_state->order().items.isEmpty());
+        QVERIFY(!m_state->order().activeOrderId.has_value());
+        QCOMPARE(m_state->checkout().cashReceived, 0.0);
+        QVERIFY(m_state->order().saleOutbox().isEmpty());
+    }
+
+    // A card sale sends only the digits the cashier typed, the rest masked.
+    void cardNumberIsTheMaskedSuffix()
+    {
+        m_state->order().items = {latteWithShot()};
+        m_state->checkout().paymentMethod = QStringLiteral("Card");
+        m_state->checkout().cardName = QStringLiteral("DARA KEO");
+        m_state->checkout().cardSuffix = QStringLiteral("4242");
+        m_state->checkout().approvalCode = QStringLiteral("A1B2");
+
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+
+        QVERIFY(result.completed);
+        const Json invoice = invoices().value(0);
+        QCOMPARE(invoice["cardNumber"], Json("************4242"));
+        QCOMPARE(invoice["cardholderName"], Json("DARA KEO"));
+        QVERIFY(invoice["cashReceived"].is_null());
+        QCOMPARE(result.receipt["cardSuffix"], Json("4242"));
+        QCOMPARE(result.receipt["approvalCode"], Json("A1B2"));
+        QVERIFY(result.receipt["cashReceived"].is_null());
+    }
+
+    // The card is charged the total after the invoice is saved, with the order number as the
+    // reference; the receipt carries the new balance.
+    void membershipCardIsChargedAfterTheSave()
+    {
+        setCardBalance(5.0);
+        pushCart({kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)});
+        const int orderId = *m_state->order().activeOrderId;
+        payByCard(QStringLiteral("mb-0001"));
+        QVERIFY(m_backoffice.resetJournal());
+
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+
+        QVERIFY2(result.completed, qPrintable(result.message()));
+        QVERIFY(result.cardCharged);
+        QCOMPARE(writes(), (QStringList{QStringLiteral("PUT /api/orders/%1").arg(orderId),
+                                        QStringLiteral("POST /api/membership-cards/pay")}));
+        Json pay;
+        for (const Json& entry : m_backoffice.journal()) {
+            if (text(entry["path"]) == QLatin1String("/api/membership-cards/pay"))
+                pay = Json::parse(entry["body"].get<std::string>());
+        }
+        const Json invoice = invoices().value(0);
+        QCOMPARE(pay["cardNumber"], Json("MB-0001"));
+        QCOMPARE(pay["amount"].get<double>(), 5.0);
+        QCOMPARE(pay["referenceNo"], invoice["orderNumber"]);
+        QCOMPARE(text(pay["notes"]), QStringLiteral("POS Order Payment (%1)").arg(text(invoice["orderNumber"])));
+        QCOMPARE(result.receipt["membershipCardNumber"], Json("MB-0001"));
+        QCOMPARE(result.receipt["membershipOldBalance"].get<double>(), 5.0);
+        QCOMPARE(result.receipt["membershipBalance"].get<double>(), 0.0);
+        QCOMPARE(m_state->checkout().membershipBalance, std::optional<double>(0.0));
+        QVERIFY(!m_state->checkout().scannedMembershipCard.has_value());
+    }
+
+    // Refusals before anything is written: short balance, and a card that is only a near match.
+    void membershipCardRefusedBeforeTheSave_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("errorKey");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("one cent short") << QStringLiteral("MB-0001") << 4.99 << QStringLiteral("amount_exceeds_balance")
+                                        << QStringLiteral(" ($4.99 available, $5.00 required)");
+        QTest::newRow("search result, not the card") << QStringLiteral("MB-000") << 25.0
+                                                     << QStringLiteral("select_membership_card_payment") << QString();
+        QTest::newRow("holder's phone") << QStringLiteral("012345678") << 25.0
+                                        << QStringLiteral("select_membership_card_payment") << QString();
+    }
+    void membershipCardRefusedBeforeTheSave()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, balance);
+        QFETCH(QString, errorKey);
+        QFETCH(QString, detail);
+        setCardBalance(balance);
+        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        payByCard(code);
+        QVERIFY(m_backoffice.resetJournal());
+
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+
+        QVERIFY(!result.saved && !result.completed);
+        QCOMPARE(result.errorKey, errorKey);
+        QCOMPARE(result.errorDetail, detail);
+        QCOMPARE(writes(), QStringList());
+        QCOMPARE(m_state->order().items.size(), 1);
+    }
+
+    // The charge refused after the save: the cashier is told, nothing prints as paid by card and
+    // the cart stays for another tender.
+    void failedChargeIsReportedAndNotShownAsPaid()
+    {
+        setCardBalance(25.0);
+        pushCart({kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)});
+        payByCard(QStringLiteral("MB-0001"));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/membership-cards/pay"}, {"status", 400},
+                                         {"body", R"({"message":"Card locked"})"}, {"times", 1}}));
+        const int jobs = m_printer.jobCount();
+
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+
+        QVERIFY(result.saved);
+        QVERIFY(!result.completed && !result.cardCharged);
+        QCOMPARE(result.errorKey, QStringLiteral("membership_payment_error"));
+        QVERIFY(result.errorDetail.endsWith(QLatin1String("Card locked")));
+        QVERIFY(result.receipt.is_null());
+        QCOMPARE(m_printer.settledJobCount(), jobs);
+        QCOMPARE(m_state->order().items.size(), 1);
+        QVERIFY(!m_state->checkout().membershipCardNumber.has_value());
+        QVERIFY(m_state->checkout().scannedMembershipCard.has_value());
+    }
+
+    // A refused final save prints nothing and keeps the cart; the held invoice survives a
+    // restart and is sent again then, making exactly one invoice.
+    void refusedSaveIsHeldAndSentAfterRestart_data()
+    {
+        QTest::addColumn<bool>("pushedFirst");
+        QTest::newRow("order already pushed") << true;
+        QTest::newRow("new order") << false;
+    }
+    void refusedSaveIsHeldAndSentAfterRestart()
+    {
+        QFETCH(bool, pushedFirst);
+        if (pushedFirst)
+            pushCart({latteWithShot()});
+        else
+            m_state->order().items = {latteWithShot()};
+        const std::optional<int> orderId = m_state->order().activeOrderId;
+        const QString path = orderId ? QStringLiteral("/api/orders/%1").arg(*orderId) : QStringLiteral("/api/orders");
+        QVERIFY(m_backoffice.script(
+            Json{{"method", orderId ? "PUT" : "POST"}, {"path", path.toStdString()}, {"status", 500}, {"times", -1}}));
+        m_state->checkout().cashReceived = 10;
+        const int jobs = m_printer.jobCount();
+
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+
+        QVERIFY(!result.saved && !result.completed);
+        QCOMPARE(result.errorKey, QStringLiteral("sale_not_saved_error"));
+        QVERIFY(!result.message().isEmpty());
+        QCOMPARE(m_printer.settledJobCount(), jobs);
+        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().saleOutbox().entries().size(), 1);
+        QVERIFY(invoices().isEmpty());
+
+        // Restart: a new store on the same data folder finds the held sale and sends it.
+        m_state.reset();
+        QVERIFY(m_backoffice.clearScripts());
+        makeStore();
+        QCOMPARE(m_state->order().saleOutbox().entries().size(), 1);
+        QVERIFY(awaitTask(m_state->order().resendHeldSales()));
+        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        const QList<Json> stored = invoices();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()["cashReceived"].get<double>(), 10.0);
+        if (orderId)
+            QCOMPARE(stored.first()["id"].get<int>(), *orderId);
+        QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
+        QVERIFY(!QFile::exists(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName())
+                || m_state->order().saleOutbox().isEmpty());
+    }
+
+    // The retry timer sends the held invoice once the back office answers; paying the same cart
+    // again then updates that order and prints, still one invoice.
+    void retryTimerSavesTheHeldSaleOnce()
+    {
+        m_state->order().items = {latteWithShot()};
+        m_state->order().setHeldSaleRetryInterval(50);
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"times", 1}}));
+        m_state->checkout().cashReceived = 10;
+        QSignalSpy saved(&m_state->order(), &ActiveOrder::heldSaleSaved);
+
+        const SaleCompletion first = awaitTask(m_state->order().finalizePayment());
+        QVERIFY(!first.saved);
+        QTRY_COMPARE(saved.size(), 1);
+        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(saved.first().first().toInt()));
+
+        const int jobs = m_printer.jobCount();
+        const SaleCompletion second = awaitTask(m_state->order().finalizePayment());
+        QVERIFY(second.completed);
+        QVERIFY(m_printer.waitForJobs(jobs + 2));
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
+    }
+};
+
+QTEST_MAIN(TestSaleCompletion)
+#include "test_sale_completion.moc"
