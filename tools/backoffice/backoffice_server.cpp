@@ -101,6 +101,7 @@ BackofficeServer::BackofficeServer(Store& store, const QString& directoryApiKey,
     addPeopleRoutes();
     addMembershipRoutes();
     addDirectoryRoutes();
+    addGatewayRoutes();
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
     });
@@ -283,6 +284,8 @@ std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json&
 HttpResponse BackofficeServer::control(const HttpRequest& request)
 {
     const QString action = request.segments.value(1);
+    if (action == QLatin1String("gateway"))
+        return gatewayControl(request);
     if (request.method == QLatin1String("GET") && action == QLatin1String("journal"))
         return HttpResponse::json(m_journal.entries());
     if (request.method == QLatin1String("GET") && action == QLatin1String("data"))
