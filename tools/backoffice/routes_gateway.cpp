@@ -155,7 +155,8 @@ void BackofficeServer::addGatewayRoutes()
 }
 
 // POST /__control/gateway {"paidAfterChecks"?, "paidAfterMs"? (-1: never)} sets when a
-// transaction counts as paid; POST /__control/gateway/pay {"tran_id"} pays one now; GET
+// transaction counts as paid; POST /__control/gateway/pay {"tran_id"} pays one now;
+// POST /__control/gateway/reset forgets every transaction; GET
 // /__control/gateway lists the transactions asked for.
 HttpResponse BackofficeServer::gatewayControl(const HttpRequest& request)
 {
@@ -178,6 +179,10 @@ HttpResponse BackofficeServer::gatewayControl(const HttpRequest& request)
             m_gateway.paidAfterChecks = body["paidAfterChecks"].get<int>();
         if (body.contains("paidAfterMs") && body["paidAfterMs"].is_number_integer())
             m_gateway.paidAfterMs = body["paidAfterMs"].get<int>();
+        return HttpResponse::empty(204);
+    }
+    if (action == QLatin1String("reset")) {
+        m_gatewayTransactions.clear();
         return HttpResponse::empty(204);
     }
     if (action == QLatin1String("pay")) {
