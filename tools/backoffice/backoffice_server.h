@@ -8,10 +8,12 @@
 #include <QHttpServer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
+class QTcpSocket;
 
 // The stand-in back office. Every REST path lives under "/api", the client directory under
 // "/directory/api", the payment gateway under "/payway", uploaded pictures under "/images", and the test controls under "/__control".
@@ -56,7 +58,8 @@ private:
     HttpResponse control(const HttpRequest& request);
     std::optional<Script> takeScript(const HttpRequest& request);
     static std::optional<Script> readScript(const Json& body, QString* error);
-    void deliver(std::shared_ptr<QHttpServerResponder> responder, const Script& script, const HttpResponse& response);
+    void deliver(std::shared_ptr<QHttpServerResponder> responder, const QPointer<QTcpSocket>& socket,
+                 const Script& script, const HttpResponse& response);
 
     void addOrderRoutes();
     void addCatalogueRoutes();
