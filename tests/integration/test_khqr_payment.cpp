@@ -9,6 +9,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -177,7 +178,12 @@ private slots:
         QTRY_COMPARE(m_finished, 1); // the code reply
         m_now = m_now.addSecs(7 * 60);
         // Ticks pass without a request and without the limit while the tender is not the code.
-        QTest::qWait(200);
+        QTimer* poll = nullptr;
+        for (QTimer* timer : m_khqr->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            poll = timer->isActive() && timer->interval() == m_khqr->pollIntervalMs ? timer : poll;
+        QVERIFY(poll);
+        QSignalSpy ticks(poll, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 3);
         QCOMPARE(statusRequests(), 0);
         QVERIFY(m_khqr->isPolling());
     }
