@@ -16,6 +16,7 @@
 #include "models/product_stock_item.h"
 #include "models/shift.h"
 #include "services/api_error.h"
+#include "services/network_reply.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,12 +39,6 @@ struct ApiReply {
     QString body;                    // decoded with the reply's charset (see decodeBody)
 };
 
-// A reply as it came: the picture download reads bytes, not text.
-struct ApiBytes {
-    int status = 0;
-    QHash<QString, QString> headers; // names in lower case
-    QByteArray body;
-};
 
 // Role name to its permission names, in the order the back office lists them.
 using RolePermissions = QList<QPair<QString, QStringList>>;

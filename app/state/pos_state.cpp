@@ -7,6 +7,7 @@
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/devices.h"
+#include "state/khqr_payment.h"
 #include "state/membership.h"
 #include "state/notification_center.h"
 #include "state/preference_store.h"
@@ -52,7 +53,8 @@ PosState::PosState(const Options& options, QObject* parent)
       m_checkout(new Checkout(*this)),
       m_shifts(new Shifts(*this)),
       m_membership(new Membership(this)),
-      m_devices(new Devices(this))
+      m_devices(new Devices(this)),
+      m_khqr(new KhqrPayment(*this))
 {
     const auto forward = [this](auto* part) {
         connect(part, &std::remove_pointer_t<decltype(part)>::changed, this, &PosState::changed);
@@ -69,6 +71,7 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_shifts);
     forward(m_membership);
     forward(m_devices);
+    forward(m_khqr);
     if (options.startLoading)
         loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)

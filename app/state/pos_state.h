@@ -20,6 +20,7 @@ class ApiService;
 class Catalogue;
 class Checkout;
 class Devices;
+class KhqrPayment;
 class Membership;
 class NotificationCenter;
 class PreferenceStore;
@@ -99,6 +100,8 @@ public:
     const Membership& membership() const { return *m_membership; }
     Devices& devices() { return *m_devices; }
     const Devices& devices() const { return *m_devices; }
+    KhqrPayment& khqr() { return *m_khqr; }
+    const KhqrPayment& khqr() const { return *m_khqr; }
 
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
@@ -197,6 +200,7 @@ private:
     Shifts* m_shifts = nullptr;
     Membership* m_membership = nullptr;
     Devices* m_devices = nullptr;
+    KhqrPayment* m_khqr = nullptr;
     // Start-up loads run one at a time; callers wait for the run (generation) that serves them.
     bool m_loadRunning = false;
     bool m_loadRerunRequested = false;

@@ -222,6 +222,26 @@ private slots:
         QCOMPARE(m_failures, 1);
     }
 
+    // A client that gives up on a held reply closes its connection before the reply is due; the
+    // stand-in must carry on answering others.
+    void heldReplyOutlivesItsClient()
+    {
+        script(Json{{"path", "/api/orders"}, {"delayMs", 300}, {"times", -1}});
+        QNetworkAccessManager net;
+        const QNetworkRequest request(QUrl(m_backoffice.apiUrl() + QStringLiteral("/orders")));
+        QNetworkReply* abandoned = net.get(request);
+        QTRY_COMPARE(journalPaths().size(), 1);
+        abandoned->abort();
+        // Held as long as the abandoned one and asked later: when it is answered, the abandoned
+        // reply's moment has passed.
+        QNetworkReply* later = net.get(request);
+        QSignalSpy done(later, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(later->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        delete abandoned;
+        delete later;
+    }
+
     // What real networks do to a reply: each is a network-level failure that marks the terminal
     // offline, and a body that keeps trickling is cut off by the request's time limit.
     void networkFaults_data()
@@ -230,7 +250,9 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("reset") << Json{{"fault", "reset"}} << int(NetworkError::Kind::socket);
         QTest::newRow("dropped") << Json{{"fault", "drop"}} << int(NetworkError::Kind::socket);
-        QTest::newRow("partial body") << Json{{"bodyBytes", 5}} << int(NetworkError::Kind::socket);
+        // A body of its own: the usual answer may be shorter than the cut when no order is left.
+        QTest::newRow("partial body") << Json{{"status", 200}, {"body", "[" + std::string(40, ' ') + "]"}, {"bodyBytes", 5}}
+                                      << int(NetworkError::Kind::socket);
         QTest::newRow("trickled body") << Json{{"status", 200}, {"body", "[" + std::string(40, ' ') + "]"}, {"trickleBytes", 1}, {"trickleMs", 50}}
                                        << int(NetworkError::Kind::timeout);
     }

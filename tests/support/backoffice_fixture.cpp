@@ -100,6 +100,17 @@ BackofficeFixture::Json BackofficeFixture::journal()
     return Json::parse(body.toStdString(), nullptr, false);
 }
 
+BackofficeFixture::Json BackofficeFixture::control(const QByteArray& verb, const QString& path, const Json& body,
+                                                   int* status)
+{
+    int answered = 0;
+    const QByteArray answer = call(verb, QStringLiteral("/__control/") + path, QByteArray::fromStdString(body.dump()),
+                                   &answered);
+    if (status)
+        *status = answered;
+    return Json::parse(answer.toStdString(), nullptr, false);
+}
+
 BackofficeFixture::Json BackofficeFixture::settledJournal()
 {
     const QString barrier = QStringLiteral("/__barrier/%1").arg(++m_barriers);

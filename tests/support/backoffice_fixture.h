@@ -57,6 +57,9 @@ public:
     Json settledJournal();
     // The stand-in's whole data document.
     Json data();
+    // Any other control of the stand-in (a path under "/__control/"): the answer's JSON (null
+    // when it has none); `status` takes the HTTP status.
+    Json control(const QByteArray& verb, const QString& path, const Json& body = Json::object(), int* status = nullptr);
 
 private:
     QByteArray call(const QByteArray& verb, const QString& path, const QByteArray& body, int* status);

@@ -101,6 +101,7 @@ BackofficeServer::BackofficeServer(Store& store, const QString& directoryApiKey,
     addPeopleRoutes();
     addMembershipRoutes();
     addDirectoryRoutes();
+    addGatewayRoutes();
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
     });
@@ -168,9 +169,12 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
         return;
     }
     // The responder is kept until the scripted reply has gone out: after a delay, or piece by
-    // piece; the client may have given up and closed the connection by then.
+    // piece; the client may have given up and closed the connection by then. The server deletes
+    // a closed connection's socket while the responder still points at it, so the socket is
+    // watched from now on and never asked of the responder later.
+    const QPointer<QTcpSocket> socket = responder.socket();
     auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
-    auto reply = [this, request, kept, script = *script] {
+    auto reply = [this, request, kept, socket, script = *script] {
         HttpResponse response;
         if (script.status) {
             response.status = *script.status;
@@ -179,7 +183,7 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
         } else if (script.fault.isEmpty()) {
             response = answer(request);
         }
-        deliver(kept, script, response);
+        deliver(kept, socket, script, response);
     };
     if (script->delayMs <= 0) {
         reply();
@@ -188,9 +192,9 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
     QTimer::singleShot(script->delayMs, this, reply);
 }
 
-void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, const Script& script, const HttpResponse& response)
+void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, const QPointer<QTcpSocket>& socket,
+                                const Script& script, const HttpResponse& response)
 {
-    const QPointer<QTcpSocket> socket = responder->socket();
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (script.fault == QLatin1String("reset")) {
@@ -283,6 +287,8 @@ std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json&
 HttpResponse BackofficeServer::control(const HttpRequest& request)
 {
     const QString action = request.segments.value(1);
+    if (action == QLatin1String("gateway"))
+        return gatewayControl(request);
     if (request.method == QLatin1String("GET") && action == QLatin1String("journal"))
         return HttpResponse::json(m_journal.entries());
     if (request.method == QLatin1String("GET") && action == QLatin1String("data"))

@@ -4,16 +4,19 @@
 #include "router.h"
 #include "store.h"
 
+#include <QHash>
 #include <QHttpServer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
+class QTcpSocket;
 
 // The stand-in back office. Every REST path lives under "/api", the client directory under
-// "/directory/api", uploaded pictures under "/images", and the test controls under "/__control".
+// "/directory/api", the payment gateway under "/payway", uploaded pictures under "/images", and the test controls under "/__control".
 // Requests are answered from the missing-route handler through our own router, so that routes
 // added to httpServer() (the order hub beside "/api") take precedence.
 class BackofficeServer : public QObject {
@@ -25,6 +28,9 @@ public:
     quint16 listen(quint16 port);
     QHttpServer& httpServer() { return m_http; }
     Store& store() { return m_store; }
+    // The payment gateway stand-in's merchant, the key its hashes are checked with, and how long
+    // after its code request a transaction counts as paid (< 0: only when a test pays it).
+    void setGateway(const QString& merchantId, const QString& key, int paidAfterMs);
 
 signals:
     // Raised whenever an order is created, updated, voided, emptied or deleted through REST.
@@ -52,7 +58,8 @@ private:
     HttpResponse control(const HttpRequest& request);
     std::optional<Script> takeScript(const HttpRequest& request);
     static std::optional<Script> readScript(const Json& body, QString* error);
-    void deliver(std::shared_ptr<QHttpServerResponder> responder, const Script& script, const HttpResponse& response);
+    void deliver(std::shared_ptr<QHttpServerResponder> responder, const QPointer<QTcpSocket>& socket,
+                 const Script& script, const HttpResponse& response);
 
     void addOrderRoutes();
     void addCatalogueRoutes();
@@ -60,6 +67,23 @@ private:
     void addPeopleRoutes();
     void addMembershipRoutes();
     void addDirectoryRoutes();
+    void addGatewayRoutes();
+
+    struct GatewayTransaction {
+        QString amount;
+        QString currency;
+        qint64 createdMs = 0;
+        int checks = 0;
+        bool paid = false;
+    };
+    struct Gateway {
+        QString merchantId = QStringLiteral("ec000001");
+        QString key = QStringLiteral("demo-payway-key-0123456789abcdef");
+        int paidAfterMs = -1;
+        int paidAfterChecks = 0; // 0: not counted
+    };
+    bool gatewayPaid(GatewayTransaction& transaction) const;
+    HttpResponse gatewayControl(const HttpRequest& request);
 
     // The branch named by "X-Branch-Id", when it names one.
     static std::optional<qint64> branchOf(const HttpRequest& request);
@@ -77,6 +101,8 @@ private:
     Router m_router;
     Journal m_journal;
     QList<Script> m_scripts;
+    Gateway m_gateway;
+    QHash<QString, GatewayTransaction> m_gatewayTransactions;
     QList<qint64> m_pinFailures; // moments (ms) of recent refused PINs
     QHttpServer m_http;
 };

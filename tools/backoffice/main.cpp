@@ -20,6 +20,15 @@ int main(int argc, char** argv)
     // The client directory's key; its default is the one the terminal ships with.
     parser.addOption({QStringLiteral("api-key"), QStringLiteral("Key the client directory expects in X-Api-Key."),
                       QStringLiteral("KEY"), QStringLiteral("e07f13c9a2d45b68f1e0c3a7d92b6058")});
+    // The payment gateway stand-in: its merchant, the key it checks hashes with, and the delay
+    // after which a requested code counts as paid.
+    parser.addOption({QStringLiteral("gateway-merchant"), QStringLiteral("Merchant id the gateway accepts."),
+                      QStringLiteral("ID"), QStringLiteral("ec000001")});
+    parser.addOption({QStringLiteral("gateway-key"), QStringLiteral("Merchant key the gateway checks hashes with."),
+                      QStringLiteral("KEY"), QStringLiteral("demo-payway-key-0123456789abcdef")});
+    parser.addOption({QStringLiteral("gateway-paid-after-ms"),
+                      QStringLiteral("A code counts as paid this long after it was issued (-1: never)."),
+                      QStringLiteral("MS"), QStringLiteral("20000")});
     parser.process(app);
 
     bool ok = false;
@@ -35,6 +44,8 @@ int main(int argc, char** argv)
         return 1;
     }
     BackofficeServer server(store, parser.value(QStringLiteral("api-key")));
+    server.setGateway(parser.value(QStringLiteral("gateway-merchant")), parser.value(QStringLiteral("gateway-key")),
+                      parser.value(QStringLiteral("gateway-paid-after-ms")).toInt());
     // The order hub sits beside the API on the same port and tells each branch of its order changes.
     OrderHub hub(server.httpServer());
     QObject::connect(&server, &BackofficeServer::orderChanged, &hub, &OrderHub::broadcastOrderUpdated);

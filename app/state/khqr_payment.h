@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class KhqrService;
+class PosState;
+class QNetworkAccessManager;
+class QTimer;
+struct GatewaySettings;
+
+// The KHQR tender: the code the gateway issued for the order being paid, and the poll that
+// watches that code's transaction until it is paid. The screens show the code state and listen
+// to abaPaid() to complete the sale; nothing here completes a sale itself.
+//
+// The poll reports a transaction paid at most once: it stops before it tells anyone, and a
+// status reply that arrives after the poll stopped or moved to another transaction is dropped,
+// however the requests overlap (they are not awaited one after the other).
+class KhqrPayment : public QObject {
+    Q_OBJECT
+public:
+    // The gateway client goes through `network` (none: a manager of its own).
+    explicit KhqrPayment(PosState& state, QNetworkAccessManager* network = nullptr);
+    ~KhqrPayment() override;
+
+    KhqrService& service() { return *m_service; }
+
+    // The code shown for the current request; emptied when a new request starts.
+    bool isLoadingAbaQr = false;
+    std::optional<QString> abaQrString;
+    std::optional<QString> abaQrImage;          // the gateway's picture text as sent
+    std::optional<QByteArray> abaQrImageBytes;  // that picture decoded
+    QString selectedQrCurrency = QStringLiteral("USD");
+    QString qrRef; // the transaction number of the paid code
+    // Why the last code request failed ("Error generating ABA QR: ..." or "Exception generating
+    // ABA QR: ..."); empty after a success. The pane shows `failed_load_qr` when there is no code.
+    QString lastQrError;
+
+    // Ticks of the poll; shorter in tests.
+    int pollIntervalMs = 5000;
+    static constexpr int pollLimitMinutes = 6;
+
+    void setSelectedQrCurrency(const QString& currency);
+
+    // The transaction number for a code in `currency` now: from the open order's id, or from
+    // the moment when there is none.
+    QString transactionIdFor(const QString& currency) const;
+    // The sale's total expressed in `currency`.
+    double amountFor(const QString& currency) const;
+
+    // Asks the gateway for a code and keeps it; never raises. When requests overlap, the code of
+    // the newest request is kept whatever order the replies arrive in.
+    QCoro::Task<void> fetchAbaQrCode(QString currency, QString tranId, double amount);
+
+    // A fresh code in `currency` and a fresh poll for it: the currency becomes the selected one,
+    // the running poll stops, the code request starts without being awaited. Gives the new
+    // transaction number.
+    QString startQrPayment(const QString& currency);
+
+    // Replaces any running poll with one for `tranId`, counted from now.
+    void startAbaPolling(const QString& tranId);
+    void stopAbaPolling();
+    bool isPolling() const { return m_timer != nullptr; }
+    QString pollingTranId() const { return m_pollTranId; }
+
+    void notify() { emit changed(); }
+
+signals:
+    void changed();
+    // The gateway reported `tranId` paid; the poll has already stopped and qrRef holds it.
+    void abaPaid(QString tranId);
+    // The poll reached its time limit without a payment and stopped.
+    void pollExpired(QString tranId);
+    // A status request failed; the poll goes on.
+    void pollFailed(QString error);
+
+private:
+    QCoro::Task<void> tick(QString tranId, quint64 run);
+    bool isQrTender() const;
+    GatewaySettings gatewaySettings() const;
+
+    PosState& m_state;
+    KhqrService* m_service;
+    QPointer<QTimer> m_timer;
+    QString m_pollTranId;
+    QDateTime m_pollStart;
+    quint64 m_pollRun = 0;   // the running poll's number: replies of older polls are dropped
+    quint64 m_qrRequest = 0; // the newest code request's number
+};

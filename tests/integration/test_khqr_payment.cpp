@@ -1,0 +1,193 @@
+#include "integration_fixture.h"
+#include "services/khqr_service.h"
+#include "shell/date_helper.h"
+#include "state/checkout.h"
+#include "state/khqr_payment.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+// The KHQR tender against the stand-in gateway: signed requests, the poll and its limits. The
+// poll ticks every 40 ms here; a status reply can be held back by a script so that requests
+// overlap.
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kStatusPath = QStringLiteral("/payway/api/payment-gateway/v1/payments/check-transaction-2");
+} // namespace
+
+class TestKhqrPayment : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<PosState> m_state;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    KhqrPayment* m_khqr = nullptr;
+    int m_finished = 0; // status and code replies the client has read
+    QDateTime m_now;
+
+    int statusRequests()
+    {
+        int count = 0;
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (entry.is_object() && entry.contains("path") && entry["path"].is_string())
+                count += QString::fromStdString(entry["path"].get<std::string>()) == kStatusPath ? 1 : 0;
+        }
+        return count;
+    }
+    Json transactions() { return m_backoffice.control("GET", QStringLiteral("gateway")); }
+    void holdStatusReplies(int ms)
+    {
+        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", kStatusPath.toStdString()}, {"delayMs", ms}, {"times", -1}}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        int status = 0;
+        m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterMs", -1}, {"paidAfterChecks", 0}}, &status);
+        QCOMPARE(status, 204);
+        m_backoffice.control("POST", QStringLiteral("gateway/reset"), Json::object(), &status);
+        QCOMPARE(status, 204);
+        m_now = QDateTime(QDate(2026, 2, 3), QTime(7, 0), Qt::UTC);
+        DateHelper::setClock([this] { return m_now; });
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
+        auto& settings = m_state->settings();
+        settings.abaApiUrl = m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
+        settings.abaMerchantId = QStringLiteral("ec000001");
+        settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
+        m_state->checkout().paymentMethod = QStringLiteral("QR");
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_finished = 0;
+        connect(m_network.get(), &QNetworkAccessManager::finished, this, [this] { ++m_finished; });
+        m_khqr = new KhqrPayment(*m_state, m_network.get());
+        m_khqr->pollIntervalMs = 40;
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_network.reset();
+        DateHelper::resetClock();
+    }
+
+    void signedCodeRequestAccepted()
+    {
+        awaitTask(m_khqr->fetchAbaQrCode(QStringLiteral("KHR"), QStringLiteral("TXN26020314000000012"), 9400));
+        QVERIFY2(m_khqr->lastQrError.isEmpty(), qPrintable(m_khqr->lastQrError));
+        QVERIFY(!m_khqr->isLoadingAbaQr);
+        QVERIFY(m_khqr->abaQrString && m_khqr->abaQrString->startsWith(QStringLiteral("000201")));
+        QVERIFY(m_khqr->abaQrString->contains(QStringLiteral("TXN26020314000000012")));
+        QVERIFY(!KhqrService::drawQr(*m_khqr->abaQrString).isNull());
+        const Json t = transactions()["TXN26020314000000012"];
+        QCOMPARE(QString::fromStdString(t["amount"].get<std::string>()), QStringLiteral("9400"));
+        QCOMPARE(QString::fromStdString(t["currency"].get<std::string>()), QStringLiteral("KHR"));
+    }
+
+    void wrongKeyRefused()
+    {
+        m_state->settings().abaPublicKey = QStringLiteral("not-the-key");
+        awaitTask(m_khqr->fetchAbaQrCode(QStringLiteral("USD"), QStringLiteral("TXN26020314000000021"), 2.35));
+        QCOMPARE(m_khqr->lastQrError, QStringLiteral("Error generating ABA QR: Wrong hash."));
+        QVERIFY(!m_khqr->abaQrString);
+        QVERIFY(transactions().empty());
+
+        const Json status = awaitTask(m_khqr->service().checkAbaTransaction(
+            m_state->settings().abaApiUrl, QStringLiteral("ec000001"), QStringLiteral("not-the-key"),
+            QStringLiteral("TXN26020314000000021")));
+        QCOMPARE(QString::fromStdString(status["status"]["code"].get<std::string>()), QStringLiteral("1"));
+    }
+
+    void paidOnSecondPoll()
+    {
+        m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterChecks", 2}});
+        QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
+        const QString tranId = m_khqr->startQrPayment(QStringLiteral("USD"));
+        QVERIFY(QRegularExpression(QStringLiteral("^TXN\\d{17}$")).match(tranId).hasMatch());
+        QTRY_COMPARE(paid.count(), 1);
+        QCOMPARE(paid.at(0).at(0).toString(), tranId);
+        QCOMPARE(m_khqr->qrRef, tranId);
+        QVERIFY(!m_khqr->isPolling());
+        QCOMPARE(transactions()[tranId.toStdString()]["checks"].get<int>(), 2);
+    }
+
+    void overlappingPaidRepliesCompleteOnce()
+    {
+        m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterChecks", 1}});
+        holdStatusReplies(300); // several status requests are in flight when the first says paid
+        QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
+        m_khqr->startQrPayment(QStringLiteral("USD"));
+        QTRY_COMPARE(paid.count(), 1);
+        const int sent = statusRequests();
+        QVERIFY2(sent >= 2, "the requests did not overlap");
+        QTRY_COMPARE(m_finished, sent + 1); // every status reply and the code reply have been read
+        QCOMPARE(paid.count(), 1);
+    }
+
+    void staleReplyIgnored()
+    {
+        QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
+        const QString first = m_khqr->startQrPayment(QStringLiteral("USD"));
+        QTRY_VERIFY(statusRequests() >= 1);
+        holdStatusReplies(300);
+        QTRY_VERIFY(statusRequests() >= 3);
+        int status = 0;
+        m_backoffice.control("POST", QStringLiteral("gateway/pay"), {{"tran_id", first.toStdString()}}, &status);
+        QCOMPARE(status, 204);
+        // A new poll for another transaction: the held replies of the first now say paid.
+        m_khqr->startAbaPolling(QStringLiteral("TXN26020314000000032"));
+        const int firstRequests = statusRequests();
+        QTRY_VERIFY(m_finished >= firstRequests + 1);
+        m_khqr->stopAbaPolling();
+        QCOMPARE(paid.count(), 0);
+        QVERIFY(m_khqr->qrRef.isEmpty());
+    }
+
+    void stopsAtTheFirstTickAfterSixMinutes()
+    {
+        QSignalSpy expired(m_khqr, &KhqrPayment::pollExpired);
+        const QString tranId = m_khqr->startQrPayment(QStringLiteral("USD"));
+        m_now = m_now.addSecs(5 * 60 + 59);
+        const int before = m_finished;
+        QTRY_VERIFY(m_finished > before + 1); // still asking at 5:59
+        QVERIFY(m_khqr->isPolling());
+        m_now = m_now.addSecs(1);
+        QTRY_COMPARE(expired.count(), 1);
+        QCOMPARE(expired.at(0).at(0).toString(), tranId);
+        QVERIFY(!m_khqr->isPolling());
+    }
+
+    void otherTenderKeepsThePollIdle()
+    {
+        m_state->checkout().paymentMethod = QStringLiteral("Cash");
+        m_khqr->startQrPayment(QStringLiteral("USD"));
+        QTRY_COMPARE(m_finished, 1); // the code reply
+        m_now = m_now.addSecs(7 * 60);
+        // Ticks pass without a request and without the limit while the tender is not the code.
+        QTimer* poll = nullptr;
+        for (QTimer* timer : m_khqr->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            poll = timer->isActive() && timer->interval() == m_khqr->pollIntervalMs ? timer : poll;
+        QVERIFY(poll);
+        QSignalSpy ticks(poll, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 3);
+        QCOMPARE(statusRequests(), 0);
+        QVERIFY(m_khqr->isPolling());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKhqrPayment)
+#include "test_khqr_payment.moc"
