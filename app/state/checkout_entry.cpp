@@ -65,6 +65,14 @@ void CheckoutEntry::selectField(Field field)
         m_replace = true;
 }
 
+void CheckoutEntry::applyQuickCash(bool riel, double amount)
+{
+    m_checkout.applyQuickCash(riel ? Checkout::CashCurrency::khr : Checkout::CashCurrency::usd, amount);
+    m_usd = riel ? QStringLiteral("0.00") : fixed(amount, 2);
+    m_khr = riel ? fixed(amount, 0) : QStringLiteral("0");
+    m_replace = true;
+}
+
 void CheckoutEntry::selectFieldForTender() { m_active = fieldForTender(); }
 
 bool CheckoutEntry::tab()

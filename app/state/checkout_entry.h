@@ -40,6 +40,9 @@ public:
     void clearBuffer();
     // A field's own clear button: as clearBuffer for that field, the active field unchanged.
     void clearField(Field field);
+    // A quick-cash tap: the whole payment in that currency, the other text "0"; the next digit
+    // replaces the amount.
+    void applyQuickCash(bool riel, double amount);
     // A letter or a blank for the cardholder name, written in upper case; false when refused
     // (another field is active, or not a letter A to Z or a blank).
     bool typeNameCharacter(QChar character);

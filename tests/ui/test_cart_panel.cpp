@@ -15,6 +15,7 @@
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
+#include "state/checkout.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -488,16 +489,23 @@ private slots:
         state.notify();
         auto* bill = named<QPushButton>(shown.panel, QStringLiteral("printBill"));
         auto* kitchen = named<QPushButton>(shown.panel, QStringLiteral("sendToKitchen"));
+        auto* checkout = named<QPushButton>(shown.panel, QStringLiteral("checkout"));
         QVERIFY(!bill->isEnabled());
         QVERIFY(!kitchen->isEnabled());
+        QVERIFY(!checkout->isEnabled());
         state.order().serviceType = QStringLiteral("Takeaway");
         state.notify();
         QVERIFY(bill->isEnabled());
         QVERIFY(kitchen->isEnabled());
+        QVERIFY(checkout->isEnabled());
         state.settings().businessType = QStringLiteral("RETAIL");
         state.notify();
         QVERIFY(!bill->isVisible());
         QVERIFY(!kitchen->isVisible());
+        QVERIFY(checkout->isVisible());
+        state.order().items.clear();
+        state.order().notify();
+        QVERIFY(!checkout->isEnabled());
     }
 
     // A notice tells what happened: a bill that did not print is an error, never "Printing
@@ -538,6 +546,21 @@ private slots:
         QTRY_VERIFY(toastTexts().contains(
             QStringLiteral("Please send all pending items to the kitchen before printing the bill or checking out.")));
         QVERIFY(!state.order().isPrintingBill);
+
+        // Checkout answers the same and opens nothing.
+        clearToasts();
+        tap(shown.panel, QStringLiteral("checkout"));
+        QTRY_VERIFY(toastTexts().contains(
+            QStringLiteral("Please send all pending items to the kitchen before printing the bill or checking out.")));
+        QCOMPARE(shown.stack.modalCount(), 0);
+        QVERIFY(!state.checkout().isCheckoutActive);
+
+        // Once the kitchen has everything, it opens the checkout.
+        state.order().items.first().printedQuantity = 1;
+        state.notify();
+        tap(shown.panel, QStringLiteral("checkout"));
+        QTRY_VERIFY(shown.stack.topModal() && shown.stack.topModal()->objectName() == QLatin1String("checkoutDialog"));
+        QVERIFY(state.checkout().isCheckoutActive);
     }
 
     // The table strip's change-table refuses while the kitchen lacks changes.

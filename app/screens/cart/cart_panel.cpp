@@ -105,6 +105,7 @@ void CartPanel::build()
     m_summary = new CartSummary(m_state, m_content);
     connect(m_summary, &CartSummary::discountRequested, this, [this] { CartDialogs::showOrderDiscount(this, m_state); });
     connect(m_summary, &CartSummary::printBillRequested, this, [this] { printBill(); });
+    connect(m_summary, &CartSummary::checkoutRequested, this, &CartPanel::openCheckout);
     connect(m_summary, &CartSummary::sendToKitchenRequested, this, [this] { sendToKitchen(false); });
     connect(m_summary, &CartSummary::customerLookupRequested, this, &CartPanel::customerLookupRequested);
     connect(m_summary, &CartSummary::redeemPointsRequested, this, &CartPanel::redeemPointsRequested);

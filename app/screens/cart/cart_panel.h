@@ -53,6 +53,7 @@ public:
     QCoro::Task<void> voidFromEmptyCart();
     QCoro::Task<void> reloadTable();
     QCoro::Task<void> printBill();
+    void openCheckout();
     QCoro::Task<void> sendToKitchen(bool fromTile);
     QCoro::Task<void> deleteLine(int row);
     QCoro::Task<void> voidLine(int row);

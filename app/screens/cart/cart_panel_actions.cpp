@@ -1,6 +1,7 @@
 // What the cart panel's buttons and tiles do: guards first (the kitchen-first rule, the stock
 // limit, a supervisor's approval), then the store's operation, then a notice of the outcome.
 #include "screens/cart/cart_panel.h"
+#include "screens/checkout/checkout_dialog.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/cart/cart_choice_dialog.h"
@@ -222,6 +223,15 @@ QCoro::Task<void> CartPanel::printBill()
         ToastService::success(::tr(QStringLiteral("printing_bill_toast")));
     else
         ToastService::error(::tr(QStringLiteral("print_bill_failed")));
+}
+
+void CartPanel::openCheckout()
+{
+    if (m_state.settings().requireKitchenBeforeBillCheckout && m_state.order().hasKitchenChanges()) {
+        ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_bill_checkout")));
+        return;
+    }
+    CheckoutDialog::open(this, m_state);
 }
 
 QCoro::Task<void> CartPanel::sendToKitchen(bool fromTile)

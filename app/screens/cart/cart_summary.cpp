@@ -143,6 +143,15 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
     connect(m_sendKitchen, &QPushButton::clicked, this, &CartSummary::sendToKitchenRequested);
     column->addWidget(m_actions);
 
+    // Checkout, across the whole width, also where the actions above are hidden.
+    m_checkout = new QPushButton(this);
+    m_checkout->setObjectName(QStringLiteral("checkout"));
+    m_checkout->setCursor(Qt::PointingHandCursor);
+    m_checkout->setIconSize(QSize(20, 20));
+    connect(m_checkout, &QPushButton::clicked, this, &CartSummary::checkoutRequested);
+    column->addSpacing(T::Space::md);
+    column->addWidget(m_checkout);
+
     refresh();
 }
 
@@ -211,6 +220,9 @@ void CartSummary::applyTheme()
     m_sendKitchen->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::restaurant, 20, theme.onBrand)));
     m_sendKitchen->setStyleSheet(AppStyle::gradientButton(theme.kitchenFace, theme.kitchenFace, theme.kitchenIdle,
                                                           theme.onBrand, theme.onBrand, actionHeight, T::Type::body));
+    m_checkout->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 20, theme.onBrand)));
+    m_checkout->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace, theme.disabledInk,
+                                                       theme.onBrand, actionHeight, T::Type::body));
     m_redeeming = !m_redeeming; // forces the chip's look on the next refresh
     m_discount.value->setStyleSheet(QString()); // and the discount value's
 }
@@ -286,6 +298,10 @@ void CartSummary::refresh()
         m_sendKitchen->setText(AppStyle::buttonLabel(kitchenText));
     m_kitchenSpinner->setVisible(order.isSendingToKitchen);
     m_sendKitchen->setEnabled(!order.isSendingToKitchen && order.hasKitchenChanges() && contextReady);
+    const QString checkoutText = AppStyle::buttonLabel(::tr(QStringLiteral("checkout")));
+    if (m_checkout->text() != checkoutText)
+        m_checkout->setText(checkoutText);
+    m_checkout->setEnabled(hasLines && contextReady);
 }
 
 void CartSummary::setCustomerToolsAvailable(bool available)

@@ -9,7 +9,7 @@ class QPushButton;
 
 // The foot of the cart panel: the customer and loyalty banner, the amounts (subtotal, order
 // discount with its edit button, points redeemed, tax, total) and the print bill and send to
-// kitchen buttons. It reads the store on refresh() and changes only the texts and states that
+// kitchen buttons, and the checkout button. It reads the store on refresh() and changes only the texts and states that
 // differ; the actions are the panel's.
 class CartSummary : public QWidget {
     Q_OBJECT
@@ -28,6 +28,7 @@ public:
 signals:
     void discountRequested();
     void printBillRequested();
+    void checkoutRequested();
     void sendToKitchenRequested();
     void customerLookupRequested();
     void redeemPointsRequested();
@@ -64,6 +65,7 @@ private:
     BusySpinner* m_billSpinner = nullptr;
     QPushButton* m_sendKitchen = nullptr;
     BusySpinner* m_kitchenSpinner = nullptr;
+    QPushButton* m_checkout = nullptr;
     bool m_redeeming = false;
     bool m_discountRed = false;
 };

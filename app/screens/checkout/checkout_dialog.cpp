@@ -1,0 +1,494 @@
+#include "screens/checkout/checkout_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/keypad.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+using T = AppTheme;
+using Field = CheckoutEntry::Field;
+
+constexpr int twoColumnWidth = 880;
+constexpr int oneColumnWidth = 480;
+constexpr int proceedHeight = 52;
+
+QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
+    return label;
+}
+
+QSize hostSize(const QWidget* dialog)
+{
+    if (const QWidget* host = dialog->parentWidget())
+        return host->size();
+    return {1366, 768};
+}
+
+bool isBaseUsd(const PosState& state) { return state.money().baseCurrency == QLatin1String("USD"); }
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+} // namespace
+
+QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    Checkout& checkout = state.checkout();
+    if (!stack || checkout.isCheckoutActive)
+        co_return;
+    checkout.prepareCheckout();
+    checkout.isCheckoutActive = true;
+    checkout.notify();
+    auto* dialog = new CheckoutDialog(state, stack);
+    co_await stack->openModal(dialog, true);
+    checkout.isCheckoutActive = false;
+    checkout.notify();
+}
+
+CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_entry(state)
+{
+    setObjectName(QStringLiteral("checkoutDialog"));
+    setFocusPolicy(Qt::StrongFocus);
+    const QSize host = hostSize(this);
+    m_twoColumns = host.width() > host.height();
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(AppStyle::dialogCard("CheckoutDialog", theme));
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("checkoutContent"));
+    auto* columns = new QBoxLayout(m_twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, content);
+    columns->setContentsMargins(0, 0, T::Space::xs, 0);
+    columns->setSpacing(m_twoColumns ? T::Space::card : T::Space::block);
+    columns->addWidget(buildSummaryColumn(), 4);
+    if (!m_twoColumns) {
+        auto* rule = new QWidget(content);
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+        columns->addWidget(rule);
+    }
+    auto* tenderColumn = new QWidget(content);
+    auto* tenderLayout = new QVBoxLayout(tenderColumn);
+    tenderLayout->setContentsMargins(0, 0, 0, 0);
+    tenderLayout->setSpacing(T::Space::section);
+    m_cashPane = buildCashPane();
+    tenderLayout->addWidget(m_cashPane);
+    // Until their own panes exist, other tenders show what is due.
+    m_otherPane = new QWidget(tenderColumn);
+    auto* other = new QVBoxLayout(m_otherPane);
+    other->setContentsMargins(0, 0, 0, 0);
+    m_otherTotal = textLabel(QString(), T::Type::title, theme.title, T::Weight::bold, m_otherPane);
+    m_otherTotal->setObjectName(QStringLiteral("checkoutOtherTotal"));
+    m_otherTotal->setWordWrap(true);
+    other->addWidget(m_otherTotal);
+    tenderLayout->addWidget(m_otherPane);
+    tenderLayout->addStretch();
+    columns->addWidget(tenderColumn, 5);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("checkoutScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    scroll->setFocusPolicy(Qt::NoFocus);
+    KineticScroll::enable(scroll);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(T::Space::card, T::Space::card, T::Space::card, T::Space::card);
+    outer->addWidget(scroll);
+
+    connect(&state.checkout(), &Checkout::changed, this, &CheckoutDialog::refresh);
+    connect(&state.order(), &ActiveOrder::changed, this, &CheckoutDialog::refresh);
+    refresh();
+}
+
+QWidget* CheckoutDialog::buildSummaryColumn()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(T::Space::section);
+    column->addWidget(textLabel(::tr(QStringLiteral("finalize_payment")), T::Type::headline, theme.title, T::Weight::bold, box));
+    column->addWidget(textLabel(::tr(QStringLiteral("total_amount")), T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
+    m_total = textLabel(QString(), T::Type::display, theme.statusOccupied, T::Weight::bold, box);
+    m_total->setObjectName(QStringLiteral("checkoutTotal"));
+    column->addWidget(m_total);
+
+    m_tenderBox = new QWidget(box);
+    m_tenderBox->setObjectName(QStringLiteral("checkoutTenders"));
+    new FlowLayout(m_tenderBox, T::Space::md, T::Space::md);
+    column->addWidget(m_tenderBox);
+
+    m_proceed = new QPushButton(box);
+    m_proceed->setObjectName(QStringLiteral("checkoutProceed"));
+    m_proceed->setFocusPolicy(Qt::NoFocus);
+    m_proceed->setCursor(Qt::PointingHandCursor);
+    m_proceed->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::lock, 20, theme.onBrand)));
+    m_proceed->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace, theme.disabledInk,
+                                                      theme.onBrand, proceedHeight, T::Type::bodyStrong));
+    connect(m_proceed, &QPushButton::clicked, this, &CheckoutDialog::proceed);
+    column->addWidget(m_proceed);
+
+    m_error = textLabel(QString(), T::Type::label, theme.dangerText, T::Weight::semiBold, box);
+    m_error->setObjectName(QStringLiteral("checkoutError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto* secure = new QHBoxLayout;
+    secure->setSpacing(T::Space::sm);
+    auto* shield = new QLabel(box);
+    shield->setPixmap(AppIcons::pixmap(AppIcons::Kind::shield, 18, theme.textSecondary));
+    secure->addStretch();
+    secure->addWidget(shield);
+    secure->addWidget(textLabel(::tr(QStringLiteral("secure_payment")), T::Type::small, theme.textSecondary, T::Weight::regular, box));
+    secure->addStretch();
+    column->addLayout(secure);
+    column->addStretch();
+    return box;
+}
+
+QWidget* CheckoutDialog::buildCashField(Field field, QLabel** value, QPushButton** clear)
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const bool usd = field == Field::cashUsd;
+    auto* button = new QPushButton;
+    button->setObjectName(usd ? QStringLiteral("cashUsdField") : QStringLiteral("cashKhrField"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(72);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(T::Space::xl, T::Space::md, T::Space::md, T::Space::md);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(T::Space::xxs);
+    auto* caption = textLabel(::tr(QStringLiteral("cash_received")).toUpper() + (usd ? QStringLiteral(" (USD)") : QStringLiteral(" (KHR)")),
+                              T::Type::caption, theme.textSecondary, T::Weight::bold, button);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(caption);
+    *value = textLabel(QString(), T::Type::titleLarge, theme.title, T::Weight::bold, button);
+    (*value)->setObjectName(usd ? QStringLiteral("cashUsdValue") : QStringLiteral("cashKhrValue"));
+    (*value)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(*value);
+    row->addLayout(texts, 1);
+    *clear = new QPushButton(QStringLiteral("✕"), button);
+    (*clear)->setObjectName(usd ? QStringLiteral("cashUsdClear") : QStringLiteral("cashKhrClear"));
+    (*clear)->setFocusPolicy(Qt::NoFocus);
+    (*clear)->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
+    row->addWidget(*clear, 0, Qt::AlignVCenter);
+    connect(button, &QPushButton::clicked, this, [this, field] {
+        m_entry.selectField(field);
+        refresh();
+    });
+    connect(*clear, &QPushButton::clicked, this, [this, field] {
+        m_entry.clearField(field);
+        refresh();
+    });
+    return button;
+}
+
+QWidget* CheckoutDialog::buildCashPane()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("cashPane"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(T::Space::xl);
+
+    const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, const QColor& ink) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(textLabel(::tr(key), T::Type::body, theme.textSecondary, T::Weight::semiBold, pane));
+        line->addStretch();
+        *value = textLabel(QString(), T::Type::bodyStrong, ink, T::Weight::bold, pane);
+        (*value)->setObjectName(name);
+        (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(*value);
+        column->addLayout(line);
+    };
+    amountRow(QStringLiteral("total_colon"), &m_cashDue, QStringLiteral("cashDue"), theme.title);
+
+    auto* fields = new QBoxLayout(m_twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    fields->setSpacing(T::Space::md);
+    m_usdField = static_cast<QPushButton*>(buildCashField(Field::cashUsd, &m_usdValue, &m_usdClear));
+    m_khrField = static_cast<QPushButton*>(buildCashField(Field::cashKhr, &m_khrValue, &m_khrClear));
+    m_usdField->setParent(pane);
+    m_khrField->setParent(pane);
+    fields->addWidget(m_usdField, 1);
+    fields->addWidget(m_khrField, 1);
+    column->addLayout(fields);
+
+    column->addWidget(textLabel(::tr(QStringLiteral("quick_cash_suggestions")), T::Type::label, theme.textSecondary, T::Weight::semiBold, pane));
+    auto* quickScroll = new QScrollArea(pane);
+    quickScroll->setFrameShape(QFrame::NoFrame);
+    quickScroll->setWidgetResizable(true);
+    quickScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickScroll->setFixedHeight(T::Size::touch + T::Space::xs);
+    quickScroll->setStyleSheet(AppStyle::clearScrollArea());
+    quickScroll->setFocusPolicy(Qt::NoFocus);
+    KineticScroll::enable(quickScroll);
+    m_quickBox = new QWidget;
+    m_quickBox->setObjectName(QStringLiteral("quickCash"));
+    auto* quickRow = new QHBoxLayout(m_quickBox);
+    quickRow->setContentsMargins(0, 0, 0, 0);
+    quickRow->setSpacing(T::Space::md);
+    quickRow->addStretch();
+    quickScroll->setWidget(m_quickBox);
+    column->addWidget(quickScroll);
+
+    amountRow(QStringLiteral("total_cash_received_colon"), &m_received, QStringLiteral("cashReceived"), theme.title);
+    amountRow(QStringLiteral("change_to_return_colon"), &m_change, QStringLiteral("cashChange"), theme.statusOccupied);
+
+    auto* keypad = new Keypad(theme.dark, pane);
+    connect(keypad, &Keypad::keyPressed, this, [this](const QString& key) {
+        m_entry.updateBuffer(key);
+        refresh();
+    });
+    connect(keypad, &Keypad::backspacePressed, this, [this] {
+        m_entry.deleteChar();
+        refresh();
+    });
+    column->addWidget(keypad);
+    return pane;
+}
+
+void CheckoutDialog::rebuildTenders()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
+    bool same = tabs.size() == m_tenders.size();
+    for (int i = 0; same && i < tabs.size(); ++i)
+        same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key;
+    if (!same) {
+        qDeleteAll(m_tenders);
+        m_tenders.clear();
+        const QString sheet = AppStyle::choiceChip(theme);
+        for (const Checkout::TenderTab& tab : tabs) {
+            auto* button = new QPushButton(AppStyle::buttonLabel(tab.label), m_tenderBox);
+            button->setObjectName(QStringLiteral("tender_") + tab.key);
+            button->setProperty("tenderKey", tab.key);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setCheckable(true);
+            button->setMinimumHeight(T::Size::touch);
+            button->setStyleSheet(sheet);
+            connect(button, &QPushButton::clicked, this, [this, key = tab.key] {
+                m_state.checkout().setPaymentMethod(key);
+                m_entry.selectFieldForTender();
+                refresh();
+            });
+            m_tenderBox->layout()->addWidget(button);
+            button->show();
+            m_tenders.append(button);
+        }
+    }
+    for (int i = 0; i < tabs.size(); ++i)
+        m_tenders[i]->setChecked(m_state.checkout().isSelected(tabs[i]));
+}
+
+void CheckoutDialog::rebuildQuickCash()
+{
+    const Checkout& checkout = m_state.checkout();
+    const bool riel = m_entry.activeField() == Field::cashKhr;
+    const auto currency = riel ? Checkout::CashCurrency::khr : Checkout::CashCurrency::usd;
+    const double total = m_state.order().total();
+    if (m_quickCurrency != int(riel) || m_quickTotal != total) {
+        m_quickCurrency = int(riel);
+        m_quickTotal = total;
+        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+        qDeleteAll(m_quick);
+        m_quick.clear();
+        m_quickValues = checkout.quickCashAmounts(currency);
+        const bool inBase = riel != isBaseUsd(m_state);
+        const QString sheet = AppStyle::choiceChip(theme);
+        auto* row = static_cast<QHBoxLayout*>(m_quickBox->layout());
+        for (int i = 0; i < m_quickValues.size(); ++i) {
+            const double amount = m_quickValues[i];
+            const QString text = inBase ? m_state.money().formatPrice(amount) : m_state.money().formatSecondaryPrice(amount);
+            auto* button = new QPushButton(AppStyle::buttonLabel(text), m_quickBox);
+            button->setObjectName(QStringLiteral("quickCash_%1").arg(i));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setCheckable(true);
+            button->setMinimumHeight(T::Size::touch);
+            button->setStyleSheet(sheet);
+            connect(button, &QPushButton::clicked, this, [this, currency, amount] {
+                m_entry.applyQuickCash(currency == Checkout::CashCurrency::khr, amount);
+                refresh();
+            });
+            row->insertWidget(row->count() - 1, button);
+            button->show();
+            m_quick.append(button);
+        }
+    }
+    const double current = riel ? checkout.cashReceivedKhr : checkout.cashReceivedUsd;
+    for (int i = 0; i < m_quick.size(); ++i)
+        m_quick[i]->setChecked(qFuzzyCompare(m_quickValues[i] + 1, current + 1));
+}
+
+void CheckoutDialog::applyFieldLooks()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const Field active = m_entry.activeField();
+    for (QPushButton* field : {m_usdField, m_khrField}) {
+        const bool on = (field == m_usdField) == (active == Field::cashUsd) && (active == Field::cashUsd || active == Field::cashKhr);
+        if (field->property("active").isValid() && field->property("active").toBool() == on)
+            continue;
+        field->setProperty("active", on);
+        field->setStyleSheet(AppStyle::box(QLatin1Char('#') + field->objectName(), theme.card, on ? theme.accent : theme.panelBorder,
+                                           on ? 2 : 1, T::Radius::control));
+    }
+}
+
+void CheckoutDialog::refresh()
+{
+    const Checkout& checkout = m_state.checkout();
+    const MoneyFormat& money = m_state.money();
+    const double total = m_state.order().total();
+    setText(m_total, money.formatPrice(total));
+    rebuildTenders();
+
+    const bool cash = checkout.paymentMethod == QLatin1String("Cash");
+    m_cashPane->setVisible(cash);
+    m_otherPane->setVisible(!cash);
+    const Checkout::DualAmount due = checkout.amountDue();
+    const QString dueText = money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
+    if (cash) {
+        setText(m_cashDue, dueText);
+        const QString usd = m_entry.usdText();
+        const QString khr = m_entry.khrText();
+        setText(m_usdValue, QStringLiteral("$ ") + usd);
+        setText(m_khrValue, (isBaseUsd(m_state) ? money.khr.symbol : money.base.symbol) + QLatin1Char(' ') + khr);
+        m_usdClear->setVisible(usd != QLatin1String("0") && usd != QLatin1String("0.00"));
+        m_khrClear->setVisible(khr != QLatin1String("0"));
+        applyFieldLooks();
+        rebuildQuickCash();
+        const Checkout::DualAmount received = checkout.cashReceivedAmount();
+        setText(m_received, money.formatPrice(received.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(received.secondary));
+        const Checkout::DualAmount change = checkout.change();
+        setText(m_change, money.formatPrice(change.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(change.secondary));
+    } else {
+        setText(m_otherTotal, dueText);
+    }
+
+    const Checkout::ProceedCheck check = checkout.proceedCheck();
+    const QString label = AppStyle::buttonLabel(::tr(check.labelKey));
+    if (m_proceed->text() != label)
+        m_proceed->setText(label);
+    m_proceed->setEnabled(check.allowed && !m_proceeding);
+}
+
+void CheckoutDialog::proceed()
+{
+    // Enter comes here too: it does what the enabled button does and nothing else.
+    if (m_proceeding || !m_state.checkout().canProceed())
+        return;
+    runProceed(this);
+}
+
+QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self)
+{
+    // A QR sale must be confirmed by the gateway before it counts as paid; that pane decides.
+    if (self->m_state.checkout().proceedCheck().needsGatewayConfirmation)
+        co_return;
+    self->m_proceeding = true;
+    self->m_error->hide();
+    self->refresh();
+    ActiveOrder::SaleCompletion result;
+    try {
+        result = co_await self->m_state.order().finalizePayment();
+    } catch (const std::exception& error) {
+        result.errorDetail = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    self->m_proceeding = false;
+    if (result.completed) {
+        self->done(true);
+        co_return;
+    }
+    self->m_error->setText(result.errorKey.isEmpty() ? result.errorDetail : result.message());
+    self->m_error->setVisible(!self->m_error->text().isEmpty());
+    self->refresh();
+}
+
+bool CheckoutDialog::event(QEvent* event)
+{
+    // Tab moves between the cash fields instead of the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !key->isAutoRepeat() && m_entry.tab()) {
+            refresh();
+            return true;
+        }
+    }
+    return ModalDialog::event(event);
+}
+
+void CheckoutDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const QString typed = event->text();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (m_state.checkout().canProceed()) {
+            proceed();
+            event->accept();
+            return;
+        }
+    } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        m_entry.deleteChar();
+    } else if (key == Qt::Key_Escape) {
+        m_entry.clearBuffer();
+    } else if (key == Qt::Key_Period || key == Qt::Key_Comma) {
+        m_entry.updateBuffer(QStringLiteral("."));
+    } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        m_entry.updateBuffer(QString(QChar(u'0' + (key - Qt::Key_0))));
+    } else if (typed.size() == 1 && m_entry.typeNameCharacter(typed.front())) {
+        // taken by the cardholder name
+    } else {
+        ModalDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    refresh();
+}
+
+void CheckoutDialog::showEvent(QShowEvent* event)
+{
+    ModalDialog::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QSize CheckoutDialog::sizeHint() const
+{
+    const QSize host = hostSize(this);
+    const int width = std::min(m_twoColumns ? twoColumnWidth : oneColumnWidth, host.width() - 2 * T::Space::block);
+    return {width, host.height() - 2 * T::Space::page};
+}

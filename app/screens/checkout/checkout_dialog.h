@@ -1,0 +1,76 @@
+#pragma once
+
+#include "state/checkout_entry.h"
+#include "ui/layer_stack.h"
+
+#include <QList>
+#include <QPointer>
+#include <qcorotask.h>
+
+class PosState;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Taking payment for the cart: the total, the tender row, the pane of the chosen tender and the
+// proceed button. Every amount and reference is typed through the dialog's own pads or the
+// physical keys into a CheckoutEntry, which writes through to the checkout at once, so a dialog
+// dismissed by a tap outside leaves what was typed for the next opening. The proceed button and
+// Enter follow the one rule of Checkout::proceedCheck.
+class CheckoutDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    // Prepares the checkout, marks it active while the dialog is open and waits for it to close.
+    static QCoro::Task<void> open(QWidget* anchor, PosState& state);
+
+    CheckoutDialog(PosState& state, QWidget* parent);
+
+    const CheckoutEntry& entry() const { return m_entry; }
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildSummaryColumn();
+    QWidget* buildCashPane();
+    QWidget* buildCashField(CheckoutEntry::Field field, QLabel** value, QPushButton** clear);
+    void rebuildTenders();
+    void rebuildQuickCash();
+    void refresh();
+    void applyFieldLooks();
+    void proceed();
+    static QCoro::Task<void> runProceed(QPointer<CheckoutDialog> self);
+
+    PosState& m_state;
+    CheckoutEntry m_entry;
+    bool m_twoColumns = true;
+    bool m_proceeding = false;
+
+    QLabel* m_total = nullptr;
+    QWidget* m_tenderBox = nullptr;
+    QList<QPushButton*> m_tenders;
+    QPushButton* m_proceed = nullptr;
+    QLabel* m_error = nullptr;
+
+    QWidget* m_cashPane = nullptr;
+    QWidget* m_otherPane = nullptr;
+    QLabel* m_otherTotal = nullptr;
+    QLabel* m_cashDue = nullptr;
+    QPushButton* m_usdField = nullptr;
+    QPushButton* m_khrField = nullptr;
+    QLabel* m_usdValue = nullptr;
+    QLabel* m_khrValue = nullptr;
+    QPushButton* m_usdClear = nullptr;
+    QPushButton* m_khrClear = nullptr;
+    QWidget* m_quickBox = nullptr;
+    QList<QPushButton*> m_quick;
+    QList<double> m_quickValues;
+    int m_quickCurrency = -1;
+    double m_quickTotal = -1;
+    QLabel* m_received = nullptr;
+    QLabel* m_change = nullptr;
+};

@@ -1,0 +1,238 @@
+#include "builders.h"
+#include "task_wait.h"
+#include "widget_taps.h"
+#include "models/payment_method.h"
+#include "state/store_profile.h"
+#include "screens/checkout/checkout_dialog.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/layer_stack.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The checkout dialog as the cashier types into it: what it opens with, the cash fields and
+// quick cash, the one rule the proceed button and Enter share, and what a failed sale leaves.
+namespace {
+struct Till {
+    explicit Till(const QString& base = QStringLiteral("USD"), double total = 12.30, QSize size = {1366, 768})
+        : state(PosState::Options::quiet(folder.path()))
+    {
+        state.isLoading = false;
+        state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
+        state.settings().setLanguage(QStringLiteral("en"));
+        state.settings().enableTax = false;
+        state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
+        state.order().serviceType = QStringLiteral("Takeaway");
+        StoreProfile& profile = state.profile();
+        profile.overrideStoreProfile = false;
+        profile.webadmin.baseCurrency = base;
+        profile.webadmin.exchangeRate = 4000;
+        profile.activate();
+        state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), total), 1);
+        stack.resize(size);
+        page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+    }
+    CheckoutDialog* open()
+    {
+        CheckoutDialog::open(page, state);
+        QCoreApplication::processEvents();
+        return qobject_cast<CheckoutDialog*>(stack.topModal());
+    }
+    QString text(const QString& name) const { return named<QLabel>(stack.topModal(), name)->text(); }
+    QPushButton* button(const QString& name) const { return named<QPushButton>(stack.topModal(), name); }
+
+    QTemporaryDir folder;
+    PosState state;
+    LayerStack stack;
+    QWidget* page = nullptr;
+};
+
+void keys(QWidget* dialog, const QString& typed)
+{
+    for (const QChar c : typed)
+        QTest::keyClick(dialog, c.toLatin1());
+}
+} // namespace
+
+class TestCheckoutDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+
+    // The total is prefilled in the base currency; the other field reads zero without a clear
+    // button; a disabled card tender falls back to cash.
+    void opensWithTheTotalPrefilled_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("usd");
+        QTest::addColumn<QString>("khrNumber");
+        QTest::addColumn<bool>("usdClear");
+        QTest::addColumn<bool>("khrClear");
+        QTest::newRow("dollars") << "USD" << 12.30 << "Cash" << "$ 12.30" << "0" << true << false;
+        QTest::newRow("riel") << "KHR" << 49200.0 << "Cash" << "$ 0.00" << "49200" << false << true;
+        QTest::newRow("disabled card falls back") << "USD" << 12.30 << "Card" << "$ 12.30" << "0" << true << false;
+    }
+    void opensWithTheTotalPrefilled()
+    {
+        QFETCH(QString, base);
+        QFETCH(double, total);
+        QFETCH(QString, tender);
+        QFETCH(QString, usd);
+        QFETCH(QString, khrNumber);
+        QFETCH(bool, usdClear);
+        QFETCH(bool, khrClear);
+        Till till(base, total);
+        till.state.checkout().paymentMethod = tender;
+        till.state.checkout().transactionRef = QStringLiteral("77");
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        QVERIFY(till.state.checkout().isCheckoutActive);
+        QCOMPARE(till.state.checkout().paymentMethod, QStringLiteral("Cash"));
+        QVERIFY(named<QWidget>(dialog, QStringLiteral("cashPane"))->isVisible());
+        QCOMPARE(till.text(QStringLiteral("cashUsdValue")), usd);
+        QVERIFY(till.text(QStringLiteral("cashKhrValue")).endsWith(QLatin1Char(' ') + khrNumber));
+        QCOMPARE(till.button(QStringLiteral("cashUsdClear"))->isVisible(), usdClear);
+        QCOMPARE(till.button(QStringLiteral("cashKhrClear"))->isVisible(), khrClear);
+        QCOMPARE(dialog->entry().activeField(), base == QLatin1String("USD") ? CheckoutEntry::Field::cashUsd : CheckoutEntry::Field::cashKhr);
+        QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+        QCOMPARE(till.button(QStringLiteral("checkoutProceed"))->text(), QStringLiteral("Proceed to Paid"));
+        if (tender == QLatin1String("Card"))
+            QVERIFY(till.state.checkout().transactionRef.isEmpty());
+    }
+
+    // Typing replaces the prefilled amount, then extends it to two decimals; a short payment
+    // disables Proceed and Enter then does nothing; Backspace to empty reads "0".
+    void typingFollowsTheProceedRule()
+    {
+        Till till;
+        CheckoutDialog* dialog = till.open();
+        tap(dialog, QStringLiteral("key_5"));
+        QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 5"));
+        QCOMPARE(till.state.checkout().cashReceivedUsd, 5.0);
+        QVERIFY(till.state.checkout().changeReturn() < 0);
+        QVERIFY(till.text(QStringLiteral("cashChange")).contains(QStringLiteral("7.30")));
+        QVERIFY(!till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(till.stack.topModal(), dialog);
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
+
+        keys(dialog, QStringLiteral("0.259"));
+        QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 50.25"));
+        QCOMPARE(till.state.checkout().cashReceivedUsd, 50.25);
+        QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 0"));
+        QVERIFY(!till.button(QStringLiteral("cashUsdClear"))->isVisible());
+        QCOMPARE(till.stack.topModal(), dialog); // Escape clears, it does not close
+
+        // Riel on top of the dollars, through Tab.
+        keys(dialog, QStringLiteral("10"));
+        QTest::keyClick(dialog, Qt::Key_Tab);
+        QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashKhr);
+        keys(dialog, QStringLiteral("10000"));
+        QCOMPARE(till.state.checkout().cashReceived, 12.5);
+        QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+    }
+
+    // Quick cash follows the active field's currency and pays the whole amount in it.
+    void quickCashPaysInOneCurrency()
+    {
+        Till till;
+        CheckoutDialog* dialog = till.open();
+        const auto labels = [&] {
+            QStringList texts;
+            for (auto* b : named<QWidget>(dialog, QStringLiteral("quickCash"))->findChildren<QPushButton*>())
+                texts << b->text();
+            return texts;
+        };
+        QCOMPARE(labels(), (QStringList{"$12.30", "$15.00", "$20.00", "$50.00", "$100.00"}));
+        QVERIFY(till.button(QStringLiteral("quickCash_0"))->isChecked());
+        tap(dialog, QStringLiteral("cashKhrField"));
+        QCOMPARE(labels().size(), 4);
+        tap(dialog, QStringLiteral("quickCash_1")); // 50000 riel
+        QCOMPARE(till.state.checkout().cashReceivedKhr, 50000.0);
+        QCOMPARE(till.state.checkout().cashReceivedUsd, 0.0);
+        QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 0.00"));
+        QVERIFY(till.text(QStringLiteral("cashKhrValue")).endsWith(QStringLiteral(" 50000")));
+        QVERIFY(till.button(QStringLiteral("quickCash_1"))->isChecked());
+        QVERIFY(!till.button(QStringLiteral("quickCash_0"))->isChecked());
+        keys(dialog, QStringLiteral("4")); // the next digit replaces
+        QCOMPARE(till.state.checkout().cashReceivedKhr, 4.0);
+    }
+
+    // A sale the back office does not take keeps the dialog open with the error and the cart;
+    // a tap outside then closes it and the checkout is no longer active, the amounts kept.
+    void failedSaleStaysOpenWithItsError()
+    {
+        Till till;
+        CheckoutDialog* dialog = till.open();
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("checkoutError"));
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isHidden(), 15000);
+        QVERIFY(error->text().startsWith(QStringLiteral("The sale was not saved. It is kept and will be sent again.")));
+        QCOMPARE(till.stack.topModal(), dialog);
+        QCOMPARE(till.state.order().items.size(), 1);
+        QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+
+        QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QCOMPARE(till.state.checkout().cashReceivedUsd, 12.30);
+    }
+
+    // A second opening while one is open opens nothing.
+    void oneCheckoutAtATime()
+    {
+        Till till;
+        QVERIFY(till.open());
+        CheckoutDialog::open(till.page, till.state);
+        QCoreApplication::processEvents();
+        QCOMPARE(till.stack.modalCount(), 1);
+    }
+
+    // A window taller than wide gets the narrow single column.
+    void narrowWindowOneColumn()
+    {
+        Till till(QStringLiteral("USD"), 12.30, {600, 1000});
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog->sizeHint().width() <= 480);
+        saveScreenshot(&till.stack, QStringLiteral("checkout_narrow"));
+    }
+
+    void look_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en light") << "en" << false;
+        QTest::newRow("km dark") << "km" << true;
+    }
+    void look()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        Till till;
+        till.state.settings().setLanguage(language);
+        till.state.settings().isDarkMode = dark;
+        QVERIFY(till.open());
+        saveScreenshot(&till.stack, QStringLiteral("checkout_%1_%2").arg(language, dark ? "dark" : "light"));
+    }
+};
+
+QTEST_MAIN(TestCheckoutDialog)
+#include "test_checkout_dialog.moc"
