@@ -118,7 +118,7 @@ private slots:
     {
         Till till;
         CheckoutDialog* dialog = till.open();
-        tap(dialog, QStringLiteral("key_5"));
+        tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("key_5"));
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 5"));
         QCOMPARE(till.state.checkout().cashReceivedUsd, 5.0);
         QVERIFY(till.state.checkout().changeReturn() < 0);
@@ -192,6 +192,75 @@ private slots:
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QCOMPARE(till.state.checkout().cashReceivedUsd, 12.30);
+    }
+
+    // Card: the name through the letter keyboard or the physical letters, the suffix and the
+    // approval code through the pad with their limits; all written through at once.
+    void cardFieldsTypeTheirOwnWay()
+    {
+        Till till;
+        till.state.settings().enableCardPaymentMethod = true;
+        till.state.checkout().paymentMethod = QStringLiteral("Card");
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(named<QWidget>(dialog, QStringLiteral("cardPane"))->isVisible());
+        QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cardName);
+        QVERIFY(named<QWidget>(dialog, QStringLiteral("letterKeyboard"))->isVisible());
+        tap(dialog, QStringLiteral("letter_J"));
+        tap(dialog, QStringLiteral("letter_space"));
+        keys(dialog, QStringLiteral("d1"));
+        QCOMPARE(till.state.checkout().cardName, QStringLiteral("J D"));
+        QCOMPARE(till.text(QStringLiteral("cardNameValue")), QStringLiteral("J D"));
+
+        tap(dialog, QStringLiteral("cardSuffixField"));
+        QVERIFY(!named<QWidget>(dialog, QStringLiteral("letterKeyboard"))->isVisible());
+        QCOMPARE(till.text(QStringLiteral("cardSuffixValue")), QStringLiteral("-"));
+        keys(dialog, QStringLiteral("42421"));
+        QTest::keyClick(dialog, Qt::Key_A); // not a digit: refused here
+        QCOMPARE(till.state.checkout().cardSuffix, QStringLiteral("4242"));
+        tap(dialog, QStringLiteral("approvalCodeField"));
+        for (int i = 0; i < 7; ++i)
+            tap(named<QWidget>(dialog, QStringLiteral("cardPane")), QStringLiteral("key_%1").arg(i + 1));
+        QCOMPARE(till.state.checkout().approvalCode, QStringLiteral("123456"));
+        tap(dialog, QStringLiteral("cardSuffixClear"));
+        QVERIFY(till.state.checkout().cardSuffix.isEmpty());
+        QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::approvalCode);
+        QCOMPARE(till.state.checkout().cardName, QStringLiteral("J D"));
+    }
+
+    // A tender that requires a reference: Proceed reads "Enter Reference #" and neither it nor
+    // Enter completes anything until a digit is typed; clearing it blocks again.
+    void requiredReferenceBlocksProceed()
+    {
+        Till till;
+        PaymentMethod transfer;
+        transfer.id = 9;
+        transfer.name = QStringLiteral("Bank Transfer");
+        transfer.code = QStringLiteral("BT");
+        transfer.requireReference = true;
+        transfer.accountName = QStringLiteral("Kirralo Cafe");
+        till.state.catalogue().paymentMethods.append(transfer);
+        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
+        QCOMPARE(till.text(QStringLiteral("otherName")), QStringLiteral("Bank Transfer"));
+        QVERIFY(till.text(QStringLiteral("otherAccount")).contains(QStringLiteral("Kirralo Cafe")));
+        QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::reference);
+        auto* proceed = till.button(QStringLiteral("checkoutProceed"));
+        QVERIFY(!proceed->isEnabled());
+        QCOMPARE(proceed->text(), QStringLiteral("Enter Reference #"));
+        QCOMPARE(till.text(QStringLiteral("referenceCaption")), QStringLiteral("Transaction Ref / Slip # * (Required)"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
+        QCOMPARE(till.state.order().items.size(), 1);
+
+        tap(named<QWidget>(dialog, QStringLiteral("otherPane")), QStringLiteral("key_7"));
+        QCOMPARE(till.state.checkout().transactionRef, QStringLiteral("7"));
+        QVERIFY(proceed->isEnabled());
+        QCOMPARE(proceed->text(), QStringLiteral("Proceed to Paid"));
+        tap(dialog, QStringLiteral("referenceClear"));
+        QVERIFY(!proceed->isEnabled());
+        QCOMPARE(till.text(QStringLiteral("referenceValue")), QStringLiteral("Tap to enter reference code"));
     }
 
     // A second opening while one is open opens nothing.

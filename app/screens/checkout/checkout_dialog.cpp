@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "models/payment_method.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
@@ -94,15 +95,14 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     tenderLayout->setSpacing(T::Space::section);
     m_cashPane = buildCashPane();
     tenderLayout->addWidget(m_cashPane);
-    // Until their own panes exist, other tenders show what is due.
-    m_otherPane = new QWidget(tenderColumn);
-    auto* other = new QVBoxLayout(m_otherPane);
-    other->setContentsMargins(0, 0, 0, 0);
-    m_otherTotal = textLabel(QString(), T::Type::title, theme.title, T::Weight::bold, m_otherPane);
-    m_otherTotal->setObjectName(QStringLiteral("checkoutOtherTotal"));
-    m_otherTotal->setWordWrap(true);
-    other->addWidget(m_otherTotal);
+    m_cardPane = buildCardPane();
+    tenderLayout->addWidget(m_cardPane);
+    m_otherPane = buildOtherPane();
     tenderLayout->addWidget(m_otherPane);
+    m_laterPane = textLabel(QString(), T::Type::title, theme.title, T::Weight::bold, tenderColumn);
+    m_laterPane->setObjectName(QStringLiteral("checkoutDue"));
+    m_laterPane->setWordWrap(true);
+    tenderLayout->addWidget(m_laterPane);
     tenderLayout->addStretch();
     columns->addWidget(tenderColumn, 5);
 
@@ -171,42 +171,57 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     return box;
 }
 
-QWidget* CheckoutDialog::buildCashField(Field field, QLabel** value, QPushButton** clear)
+CheckoutDialog::FieldBox CheckoutDialog::buildField(Field field, const QString& caption, const QString& name, QWidget* parent)
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    const bool usd = field == Field::cashUsd;
-    auto* button = new QPushButton;
-    button->setObjectName(usd ? QStringLiteral("cashUsdField") : QStringLiteral("cashKhrField"));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(72);
-    auto* row = new QHBoxLayout(button);
+    FieldBox f;
+    f.box = new QPushButton(parent);
+    f.box->setObjectName(name + QStringLiteral("Field"));
+    f.box->setFocusPolicy(Qt::NoFocus);
+    f.box->setCursor(Qt::PointingHandCursor);
+    f.box->setMinimumHeight(72);
+    auto* row = new QHBoxLayout(f.box);
     row->setContentsMargins(T::Space::xl, T::Space::md, T::Space::md, T::Space::md);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    auto* caption = textLabel(::tr(QStringLiteral("cash_received")).toUpper() + (usd ? QStringLiteral(" (USD)") : QStringLiteral(" (KHR)")),
-                              T::Type::caption, theme.textSecondary, T::Weight::bold, button);
-    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(caption);
-    *value = textLabel(QString(), T::Type::titleLarge, theme.title, T::Weight::bold, button);
-    (*value)->setObjectName(usd ? QStringLiteral("cashUsdValue") : QStringLiteral("cashKhrValue"));
-    (*value)->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(*value);
+    f.caption = textLabel(caption, T::Type::caption, theme.textSecondary, T::Weight::bold, f.box);
+    f.caption->setObjectName(name + QStringLiteral("Caption"));
+    f.caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(f.caption);
+    f.value = textLabel(QString(), T::Type::titleLarge, theme.title, T::Weight::bold, f.box);
+    f.value->setObjectName(name + QStringLiteral("Value"));
+    f.value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(f.value);
     row->addLayout(texts, 1);
-    *clear = new QPushButton(QStringLiteral("✕"), button);
-    (*clear)->setObjectName(usd ? QStringLiteral("cashUsdClear") : QStringLiteral("cashKhrClear"));
-    (*clear)->setFocusPolicy(Qt::NoFocus);
-    (*clear)->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
-    row->addWidget(*clear, 0, Qt::AlignVCenter);
-    connect(button, &QPushButton::clicked, this, [this, field] {
+    f.clear = new QPushButton(QStringLiteral("✕"), f.box);
+    f.clear->setObjectName(name + QStringLiteral("Clear"));
+    f.clear->setFocusPolicy(Qt::NoFocus);
+    f.clear->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
+    row->addWidget(f.clear, 0, Qt::AlignVCenter);
+    connect(f.box, &QPushButton::clicked, this, [this, field] {
         m_entry.selectField(field);
         refresh();
     });
-    connect(*clear, &QPushButton::clicked, this, [this, field] {
+    connect(f.clear, &QPushButton::clicked, this, [this, field] {
         m_entry.clearField(field);
         refresh();
     });
-    return button;
+    m_fields.insert(field, f);
+    return f;
+}
+
+QWidget* CheckoutDialog::buildKeypad(QWidget* parent)
+{
+    auto* keypad = new Keypad(AppTheme::forMode(m_state.settings().isDarkMode).dark, parent);
+    connect(keypad, &Keypad::keyPressed, this, [this](const QString& key) {
+        m_entry.updateBuffer(key);
+        refresh();
+    });
+    connect(keypad, &Keypad::backspacePressed, this, [this] {
+        m_entry.deleteChar();
+        refresh();
+    });
+    return keypad;
 }
 
 QWidget* CheckoutDialog::buildCashPane()
@@ -232,12 +247,9 @@ QWidget* CheckoutDialog::buildCashPane()
 
     auto* fields = new QBoxLayout(m_twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     fields->setSpacing(T::Space::md);
-    m_usdField = static_cast<QPushButton*>(buildCashField(Field::cashUsd, &m_usdValue, &m_usdClear));
-    m_khrField = static_cast<QPushButton*>(buildCashField(Field::cashKhr, &m_khrValue, &m_khrClear));
-    m_usdField->setParent(pane);
-    m_khrField->setParent(pane);
-    fields->addWidget(m_usdField, 1);
-    fields->addWidget(m_khrField, 1);
+    const QString cashCaption = ::tr(QStringLiteral("cash_received")).toUpper();
+    fields->addWidget(buildField(Field::cashUsd, cashCaption + QStringLiteral(" (USD)"), QStringLiteral("cashUsd"), pane).box, 1);
+    fields->addWidget(buildField(Field::cashKhr, cashCaption + QStringLiteral(" (KHR)"), QStringLiteral("cashKhr"), pane).box, 1);
     column->addLayout(fields);
 
     column->addWidget(textLabel(::tr(QStringLiteral("quick_cash_suggestions")), T::Type::label, theme.textSecondary, T::Weight::semiBold, pane));
@@ -262,17 +274,156 @@ QWidget* CheckoutDialog::buildCashPane()
     amountRow(QStringLiteral("total_cash_received_colon"), &m_received, QStringLiteral("cashReceived"), theme.title);
     amountRow(QStringLiteral("change_to_return_colon"), &m_change, QStringLiteral("cashChange"), theme.statusOccupied);
 
-    auto* keypad = new Keypad(theme.dark, pane);
-    connect(keypad, &Keypad::keyPressed, this, [this](const QString& key) {
-        m_entry.updateBuffer(key);
-        refresh();
-    });
-    connect(keypad, &Keypad::backspacePressed, this, [this] {
-        m_entry.deleteChar();
-        refresh();
-    });
-    column->addWidget(keypad);
+    column->addWidget(buildKeypad(pane));
     return pane;
+}
+
+QWidget* CheckoutDialog::buildCardPane()
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("cardPane"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(T::Space::md);
+    column->addWidget(buildField(Field::cardName, ::tr(QStringLiteral("cardholder_name")), QStringLiteral("cardName"), pane).box);
+    column->addWidget(buildField(Field::cardSuffix, ::tr(QStringLiteral("card_suffix_last4")), QStringLiteral("cardSuffix"), pane).box);
+    column->addWidget(buildField(Field::approvalCode, ::tr(QStringLiteral("approval_code")), QStringLiteral("approvalCode"), pane).box);
+    column->addSpacing(T::Space::md);
+    m_letters = buildLetterKeyboard(pane);
+    column->addWidget(m_letters);
+    m_cardKeypad = buildKeypad(pane);
+    column->addWidget(m_cardKeypad);
+    return pane;
+}
+
+QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* board = new QWidget(parent);
+    board->setObjectName(QStringLiteral("letterKeyboard"));
+    auto* rows = new QVBoxLayout(board);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(T::Space::sm);
+    const QString keySheet = AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::bodyStrong);
+    const auto key = [&](QHBoxLayout* row, const QString& label, const QString& name, int weight) {
+        auto* button = new QPushButton(label, board);
+        button->setObjectName(name);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumHeight(T::Size::touch);
+        button->setMinimumWidth(0);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setStyleSheet(keySheet);
+        row->addWidget(button, weight);
+        return button;
+    };
+    for (const QString& letters : {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKL"), QStringLiteral("ZXCVBNM")}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(T::Space::xs);
+        for (const QChar letter : letters) {
+            auto* button = key(row, QString(letter), QStringLiteral("letter_") + letter, 1);
+            connect(button, &QPushButton::clicked, this, [this, letter] {
+                m_entry.typeNameCharacter(letter);
+                refresh();
+            });
+        }
+        if (letters.startsWith(QLatin1Char('Z'))) {
+            auto* back = key(row, QString(), QStringLiteral("letter_back"), 2);
+            back->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::backspace, 20, theme.dangerText)));
+            back->setStyleSheet(AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder, T::Radius::control,
+                                                     T::Size::touch, T::Type::bodyStrong));
+            connect(back, &QPushButton::clicked, this, [this] {
+                m_entry.deleteChar();
+                refresh();
+            });
+        }
+        rows->addLayout(row);
+    }
+    auto* last = new QHBoxLayout;
+    auto* space = key(last, QStringLiteral("SPACE"), QStringLiteral("letter_space"), 6);
+    connect(space, &QPushButton::clicked, this, [this] {
+        m_entry.typeNameCharacter(QLatin1Char(' '));
+        refresh();
+    });
+    rows->addLayout(last);
+    return board;
+}
+
+QWidget* CheckoutDialog::buildOtherPane()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("otherPane"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(T::Space::xl);
+    m_otherName = textLabel(QString(), T::Type::heading, theme.accent, T::Weight::bold, pane);
+    m_otherName->setObjectName(QStringLiteral("otherName"));
+    column->addWidget(m_otherName);
+    m_otherCode = textLabel(QString(), T::Type::small, theme.textSecondary, T::Weight::regular, pane);
+    m_otherCode->setObjectName(QStringLiteral("otherCode"));
+    column->addWidget(m_otherCode);
+    m_otherAccount = textLabel(QString(), T::Type::label, theme.title, T::Weight::regular, pane);
+    m_otherAccount->setObjectName(QStringLiteral("otherAccount"));
+    m_otherAccount->setWordWrap(true);
+    column->addWidget(m_otherAccount);
+    auto* due = new QHBoxLayout;
+    due->addWidget(textLabel(QStringLiteral("Total Due:"), T::Type::body, theme.textSecondary, T::Weight::semiBold, pane));
+    due->addStretch();
+    m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme.title, T::Weight::bold, pane);
+    m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
+    due->addWidget(m_otherTotal);
+    column->addLayout(due);
+    m_otherRefBox = buildField(Field::reference, QString(), QStringLiteral("reference"), pane).box;
+    column->addWidget(m_otherRefBox);
+    column->addWidget(buildKeypad(pane));
+    return pane;
+}
+
+void CheckoutDialog::refreshCard()
+{
+    const Checkout& checkout = m_state.checkout();
+    const auto show = [&](Field field, const QString& text) {
+        const FieldBox& f = m_fields[field];
+        setText(f.value, text.isEmpty() ? QStringLiteral("-") : text);
+        f.clear->setVisible(!text.isEmpty());
+    };
+    show(Field::cardName, checkout.cardName);
+    show(Field::cardSuffix, m_entry.cardSuffixText());
+    show(Field::approvalCode, m_entry.approvalCodeText());
+    const bool naming = m_entry.activeField() == Field::cardName;
+    m_letters->setVisible(naming);
+    m_cardKeypad->setVisible(!naming);
+}
+
+void CheckoutDialog::refreshOther()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const Checkout& checkout = m_state.checkout();
+    const std::optional<PaymentMethod> tender = checkout.activePaymentMethod();
+    m_otherColour = tender && tender->colorHex && QColor(*tender->colorHex).isValid() ? *tender->colorHex : QString();
+    setText(m_otherName, tender ? tender->name : checkout.paymentMethod);
+    setText(m_otherCode, tender ? tender->code : QString());
+    m_otherCode->setVisible(!m_otherCode->text().isEmpty());
+    QStringList account;
+    if (tender && tender->accountName && !tender->accountName->isEmpty())
+        account << QStringLiteral("Account Name: ") + *tender->accountName;
+    if (tender && tender->accountNumber && !tender->accountNumber->isEmpty())
+        account << QStringLiteral("Account Number: ") + *tender->accountNumber;
+    if (tender && tender->note && !tender->note->isEmpty())
+        account << *tender->note;
+    setText(m_otherAccount, account.join(QLatin1Char('\n')));
+    m_otherAccount->setVisible(!account.isEmpty());
+
+    const bool required = tender && tender->requireReference;
+    const QString reference = m_entry.referenceText();
+    const FieldBox& f = m_fields[Field::reference];
+    setText(f.caption, required ? QStringLiteral("Transaction Ref / Slip # * (Required)") : QStringLiteral("Reference / Slip # (Optional)"));
+    const QString captionLook = AppStyle::text(T::Type::caption, required && reference.isEmpty() ? theme.warningText : theme.textSecondary,
+                                               T::Weight::bold);
+    if (f.caption->styleSheet() != captionLook)
+        f.caption->setStyleSheet(captionLook);
+    setText(f.value, reference.isEmpty() ? QStringLiteral("Tap to enter reference code") : reference);
+    f.clear->setVisible(!reference.isEmpty());
 }
 
 void CheckoutDialog::rebuildTenders()
@@ -353,13 +504,17 @@ void CheckoutDialog::applyFieldLooks()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const Field active = m_entry.activeField();
-    for (QPushButton* field : {m_usdField, m_khrField}) {
-        const bool on = (field == m_usdField) == (active == Field::cashUsd) && (active == Field::cashUsd || active == Field::cashKhr);
-        if (field->property("active").isValid() && field->property("active").toBool() == on)
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        QPushButton* box = it->box;
+        const bool on = it.key() == active;
+        // Other tenders ring the active reference in their own colour.
+        const QColor ring = it.key() == Field::reference && QColor(m_otherColour).isValid() ? QColor(m_otherColour) : theme.accent;
+        const QString look = AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card, on ? ring : theme.panelBorder,
+                                           on ? 2 : 1, T::Radius::control);
+        if (box->property("look").toString() == look)
             continue;
-        field->setProperty("active", on);
-        field->setStyleSheet(AppStyle::box(QLatin1Char('#') + field->objectName(), theme.card, on ? theme.accent : theme.panelBorder,
-                                           on ? 2 : 1, T::Radius::control));
+        box->setProperty("look", look);
+        box->setStyleSheet(look);
     }
 }
 
@@ -372,27 +527,39 @@ void CheckoutDialog::refresh()
     rebuildTenders();
 
     const bool cash = checkout.paymentMethod == QLatin1String("Cash");
+    const bool card = checkout.paymentMethod == QLatin1String("Card");
+    const bool other = !cash && !card && checkout.paymentMethod != QLatin1String("QR")
+                       && checkout.paymentMethod != QLatin1String("MembershipCard");
     m_cashPane->setVisible(cash);
-    m_otherPane->setVisible(!cash);
+    m_cardPane->setVisible(card);
+    m_otherPane->setVisible(other);
+    m_laterPane->setVisible(!cash && !card && !other);
     const Checkout::DualAmount due = checkout.amountDue();
     const QString dueText = money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
     if (cash) {
         setText(m_cashDue, dueText);
         const QString usd = m_entry.usdText();
         const QString khr = m_entry.khrText();
-        setText(m_usdValue, QStringLiteral("$ ") + usd);
-        setText(m_khrValue, (isBaseUsd(m_state) ? money.khr.symbol : money.base.symbol) + QLatin1Char(' ') + khr);
-        m_usdClear->setVisible(usd != QLatin1String("0") && usd != QLatin1String("0.00"));
-        m_khrClear->setVisible(khr != QLatin1String("0"));
-        applyFieldLooks();
+        const FieldBox& usdBox = m_fields[Field::cashUsd];
+        const FieldBox& khrBox = m_fields[Field::cashKhr];
+        setText(usdBox.value, QStringLiteral("$ ") + usd);
+        setText(khrBox.value, (isBaseUsd(m_state) ? money.khr.symbol : money.base.symbol) + QLatin1Char(' ') + khr);
+        usdBox.clear->setVisible(usd != QLatin1String("0") && usd != QLatin1String("0.00"));
+        khrBox.clear->setVisible(khr != QLatin1String("0"));
         rebuildQuickCash();
         const Checkout::DualAmount received = checkout.cashReceivedAmount();
         setText(m_received, money.formatPrice(received.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(received.secondary));
         const Checkout::DualAmount change = checkout.change();
         setText(m_change, money.formatPrice(change.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(change.secondary));
-    } else {
+    } else if (card) {
+        refreshCard();
+    } else if (other) {
         setText(m_otherTotal, dueText);
+        refreshOther();
+    } else {
+        setText(m_laterPane, dueText);
     }
+    applyFieldLooks();
 
     const Checkout::ProceedCheck check = checkout.proceedCheck();
     const QString label = AppStyle::buttonLabel(::tr(check.labelKey));

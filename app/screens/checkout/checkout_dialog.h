@@ -4,6 +4,7 @@
 #include "ui/layer_stack.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <qcorotask.h>
 
@@ -37,7 +38,19 @@ protected:
 private:
     QWidget* buildSummaryColumn();
     QWidget* buildCashPane();
-    QWidget* buildCashField(CheckoutEntry::Field field, QLabel** value, QPushButton** clear);
+    struct FieldBox {
+        QPushButton* box = nullptr;
+        QLabel* caption = nullptr;
+        QLabel* value = nullptr;
+        QPushButton* clear = nullptr;
+    };
+    FieldBox buildField(CheckoutEntry::Field field, const QString& caption, const QString& name, QWidget* parent);
+    QWidget* buildCardPane();
+    QWidget* buildOtherPane();
+    QWidget* buildLetterKeyboard(QWidget* parent);
+    QWidget* buildKeypad(QWidget* parent);
+    void refreshCard();
+    void refreshOther();
     void rebuildTenders();
     void rebuildQuickCash();
     void refresh();
@@ -57,15 +70,19 @@ private:
     QLabel* m_error = nullptr;
 
     QWidget* m_cashPane = nullptr;
+    QLabel* m_laterPane = nullptr; // KHQR and membership: what is due until their panes exist
     QWidget* m_otherPane = nullptr;
+    QWidget* m_otherRefBox = nullptr;
     QLabel* m_otherTotal = nullptr;
+    QLabel* m_otherName = nullptr;
+    QLabel* m_otherCode = nullptr;
+    QLabel* m_otherAccount = nullptr;
+    QString m_otherColour;
+    QWidget* m_cardPane = nullptr;
+    QWidget* m_letters = nullptr;
+    QWidget* m_cardKeypad = nullptr;
     QLabel* m_cashDue = nullptr;
-    QPushButton* m_usdField = nullptr;
-    QPushButton* m_khrField = nullptr;
-    QLabel* m_usdValue = nullptr;
-    QLabel* m_khrValue = nullptr;
-    QPushButton* m_usdClear = nullptr;
-    QPushButton* m_khrClear = nullptr;
+    QMap<CheckoutEntry::Field, FieldBox> m_fields;
     QWidget* m_quickBox = nullptr;
     QList<QPushButton*> m_quick;
     QList<double> m_quickValues;
