@@ -286,6 +286,9 @@ private slots:
         QFETCH(int, selectedAfter);
         const auto state = boundState();
         awaitTask(state->loadConfigSettings());
+        // The settings read starts the permissions fetch without waiting; its notice is not the
+        // reload's.
+        QTRY_VERIFY(state->session().permissionsLoaded);
         Catalogue& catalogue = state->catalogue();
         Category old;
         old.id = 77;

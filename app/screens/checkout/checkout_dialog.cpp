@@ -59,6 +59,14 @@ QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
     if (!stack || checkout.isCheckoutActive)
         co_return;
     checkout.prepareCheckout();
+    // Until their panes exist, a KHQR or membership tender starts the checkout on cash.
+    if (const std::optional<PaymentMethod> active = checkout.activePaymentMethod()) {
+        const QString key = Checkout::tenderKey(*active);
+        if (key == QLatin1String("QR") || key == QLatin1String("MembershipCard"))
+            checkout.setPaymentMethod(QStringLiteral("Cash"));
+    } else if (checkout.paymentMethod == QLatin1String("QR") || checkout.paymentMethod == QLatin1String("MembershipCard")) {
+        checkout.setPaymentMethod(QStringLiteral("Cash"));
+    }
     checkout.isCheckoutActive = true;
     checkout.notify();
     auto* dialog = new CheckoutDialog(state, stack);
@@ -429,7 +437,11 @@ void CheckoutDialog::refreshOther()
 void CheckoutDialog::rebuildTenders()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    const QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
+    // The KHQR and membership panes are not built yet: their tiles stay away until they are.
+    QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
+    tabs.removeIf([](const Checkout::TenderTab& tab) {
+        return tab.key == QLatin1String("QR") || tab.key == QLatin1String("MembershipCard");
+    });
     bool same = tabs.size() == m_tenders.size();
     for (int i = 0; same && i < tabs.size(); ++i)
         same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key;
