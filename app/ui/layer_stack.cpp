@@ -212,3 +212,12 @@ void LayerStack::resizeEvent(QResizeEvent* event)
         m_veil->setGeometry(r);
     QWidget::resizeEvent(event);
 }
+
+QSize ModalDialog::hostSize() const
+{
+    if (const QWidget* host = parentWidget())
+        return host->size();
+    if (const QWidget* window = this->window(); window && window != this)
+        return window->size();
+    return {1366, 768};
+}

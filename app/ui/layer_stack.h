@@ -19,6 +19,9 @@ public:
     // Where the dialog stands in the layer of size `area`: centred at its size hint by default;
     // a side panel takes an edge instead.
     virtual QRect placement(const QSize& area) const;
+    // The size of what the dialog stands over (its layer, else its window), for dialogs that
+    // size themselves from the window.
+    QSize hostSize() const;
 
 signals:
     void finished(const QVariant& result);

@@ -6,6 +6,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
@@ -23,21 +24,6 @@ constexpr int landscapeWidth = 760;
 constexpr int portraitWidth = 420;
 constexpr int chipHeight = AppTheme::Size::touch;
 
-QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
-    return label;
-}
-
-QSize hostSize(const QWidget* dialog)
-{
-    if (const QWidget* host = dialog->parentWidget())
-        return host->size();
-    if (const QWidget* window = dialog->window(); window && window != dialog)
-        return window->size();
-    return {1366, 768};
-}
 } // namespace
 
 KeypadDialog::KeypadDialog(PosState& state, int decimals, QString kind, QWidget* parent)
@@ -49,7 +35,7 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
                          double maxHeightShare)
 {
     m_maxHeightShare = maxHeightShare;
-    const QSize window = hostSize(this);
+    const QSize window = hostSize();
     m_landscape = window.width() > window.height();
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
@@ -328,7 +314,7 @@ QCoro::Task<void> KeypadDialog::runApply(QPointer<KeypadDialog> self)
 
 QSize KeypadDialog::sizeHint() const
 {
-    const QSize window = hostSize(this);
+    const QSize window = hostSize();
     const int width = qMin(m_landscape ? landscapeWidth : portraitWidth, window.width() - 2 * AppTheme::Space::section);
     const int wanted = layout() ? layout()->totalHeightForWidth(width) : 600;
     int natural = wanted;

@@ -9,6 +9,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keypad.h"
@@ -29,19 +30,6 @@ constexpr int twoColumnWidth = 880;
 constexpr int oneColumnWidth = 480;
 constexpr int proceedHeight = 52;
 
-QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
-    return label;
-}
-
-QSize hostSize(const QWidget* dialog)
-{
-    if (const QWidget* host = dialog->parentWidget())
-        return host->size();
-    return {1366, 768};
-}
 
 bool isBaseUsd(const PosState& state) { return state.money().baseCurrency == QLatin1String("USD"); }
 
@@ -79,7 +67,7 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
 {
     setObjectName(QStringLiteral("checkoutDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    const QSize host = hostSize(this);
+    const QSize host = hostSize();
     m_twoColumns = host.width() > host.height();
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
@@ -667,7 +655,7 @@ void CheckoutDialog::showEvent(QShowEvent* event)
 
 QSize CheckoutDialog::sizeHint() const
 {
-    const QSize host = hostSize(this);
+    const QSize host = hostSize();
     const int width = std::min(m_twoColumns ? twoColumnWidth : oneColumnWidth, host.width() - 2 * T::Space::block);
     return {width, host.height() - 2 * T::Space::page};
 }
