@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cart_item.h"
+#include "models/shift.h"
 #include "state/action_result.h"
 
 #include <QByteArray>
@@ -160,6 +161,14 @@ public:
                                              QString customerPhone, std::optional<QString> notes, double amount,
                                              double balanceAfter, double balanceBefore, QString paymentMethod,
                                              std::optional<QString> referenceNo = std::nullopt);
+
+    // ------------------------------------------------------------------------------------
+    // Close-shift report (pos_state_shift_report.cpp)
+    // ------------------------------------------------------------------------------------
+    // Reads the shift's orders and the membership movements around it and prints the report on
+    // the Cashier Printer, in "Khmer" (any case) or else English. Never raises: a report that
+    // did not reach paper never stops a close.
+    QCoro::Task<void> printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr);
 
     // ------------------------------------------------------------------------------------
     // Cash drawer (pos_state_cash_drawer.cpp)

@@ -2,10 +2,14 @@
 
 #include "models/shift.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
+#include <utility>
 
 class PosState;
 
@@ -33,6 +37,21 @@ public:
     // held, also with none. Without a cashier nothing is asked; on an error the held one stays
     // and nothing is notified.
     QCoro::Task<void> refreshActiveShift();
+
+    // --- Sales history (shifts_history.cpp) ---
+    // The list, its filter and its search text live as long as the process: sign-out and a
+    // shift opening or closing keep them. Both lists hold the back office's order maps.
+    QList<nlohmann::ordered_json> historyOrders;         // the last successful read, as received
+    QList<nlohmann::ordered_json> filteredHistoryOrders; // passing filter and search, newest first
+    bool isLoadingHistory = false;
+    QString historyFilter = QStringLiteral("CurrentShift"); // or "DateRange"
+    std::optional<std::pair<QDateTime, QDateTime>> historyDateRange; // only the dates count
+    QString historySearchQuery;
+
+    // Reads the whole order list and applies the filters. Never raises.
+    QCoro::Task<void> fetchHistoryOrders();
+    // Rebuilds filteredHistoryOrders from historyOrders and the filter fields; one notification.
+    void applyHistoryFilters();
 
 signals:
     void changed();

@@ -1,0 +1,6 @@
+#include "state/pos_state.h"
+
+QCoro::Task<void> PosState::printCloseShiftReport(Shift, QString, double, double)
+{
+    co_return;
+}
