@@ -81,6 +81,11 @@ public:
     double discountAmount() const; // order discount + loyalty discount
     double taxAmount() const;      // 0 with tax off; inclusive tax never changes the total
     double total() const;          // never below 0 nor NaN
+    // The four amounts above from one pass over the lines, for callers that need several.
+    struct Amounts {
+        double subtotal = 0, discount = 0, tax = 0, total = 0;
+    };
+    Amounts amounts() const;
 
     // ---- Cart lines (active_order_cart.cpp) ----------------------------------------------
     // What the sale screen passes for an add besides the product and the promotion.

@@ -114,9 +114,10 @@ ActiveOrder::Json ActiveOrder::buildOrderDocument() const
     document["discountType"] = discountType.toStdString();
     document["discountValue"] =
         double(discountKind() == DiscountType::percentage ? discountPercentage : fixedDiscountAmount);
-    document["discountAmount"] = double(discountAmount());
-    document["taxAmount"] = double(taxAmount());
-    document["subTotal"] = double(subtotal());
+    const Amounts sums = amounts();
+    document["discountAmount"] = sums.discount;
+    document["taxAmount"] = sums.tax;
+    document["subTotal"] = sums.subtotal;
     document["items"] = buildItemsList(items, m_state.money().decimals());
     return document;
 }

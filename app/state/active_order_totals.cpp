@@ -5,6 +5,45 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 
+// Every amount derives from the subtotal; it is worked out once per call and handed down, since
+// a long cart makes each pass over the lines count.
+namespace {
+double orderDiscountOf(const ActiveOrder& order, const PosState& state, double subtotal)
+{
+    const double amount = order.discountKind() == DiscountType::percentage
+                              ? subtotal * (order.discountPercentage / 100)
+                              : order.fixedDiscountAmount;
+    return state.roundToBaseCurrency(amount);
+}
+
+double discountOf(const ActiveOrder& order, const PosState& state, double subtotal)
+{
+    return state.roundToBaseCurrency(orderDiscountOf(order, state, subtotal) + order.loyaltyDiscountAmount);
+}
+
+double taxOf(const PosState& state, double subtotal, double discount)
+{
+    const TerminalSettings& settings = state.settings();
+    if (!settings.enableTax)
+        return 0;
+    // Not clamped: a discount above the subtotal gives a negative tax.
+    const double base = subtotal - discount;
+    const double rate = settings.taxPercentage / 100;
+    const double tax = taxTypeOf(settings.taxType) == TaxType::inclusive ? base - base / (rate + 1) : base * rate;
+    return state.roundToBaseCurrency(tax);
+}
+
+double totalOf(const PosState& state, double subtotal, double discount, double tax)
+{
+    const TerminalSettings& settings = state.settings();
+    const bool inclusive = settings.enableTax && taxTypeOf(settings.taxType) == TaxType::inclusive;
+    const double value = inclusive ? subtotal - discount : subtotal - discount + tax;
+    if (!(value > 0)) // NaN too
+        return 0;
+    return state.roundToBaseCurrency(value);
+}
+} // namespace
+
 double ActiveOrder::subtotal() const
 {
     const int decimals = m_state.money().decimals();
@@ -16,34 +55,31 @@ double ActiveOrder::subtotal() const
 
 double ActiveOrder::orderDiscountAmount() const
 {
-    const double amount =
-        discountKind() == DiscountType::percentage ? subtotal() * (discountPercentage / 100) : fixedDiscountAmount;
-    return m_state.roundToBaseCurrency(amount);
+    return orderDiscountOf(*this, m_state, subtotal());
 }
 
 double ActiveOrder::discountAmount() const
 {
-    return m_state.roundToBaseCurrency(orderDiscountAmount() + loyaltyDiscountAmount);
+    return discountOf(*this, m_state, subtotal());
 }
 
 double ActiveOrder::taxAmount() const
 {
-    const TerminalSettings& settings = m_state.settings();
-    if (!settings.enableTax)
-        return 0;
-    // Not clamped: a discount above the subtotal gives a negative tax.
-    const double base = subtotal() - discountAmount();
-    const double rate = settings.taxPercentage / 100;
-    const double tax = taxTypeOf(settings.taxType) == TaxType::inclusive ? base - base / (rate + 1) : base * rate;
-    return m_state.roundToBaseCurrency(tax);
+    const double sub = subtotal();
+    return taxOf(m_state, sub, discountOf(*this, m_state, sub));
 }
 
 double ActiveOrder::total() const
 {
-    const TerminalSettings& settings = m_state.settings();
-    const bool inclusive = settings.enableTax && taxTypeOf(settings.taxType) == TaxType::inclusive;
-    const double value = inclusive ? subtotal() - discountAmount() : subtotal() - discountAmount() + taxAmount();
-    if (!(value > 0)) // NaN too
-        return 0;
-    return m_state.roundToBaseCurrency(value);
+    return amounts().total;
+}
+
+ActiveOrder::Amounts ActiveOrder::amounts() const
+{
+    Amounts a;
+    a.subtotal = subtotal();
+    a.discount = discountOf(*this, m_state, a.subtotal);
+    a.tax = taxOf(m_state, a.subtotal, a.discount);
+    a.total = totalOf(m_state, a.subtotal, a.discount, a.tax);
+    return a;
 }

@@ -2,6 +2,8 @@
 
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "state/store_profile.h"
 #include "state/terminal_settings.h"
 
-double PosState::roundToBaseCurrency(double value) const { return roundMoney(value, money().decimals()); }
+// Asked many times per cart change: reads the decimals without copying the money formats.
+double PosState::roundToBaseCurrency(double value) const { return roundMoney(value, m_profile->baseFormat.decimalPlaces); }

@@ -252,7 +252,8 @@ void CartSummary::refresh()
 
     refreshBanner();
 
-    setText(m_subtotal.value, money.formatPrice(order.subtotal()));
+    const ActiveOrder::Amounts amounts = order.amounts();
+    setText(m_subtotal.value, money.formatPrice(amounts.subtotal));
     const QString discount = discountLabel(::tr(QStringLiteral("discount")), order.discountType, order.discountPercentage);
     setText(m_discount.label, discount);
     // Red where the label says "Discount" as written (the English text).
@@ -279,9 +280,9 @@ void CartSummary::refresh()
     m_tax.rule->setVisible(settings.enableTax);
     if (settings.enableTax) {
         setText(m_tax.label, taxLabel(::tr(QStringLiteral("tax")), settings.taxType, settings.taxPercentage));
-        setText(m_tax.value, money.formatPrice(order.taxAmount()));
+        setText(m_tax.value, money.formatPrice(amounts.tax));
     }
-    setText(m_total.value, money.formatPrice(order.total()));
+    setText(m_total.value, money.formatPrice(amounts.total));
 
     // The actions.
     m_actions->setVisible(settings.businessType != QLatin1String("RETAIL"));
