@@ -157,7 +157,8 @@ public:
     QCoro::Task<void> deleteCategory(int id);
 
     // --- Sizes, modifier groups, stock units ---
-    QCoro::Task<QList<ProductSize>> fetchAllSizes();
+    QCoro::Task<QList<ProductSize>> fetchAllSizes(); // empty when the list cannot be read
+    QCoro::Task<std::optional<QList<ProductSize>>> fetchAllSizesOrNone(); // none for any status but 200
     QCoro::Task<QList<ProductSize>> fetchSizesForProduct(int productId);
     QCoro::Task<bool> saveSizesForProduct(int productId, QList<ProductSize> sizes);
     QCoro::Task<bool> deleteSizesForProduct(int productId);

@@ -207,9 +207,15 @@ QCoro::Task<void> ApiService::deleteCategory(int categoryId)
 
 QCoro::Task<QList<ProductSize>> ApiService::fetchAllSizes()
 {
+    const std::optional<QList<ProductSize>> sizes = co_await fetchAllSizesOrNone();
+    co_return sizes.value_or(QList<ProductSize>());
+}
+
+QCoro::Task<std::optional<QList<ProductSize>>> ApiService::fetchAllSizesOrNone()
+{
     const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes")));
     if (reply.status != 200)
-        co_return QList<ProductSize>();
+        co_return std::nullopt;
     co_return _records<ProductSize>(reply.body);
 }
 

@@ -192,6 +192,7 @@ private:
     void _initSignalRListener();
     void _pointHubAtClient();
     QCoro::Task<bool> _loadWithPendingRerun();
+    QCoro::Task<void> _loadEverySize(); // raises when the per-product fallback failed
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;

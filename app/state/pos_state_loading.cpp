@@ -132,37 +132,9 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             co_return false;
         catalogue().modifierGroups = groups;
 
-        // Every product's sizes at once; the step fails when any request failed, after all ended.
-        catalogue().productSizes.clear();
-        catalogue().productIdsWithSizes.clear();
-        {
-            const QList<Product> menu = catalogue().products;
-            std::vector<QCoro::Task<QList<ProductSize>>> requests;
-            requests.reserve(size_t(menu.size()));
-            for (const Product& p : menu)
-                requests.push_back(api().fetchSizesForProduct(p.id)); // all in flight at once
-            QList<QList<ProductSize>> answers;
-            std::optional<std::string> failure;
-            for (auto& request : requests) {
-                try {
-                    answers.append(co_await request);
-                } catch (const std::exception& error) {
-                    answers.append(QList<ProductSize>());
-                    if (!failure)
-                        failure = error.what();
-                }
-            }
-            if (!self)
-                co_return false;
-            if (failure)
-                throw std::runtime_error(*failure);
-            for (qsizetype i = 0; i < menu.size(); ++i) {
-                if (answers[i].isEmpty())
-                    continue;
-                catalogue().productSizes.append(answers[i]);
-                catalogue().productIdsWithSizes.insert(menu[i].id);
-            }
-        }
+        co_await _loadEverySize();
+        if (!self)
+            co_return false;
 
         tableLayouts().tableLayouts.clear();
         co_await tables().refreshTables(false);
@@ -319,4 +291,59 @@ QCoro::Task<void> PosState::refreshMenuData()
         qCDebug(lcState).noquote() << QStringLiteral("Error refreshing promotions: ") + QString::fromUtf8(error.what());
     }
     notify();
+}
+
+QCoro::Task<void> PosState::_loadEverySize()
+{
+    // One list of every size, grouped under the menu's products in the menu's order: the same
+    // record the per-product reads give, for one request instead of one per product.
+    QPointer<PosState> self(this);
+    const QList<Product> menu = catalogue().products;
+    catalogue().productSizes.clear();
+    catalogue().productIdsWithSizes.clear();
+
+    // A network failure fails the step like any other read; only a refused list (an older back
+    // office) falls back to asking product by product.
+    const std::optional<QList<ProductSize>> everySize = co_await api().fetchAllSizesOrNone();
+    if (!self)
+        co_return;
+
+    QList<QList<ProductSize>> answers;
+    answers.reserve(menu.size());
+    if (everySize) {
+        QHash<int, QList<ProductSize>> byProduct;
+        for (const ProductSize& size : std::as_const(*everySize))
+            byProduct[size.productId].append(size);
+        for (const Product& p : menu)
+            answers.append(byProduct.value(p.id));
+    } else {
+        // A few at a time: every request of a large menu at once starves the rest of the load.
+        constexpr qsizetype window = 4;
+        std::optional<std::string> failure;
+        for (qsizetype start = 0; start < menu.size(); start += window) {
+            std::vector<QCoro::Task<QList<ProductSize>>> requests;
+            for (qsizetype i = start; i < std::min(menu.size(), start + window); ++i)
+                requests.push_back(api().fetchSizesForProduct(menu[i].id));
+            for (auto& request : requests) {
+                try {
+                    answers.append(co_await request);
+                } catch (const std::exception& error) {
+                    answers.append(QList<ProductSize>());
+                    if (!failure)
+                        failure = error.what();
+                }
+            }
+            if (!self)
+                co_return;
+        }
+        // The step fails when any request failed, after all ended.
+        if (failure)
+            throw std::runtime_error(*failure);
+    }
+    for (qsizetype i = 0; i < menu.size(); ++i) {
+        if (answers[i].isEmpty())
+            continue;
+        catalogue().productSizes.append(answers[i]);
+        catalogue().productIdsWithSizes.insert(menu[i].id);
+    }
 }

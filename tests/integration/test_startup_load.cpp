@@ -130,12 +130,12 @@ private slots:
             QStringLiteral("GET /api/categories"),      QStringLiteral("GET /api/products/menu"),
             QStringLiteral("GET /api/notepresets"),     QStringLiteral("GET /api/paymentmethods"),
             QStringLiteral("GET /api/settings"),        QStringLiteral("GET /api/modifiers"),
-            QStringLiteral("GET /api/sizes/product/*"), QStringLiteral("GET /api/floors"),
+            QStringLiteral("GET /api/sizes"),           QStringLiteral("GET /api/floors"),
             QStringLiteral("GET /api/orders"),          QStringLiteral("GET /api/shifts/active/Brisvel_Cashier_1"),
             QStringLiteral("GET /api/shifts"),          QStringLiteral("GET /api/promotions"),
             QStringLiteral("GET /api/orders/service-type/Dine-in/pending")};
         QCOMPARE(loadRequests(), expected);
-        QCOMPARE(sizeRequests(), state->catalogue().products.size());
+        QCOMPARE(sizeRequests(), 0);
 
         QVERIFY(!state->isLoading);
         QVERIFY(!state->catalogue().categories.isEmpty());
@@ -155,25 +155,35 @@ private slots:
         QCOMPARE(stored.getText(QStringLiteral("store_logo_1")), std::optional<QString>(QString()));
     }
 
-    void sizesAreAskedForTogether()
+    // A back office that refuses the list of every size is asked product by product; either way
+    // the store holds the same sizes in the same order.
+    void sizesFromTheListEqualThosePerProduct()
     {
-        const auto state = boundState();
-        // The first product's sizes answer late; the others must already be asked for by then.
+        const auto fromList = boundState();
+        QVERIFY(awaitTask(fromList->loadInitialData()));
+        QVERIFY(!fromList->catalogue().productSizes.isEmpty());
+        QCOMPARE(sizeRequests(), 0);
+
+        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/sizes"}, {"status", 404}, {"body", "{}"}}));
+        const auto perProduct = boundState();
+        QVERIFY(awaitTask(perProduct->loadInitialData()));
+        QCOMPARE(sizeRequests(), int(perProduct->catalogue().products.size()));
+        QCOMPARE(perProduct->catalogue().productSizes, fromList->catalogue().productSizes);
+        QCOMPARE(perProduct->catalogue().productIdsWithSizes, fromList->catalogue().productIdsWithSizes);
+    }
+
+    void unreadablePerProductSizesEndTheLoad()
+    {
         const Json products = m_backoffice.data()["products"];
         QVERIFY(products.size() > 2);
-        const QString first = QString::number(products[0]["id"].get<int>());
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", ("/api/sizes/product/" + first).toStdString()}, {"delayMs", 1500}}));
-        bool done = false;
-        bool result = false;
-        auto run = [](PosState* s, bool* d, bool* r) -> QCoro::Task<> {
-            *r = co_await s->loadInitialData();
-            *d = true;
-        };
-        run(state.get(), &done, &result);
-        QTRY_COMPARE_WITH_TIMEOUT(sizeRequests(), int(products.size()), 1400);
-        QVERIFY(!done);
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-        QVERIFY(result);
+        const std::string last = std::to_string(products.back()["id"].get<int>());
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/sizes"}, {"status", 404}, {"body", "{}"}}));
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/sizes/product/" + last}, {"status", 200}, {"body", "{}"}}));
+        const auto state = boundState();
+        QVERIFY(!awaitTask(state->loadInitialData()));
+        // Every product was still asked for before the step gave up.
+        QCOMPARE(sizeRequests(), int(products.size()));
     }
 
     void hubStartsOncePerProcess()
