@@ -66,9 +66,34 @@ void keys(QWidget* dialog, const QString& typed)
         QTest::keyClick(dialog, c.toLatin1());
 }
 
+// Keys as the platform sends them: to the window, where the card reader listens.
+void typeAtWindow(QWidget* widget, const QString& typed, bool enter)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const auto press = [window](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window, &up);
+    };
+    for (const QChar c : typed)
+        press(c.toUpper().unicode(), QString(c));
+    if (enter)
+        press(Qt::Key_Return, QStringLiteral("\r"));
+}
+
 // The card reader ignores codes for a moment after it starts listening: tests step past that.
 qint64 g_clockOffsetMs = 0;
 void passReaderMute() { g_clockOffsetMs += 2 * RfidNfcService::muteMs; }
+
+// Texts follow the default locale: a picture in Khmer sets it for its own time.
+struct ShownLanguage {
+    explicit ShownLanguage(const QString& language)
+    {
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+    }
+    ~ShownLanguage() { QLocale::setDefault(QLocale(QLocale::English)); }
+};
 
 using Json = nlohmann::ordered_json;
 QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
@@ -382,9 +407,12 @@ private slots:
         QTest::addColumn<double>("balance");
         QTest::addColumn<bool>("searchOnly");
         QTest::addColumn<QString>("error");
-        QTest::newRow("one cent short") << "mb-0001" << 4.99 << false << "Insufficient balance ($4.99 available, $5.00 required)";
-        QTest::newRow("holder's name") << "Sophea" << 25.0 << true << "";
-        QTest::newRow("holder's phone") << "012345678" << 25.0 << true << "";
+        QTest::addColumn<QString>("input"); // "tap": the reader's own code; "keys": typed, "enter": then Enter
+        const QString shortText = QStringLiteral("Insufficient balance ($4.99 available, $5.00 required)");
+        QTest::newRow("one cent short") << "mb-0001" << 4.99 << false << shortText << "tap";
+        QTest::newRow("typed without Enter") << "MB-0001" << 4.99 << false << shortText << "keys";
+        QTest::newRow("holder's name") << "Sophea" << 25.0 << true << "" << "tap";
+        QTest::newRow("holder's phone typed") << "012345678" << 25.0 << true << "" << "enter";
     }
     void membershipCardThatCannotPay()
     {
@@ -392,13 +420,18 @@ private slots:
         QFETCH(double, balance);
         QFETCH(bool, searchOnly);
         QFETCH(QString, error);
+        QFETCH(QString, input);
         Till till(QStringLiteral("USD"), 5.00);
         payFromTheStandIn(till, balance);
         if (QTest::currentTestFailed())
             return;
         CheckoutDialog* dialog = till.open();
         passReaderMute();
-        RfidNfcService::instance()->emitCardCode(code);
+        if (input == QLatin1String("tap")) {
+            RfidNfcService::instance()->emitCardCode(code);
+        } else {
+            typeAtWindow(dialog, code, input == QLatin1String("enter"));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(dialog, QStringLiteral("membershipCardBox"))->isVisible(), 10000);
         QTRY_VERIFY(!named<QWidget>(dialog, QStringLiteral("membershipBusy"))->isVisible());
         QCOMPARE(till.text(QStringLiteral("membershipNumber")), QStringLiteral("Card Number: MB-0001"));
@@ -410,6 +443,7 @@ private slots:
         if (!error.isEmpty())
             QCOMPARE(till.text(QStringLiteral("membershipError")), error);
         QCOMPARE(till.button(QStringLiteral("membershipScan"))->text(), QStringLiteral("Rescan Card"));
+        saveScreenshot(&till.stack, QStringLiteral("checkout_member_read_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
         QPushButton* proceed = till.button(QStringLiteral("checkoutProceed"));
         if (searchOnly) {
             QVERIFY(!till.state.checkout().scannedMembershipCard);
@@ -495,7 +529,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
         QTest::newRow("en light") << "en" << false;
-        QTest::newRow("km dark") << "km" << true;
+        QTest::newRow("kh dark") << "kh" << true;
     }
     void look()
     {
@@ -503,6 +537,7 @@ private slots:
         QFETCH(bool, dark);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
+        const ShownLanguage shown(language);
         Till till;
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
@@ -518,10 +553,10 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("en light short") << "en" << false << 4.99 << QSize(1366, 768);
         QTest::newRow("en dark covers") << "en" << true << 25.0 << QSize(1366, 768);
-        QTest::newRow("km light covers") << "km" << false << 25.0 << QSize(1366, 768);
-        QTest::newRow("km dark short") << "km" << true << 4.99 << QSize(1366, 768);
+        QTest::newRow("kh light covers") << "kh" << false << 25.0 << QSize(1366, 768);
+        QTest::newRow("kh dark short") << "kh" << true << 4.99 << QSize(1366, 768);
         QTest::newRow("en light none") << "en" << false << -1.0 << QSize(1366, 768);
-        QTest::newRow("km light narrow") << "km" << false << 4.99 << QSize(600, 1000);
+        QTest::newRow("kh light narrow") << "kh" << false << 4.99 << QSize(600, 1000);
     }
     void lookMembership()
     {
@@ -531,6 +566,7 @@ private slots:
         QFETCH(QSize, size);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
+        const ShownLanguage shown(language);
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/rfid_nfc_service.h"
+#include "shell/keyboard_hook.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
@@ -14,12 +15,16 @@
 #include "ui/layer_stack.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 using T = AppTheme;
+
+constexpr int quietMs = 300;
 
 // Card balances are kept in dollars whatever the till's base currency.
 QString dollars(double amount) { return QStringLiteral("$") + QString::number(amount, 'f', 2); }
@@ -176,6 +181,20 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
         if (m_listening && LayerStack::isInFront(this))
             read(this, code);
     });
+    m_quiet = new QTimer(this);
+    m_quiet->setSingleShot(true);
+    m_quiet->setInterval(quietMs);
+    connect(m_quiet, &QTimer::timeout, this, &CheckoutMembershipPane::readWhenQuiet);
+    // Only watches: the card input service collects the keys themselves.
+    KeyboardHook::instance()->addHandler(this, [this](const QKeyEvent& event, QObject*) {
+        if (!m_listening || event.type() != QEvent::KeyPress || !LayerStack::isInFront(this))
+            return false;
+        if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+            m_quiet->stop();
+        else if (!event.text().trimmed().isEmpty())
+            m_quiet->start();
+        return false;
+    });
     refresh();
 }
 
@@ -207,7 +226,16 @@ void CheckoutMembershipPane::stopListening()
     if (!m_listening)
         return;
     m_listening = false;
+    m_quiet->stop();
     RfidNfcService::instance()->unregisterModalListener(this);
+}
+
+void CheckoutMembershipPane::readWhenQuiet()
+{
+    RfidNfcService* service = RfidNfcService::instance();
+    const QString code = service->takePendingCode();
+    if (m_listening && !code.isEmpty())
+        service->emitCardCode(code);
 }
 
 void CheckoutMembershipPane::rearm()
@@ -321,7 +349,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
     const bool covers = card.balance >= total;
     const bool pays = transacts && covers && !searchOnly;
 
-    const QColor tone = pays ? theme.statusFree : theme.statusOccupied;
+    // A card found only by search is neither refused nor accepted: it waits for the card itself.
+    const QColor tone = pays ? theme.statusFree : searchOnly && transacts ? theme.statusBilling : theme.statusOccupied;
     const QString look = AppStyle::box(QStringLiteral("QFrame#membershipCardBox"), AppTheme::tinted(tone, AppTheme::Tint::wash),
                                        AppTheme::tinted(tone, AppTheme::Tint::half), 2, T::Radius::control);
     if (m_cardLook != look) {

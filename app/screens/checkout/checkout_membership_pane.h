@@ -11,6 +11,7 @@ class PosState;
 class QLabel;
 class QPushButton;
 class BusySpinner;
+class QTimer;
 
 // The checkout dialog's pane for paying from a membership card. While it shows, it waits for a
 // card: a tap on the reader, a wedge scan or a number typed on the keyboard and ended by Enter,
@@ -42,12 +43,14 @@ private:
     void startListening();
     void stopListening();
     void rearm();
+    void readWhenQuiet();
     static QCoro::Task<void> read(QPointer<CheckoutMembershipPane> self, QString code);
     void refreshCard(const MembershipCard& card, bool searchOnly);
     QString refusalOf(const MembershipCard& card) const;
 
     PosState& m_state;
     bool m_listening = false;
+    QTimer* m_quiet = nullptr; // a reader that sends no Enter is read once it falls quiet
     bool m_busy = false;
     QString m_errorText;
     bool m_notCharged = false;
