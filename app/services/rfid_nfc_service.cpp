@@ -126,6 +126,13 @@ void RfidNfcService::emitCardCode(const QString& code)
     publishLater(trimmed);
 }
 
+QString RfidNfcService::takePendingCode()
+{
+    const QString code = m_buffer.trimmed();
+    m_buffer.clear();
+    return code;
+}
+
 void RfidNfcService::publishLater(const QString& code)
 {
     QMetaObject::invokeMethod(this, [this, code] { emit cardScanned(code); }, Qt::QueuedConnection);

@@ -40,6 +40,9 @@ public:
 
     // Publishes a code read elsewhere (an entry field, a native tap) under the same rules.
     void emitCardCode(const QString& code);
+    // The keys collected so far without an Enter, taken out of the buffer: a reader that never
+    // sends Enter is read when it falls quiet. Empty when nothing is waiting.
+    QString takePendingCode();
     // The keyboard reader: true when the key press is taken (it then reaches no field).
     bool handleKeyEvent(const QKeyEvent& event, QObject* focus);
     // A call of the host on the printer channel ("onNfcScanned", "onVolumeUp"); the answer.

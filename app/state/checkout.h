@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <qcorotask.h>
 
 class PosState;
 
@@ -103,7 +104,7 @@ public:
     void prepareCheckout();
 
     // ---- Proceeding (checkout_amounts.cpp) ------------------------------------------------
-    enum class ProceedBlock { none, cashShort, referenceMissing };
+    enum class ProceedBlock { none, cashShort, referenceMissing, membershipCardCannotPay };
     struct ProceedCheck {
         bool allowed = true;
         ProceedBlock block = ProceedBlock::none;
@@ -140,6 +141,24 @@ public:
         membershipPaidAmount.reset();
         membershipBalance.reset();
     }
+
+    // ---- Membership card at checkout (checkout_membership.cpp) ----------------------------
+    // What a code read at checkout found. Only a card whose own number or chip is the code may
+    // pay; one found by phone or name, or only as the first of a search, is shown and not taken.
+    struct CardLookup {
+        std::optional<MembershipCard> card;
+        bool exact = false;
+    };
+    // The back office's search for the code, then its direct look-up when the search finds
+    // nothing. Raises when the back office cannot be asked.
+    QCoro::Task<CardLookup> lookUpMembershipCard(QString code);
+    // The card becomes the sale's tender card; the payment shows the holder's name and only the
+    // last four characters of the number. Notifies.
+    void acceptMembershipCard(const MembershipCard& card, const QString& holderName);
+    // The card's holder as the cashier reads it: the name, else "Customer #" and the id.
+    static QString holderNameOf(const MembershipCard& card);
+    // A card read for this sale that cannot pay its total (it cannot transact or is short).
+    bool membershipCardCannotPay() const;
 
     void notify() { emit changed(); }
 

@@ -146,6 +146,9 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
                && m_state.roundToBaseCurrency(cashReceived) < m_state.order().total()) {
         check.allowed = false;
         check.block = ProceedBlock::cashShort;
+    } else if (paymentMethod == QLatin1String("MembershipCard") && membershipCardCannotPay()) {
+        check.allowed = false;
+        check.block = ProceedBlock::membershipCardCannotPay;
     }
     check.needsGatewayConfirmation = check.allowed && paymentMethod == QLatin1String("QR");
     return check;

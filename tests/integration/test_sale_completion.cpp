@@ -241,6 +241,33 @@ private slots:
         QVERIFY(!m_state->checkout().scannedMembershipCard.has_value());
     }
 
+    // What a code read at checkout finds: the card by its own number or chip in any letter case
+    // may pay; by its holder's phone or name, or as the only result of a partial number, it is
+    // only shown; an unknown code finds nothing.
+    void checkoutCardLookUp_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("number") << QStringLiteral("MB-0001") << true << true;
+        QTest::newRow("chip, other case") << QStringLiteral("04a1b2c3") << true << true;
+        QTest::newRow("part of the number") << QStringLiteral("MB-000") << true << false;
+        QTest::newRow("holder's phone") << QStringLiteral("012345678") << true << false;
+        QTest::newRow("holder's name") << QStringLiteral("sophea") << true << false;
+        QTest::newRow("unknown") << QStringLiteral("nope") << false << false;
+    }
+    void checkoutCardLookUp()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, found);
+        QFETCH(bool, exact);
+        const Checkout::CardLookup result = awaitTask(m_state->checkout().lookUpMembershipCard(code));
+        QCOMPARE(result.card.has_value(), found);
+        QCOMPARE(result.exact, exact);
+        if (found)
+            QCOMPARE(result.card->cardNumber, QStringLiteral("MB-0001"));
+    }
+
     // Refusals before anything is written: short balance, and a card that is only a near match.
     void membershipCardRefusedBeforeTheSave_data()
     {

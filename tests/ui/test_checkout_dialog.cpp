@@ -1,10 +1,14 @@
+#include "backoffice_fixture.h"
 #include "builders.h"
 #include "task_wait.h"
 #include "widget_taps.h"
 #include "models/payment_method.h"
 #include "state/store_profile.h"
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/checkout_membership_pane.h"
 #include "services/api_service.h"
+#include "services/rfid_nfc_service.h"
+#include "shell/date_helper.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
@@ -61,13 +65,107 @@ void keys(QWidget* dialog, const QString& typed)
     for (const QChar c : typed)
         QTest::keyClick(dialog, c.toLatin1());
 }
+
+// Keys as the platform sends them: to the window, where the card reader listens.
+void typeAtWindow(QWidget* widget, const QString& typed, bool enter)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const auto press = [window](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window, &up);
+    };
+    for (const QChar c : typed)
+        press(c.toUpper().unicode(), QString(c));
+    if (enter)
+        press(Qt::Key_Return, QStringLiteral("\r"));
+}
+
+// The card reader ignores codes for a moment after it starts listening: tests step past that.
+qint64 g_clockOffsetMs = 0;
+void passReaderMute() { g_clockOffsetMs += 2 * RfidNfcService::muteMs; }
+
+// Texts follow the default locale: a picture in Khmer sets it for its own time.
+struct ShownLanguage {
+    explicit ShownLanguage(const QString& language)
+    {
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+    }
+    ~ShownLanguage() { QLocale::setDefault(QLocale(QLocale::English)); }
+};
+
+using Json = nlohmann::ordered_json;
+QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+
+MembershipCard demoCard(double balance, const QString& status = QStringLiteral("Active"))
+{
+    MembershipCard card;
+    card.id = 1;
+    card.cardNumber = QStringLiteral("MB-0001");
+    card.customerId = 1;
+    card.customerName = QStringLiteral("Sophea Lim");
+    card.phoneNumber = QStringLiteral("012345678");
+    card.balance = balance;
+    card.status = status;
+    card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59));
+    return card;
+}
 } // namespace
 
 class TestCheckoutDialog : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<BackofficeFixture> m_backoffice;
+
+    // The stand-in back office, started by the first case that pays by membership card; the
+    // till is aimed at it with the demo card MB-0001 holding `balance`.
+    void payFromTheStandIn(Till& till, double balance)
+    {
+        if (!m_backoffice) {
+            m_backoffice = std::make_unique<BackofficeFixture>();
+            QString error;
+            QVERIFY2(m_backoffice->start(&error), qPrintable(error));
+        }
+        QVERIFY(m_backoffice->prepareOrders());
+        m_backoffice->aim(till.state.api());
+        double now = 0;
+        const Json data = m_backoffice->data();
+        for (const Json& card : data["membershipCards"])
+            if (card["cardNumber"] == "MB-0001")
+                now = card["balance"].get<double>();
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = std::abs(now - balance);
+        if (movement.amount > 0.001) {
+            if (now > balance)
+                awaitTask(m_backoffice->api().withdrawMembershipCard(movement));
+            else
+                awaitTask(m_backoffice->api().topUpMembershipCard(movement));
+        }
+        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        QVERIFY(m_backoffice->resetJournal());
+    }
+
+    // What the till wrote to the back office since the journal was reset, in order.
+    QStringList writes()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice->settledJournal()) {
+            if (text(entry["method"]) != QLatin1String("GET"))
+                out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        }
+        return out;
+    }
+
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English));
+        DateHelper::setClock([] { return QDateTime::currentDateTimeUtc().addMSecs(g_clockOffsetMs); });
+    }
+    void cleanupTestCase() { DateHelper::resetClock(); }
+    void init() { RfidNfcService::instance()->resetForTesting(); }
 
     // The total is prefilled in the base currency; the other field reads zero without a clear
     // button; a disabled card tender falls back to cash.
@@ -263,6 +361,150 @@ private slots:
         QCOMPARE(till.text(QStringLiteral("referenceValue")), QStringLiteral("Tap to enter reference code"));
     }
 
+    // A card read by its own number that covers the total completes the sale by itself: the
+    // invoice is saved, then the card is charged once, however many reads arrive; the reader
+    // is released exactly once, leaving another screen's registration in place.
+    void membershipCardWithEnoughBalanceCompletes()
+    {
+        Till till(QStringLiteral("USD"), 5.00);
+        payFromTheStandIn(till, 25.0);
+        if (QTest::currentTestFailed())
+            return;
+        RfidNfcService* reader = RfidNfcService::instance();
+        QObject elsewhere;
+        reader->registerModalListener(&elsewhere);
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        QVERIFY(till.button(QStringLiteral("tender_MembershipCard"))->isChecked());
+        auto* pane = named<CheckoutMembershipPane>(dialog, QStringLiteral("membershipPane"));
+        QVERIFY(pane->isVisible() && pane->isListening());
+        QCOMPARE(reader->listenerCount(), 2);
+        QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+
+        passReaderMute();
+        reader->emitCardCode(QStringLiteral("MB-0001"));
+        reader->emitCardCode(QStringLiteral("MB-0001"));
+        QTRY_COMPARE_WITH_TIMEOUT(till.stack.modalCount(), 0, 15000);
+        QVERIFY(till.state.order().items.isEmpty());
+        const QStringList written = writes();
+        QCOMPARE(written.count(QStringLiteral("POST /api/membership-cards/pay")), 1);
+        QCOMPARE(written.last(), QStringLiteral("POST /api/membership-cards/pay"));
+        QVERIFY(written.size() >= 2 && written[written.size() - 2].startsWith(QStringLiteral("PUT /api/orders/")));
+        QVERIFY(!till.state.checkout().scannedMembershipCard);
+        QCOMPARE(till.state.checkout().membershipBalance, std::optional<double>(20.0));
+        QTRY_COMPARE(reader->listenerCount(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(reader->listenerCount(), 1);
+        reader->unregisterModalListener(&elsewhere);
+    }
+
+    // One cent short: the card stays shown with what is missing, Proceed and Enter stay off and
+    // nothing is written. A card only found by its holder's name or phone is shown for what it
+    // is and never paid with; Proceed then asks for the card itself.
+    void membershipCardThatCannotPay_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<bool>("searchOnly");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("input"); // "tap": the reader's own code; "keys": typed, "enter": then Enter
+        const QString shortText = QStringLiteral("Insufficient balance ($4.99 available, $5.00 required)");
+        QTest::newRow("one cent short") << "mb-0001" << 4.99 << false << shortText << "tap";
+        QTest::newRow("typed without Enter") << "MB-0001" << 4.99 << false << shortText << "keys";
+        QTest::newRow("holder's name") << "Sophea" << 25.0 << true << "" << "tap";
+        QTest::newRow("holder's phone typed") << "012345678" << 25.0 << true << "" << "enter";
+    }
+    void membershipCardThatCannotPay()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, balance);
+        QFETCH(bool, searchOnly);
+        QFETCH(QString, error);
+        QFETCH(QString, input);
+        Till till(QStringLiteral("USD"), 5.00);
+        payFromTheStandIn(till, balance);
+        if (QTest::currentTestFailed())
+            return;
+        CheckoutDialog* dialog = till.open();
+        passReaderMute();
+        if (input == QLatin1String("tap")) {
+            RfidNfcService::instance()->emitCardCode(code);
+        } else {
+            typeAtWindow(dialog, code, input == QLatin1String("enter"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(dialog, QStringLiteral("membershipCardBox"))->isVisible(), 10000);
+        QTRY_VERIFY(!named<QWidget>(dialog, QStringLiteral("membershipBusy"))->isVisible());
+        QCOMPARE(till.text(QStringLiteral("membershipNumber")), QStringLiteral("Card Number: MB-0001"));
+        QCOMPARE(till.text(QStringLiteral("membershipHolder")), QStringLiteral("Holder: Sophea Lim (012345678)"));
+        QCOMPARE(till.text(QStringLiteral("membershipBalance")), QStringLiteral("$%1").arg(balance, 0, 'f', 2));
+        QCOMPARE(till.text(QStringLiteral("membershipTotal")), QStringLiteral("$5.00"));
+        QCOMPARE(named<QWidget>(dialog, QStringLiteral("membershipSearchOnly"))->isVisible(), searchOnly);
+        QCOMPARE(named<QWidget>(dialog, QStringLiteral("membershipErrorBox"))->isVisible(), !error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(till.text(QStringLiteral("membershipError")), error);
+        QCOMPARE(till.button(QStringLiteral("membershipScan"))->text(), QStringLiteral("Rescan Card"));
+        saveScreenshot(&till.stack, QStringLiteral("checkout_member_read_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        QPushButton* proceed = till.button(QStringLiteral("checkoutProceed"));
+        if (searchOnly) {
+            QVERIFY(!till.state.checkout().scannedMembershipCard);
+            QVERIFY(till.text(QStringLiteral("membershipStatus")).startsWith(QStringLiteral("Sufficient balance")));
+            tap(dialog, QStringLiteral("checkoutProceed"));
+            QTRY_VERIFY(!dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
+            QCOMPARE(till.text(QStringLiteral("checkoutError")), QStringLiteral("Please select a Membership Card for payment."));
+        } else {
+            QCOMPARE(till.state.checkout().scannedMembershipCard->cardNumber, QStringLiteral("MB-0001"));
+            QCOMPARE(till.text(QStringLiteral("membershipStatus")),
+                     QStringLiteral("Insufficient balance! Short by $0.01. Top-up required."));
+            QVERIFY(!proceed->isEnabled());
+            QTest::mouseClick(proceed, Qt::LeftButton);
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(till.stack.topModal(), dialog);
+        QCOMPARE(writes(), QStringList());
+        QCOMPARE(till.state.order().items.size(), 1);
+    }
+
+    // The charge refused after the invoice was saved: the dialog stays with the error and the
+    // pane says the card was not charged; the cart stays for another tender.
+    void membershipChargeRefusedAfterTheSave()
+    {
+        Till till(QStringLiteral("USD"), 5.00);
+        payFromTheStandIn(till, 25.0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_backoffice->script(Json{{"method", "POST"}, {"path", "/api/membership-cards/pay"}, {"status", 400},
+                                          {"body", R"({"message":"Card locked"})"}, {"times", 1}}));
+        CheckoutDialog* dialog = till.open();
+        passReaderMute();
+        RfidNfcService::instance()->emitCardCode(QStringLiteral("04a1b2c3"));
+        QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(dialog, QStringLiteral("membershipNotCharged"))->isVisible(), 15000);
+        QCOMPARE(till.stack.topModal(), dialog);
+        QVERIFY(till.text(QStringLiteral("checkoutError")).endsWith(QStringLiteral("Card locked")));
+        QCOMPARE(till.text(QStringLiteral("membershipNotCharged")), QStringLiteral("The sale is saved, but the card was not charged."));
+        QCOMPARE(writes().count(QStringLiteral("POST /api/membership-cards/pay")), 1);
+        QCOMPARE(till.state.order().items.size(), 1);
+        QVERIFY(till.state.checkout().scannedMembershipCard);
+    }
+
+    // Leaving the membership tender stops the reader; coming back starts it again.
+    void membershipReaderListensOnlyWhileShown()
+    {
+        Till till(QStringLiteral("USD"), 5.00);
+        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        CheckoutDialog* dialog = till.open();
+        RfidNfcService* reader = RfidNfcService::instance();
+        QCOMPARE(reader->listenerCount(), 1);
+        tap(dialog, QStringLiteral("tender_Cash"));
+        QCOMPARE(reader->listenerCount(), 0);
+        tap(dialog, QStringLiteral("tender_MembershipCard"));
+        QCOMPARE(reader->listenerCount(), 1);
+        QCOMPARE(till.button(QStringLiteral("membershipScan"))->text(), QStringLiteral("Scan Card"));
+        QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QTRY_COMPARE(reader->listenerCount(), 0);
+    }
+
     // A second opening while one is open opens nothing.
     void oneCheckoutAtATime()
     {
@@ -287,7 +529,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
         QTest::newRow("en light") << "en" << false;
-        QTest::newRow("km dark") << "km" << true;
+        QTest::newRow("kh dark") << "kh" << true;
     }
     void look()
     {
@@ -295,11 +537,44 @@ private slots:
         QFETCH(bool, dark);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
+        const ShownLanguage shown(language);
         Till till;
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
         QVERIFY(till.open());
         saveScreenshot(&till.stack, QStringLiteral("checkout_%1_%2").arg(language, dark ? "dark" : "light"));
+    }
+
+    void lookMembership_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("balance"); // < 0: no card read
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en light short") << "en" << false << 4.99 << QSize(1366, 768);
+        QTest::newRow("en dark covers") << "en" << true << 25.0 << QSize(1366, 768);
+        QTest::newRow("kh light covers") << "kh" << false << 25.0 << QSize(1366, 768);
+        QTest::newRow("kh dark short") << "kh" << true << 4.99 << QSize(1366, 768);
+        QTest::newRow("en light none") << "en" << false << -1.0 << QSize(1366, 768);
+        QTest::newRow("kh light narrow") << "kh" << false << 4.99 << QSize(600, 1000);
+    }
+    void lookMembership()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(double, balance);
+        QFETCH(QSize, size);
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        const ShownLanguage shown(language);
+        Till till(QStringLiteral("USD"), 5.00, size);
+        till.state.settings().setLanguage(language);
+        till.state.settings().isDarkMode = dark;
+        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        if (balance >= 0)
+            till.state.checkout().acceptMembershipCard(demoCard(balance), QStringLiteral("Sophea Lim"));
+        QVERIFY(till.open());
+        saveScreenshot(&till.stack, QStringLiteral("checkout_member_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 };
 

@@ -458,8 +458,12 @@ private slots:
         QCOMPARE(productNames(state), added);
         // The seeded card is active and its holder too: it becomes the tender.
         QCOMPARE(state.checkout().paymentMethod, customer == 1 ? QStringLiteral("MembershipCard") : QStringLiteral("Cash"));
-        if (customer == 1)
-            QCOMPARE(state.checkout().cardSuffix, QStringLiteral("MB-0001"));
+        if (customer == 1) {
+            // The card pays by its own number; the bank-card suffix holds its last four only.
+            QCOMPARE(state.checkout().scannedMembershipCard->cardNumber, QStringLiteral("MB-0001"));
+            QCOMPARE(state.checkout().cardSuffix, QStringLiteral("0001"));
+            QCOMPARE(state.checkout().cardName, QStringLiteral("Sophea Lim"));
+        }
     }
 
     void readerStandsAsideWhileADialogOrCheckoutIsOpen()

@@ -248,6 +248,38 @@ private slots:
         QCOMPARE(check.needsGatewayConfirmation, gatewayCheck);
     }
 
+    // A membership card read for the sale holds Proceed back while it cannot pay the total;
+    // without a card the completion itself asks for one.
+    void proceedWithMembershipCard_data()
+    {
+        QTest::addColumn<double>("balance"); // < 0: no card read
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("no card") << -1.0 << "Active" << true;
+        QTest::newRow("balance equals the total") << 12.30 << "Active" << true;
+        QTest::newRow("one cent short") << 12.29 << "Active" << false;
+        QTest::newRow("blocked card") << 50.0 << "Blocked" << false;
+    }
+    void proceedWithMembershipCard()
+    {
+        QFETCH(double, balance);
+        QFETCH(QString, status);
+        QFETCH(bool, allowed);
+        sale(QStringLiteral("USD"), 4000, 12.30);
+        checkout().setPaymentMethod(QStringLiteral("MembershipCard"));
+        if (balance >= 0) {
+            MembershipCard card;
+            card.cardNumber = QStringLiteral("MB-0001");
+            card.balance = balance;
+            card.status = status;
+            checkout().acceptMembershipCard(card, QStringLiteral("Sophea Lim"));
+            QCOMPARE(checkout().cardSuffix, QStringLiteral("0001"));
+        }
+        const Checkout::ProceedCheck check = checkout().proceedCheck();
+        QCOMPARE(check.allowed, allowed);
+        QCOMPARE(int(check.block), int(allowed ? Block::none : Block::membershipCardCannotPay));
+    }
+
     void resolveTender_data()
     {
         QTest::addColumn<QList<PaymentMethod>>("methods");

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "models/payment_method.h"
+#include "screens/checkout/checkout_membership_pane.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
@@ -47,12 +48,12 @@ QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
     if (!stack || checkout.isCheckoutActive)
         co_return;
     checkout.prepareCheckout();
-    // Until their panes exist, a KHQR or membership tender starts the checkout on cash.
+    // Until its pane exists, a KHQR tender starts the checkout on cash.
     if (const std::optional<PaymentMethod> active = checkout.activePaymentMethod()) {
         const QString key = Checkout::tenderKey(*active);
-        if (key == QLatin1String("QR") || key == QLatin1String("MembershipCard"))
+        if (key == QLatin1String("QR"))
             checkout.setPaymentMethod(QStringLiteral("Cash"));
-    } else if (checkout.paymentMethod == QLatin1String("QR") || checkout.paymentMethod == QLatin1String("MembershipCard")) {
+    } else if (checkout.paymentMethod == QLatin1String("QR")) {
         checkout.setPaymentMethod(QStringLiteral("Cash"));
     }
     checkout.isCheckoutActive = true;
@@ -95,6 +96,10 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     tenderLayout->addWidget(m_cardPane);
     m_otherPane = buildOtherPane();
     tenderLayout->addWidget(m_otherPane);
+    m_memberPane = new CheckoutMembershipPane(state, tenderColumn);
+    m_memberPane->hide();
+    connect(m_memberPane, &CheckoutMembershipPane::readyToPay, this, &CheckoutDialog::proceed);
+    tenderLayout->addWidget(m_memberPane);
     m_laterPane = textLabel(QString(), T::Type::title, theme.title, T::Weight::bold, tenderColumn);
     m_laterPane->setObjectName(QStringLiteral("checkoutDue"));
     m_laterPane->setWordWrap(true);
@@ -425,10 +430,10 @@ void CheckoutDialog::refreshOther()
 void CheckoutDialog::rebuildTenders()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    // The KHQR and membership panes are not built yet: their tiles stay away until they are.
+    // The KHQR pane is not built yet: its tile stays away until it is.
     QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
     tabs.removeIf([](const Checkout::TenderTab& tab) {
-        return tab.key == QLatin1String("QR") || tab.key == QLatin1String("MembershipCard");
+        return tab.key == QLatin1String("QR");
     });
     bool same = tabs.size() == m_tenders.size();
     for (int i = 0; same && i < tabs.size(); ++i)
@@ -533,7 +538,9 @@ void CheckoutDialog::refresh()
     m_cashPane->setVisible(cash);
     m_cardPane->setVisible(card);
     m_otherPane->setVisible(other);
-    m_laterPane->setVisible(!cash && !card && !other);
+    const bool member = checkout.paymentMethod == QLatin1String("MembershipCard");
+    m_memberPane->setVisible(member);
+    m_laterPane->setVisible(!cash && !card && !other && !member);
     const Checkout::DualAmount due = checkout.amountDue();
     const QString dueText = money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
     if (cash) {
@@ -556,6 +563,8 @@ void CheckoutDialog::refresh()
     } else if (other) {
         setText(m_otherTotal, dueText);
         refreshOther();
+    } else if (member) {
+        m_memberPane->refresh();
     } else {
         setText(m_laterPane, dueText);
     }
@@ -581,6 +590,7 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self)
     // A QR sale must be confirmed by the gateway before it counts as paid; that pane decides.
     if (self->m_state.checkout().proceedCheck().needsGatewayConfirmation)
         co_return;
+    const QString tender = self->m_state.checkout().paymentMethod;
     self->m_proceeding = true;
     self->m_error->hide();
     self->refresh();
@@ -593,6 +603,8 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self)
     if (!self)
         co_return;
     self->m_proceeding = false;
+    if (tender == QLatin1String("MembershipCard"))
+        self->m_memberPane->showChargeOutcome(result.saved, result.cardCharged);
     if (result.completed) {
         self->done(true);
         co_return;

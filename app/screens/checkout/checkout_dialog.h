@@ -9,6 +9,7 @@
 #include <qcorotask.h>
 
 class PosState;
+class CheckoutMembershipPane;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -72,6 +73,7 @@ private:
     QWidget* m_cashPane = nullptr;
     QLabel* m_laterPane = nullptr; // KHQR and membership: what is due until their panes exist
     QWidget* m_otherPane = nullptr;
+    CheckoutMembershipPane* m_memberPane = nullptr;
     QWidget* m_otherRefBox = nullptr;
     QLabel* m_otherTotal = nullptr;
     QLabel* m_otherName = nullptr;

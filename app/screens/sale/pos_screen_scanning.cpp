@@ -150,11 +150,8 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
             Checkout& checkout = state.checkout();
             if (card->status == QLatin1String("Active") && card->isCustomerActive) {
                 // The card becomes the tender; its expiry is checked when it pays.
-                checkout.scannedMembershipCard = *card;
-                checkout.cardName = customer->name;
-                checkout.cardSuffix = card->cardNumber;
                 checkout.paymentMethod = QStringLiteral("MembershipCard");
-                checkout.notify();
+                checkout.acceptMembershipCard(*card, customer->name);
             } else {
                 checkout.scannedMembershipCard.reset();
                 checkout.notify();
