@@ -619,6 +619,34 @@ void drawCalendarBusy(QPainter& p, const QColor& c)
     p.drawLine(QPointF(14.5, 12.5), QPointF(9.5, 17.5));
 }
 
+void drawCalendar(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+    p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+    p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+    p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+    p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+    for (const QPointF dot : {QPointF(8, 13.5), QPointF(12, 13.5), QPointF(16, 13.5), QPointF(8, 17), QPointF(12, 17)})
+        p.drawPoint(dot);
+}
+
+// A clock face with an arrow running back round it.
+void drawHistory(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(3.5, 3.5, 17, 17), 200 * 16, -320 * 16);
+    QPainterPath head;
+    head.moveTo(2.6, 7.2);
+    head.lineTo(4.3, 10.6);
+    head.lineTo(7.8, 9.2);
+    p.drawPath(head);
+    p.drawLine(QPointF(12, 7.5), QPointF(12, 12));
+    p.drawLine(QPointF(12, 12), QPointF(15, 14));
+}
+
 void drawCheckCircle(QPainter& p, const QColor& c)
 {
     p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -875,6 +903,8 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::split: drawSplit(p, color); break;
     case Kind::swap: drawSwap(p, color); break;
     case Kind::table: drawTable(p, color); break;
+    case Kind::calendar: drawCalendar(p, color); break;
+    case Kind::history: drawHistory(p, color); break;
     }
     return pm;
 }
