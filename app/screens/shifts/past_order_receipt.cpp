@@ -4,6 +4,7 @@
 #include "models/money_format.h"
 #include "models/quantity_text.h"
 #include "screens/cart/supervisor_approval.h"
+#include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "shell/toast_service.h"
 #include "state/history_order.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/elided_label.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/text_label.h"
 
 #include <QFontDatabase>
@@ -31,14 +31,6 @@ namespace H = HistoryOrder;
 
 namespace {
 const QString kVoidPermission = QStringLiteral("void_invoice");
-
-QWidget* divider(const AppTheme& theme, QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
-    return line;
-}
 
 // One label and value row: a discount's value in red; the total larger, bold, in the accent.
 QWidget* summaryRow(const AppTheme& theme, const QString& label, const QString& value, bool isDiscount = false,
@@ -97,13 +89,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     }
     layout->addLayout(titleRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("receiptScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
-    KineticScroll::enable(scroll);
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("receiptScroll"), theme, this);
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, T::Space::md, 0);
@@ -126,7 +112,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     info(::tr(QStringLiteral("payment_method_colon")) + QLatin1Char(' ') + H::paymentLabel(order), theme.textSecondary,
          QStringLiteral("receiptPayment"));
 
-    rows->addWidget(divider(theme, body));
+    rows->addWidget(HistoryParts::divider(theme, body));
     rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme.faint, T::Weight::bold, body));
     const Json lines = order.is_object() && order.contains("orderItems") && order["orderItems"].is_array()
                            ? order["orderItems"] : Json::array();
@@ -154,7 +140,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         }
     }
 
-    rows->addWidget(divider(theme, body));
+    rows->addWidget(HistoryParts::divider(theme, body));
     rows->addWidget(summaryRow(theme, QStringLiteral("Subtotal"), money.formatPrice(H::number(order, "subTotal")), false,
                                false, body));
     if (const double discount = H::orderDiscount(order); discount > 0) {
@@ -172,7 +158,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     }
     if (const double tax = H::number(order, "taxAmount"); tax > 0)
         rows->addWidget(summaryRow(theme, H::taxLabel(order), money.formatPrice(tax), false, false, body));
-    rows->addWidget(divider(theme, body));
+    rows->addWidget(HistoryParts::divider(theme, body));
     rows->addWidget(summaryRow(theme, QStringLiteral("Total"), money.formatDualPrice(H::number(order, "totalAmount")),
                                false, true, body));
     rows->addStretch();

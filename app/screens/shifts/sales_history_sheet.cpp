@@ -5,6 +5,7 @@
 #include "screens/shifts/date_range_dialog.h"
 #include "screens/shifts/past_order_receipt.h"
 #include "screens/shifts/sales_history_report_link.h"
+#include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "shell/date_helper.h"
 #include "state/history_order.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/text_label.h"
 
 #include <QEvent>
@@ -146,13 +146,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     });
     layout->addWidget(m_search);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("historyList"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
-    KineticScroll::enable(m_scroll);
+    m_scroll = HistoryParts::scrollArea(QStringLiteral("historyList"), theme, this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         // The next cards join as the end of those built comes into view.
         if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())

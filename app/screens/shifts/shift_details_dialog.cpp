@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
@@ -10,7 +11,6 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -23,13 +23,6 @@ using T = AppTheme;
 namespace {
 constexpr int kWidth = 450;
 
-QWidget* divider(const AppTheme& theme, QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
-    return line;
-}
 } // namespace
 
 ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate, bool dollarBase)
@@ -64,13 +57,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     layout->addLayout(DialogTitleRow::create(this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading,
                                              [this] { done(); }, T::Size::touch));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("shiftDetailsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
-    KineticScroll::enable(scroll);
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftDetailsScroll"), theme, this);
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, T::Space::md, 0);
@@ -83,7 +70,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     row(QStringLiteral("started"), ShiftTexts::formatDateTime(shift.startTime));
     if (shift.endTime)
         row(QStringLiteral("ended"), ShiftTexts::formatDateTime(*shift.endTime));
-    rows->addWidget(divider(theme, body));
+    rows->addWidget(HistoryParts::divider(theme, body));
     row(QStringLiteral("opening_float"),
         dollarBase ? money.formatPrice(shift.openingBalance) + QStringLiteral(" & ") + money.formatSecondaryPrice(shift.openingBalanceKhr)
                    : money.formatPrice(shift.openingBalanceKhr) + QStringLiteral(" & ") + money.formatSecondaryPrice(shift.openingBalance));
@@ -91,7 +78,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     row(QStringLiteral("card_sales"), money.formatPrice(shift.cardSales));
     row(QStringLiteral("qr_sales"), money.formatPrice(shift.qrSales));
     row(QStringLiteral("total_sales"), money.formatPrice(shift.totalSales), true);
-    rows->addWidget(divider(theme, body));
+    rows->addWidget(HistoryParts::divider(theme, body));
     row(QStringLiteral("expected_cash"), money.formatPrice(cash.expected));
     row(QStringLiteral("actual_cash_closing"),
         dollarBase ? money.formatPrice(closingUsd) + QStringLiteral(" & ") + money.formatSecondaryPrice(closingKhr)
@@ -99,7 +86,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     row(QStringLiteral("difference"), money.formatPrice(cash.difference()), true);
 
     if (shift.notes && !shift.notes->isEmpty()) {
-        rows->addWidget(divider(theme, body));
+        rows->addWidget(HistoryParts::divider(theme, body));
         rows->addSpacing(T::Space::xs);
         rows->addWidget(textLabel(::tr(QStringLiteral("notes")) + QLatin1Char(':'), T::Type::small, theme.bodyMedium,
                                   T::Weight::semiBold, body));

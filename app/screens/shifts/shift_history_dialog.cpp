@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "screens/shifts/shift_details_dialog.h"
+#include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -91,13 +91,7 @@ void ShiftHistoryDialog::rebuild()
         empty->show();
         return;
     }
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setObjectName(QStringLiteral("shiftHistoryList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
-    KineticScroll::enable(scroll);
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftHistoryList"), theme, m_body);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, T::Space::md, 0);

@@ -607,7 +607,8 @@ void drawWarning(QPainter& p, const QColor& c)
     p.drawPath(triangle.subtracted(mark));
 }
 
-void drawCalendarBusy(QPainter& p, const QColor& c)
+// A calendar page with its two rings, the day grid left to the caller.
+void drawCalendarPage(QPainter& p, const QColor& c)
 {
     p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
@@ -615,18 +616,18 @@ void drawCalendarBusy(QPainter& p, const QColor& c)
     p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
     p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
     p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+}
+
+void drawCalendarBusy(QPainter& p, const QColor& c)
+{
+    drawCalendarPage(p, c);
     p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 17.5));
     p.drawLine(QPointF(14.5, 12.5), QPointF(9.5, 17.5));
 }
 
 void drawCalendar(QPainter& p, const QColor& c)
 {
-    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
-    p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
-    p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-    p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+    drawCalendarPage(p, c);
     p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
     for (const QPointF dot : {QPointF(8, 13.5), QPointF(12, 13.5), QPointF(16, 13.5), QPointF(8, 17), QPointF(12, 17)})
         p.drawPoint(dot);
