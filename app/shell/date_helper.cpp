@@ -102,14 +102,17 @@ QDateTime DateHelper::parseUtcToTz7(const std::optional<QString>& text)
 
 QDateTime DateHelper::parseUtcToTz7(const QString& raw)
 {
+    return tryParseUtcToTz7(raw).value_or(getNowInTz7());
+}
+
+std::optional<QDateTime> DateHelper::tryParseUtcToTz7(const QString& raw)
+{
     if (raw.isEmpty())
-        return getNowInTz7();
+        return std::nullopt;
     const QString text = raw.trimmed();
 
-    if (text.contains(QLatin1String("AM")) || text.contains(QLatin1String("PM"))) {
-        const auto local = parseTwelveHour(text);
-        return local ? *local : getNowInTz7();
-    }
+    if (text.contains(QLatin1String("AM")) || text.contains(QLatin1String("PM")))
+        return parseTwelveHour(text);
 
     static const QRegularExpression offsetAtEnd(QStringLiteral(R"([+-]\d\d:?\d\d$)"));
     const bool hasZone = text.contains(QLatin1Char('Z')) || offsetAtEnd.match(text).hasMatch();
@@ -125,7 +128,9 @@ QDateTime DateHelper::parseUtcToTz7(const QString& raw)
         toRead += QStringLiteral("T00:00:00Z");
     }
     const auto utc = parseIsoUtc(toRead);
-    return utc ? toBusinessTime(*utc) : getNowInTz7();
+    if (!utc)
+        return std::nullopt;
+    return toBusinessTime(*utc);
 }
 
 QString DateHelper::formatDateTime(const QDateTime& t)

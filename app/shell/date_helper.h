@@ -15,6 +15,8 @@ public:
     static QDateTime getNowInTz7();
     static QDateTime parseUtcToTz7(const QString& text);
     static QDateTime parseUtcToTz7(const std::optional<QString>& text);
+    // The same reading, but none for an empty or unreadable text instead of "now".
+    static std::optional<QDateTime> tryParseUtcToTz7(const QString& text);
     static QString formatDateTime(const QDateTime& businessTime);
 
     // The one source of "now" (as a UTC instant). Tests replace it to stand at any moment.

@@ -51,7 +51,20 @@ public:
     // Reads the whole order list and applies the filters. Never raises.
     QCoro::Task<void> fetchHistoryOrders();
     // Rebuilds filteredHistoryOrders from historyOrders and the filter fields; one notification.
+    // A date range counts business dates (UTC+7); without a stored range it is today's. Orders
+    // without a readable date sort last, keeping the order they came in.
     void applyHistoryFilters();
+
+    // Reads the signed-in cashier's closed shifts again; a refusal empties the list, an error is
+    // only logged. Never raises.
+    QCoro::Task<void> refreshShiftHistory();
+
+    // Voids a past order on the back office, then reads the open shift and the list again.
+    // Raises when the user may not void (and nothing was sent) or the back office refused; once
+    // the void went through it does not raise, whatever the re-reads meet. A call made while one
+    // runs sends nothing and returns at once.
+    QCoro::Task<void> voidHistoryOrder(int orderId, bool supervisorApproved);
+    bool isVoidingOrder() const { return m_voidingOrder; }
 
 signals:
     void changed();
@@ -59,4 +72,5 @@ signals:
 private:
     PosState& m_state;
     bool m_openingShift = false;
+    bool m_voidingOrder = false;
 };

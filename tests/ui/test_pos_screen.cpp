@@ -545,8 +545,8 @@ private slots:
         auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
-        QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerCashDrawer", "drawerLockout",
-                                                  "drawerExit"}));
+        QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
+                                                  "drawerCashDrawer", "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
         QVERIFY(named<QLabel>(drawer, "drawerShiftSales")->text().endsWith(QStringLiteral("$1,234.50")));
@@ -559,7 +559,7 @@ private slots:
                                   co_return;
                               }});
         state.notify();
-        QTRY_COMPARE(drawerRows(drawer).value(2), QStringLiteral("drawerTestHistory"));
+        QTRY_COMPARE(drawerRows(drawer).indexOf(QStringLiteral("drawerTestHistory")), 3);
         // Without the right and without a supervisor nothing opens; with it, it does.
         state.session().permissionsLoaded = true;
         tap(drawer, QStringLiteral("drawerTestHistory"));

@@ -43,6 +43,14 @@ private slots:
         const QDateTime got = DateHelper::parseUtcToTz7(text);
         QCOMPARE(got.date(), expected.date());
         QCOMPARE(got.time(), expected.time());
+        // The strict reading gives none exactly where the lenient one falls back to now.
+        const std::optional<QDateTime> strict = DateHelper::tryParseUtcToTz7(text);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const bool unreadable = tag == QLatin1String("empty") || tag.startsWith(QLatin1String("not a"))
+                             || tag.startsWith(QLatin1String("broken"));
+        QCOMPARE(strict.has_value(), !unreadable);
+        if (strict)
+            QCOMPARE(*strict, got);
     }
 
     void nowIsUtcPlusSeven()

@@ -5,6 +5,7 @@
 #include "screens/cart/supervisor_approval.h"
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
+#include "screens/shifts/history_drawer_entries.h"
 #include "screens/signin/exit_confirm_dialog.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -43,6 +44,7 @@ void PosScreen::registerDrawerEntries()
         return true;
     }();
     Q_UNUSED(registered);
+    registerHistoryDrawerEntries();
 }
 
 QCoro::Task<void> PosScreen::openDrawer(QPointer<PosScreen> self)

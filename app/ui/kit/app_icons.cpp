@@ -607,7 +607,8 @@ void drawWarning(QPainter& p, const QColor& c)
     p.drawPath(triangle.subtracted(mark));
 }
 
-void drawCalendarBusy(QPainter& p, const QColor& c)
+// A calendar page with its two rings, the day grid left to the caller.
+void drawCalendarPage(QPainter& p, const QColor& c)
 {
     p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
@@ -615,8 +616,36 @@ void drawCalendarBusy(QPainter& p, const QColor& c)
     p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
     p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
     p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+}
+
+void drawCalendarBusy(QPainter& p, const QColor& c)
+{
+    drawCalendarPage(p, c);
     p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 17.5));
     p.drawLine(QPointF(14.5, 12.5), QPointF(9.5, 17.5));
+}
+
+void drawCalendar(QPainter& p, const QColor& c)
+{
+    drawCalendarPage(p, c);
+    p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+    for (const QPointF dot : {QPointF(8, 13.5), QPointF(12, 13.5), QPointF(16, 13.5), QPointF(8, 17), QPointF(12, 17)})
+        p.drawPoint(dot);
+}
+
+// A clock face with an arrow running back round it.
+void drawHistory(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(3.5, 3.5, 17, 17), 200 * 16, -320 * 16);
+    QPainterPath head;
+    head.moveTo(2.6, 7.2);
+    head.lineTo(4.3, 10.6);
+    head.lineTo(7.8, 9.2);
+    p.drawPath(head);
+    p.drawLine(QPointF(12, 7.5), QPointF(12, 12));
+    p.drawLine(QPointF(12, 12), QPointF(15, 14));
 }
 
 void drawCheckCircle(QPainter& p, const QColor& c)
@@ -875,6 +904,8 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::split: drawSplit(p, color); break;
     case Kind::swap: drawSwap(p, color); break;
     case Kind::table: drawTable(p, color); break;
+    case Kind::calendar: drawCalendar(p, color); break;
+    case Kind::history: drawHistory(p, color); break;
     }
     return pm;
 }

@@ -354,3 +354,16 @@ QString AppStyle::thinScrollBars(const AppTheme& theme)
                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
         .arg(rgba(theme.divider));
 }
+
+QString AppStyle::calendar(const AppTheme& theme, int fontPixelSize)
+{
+    return QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+                          "QCalendarWidget QToolButton { color: %2; background: transparent; font-size: %5px;"
+                          " font-weight: 600; min-height: 40px; }"
+                          "QCalendarWidget QAbstractItemView { background: %1; color: %2; font-size: %5px;"
+                          " selection-background-color: %3; selection-color: %4; outline: none; }"
+                          "QCalendarWidget QAbstractItemView:disabled { color: %6; }")
+        .arg(rgba(theme.card), rgba(theme.onSurface), rgba(theme.primary), rgba(theme.onBrand))
+        .arg(fontPixelSize)
+        .arg(rgba(theme.faint));
+}

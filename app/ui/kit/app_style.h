@@ -72,6 +72,8 @@ public:
     static QString clearItemView();
     // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
     static QString dropDown(const AppTheme& theme, int fontPixelSize);
+    // A month calendar on the card colour: plain days, the chosen one in the brand colour.
+    static QString calendar(const AppTheme& theme, int fontPixelSize);
     // A scroll area with thin bars that keep out of the way of touch.
     static QString thinScrollBars(const AppTheme& theme);
     // A translated text as a button label: "&" is shown, not taken as a shortcut mark.

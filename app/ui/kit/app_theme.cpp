@@ -87,6 +87,24 @@ QColor AppTheme::tableStatus(const QString& status) const
     return statusFree;
 }
 
+AppTheme::Chip AppTheme::serviceTypeChip(const QString& serviceType) const
+{
+    const QString type = serviceType.toLower();
+    Chip chip{argb(0xFF0369A1), argb(0xFFE0F2FE)};
+    if (type == QLatin1String("takeaway"))
+        chip = {argb(0xFFD46B08), argb(0xFFFFF7E6)};
+    else if (type.startsWith(QLatin1String("dine-in")))
+        chip = {argb(0xFF389E0D), argb(0xFFF6FFED)};
+    else if (type == QLatin1String("delivery"))
+        chip = {argb(0xFF531DAB), argb(0xFFF9F0FF)};
+    else if (type == QLatin1String("drive-through"))
+        chip = {argb(0xFFD4B106), argb(0xFFFFFBE6)};
+    // On the dark card the pale faces would glare: the ink lifts and its own wash is the face.
+    if (dark)
+        chip = {chip.ink.lighter(160), tinted(chip.ink, Tint::edge)};
+    return chip;
+}
+
 const AppTheme& AppTheme::light()
 {
     static const AppTheme theme = [] {

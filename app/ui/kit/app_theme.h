@@ -161,6 +161,12 @@ struct AppTheme {
     static QColor tinted(QColor color, Tint strength);
     // Red for an occupied table, amber for one being billed, green for a free one.
     QColor tableStatus(const QString& status) const;
+    // A past order's service-type chip: ink on face, by the type in lower case ("walk-in",
+    // "takeaway", "dine-in …" with its table, "delivery", "drive-through"; others as walk-in).
+    struct Chip {
+        QColor ink, face;
+    };
+    Chip serviceTypeChip(const QString& serviceType) const;
 
     static const AppTheme& light();
     static const AppTheme& darkTheme();

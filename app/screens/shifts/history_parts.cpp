@@ -1,0 +1,31 @@
+#include "screens/shifts/history_parts.h"
+
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QScrollArea>
+
+namespace HistoryParts {
+
+QScrollArea* scrollArea(const QString& name, const AppTheme& theme, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    KineticScroll::enable(scroll);
+    return scroll;
+}
+
+QWidget* divider(const AppTheme& theme, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(AppStyle::fill(theme.divider));
+    return line;
+}
+
+} // namespace HistoryParts

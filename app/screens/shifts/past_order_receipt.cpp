@@ -1,0 +1,256 @@
+#include "screens/shifts/past_order_receipt.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "models/quantity_text.h"
+#include "screens/cart/supervisor_approval.h"
+#include "screens/shifts/history_parts.h"
+#include "screens/shifts/shift_texts.h"
+#include "shell/toast_service.h"
+#include "state/history_order.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/confirm_dialog.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/text_label.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using T = AppTheme;
+namespace H = HistoryOrder;
+
+namespace {
+const QString kVoidPermission = QStringLiteral("void_invoice");
+
+// One label and value row: a discount's value in red; the total larger, bold, in the accent.
+QWidget* summaryRow(const AppTheme& theme, const QString& label, const QString& value, bool isDiscount = false,
+                    bool isTotal = false, QWidget* parent = nullptr)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("receiptSummaryRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    QLabel* caption = textLabel(label, isTotal ? T::Type::lead : T::Type::body, theme.title,
+                                isTotal ? T::Weight::bold : T::Weight::regular, row);
+    caption->setObjectName(QStringLiteral("receiptSummaryLabel"));
+    line->addWidget(caption, 1);
+    const QColor ink = isTotal ? theme.accent : isDiscount ? theme.danger : theme.title;
+    QLabel* amount = textLabel(value, isTotal ? T::Type::lead : T::Type::body, ink, T::Weight::bold, row);
+    amount->setObjectName(QStringLiteral("receiptSummaryValue"));
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(amount);
+    return row;
+}
+
+QString waitingNumber(const PosState& state, const nlohmann::ordered_json& order)
+{
+    if (order.is_object() && order.contains("waitingNumber") && !order["waitingNumber"].is_null())
+        return H::text(order, "waitingNumber");
+    return state.tables().orderWaitingNumbers.value(H::whole(order, "id")).value_or(QString());
+}
+} // namespace
+
+PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canVoid, QWidget* screen, QWidget* parent)
+    : ModalDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("pastOrderReceipt"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = T::forMode(state.settings().isDarkMode);
+    const MoneyFormat money = state.money();
+    const bool voided = H::isVoided(order);
+    setStyleSheet(AppStyle::dialogCard("PastOrderReceipt", theme));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    layout->setSpacing(T::Space::xl);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new ElidedLabel(this);
+    title->setObjectName(QStringLiteral("receiptTitle"));
+    title->setText(::tr(QStringLiteral("receipt_colon")) + QLatin1Char(' ') + H::text(order, "orderNumber"));
+    title->setStyleSheet(AppStyle::text(T::Type::heading, theme.title, T::Weight::bold));
+    titleRow->addWidget(title, 1);
+    if (voided) {
+        QLabel* tag = textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme.onBrand, T::Weight::bold, this);
+        tag->setObjectName(QStringLiteral("receiptVoidedTag"));
+        tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
+                                               T::Radius::small / 2, 2, 8));
+        titleRow->addWidget(tag);
+    }
+    layout->addLayout(titleRow);
+
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("receiptScroll"), theme, this);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, T::Space::md, 0);
+    rows->setSpacing(T::Space::sm);
+
+    const auto info = [&](const QString& text, const QColor& ink, const QString& name) {
+        QLabel* label = textLabel(text, T::Type::body, ink, T::Weight::regular, body);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        rows->addWidget(label);
+    };
+    if (const QString waiting = waitingNumber(state, order); !waiting.isEmpty())
+        info(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ") + waiting, theme.accent,
+             QStringLiteral("receiptWaitingNumber"));
+    info(::tr(QStringLiteral("date_colon")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(H::businessTime(order)),
+         theme.textSecondary, QStringLiteral("receiptDate"));
+    info(::tr(QStringLiteral("service_type_colon")) + QLatin1Char(' ') + H::serviceType(order), theme.textSecondary,
+         QStringLiteral("receiptService"));
+    info(::tr(QStringLiteral("payment_method_colon")) + QLatin1Char(' ') + H::paymentLabel(order), theme.textSecondary,
+         QStringLiteral("receiptPayment"));
+
+    rows->addWidget(HistoryParts::divider(theme, body));
+    rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme.faint, T::Weight::bold, body));
+    const Json lines = order.is_object() && order.contains("orderItems") && order["orderItems"].is_array()
+                           ? order["orderItems"] : Json::array();
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(T::Type::small);
+    for (const Json& item : lines) {
+        auto* line = new QHBoxLayout;
+        QLabel* name = textLabel(H::text(item, "productName") + QStringLiteral(" x") + quantityText(H::number(item, "quantity", 1)),
+                                 T::Type::body, theme.title, T::Weight::regular, body);
+        name->setObjectName(QStringLiteral("receiptLine"));
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        line->addWidget(name, 1);
+        QLabel* price = textLabel(money.formatPrice(H::number(item, "subTotal")), T::Type::body, theme.title,
+                                  T::Weight::medium, body);
+        price->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        line->addWidget(price, 0, Qt::AlignTop);
+        rows->addLayout(line);
+        if (const QString serial = H::text(item, "serialNumber").trimmed(); !serial.isEmpty()) {
+            QLabel* sn = textLabel(QStringLiteral("SN: ") + serial, T::Type::small, theme.accent, T::Weight::regular, body);
+            sn->setObjectName(QStringLiteral("receiptSerial"));
+            sn->setTextFormat(Qt::PlainText);
+            sn->setFont(mono);
+            rows->addWidget(sn);
+        }
+    }
+
+    rows->addWidget(HistoryParts::divider(theme, body));
+    rows->addWidget(summaryRow(theme, QStringLiteral("Subtotal"), money.formatPrice(H::number(order, "subTotal")), false,
+                               false, body));
+    if (const double discount = H::orderDiscount(order); discount > 0) {
+        const double value = H::number(order, "discountValue");
+        const bool percent = H::text(order, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage");
+        const QString label = percent && value > 0 ? QStringLiteral("Discount (%1%)").arg(qRound64(value))
+                                                   : QStringLiteral("Discount");
+        rows->addWidget(summaryRow(theme, label, QStringLiteral("-") + money.formatPrice(discount), true, false, body));
+    }
+    const double pointsAmount = H::number(order, "loyaltyPointsDiscountAmount");
+    const int points = H::whole(order, "loyaltyPointsRedeemed");
+    if (pointsAmount > 0 || points > 0) {
+        const QString label = points >= 1 ? QStringLiteral("Redeem (%1 pts)").arg(points) : QStringLiteral("Redeem");
+        rows->addWidget(summaryRow(theme, label, QStringLiteral("-") + money.formatPrice(pointsAmount), true, false, body));
+    }
+    if (const double tax = H::number(order, "taxAmount"); tax > 0)
+        rows->addWidget(summaryRow(theme, H::taxLabel(order), money.formatPrice(tax), false, false, body));
+    rows->addWidget(HistoryParts::divider(theme, body));
+    rows->addWidget(summaryRow(theme, QStringLiteral("Total"), money.formatDualPrice(H::number(order, "totalAmount")),
+                               false, true, body));
+    rows->addStretch();
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(T::Space::md);
+    buttons->addStretch();
+    QPointer<QWidget> screenRef(screen);
+    if (canVoid) {
+        auto* voidButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("void_order"))), this);
+        voidButton->setObjectName(QStringLiteral("receiptVoid"));
+        voidButton->setCursor(Qt::PointingHandCursor);
+        voidButton->setEnabled(!state.shifts().isVoidingOrder());
+        voidButton->setStyleSheet(AppStyle::button(AppStyle::Button::danger, theme, T::Size::touch, T::Type::body));
+        const int id = H::whole(order, "id");
+        connect(voidButton, &QPushButton::clicked, this, [this, screenRef, id] {
+            voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this));
+        });
+        buttons->addWidget(voidButton);
+    }
+    if (!voided) {
+        auto* reprint = new QPushButton(AppIcons::pixmap(AppIcons::Kind::print, 18, theme.onBrand),
+                                        AppStyle::buttonLabel(::tr(QStringLiteral("reprint"))), this);
+        reprint->setObjectName(QStringLiteral("receiptReprint"));
+        reprint->setCursor(Qt::PointingHandCursor);
+        reprint->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+        connect(reprint, &QPushButton::clicked, this, [this, order] {
+            m_state.reprintOrderReceipt(order); // printing logs its own failures
+            ToastService::info(::tr(QStringLiteral("printing_receipt")));
+        });
+        buttons->addWidget(reprint);
+    }
+    auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
+    close->setObjectName(QStringLiteral("receiptClose"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    connect(close, &QPushButton::clicked, this, [this] { done(); });
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+}
+
+QSize PastOrderReceipt::sizeHint() const
+{
+    // The receipt's own height, as far as the window allows; beyond that it scrolls.
+    const QSize host = hostSize();
+    const int wanted = QFrame::sizeHint().height();
+    const QScrollArea* scroll = findChild<QScrollArea*>(QStringLiteral("receiptScroll"));
+    const int bodyHeight = scroll && scroll->widget() ? scroll->widget()->sizeHint().height() : 0;
+    const int full = wanted - (scroll ? scroll->sizeHint().height() : 0) + bodyHeight;
+    const int width = 400 + 2 * T::Space::page;
+    return {qMin(width, host.width() - 2 * T::Space::md), qMin(qMax(wanted, full), host.height() - 2 * T::Space::page)};
+}
+
+QCoro::Task<void> PastOrderReceipt::show(QWidget* screen, PosState& state, Json order, bool canVoid)
+{
+    LayerStack* stack = LayerStack::of(screen);
+    if (!stack)
+        co_return;
+    co_await stack->openModal(new PastOrderReceipt(state, order, canVoid, screen), true);
+}
+
+QCoro::Task<void> PastOrderReceipt::voidOrder(QPointer<QWidget> screen, PosState& state, int orderId,
+                                              QPointer<ModalDialog> receiptView)
+{
+    if (!screen || state.shifts().isVoidingOrder())
+        co_return;
+    bool supervisorApproved = false;
+    if (!state.session().hasPermission(kVoidPermission)) {
+        const bool approved = co_await SupervisorApproval::request(screen, state, kVoidPermission);
+        if (!approved || !screen)
+            co_return;
+        supervisorApproved = true;
+    }
+    if (receiptView)
+        receiptView->done();
+    const ConfirmDialog::Texts texts{AppIcons::Kind::block, ::tr(QStringLiteral("void_order")),
+                                     ::tr(QStringLiteral("void_confirm_msg")), ::tr(QStringLiteral("void_order")),
+                                     QStringLiteral("voidOrder")};
+    const bool confirmed = co_await ConfirmDialog::ask(screen, state.settings().isDarkMode, texts);
+    if (!confirmed || !screen)
+        co_return;
+    QString failure;
+    try {
+        co_await state.shifts().voidHistoryOrder(orderId, supervisorApproved);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
+    }
+    // The sheet follows the store, so a void that went through needs no further step here.
+    if (!failure.isEmpty() && screen)
+        ToastService::error(failure);
+}

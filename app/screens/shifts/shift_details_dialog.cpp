@@ -1,0 +1,146 @@
+#include "screens/shifts/shift_details_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "screens/shifts/history_parts.h"
+#include "screens/shifts/shift_texts.h"
+#include "shell/toast_service.h"
+#include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
+#include "ui/kit/text_label.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using T = AppTheme;
+
+namespace {
+constexpr int kWidth = 450;
+
+} // namespace
+
+ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate, bool dollarBase)
+{
+    const double khr = s.openingBalanceKhr;
+    const double closingUsd = s.closingBalance.value_or(0);
+    const double closingKhr = s.closingBalanceKhr.value_or(0);
+    const auto inDollars = [rate](double riel) { return rate > 0 ? riel / rate : 0.0; };
+    if (dollarBase)
+        return {s.openingBalance + inDollars(khr) + s.cashSales, closingUsd + inDollars(closingKhr)};
+    return {khr + s.openingBalance * rate + s.cashSalesKhr, closingUsd * rate + closingKhr};
+}
+
+ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_shift(shift)
+{
+    setObjectName(QStringLiteral("shiftDetailsDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = T::forMode(state.settings().isDarkMode);
+    setStyleSheet(AppStyle::dialogCard("ShiftDetailsDialog", theme));
+    const MoneyFormat money = state.money();
+    const bool dollarBase = state.profile().active.baseCurrency == QLatin1String("USD");
+    const Cash cash = cashFor(shift, state.profile().active.exchangeRate, dollarBase);
+    const double closingUsd = shift.closingBalance.value_or(0);
+    const double closingKhr = shift.closingBalanceKhr.value_or(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    layout->setSpacing(T::Space::xl);
+    const QString title = ::tr(QStringLiteral("shift")) + QStringLiteral(" #") + QString::number(shift.id)
+                        + QLatin1Char(' ') + ::tr(QStringLiteral("table_details"));
+    layout->addLayout(DialogTitleRow::create(this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading,
+                                             [this] { done(); }, T::Size::touch));
+
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftDetailsScroll"), theme, this);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, T::Space::md, 0);
+    rows->setSpacing(T::Space::xs);
+    const auto row = [&](const QString& key, const QString& value, bool isTotal = false) {
+        QWidget* widget = ShiftTexts::shiftDetailRow(theme, ::tr(key), value, isTotal, std::nullopt, body);
+        widget->setObjectName(QStringLiteral("shiftDetail_") + key);
+        rows->addWidget(widget);
+    };
+    row(QStringLiteral("started"), ShiftTexts::formatDateTime(shift.startTime));
+    if (shift.endTime)
+        row(QStringLiteral("ended"), ShiftTexts::formatDateTime(*shift.endTime));
+    rows->addWidget(HistoryParts::divider(theme, body));
+    row(QStringLiteral("opening_float"),
+        dollarBase ? money.formatPrice(shift.openingBalance) + QStringLiteral(" & ") + money.formatSecondaryPrice(shift.openingBalanceKhr)
+                   : money.formatPrice(shift.openingBalanceKhr) + QStringLiteral(" & ") + money.formatSecondaryPrice(shift.openingBalance));
+    row(QStringLiteral("cash_sales"), money.formatPrice(shift.cashSales));
+    row(QStringLiteral("card_sales"), money.formatPrice(shift.cardSales));
+    row(QStringLiteral("qr_sales"), money.formatPrice(shift.qrSales));
+    row(QStringLiteral("total_sales"), money.formatPrice(shift.totalSales), true);
+    rows->addWidget(HistoryParts::divider(theme, body));
+    row(QStringLiteral("expected_cash"), money.formatPrice(cash.expected));
+    row(QStringLiteral("actual_cash_closing"),
+        dollarBase ? money.formatPrice(closingUsd) + QStringLiteral(" & ") + money.formatSecondaryPrice(closingKhr)
+                   : money.formatPrice(closingKhr) + QStringLiteral(" & ") + money.formatSecondaryPrice(closingUsd));
+    row(QStringLiteral("difference"), money.formatPrice(cash.difference()), true);
+
+    if (shift.notes && !shift.notes->isEmpty()) {
+        rows->addWidget(HistoryParts::divider(theme, body));
+        rows->addSpacing(T::Space::xs);
+        rows->addWidget(textLabel(::tr(QStringLiteral("notes")) + QLatin1Char(':'), T::Type::small, theme.bodyMedium,
+                                  T::Weight::semiBold, body));
+        auto* frame = new QFrame(body);
+        frame->setObjectName(QStringLiteral("shiftDetailNotesBox"));
+        frame->setStyleSheet(AppStyle::box(QStringLiteral("#shiftDetailNotesBox"), theme.inputFill, theme.outline, 1,
+                                           T::Radius::small));
+        auto* framed = new QVBoxLayout(frame);
+        framed->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
+        QLabel* notes = textLabel(*shift.notes, T::Type::body, theme.title, T::Weight::regular, frame);
+        notes->setObjectName(QStringLiteral("shiftDetailNotes"));
+        notes->setTextFormat(Qt::PlainText);
+        notes->setWordWrap(true);
+        framed->addWidget(notes);
+        rows->addWidget(frame);
+    }
+    rows->addStretch();
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(T::Space::md);
+    const auto reprint = [&](const QString& key, const QString& name, const QString& noticeKey, const QString& language) {
+        auto* button = new QPushButton(AppStyle::buttonLabel(::tr(key)), this);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+        connect(button, &QPushButton::clicked, this, [this, noticeKey, language, closingUsd, closingKhr] {
+            ToastService::info(::tr(noticeKey));
+            m_state.printCloseShiftReport(m_shift, language, closingUsd, closingKhr);
+        });
+        buttons->addWidget(button, 1);
+    };
+    reprint(QStringLiteral("reprint_kh"), QStringLiteral("shiftReprintKhmer"), QStringLiteral("reprinting_report_khmer"),
+            QStringLiteral("Khmer"));
+    reprint(QStringLiteral("reprint_en"), QStringLiteral("shiftReprintEnglish"), QStringLiteral("reprinting_report_english"),
+            QStringLiteral("English"));
+    layout->addLayout(buttons);
+}
+
+QSize ShiftDetailsDialog::sizeHint() const
+{
+    const QSize host = hostSize();
+    const int wanted = QFrame::sizeHint().height();
+    const QScrollArea* scroll = findChild<QScrollArea*>(QStringLiteral("shiftDetailsScroll"));
+    const int bodyHeight = scroll && scroll->widget() ? scroll->widget()->sizeHint().height() : 0;
+    const int full = wanted - (scroll ? scroll->sizeHint().height() : 0) + bodyHeight;
+    return {qMin(kWidth, host.width() - 2 * T::Space::md), qMin(qMax(wanted, full), host.height() - 2 * T::Space::page)};
+}
+
+QCoro::Task<void> ShiftDetailsDialog::show(QWidget* anchor, PosState& state, Shift shift)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    co_await stack->openModal(new ShiftDetailsDialog(state, shift), true);
+}
