@@ -1,10 +1,12 @@
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/checkout_khqr_pane.h"
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "models/payment_method.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
+#include "state/khqr_payment.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -47,18 +49,19 @@ QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
     if (!stack || checkout.isCheckoutActive)
         co_return;
     checkout.prepareCheckout();
-    // Until their panes exist, a KHQR or membership tender starts the checkout on cash.
+    // Until its pane exists, a membership tender starts the checkout on cash.
     if (const std::optional<PaymentMethod> active = checkout.activePaymentMethod()) {
         const QString key = Checkout::tenderKey(*active);
-        if (key == QLatin1String("QR") || key == QLatin1String("MembershipCard"))
+        if (key == QLatin1String("MembershipCard"))
             checkout.setPaymentMethod(QStringLiteral("Cash"));
-    } else if (checkout.paymentMethod == QLatin1String("QR") || checkout.paymentMethod == QLatin1String("MembershipCard")) {
+    } else if (checkout.paymentMethod == QLatin1String("MembershipCard")) {
         checkout.setPaymentMethod(QStringLiteral("Cash"));
     }
     checkout.isCheckoutActive = true;
     checkout.notify();
     auto* dialog = new CheckoutDialog(state, stack);
     co_await stack->openModal(dialog, true);
+    state.khqr().stopAbaPolling(); // however it closed
     checkout.isCheckoutActive = false;
     checkout.notify();
 }
@@ -95,6 +98,10 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     tenderLayout->addWidget(m_cardPane);
     m_otherPane = buildOtherPane();
     tenderLayout->addWidget(m_otherPane);
+    m_khqrPane = new CheckoutKhqrPane(state, tenderColumn);
+    tenderLayout->addWidget(m_khqrPane);
+    connect(m_khqrPane, &CheckoutKhqrPane::paymentConfirmed, this, [this] { runProceed(this, true); });
+    connect(m_khqrPane, &CheckoutKhqrPane::confirmingChanged, this, &CheckoutDialog::refresh);
     m_laterPane = textLabel(QString(), T::Type::title, theme.title, T::Weight::bold, tenderColumn);
     m_laterPane->setObjectName(QStringLiteral("checkoutDue"));
     m_laterPane->setWordWrap(true);
@@ -425,10 +432,10 @@ void CheckoutDialog::refreshOther()
 void CheckoutDialog::rebuildTenders()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    // The KHQR and membership panes are not built yet: their tiles stay away until they are.
+    // The membership pane is not built yet: its tile stays away until it is.
     QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
     tabs.removeIf([](const Checkout::TenderTab& tab) {
-        return tab.key == QLatin1String("QR") || tab.key == QLatin1String("MembershipCard");
+        return tab.key == QLatin1String("MembershipCard");
     });
     bool same = tabs.size() == m_tenders.size();
     for (int i = 0; same && i < tabs.size(); ++i)
@@ -528,12 +535,14 @@ void CheckoutDialog::refresh()
 
     const bool cash = checkout.paymentMethod == QLatin1String("Cash");
     const bool card = checkout.paymentMethod == QLatin1String("Card");
-    const bool other = !cash && !card && checkout.paymentMethod != QLatin1String("QR")
-                       && checkout.paymentMethod != QLatin1String("MembershipCard");
+    const bool qr = checkout.paymentMethod == QLatin1String("QR");
+    const bool other = !cash && !card && !qr && checkout.paymentMethod != QLatin1String("MembershipCard");
     m_cashPane->setVisible(cash);
     m_cardPane->setVisible(card);
     m_otherPane->setVisible(other);
-    m_laterPane->setVisible(!cash && !card && !other);
+    m_khqrPane->setVisible(qr);
+    m_khqrPane->setActive(qr);
+    m_laterPane->setVisible(!cash && !card && !other && !qr);
     const Checkout::DualAmount due = checkout.amountDue();
     const QString dueText = money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
     if (cash) {
@@ -565,7 +574,7 @@ void CheckoutDialog::refresh()
     const QString label = AppStyle::buttonLabel(::tr(check.labelKey));
     if (m_proceed->text() != label)
         m_proceed->setText(label);
-    m_proceed->setEnabled(check.allowed && !m_proceeding);
+    m_proceed->setEnabled(check.allowed && !m_proceeding && !(qr && m_khqrPane->isConfirming()));
 }
 
 void CheckoutDialog::proceed()
@@ -573,13 +582,20 @@ void CheckoutDialog::proceed()
     // Enter comes here too: it does what the enabled button does and nothing else.
     if (m_proceeding || !m_state.checkout().canProceed())
         return;
+    // A QR sale by hand goes through the pane's status check or a supervisor first.
+    if (m_state.checkout().proceedCheck().needsGatewayConfirmation) {
+        m_khqrPane->confirmByHand();
+        return;
+    }
     runProceed(this);
 }
 
-QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self)
+QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool gatewayConfirmed)
 {
     // A QR sale must be confirmed by the gateway before it counts as paid; that pane decides.
-    if (self->m_state.checkout().proceedCheck().needsGatewayConfirmation)
+    if (!gatewayConfirmed && self->m_state.checkout().proceedCheck().needsGatewayConfirmation)
+        co_return;
+    if (self->m_proceeding)
         co_return;
     self->m_proceeding = true;
     self->m_error->hide();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <qcorotask.h>
 
+class CheckoutKhqrPane;
 class PosState;
 class QBoxLayout;
 class QLabel;
@@ -56,7 +57,7 @@ private:
     void refresh();
     void applyFieldLooks();
     void proceed();
-    static QCoro::Task<void> runProceed(QPointer<CheckoutDialog> self);
+    static QCoro::Task<void> runProceed(QPointer<CheckoutDialog> self, bool gatewayConfirmed = false);
 
     PosState& m_state;
     CheckoutEntry m_entry;
@@ -72,6 +73,7 @@ private:
     QWidget* m_cashPane = nullptr;
     QLabel* m_laterPane = nullptr; // KHQR and membership: what is due until their panes exist
     QWidget* m_otherPane = nullptr;
+    CheckoutKhqrPane* m_khqrPane = nullptr;
     QWidget* m_otherRefBox = nullptr;
     QLabel* m_otherTotal = nullptr;
     QLabel* m_otherName = nullptr;
