@@ -59,11 +59,7 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        int status = 0;
-        m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterMs", -1}, {"paidAfterChecks", 0}}, &status);
-        QCOMPARE(status, 204);
-        m_backoffice.control("POST", QStringLiteral("gateway/reset"), Json::object(), &status);
-        QCOMPARE(status, 204);
+        QVERIFY(m_backoffice.resetGateway());
         m_now = QDateTime(QDate(2026, 2, 3), QTime(7, 0), Qt::UTC);
         DateHelper::setClock([this] { return m_now; });
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));

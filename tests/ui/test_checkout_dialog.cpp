@@ -94,11 +94,7 @@ class TestCheckoutDialog : public QObject {
     void payByKhqr(Till& till, int pollMs = 40)
     {
         QVERIFY(m_env.prepare());
-        int status = 0;
-        m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterMs", -1}, {"paidAfterChecks", 0}}, &status);
-        QCOMPARE(status, 204);
-        m_backoffice.control("POST", QStringLiteral("gateway/reset"), Json::object(), &status);
-        QCOMPARE(status, 204);
+        QVERIFY(m_backoffice.resetGateway());
         m_backoffice.aim(till.state.api());
         TerminalSettings& settings = till.state.settings();
         settings.abaApiUrl = m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
