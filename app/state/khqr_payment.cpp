@@ -117,6 +117,8 @@ void KhqrPayment::startAbaPolling(const QString& tranId)
     timer->start();
 }
 
+bool KhqrPayment::isPolling() const { return m_timer != nullptr; }
+
 void KhqrPayment::stopAbaPolling()
 {
     if (m_timer) {
@@ -157,10 +159,35 @@ QCoro::Task<void> KhqrPayment::tick(QString tranId, quint64 run)
         co_return;
     }
     // A reply for a poll that has stopped, or for an older transaction, changes nothing.
-    if (!paid || run != m_pollRun)
+    if (run != m_pollRun)
         co_return;
+    if (!paid) {
+        emit pollAnswered(tranId);
+        co_return;
+    }
     stopAbaPolling();
     qrRef = tranId;
     notify();
     emit abaPaid(tranId);
+}
+
+QCoro::Task<bool> KhqrPayment::confirmPaid(QString tranId)
+{
+    const auto settings = gatewaySettings();
+    const QPointer<KhqrPayment> self(this);
+    bool paid = false;
+    try {
+        const auto reply = co_await m_service->checkAbaTransaction(settings.apiUrl, settings.merchantId, settings.key,
+                                                                   tranId);
+        paid = KhqrService::isPaid(reply);
+    } catch (const std::exception& e) {
+        qCDebug(lcNet).noquote() << QStringLiteral("Error checking ABA transaction status: ") + QString::fromUtf8(e.what());
+    }
+    if (!self || !paid)
+        co_return false;
+    if (m_pollTranId == tranId)
+        stopAbaPolling();
+    qrRef = tranId;
+    notify();
+    co_return true;
 }

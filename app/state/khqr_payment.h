@@ -65,7 +65,12 @@ public:
     // Replaces any running poll with one for `tranId`, counted from now.
     void startAbaPolling(const QString& tranId);
     void stopAbaPolling();
-    bool isPolling() const { return m_timer != nullptr; }
+    // The status of `tranId` asked once more, outside the poll, for a cashier who completes the
+    // sale by hand: true only when the gateway says paid. A paid answer stops the poll of that
+    // transaction, so the poll cannot report it as well, and keeps the number as qrRef; abaPaid
+    // is not emitted, the caller completes the sale. A failed request answers false.
+    QCoro::Task<bool> confirmPaid(QString tranId);
+    bool isPolling() const;
     QString pollingTranId() const { return m_pollTranId; }
 
     void notify() { emit changed(); }
@@ -78,6 +83,8 @@ signals:
     void pollExpired(QString tranId);
     // A status request failed; the poll goes on.
     void pollFailed(QString error);
+    // The gateway answered a status request of the running poll: not paid yet.
+    void pollAnswered(QString tranId);
 
 private:
     QCoro::Task<void> tick(QString tranId, quint64 run);

@@ -1,4 +1,5 @@
 #include "integration_fixture.h"
+#include "services/api_service.h"
 #include "services/khqr_service.h"
 #include "shell/date_helper.h"
 #include "state/checkout.h"
@@ -58,11 +59,7 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        int status = 0;
-        m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterMs", -1}, {"paidAfterChecks", 0}}, &status);
-        QCOMPARE(status, 204);
-        m_backoffice.control("POST", QStringLiteral("gateway/reset"), Json::object(), &status);
-        QCOMPARE(status, 204);
+        QVERIFY(m_backoffice.resetGateway());
         m_now = QDateTime(QDate(2026, 2, 3), QTime(7, 0), Qt::UTC);
         DateHelper::setClock([this] { return m_now; });
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
@@ -96,6 +93,28 @@ private slots:
         const Json t = transactions()["TXN26020314000000012"];
         QCOMPARE(QString::fromStdString(t["amount"].get<std::string>()), QStringLiteral("9400"));
         QCOMPARE(QString::fromStdString(t["currency"].get<std::string>()), QStringLiteral("KHR"));
+    }
+
+    // The stand-in's branch settings name its own gateway and demo merchant, so a terminal that
+    // loads them (the demo) gets a code without further setup. How the store reads these keys is
+    // the start-up load's concern.
+    void settingsNameTheStandInGateway()
+    {
+        auto& settings = m_state->settings();
+        settings.abaApiUrl.clear();
+        settings.abaMerchantId.clear();
+        settings.abaPublicKey.clear();
+        m_backoffice.aim(m_state->api());
+        const std::optional<Json> reply = awaitTask(m_state->api().fetchSystemSettings());
+        QVERIFY(reply);
+        const auto text = [&](const char* key) { return QString::fromStdString(reply->value(key, std::string())); };
+        settings.abaApiUrl = text("abaApiUrl");
+        settings.abaMerchantId = text("abaMerchantId");
+        settings.abaPublicKey = text("abaPublicKey");
+        QVERIFY(settings.abaApiUrl.startsWith(m_backoffice.rootUrl() + QStringLiteral("/payway/")));
+        awaitTask(m_khqr->fetchAbaQrCode(QStringLiteral("USD"), QStringLiteral("TXN26020314000000041"), 2.35));
+        QVERIFY2(m_khqr->lastQrError.isEmpty(), qPrintable(m_khqr->lastQrError));
+        QVERIFY(m_khqr->abaQrString.has_value());
     }
 
     void wrongKeyRefused()

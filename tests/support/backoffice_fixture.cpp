@@ -86,6 +86,15 @@ bool BackofficeFixture::clearScripts()
     return status == 204;
 }
 
+bool BackofficeFixture::resetGateway()
+{
+    int paidWhen = 0;
+    int forgotten = 0;
+    control("POST", QStringLiteral("gateway"), Json{{"paidAfterMs", -1}, {"paidAfterChecks", 0}}, &paidWhen);
+    control("POST", QStringLiteral("gateway/reset"), Json::object(), &forgotten);
+    return paidWhen == 204 && forgotten == 204;
+}
+
 bool BackofficeFixture::resetJournal()
 {
     int status = 0;

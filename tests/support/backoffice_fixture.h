@@ -50,6 +50,8 @@ public:
     bool prepareOrders(const QString& branch = QStringLiteral("1"));
     bool clearScripts();
     bool resetJournal();
+    // The payment gateway forgets its transactions and pays none until told.
+    bool resetGateway();
     // Every request since the last reset: method, path, query, headers (lower-case names), body.
     Json journal();
     // The journal up to a barrier request of the fixture's own (left out): every request that

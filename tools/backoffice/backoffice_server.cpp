@@ -109,7 +109,8 @@ BackofficeServer::BackofficeServer(Store& store, const QString& directoryApiKey,
 
 quint16 BackofficeServer::listen(quint16 port)
 {
-    return m_http.listen(QHostAddress::LocalHost, port);
+    m_port = m_http.listen(QHostAddress::LocalHost, port);
+    return m_port;
 }
 
 std::optional<qint64> BackofficeServer::branchOf(const HttpRequest& request)

@@ -102,6 +102,7 @@ private:
     Journal m_journal;
     QList<Script> m_scripts;
     Gateway m_gateway;
+    quint16 m_port = 0; // where this server listens, for the addresses it hands out
     QHash<QString, GatewayTransaction> m_gatewayTransactions;
     QList<qint64> m_pinFailures; // moments (ms) of recent refused PINs
     QHttpServer m_http;

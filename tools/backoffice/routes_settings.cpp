@@ -6,7 +6,17 @@
 void BackofficeServer::addSettingsRoutes()
 {
     m_router.add("GET", "/api/settings", [this](const HttpRequest&, const QStringList&) {
-        return HttpResponse::json(m_store.data()["settings"]);
+        Json settings = m_store.data()["settings"];
+        // The branch's KHQR merchant is the stand-in gateway beside this API, unless the data
+        // names another.
+        if (settings.is_object() && !settings.contains("abaApiUrl")) {
+            settings["abaMerchantId"] = m_gateway.merchantId.toStdString();
+            settings["abaPublicKey"] = m_gateway.key.toStdString();
+            settings["abaApiUrl"] = QStringLiteral("http://127.0.0.1:%1/payway/api/payment-gateway/v1/payments/purchase")
+                                        .arg(m_port)
+                                        .toStdString();
+        }
+        return HttpResponse::json(settings);
     });
     m_router.add("GET", "/api/branches", [this](const HttpRequest&, const QStringList&) {
         return HttpResponse::json(m_store.list("branches"));

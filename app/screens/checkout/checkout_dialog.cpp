@@ -1,4 +1,5 @@
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/checkout_khqr_pane.h"
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
@@ -6,6 +7,7 @@
 #include "screens/checkout/checkout_membership_pane.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
+#include "state/khqr_payment.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -48,18 +50,11 @@ QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
     if (!stack || checkout.isCheckoutActive)
         co_return;
     checkout.prepareCheckout();
-    // Until its pane exists, a KHQR tender starts the checkout on cash.
-    if (const std::optional<PaymentMethod> active = checkout.activePaymentMethod()) {
-        const QString key = Checkout::tenderKey(*active);
-        if (key == QLatin1String("QR"))
-            checkout.setPaymentMethod(QStringLiteral("Cash"));
-    } else if (checkout.paymentMethod == QLatin1String("QR")) {
-        checkout.setPaymentMethod(QStringLiteral("Cash"));
-    }
     checkout.isCheckoutActive = true;
     checkout.notify();
     auto* dialog = new CheckoutDialog(state, stack);
     co_await stack->openModal(dialog, true);
+    state.khqr().stopAbaPolling(); // however it closed
     checkout.isCheckoutActive = false;
     checkout.notify();
 }
@@ -100,10 +95,10 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     m_memberPane->hide();
     connect(m_memberPane, &CheckoutMembershipPane::readyToPay, this, &CheckoutDialog::proceed);
     tenderLayout->addWidget(m_memberPane);
-    m_laterPane = textLabel(QString(), T::Type::title, theme.title, T::Weight::bold, tenderColumn);
-    m_laterPane->setObjectName(QStringLiteral("checkoutDue"));
-    m_laterPane->setWordWrap(true);
-    tenderLayout->addWidget(m_laterPane);
+    m_khqrPane = new CheckoutKhqrPane(state, tenderColumn);
+    tenderLayout->addWidget(m_khqrPane);
+    connect(m_khqrPane, &CheckoutKhqrPane::paymentConfirmed, this, [this] { runProceed(this, true); });
+    connect(m_khqrPane, &CheckoutKhqrPane::confirmingChanged, this, &CheckoutDialog::refresh);
     tenderLayout->addStretch();
     columns->addWidget(tenderColumn, 5);
 
@@ -430,11 +425,7 @@ void CheckoutDialog::refreshOther()
 void CheckoutDialog::rebuildTenders()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    // The KHQR pane is not built yet: its tile stays away until it is.
-    QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
-    tabs.removeIf([](const Checkout::TenderTab& tab) {
-        return tab.key == QLatin1String("QR");
-    });
+    const QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
     bool same = tabs.size() == m_tenders.size();
     for (int i = 0; same && i < tabs.size(); ++i)
         same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key;
@@ -533,14 +524,15 @@ void CheckoutDialog::refresh()
 
     const bool cash = checkout.paymentMethod == QLatin1String("Cash");
     const bool card = checkout.paymentMethod == QLatin1String("Card");
-    const bool other = !cash && !card && checkout.paymentMethod != QLatin1String("QR")
-                       && checkout.paymentMethod != QLatin1String("MembershipCard");
+    const bool qr = checkout.paymentMethod == QLatin1String("QR");
+    const bool other = !cash && !card && !qr && checkout.paymentMethod != QLatin1String("MembershipCard");
     m_cashPane->setVisible(cash);
     m_cardPane->setVisible(card);
     m_otherPane->setVisible(other);
+    m_khqrPane->setVisible(qr);
+    m_khqrPane->setActive(qr);
     const bool member = checkout.paymentMethod == QLatin1String("MembershipCard");
     m_memberPane->setVisible(member);
-    m_laterPane->setVisible(!cash && !card && !other && !member);
     const Checkout::DualAmount due = checkout.amountDue();
     const QString dueText = money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
     if (cash) {
@@ -565,8 +557,6 @@ void CheckoutDialog::refresh()
         refreshOther();
     } else if (member) {
         m_memberPane->refresh();
-    } else {
-        setText(m_laterPane, dueText);
     }
     applyFieldLooks();
 
@@ -574,7 +564,7 @@ void CheckoutDialog::refresh()
     const QString label = AppStyle::buttonLabel(::tr(check.labelKey));
     if (m_proceed->text() != label)
         m_proceed->setText(label);
-    m_proceed->setEnabled(check.allowed && !m_proceeding);
+    m_proceed->setEnabled(check.allowed && !m_proceeding && !(qr && m_khqrPane->isConfirming()));
 }
 
 void CheckoutDialog::proceed()
@@ -582,13 +572,20 @@ void CheckoutDialog::proceed()
     // Enter comes here too: it does what the enabled button does and nothing else.
     if (m_proceeding || !m_state.checkout().canProceed())
         return;
+    // A QR sale by hand goes through the pane's status check or a supervisor first.
+    if (m_state.checkout().proceedCheck().needsGatewayConfirmation) {
+        m_khqrPane->confirmByHand();
+        return;
+    }
     runProceed(this);
 }
 
-QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self)
+QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool gatewayConfirmed)
 {
     // A QR sale must be confirmed by the gateway before it counts as paid; that pane decides.
-    if (self->m_state.checkout().proceedCheck().needsGatewayConfirmation)
+    if (!gatewayConfirmed && self->m_state.checkout().proceedCheck().needsGatewayConfirmation)
+        co_return;
+    if (self->m_proceeding)
         co_return;
     const QString tender = self->m_state.checkout().paymentMethod;
     self->m_proceeding = true;

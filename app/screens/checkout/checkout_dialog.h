@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <qcorotask.h>
 
+class CheckoutKhqrPane;
 class PosState;
 class CheckoutMembershipPane;
 class QBoxLayout;
@@ -57,7 +58,7 @@ private:
     void refresh();
     void applyFieldLooks();
     void proceed();
-    static QCoro::Task<void> runProceed(QPointer<CheckoutDialog> self);
+    static QCoro::Task<void> runProceed(QPointer<CheckoutDialog> self, bool gatewayConfirmed = false);
 
     PosState& m_state;
     CheckoutEntry m_entry;
@@ -71,9 +72,9 @@ private:
     QLabel* m_error = nullptr;
 
     QWidget* m_cashPane = nullptr;
-    QLabel* m_laterPane = nullptr; // KHQR and membership: what is due until their panes exist
     QWidget* m_otherPane = nullptr;
     CheckoutMembershipPane* m_memberPane = nullptr;
+    CheckoutKhqrPane* m_khqrPane = nullptr;
     QWidget* m_otherRefBox = nullptr;
     QLabel* m_otherTotal = nullptr;
     QLabel* m_otherName = nullptr;

@@ -62,6 +62,7 @@ void fillCommon(AppTheme& t)
     t.kitchenIdle = argb(0xFF4B5563);
     t.customerBar = argb(0xFF3B82F6);
     t.redeemInk = argb(0xFFE65100);
+    t.qrPlate = Qt::white;
 }
 } // namespace
 

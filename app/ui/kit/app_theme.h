@@ -87,6 +87,7 @@ struct AppTheme {
     QColor flightRing;    // the ring round a picture flying to the cart
     QColor soldOutVeil;   // the dark layer over a product tile that is out of stock
     QColor keyFace, keyInk; // a number key of the cart's keypads
+    QColor qrPlate;         // behind a payment code, light in both themes so cameras read it
 
     // --- Colours: the cart ---
     QColor cartPassInk;     // the order-pass strip

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <qcorotask.h>
+
+class BusySpinner;
+class PosState;
+class QLabel;
+class QPushButton;
+
+// The KHQR tender of the checkout dialog: the currency switch, the amount, the code the gateway
+// issued and what the gateway says about it. The pane starts a code and its poll when it becomes
+// the shown tender and stops the poll when it stops being shown; the dialog stops it on closing.
+//
+// The payment counts as confirmed once: when the poll reports it paid, or when the cashier
+// completes by hand and either the final status check finds it paid or a supervisor approves.
+// Each confirmation emits paymentConfirmed() for the dialog to complete the sale; a later report
+// of the same payment is dropped.
+class CheckoutKhqrPane : public QWidget {
+    Q_OBJECT
+public:
+    CheckoutKhqrPane(PosState& state, QWidget* parent);
+
+    // Whether the KHQR tender is the one shown: true after false starts a fresh code in the
+    // selected KHQR currency, false after true stops the poll.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    // While the by-hand confirmation is running (status check, then the supervisor).
+    bool isConfirming() const { return m_confirming; }
+    bool isConfirmed() const { return m_confirmed; }
+    QString transactionId() const { return m_tranId; }
+
+    // Proceed and Enter for this tender: the final status check, then a supervisor's approval
+    // when the gateway has not reported the payment. A payment already confirmed is confirmed
+    // again at once, so a completion that failed can be retried.
+    QCoro::Task<void> confirmByHand();
+
+signals:
+    void paymentConfirmed();
+    void confirmingChanged();
+
+private:
+    enum class Status { waiting, checking, notPaidYet, paid, expired, unreachable };
+
+    void start();
+    void switchCurrency(const QString& currency);
+    void accept(const QString& tranId);
+    void setConfirming(bool confirming);
+    void refresh();
+    void refreshCode();
+
+    PosState& m_state;
+    bool m_active = false;
+    bool m_confirming = false;
+    bool m_confirmed = false;
+    Status m_status = Status::waiting;
+    QString m_tranId;
+    QString m_drawnFrom; // the code text or picture the shown pixmap was made from
+
+    QPushButton* m_usd = nullptr;
+    QPushButton* m_khr = nullptr;
+    QLabel* m_amount = nullptr;
+    QWidget* m_plate = nullptr;
+    QLabel* m_code = nullptr;
+    BusySpinner* m_loading = nullptr;
+    QLabel* m_failed = nullptr;
+    BusySpinner* m_statusSpinner = nullptr;
+    QLabel* m_statusIcon = nullptr;
+    QLabel* m_statusText = nullptr;
+};
