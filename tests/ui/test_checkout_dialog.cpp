@@ -540,7 +540,7 @@ private slots:
         payFromTheStandIn(till, 25.0);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_backoffice->script(Json{{"method", "POST"}, {"path", "/api/membership-cards/pay"}, {"status", 400},
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/membership-cards/pay"}, {"status", 400},
                                           {"body", R"({"message":"Card locked"})"}, {"times", 1}}));
         CheckoutDialog* dialog = till.open();
         passReaderMute();
