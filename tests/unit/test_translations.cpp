@@ -229,7 +229,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 768 - 13);
+        QCOMPARE(zh.keys().size(), 773 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()
