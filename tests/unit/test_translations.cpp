@@ -71,7 +71,7 @@ const char* const screenKeys =
     "close_current_shift dual_currency rate total_with_currency total_sale_cash card_qr_sales "
     "print_close_shift_report no_closed_shifts_found uncleared_orders_close_shift_title "
     "uncleared_orders_close_shift_desc select_print_language opening_float_negative opening_float_invalid order_pass_print_failed "
-    "print_bill_failed kitchen_station_no_printer order_pass_ticket_print_failed "
+    "print_bill_failed kitchen_station_no_printer order_pass_ticket_print_failed counted_cash_invalid "
     // Membership cards (125)
     "status clear_cart register_member add_customer scan_membership_card card_scan_auth_required "
     "cancel_authorization add_new_customer customer_name_req phone_number_req email_optional "
@@ -208,7 +208,7 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 765);
+        QCOMPARE(expected.size(), 766);
         QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 765);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
