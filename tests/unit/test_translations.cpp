@@ -209,15 +209,15 @@ private slots:
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
         QCOMPARE(expected.size(), 766);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 765);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 766);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 765);
-        QCOMPARE(en.keys().size(), 765);
+        QCOMPARE(km.keys().size(), 766);
+        QCOMPARE(en.keys().size(), 766);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -229,7 +229,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 765 - 13);
+        QCOMPARE(zh.keys().size(), 766 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()
