@@ -32,6 +32,7 @@ class StoreProfile;
 class TableLayoutStore;
 class Tables;
 class TerminalSettings;
+struct MembershipTransaction;
 struct MoneyFormat;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
@@ -169,6 +170,11 @@ public:
     // the Cashier Printer, in "Khmer" (any case) or else English. Never raises: a report that
     // did not reach paper never stops a close.
     QCoro::Task<void> printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr);
+    // The report's job for a printer 384 (is58mm) or 576 dots wide from the shift's orders and
+    // the membership movements read for it. Throws when an order holds a value of the wrong type.
+    QByteArray generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
+                                             bool is58mm, const QList<MembershipTransaction>& transactions,
+                                             double countedUsd, double countedKhr) const;
 
     // ------------------------------------------------------------------------------------
     // Cash drawer (pos_state_cash_drawer.cpp)

@@ -1,6 +1,151 @@
 #include "state/pos_state.h"
 
-QCoro::Task<void> PosState::printCloseShiftReport(Shift, QString, double, double)
+#include "l10n/app_localizations.h"
+#include "models/json_read.h"
+#include "models/membership_transaction.h"
+#include "models/money_format.h"
+#include "printing/close_shift_report_layout.h"
+#include "printing/printer_channel.h"
+#include "printing/printer_dispatch.h"
+#include "printing/raw_tcp_sender.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_service.h"
+#include "state/catalogue.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+
+namespace {
+const QString kTag = QStringLiteral("[CloseShiftReport] ");
+
+QString uncategorisedLabel(const QString& language)
 {
-    co_return;
+    const QString key = QStringLiteral("uncategorized");
+    const QString text = AppLocalizations(language).translate(key);
+    if (!text.isEmpty() && text != key)
+        return text;
+    return language.toLower() == QLatin1String("khmer") ? QStringLiteral("មិនមានប្រភេទទំនិញ")
+                                                         : QStringLiteral("Uncategorized");
+}
+
+// Sends the job on the Cashier Printer's transport; raises what the transport raises.
+QCoro::Task<void> sendReport(PrinterLocationConfig printer, QByteArray bytes)
+{
+    switch (PrinterDispatch::transportFor(printer, PrintJob::receipt)) {
+    case PrinterTransport::builtIn:
+        co_await PrinterChannel::printReceipt(bytes);
+        LogService::info(QStringLiteral("Close Shift Report printed to built-in printer."));
+        break;
+    case PrinterTransport::usbSerial:
+        co_await PrinterChannel::printUsbSerial(printer.usbSerialPort, bytes);
+        LogService::info(QStringLiteral("Close Shift Report printed to USB printer."));
+        break;
+    case PrinterTransport::network:
+        co_await RawTcpSender::send(printer.ipAddress, int(printer.port), bytes,
+                                    PrintTransport::timings().documentConnectTimeoutMs);
+        LogService::info(QStringLiteral("Close Shift Report printed to network printer."));
+        break;
+    case PrinterTransport::bluetooth:
+        co_await PrinterChannel::printBluetooth(printer.bluetoothMacAddress, bytes, printer.chunkSize,
+                                                printer.chunkDelay);
+        LogService::info(QStringLiteral("Close Shift Report printed to Bluetooth printer."));
+        break;
+    case PrinterTransport::none:
+        LogService::warn(kTag + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType));
+        break;
+    }
+}
+} // namespace
+
+QByteArray PosState::generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders,
+                                                   const QString& language, bool is58mm,
+                                                   const QList<MembershipTransaction>& transactions,
+                                                   double countedUsd, double countedKhr) const
+{
+    const MoneyFormat format = money();
+    const QDateTime now = DateHelper::getNowInTz7();
+
+    CloseShiftFigures::Input input;
+    input.shift = shift;
+    input.orders = orders;
+    input.transactions = transactions;
+    input.countedUsd = countedUsd;
+    input.countedKhr = countedKhr;
+    input.baseCurrency = format.baseCurrency;
+    input.exchangeRate = format.exchangeRate;
+    input.now = now;
+    input.uncategorisedLabel = uncategorisedLabel(language);
+    const Catalogue& menu = catalogue();
+    input.categoryOf = [&menu](int productId, const QString& name, double unitPrice) -> std::optional<QString> {
+        const int categoryId = menu.resolveProductWithParent(productId, name, unitPrice).categoryId;
+        if (categoryId < 1)
+            return std::nullopt;
+        for (const Category& category : menu.categories) {
+            if (category.id == categoryId)
+                return category.name;
+        }
+        return std::nullopt;
+    };
+    const CloseShiftFigures figures = CloseShiftFigures::compute(input);
+
+    CloseShiftReportLayout::Context context;
+    context.language = language;
+    context.is58mm = is58mm;
+    context.storeName = profile().active.storeName;
+    context.userName = session().loggedInUserFullName.isEmpty() ? session().cashierId : session().loggedInUserFullName;
+    context.usdSymbol = format.usd.symbol;
+    context.khrSymbol = format.khr.symbol;
+    context.start = shift.startTime;
+    // A closed shift's report (a reprint) tells when it really ended.
+    context.end = shift.endTime.value_or(now);
+    return CloseShiftReportLayout::render(figures, context);
+}
+
+QCoro::Task<void> PosState::printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr)
+{
+    try {
+        const PrinterLocationConfig printer = PrintContexts::cashierPrinter(*this);
+        // "None (Do Not Print)" is the store's choice: no report, and nothing asked of the back office.
+        if (printer.kind() == PrinterKind::none) {
+            LogService::info(kTag + QStringLiteral("Cashier Printer is set to None. Close Shift Report not printed."));
+            co_return;
+        }
+        ApiService& client = api();
+        LogService::info(QStringLiteral("Fetching orders to print Close Shift Report..."));
+        const QList<Json> all = co_await client.fetchOrders();
+        QList<Json> orders;
+        for (const Json& order : all) {
+            const Json* id = order.is_object() ? JsonRead::find(order, {"shiftId"}) : nullptr;
+            if (id && id->is_number() && JsonRead::checkedNumber<double>(*id, JsonRead::Whole::cut) == double(shift.id))
+                orders.append(order);
+        }
+
+        LogService::info(kTag + QStringLiteral("Calling ApiService.fetchAllMembershipCardTransactions()..."));
+        QList<MembershipTransaction> transactions;
+        try {
+            transactions = co_await client.fetchAllMembershipCardTransactions();
+            LogService::info(kTag + QStringLiteral("Successfully fetched %1 membership transactions from API.")
+                                        .arg(transactions.size()));
+        } catch (const std::exception& error) {
+            LogService::error(kTag + QStringLiteral("Failed to fetch membership transactions: ")
+                              + QString::fromUtf8(error.what()));
+            transactions.clear();
+        }
+
+        const QByteArray bytes = generateCloseShiftReportBytes(shift, orders, language, printer.is58mm(), transactions,
+                                                               countedUsd, countedKhr);
+        try {
+            co_await sendReport(printer, bytes);
+        } catch (const std::exception& error) {
+            LogService::warn(kTag
+                             + QStringLiteral("Printer hardware write failed (No physical printer connected or printer busy): ")
+                             + QString::fromUtf8(error.what()));
+        }
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        LogService::error(QStringLiteral("Failed to print Close Shift Report: ") + text, text);
+    } catch (...) {
+        LogService::error(QStringLiteral("Failed to print Close Shift Report: unknown error"));
+    }
 }

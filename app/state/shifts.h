@@ -38,6 +38,22 @@ public:
     // and nothing is notified.
     QCoro::Task<void> refreshActiveShift();
 
+    // --- Closing (shifts_close.cpp) ---
+    // Reads the open shift again and answers the orders of it that still wait for payment, in the
+    // order the back office lists them. A failed read is logged and answers none: a check that
+    // could not run never blocks a close.
+    QCoro::Task<QList<nlohmann::ordered_json>> findUnclearedOrders();
+    // "Editing", "Pending" or "Billing", of this shift, or without a shift of this cashier.
+    static bool isUnclearedOrder(const nlohmann::ordered_json& order, int shiftId, const QString& cashierId);
+    // Closes the open shift on the back office with the counted cash: false when none is open.
+    // A refusal or a network failure is logged, leaves the shift open and is raised again.
+    QCoro::Task<bool> closeShift(QString notes, double closingBalance, double closingBalanceKhr);
+    // The close, and only once the back office accepted it the report of `shown` (the shift as
+    // the cashier saw it) in `language`: a refused close prints nothing, so a retry prints one
+    // report. Raises what closeShift raises; the report itself never does.
+    QCoro::Task<bool> closeShiftAndPrintReport(Shift shown, QString language, QString notes, double closingBalance,
+                                               double closingBalanceKhr);
+
     // --- Sales history (shifts_history.cpp) ---
     // The list, its filter and its search text live as long as the process: sign-out and a
     // shift opening or closing keep them. Both lists hold the back office's order maps.

@@ -10,6 +10,9 @@
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
+#include "screens/cart/cart_choice_dialog.h"
+#include "screens/shifts/close_shift_dialog.h"
+#include "screens/shifts/close_shift_flow.h"
 #include "screens/shifts/shift_opening_page.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
@@ -20,6 +23,8 @@
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_support.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/error_box.h"
 
@@ -134,6 +139,41 @@ QString labelText(QWidget* root, const char* name)
     auto* label = root ? root->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
     return label ? label->text() : QString();
 }
+
+// The sale screen's stand-in for the close-shift flow: a page in a layer stack, a store with an
+// open shift of its own cashier on the stand-in back office and no Cashier Printer.
+struct CloseScreen {
+    PosState state;
+    LayerStack stack;
+    QWidget* page = new QWidget;
+
+    CloseScreen(BackofficeFixture& backoffice, const QString& cashierId, QSize size = QSize(1366, 768), bool dark = false)
+    {
+        backoffice.aim(state.api());
+        state.session().cashierId = cashierId;
+        state.session().isLoggedIn = true;
+        state.settings().isDarkMode = dark;
+        state.settings().printerConnectionType = QStringLiteral("None");
+        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.exchangeRate = 4100;
+        emit state.profile().changed();
+        const AppTheme& theme = AppTheme::forMode(dark);
+        stack.setPalette(AppStyle::palette(theme));
+        stack.setStyleSheet(AppStyle::styleSheet(theme));
+        stack.setPage(page);
+        stack.resize(size);
+        stack.show();
+    }
+    Shift openShift()
+    {
+        awaitTask(state.shifts().openShift(20, 40000));
+        return state.shifts().activeShift.value_or(Shift{});
+    }
+    void startFlow() { awaitTask(CloseShiftFlow::show(page, state)); }
+    template <class T>
+    T* top() const { return qobject_cast<T*>(stack.topModal()); }
+    QLineEdit* input(const char* name) { return named<QLineEdit>(&stack, QString::fromLatin1(name)); }
+};
 
 void retype(QLineEdit* input, const QString& text)
 {
@@ -370,6 +410,145 @@ private slots:
         QTest::mouseClick(screen.find<QPushButton>("logoutSwitchUserButton"), Qt::LeftButton);
         QTRY_VERIFY(!screen.state.session().isLoggedIn);
         QVERIFY(shiftPosts().isEmpty());
+    }
+
+    // Orders of the shift that wait for payment refuse the close: the count, the first five.
+    void unclearedOrdersRefuseTheClose()
+    {
+        CloseScreen screen(m_backoffice, QStringLiteral("ui_close_refused"));
+        const Shift shift = screen.openShift();
+        Json orders = Json::array();
+        for (int i = 1; i <= 7; ++i)
+            orders.push_back(Json{{"id", 900 + i}, {"orderNumber", "P-" + std::to_string(i)}, {"serviceType", "Takeaway"},
+                                  {"status", i % 2 ? "Pending" : "Billing"}, {"shiftId", shift.id}});
+        orders[0].erase("orderNumber");
+        orders[0].erase("serviceType");
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
+                                         {"body", orders.dump()}, {"times", -1}}));
+        screen.startFlow();
+
+        auto* refusal = screen.top<UnclearedOrdersDialog>();
+        QVERIFY(refusal);
+        QVERIFY(named<QLabel>(refusal, QStringLiteral("unclearedText"))->text().contains(QLatin1Char('7')));
+        const QList<QLabel*> lines = refusal->findChildren<QLabel*>(QStringLiteral("unclearedOrder"));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.first()->text(), QStringLiteral("#901 (Walk-in)"));
+        QCOMPARE(lines.at(1)->text(), QStringLiteral("P-2 (Takeaway)"));
+        saveScreenshot(&screen.stack, QStringLiteral("close-shift-refused"));
+        tap(refusal, QStringLiteral("unclearedConfirm"));
+        QTRY_COMPARE(screen.stack.modalCount(), 0);
+        QVERIFY(screen.state.shifts().activeShift.has_value());
+        awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
+    }
+
+    // No shift open: only the wait shows, and it ends.
+    void noOpenShiftShowsNothing()
+    {
+        CloseScreen screen(m_backoffice, QStringLiteral("ui_close_none"));
+        screen.startFlow();
+        QCOMPARE(screen.stack.modalCount(), 0);
+    }
+
+    // Counted cash that is no number of zero or more is refused in the form; the language choice
+    // can be cancelled; the close sends what was typed and signs the cashier out.
+    void closeSendsTheCountAndSignsOut()
+    {
+        CloseScreen screen(m_backoffice, QStringLiteral("ui_close_ok"));
+        const Shift shift = screen.openShift();
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        screen.startFlow();
+        auto* form = screen.top<CloseShiftDialog>();
+        QVERIFY(form);
+        QCOMPARE(form->shift(), shift);
+        QCOMPARE(screen.input("countedUsdInput")->text(), QStringLiteral("0"));
+
+        for (const QString& bad : {QStringLiteral("-5"), QString(), QStringLiteral("abc")}) {
+            screen.input("countedUsdInput")->setText(bad);
+            tap(form, QStringLiteral("closeShiftConfirm"));
+            QCOMPARE(named<ErrorBox>(form, QStringLiteral("closeShiftError"))->message(), ::tr(QStringLiteral("counted_cash_invalid")));
+            QCOMPARE(screen.stack.modalCount(), 1);
+        }
+        retype(screen.input("countedUsdInput"), QStringLiteral("12.5"));
+        retype(screen.input("countedKhrInput"), QStringLiteral("4100"));
+        QVERIFY(named<ErrorBox>(form, QStringLiteral("closeShiftError"))->message().isEmpty());
+        const MoneyFormat money = screen.state.money();
+        QCOMPARE(named<QLabel>(form, QStringLiteral("countedUsdConverted"))->text(),
+                 QStringLiteral("≈ ") + money.formatSecondaryPrice(12.5 * 4100));
+        QCOMPARE(named<QLabel>(form, QStringLiteral("countedKhrConverted"))->text(), QStringLiteral("≈ ") + money.formatPrice(1));
+        named<QLineEdit>(form, QStringLiteral("closingNotesInput"))->setText(QStringLiteral("short by a coin "));
+
+        tap(form, QStringLiteral("closeShiftConfirm"));
+        QTRY_VERIFY(screen.top<CartChoiceDialog>());
+        tap(screen.top<CartChoiceDialog>(), QStringLiteral("cancel"));
+        QTRY_COMPARE(screen.stack.topModal(), form);
+        QVERIFY(screen.state.shifts().activeShift.has_value());
+
+        tap(form, QStringLiteral("closeShiftConfirm"));
+        QTRY_VERIFY(screen.top<CartChoiceDialog>());
+        tap(screen.top<CartChoiceDialog>(), QStringLiteral("English"));
+        QTRY_VERIFY(!screen.state.session().isLoggedIn);
+        QTRY_COMPARE(screen.stack.modalCount(), 0);
+        QVERIFY(!screen.state.shifts().activeShift);
+        Json body;
+        for (const Json& entry : m_backoffice.settledJournal())
+            if (entry["path"] == QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString())
+                body = Json::parse(entry["body"].get<std::string>());
+        QCOMPARE(body, (Json{{"closingBalance", 12.5}, {"closingBalanceKhr", 4100.0}, {"notes", "short by a coin "}}));
+    }
+
+    // A refused close keeps the form with what was typed and tells why in red.
+    void refusedCloseKeepsTheForm()
+    {
+        CloseScreen screen(m_backoffice, QStringLiteral("ui_close_no"));
+        const Shift shift = screen.openShift();
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString()},
+                                         {"status", 400}, {"body", "Shift is busy"}}));
+        screen.startFlow();
+        auto* form = screen.top<CloseShiftDialog>();
+        QVERIFY(form);
+        retype(screen.input("countedUsdInput"), QStringLiteral("3"));
+        tap(form, QStringLiteral("closeShiftConfirm"));
+        QTRY_VERIFY(screen.top<CartChoiceDialog>());
+        tap(screen.top<CartChoiceDialog>(), QStringLiteral("Khmer"));
+        const QString reason = QStringLiteral("Failed to close shift: Shift is busy");
+        auto shown = [&] {
+            const QList<QLabel*> labels = screen.stack.findChildren<QLabel*>();
+            return std::any_of(labels.cbegin(), labels.cend(), [&](QLabel* l) { return l->text() == reason; });
+        };
+        QTRY_VERIFY(shown());
+        QTRY_COMPARE(screen.stack.topModal(), form);
+        QCOMPARE(screen.input("countedUsdInput")->text(), QStringLiteral("3"));
+        QVERIFY(screen.state.shifts().activeShift.has_value());
+        QVERIFY(screen.state.session().isLoggedIn);
+        awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
+    }
+
+    // Pictures of the close-shift form for a person to look at (KIRRALO_SCREENSHOTS=folder).
+    void closeShiftGrabs()
+    {
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 600)}) {
+            for (const bool dark : {false, true}) {
+                for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
+                    const InterfaceLanguage shown(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+                    CloseScreen screen(m_backoffice, QStringLiteral("ui_close_look"), size, dark);
+                    const Shift shift = screen.openShift();
+                    screen.startFlow();
+                    QVERIFY(screen.top<CloseShiftDialog>());
+                    retype(screen.input("countedUsdInput"), QStringLiteral("25.5"));
+                    screen.input("countedKhrInput")->setText(QStringLiteral("-1"));
+                    tap(screen.top<CloseShiftDialog>(), QStringLiteral("closeShiftConfirm"));
+                    saveScreenshot(&screen.stack, QStringLiteral("close-shift-%1x%2-%3-%4")
+                                                      .arg(size.width())
+                                                      .arg(size.height())
+                                                      .arg(dark ? "dark" : "light", language));
+                    awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
+                }
+            }
+        }
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS=folder).

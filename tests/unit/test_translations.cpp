@@ -71,7 +71,7 @@ const char* const screenKeys =
     "close_current_shift dual_currency rate total_with_currency total_sale_cash card_qr_sales "
     "print_close_shift_report no_closed_shifts_found uncleared_orders_close_shift_title "
     "uncleared_orders_close_shift_desc select_print_language opening_float_negative opening_float_invalid order_pass_print_failed "
-    "print_bill_failed kitchen_station_no_printer order_pass_ticket_print_failed "
+    "print_bill_failed kitchen_station_no_printer order_pass_ticket_print_failed counted_cash_invalid "
     // Membership cards (125)
     "status clear_cart register_member add_customer scan_membership_card card_scan_auth_required "
     "cancel_authorization add_new_customer customer_name_req phone_number_req email_optional "
@@ -208,16 +208,16 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 773);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 773);
+        QCOMPARE(expected.size(), 774);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 774);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 773);
-        QCOMPARE(en.keys().size(), 773);
+        QCOMPARE(km.keys().size(), 774);
+        QCOMPARE(en.keys().size(), 774);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -229,7 +229,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 773 - 13);
+        QCOMPARE(zh.keys().size(), 774 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()

@@ -6,6 +6,7 @@
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
 #include "screens/shifts/history_drawer_entries.h"
+#include "screens/shifts/close_shift_flow.h"
 #include "screens/signin/exit_confirm_dialog.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -41,6 +42,7 @@ void PosScreen::registerDrawerEntries()
                               QStringLiteral("lockout"), false, false, {}, {}, lockOut});
         DrawerMenu::addEntry({DrawerMenu::exit, QStringLiteral("drawerExit"), AppIcons::Kind::power,
                               QStringLiteral("exit_app"), false, true, {}, {}, exitApp});
+        CloseShiftFlow::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);

@@ -1,0 +1,242 @@
+#include "printing/close_shift_report_figures.h"
+
+#include "models/json_read.h"
+#include "printing/close_shift_report_layout.h"
+#include "shell/log_service.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace {
+using Json = nlohmann::ordered_json;
+using Tally = CloseShiftFigures::Tally;
+
+double realOr0(const Json& object, const char* key) { return JsonRead::real(object, {key}).value_or(0.0); }
+
+QString plain(double value) { return QString::number(value, 'g', 15); }
+
+// The tally a membership movement's tender counts in; an unnamed tender is cash.
+Tally& membershipTender(CloseShiftFigures& f, const QString& raw)
+{
+    const QString t = raw.trimmed().toLower();
+    if (t == QLatin1String("cash") || t.contains(QLatin1String("cash")) || t == QLatin1String("sach brak")
+        || t == QStringLiteral("សាច់ប្រាក់"))
+        return f.cash;
+    const bool member = t.contains(QLatin1String("membership")) || t.contains(QLatin1String("member"));
+    if (t == QLatin1String("card") || (t.contains(QLatin1String("card")) && !member))
+        return f.card;
+    if (t == QLatin1String("qr") || t.contains(QLatin1String("qr")) || t.contains(QLatin1String("aba"))
+        || t.contains(QLatin1String("khqr")))
+        return f.qr;
+    if (member)
+        return f.membershipCard;
+    if (t == QLatin1String("order pass"))
+        return f.orderPass;
+    return f.cash;
+}
+
+void addOrderTender(CloseShiftFigures& f, const Json& order, double total)
+{
+    const QString named = JsonRead::anyText(order, {"paymentMethod"}, true).value_or(QString());
+    const QString key = named.toLower();
+    if (key == QLatin1String("cash"))
+        f.cash.add(total);
+    else if (key == QLatin1String("card"))
+        f.card.add(total);
+    else if (key == QLatin1String("qr") || key == QLatin1String("khqr") || key == QLatin1String("aba khqr"))
+        f.qr.add(total);
+    else if (key == QLatin1String("membershipcard") || key == QLatin1String("membership card")
+             || key == QLatin1String("member card"))
+        f.membershipCard.add(total);
+    else if (key == QLatin1String("order pass"))
+        f.orderPass.add(total);
+    else {
+        const QString name = named.isEmpty() ? QStringLiteral("Other") : named;
+        auto it = std::find_if(f.otherTenders.begin(), f.otherTenders.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+        if (it != f.otherTenders.end()) {
+            it->second.add(total);
+            return;
+        }
+        Tally first;
+        first.add(total);
+        f.otherTenders.append({name, first});
+    }
+}
+
+void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in)
+{
+    const QDateTime start = in.shift.startTime;
+    const QDateTime end = in.shift.endTime.value_or(in.now);
+    const QString startText = CloseShiftReportLayout::formatDateTimeLocal(start);
+    const QString endText = CloseShiftReportLayout::formatDateTimeLocal(end);
+    const QDateTime from = start.addSecs(-300);
+    const QDateTime to = end.addSecs(300);
+    const QString tag = QStringLiteral("[CloseShiftReport] ");
+    LogService::info(tag + QStringLiteral("Processing membership transactions. Total fetched: %1. Shift Window: %2 to %3")
+                               .arg(in.transactions.size())
+                               .arg(startText, endText));
+    for (const MembershipTransaction& tx : in.transactions) {
+        const QString id = QString::number(tx.id);
+        if (!tx.createdAt) {
+            LogService::info(tag + QStringLiteral("Skipping Tx #%1: createdAt is null").arg(id));
+            continue;
+        }
+        if (*tx.createdAt < from || *tx.createdAt > to) {
+            LogService::info(tag + QStringLiteral("Skipping Tx #%1 (%2, $%3): Time %4 outside shift window (%5 to %6)")
+                                       .arg(id, tx.transactionType, plain(tx.amount),
+                                            CloseShiftReportLayout::formatDateTimeLocal(*tx.createdAt), startText,
+                                            endText));
+            continue;
+        }
+        QString type = tx.transactionType.toLower();
+        type.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+        Tally* activity = nullptr;
+        QString label;
+        bool isWithdrawal = false;
+        if (type == QLatin1String("registration") || type == QLatin1String("registrationfee")
+            || type == QLatin1String("register")) {
+            activity = &f.registration;
+            label = QStringLiteral("REGISTRATION");
+        } else if (type == QLatin1String("topup")) {
+            activity = &f.topUp;
+            label = QStringLiteral("TOPUP");
+        } else if (type == QLatin1String("withdraw") || type == QLatin1String("withdrawal")) {
+            activity = &f.withdrawal;
+            label = QStringLiteral("WITHDRAW");
+            isWithdrawal = true;
+        }
+        if (!activity) {
+            LogService::info(tag + QStringLiteral("Tx #%1 rawType '%2' (normalized '%3') did not match reg/topup/withdraw filters.")
+                                       .arg(id, tx.transactionType, type));
+            continue;
+        }
+        activity->add(tx.amount);
+        LogService::info(tag + QStringLiteral("Matched %1 Tx #%2 (%3 -> %4): $%5")
+                                   .arg(label, id, tx.transactionType, type, plain(tx.amount)));
+        membershipTender(f, tx.paymentMethod).add(isWithdrawal ? -tx.amount : tx.amount);
+    }
+    LogService::info(tag + QStringLiteral("Final Membership Activity Summary -> Reg: %1 ($%2), TopUp: %3 ($%4), Withdraw: %5 ($%6)")
+                               .arg(f.registration.count)
+                               .arg(plain(f.registration.amount))
+                               .arg(f.topUp.count)
+                               .arg(plain(f.topUp.amount))
+                               .arg(f.withdrawal.count)
+                               .arg(plain(f.withdrawal.amount)));
+}
+
+void addItems(QMap<QString, QList<CloseShiftFigures::Product>>& byCategory, const Json& order,
+              const CloseShiftFigures::Input& in)
+{
+    const double subTotal = realOr0(order, "subTotal");
+    const double ratio = subTotal > 0 ? realOr0(order, "totalAmount") / subTotal : 1.0;
+    const Json* items = JsonRead::find(order, {"orderItems"});
+    if (!items)
+        return;
+    if (!items->is_array())
+        throw RecordError("orderItems must be a list");
+    for (const Json& line : *items) {
+        JsonRead::requireObject(line, "order line");
+        const QString name = JsonRead::text(line, {"productName"}).value_or(QString());
+        const int productId = JsonRead::cutWhole(line, {"productId"}).value_or(0);
+        QString category = in.uncategorisedLabel;
+        if (productId >= 1 && in.categoryOf) {
+            if (const std::optional<QString> found = in.categoryOf(productId, name, realOr0(line, "unitPrice")))
+                category = *found;
+        }
+        QList<CloseShiftFigures::Product>& products = byCategory[category];
+        auto it = std::find_if(products.begin(), products.end(), [&](const auto& p) { return p.name == name; });
+        if (it == products.end()) {
+            products.append({name, 0, 0, 0});
+            it = products.end() - 1;
+        }
+        it->qty += realOr0(line, "quantity");
+        it->discount += realOr0(line, "discountAmount") * ratio;
+        it->total += realOr0(line, "subTotal") * ratio;
+    }
+}
+} // namespace
+
+double CloseShiftFigures::toUsd(double amount) const
+{
+    if (isUsdBase())
+        return amount;
+    return exchangeRate > 0 ? amount / exchangeRate : 0.0;
+}
+
+double CloseShiftFigures::toKhr(double amount) const
+{
+    return baseCurrency == QLatin1String("KHR") ? amount : amount * exchangeRate;
+}
+
+CloseShiftFigures::Tally CloseShiftFigures::allTenders() const
+{
+    Tally all;
+    for (const Tally& t : {cash, card, qr, membershipCard, orderPass}) {
+        all.count += t.count;
+        all.amount += t.amount;
+    }
+    for (const auto& other : otherTenders) {
+        all.count += other.second.count;
+        all.amount += other.second.amount;
+    }
+    return all;
+}
+
+CloseShiftFigures CloseShiftFigures::compute(const Input& in)
+{
+    CloseShiftFigures f;
+    f.baseCurrency = in.baseCurrency;
+    f.exchangeRate = in.exchangeRate;
+
+    QMap<QString, QList<Product>> byCategory; // ordered by name, code unit by code unit
+    for (const Json& order : in.orders) {
+        JsonRead::requireObject(order, "order");
+        if (JsonRead::text(order, {"status"}).value_or(QString()).toLower() != QLatin1String("invoice"))
+            continue;
+        const double discount = realOr0(order, "discountAmount");
+        if (discount > 0)
+            f.invoiceDiscount.add(discount);
+        addOrderTender(f, order, realOr0(order, "totalAmount"));
+        addItems(byCategory, order, in);
+    }
+    addMembership(f, in);
+
+    for (auto it = byCategory.cbegin(); it != byCategory.cend(); ++it) {
+        Group group;
+        group.categoryName = it.key();
+        group.products = it.value();
+        std::stable_sort(group.products.begin(), group.products.end(),
+                         [](const Product& a, const Product& b) { return a.qty > b.qty; });
+        f.rows.append({Row::Kind::categoryHeader, group.categoryName, 0, 0, 0});
+        for (const Product& p : group.products) {
+            group.totalQty += p.qty;
+            group.totalDiscount += p.discount;
+            group.totalAmount += p.total;
+            f.rows.append({Row::Kind::product, p.name, p.qty, p.discount, p.total});
+        }
+        f.rows.append({Row::Kind::categoryTotal, group.categoryName, group.totalQty, group.totalDiscount,
+                       group.totalAmount});
+        f.grandQty += group.totalQty;
+        f.grandDiscount += group.totalDiscount;
+        f.grandTotal += group.totalAmount;
+        f.groups.append(group);
+    }
+
+    const double rate = in.exchangeRate;
+    const Shift& s = in.shift;
+    f.openingUsd = s.openingBalance;
+    f.openingKhr = s.openingBalanceKhr;
+    f.countedUsd = in.countedUsd;
+    f.countedKhr = in.countedKhr;
+    if (f.isUsdBase()) {
+        f.openingTotal = s.openingBalance + (rate > 0 ? s.openingBalanceKhr / rate : 0.0);
+        f.countedTotal = in.countedUsd + (rate > 0 ? in.countedKhr / rate : 0.0);
+    } else {
+        f.openingTotal = s.openingBalanceKhr + s.openingBalance * rate;
+        f.countedTotal = in.countedUsd * rate + in.countedKhr;
+    }
+    f.expectedCash = f.openingTotal + f.cash.amount;
+    f.difference = f.countedTotal - f.expectedCash;
+    return f;
+}

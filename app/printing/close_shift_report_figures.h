@@ -1,0 +1,98 @@
+#pragma once
+
+#include "models/membership_transaction.h"
+#include "models/shift.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// What a close-shift report adds up: the tenders of the shift's invoiced orders and of the
+// membership movements around it, the items sold by category, and the cash the drawer should
+// hold against what was counted. Amounts are added as the back office gives them and count as
+// base-currency amounts.
+struct CloseShiftFigures {
+    struct Tally {
+        int count = 0;
+        double amount = 0;
+        void add(double value)
+        {
+            ++count;
+            amount += value;
+        }
+    };
+    struct Product {
+        QString name;
+        double qty = 0;
+        double discount = 0;
+        double total = 0;
+    };
+    struct Group {
+        QString categoryName;
+        QList<Product> products; // largest quantity first
+        double totalQty = 0;
+        double totalDiscount = 0;
+        double totalAmount = 0;
+    };
+    // The groups flattened for the item pages.
+    struct Row {
+        enum class Kind { categoryHeader, product, categoryTotal };
+        Kind kind = Kind::product;
+        QString name;
+        double qty = 0;
+        double discount = 0;
+        double total = 0;
+    };
+
+    // What the figures are made from.
+    struct Input {
+        Shift shift;
+        QList<nlohmann::ordered_json> orders; // the shift's orders, of any status
+        QList<MembershipTransaction> transactions;
+        double countedUsd = 0;
+        double countedKhr = 0;
+        QString baseCurrency = QStringLiteral("USD");
+        double exchangeRate = 0; // riel per dollar
+        QDateTime now;           // business time; the window's end while the shift is open
+        QString uncategorisedLabel;
+        // The category name of an order line (productId, productName, unitPrice); none when the
+        // product or its category is unknown here.
+        std::function<std::optional<QString>(int, const QString&, double)> categoryOf;
+    };
+
+    Tally cash, card, qr, membershipCard, orderPass;
+    QList<QPair<QString, Tally>> otherTenders; // in the order first met
+    Tally invoiceDiscount;
+    Tally registration, topUp, withdrawal;
+    QList<Group> groups; // by category name
+    double grandQty = 0;
+    double grandDiscount = 0;
+    double grandTotal = 0;
+    QList<Row> rows;
+
+    QString baseCurrency;
+    double exchangeRate = 0;
+    double openingUsd = 0; // the float as counted at opening
+    double openingKhr = 0;
+    double countedUsd = 0; // the cash as counted at closing
+    double countedKhr = 0;
+    double openingTotal = 0;
+    double expectedCash = 0;
+    double countedTotal = 0;
+    double difference = 0;
+
+    bool isUsdBase() const { return baseCurrency == QLatin1String("USD"); }
+    // A base-currency amount in dollars (0 without a rate) and in riel.
+    double toUsd(double amount) const;
+    double toKhr(double amount) const;
+    // Every tender: the five and the others.
+    Tally allTenders() const;
+
+    // Throws RecordError when an order holds a value of the wrong type. Logs each membership
+    // movement it takes or skips.
+    static CloseShiftFigures compute(const Input& input);
+};

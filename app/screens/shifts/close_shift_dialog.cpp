@@ -1,0 +1,353 @@
+#include "screens/shifts/close_shift_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/json_read.h"
+#include "models/money_format.h"
+#include "screens/shifts/amount_field.h"
+#include "screens/shifts/shift_texts.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/dialog_title_row.h"
+#include "ui/kit/error_box.h"
+#include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/text_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+using T = AppTheme;
+using Json = nlohmann::ordered_json;
+constexpr int kWidth = 600;
+constexpr int kMinScroll = 160;
+
+double divided(double amount, double rate) { return rate > 0 ? amount / rate : 0.0; }
+
+QFrame* divider(const AppTheme& theme, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(AppStyle::fill(theme.divider));
+    return line;
+}
+} // namespace
+
+CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent)
+    : ModalDialog(parent)
+    , m_state(state)
+    , m_shift(std::move(shift))
+{
+    setObjectName(QStringLiteral("closeShiftDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    setStyleSheet(AppStyle::dialogCard("CloseShiftDialog", theme));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    outer->setSpacing(T::Space::xl);
+    outer->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("close_current_shift")),
+                                            QStringLiteral("closeShiftDismiss"), theme, T::Type::title, [this] { done(); }));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("closeShiftScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
+    KineticScroll::enable(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("closeShiftContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, T::Space::sm, 0);
+    column->setSpacing(T::Space::md);
+
+    const MoneyFormat money = state.money();
+    const double rate = money.exchangeRate;
+    const bool usdBase = money.baseCurrency == QLatin1String("USD");
+    QString rateText = ::tr(QStringLiteral("dual_currency")) + QStringLiteral("  •  ") + ::tr(QStringLiteral("rate"))
+                       + QStringLiteral(": 1 ");
+    if (usdBase)
+        rateText += QStringLiteral("USD = ") + QString::number(rate, 'f', 0) + QStringLiteral(" KHR");
+    else
+        rateText += QStringLiteral("KHR = ") + QString::number(divided(1, rate), 'f', 4) + QStringLiteral(" USD");
+    QLabel* rateLine = textLabel(rateText, T::Type::small, theme.accent, T::Weight::semiBold, content);
+    rateLine->setObjectName(QStringLiteral("closeShiftRateLine"));
+    rateLine->setWordWrap(true);
+    column->addWidget(rateLine);
+
+    column->addWidget(buildSummary(content));
+    column->addSpacing(T::Space::md);
+    // The base currency's count comes first.
+    column->addWidget(buildCounted(content, usdBase));
+    column->addWidget(buildCounted(content, !usdBase));
+
+    QLabel* notesLabel = textLabel(::tr(QStringLiteral("closing_notes_label")), T::Type::label, theme.textSecondary,
+                                   T::Weight::semiBold, content);
+    column->addWidget(notesLabel);
+    m_notes = new QLineEdit(content);
+    m_notes->setObjectName(QStringLiteral("closingNotesInput"));
+    m_notes->setPlaceholderText(::tr(QStringLiteral("any_discrepancies")));
+    m_notes->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    column->addWidget(m_notes);
+    column->addStretch();
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(kMinScroll); // the section scrolls; the buttons stay below it
+    outer->addWidget(scroll, 1);
+
+    // The reason keeps its room, so the buttons never move under the finger.
+    m_error = new ErrorBox(this);
+    m_error->setObjectName(QStringLiteral("closeShiftError"));
+    m_error->applyTheme(theme);
+    m_error->reserveLines(1);
+    outer->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(T::Space::md);
+    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("closeShiftCancel"));
+    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close_shift"))), this);
+    confirm->setObjectName(QStringLiteral("closeShiftConfirm"));
+    confirm->setStyleSheet(AppStyle::solidButton(theme.danger, theme.onBrand, T::Size::touch, T::Type::body));
+    for (QPushButton* button : {cancel, confirm})
+        button->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 1);
+    outer->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+    connect(confirm, &QPushButton::clicked, this, &CloseShiftDialog::closeRequested);
+    updateConversions();
+}
+
+QSize CloseShiftDialog::sizeHint() const
+{
+    const QSize natural = QFrame::sizeHint();
+    return {kWidth, natural.height()};
+}
+
+QRect CloseShiftDialog::placement(const QSize& area) const
+{
+    // At most 600 wide and 90 % of the window high; the section scrolls inside.
+    const int width = std::min(kWidth, area.width() - 32);
+    const int height = std::min(sizeHint().height(), int(area.height() * 0.9));
+    return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
+}
+
+QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const MoneyFormat m = m_state.money();
+    const double r = m.exchangeRate;
+    const bool usdBase = m.baseCurrency == QLatin1String("USD");
+    const Shift& s = m_shift;
+    const QString base = m.baseCurrency;
+    auto toSecondary = [&](double x) { return m.formatSecondaryPrice(usdBase ? x * r : divided(x, r)); };
+
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("closeShiftSummary"));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto add = [&](const QString& key, const QString& label, const QString& value, bool total = false,
+                   std::optional<QString> secondary = std::nullopt) {
+        QWidget* row = ShiftTexts::shiftDetailRow(theme, label, value, total, secondary, box);
+        row->setObjectName(key);
+        rows->addWidget(row);
+    };
+    // On a riel base the shift's cash sales are riel and their dollar value is divided out; on a
+    // dollar base cashSales is the dollar figure and cashSalesKhr the riel one.
+    if (usdBase) {
+        add(QStringLiteral("openingFloatRow"), ::tr(QStringLiteral("opening_float")),
+            m.formatPrice(s.openingBalance) + QStringLiteral(" & ") + m.formatSecondaryPrice(s.openingBalanceKhr));
+        add(QStringLiteral("openingTotalRow"), ::tr(QStringLiteral("total_with_currency")) + QStringLiteral(" (") + base + ')',
+            m.formatPrice(s.openingBalance + divided(s.openingBalanceKhr, r)));
+        add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
+            m.formatPrice(s.cashSales));
+        add(QStringLiteral("expectedCashRow"), ::tr(QStringLiteral("expected_cash")),
+            m.formatPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + s.cashSales) + QStringLiteral(" ~ ")
+                + m.formatSecondaryPrice(s.openingBalanceKhr + s.openingBalance * r + s.cashSalesKhr));
+    } else {
+        add(QStringLiteral("openingFloatRow"), ::tr(QStringLiteral("opening_float")),
+            m.formatPrice(s.openingBalanceKhr) + QStringLiteral(" & ") + m.formatSecondaryPrice(s.openingBalance));
+        add(QStringLiteral("openingTotalRow"), ::tr(QStringLiteral("total_with_currency")) + QStringLiteral(" (") + base + ')',
+            m.formatPrice(s.openingBalance * r + s.openingBalanceKhr));
+        add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
+            m.formatPrice(s.cashSales));
+        add(QStringLiteral("expectedCashRow"), ::tr(QStringLiteral("expected_cash")),
+            m.formatPrice(s.openingBalance * r + s.openingBalanceKhr + s.cashSales) + QStringLiteral(" ~ ")
+                + m.formatSecondaryPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + divided(s.cashSales, r)));
+    }
+    const double cardQr = s.cardSales + s.qrSales;
+    add(QStringLiteral("cardQrRow"), ::tr(QStringLiteral("card_qr_sales")), m.formatPrice(cardQr), false, toSecondary(cardQr));
+    rows->addSpacing(T::Space::sm);
+    rows->addWidget(divider(theme, box));
+    rows->addSpacing(T::Space::sm);
+    add(QStringLiteral("totalSalesRow"), ::tr(QStringLiteral("total_sales")), m.formatPrice(s.totalSales), true,
+        toSecondary(s.totalSales));
+    return box;
+}
+
+QWidget* CloseShiftDialog::buildCounted(QWidget* parent, bool dollars)
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const MoneyFormat m = m_state.money();
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, T::Space::sm);
+    column->setSpacing(T::Space::xs);
+    column->addWidget(textLabel(::tr(dollars ? QStringLiteral("actual_cash_balance_usd") : QStringLiteral("actual_cash_balance_khr")),
+                                T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
+    auto* field = new AmountField(box);
+    field->input()->setObjectName(dollars ? QStringLiteral("countedUsdInput") : QStringLiteral("countedKhrInput"));
+    field->input()->setText(QStringLiteral("0"));
+    field->setCurrency(dollars ? QStringLiteral("USD") : QStringLiteral("KHR"),
+                       (dollars ? m.usd.symbol : m.khr.symbol) + QLatin1Char(' '));
+    field->applyTheme(theme);
+    column->addWidget(field);
+    QLabel* converted = textLabel(QString(), T::Type::small, theme.faint, T::Weight::medium, box);
+    converted->setObjectName(dollars ? QStringLiteral("countedUsdConverted") : QStringLiteral("countedKhrConverted"));
+    converted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(converted);
+    (dollars ? m_usd : m_khr) = field;
+    (dollars ? m_usdConverted : m_khrConverted) = converted;
+    connect(field->input(), &QLineEdit::textChanged, this, [this] {
+        m_error->setMessage(QString());
+        updateConversions();
+    });
+    return box;
+}
+
+void CloseShiftDialog::updateConversions()
+{
+    if (!m_usd || !m_khr)
+        return;
+    const MoneyFormat m = m_state.money();
+    const double r = m.exchangeRate;
+    const double usd = readAmount(m_usd->input()->text()).value_or(0);
+    const double khr = readAmount(m_khr->input()->text()).value_or(0);
+    const QString inRiel = m.baseCurrency == QLatin1String("KHR") ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
+    const QString inDollars = m.baseCurrency == QLatin1String("USD") ? m.formatPrice(divided(khr, r))
+                                                                     : m.formatSecondaryPrice(divided(khr, r));
+    m_usdConverted->setText(QStringLiteral("≈ ") + inRiel);
+    m_khrConverted->setText(QStringLiteral("≈ ") + inDollars);
+}
+
+std::optional<double> CloseShiftDialog::readAmount(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value + 0.0;
+}
+
+std::optional<CloseShiftDialog::Counted> CloseShiftDialog::readCounted()
+{
+    const std::optional<double> usd = readAmount(m_usd->input()->text());
+    const std::optional<double> khr = readAmount(m_khr->input()->text());
+    if (!usd || !khr) {
+        m_error->setMessage(::tr(QStringLiteral("counted_cash_invalid")));
+        (usd ? m_khr : m_usd)->input()->setFocus();
+        return std::nullopt;
+    }
+    m_error->setMessage(QString());
+    return Counted{*usd, *khr};
+}
+
+QString CloseShiftDialog::notes() const { return m_notes->text(); }
+
+// ---------------------------------------------------------------------------------------------
+
+QString UnclearedOrdersDialog::orderLine(const Json& order)
+{
+    const QString number = JsonRead::anyText(order, {"orderNumber"}).value_or(QString());
+    const QString head = number.isEmpty()
+                             ? QStringLiteral("#") + JsonRead::anyText(order, {"id"}).value_or(QString())
+                             : number;
+    const QString service = JsonRead::anyText(order, {"serviceType"}).value_or(QString());
+    return head + QStringLiteral(" (") + (service.isEmpty() ? QStringLiteral("Walk-in") : service) + ')';
+}
+
+UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& orders, QWidget* parent) : ModalDialog(parent)
+{
+    setObjectName(QStringLiteral("unclearedOrdersDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(AppStyle::dialogCard("UnclearedOrdersDialog", theme));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(T::Space::wide, T::Space::page, T::Space::wide, T::Space::block);
+    layout->setSpacing(T::Space::xl);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(T::Space::md);
+    auto* sign = new QLabel(this);
+    sign->setPixmap(AppIcons::pixmap(AppIcons::Kind::warning, T::Size::icon + 4, theme.statusBilling));
+    head->addWidget(sign, 0, Qt::AlignTop);
+    QLabel* title = textLabel(::tr(QStringLiteral("uncleared_orders_close_shift_title")), T::Type::title, theme.title,
+                              T::Weight::bold, this);
+    title->setObjectName(QStringLiteral("unclearedTitle"));
+    title->setWordWrap(true);
+    head->addWidget(title, 1);
+    layout->addLayout(head);
+
+    QLabel* text = textLabel(AppLocalizations::fill(::tr(QStringLiteral("uncleared_orders_close_shift_desc")),
+                                                    {{QStringLiteral("count"), QString::number(orders.size())}}),
+                             T::Type::body, theme.bodyLarge, T::Weight::regular, this);
+    text->setObjectName(QStringLiteral("unclearedText"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    auto* list = new QFrame(this);
+    list->setObjectName(QStringLiteral("unclearedList"));
+    list->setAttribute(Qt::WA_StyledBackground);
+    list->setStyleSheet(AppStyle::box(QStringLiteral("#unclearedList"), theme.warningSoft, theme.hintBorder, 1,
+                                      T::Radius::control));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);
+    rows->setSpacing(T::Space::sm);
+    for (int i = 0; i < std::min<qsizetype>(5, orders.size()); ++i) {
+        auto* row = new QHBoxLayout;
+        QLabel* name = textLabel(orderLine(orders.at(i)), T::Type::body, theme.title, T::Weight::medium, list);
+        name->setObjectName(QStringLiteral("unclearedOrder"));
+        row->addWidget(name, 1);
+        QLabel* status = textLabel(JsonRead::anyText(orders.at(i), {"status"}).value_or(QString()), T::Type::small,
+                                   theme.warningText, T::Weight::bold, list);
+        row->addWidget(status);
+        rows->addLayout(row);
+    }
+    layout->addWidget(list);
+
+    auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("confirm"))), this);
+    confirm->setObjectName(QStringLiteral("unclearedConfirm"));
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setStyleSheet(AppStyle::solidButton(theme.primary, theme.onBrand, T::Size::touch, T::Type::body));
+    layout->addWidget(confirm);
+    connect(confirm, &QPushButton::clicked, this, [this] { done(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, QWidget* parent) : ModalDialog(parent)
+{
+    setObjectName(QStringLiteral("closingProgressDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(dark);
+    setStyleSheet(AppStyle::dialogCard("ClosingProgressDialog", theme));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::page);
+    layout->setSpacing(T::Space::xl);
+    layout->addWidget(new BusySpinner(T::Size::touch - 12, theme.accent, this));
+    QLabel* label = textLabel(text, T::Type::bodyStrong, theme.title, T::Weight::medium, this);
+    label->setObjectName(QStringLiteral("closingProgressText"));
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+}

@@ -1,0 +1,116 @@
+#include "screens/shifts/close_shift_flow.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/cart/cart_choice_dialog.h"
+#include "screens/sale/drawer_menu.h"
+#include "screens/shifts/close_shift_dialog.h"
+#include "screens/signin/waiting_dialog.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_theme.h"
+#include "ui/snack_bar.h"
+
+#include <QPointer>
+
+namespace {
+constexpr int kErrorMs = 4000;
+
+QString shownError(const std::exception& error)
+{
+    return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception:")).trimmed();
+}
+
+// "Khmer", "English", or empty for no choice.
+QCoro::Task<QString> askLanguage(QWidget* anchor, bool dark)
+{
+    const QList<CartChoiceDialog::Choice> choices{
+        {QString(), ::tr(QStringLiteral("cancel")), QColor()},
+        {QStringLiteral("Khmer"), ::tr(QStringLiteral("khmer")), AppTheme::forMode(dark).primary},
+        {QStringLiteral("English"), ::tr(QStringLiteral("english")), AppTheme::forMode(dark).primary},
+    };
+    const QString title = ::tr(QStringLiteral("select_print_language"));
+    const QString text = ::tr(QStringLiteral("print_close_shift_report"));
+    co_return co_await CartChoiceDialog::ask(anchor, dark, title, text, choices);
+}
+
+QCoro::Task<void> runClosing(QPointer<CloseShiftDialog> form, PosState& state)
+{
+    if (!form)
+        co_return;
+    const std::optional<CloseShiftDialog::Counted> counted = form->readCounted();
+    if (!counted)
+        co_return;
+    const QString notes = form->notes();
+    const Shift shown = form->shift();
+    const bool dark = state.settings().isDarkMode;
+    QPointer<LayerStack> stack = LayerStack::of(form);
+
+    const QString language = co_await askLanguage(form, dark);
+    if (language.isEmpty() || !form || !stack)
+        co_return;
+
+    QPointer<ModalDialog> progress = new ClosingProgressDialog(dark, ::tr(QStringLiteral("closing_shift_printing")));
+    auto progressTask = stack->openModal(progress, false); // ended below
+    QString failure;
+    try {
+        co_await state.shifts().closeShiftAndPrintReport(shown, language, notes, counted->usd, counted->khr);
+        if (progress)
+            progress->done();
+        if (form)
+            form->done(true);
+        co_await state.session().logoutUser();
+    } catch (const std::exception& error) {
+        failure = shownError(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (failure.isEmpty() || !stack)
+        co_return;
+    // The form stays with what was typed; a new attempt closes (and prints) once.
+    if (progress)
+        progress->done();
+    SnackBar::show(stack, failure, AppTheme::forMode(dark).danger, kErrorMs);
+}
+
+QCoro::Task<void> openFromDrawer(QWidget* anchor, PosState& state)
+{
+    co_await CloseShiftFlow::show(anchor, state);
+}
+} // namespace
+
+namespace CloseShiftFlow {
+
+void registerDrawerEntry()
+{
+    DrawerMenu::addEntry({DrawerMenu::closeShift, QStringLiteral("drawerCloseShift"), AppIcons::Kind::logout,
+                          QStringLiteral("close_shift"), false, false, {}, {}, openFromDrawer});
+}
+
+QCoro::Task<void> show(QWidget* anchor, PosState& state)
+{
+    QPointer<QWidget> screen(anchor);
+    QPointer<LayerStack> stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    const bool dark = state.settings().isDarkMode;
+    QPointer<ModalDialog> waiting = new WaitingDialog(dark);
+    auto waitingTask = stack->openModal(waiting, false); // ended below
+    const QList<nlohmann::ordered_json> uncleared = co_await state.shifts().findUnclearedOrders();
+    if (waiting)
+        waiting->done();
+    if (!screen || !stack || !state.shifts().activeShift)
+        co_return;
+    if (!uncleared.isEmpty()) {
+        stack->openModal(new UnclearedOrdersDialog(dark, uncleared), true); // not awaited
+        co_return;
+    }
+    auto* form = new CloseShiftDialog(state, *state.shifts().activeShift);
+    QPointer<CloseShiftDialog> guarded(form);
+    PosState* store = &state;
+    QObject::connect(form, &CloseShiftDialog::closeRequested, form, [guarded, store] { runClosing(guarded, *store); });
+    stack->openModal(form, true); // not awaited
+}
+
+} // namespace CloseShiftFlow

@@ -1,0 +1,94 @@
+#include "state/shifts.h"
+
+#include "models/json_read.h"
+#include "services/api_service.h"
+#include "shell/log_categories.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+
+#include <QPointer>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+QString textOf(const Json& order, const char* key)
+{
+    return JsonRead::anyText(order, {key}).value_or(QString());
+}
+} // namespace
+
+bool Shifts::isUnclearedOrder(const Json& order, int shiftId, const QString& cashierId)
+{
+    if (!order.is_object())
+        return false;
+    const QString status = textOf(order, "status");
+    if (status != QLatin1String("Editing") && status != QLatin1String("Pending") && status != QLatin1String("Billing"))
+        return false;
+    const Json* shift = JsonRead::find(order, {"shiftId"});
+    if (shift)
+        return JsonRead::checkedNumber<double>(*shift, JsonRead::Whole::cut) == double(shiftId);
+    return textOf(order, "cashierId") == cashierId;
+}
+
+QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
+{
+    QPointer<Shifts> self(this);
+    ApiService& api = m_state.api();
+    QList<Json> uncleared;
+    try {
+        co_await refreshActiveShift();
+        if (!self || !activeShift)
+            co_return uncleared;
+        const int shiftId = activeShift->id;
+        const QString cashierId = m_state.session().cashierId;
+        const QList<Json> orders = co_await api.fetchOrders();
+        for (const Json& order : orders) {
+            if (isUnclearedOrder(order, shiftId, cashierId))
+                uncleared.append(order);
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error refreshing active shift or checking pending orders: ")
+                                          + errorText(error);
+        uncleared.clear();
+    }
+    co_return uncleared;
+}
+
+QCoro::Task<bool> Shifts::closeShift(QString notes, double closingBalance, double closingBalanceKhr)
+{
+    notify();
+    if (!activeShift) {
+        notify();
+        co_return false;
+    }
+    const Shift open = *activeShift;
+    QPointer<Shifts> self(this);
+    ApiService& api = m_state.api();
+    try {
+        co_await api.closeShift(open.id, notes, closingBalance, closingBalanceKhr);
+    } catch (const std::exception& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error closing shift: ") + errorText(error);
+        if (self)
+            notify();
+        throw;
+    }
+    if (!self)
+        co_return true;
+    closedShifts.append(open);
+    activeShift.reset();
+    notify();
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> Shifts::closeShiftAndPrintReport(Shift shown, QString language, QString notes,
+                                                   double closingBalance, double closingBalanceKhr)
+{
+    PosState& state = m_state;
+    const bool closed = co_await closeShift(notes, closingBalance, closingBalanceKhr);
+    if (closed)
+        co_await state.printCloseShiftReport(shown, language, closingBalance, closingBalanceKhr);
+    co_return closed;
+}

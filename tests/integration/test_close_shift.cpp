@@ -1,0 +1,587 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "models/membership_transaction.h"
+#include "printing/close_shift_report_layout.h"
+#include "printing/raw_tcp_sender.h"
+#include "services/api_error.h"
+#include "services/api_service.h"
+#include "shell/log_service.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QtTest>
+#include <memory>
+
+// Closing a shift against the stand-in back office and the close-shift report on a virtual
+// network printer: the close comes first and the report follows only an accepted close; the
+// report's figures, pages and bytes.
+namespace {
+using Json = nlohmann::ordered_json;
+using Figures = CloseShiftFigures;
+
+QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+Json order(int id, const char* status, const Json& shiftId, const char* payment, double total,
+           const Json& items = Json::array(), double subTotal = 0, double discount = 0)
+{
+    Json o{{"id", id}, {"orderNumber", "INV-" + std::to_string(id)}, {"status", status}, {"paymentMethod", payment},
+           {"totalAmount", total}, {"subTotal", subTotal}, {"discountAmount", discount}, {"orderItems", items}};
+    if (!shiftId.is_null())
+        o["shiftId"] = shiftId;
+    return o;
+}
+
+Json line(int productId, const char* name, double qty, double subTotal, double discount = 0)
+{
+    return Json{{"productId", productId}, {"productName", name}, {"quantity", qty}, {"unitPrice", qty > 0 ? subTotal / qty : 0},
+                {"subTotal", subTotal}, {"discountAmount", discount}};
+}
+
+MembershipTransaction movement(int id, const QString& type, double amount, const QString& tender,
+                               std::optional<QDateTime> at)
+{
+    MembershipTransaction t;
+    t.id = id;
+    t.transactionType = type;
+    t.amount = amount;
+    t.paymentMethod = tender;
+    t.createdAt = at;
+    return t;
+}
+
+bool logged(const QString& start)
+{
+    for (const LogEntry& entry : LogService::logs()) {
+        if (entry.message.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+// Shift 7 of 5 January 2026, 08:00 to 16:00 business time, float $20 and 40.000 riel.
+Shift dayShift(bool closed)
+{
+    Shift s;
+    s.id = 7;
+    s.startTime = QDateTime(QDate(2026, 1, 5), QTime(8, 0), Qt::UTC);
+    if (closed)
+        s.endTime = QDateTime(QDate(2026, 1, 5), QTime(16, 0), Qt::UTC);
+    s.openingBalance = 20;
+    s.openingBalanceKhr = 40000;
+    return s;
+}
+
+Figures::Input input(const QList<Json>& orders, const QList<MembershipTransaction>& movements = {})
+{
+    Figures::Input in;
+    in.shift = dayShift(true);
+    in.orders = orders;
+    in.transactions = movements;
+    in.exchangeRate = 4000;
+    in.now = QDateTime(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
+    in.uncategorisedLabel = QStringLiteral("Uncategorized");
+    in.categoryOf = [](int id, const QString&, double) -> std::optional<QString> {
+        if (id == 1 || id == 2)
+            return QStringLiteral("Coffee");
+        if (id == 3)
+            return QStringLiteral("Bakery");
+        return std::nullopt;
+    };
+    return in;
+}
+
+// The raster commands of a job, in order: for each image its header's width byte and height.
+struct Raster {
+    int centreCommands = 0;
+    int kanjiCancels = 0;
+    QList<int> widthsInBytes;
+    bool endsWithCut = false;
+};
+Raster readRaster(const QByteArray& bytes)
+{
+    Raster r;
+    r.centreCommands = bytes.count(QByteArray("\x1B\x61\x31", 3));
+    int at = 0;
+    while ((at = bytes.indexOf(QByteArray("\x1C\x2E\x1D\x76\x30\x00", 6), at)) >= 0) {
+        ++r.kanjiCancels;
+        const int widthBytes = quint8(bytes[at + 6]) | (quint8(bytes[at + 7]) << 8);
+        const int height = quint8(bytes[at + 8]) | (quint8(bytes[at + 9]) << 8);
+        r.widthsInBytes << widthBytes;
+        at += 10 + widthBytes * height;
+    }
+    r.endsWithCut = bytes.endsWith(QByteArray("\x0A\x0A\x0A\x0A\x0A\x1D\x56\x30", 8));
+    return r;
+}
+} // namespace
+
+class TestCloseShift : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_printer = m_env.printer();
+    std::unique_ptr<PosState> m_state;
+    const QString m_cashier = QStringLiteral("Sok Dara/2");
+
+    QStringList requests()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.settledJournal())
+            out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        return out;
+    }
+
+    Shift openShift()
+    {
+        awaitTask(m_state->shifts().openShift(20, 40000));
+        return m_state->shifts().activeShift.value_or(Shift{});
+    }
+
+    void scriptOrders(const Json& orders)
+    {
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
+                                         {"body", orders.dump()}, {"times", -1}}));
+    }
+
+    QList<Json> ordersOf(const Json& orders, int shiftId)
+    {
+        QList<Json> out;
+        for (const Json& o : orders) {
+            if (o.contains("shiftId") && o["shiftId"] == shiftId)
+                out << o;
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        QVERIFY(m_backoffice.resetJournal());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(m_state->api());
+        m_state->session().cashierId = m_cashier;
+        m_state->session().loggedInUserFullName = QStringLiteral("Sok Dara");
+        m_state->profile().active.storeName = QStringLiteral("Mekong Café");
+        m_state->settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
+        LogService::clear();
+    }
+
+    void cleanup()
+    {
+        if (m_state && m_state->shifts().activeShift)
+            awaitTask(m_state->api().closeShift(m_state->shifts().activeShift->id, std::nullopt, 0, 0));
+        m_state.reset();
+    }
+
+    // The close goes out first; the report of the shift as the cashier saw it follows, once.
+    void acceptedCloseThenOneReport()
+    {
+        const FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 30), Qt::UTC));
+        const Shift shown = openShift();
+        QVERIFY(shown.id > 0);
+        const Json orders = Json::array({order(1, "Invoice", shown.id, "Cash", 5, Json::array({line(9, "Latte", 2, 5)}), 5),
+                                         order(2, "Invoice", shown.id + 100, "Card", 9),
+                                         order(3, "Invoice", std::to_string(shown.id), "Card", 9)});
+        scriptOrders(orders);
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/membership-cards/transactions"},
+                                         {"status", 200}, {"body", "[]"}}));
+        QVERIFY(m_backoffice.resetJournal());
+        const int jobs = m_printer.jobCount();
+
+        const bool closed = awaitTask(
+            m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QStringLiteral(" short 1$ "), 24.5, 8000));
+
+        QVERIFY(closed);
+        QVERIFY(!m_state->shifts().activeShift);
+        QCOMPARE(m_state->shifts().closedShifts.size(), 1);
+        QCOMPARE(m_state->shifts().closedShifts.first(), shown);
+        const QStringList sent = requests();
+        QCOMPARE(sent.value(0), QStringLiteral("POST /api/shifts/%1/close").arg(shown.id));
+        QCOMPARE(sent.mid(1, 2), (QStringList{QStringLiteral("GET /api/orders"),
+                                              QStringLiteral("GET /api/membership-cards/transactions")}));
+        const Json body = Json::parse(m_backoffice.settledJournal()[0]["body"].get<std::string>());
+        QCOMPARE(body, (Json{{"closingBalance", 24.5}, {"closingBalanceKhr", 8000.0}, {"notes", " short 1$ "}}));
+
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+        QCOMPARE(m_printer.settledJobCount(), jobs + 1);
+        // Only the order carrying this shift's id as a number counts.
+        const QByteArray expected = m_state->generateCloseShiftReportBytes(
+            shown, ordersOf(orders, shown.id), QStringLiteral("English"), false, {}, 24.5, 8000);
+        QVERIFY2(m_printer.bytes(jobs + 1) == expected, "the report printed is not the one expected");
+        QVERIFY(logged(QStringLiteral("Close Shift Report printed to network printer.")));
+    }
+
+    // A refused close prints nothing and leaves the shift open; the retry prints one report.
+    void refusedClosePrintsNothingAndRetryPrintsOnce()
+    {
+        const Shift shown = openShift();
+        scriptOrders(Json::array());
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", QStringLiteral("/api/shifts/%1/close").arg(shown.id).toStdString()},
+                                         {"status", 409}, {"body", "Cash count pending"}, {"times", 1}}));
+        QVERIFY(m_backoffice.resetJournal());
+        const int jobs = m_printer.jobCount();
+
+        QString failure;
+        try {
+            awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0));
+        } catch (const ApiError& error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure, QStringLiteral("Failed to close shift: Cash count pending"));
+        QCOMPARE(m_state->shifts().activeShift, std::optional<Shift>(shown));
+        QVERIFY(m_state->shifts().closedShifts.isEmpty());
+        QCOMPARE(requests(), QStringList{QStringLiteral("POST /api/shifts/%1/close").arg(shown.id)});
+        QCOMPARE(m_printer.settledJobCount(), jobs);
+
+        QVERIFY(awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0)));
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+        QCOMPARE(m_printer.settledJobCount(), jobs + 1);
+
+        // With the shift gone a further attempt sends and prints nothing.
+        QVERIFY(!awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0)));
+        QCOMPARE(m_printer.settledJobCount(), jobs + 1);
+    }
+
+    // A Cashier Printer set to "None", or none configured while the built-in printer is off: the
+    // store prints no report and the back office is not asked for one.
+    void storeWithoutReportPrintingGetsNone_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("set to None") << true;
+        QTest::newRow("no entry, built-in printer off") << false;
+    }
+    void storeWithoutReportPrintingGetsNone()
+    {
+        QFETCH(bool, listed);
+        if (listed)
+            m_state->settings().printerLocationConfigs = {kit::printerLocation(QStringLiteral("Cashier Printer"), QStringLiteral("None"))};
+        else
+            m_state->settings().printerLocationConfigs.clear();
+        m_state->settings().printerConnectionType = QStringLiteral("Network POS 80mm");
+        const Shift shown = openShift();
+        QVERIFY(m_backoffice.resetJournal());
+        const int jobs = m_printer.jobCount();
+
+        QVERIFY(awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), 0, 0)));
+
+        QCOMPARE(requests(), QStringList{QStringLiteral("POST /api/shifts/%1/close").arg(shown.id)});
+        QCOMPARE(m_printer.settledJobCount(), jobs);
+    }
+
+    // An order holding a number as text stops the report, not the close; no partial report goes out.
+    void damagedOrderPrintsNoReport()
+    {
+        const Shift shown = openShift();
+        Json bad = order(1, "Invoice", shown.id, "Cash", 5);
+        bad["totalAmount"] = "5.00";
+        scriptOrders(Json::array({bad}));
+        const int jobs = m_printer.jobCount();
+        QVERIFY(awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), 0, 0)));
+        QVERIFY(logged(QStringLiteral("Failed to print Close Shift Report: ")));
+        QCOMPARE(m_printer.settledJobCount(), jobs);
+    }
+
+    void closeWithoutShiftSendsNothing()
+    {
+        QVERIFY(m_backoffice.resetJournal());
+        QSignalSpy notified(&m_state->shifts(), &Shifts::changed);
+        QVERIFY(!awaitTask(m_state->shifts().closeShift(QString(), 1, 1)));
+        QCOMPARE(notified.size(), 2);
+        QVERIFY(requests().isEmpty());
+    }
+
+    // The re-read of the open shift goes to the cashier's own path; orders that still wait for
+    // payment are those of this shift, or without a shift of this cashier.
+    void unclearedOrdersOfTheShift()
+    {
+        const Shift shown = openShift();
+        const Json orders = Json::array({
+            order(1, "Pending", shown.id, "Cash", 1),
+            order(2, "Billing", nullptr, "Cash", 1),       // no shift, this cashier (below)
+            order(3, "Billing", nullptr, "Cash", 1),       // no shift, another cashier
+            order(4, "Pending", shown.id + 1, "Cash", 1),  // another shift
+            order(5, "Invoice", shown.id, "Cash", 1),
+            order(6, "Editing", shown.id, "Cash", 1),
+            order(7, "pending", shown.id, "Cash", 1),      // the words are exact
+        });
+        Json scripted = orders;
+        scripted[1]["cashierId"] = m_cashier.toStdString();
+        scripted[2]["cashierId"] = "someone else";
+        scriptOrders(scripted);
+        QVERIFY(m_backoffice.resetJournal());
+
+        const QList<Json> found = awaitTask(m_state->shifts().findUnclearedOrders());
+
+        QList<int> ids;
+        for (const Json& o : found)
+            ids << o["id"].get<int>();
+        QCOMPARE(ids, (QList<int>{1, 2, 6}));
+        QCOMPARE(requests().value(0), QStringLiteral("GET /api/shifts/active/Sok%20Dara%2F2"));
+    }
+
+    // A check that cannot run never blocks the close.
+    void failedOrderReadBlocksNothing()
+    {
+        openShift();
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 500}, {"times", -1}}));
+        QVERIFY(awaitTask(m_state->shifts().findUnclearedOrders()).isEmpty());
+        QVERIFY(m_state->shifts().activeShift.has_value());
+    }
+
+    // Tenders of invoiced orders and of membership movements.
+    void tenderTallies()
+    {
+        const QDateTime inShift(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+        const QList<Json> orders{
+            order(1, "Invoice", 7, "Cash", 10, Json::array(), 0, 1.5),
+            order(2, "INVOICE", 7, " card ", 4),
+            order(3, "Invoice", 7, "ABA KHQR", 3),
+            order(4, "Invoice", 7, "Member Card", 2),
+            order(5, "Invoice", 7, "Order Pass", 0),
+            order(6, "Invoice", 7, "Voucher", 6),
+            order(7, "Invoice", 7, "voucher", 1),
+            order(8, "Invoice", 7, "", 2),
+            order(9, "Voided", 7, "Cash", 100),
+            order(10, "Pending", 7, "Cash", 100),
+        };
+        const QList<MembershipTransaction> movements{
+            movement(1, QStringLiteral("Top-Up"), 10, QStringLiteral("Cash"), inShift),
+            movement(2, QStringLiteral("Withdraw"), 4, QStringLiteral("cash"), inShift),
+            movement(3, QStringLiteral("registration_fee"), 5, QStringLiteral("ABA Bank"), inShift),
+            movement(4, QStringLiteral("TOPUP"), 7, QStringLiteral("Member card"), inShift),
+            movement(5, QStringLiteral("topup"), 8, QStringLiteral("Visa Card"), inShift),
+            movement(6, QStringLiteral("topup"), 9, QStringLiteral("cheque"), inShift),
+            movement(7, QStringLiteral("Payment"), 50, QStringLiteral("Cash"), inShift),
+            movement(8, QStringLiteral("topup"), 50, QStringLiteral("Cash"), std::nullopt),
+        };
+        const Figures f = Figures::compute(input(orders, movements));
+        // Cash: order 10, top-up 10, withdrawal -4, top-up by cheque 9.
+        QCOMPARE(f.cash.count, 4);
+        QCOMPARE(f.cash.amount, 25.0);
+        QCOMPARE(f.card.count, 2);
+        QCOMPARE(f.card.amount, 12.0);
+        QCOMPARE(f.qr.count, 2);
+        QCOMPARE(f.qr.amount, 8.0);
+        QCOMPARE(f.membershipCard.count, 2);
+        QCOMPARE(f.membershipCard.amount, 9.0);
+        QCOMPARE(f.orderPass.count, 1);
+        QCOMPARE(f.otherTenders.size(), 3);
+        QCOMPARE(f.otherTenders[0].first, QStringLiteral("Voucher"));
+        QCOMPARE(f.otherTenders[1].first, QStringLiteral("voucher"));
+        QCOMPARE(f.otherTenders[2].first, QStringLiteral("Other"));
+        QCOMPARE(f.invoiceDiscount.count, 1);
+        QCOMPARE(f.invoiceDiscount.amount, 1.5);
+        QCOMPARE(f.topUp.count, 4);
+        QCOMPARE(f.withdrawal.amount, 4.0);
+        QCOMPARE(f.registration.count, 1);
+        QCOMPARE(f.allTenders().count, 14);
+        // Dollar base: opening $20 + 40.000 riel at 4.000 = $30; expected $55.
+        QCOMPARE(f.openingTotal, 30.0);
+        QCOMPARE(f.expectedCash, 55.0);
+    }
+
+    // The window reaches 300 s beyond both ends: the shift's own end, or now while it is open.
+    void membershipWindow_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<bool>("counts");
+        const QDateTime start(QDate(2026, 1, 5), QTime(8, 0), Qt::UTC);
+        const QDateTime end(QDate(2026, 1, 5), QTime(16, 0), Qt::UTC);
+        const QDateTime now(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
+        QTest::newRow("299 s before the start") << true << start.addSecs(-299) << true;
+        QTest::newRow("301 s before the start") << true << start.addSecs(-301) << false;
+        QTest::newRow("300 s after the end") << true << end.addSecs(300) << true;
+        QTest::newRow("after a closed shift") << true << end.addSecs(301) << false;
+        QTest::newRow("open shift, up to now") << false << now.addSecs(299) << true;
+        QTest::newRow("open shift, later") << false << now.addSecs(301) << false;
+    }
+    void membershipWindow()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QDateTime, at);
+        QFETCH(bool, counts);
+        Figures::Input in = input({}, {movement(1, QStringLiteral("TopUp"), 10, QStringLiteral("Cash"), at)});
+        in.shift = dayShift(closed);
+        QCOMPARE(Figures::compute(in).topUp.count, counts ? 1 : 0);
+    }
+
+    // Lines by category and name, scaled by the order's total over its subtotal, sorted.
+    void itemsByCategory()
+    {
+        const QList<Json> orders{
+            order(1, "Invoice", 7, "Cash", 9, Json::array({line(1, "Latte", 1, 5, 1), line(2, "Mocha", 3, 5)}), 10),
+            order(2, "Invoice", 7, "Cash", 4, Json::array({line(1, "Latte", 1, 4), line(0, "Bag", 1, 0),
+                                                           line(99, "Ghost", 1, 0)}), 0),
+            order(3, "Invoice", 7, "Cash", 2, Json::array({line(3, "Croissant", 1, 2)}), 2),
+            order(4, "Voided", 7, "Cash", 2, Json::array({line(3, "Croissant", 5, 10)}), 10),
+        };
+        const Figures f = Figures::compute(input(orders));
+        QCOMPARE(f.groups.size(), 3);
+        QCOMPARE(f.groups[0].categoryName, QStringLiteral("Bakery"));
+        QCOMPARE(f.groups[1].categoryName, QStringLiteral("Coffee"));
+        QCOMPARE(f.groups[2].categoryName, QStringLiteral("Uncategorized"));
+        const Figures::Group& coffee = f.groups[1];
+        QCOMPARE(coffee.products[0].name, QStringLiteral("Mocha"));
+        QCOMPARE(coffee.products[0].total, 4.5);
+        QCOMPARE(coffee.products[1].name, QStringLiteral("Latte"));
+        QCOMPARE(coffee.products[1].qty, 2.0);
+        QCOMPARE(coffee.products[1].total, 4.5 + 4.0); // 5 × 0.9, then 4 unscaled
+        QCOMPARE(coffee.products[1].discount, 0.9);
+        QCOMPARE(coffee.totalQty, 5.0);
+        QCOMPARE(f.groups[2].products.size(), 2);
+        QCOMPARE(f.rows.size(), 3 + 4 + 4);
+        QCOMPARE(f.rows.first().kind, Figures::Row::Kind::categoryHeader);
+        QCOMPARE(f.grandQty, 1 + 5 + 2.0);
+    }
+
+    void wrongTypesFail_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("total as text") << "totalAmount" << R"("5")";
+        QTest::newRow("lines not a list") << "orderItems" << R"({"a":1})";
+        QTest::newRow("status a number") << "status" << "3";
+    }
+    void wrongTypesFail()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        Json o = order(1, "Invoice", 7, "Cash", 5);
+        o[key.toStdString()] = Json::parse(value.toStdString());
+        QVERIFY_THROWS_EXCEPTION(std::exception, Figures::compute(input({o})));
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("usd");
+        QTest::addColumn<QString>("khr");
+        QTest::newRow("whole") << 1234567.0 << "1234567.00" << "1.234.567";
+        QTest::newRow("shortage") << -1.5 << "-1.50" << "-2";
+        QTest::newRow("riel shortage") << -4000.0 << "-4000.00" << "-4.000";
+        QTest::newRow("small") << 999.0 << "999.00" << "999";
+        QTest::newRow("half cent") << 2.125 << "2.13" << "2";
+        QTest::newRow("tiny negative") << -0.001 << "-0.00" << "-0";
+    }
+    void formats()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, usd);
+        QFETCH(QString, khr);
+        QCOMPARE(CloseShiftReportLayout::fmtUsd(amount), usd);
+        QCOMPARE(CloseShiftReportLayout::fmtKhr(amount), khr);
+    }
+
+    void dateTimeText()
+    {
+        QCOMPARE(CloseShiftReportLayout::formatDateTimeLocal(QDateTime(QDate(2026, 3, 5), QTime(21, 7, 3), Qt::UTC)),
+                 QStringLiteral("05-03-2026 9:07:03 PM"));
+        QCOMPARE(CloseShiftReportLayout::formatDateTimeLocal(QDateTime(QDate(2026, 3, 5), QTime(0, 5, 0), Qt::UTC)),
+                 QStringLiteral("05-03-2026 12:05:00 AM"));
+    }
+
+    // 25 rows make one page, 26 two; nothing sold makes the empty items section. Every section
+    // is one picture of the paper's width, centred once, each strip after FS ., and a cut.
+    void pagesAndBytes_data()
+    {
+        QTest::addColumn<int>("products");
+        QTest::addColumn<bool>("is58mm");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("nothing sold") << 0 << true << 3;
+        QTest::newRow("23 products: 25 rows") << 23 << false << 3;
+        QTest::newRow("24 products: 26 rows") << 24 << true << 4;
+    }
+    void pagesAndBytes()
+    {
+        QFETCH(int, products);
+        QFETCH(bool, is58mm);
+        QFETCH(int, pictures);
+        Json items = Json::array();
+        for (int i = 0; i < products; ++i)
+            items.push_back(line(1, ("Item " + std::to_string(i)).c_str(), 1, 1));
+        const Figures f = Figures::compute(input({order(1, "Invoice", 7, "Cash", products, items, products)}));
+        CloseShiftReportLayout::Context context;
+        context.is58mm = is58mm;
+        const QList<QImage> images = CloseShiftReportLayout::renderSections(f, context);
+        QCOMPARE(images.size(), pictures);
+        for (const QImage& image : images)
+            QCOMPARE(image.width(), is58mm ? 384 : 576);
+
+        const QByteArray bytes = CloseShiftReportLayout::render(f, context);
+        QVERIFY(!bytes.startsWith("\x1B\x40"));
+        QVERIFY(bytes.startsWith("\x1B\x61\x31\x1C\x2E\x1D\x76\x30\x00"));
+        const Raster raster = readRaster(bytes);
+        QCOMPARE(raster.centreCommands, 1);
+        QVERIFY(raster.kanjiCancels >= pictures);
+        for (int width : raster.widthsInBytes)
+            QCOMPARE(width, is58mm ? 48 : 72);
+        QVERIFY(raster.endsWithCut);
+    }
+
+    // A reprint of a closed shift tells its own end; an open shift's report tells now.
+    void endTimeOfTheReport()
+    {
+        const FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(11, 0), Qt::UTC)); // 18:00 business time
+        const QByteArray closed = m_state->generateCloseShiftReportBytes(dayShift(true), {}, QStringLiteral("English"),
+                                                                         false, {}, 0, 0);
+        Shift reopened = dayShift(false);
+        const QByteArray open = m_state->generateCloseShiftReportBytes(reopened, {}, QStringLiteral("English"), false,
+                                                                       {}, 0, 0);
+        reopened.endTime = QDateTime(QDate(2026, 1, 5), QTime(18, 0), Qt::UTC);
+        const QByteArray endingNow = m_state->generateCloseShiftReportBytes(reopened, {}, QStringLiteral("English"),
+                                                                            false, {}, 0, 0);
+        QVERIFY(closed != open);
+        QCOMPARE(open, endingNow);
+    }
+
+    // Writes the printed reports (Khmer and English, 58 and 80 mm) as the virtual printer drew
+    // them into KIRRALO_SCREENSHOTS.
+    void look()
+    {
+        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        QDir().mkpath(folder);
+        const FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(11, 0), Qt::UTC));
+        m_state->profile().active.baseCurrency = QStringLiteral("USD");
+        m_state->profile().active.exchangeRate = 4100;
+        const QList<Json> orders{
+            order(1, "Invoice", 7, "Cash", 12.5,
+                  Json::array({line(9, "ឡាតេ Iced Latte with extra oat milk and caramel", 2, 7), line(8, "Croissant", 3, 6)}), 13, 0.5),
+            order(2, "Invoice", 7, "Card", 4, Json::array({line(9, "ឡាតេ Iced Latte with extra oat milk and caramel", 1, 4)}), 4),
+            order(3, "Invoice", 7, "QR", 8, Json::array({line(0, "Gift bag", 2, 8)}), 8),
+        };
+        const QList<MembershipTransaction> movements{
+            movement(1, QStringLiteral("TopUp"), 20, QStringLiteral("Cash"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC))};
+        for (const QString& language : {QStringLiteral("Khmer"), QStringLiteral("English")}) {
+            for (const bool is58mm : {true, false}) {
+                const QByteArray bytes = m_state->generateCloseShiftReportBytes(dayShift(false), orders, language, is58mm,
+                                                                                movements, 23.25, 41000);
+                const int jobs = m_printer.jobCount();
+                awaitTask(RawTcpSender::send(QStringLiteral("127.0.0.1"), m_printer.port(), bytes, 5000));
+                QVERIFY(m_printer.waitForJobs(jobs + 1));
+                const QString name = QStringLiteral("%1/close_shift_report_%2_%3.png")
+                                         .arg(folder, language.toLower(), is58mm ? QStringLiteral("58") : QStringLiteral("80"));
+                QFile::remove(name);
+                QVERIFY(QFile::copy(m_printer.picturePath(jobs + 1), name));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestCloseShift)
+#include "test_close_shift.moc"
