@@ -10,8 +10,8 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_scroll.h"
 #include "ui/kit/elided_label.h"
-#include "ui/kit/kinetic_scroll.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -71,12 +71,6 @@ QLabel* label(const QString& text, int pixelSize, const QColor& ink, int weight,
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
     return l;
-}
-
-// A layout's height at a width, whether or not its height follows its width.
-int heightAt(const QLayout* layout, int width)
-{
-    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
 }
 
 double totalOf(const Json& order)
@@ -247,16 +241,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     column->addWidget(m_saveRow);
     column->addStretch();
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("printHistoryScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
-    m_scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    KineticScroll::enable(m_scroll);
+    m_scroll = DialogScroll::wrap(m_content, theme, QStringLiteral("printHistoryScroll"), this);
     layout->addWidget(m_scroll, 1);
 
     // The two prints, side by side; each closes the dialog with its language.
@@ -413,8 +398,8 @@ QSize SalesHistoryPrintDialog::sizeHint() const
     const QSize host = hostSize();
     const int width = qMin(dialogWidth, host.width() - 2 * AppTheme::Space::section);
     const QMargins margins = layout()->contentsMargins();
-    const int content = heightAt(m_content->layout(), width - margins.left() - margins.right());
-    return {width, qMin(heightAt(layout(), width) + content, host.height() - 2 * AppTheme::Space::page)};
+    const int content = DialogScroll::heightAt(m_content->layout(), width - margins.left() - margins.right());
+    return {width, qMin(DialogScroll::heightAt(layout(), width) + content, host.height() - 2 * AppTheme::Space::page)};
 }
 
 QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state)
