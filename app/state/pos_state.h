@@ -25,6 +25,7 @@ class KhqrPayment;
 class Membership;
 class NotificationCenter;
 class PreferenceStore;
+struct SalesHistoryReportTemplateConfig;
 class QTemporaryDir;
 class Session;
 class Shifts;
@@ -175,6 +176,25 @@ public:
     QByteArray generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
                                              bool is58mm, const QList<MembershipTransaction>& transactions,
                                              double countedUsd, double countedKhr) const;
+
+    // ------------------------------------------------------------------------------------
+    // Sales-history report (pos_state_history_report.cpp)
+    // ------------------------------------------------------------------------------------
+    // Prints the report of `orders` (voided ones included: the report shows them apart) on the
+    // Cashier Printer, in "Khmer" or English, 58 or 80 mm wide by the layout's paperWidth, else by
+    // the printer's kind; a Cashier Printer set to "None" prints on the built-in 58 mm printer.
+    // Unlike the other prints it raises every failure, after logging it; nothing to print is
+    // only a warning.
+    QCoro::Task<void> printSalesHistoryReport(QString language, QList<Json> orders, QString period,
+                                              SalesHistoryReportTemplateConfig config);
+    // The whole job as printer bytes; a layout paperWidth of "58mm" or "80mm" overrides use58mm.
+    // Throws RecordError for an order holding a value of the wrong kind.
+    QByteArray generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
+                                               const QString& language, bool use58mmLayout,
+                                               const SalesHistoryReportTemplateConfig& config) const;
+    // Makes the layout the terminal's default report layout and stores it under the branch's key
+    // and the plain one, then notifies. A failed write is logged, never raised.
+    void updateSalesHistoryTemplate(const SalesHistoryReportTemplateConfig& config);
 
     // ------------------------------------------------------------------------------------
     // Cash drawer (pos_state_cash_drawer.cpp)

@@ -6,6 +6,12 @@
 #include "printing/item_label.h"
 #include "printing/print_router.h"
 #include "printing/raw_tcp_sender.h"
+#include "printing/sales_history_report_layout.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QTcpServer>
@@ -42,6 +48,34 @@ PrintTimings routingTimings()
     timings.afterDocumentWaitMs = 100;
     timings.afterLabelWaitMs = 50;
     return timings;
+}
+
+// A shift's orders as the sales history lists them: Khmer names, several tenders and services,
+// one voided order and lines with and without a category.
+QList<Json> historyOrders()
+{
+    auto line = [](const char* name, double qty, double amount, const char* category) {
+        Json l{{"productName", name}, {"quantity", qty}, {"subTotal", amount}};
+        if (category)
+            l["category"] = category;
+        return l;
+    };
+    QList<Json> orders;
+    orders.append(Json{{"orderNumber", "INV-000121"}, {"orderDate", "2026-01-05T01:05:00Z"}, {"status", "Invoice"},
+                   {"serviceType", "Dine-in"}, {"paymentMethod", "Cash"}, {"subTotal", 9.5}, {"discountAmount", 0.5},
+                   {"totalAmount", 9.0},
+                   {"orderItems", {line("កាហ្វេទឹកដោះគោ Latte", 2, 5.0, "ភេសជ្ជៈ Drinks"),
+                                   line("នំប៉័ង Croissant", 1.5, 4.5, "Bakery")}}});
+    orders.append(Json{{"orderNumber", "INV-000122"}, {"orderDate", "2026-01-05T03:40:00Z"}, {"serviceType", "Takeaway"},
+                   {"paymentMethod", "QR"}, {"totalAmount", 12.25},
+                   {"orderItems", {line("តែបៃតង Green Tea", 3, 7.5, "ភេសជ្ជៈ Drinks"), line("Cookie", 2, 4.75, nullptr)}}});
+    orders.append(Json{{"orderNumber", "INV-000123"}, {"orderDate", "2026-01-05T06:15:00Z"}, {"status", "Voided"},
+                   {"serviceType", "Dine-in"}, {"paymentMethod", "Card"}, {"totalAmount", 4.0},
+                   {"orderItems", {line("Latte", 1, 4.0, "ភេសជ្ជៈ Drinks")}}});
+    orders.append(Json{{"orderNumber", "INV-000124"}, {"orderDate", "2026-01-05T11:59:00Z"}, {"serviceType", "Delivery"},
+                   {"paymentMethod", "Wing Money"}, {"totalAmount", 30.0},
+                   {"orderItems", {line("កាហ្វេទឹកដោះគោ Latte", 12, 30.0, "ភេសជ្ជៈ Drinks")}}});
+    return orders;
 }
 
 // The picture a decoded label left on paper, packed back into rows of dots.
@@ -154,6 +188,60 @@ private slots:
         const QImage label = png.copy(0, 0, 320, 200).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(EscPosBuilder::packRows(label),
                  ItemLabel::bitmap(ItemLabel::drawLabel(item, 1, 2, document, context), context.settings));
+    }
+
+    void salesHistoryReportOnTheNetworkPrinter_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("paperWidth");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Khmer, 58 mm") << "Khmer" << "58mm" << 384;
+        QTest::newRow("Khmer, 80 mm") << "Khmer" << "auto" << 576;
+        QTest::newRow("English, 58 mm") << "English" << "58mm" << 384;
+        QTest::newRow("English, 80 mm") << "English" << "80mm" << 576;
+    }
+
+    void salesHistoryReportOnTheNetworkPrinter()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, paperWidth);
+        QFETCH(int, width);
+        PosState state;
+        state.settings().printerLocationConfigs = {
+            networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
+        state.profile().active.storeName = QStringLiteral("កាហ្វេ មេគង្គ Mekong Café");
+        state.profile().active.storeAddress = QStringLiteral("ផ្លូវ 51, ភ្នំពេញ");
+        state.profile().active.storePhone = QStringLiteral("012 345 678");
+        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.exchangeRate = 4100;
+        state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
+        const SalesHistoryReportTemplateConfig config =
+            SalesHistoryReportTemplateConfig::full().copyWith({.paperWidth = paperWidth});
+        const QList<Json> orders = historyOrders();
+
+        const int number = m_receipts.settledJobCount() + 1;
+        awaitTask(state.printSalesHistoryReport(language, orders, QStringLiteral("2026-01-01 to 2026-01-05"), config));
+        QVERIFY(m_receipts.waitForJobs(number));
+
+        // Heading, payments, services, items head, two category pages and the uncategorised one,
+        // items total, one invoice page, the gap: each one picture of the paper's width; one cut.
+        const Json summary = m_receipts.summary(number);
+        const Json images = summary["images"];
+        QCOMPARE(int(images.size()), 10);
+        for (const Json& image : images)
+            QCOMPARE(image["width"].get<int>(), width);
+        QCOMPARE(summary["cuts"].get<int>(), 1);
+        QCOMPARE(summary["truncated"].get<bool>(), false);
+        const QList<QImage> sections = SalesHistoryReportLayout::sections(
+            orders, {}, language, width == 384, config, SalesHistoryReportContext());
+        QCOMPARE(qsizetype(images.size()), sections.size());
+        const QImage paper(m_receipts.picturePath(number));
+        QCOMPARE(paper.width(), width);
+
+        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QFile::copy(m_receipts.picturePath(number),
+                        folder + QStringLiteral("/sales_history_report_%1_%2.png").arg(language).arg(width));
     }
 };
 

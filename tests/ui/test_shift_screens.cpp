@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "channel_names.h"
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "screens/shifts/past_order_receipt.h"
@@ -13,6 +14,12 @@
 #include "screens/cart/cart_choice_dialog.h"
 #include "screens/shifts/close_shift_dialog.h"
 #include "screens/shifts/close_shift_flow.h"
+#include "messenger.h"
+#include "printing/sales_history_report_layout.h"
+#include "screens/shifts/sales_history_print_dialog.h"
+#include "shell/host_link.h"
+#include "standard_codec.h"
+#include "task_wait.h"
 #include "screens/shifts/shift_opening_page.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
@@ -32,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 #include <cmath>
 
@@ -92,6 +100,16 @@ struct Layers {
     explicit Layers(QSize size = {1366, 768}, bool dark = false)
     {
         state.session().cashierId = QStringLiteral("history_cashier");
+// The sales-history print dialog over a page of its own, with a printer channel that takes every
+// job (or, with `failing`, none) and remembers what it was sent.
+struct PrintDialogScreen {
+    PosState state;
+    LayerStack window;
+    LocalMessenger host;
+    QList<QByteArray> jobs;
+
+    explicit PrintDialogScreen(bool failing = false, QSize size = QSize(1366, 768), bool dark = false)
+    {
         state.settings().isDarkMode = dark;
         state.profile().active.baseCurrency = QStringLiteral("USD");
         state.profile().active.exchangeRate = 4000;
@@ -175,6 +193,55 @@ struct CloseScreen {
     QLineEdit* input(const char* name) { return named<QLineEdit>(&stack, QString::fromLatin1(name)); }
 };
 
+        window.setPalette(AppStyle::palette(theme));
+        window.setStyleSheet(AppStyle::styleSheet(theme));
+        window.setPage(new QWidget);
+        window.resize(size);
+        window.show();
+        host.setHandler(QString::fromLatin1(ChannelNames::printer),
+                        [this, failing](const QByteArray& message, const Messenger::Reply& reply) {
+                            jobs.append(StandardCodec::decodeMethodCall(message).arguments.toMap().value(
+                                QStringLiteral("data")).toByteArray());
+                            reply(failing ? StandardCodec::encodeErrorEnvelope(QStringLiteral("PRINT_ERROR"),
+                                                                               QStringLiteral("Exception: paper out"))
+                                          : StandardCodec::encodeSuccessEnvelope(true));
+                        });
+        HostLink::setMessenger(&host);
+        clearToasts();
+    }
+    ~PrintDialogScreen() { HostLink::setMessenger(nullptr); }
+
+    QCoro::Task<void> open() { return SalesHistoryPrintDialog::open(window.page(), state); }
+    SalesHistoryPrintDialog* dialog() const { return qobject_cast<SalesHistoryPrintDialog*>(window.topModal()); }
+    // A finger scrolls a row into view before tapping it.
+    void tapRow(const char* name)
+    {
+        auto* row = named<QWidget>(dialog(), QString::fromLatin1(name));
+        QVERIFY2(row, name);
+        named<QScrollArea>(dialog(), QStringLiteral("printHistoryScroll"))->ensureWidgetVisible(row);
+        tap(dialog(), QString::fromLatin1(name));
+    }
+    QString text(const char* name) const { return named<QLabel>(dialog(), QString::fromLatin1(name))->text(); }
+    bool on(const char* name) const { return named<QAbstractButton>(dialog(), QString::fromLatin1(name))->isChecked(); }
+    QStringList highlightedPresets() const
+    {
+        QStringList out;
+        for (const char* preset : {"summary", "default", "full"})
+            if (on((QByteArray("printPreset_") + preset).constData()))
+                out << QString::fromLatin1(preset);
+        return out;
+    }
+};
+
+Json listedOrder(const char* number, const char* status, double total)
+{
+    Json o{{"orderNumber", number}, {"totalAmount", total}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
+           {"orderDate", "2026-01-05T02:30:00Z"}};
+    if (status)
+        o["status"] = status;
+    return o;
+}
+
 void retype(QLineEdit* input, const QString& text)
 {
     input->selectAll();
@@ -208,6 +275,170 @@ private slots:
     {
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(m_backoffice.resetJournal());
+    }
+
+    // ---- the sales-history print dialog ---------------------------------------------------
+
+    void printDialogNeedsSomethingListed()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        PrintDialogScreen screen;
+        awaitTask(screen.open());
+        QCOMPARE(screen.window.modalCount(), 0);
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("No sales records found.")});
+    }
+
+    void printDialogShowsTheList_data()
+    {
+        QTest::addColumn<QStringList>("statuses"); // "-" for none
+        QTest::addColumn<QString>("invoices");
+        QTest::addColumn<QString>("netSales");
+        QTest::newRow("none voided") << QStringList{"-", "Pending", "Invoice"} << "3" << "$17.50";
+        QTest::newRow("one voided") << QStringList{"Invoice", "voided", "Billing"} << "2 (3 total)" << "$12.50";
+        QTest::newRow("all voided") << QStringList{"Voided", "VOIDED"} << "0 (2 total)" << "$0.00";
+    }
+
+    void printDialogShowsTheList()
+    {
+        QFETCH(QStringList, statuses);
+        QFETCH(QString, invoices);
+        QFETCH(QString, netSales);
+        const InterfaceLanguage english(QLocale::English);
+        PrintDialogScreen screen;
+        const double totals[] = {2.5, 5.0, 10.0};
+        for (int i = 0; i < statuses.size(); ++i) {
+            const QByteArray status = statuses[i].toLatin1();
+            screen.state.shifts().filteredHistoryOrders.append(
+                listedOrder("INV", status == "-" ? nullptr : status.constData(), totals[i]));
+        }
+        auto task = screen.open();
+        QVERIFY(screen.dialog());
+        QCOMPARE(screen.text("printHistoryPeriod"), QStringLiteral("Current Shift"));
+        QCOMPARE(screen.text("printHistoryInvoices"), invoices);
+        QCOMPARE(screen.text("printHistoryNetSales"), netSales);
+        // The designer is not part of this terminal yet: its door is shown shut.
+        QVERIFY(!named<QAbstractButton>(screen.dialog(), QStringLiteral("printHistoryEditTemplate"))->isEnabled());
+        tap(screen.dialog(), QStringLiteral("printHistoryClose"));
+        awaitTask(std::move(task));
+        QVERIFY(screen.jobs.isEmpty());
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    void printDialogPeriodOfADateRange()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        PrintDialogScreen screen;
+        Shifts& shifts = screen.state.shifts();
+        shifts.filteredHistoryOrders = {listedOrder("INV-1", nullptr, 1)};
+        shifts.historyFilter = QStringLiteral("DateRange");
+        shifts.historyDateRange = std::pair{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC),
+                                            QDateTime(QDate(2026, 1, 5), QTime(23, 59), Qt::UTC)};
+        QCOMPARE(SalesHistoryPrintDialog::Facts::of(screen.state).period, QStringLiteral("2026-01-01 to 2026-01-05"));
+        shifts.historyDateRange.reset(); // a range filter without a range reads as the shift
+        QCOMPARE(SalesHistoryPrintDialog::Facts::of(screen.state).period, QStringLiteral("Current Shift"));
+    }
+
+    void printDialogPresetThenSwitchIsKeptAsDefault()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(2, 30), Qt::UTC); });
+        PrintDialogScreen screen;
+        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4), listedOrder("INV-2", "Voided", 3)};
+
+        auto task = screen.open();
+        QCOMPARE(screen.highlightedPresets(), QStringList{QStringLiteral("default")});
+        screen.tapRow("printPreset_summary");
+        QCOMPARE(screen.highlightedPresets(), QStringList{QStringLiteral("summary")});
+        QVERIFY(!screen.on("printSection_showSalesByItems"));
+        QVERIFY(screen.on("printSection_showPaymentMethods"));
+        screen.tapRow("printSection_showInvoiceList");
+        QVERIFY(screen.highlightedPresets().isEmpty());
+        const SalesHistoryReportTemplateConfig chosen =
+            SalesHistoryReportTemplateConfig::summary().copyWith({.showInvoiceList = true});
+        QCOMPARE(screen.dialog()->layoutRecord(), chosen);
+        screen.tapRow("printSaveAsDefault");
+        QVERIFY(screen.on("printSaveAsDefault"));
+
+        // Orders listed after the dialog opened are printed: the list is read when the print starts.
+        screen.state.shifts().filteredHistoryOrders.append(listedOrder("INV-3", nullptr, 6));
+        const QList<Json> printed = screen.state.shifts().filteredHistoryOrders;
+        tap(screen.dialog(), QStringLiteral("printEnglish"));
+        awaitTask(std::move(task));
+        QCOMPARE(screen.window.modalCount(), 0);
+        QCOMPARE(screen.state.settings().salesHistoryTemplate, chosen);
+        QCOMPARE(screen.jobs.size(), 1);
+        QCOMPARE(screen.jobs[0], screen.state.generateSalesHistoryReportBytes(printed, QStringLiteral("Current Shift"),
+                                                                              QStringLiteral("English"), true, chosen));
+        QCOMPARE(toastTexts(), (QStringList{QStringLiteral("Printing sales history report..."),
+                                            QStringLiteral("Sales history report printed successfully")}));
+
+        // The next opening starts from the stored custom layout.
+        auto again = screen.open();
+        QVERIFY(screen.highlightedPresets().isEmpty());
+        QVERIFY(screen.on("printSection_showInvoiceList"));
+        QVERIFY(!screen.on("printSection_showServiceTypes"));
+        QVERIFY(!screen.on("printSaveAsDefault"));
+        tap(screen.dialog(), QStringLiteral("printHistoryClose"));
+        awaitTask(std::move(again));
+        DateHelper::resetClock();
+    }
+
+    void printDialogFailureKeepsTheErrorText()
+    {
+        const InterfaceLanguage khmer(QLocale::Khmer);
+        PrintDialogScreen screen(true);
+        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4)};
+        auto task = screen.open();
+        screen.tapRow("printSection_showSalesByItems"); // not kept: save is off
+        tap(screen.dialog(), QStringLiteral("printKhmer"));
+        awaitTask(std::move(task));
+        QCOMPARE(screen.jobs.size(), 1);
+        QCOMPARE(screen.state.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
+        QCOMPARE(toastTexts(), (QStringList{::tr(QStringLiteral("printing_sales_history")),
+                                            QStringLiteral("Failed to print: PRINT_ERROR: Exception: paper out")}));
+    }
+
+    void printDialogSaysNothingOnceThePageIsGone()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        PrintDialogScreen screen;
+        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4)};
+        // A host that answers only when told, so that the page can go while the print runs.
+        Messenger::Reply pending;
+        screen.host.setHandler(QString::fromLatin1(ChannelNames::printer),
+                               [&pending](const QByteArray&, const Messenger::Reply& reply) { pending = reply; });
+        auto task = screen.open();
+        tap(screen.dialog(), QStringLiteral("printEnglish"));
+        QTRY_VERIFY(pending);
+        screen.window.page()->hide();
+        pending(StandardCodec::encodeSuccessEnvelope(true));
+        awaitTask(std::move(task));
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Printing sales history report...")});
+    }
+
+    // Pictures for a person to look at (KIRRALO_SCREENSHOTS=folder).
+    void printDialogGrabs()
+    {
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        for (const QSize size : {QSize(1366, 768), QSize(800, 600)}) {
+            for (const bool dark : {false, true}) {
+                for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
+                    const InterfaceLanguage shown(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+                    PrintDialogScreen screen(false, size, dark);
+                    screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 12.5),
+                                                                   listedOrder("INV-2", "Voided", 3)};
+                    auto task = screen.open();
+                    screen.tapRow("printSection_showInvoiceList");
+                    saveScreenshot(&screen.window, QStringLiteral("sales-history-print-%1x%2-%3-%4")
+                                                       .arg(size.width())
+                                                       .arg(size.height())
+                                                       .arg(dark ? "dark" : "light", language));
+                    tap(screen.dialog(), QStringLiteral("printHistoryClose"));
+                    awaitTask(std::move(task));
+                }
+            }
+        }
     }
 
     void amountReading_data()

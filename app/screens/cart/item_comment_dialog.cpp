@@ -9,6 +9,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/dialog_scroll.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kinetic_scroll.h"
 
@@ -22,12 +23,6 @@
 namespace {
 constexpr int dialogWidth = 520;
 const QString allCategories = QStringLiteral("All");
-
-// A layout's height at a width, whether or not its height follows its width.
-int heightAt(const QLayout* layout, int width)
-{
-    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
-}
 
 QStringList commentParts(const QString& comment)
 {
@@ -263,8 +258,8 @@ QSize ItemCommentDialog::sizeHint() const
     const int width = qMin(dialogWidth, window.width() - 2 * AppTheme::Space::section);
     const QMargins m = layout()->contentsMargins();
     const int inner = width - m.left() - m.right();
-    const int contentHeight = heightAt(m_scroll->widget()->layout(), inner);
-    const int chrome = heightAt(layout(), width); // the title and buttons
+    const int contentHeight = DialogScroll::heightAt(m_scroll->widget()->layout(), inner);
+    const int chrome = DialogScroll::heightAt(layout(), width); // the title and buttons
     const int height = chrome + qMin(contentHeight, qRound(window.height() * 0.65));
     return {width, qMin(height, window.height() - 2 * AppTheme::Space::section)};
 }

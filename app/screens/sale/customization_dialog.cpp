@@ -7,9 +7,9 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/flow_layout.h"
-#include "ui/kit/kinetic_scroll.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -32,12 +32,6 @@ QFont typeFace(const QFont& base, const AppTheme& theme, int pixelSize, QFont::W
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     return f;
-}
-
-// A layout's height at a width, whether or not its height follows its width.
-int heightAt(const QLayout* layout, int width)
-{
-    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
 }
 
 QLabel* capitals(const QString& text, int pixelSize, const QColor& ink, QWidget* parent)
@@ -175,17 +169,8 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
         sections->addWidget(buildGroup(g, m_content));
     sections->addStretch();
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("customScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
-    m_scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
     // Its height is what the dialog gives it (see sizeHint), not what it asks for.
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    KineticScroll::enable(m_scroll);
+    m_scroll = DialogScroll::wrap(m_content, theme, QStringLiteral("customScroll"), this);
     m_scroll->setVisible(!m_choice.sizes.isEmpty() || !m_choice.groups.isEmpty());
     layout->addWidget(m_scroll, 1);
 
@@ -332,11 +317,11 @@ QSize CustomizationDialog::sizeHint() const
                                 : qMin(qRound(window.width() * 0.92), window.width() - 2 * AppTheme::Space::section);
     // The title and the buttons (the scroll area asks for nothing) plus the choices, which
     // scroll beyond three quarters of the window's height.
-    int height = heightAt(layout(), width);
+    int height = DialogScroll::heightAt(layout(), width);
     if (!m_scroll->isHidden()) {
         const QMargins margins = layout()->contentsMargins();
         const int contentWidth = width - margins.left() - margins.right();
-        const int content = heightAt(m_content->layout(), contentWidth);
+        const int content = DialogScroll::heightAt(m_content->layout(), contentWidth);
         height += qMin(content, qRound(window.height() * 0.75));
     }
     return {width, qMin(height, window.height() - 2 * AppTheme::Space::page)};

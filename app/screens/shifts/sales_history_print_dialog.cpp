@@ -1,0 +1,443 @@
+#include "screens/shifts/sales_history_print_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "printing/sales_history_figures.h"
+#include "state/pos_state.h"
+#include "state/shifts.h"
+#include "state/terminal_settings.h"
+#include "shell/toast_service.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_scroll.h"
+#include "ui/kit/elided_label.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+using Json = nlohmann::ordered_json;
+using Config = SalesHistoryReportTemplateConfig;
+using Patch = SalesHistoryReportTemplatePatch;
+
+constexpr int dialogWidth = 480;
+constexpr int switchWidth = 44;
+constexpr int switchHeight = 26;
+constexpr int markSize = 22;
+constexpr int rowIcon = 20;
+
+// The sections the cashier may switch here; the rest come with the stored default or a preset.
+struct SectionSwitch {
+    const char* key;
+    const char* name;
+    AppIcons::Kind icon;
+    QColor AppTheme::*colour;
+    bool Config::*field;
+    std::optional<bool> Patch::*patch;
+};
+const SectionSwitch kSections[] = {
+    {"include_sales_by_items", "showSalesByItems", AppIcons::Kind::basket, &AppTheme::statusInfo,
+     &Config::showSalesByItems, &Patch::showSalesByItems},
+    {"include_services_breakdown", "showServiceTypes", AppIcons::Kind::restaurant, &AppTheme::statusBilling,
+     &Config::showServiceTypes, &Patch::showServiceTypes},
+    {"include_invoice_list", "showInvoiceList", AppIcons::Kind::receipt, &AppTheme::promotion,
+     &Config::showInvoiceList, &Patch::showInvoiceList},
+    {"include_payment_methods", "showPaymentMethods", AppIcons::Kind::membershipCard, &AppTheme::statusFree,
+     &Config::showPaymentMethods, &Patch::showPaymentMethods},
+    {"include_financial_summary", "showSummary", AppIcons::Kind::percent, &AppTheme::accent, &Config::showSummary,
+     &Patch::showSummary},
+};
+
+const char* const kPresets[][2] = {{"summary", "preset_summary"}, {"default", "preset_default"}, {"full", "preset_full"}};
+
+QFont typeFace(const QFont& base, const AppTheme& theme, int pixelSize, bool bold)
+{
+    QFont f = base;
+    f.setFamily(theme.fontFamily);
+    f.setPixelSize(pixelSize);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+QLabel* label(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
+    return l;
+}
+
+double totalOf(const Json& order)
+{
+    const auto it = order.find("totalAmount");
+    return it != order.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+} // namespace
+
+// A row the whole of which is the target: a section switch (its icon in its colour, the label,
+// bold while on, and a switch at the right) or a check box before its label.
+class SalesHistoryPrintDialog::OptionRow : public QAbstractButton {
+public:
+    enum class Kind { toggle, check };
+
+    OptionRow(Kind kind, QString text, AppIcons::Kind icon, QColor iconInk, bool dark, QWidget* parent)
+        : QAbstractButton(parent), m_kind(kind), m_icon(icon), m_iconInk(std::move(iconInk)), m_dark(dark)
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setText(std::move(text));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(typeFace(font(), AppTheme::forMode(m_dark), AppTheme::Type::body, true));
+        return {metrics.horizontalAdvance(text()) + switchWidth + markSize + 4 * AppTheme::Space::xl,
+                qMax(int(AppTheme::Size::touch), metrics.height() + 2 * AppTheme::Space::md)};
+    }
+    QSize minimumSizeHint() const override { return {switchWidth + markSize * 3, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = AppTheme::forMode(m_dark);
+        const bool on = isChecked();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.pressed);
+            p.drawRoundedRect(rect(), AppTheme::Radius::small, AppTheme::Radius::small);
+        }
+        const int pad = AppTheme::Space::md;
+        int left = pad;
+        if (m_kind == Kind::toggle) {
+            const QRect icon(left, (height() - rowIcon) / 2, rowIcon, rowIcon);
+            p.drawPixmap(icon, AppIcons::pixmap(m_icon, rowIcon, m_iconInk));
+            left += rowIcon + AppTheme::Space::lg;
+        } else {
+            const QRectF mark(left, (height() - markSize) / 2.0, markSize, markSize);
+            if (on) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(theme.accent);
+                p.drawRoundedRect(mark, 5, 5);
+                p.drawPixmap(mark.adjusted(3, 3, -3, -3).toRect(),
+                             AppIcons::pixmap(AppIcons::Kind::check, markSize - 6, theme.onBrand));
+            } else {
+                p.setPen(QPen(theme.outlineStrong, 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(mark.adjusted(1, 1, -1, -1), 5, 5);
+            }
+            left += markSize + AppTheme::Space::lg;
+        }
+
+        const int right = m_kind == Kind::toggle ? width() - pad - switchWidth - AppTheme::Space::lg : width() - pad;
+        const QFont face = typeFace(font(), theme, AppTheme::Type::body, on);
+        const QFontMetrics metrics(face);
+        p.setFont(face);
+        p.setPen(on ? theme.title : theme.textSecondary);
+        const int textWidth = qMax(0, right - left);
+        p.drawText(QRect(left, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   metrics.elidedText(text(), Qt::ElideRight, textWidth));
+
+        if (m_kind == Kind::toggle) {
+            const QRectF track(width() - pad - switchWidth, (height() - switchHeight) / 2.0, switchWidth, switchHeight);
+            p.setPen(Qt::NoPen);
+            p.setBrush(on ? theme.primary : theme.disabledFace);
+            p.drawRoundedRect(track, switchHeight / 2.0, switchHeight / 2.0);
+            const double knob = switchHeight - 6;
+            const double x = on ? track.right() - 3 - knob : track.left() + 3;
+            p.setBrush(on ? theme.onBrand : theme.card);
+            p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(theme.accent, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppTheme::Radius::small, AppTheme::Radius::small);
+        }
+    }
+
+private:
+    Kind m_kind;
+    AppIcons::Kind m_icon;
+    QColor m_iconInk;
+    bool m_dark;
+};
+
+SalesHistoryPrintDialog::Facts SalesHistoryPrintDialog::Facts::of(const PosState& state)
+{
+    const Shifts& shifts = state.shifts();
+    Facts facts;
+    if (shifts.historyFilter == QLatin1String("DateRange") && shifts.historyDateRange) {
+        const QString format = QStringLiteral("yyyy-MM-dd");
+        facts.period = shifts.historyDateRange->first.date().toString(format) + QStringLiteral(" to ")
+            + shifts.historyDateRange->second.date().toString(format);
+    } else {
+        facts.period = ::tr(QStringLiteral("current_shift"));
+    }
+    facts.listedCount = int(shifts.filteredHistoryOrders.size());
+    for (const Json& order : shifts.filteredHistoryOrders) {
+        if (SalesHistoryFigures::isVoided(order))
+            continue;
+        ++facts.invoiceCount;
+        facts.netSales += totalOf(order);
+    }
+    return facts;
+}
+
+SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_facts(std::move(facts)), m_layout(state.settings().salesHistoryTemplate)
+{
+    setObjectName(QStringLiteral("salesHistoryPrintDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    setStyleSheet(AppStyle::dialogCard("SalesHistoryPrintDialog", theme));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section, AppTheme::Space::page, AppTheme::Space::section);
+    layout->setSpacing(AppTheme::Space::md);
+
+    // Title: the print icon and the name, the close button at the right. The report layout
+    // designer is not part of this terminal yet: its door in the title is left out, the one
+    // beside the presets is shown shut.
+    auto* title = new QHBoxLayout;
+    title->setSpacing(AppTheme::Space::md);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.accent));
+    title->addWidget(icon);
+    auto* name = new ElidedLabel(this);
+    name->setText(::tr(QStringLiteral("print_sales_history")));
+    name->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    title->addWidget(name, 1);
+    auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+    close->setObjectName(QStringLiteral("printHistoryClose"));
+    close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(AppStyle::glyphButton(theme.bodyMedium, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
+    connect(close, &QPushButton::clicked, this, [this] { done(); });
+    title->addWidget(close);
+    layout->addLayout(title);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("printHistoryContent"));
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, AppTheme::Space::md, 0); // room for the thin scroll bar
+    column->setSpacing(AppTheme::Space::xl);
+    column->addWidget(buildSummary());
+    column->addWidget(buildPresets());
+    column->addWidget(buildSections());
+
+    m_saveRow = new OptionRow(OptionRow::Kind::check, ::tr(QStringLiteral("save_as_default")), AppIcons::Kind::check,
+                              theme.accent, theme.dark, m_content);
+    m_saveRow->setObjectName(QStringLiteral("printSaveAsDefault"));
+    connect(m_saveRow, &QAbstractButton::clicked, this, [this](bool on) { m_saveAsDefault = on; });
+    column->addWidget(m_saveRow);
+    column->addStretch();
+
+    m_scroll = DialogScroll::wrap(m_content, theme, QStringLiteral("printHistoryScroll"), this);
+    layout->addWidget(m_scroll, 1);
+
+    // The two prints, side by side; each closes the dialog with its language.
+    auto* prints = new QHBoxLayout;
+    prints->setSpacing(AppTheme::Space::md);
+    const std::pair<const char*, const char*> languages[] = {{"print_kh", "Khmer"}, {"print_en", "English"}};
+    for (const auto& [key, language] : languages) {
+        auto* button = new QPushButton(AppStyle::buttonLabel(::tr(QString::fromLatin1(key))), this);
+        button->setObjectName(QStringLiteral("print") + QString::fromLatin1(language));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.onBrand)));
+        button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
+        button->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::body));
+        const QString word = QString::fromLatin1(language);
+        connect(button, &QPushButton::clicked, this, [this, word] { done(word); });
+        prints->addWidget(button, 1);
+    }
+    layout->addLayout(prints);
+
+    refresh();
+}
+
+QWidget* SalesHistoryPrintDialog::buildSummary()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* box = new QFrame(m_content);
+    box->setObjectName(QStringLiteral("printHistorySummary"));
+    box->setStyleSheet(AppStyle::box(QStringLiteral("#printHistorySummary"), theme.inputFill, theme.panelBorder, 1,
+                                     AppTheme::Radius::control));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section, AppTheme::Space::xl);
+    rows->setSpacing(AppTheme::Space::md);
+
+    QString invoices = QString::number(m_facts.invoiceCount);
+    if (m_facts.listedCount > m_facts.invoiceCount)
+        invoices += QStringLiteral(" (") + QString::number(m_facts.listedCount) + QStringLiteral(" total)");
+    struct Line {
+        const char* key;
+        const char* name;
+        QString value;
+        QColor ink;
+        int weight;
+    };
+    const Line lines[] = {
+        {"period", "printHistoryPeriod", m_facts.period, theme.title, AppTheme::Weight::semiBold},
+        {"total_invoices", "printHistoryInvoices", invoices, theme.title, AppTheme::Weight::semiBold},
+        {"net_sales", "printHistoryNetSales", m_state.money().formatPrice(m_facts.netSales), theme.statusFree,
+         AppTheme::Weight::bold},
+    };
+    for (const Line& line : lines) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(AppTheme::Space::md);
+        row->addWidget(label(::tr(QString::fromLatin1(line.key)), AppTheme::Type::body, theme.textSecondary,
+                             AppTheme::Weight::regular, box));
+        row->addStretch();
+        auto* value = label(line.value, AppTheme::Type::body, line.ink, line.weight, box);
+        value->setObjectName(QString::fromLatin1(line.name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(value);
+        rows->addLayout(row);
+    }
+    return box;
+}
+
+QWidget* SalesHistoryPrintDialog::buildPresets()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* panel = new QWidget(m_content);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::md);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(label(::tr(QStringLiteral("report_type")), AppTheme::Type::body, theme.title, AppTheme::Weight::bold, panel));
+    head->addStretch();
+    auto* edit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("edit_template"))), panel);
+    edit->setObjectName(QStringLiteral("printHistoryEditTemplate"));
+    edit->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::label));
+    edit->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
+    edit->setEnabled(false);
+    head->addWidget(edit);
+    column->addLayout(head);
+
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(AppTheme::Space::md);
+    for (const auto& preset : kPresets) {
+        auto* tile = new QPushButton(AppStyle::buttonLabel(::tr(QString::fromLatin1(preset[1]))), panel);
+        const QString presetName = QString::fromLatin1(preset[0]);
+        tile->setObjectName(QStringLiteral("printPreset_") + presetName);
+        tile->setCheckable(true);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setMinimumHeight(AppTheme::Size::touch);
+        tile->setStyleSheet(AppStyle::choiceTile(theme));
+        connect(tile, &QPushButton::clicked, this, [this, presetName] {
+            setLayoutRecord(Config::preset(presetName).value_or(Config::defaultPreset()));
+        });
+        tiles->addWidget(tile, 1);
+        m_presetTiles.append(tile);
+    }
+    column->addLayout(tiles);
+    return panel;
+}
+
+QWidget* SalesHistoryPrintDialog::buildSections()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    auto* panel = new QWidget(m_content);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::md);
+    column->addWidget(
+        label(::tr(QStringLiteral("sections_to_print")), AppTheme::Type::body, theme.title, AppTheme::Weight::bold, panel));
+
+    auto* box = new QFrame(panel);
+    box->setObjectName(QStringLiteral("printHistorySections"));
+    box->setStyleSheet(AppStyle::box(QStringLiteral("#printHistorySections"), theme.inputFill, theme.panelBorder, 1,
+                                     AppTheme::Radius::control));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(AppTheme::Space::xs, AppTheme::Space::xs, AppTheme::Space::xs, AppTheme::Space::xs);
+    rows->setSpacing(0);
+    for (const SectionSwitch& section : kSections) {
+        auto* row = new OptionRow(OptionRow::Kind::toggle, ::tr(QString::fromLatin1(section.key)), section.icon,
+                                  theme.*section.colour, theme.dark, box);
+        row->setObjectName(QStringLiteral("printSection_") + QString::fromLatin1(section.name));
+        connect(row, &QAbstractButton::clicked, this, [this, &section](bool on) {
+            Patch patch;
+            patch.*section.patch = on;
+            setLayoutRecord(m_layout.copyWith(patch));
+        });
+        rows->addWidget(row);
+        m_sectionRows.append(row);
+    }
+    column->addWidget(box);
+    return panel;
+}
+
+void SalesHistoryPrintDialog::setLayoutRecord(const SalesHistoryReportTemplateConfig& layout)
+{
+    m_layout = layout;
+    refresh();
+}
+
+void SalesHistoryPrintDialog::refresh()
+{
+    for (qsizetype i = 0; i < m_presetTiles.size(); ++i)
+        m_presetTiles[i]->setChecked(m_layout.presetName == QLatin1String(kPresets[i][0]));
+    for (qsizetype i = 0; i < m_sectionRows.size(); ++i)
+        m_sectionRows[i]->setChecked(m_layout.*kSections[i].field);
+    m_saveRow->setChecked(m_saveAsDefault);
+}
+
+QSize SalesHistoryPrintDialog::sizeHint() const
+{
+    const QSize host = hostSize();
+    const int width = qMin(dialogWidth, host.width() - 2 * AppTheme::Space::section);
+    const QMargins margins = layout()->contentsMargins();
+    const int content = DialogScroll::heightAt(m_content->layout(), width - margins.left() - margins.right());
+    return {width, qMin(DialogScroll::heightAt(layout(), width) + content, host.height() - 2 * AppTheme::Space::page)};
+}
+
+QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state)
+{
+    if (state.shifts().filteredHistoryOrders.isEmpty()) {
+        ToastService::info(::tr(QStringLiteral("no_sales_records")));
+        co_return;
+    }
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    // Notices after the print belong to the screen the dialog was opened over.
+    QPointer<QWidget> page = stack->page();
+    QPointer<SalesHistoryPrintDialog> dialog = new SalesHistoryPrintDialog(state, Facts::of(state));
+    const QVariant answer = co_await stack->openModal(dialog, true);
+    if (!dialog || !answer.isValid())
+        co_return;
+    const QString language = answer.toString();
+    const SalesHistoryReportTemplateConfig layout = dialog->layoutRecord();
+    const bool saveAsDefault = dialog->saveAsDefault();
+    const QString period = dialog->m_facts.period;
+
+    ToastService::info(::tr(QStringLiteral("printing_sales_history")));
+    if (saveAsDefault)
+        state.updateSalesHistoryTemplate(layout);
+    const QList<Json> orders = state.shifts().filteredHistoryOrders;
+    QString failure;
+    bool failed = false;
+    try {
+        co_await state.printSalesHistoryReport(language, orders, period, layout);
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!page || !page->isVisible())
+        co_return;
+    if (failed)
+        ToastService::error(QStringLiteral("Failed to print: ") + failure);
+    else
+        ToastService::success(::tr(QStringLiteral("sales_history_printed")));
+}

@@ -1,0 +1,119 @@
+#include "state/pos_state.h"
+
+#include "printing/print_transport.h"
+#include "printing/printer_channel.h"
+#include "printing/printer_dispatch.h"
+#include "printing/raw_tcp_sender.h"
+#include "printing/sales_history_report_layout.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "shell/log_service.h"
+#include "state/catalogue.h"
+#include "state/print_contexts.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+
+namespace {
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+QByteArray PosState::generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
+                                                     const QString& language, bool use58mmLayout,
+                                                     const SalesHistoryReportTemplateConfig& config) const
+{
+    if (config.paperWidth == QLatin1String("58mm"))
+        use58mmLayout = true;
+    else if (config.paperWidth == QLatin1String("80mm"))
+        use58mmLayout = false;
+
+    SalesHistoryReportContext context;
+    const StoreProfile::Details& store = profile().active;
+    context.storeName = store.storeName;
+    context.storeAddress = store.storeAddress;
+    context.storePhone = store.storePhone;
+    context.baseCurrency = store.baseCurrency;
+    context.exchangeRate = store.exchangeRate;
+    context.cashierName = session().loggedInUserFullName.isEmpty() ? session().cashierId : session().loggedInUserFullName;
+    context.printedAt = DateHelper::getNowInTz7();
+    for (const Category& category : catalogue().categories)
+        if (!context.catalog.categoryNames.contains(category.id))
+            context.catalog.categoryNames.insert(category.id, category.name);
+    for (const Product& product : catalogue().products)
+        if (!context.catalog.productCategoryIds.contains(product.id))
+            context.catalog.productCategoryIds.insert(product.id, product.categoryId);
+    return SalesHistoryReportLayout::generate(orders, period, language, use58mmLayout, config, context);
+}
+
+QCoro::Task<void> PosState::printSalesHistoryReport(QString language, QList<Json> orders, QString period,
+                                                    SalesHistoryReportTemplateConfig config)
+{
+    try {
+        PrinterLocationConfig cashier = PrintContexts::cashierPrinter(*this);
+        if (cashier.kind() == PrinterKind::none) {
+            LogService::info(QStringLiteral("[SalesHistoryReport] Cashier Printer was set to 'None'. Defaulting to "
+                                            "'Built-In POS 58mm' built-in printer."));
+            cashier.connectionType = toText(PrinterKind::builtIn58mm);
+        }
+        bool use58mm = cashier.is58mm();
+        if (config.paperWidth == QLatin1String("58mm"))
+            use58mm = true;
+        else if (config.paperWidth == QLatin1String("80mm"))
+            use58mm = false;
+
+        const QByteArray bytes = generateSalesHistoryReportBytes(orders, period, language, use58mm, config);
+        if (bytes.isEmpty()) {
+            LogService::warn(QStringLiteral("[SalesHistoryReport] No bytes generated for report."));
+            co_return;
+        }
+
+        try {
+            switch (PrinterDispatch::transportFor(cashier, PrintJob::receipt)) {
+            case PrinterTransport::builtIn:
+                co_await PrinterChannel::printReceipt(bytes);
+                LogService::info(QStringLiteral("Sales History Report printed to built-in printer."));
+                break;
+            case PrinterTransport::usbSerial:
+                co_await PrinterChannel::printUsbSerial(cashier.usbSerialPort, bytes);
+                LogService::info(QStringLiteral("Sales History Report printed to USB printer."));
+                break;
+            case PrinterTransport::network:
+                co_await RawTcpSender::send(cashier.ipAddress, int(cashier.port), bytes,
+                                            PrintTransport::timings().documentConnectTimeoutMs);
+                LogService::info(QStringLiteral("Sales History Report printed to network printer."));
+                break;
+            case PrinterTransport::bluetooth:
+                co_await PrinterChannel::printBluetooth(cashier.bluetoothMacAddress, bytes, cashier.chunkSize,
+                                                        cashier.chunkDelay);
+                LogService::info(QStringLiteral("Sales History Report printed to bluetooth printer."));
+                break;
+            case PrinterTransport::none:
+                break;
+            }
+        } catch (const std::exception& e) {
+            LogService::warn(QStringLiteral("[SalesHistoryReport] Printer hardware write failed: ") + errorText(e));
+            throw;
+        }
+    } catch (const std::exception& e) {
+        LogService::error(QStringLiteral("Failed to print Sales History Report: ") + errorText(e), errorText(e));
+        throw;
+    }
+}
+
+void PosState::updateSalesHistoryTemplate(const SalesHistoryReportTemplateConfig& config)
+{
+    using Pref = TerminalSettings::Pref;
+    settings().salesHistoryTemplate = config;
+    try {
+        const QString json = config.toJsonString();
+        settings().store().apply({{settings().storedKey(Pref::salesHistoryTemplate), json},
+                                  {TerminalSettings::keyOf(Pref::salesHistoryTemplate), json}});
+    } catch (const std::exception& e) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving sales history template: ") + errorText(e);
+        return;
+    }
+    emit settings().changed();
+}

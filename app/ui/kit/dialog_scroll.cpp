@@ -1,0 +1,31 @@
+#include "ui/kit/dialog_scroll.h"
+
+#include "ui/kit/app_style.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QLayout>
+#include <QScrollArea>
+
+namespace DialogScroll {
+
+QScrollArea* wrap(QWidget* content, const AppTheme& theme, const QString& objectName, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    KineticScroll::enable(scroll);
+    return scroll;
+}
+
+int heightAt(const QLayout* layout, int width)
+{
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+}
+
+} // namespace DialogScroll
