@@ -342,3 +342,14 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
     notify();
     co_return result;
 }
+
+QCoro::Task<bool> ActiveOrder::reprintSaleReceipt(Json receipt)
+{
+    bool printed = false;
+    try {
+        printed = co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), true);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
+    }
+    co_return printed;
+}

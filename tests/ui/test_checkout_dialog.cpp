@@ -1,6 +1,12 @@
 #include "builders.h"
+#include "integration_fixture.h"
 #include "task_wait.h"
+#include "test_support.h"
+#include "toast_watch.h"
 #include "widget_taps.h"
+#include "screens/checkout/payment_progress_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
+#include "state/session.h"
 #include "models/payment_method.h"
 #include "state/store_profile.h"
 #include "screens/checkout/checkout_dialog.h"
@@ -14,6 +20,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,9 +72,40 @@ void keys(QWidget* dialog, const QString& typed)
 
 class TestCheckoutDialog : public QObject {
     Q_OBJECT
+    // Started by the first case that completes a sale: the stand-in back office and a virtual
+    // printer serving the Cashier Printer.
+    std::unique_ptr<IntegrationFixture> m_env;
+
+    bool startStandIn()
+    {
+        if (!m_env) {
+            m_env = std::make_unique<IntegrationFixture>(IntegrationOptions{.printers = 1});
+            QString error;
+            if (!m_env->start(&error)) {
+                qWarning().noquote() << error;
+                m_env.reset();
+                return false;
+            }
+        }
+        return m_env->prepare();
+    }
+    // The till's sales go to the stand-in; its receipts to the virtual printer, or to a port
+    // nothing listens on.
+    void sellThroughStandIn(Till& till, bool printerUp)
+    {
+        m_env->backoffice().aim(till.state.api());
+        till.state.session().cashierId = QStringLiteral("E001");
+        till.state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), printerUp ? m_env->printer().port() : 1)};
+    }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English));
+        ToastService::instance()->setLeaveDurationForTesting(0);
+    }
+    void init() { clearToasts(); }
 
     // The total is prefilled in the base currency; the other field reads zero without a clear
     // button; a disabled card tender falls back to cash.
@@ -188,10 +226,151 @@ private slots:
         QCOMPARE(till.state.order().items.size(), 1);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
 
+        // A held sale is not paid: nothing says so.
+        QVERIFY(!till.state.checkout().isPaymentSuccess());
+        QVERIFY(!toastTexts().contains(QStringLiteral("Payment successful!")));
+
         QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QCOMPARE(till.state.checkout().cashReceivedUsd, 12.30);
+        QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
+    }
+
+    // A sale the back office takes: "Processing payment..." covers the checkout (a tap outside
+    // cannot lose the sale), then the checkout closes on an empty cart with the notice and the
+    // success dialog; its reprint tells how the printer answered, and only Done closes it.
+    void paidSaleEndsInTheSuccessDialog_data()
+    {
+        QTest::addColumn<bool>("printerUp");
+        QTest::addColumn<QString>("reprintNotice");
+        QTest::newRow("printer up") << true << "Receipt printed successfully";
+        QTest::newRow("printer down") << false << "Printing failed. Please check the printer.";
+    }
+    void paidSaleEndsInTheSuccessDialog()
+    {
+        QFETCH(bool, printerUp);
+        QFETCH(QString, reprintNotice);
+        QVERIFY(startStandIn());
+        Till till;
+        sellThroughStandIn(till, printerUp);
+        CheckoutDialog* dialog = till.open();
+        tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("quickCash_2")); // $20.00
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
+        QTest::mouseClick(till.stack.topModal()->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
+        QCOMPARE(till.stack.modalCount(), 2);
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 15000);
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
+        QCOMPARE(till.stack.modalCount(), 1);
+        QVERIFY(!till.state.checkout().isCheckoutActive);
+        QVERIFY(till.state.order().items.isEmpty());
+        QCOMPARE(till.state.checkout().cashReceived, 0.0);
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(till.state.checkout().isPaymentSuccess());
+        QCOMPARE(till.state.checkout().paidSale->amount, 12.30);
+        QCOMPARE(till.text(QStringLiteral("paidAmount")), QStringLiteral("$12.30"));
+        QCOMPARE(till.text(QStringLiteral("paidTender")), QStringLiteral("Cash"));
+        QCOMPARE(till.text(QStringLiteral("paidTitle")), QStringLiteral("Payment Successful!"));
+        QString stored;
+        const nlohmann::ordered_json data = m_env->backoffice().data();
+        for (const nlohmann::ordered_json& order : data["orders"])
+            if (order["status"] == "Invoice")
+                stored = QString::fromStdString(order["orderNumber"].get<std::string>());
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(till.text(QStringLiteral("paidOrderNumber")), stored);
+        QVERIFY(!named<QWidget>(paid, QStringLiteral("paidWaitingBox")));
+        // Outside taps do not close it.
+        QTest::mouseClick(paid->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(till.stack.topModal(), paid);
+
+        const int jobs = printerUp ? m_env->printer().settledJobCount() : 0;
+        clearToasts();
+        tap(paid, QStringLiteral("paidPrint"));
+        QVERIFY(paid->isPrinting());
+        QCOMPARE(till.text(QStringLiteral("paidPrintText")), QStringLiteral("Printing..."));
+        tap(paid, QStringLiteral("paidPrint")); // ignored while printing
+        QTRY_VERIFY_WITH_TIMEOUT(!paid->isPrinting(), 15000);
+        QCOMPARE(toastTexts(), QStringList{reprintNotice});
+        QCOMPARE(till.text(QStringLiteral("paidPrintText")), QStringLiteral("Print Receipt"));
+        if (printerUp) // the receipt again, and the drawer again after it
+            QCOMPARE(m_env->printer().settledJobCount(), jobs + 2);
+
+        tap(paid, QStringLiteral("paidDone"));
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
+    }
+
+    // Without the dialog the sale is paid for a moment only: the notice, and the paid state
+    // that the customer display shows until it runs out.
+    void withoutTheDialogPaidStateRunsOut()
+    {
+        QVERIFY(startStandIn());
+        Till till;
+        sellThroughStandIn(till, true);
+        till.state.settings().printerLocationConfigs[0].openSuccessfulPaymentDialogAfterDone = false;
+        PaymentSuccessDialog::setPaidStateDurationForTesting(300);
+        CheckoutDialog* dialog = till.open();
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().items.isEmpty(), 15000);
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QVERIFY(till.state.checkout().isPaymentSuccess());
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod, QStringLiteral("Cash"));
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
+        QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
+        PaymentSuccessDialog::setPaidStateDurationForTesting(5000);
+    }
+
+    // What the dialog reads from the receipt: the amount in the KHQR code's currency, the
+    // tender's label, and the order and waiting numbers only when there are any.
+    void successDialogReadsTheReceipt_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("qrCurrency");
+        QTest::addColumn<QString>("orderNumber");
+        QTest::addColumn<QString>("waitingNumber");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("khqr in riel") << "QR" << "KHR" << "INV-7" << "" << "49,200 ៛" << "ABA KHQR (KHR)";
+        QTest::newRow("khqr in dollars") << "QR" << "USD" << "INV-7" << "" << "$12.30" << "ABA KHQR (USD)";
+        QTest::newRow("card") << "Card" << "" << "INV-7" << "" << "$12.30" << "Card";
+        QTest::newRow("back-office tender") << "Bank Transfer" << "" << "INV-7" << "" << "$12.30" << "Bank Transfer";
+        QTest::newRow("waiting number") << "Cash" << "" << "INV-7" << "12" << "$12.30" << "Cash";
+        QTest::newRow("save failed") << "Cash" << "" << "" << "" << "$12.30" << "Cash";
+    }
+    void successDialogReadsTheReceipt()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, qrCurrency);
+        QFETCH(QString, orderNumber);
+        QFETCH(QString, waitingNumber);
+        QFETCH(QString, amount);
+        QFETCH(QString, label);
+        Till till;
+        nlohmann::ordered_json receipt{{"orderNumber", orderNumber.toStdString()},
+                                       {"waitingNumber", nullptr},
+                                       {"paymentMethod", tender.toStdString()},
+                                       {"totalAmount", 12.30},
+                                       {"selectedQrCurrency", nullptr}};
+        if (!waitingNumber.isEmpty())
+            receipt["waitingNumber"] = waitingNumber.toStdString();
+        if (!qrCurrency.isEmpty())
+            receipt["selectedQrCurrency"] = qrCurrency.toStdString();
+        PaymentSuccessDialog::open(till.page, till.state, receipt);
+        QCoreApplication::processEvents();
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
+        QVERIFY(paid);
+        QCOMPARE(till.text(QStringLiteral("paidAmount")), amount);
+        QCOMPARE(till.text(QStringLiteral("paidTender")), label);
+        auto* number = named<QLabel>(paid, QStringLiteral("paidOrderNumber"));
+        QCOMPARE(number ? number->text() : QString(), orderNumber);
+        auto* waiting = named<QLabel>(paid, QStringLiteral("paidWaitingNumber"));
+        QCOMPARE(waiting ? waiting->text() : QString(),
+                 waitingNumber.isEmpty() ? QString() : QStringLiteral("Waiting Number: ") + waitingNumber);
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod, tender);
     }
 
     // Card: the name through the letter keyboard or the physical letters, the suffix and the
@@ -288,6 +467,8 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::newRow("en light") << "en" << false;
         QTest::newRow("km dark") << "km" << true;
+        QTest::newRow("en dark") << "en" << true;
+        QTest::newRow("km light") << "km" << false;
     }
     void look()
     {
@@ -295,11 +476,30 @@ private slots:
         QFETCH(bool, dark);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
+        // The root view sets the interface language from the setting; here the test does.
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
         Till till;
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
-        QVERIFY(till.open());
-        saveScreenshot(&till.stack, QStringLiteral("checkout_%1_%2").arg(language, dark ? "dark" : "light"));
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        const QString look = QStringLiteral("%1_%2").arg(language, dark ? "dark" : "light");
+        saveScreenshot(&till.stack, QStringLiteral("checkout_") + look);
+
+        dialog->done();
+        const nlohmann::ordered_json receipt{{"orderNumber", "INV-20250110-0042"}, {"waitingNumber", "17"},
+                                             {"paymentMethod", "Cash"}, {"totalAmount", 12.30}};
+        PaymentSuccessDialog::open(till.page, till.state, receipt);
+        QTRY_VERIFY(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()));
+        saveScreenshot(&till.stack, QStringLiteral("paid_") + look);
+        till.stack.resize(600, 1000);
+        saveScreenshot(&till.stack, QStringLiteral("paid_narrow_") + look);
+        // A printer that takes the connection and never answers keeps the reprint running.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        till.state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), silent.serverPort())};
+        tap(till.stack.topModal(), QStringLiteral("paidPrint"));
+        saveScreenshot(&till.stack, QStringLiteral("paid_printing_") + look);
     }
 };
 

@@ -1,4 +1,6 @@
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/payment_progress_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
@@ -584,19 +586,29 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self)
     self->m_proceeding = true;
     self->m_error->hide();
     self->refresh();
+    PosState& state = self->m_state;
+    QPointer<LayerStack> stack = LayerStack::of(self);
+    QPointer<PaymentProgressDialog> progress = new PaymentProgressDialog(state, stack);
+    stack->openModal(progress, false);
     ActiveOrder::SaleCompletion result;
     try {
-        result = co_await self->m_state.order().finalizePayment();
+        result = co_await state.order().finalizePayment();
     } catch (const std::exception& error) {
         result.errorDetail = QString::fromUtf8(error.what());
+    }
+    if (progress)
+        progress->done();
+    // Only a sale the back office holds is paid; a held one keeps the dialog and its error.
+    if (result.completed && result.saved) {
+        if (self)
+            self->done(true);
+        if (stack)
+            PaymentSuccessDialog::afterSale(stack, state, std::move(result.receipt));
+        co_return;
     }
     if (!self)
         co_return;
     self->m_proceeding = false;
-    if (result.completed) {
-        self->done(true);
-        co_return;
-    }
     self->m_error->setText(result.errorKey.isEmpty() ? result.errorDetail : result.message());
     self->m_error->setVisible(!self->m_error->text().isEmpty());
     self->refresh();
