@@ -487,6 +487,20 @@ private slots:
         saveScreenshot(&till.stack, QStringLiteral("checkout_") + look);
 
         dialog->done();
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        PaymentMethod transfer;
+        transfer.id = 9;
+        transfer.name = QStringLiteral("Bank Transfer");
+        transfer.code = QStringLiteral("BT");
+        transfer.requireReference = true;
+        transfer.accountName = QStringLiteral("Kirralo Cafe");
+        transfer.accountNumber = QStringLiteral("000 123 456");
+        till.state.catalogue().paymentMethods.append(transfer);
+        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        dialog = till.open();
+        QVERIFY(dialog);
+        saveScreenshot(&till.stack, QStringLiteral("checkout_other_") + look);
+        dialog->done();
         const nlohmann::ordered_json receipt{{"orderNumber", "INV-20250110-0042"}, {"waitingNumber", "17"},
                                              {"paymentMethod", "Cash"}, {"totalAmount", 12.30}};
         PaymentSuccessDialog::open(till.page, till.state, receipt);
