@@ -68,6 +68,7 @@ public:
     bool isPrintingBill = false;
     bool isSendingToKitchen = false;
     bool isSyncingOrder = false;
+    bool isCompletingSale = false; // finalizePayment runs: the hub's echo of its save must not reload the cart
     bool syncRequestedAgain = false;
     int syncRequestCount = 0;
 

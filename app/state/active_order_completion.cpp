@@ -184,6 +184,16 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
         if (!self)
             co_return result;
     }
+    // Until the sale has ended, the cart is what it pays for.
+    struct CompletingSale {
+        QPointer<ActiveOrder> order;
+        ~CompletingSale()
+        {
+            if (order)
+                order->isCompletingSale = false;
+        }
+    } completing{self};
+    isCompletingSale = true;
     Checkout& checkout = m_state.checkout();
     const QString tender = checkout.paymentMethod;
     const double total = this->total();
