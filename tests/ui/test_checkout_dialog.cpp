@@ -7,9 +7,17 @@
 #include "screens/checkout/payment_progress_dialog.h"
 #include "screens/checkout/payment_success_dialog.h"
 #include "state/session.h"
+#include "state/shifts.h"
 #include "models/payment_method.h"
 #include "state/store_profile.h"
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/sale/customization_dialog.h"
+#include "screens/sale/pos_screen.h"
+#include "screens/sale/product_grid.h"
+#include "screens/signin/login_screen.h"
+#include "printing/cash_drawer.h"
+#include "state/preference_store.h"
+#include "ui/my_app.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
@@ -18,8 +26,11 @@
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -459,6 +470,168 @@ private slots:
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog->sizeHint().width() <= 480);
         saveScreenshot(&till.stack, QStringLiteral("checkout_narrow"));
+    }
+
+    // One sale from the PIN to the paper through the screens: a demo cashier signs in, opens a
+    // shift, takes three products (the first with modifiers) and pays 10.00 in cash, in dollars
+    // or in riel. The back office holds the invoice with the cash and the change, the Cashier
+    // Printer gets the receipt and then the drawer pulse, and the cart is empty.
+    void wholeSaleThroughTheScreens_data()
+    {
+        QTest::addColumn<bool>("inRiel");
+        QTest::newRow("dollars") << false;
+        QTest::newRow("riel") << true;
+    }
+    void wholeSaleThroughTheScreens()
+    {
+        QFETCH(bool, inRiel);
+        QVERIFY(startStandIn());
+        BackofficeFixture& backoffice = m_env->backoffice();
+        VirtualPrinterFixture& printer = m_env->printer();
+        const QString shot = inRiel ? QStringLiteral("sale_riel_") : QStringLiteral("sale_dollars_");
+        {
+            // As onboarding leaves the terminal: bound to the demo tenant's branch 1.
+            PreferenceStore preferences(m_env->storeDir());
+            preferences.open();
+            preferences.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+            preferences.setText(QStringLiteral("api_base_url"), backoffice.apiUrl());
+            preferences.setText(QStringLiteral("branch_id"), QStringLiteral("1"));
+        }
+        auto* store = new PosState(PosState::Options::quiet(m_env->storeDir()));
+        store->isLoading = false;
+        store->session().clientCode = QStringLiteral("DEMO");
+        backoffice.aim(store->api());
+        MyApp app(store);
+        PosState& state = app.state();
+        state.settings().setLanguage(QStringLiteral("en"));
+        app.resize(1366, 768);
+        app.show();
+
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(app.layers()->page()));
+        auto* login = qobject_cast<LoginScreen*>(app.layers()->page());
+        for (const QChar digit : QStringLiteral("1234"))
+            tap(login, QStringLiteral("pinKey_") + digit);
+        QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), FirstPage::sale, 15000);
+        QTRY_VERIFY(qobject_cast<PosScreen*>(app.layers()->page()));
+        auto* screen = qobject_cast<PosScreen*>(app.layers()->page());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->route() != PosScreen::Route::loading, 15000);
+        if (screen->route() == PosScreen::Route::shiftOpening) { // the first row opens it for both
+            saveScreenshot(&app, shot + QStringLiteral("1_shift"));
+            auto* opening = named<QLineEdit>(screen, QStringLiteral("openingUsdInput"));
+            opening->selectAll();
+            QTest::keyClicks(opening, QStringLiteral("20"));
+            tap(screen, QStringLiteral("openShiftButton"));
+            QTRY_COMPARE_WITH_TIMEOUT(screen->route(), PosScreen::Route::sale, 15000);
+        }
+        QVERIFY(state.shifts().activeShift.has_value());
+        state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port()),
+                                                   kit::networkPrinter(QStringLiteral("Bar"), printer.port())};
+        if (state.order().serviceType != QLatin1String("Takeaway")) {
+            auto* chooser = named<QComboBox>(screen, QStringLiteral("serviceTypeChooser"));
+            const int takeaway = chooser->findText(QStringLiteral("Takeaway"));
+            QVERIFY(takeaway >= 0);
+            chooser->setCurrentIndex(takeaway);
+            emit chooser->activated(takeaway);
+            QTRY_COMPARE(state.order().serviceType, QStringLiteral("Takeaway"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 15000);
+
+        ProductGrid* grid = screen->productGrid();
+        QWidget* viewport = grid->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+        // Each add pushes the order, and the hub's echo of it reloads the cart: let both end.
+        const auto settle = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder && !state.order().isLoadingOrder, 15000);
+        };
+        const auto tapTile = [&](int productId) {
+            settle();
+            QTRY_VERIFY(grid->tileRect(productId).isValid());
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(grid->tileRect(productId).center()));
+        };
+        tap(screen, QStringLiteral("category_1"));
+        tapTile(2); // Hot Latte: a sugar level is required; an extra shot is offered
+        QTRY_VERIFY(qobject_cast<CustomizationDialog*>(app.layers()->topModal()));
+        ModalDialog* custom = app.layers()->topModal();
+        tap(custom, QStringLiteral("customOption_11"));
+        tap(custom, QStringLiteral("customOption_21"));
+        tap(custom, QStringLiteral("customAdd"));
+        QTRY_COMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items.at(0).selectedModifiers.size(), 2);
+        settle();
+        // Bakery lies below the fold of the category column: scrolled to first, as a finger would.
+        named<QScrollArea>(screen, QStringLiteral("categoryScroll"))->ensureWidgetVisible(named<QWidget>(screen, QStringLiteral("category_4")));
+        tap(screen, QStringLiteral("category_4"));
+        QCOMPARE(state.catalogue().selectedCategoryId, 4);
+        tapTile(16); // Butter Croissant
+        QTRY_COMPARE(state.order().items.size(), 2);
+        tapTile(17); // Banana Cake
+        QTRY_COMPARE(state.order().items.size(), 3);
+        settle();
+        const double total = state.order().total();
+        QVERIFY2(total > 0 && total < 10, qPrintable(QString::number(total)));
+        saveScreenshot(&app, shot + QStringLiteral("2_cart"));
+
+        // The store wants the kitchen first: the Bar's ticket goes out before the checkout opens.
+        tap(screen, QStringLiteral("sendToKitchen"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().hasKitchenChanges(), 15000);
+        settle();
+        tap(screen, QStringLiteral("checkout"));
+        QTRY_VERIFY(qobject_cast<CheckoutDialog*>(app.layers()->topModal()));
+        auto* checkout = qobject_cast<CheckoutDialog*>(app.layers()->topModal());
+        QWidget* cashPane = named<QWidget>(checkout, QStringLiteral("cashPane"));
+        QStringList keys{QStringLiteral("1"), QStringLiteral("0")};
+        if (inRiel) { // 10.00 at the demo rate of 4100
+            tap(checkout, QStringLiteral("cashUsdClear"));
+            tap(checkout, QStringLiteral("cashKhrField"));
+            keys = QStringList{QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+        }
+        for (const QString& key : keys)
+            tap(cashPane, QStringLiteral("key_") + key);
+        QCOMPARE(state.checkout().cashReceivedUsd, inRiel ? 0.0 : 10.0);
+        QCOMPARE(state.checkout().cashReceivedKhr, inRiel ? 41000.0 : 0.0);
+        QCOMPARE(state.checkout().cashReceived, 10.0);
+        QVERIFY(named<QLabel>(checkout, QStringLiteral("cashChange"))->text().startsWith(state.money().formatPrice(10 - total)));
+        saveScreenshot(&app, shot + QStringLiteral("3_checkout"));
+        const int jobs = printer.settledJobCount();
+        tap(checkout, QStringLiteral("checkoutProceed"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal()), 15000);
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal());
+        QCOMPARE(named<QLabel>(paid, QStringLiteral("paidAmount"))->text(), state.money().formatPrice(total));
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(state.order().items.isEmpty());
+        QTRY_VERIFY(named<QWidget>(screen, QStringLiteral("emptyCart"))->isVisible());
+        saveScreenshot(&app, shot + QStringLiteral("4_paid"));
+
+        QList<nlohmann::ordered_json> invoices;
+        const nlohmann::ordered_json data = backoffice.data();
+        for (const nlohmann::ordered_json& order : data["orders"])
+            if (order["status"] == "Invoice")
+                invoices << order;
+        QCOMPARE(invoices.size(), 1);
+        const nlohmann::ordered_json& invoice = invoices.first();
+        QCOMPARE(invoice["paymentMethod"], nlohmann::ordered_json("Cash"));
+        QCOMPARE(invoice["paidAmount"].get<double>(), total);
+        QCOMPARE(invoice["cashReceived"].get<double>(), 10.0);
+        QCOMPARE(invoice["cashChange"].get<double>(), 10.0 - total);
+        QCOMPARE(named<QLabel>(paid, QStringLiteral("paidOrderNumber"))->text(),
+                 QString::fromStdString(invoice["orderNumber"].get<std::string>()));
+        // The latte's two modifiers follow it as rows of their own.
+        const QStringList rows{"Hot Latte", "  └ Sugar Level", "  └ Extra Shot", "Butter Croissant", "Banana Cake"};
+        QCOMPARE(invoice["orderItems"].size(), size_t(rows.size()));
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString name = QString::fromStdString(invoice["orderItems"][size_t(i)]["productName"].get<std::string>());
+            QVERIFY2(name.startsWith(rows[i]), qPrintable(name));
+        }
+
+        QVERIFY(printer.waitForJobs(jobs + 2));
+        QCOMPARE(printer.settledJobCount(), jobs + 2);
+        const nlohmann::ordered_json receipt = printer.summary(jobs + 1);
+        QVERIFY(!receipt["images"].empty());
+        QCOMPARE(receipt["drawerPulses"].get<int>(), 0);
+        QCOMPARE(printer.bytes(jobs + 2), CashDrawer::pulseSequence());
+
+        tap(paid, QStringLiteral("paidDone"));
+        QTRY_COMPARE(app.layers()->modalCount(), 0);
     }
 
     void look_data()
