@@ -269,6 +269,8 @@ private slots:
         tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("quickCash_2")); // $20.00
         QTest::keyClick(dialog, Qt::Key_Enter);
         QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
+        if (const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS"); !folder.isEmpty() && printerUp)
+            QVERIFY(till.stack.grab().save(folder + QStringLiteral("/checkout_processing.png"))); // no wait: it ends soon
         QTest::mouseClick(till.stack.topModal()->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
         QCOMPARE(till.stack.modalCount(), 2);
@@ -276,7 +278,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 15000);
         auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
         QCOMPARE(till.stack.modalCount(), 1);
-        QVERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QVERIFY(till.state.order().items.isEmpty());
         QCOMPARE(till.state.checkout().cashReceived, 0.0);
         QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
