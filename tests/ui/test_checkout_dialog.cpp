@@ -74,6 +74,18 @@ struct Till {
     QWidget* page = nullptr;
 };
 
+// A back-office tender that wants the slip's reference.
+PaymentMethod bankTransfer()
+{
+    PaymentMethod transfer;
+    transfer.id = 9;
+    transfer.name = QStringLiteral("Bank Transfer");
+    transfer.code = QStringLiteral("BT");
+    transfer.requireReference = true;
+    transfer.accountName = QStringLiteral("Kirralo Cafe");
+    return transfer;
+}
+
 void keys(QWidget* dialog, const QString& typed)
 {
     for (const QChar c : typed)
@@ -424,13 +436,7 @@ private slots:
     void requiredReferenceBlocksProceed()
     {
         Till till;
-        PaymentMethod transfer;
-        transfer.id = 9;
-        transfer.name = QStringLiteral("Bank Transfer");
-        transfer.code = QStringLiteral("BT");
-        transfer.requireReference = true;
-        transfer.accountName = QStringLiteral("Kirralo Cafe");
-        till.state.catalogue().paymentMethods.append(transfer);
+        till.state.catalogue().paymentMethods.append(bankTransfer());
         till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
@@ -663,12 +669,7 @@ private slots:
 
         dialog->done();
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
-        PaymentMethod transfer;
-        transfer.id = 9;
-        transfer.name = QStringLiteral("Bank Transfer");
-        transfer.code = QStringLiteral("BT");
-        transfer.requireReference = true;
-        transfer.accountName = QStringLiteral("Kirralo Cafe");
+        PaymentMethod transfer = bankTransfer();
         transfer.accountNumber = QStringLiteral("000 123 456");
         till.state.catalogue().paymentMethods.append(transfer);
         till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
