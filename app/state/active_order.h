@@ -68,6 +68,7 @@ public:
     bool isPrintingBill = false;
     bool isSendingToKitchen = false;
     bool isSyncingOrder = false;
+    bool isCompletingSale = false; // finalizePayment runs: the hub's echo of its save must not reload the cart
     bool syncRequestedAgain = false;
     int syncRequestCount = 0;
 
@@ -220,6 +221,10 @@ public:
     // prints nothing and keeps the invoice in the outbox, which sends it again until it is taken.
     // Raises only for faults outside the save, the refresh and the charge.
     QCoro::Task<SaleCompletion> finalizePayment();
+    // A completed sale's receipt once more, at the cashier's request: routed as a manual print,
+    // so the Cashier Printer takes it even when it does not print after payment, and its label
+    // and drawer rules apply again. True when the receipt printed.
+    QCoro::Task<bool> reprintSaleReceipt(Json receipt);
     // The card for a payment by its exact number or chip code, never a near match.
     QCoro::Task<std::optional<MembershipCard>> findPaymentCard(QString code);
     // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.

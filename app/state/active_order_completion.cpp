@@ -184,6 +184,16 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
         if (!self)
             co_return result;
     }
+    // Until the sale has ended, the cart is what it pays for.
+    struct CompletingSale {
+        QPointer<ActiveOrder> order;
+        ~CompletingSale()
+        {
+            if (order)
+                order->isCompletingSale = false;
+        }
+    } completing{self};
+    isCompletingSale = true;
     Checkout& checkout = m_state.checkout();
     const QString tender = checkout.paymentMethod;
     const double total = this->total();
@@ -341,4 +351,15 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
     result.receipt = std::move(receipt);
     notify();
     co_return result;
+}
+
+QCoro::Task<bool> ActiveOrder::reprintSaleReceipt(Json receipt)
+{
+    bool printed = false;
+    try {
+        printed = co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), true);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
+    }
+    co_return printed;
 }

@@ -30,6 +30,15 @@ public:
     // A customer's membership card recognised by a scan: the tender, with the holder's name and
     // the card number the payment shows.
     std::optional<MembershipCard> scannedMembershipCard;
+    // The sale just paid, while the sale screen shows it as paid (its success dialog, or a few
+    // seconds without one), for the customer display; none otherwise.
+    struct PaidSale {
+        double amount = 0; // in the base currency
+        QString paymentMethod;
+        QString qrCurrency;
+    };
+    std::optional<PaidSale> paidSale;
+    bool isPaymentSuccess() const { return paidSale.has_value(); }
 
     // One tile of the checkout dialog's tender row. `model` is absent for the built-in tiles.
     struct TenderTab {

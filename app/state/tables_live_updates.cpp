@@ -50,7 +50,9 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
             co_return;
         }
         // Our own push would come back as an update: reloading then would undo the cashier's typing.
-        if (order.syncRequestCount > 0 || order.isSyncingOrder) {
+        // The invoice of a sale being completed comes back too, while its receipt is still read
+        // from the cart.
+        if (order.syncRequestCount > 0 || order.isSyncingOrder || order.isCompletingSale) {
             qCDebug(lcState).noquote() << QStringLiteral(
                 "Real-time sync: Ignored remote reload while local order sync is in-flight");
             co_return;

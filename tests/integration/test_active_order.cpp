@@ -445,7 +445,8 @@ private slots:
         QVERIFY(!state.order().activeOrderId);
         QVERIFY(state.order().items.isEmpty());
         QVERIFY(state.order().pendingCancellations.isEmpty());
-        for (const Json& order : m_backoffice.data()["orders"])
+        const Json data = m_backoffice.data(); // the loop below reads into it: keep it alive
+        for (const Json& order : data["orders"])
             if (order["id"].get<int>() == id)
                 QCOMPARE(text(order["status"]), QStringLiteral("Voided"));
     }

@@ -2,11 +2,24 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "task_wait.h"
+#include "test_support.h"
+#include "toast_watch.h"
 #include "widget_taps.h"
+#include "screens/checkout/payment_progress_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
+#include "state/session.h"
+#include "state/shifts.h"
 #include "models/payment_method.h"
 #include "state/store_profile.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/checkout_membership_pane.h"
+#include "screens/sale/customization_dialog.h"
+#include "screens/sale/pos_screen.h"
+#include "screens/sale/product_grid.h"
+#include "screens/signin/login_screen.h"
+#include "printing/cash_drawer.h"
+#include "state/preference_store.h"
+#include "ui/my_app.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
@@ -20,11 +33,14 @@
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,15 +86,17 @@ struct Till {
     QWidget* page = nullptr;
 };
 
-// The interface language of a look, as the root view sets it from the store's language.
-struct InterfaceLanguage {
-    explicit InterfaceLanguage(const QString& code)
-    {
-        QLocale::setDefault(QLocale(code == QLatin1String("km") || code == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
-    }
-    ~InterfaceLanguage() { QLocale::setDefault(before); }
-    QLocale before;
-};
+// A back-office tender that wants the slip's reference.
+PaymentMethod bankTransfer()
+{
+    PaymentMethod transfer;
+    transfer.id = 9;
+    transfer.name = QStringLiteral("Bank Transfer");
+    transfer.code = QStringLiteral("BT");
+    transfer.requireReference = true;
+    transfer.accountName = QStringLiteral("Kirralo Cafe");
+    return transfer;
+}
 
 void keys(QWidget* dialog, const QString& typed)
 {
@@ -127,6 +145,32 @@ MembershipCard demoCard(double balance, const QString& status = QStringLiteral("
 
 class TestCheckoutDialog : public QObject {
     Q_OBJECT
+    // Started by the first case that completes a sale: the stand-in back office and a virtual
+    // printer serving the Cashier Printer.
+    std::unique_ptr<IntegrationFixture> m_env;
+
+    bool startStandIn()
+    {
+        if (!m_env) {
+            m_env = std::make_unique<IntegrationFixture>(IntegrationOptions{.printers = 1});
+            QString error;
+            if (!m_env->start(&error)) {
+                qWarning().noquote() << error;
+                m_env.reset();
+                return false;
+            }
+        }
+        return m_env->prepare();
+    }
+    // The till's sales go to the stand-in; its receipts to the virtual printer, or to a port
+    // nothing listens on.
+    void sellThroughStandIn(Till& till, bool printerUp)
+    {
+        m_env->backoffice().aim(till.state.api());
+        till.state.session().cashierId = QStringLiteral("E001");
+        till.state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), printerUp ? m_env->printer().port() : 1)};
+    }
 
     IntegrationFixture m_env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
@@ -227,12 +271,17 @@ private slots:
     {
         AppFonts::registerBundledFonts();
         QLocale::setDefault(QLocale(QLocale::English));
+        ToastService::instance()->setLeaveDurationForTesting(0);
         DateHelper::setClock([] { return QDateTime::currentDateTimeUtc().addMSecs(g_clockOffsetMs); });
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
-    void init() { RfidNfcService::instance()->resetForTesting(); }
+    void init()
+    {
+        RfidNfcService::instance()->resetForTesting();
+        clearToasts();
+    }
 
     // The total is prefilled in the base currency; the other field reads zero without a clear
     // button; a disabled card tender falls back to cash.
@@ -353,10 +402,153 @@ private slots:
         QCOMPARE(till.state.order().items.size(), 1);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
 
+        // A held sale is not paid: nothing says so.
+        QVERIFY(!till.state.checkout().isPaymentSuccess());
+        QVERIFY(!toastTexts().contains(QStringLiteral("Payment successful!")));
+
         QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QCOMPARE(till.state.checkout().cashReceivedUsd, 12.30);
+        QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
+    }
+
+    // A sale the back office takes: "Processing payment..." covers the checkout (a tap outside
+    // cannot lose the sale), then the checkout closes on an empty cart with the notice and the
+    // success dialog; its reprint tells how the printer answered, and only Done closes it.
+    void paidSaleEndsInTheSuccessDialog_data()
+    {
+        QTest::addColumn<bool>("printerUp");
+        QTest::addColumn<QString>("reprintNotice");
+        QTest::newRow("printer up") << true << "Receipt printed successfully";
+        QTest::newRow("printer down") << false << "Printing failed. Please check the printer.";
+    }
+    void paidSaleEndsInTheSuccessDialog()
+    {
+        QFETCH(bool, printerUp);
+        QFETCH(QString, reprintNotice);
+        QVERIFY(startStandIn());
+        Till till;
+        sellThroughStandIn(till, printerUp);
+        CheckoutDialog* dialog = till.open();
+        tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("quickCash_2")); // $20.00
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
+        if (const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS"); !folder.isEmpty() && printerUp)
+            QVERIFY(till.stack.grab().save(folder + QStringLiteral("/checkout_processing.png"))); // no wait: it ends soon
+        QTest::mouseClick(till.stack.topModal()->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
+        QCOMPARE(till.stack.modalCount(), 2);
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 15000);
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
+        QCOMPARE(till.stack.modalCount(), 1);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QVERIFY(till.state.order().items.isEmpty());
+        QCOMPARE(till.state.checkout().cashReceived, 0.0);
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(till.state.checkout().isPaymentSuccess());
+        QCOMPARE(till.state.checkout().paidSale->amount, 12.30);
+        QCOMPARE(till.text(QStringLiteral("paidAmount")), QStringLiteral("$12.30"));
+        QCOMPARE(till.text(QStringLiteral("paidTender")), QStringLiteral("Cash"));
+        QCOMPARE(till.text(QStringLiteral("paidTitle")), QStringLiteral("Payment Successful!"));
+        QString stored;
+        const nlohmann::ordered_json data = m_env->backoffice().data();
+        for (const nlohmann::ordered_json& order : data["orders"])
+            if (order["status"] == "Invoice")
+                stored = QString::fromStdString(order["orderNumber"].get<std::string>());
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(till.text(QStringLiteral("paidOrderNumber")), stored);
+        QVERIFY(!named<QWidget>(paid, QStringLiteral("paidWaitingBox")));
+        // Outside taps do not close it.
+        QTest::mouseClick(paid->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(till.stack.topModal(), paid);
+
+        const int jobs = printerUp ? m_env->printer().settledJobCount() : 0;
+        clearToasts();
+        tap(paid, QStringLiteral("paidPrint"));
+        QVERIFY(paid->isPrinting());
+        QCOMPARE(till.text(QStringLiteral("paidPrintText")), QStringLiteral("Printing..."));
+        tap(paid, QStringLiteral("paidPrint")); // ignored while printing
+        QTRY_VERIFY_WITH_TIMEOUT(!paid->isPrinting(), 15000);
+        QCOMPARE(toastTexts(), QStringList{reprintNotice});
+        QCOMPARE(till.text(QStringLiteral("paidPrintText")), QStringLiteral("Print Receipt"));
+        if (printerUp) // the receipt again, and the drawer again after it
+            QCOMPARE(m_env->printer().settledJobCount(), jobs + 2);
+
+        tap(paid, QStringLiteral("paidDone"));
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
+    }
+
+    // Without the dialog the sale is paid for a moment only: the notice, and the paid state
+    // that the customer display shows until it runs out.
+    void withoutTheDialogPaidStateRunsOut()
+    {
+        QVERIFY(startStandIn());
+        Till till;
+        sellThroughStandIn(till, true);
+        till.state.settings().printerLocationConfigs[0].openSuccessfulPaymentDialogAfterDone = false;
+        PaymentSuccessDialog::setPaidStateDurationForTesting(300);
+        CheckoutDialog* dialog = till.open();
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().items.isEmpty(), 15000);
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QVERIFY(till.state.checkout().isPaymentSuccess());
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod, QStringLiteral("Cash"));
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
+        QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
+        PaymentSuccessDialog::setPaidStateDurationForTesting(5000);
+    }
+
+    // What the dialog reads from the receipt: the amount in the KHQR code's currency, the
+    // tender's label, and the order and waiting numbers only when there are any.
+    void successDialogReadsTheReceipt_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("qrCurrency");
+        QTest::addColumn<QString>("orderNumber");
+        QTest::addColumn<QString>("waitingNumber");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("khqr in riel") << "QR" << "KHR" << "INV-7" << "" << "49,200 ៛" << "ABA KHQR (KHR)";
+        QTest::newRow("khqr in dollars") << "QR" << "USD" << "INV-7" << "" << "$12.30" << "ABA KHQR (USD)";
+        QTest::newRow("card") << "Card" << "" << "INV-7" << "" << "$12.30" << "Card";
+        QTest::newRow("back-office tender") << "Bank Transfer" << "" << "INV-7" << "" << "$12.30" << "Bank Transfer";
+        QTest::newRow("waiting number") << "Cash" << "" << "INV-7" << "12" << "$12.30" << "Cash";
+        QTest::newRow("save failed") << "Cash" << "" << "" << "" << "$12.30" << "Cash";
+    }
+    void successDialogReadsTheReceipt()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, qrCurrency);
+        QFETCH(QString, orderNumber);
+        QFETCH(QString, waitingNumber);
+        QFETCH(QString, amount);
+        QFETCH(QString, label);
+        Till till;
+        nlohmann::ordered_json receipt{{"orderNumber", orderNumber.toStdString()},
+                                       {"waitingNumber", nullptr},
+                                       {"paymentMethod", tender.toStdString()},
+                                       {"totalAmount", 12.30},
+                                       {"selectedQrCurrency", nullptr}};
+        if (!waitingNumber.isEmpty())
+            receipt["waitingNumber"] = waitingNumber.toStdString();
+        if (!qrCurrency.isEmpty())
+            receipt["selectedQrCurrency"] = qrCurrency.toStdString();
+        PaymentSuccessDialog::open(till.page, till.state, receipt);
+        QCoreApplication::processEvents();
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
+        QVERIFY(paid);
+        QCOMPARE(till.text(QStringLiteral("paidAmount")), amount);
+        QCOMPARE(till.text(QStringLiteral("paidTender")), label);
+        auto* number = named<QLabel>(paid, QStringLiteral("paidOrderNumber"));
+        QCOMPARE(number ? number->text() : QString(), orderNumber);
+        auto* waiting = named<QLabel>(paid, QStringLiteral("paidWaitingNumber"));
+        QCOMPARE(waiting ? waiting->text() : QString(),
+                 waitingNumber.isEmpty() ? QString() : QStringLiteral("Waiting Number: ") + waitingNumber);
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod, tender);
     }
 
     // Card: the name through the letter keyboard or the physical letters, the suffix and the
@@ -397,13 +589,7 @@ private slots:
     void requiredReferenceBlocksProceed()
     {
         Till till;
-        PaymentMethod transfer;
-        transfer.id = 9;
-        transfer.name = QStringLiteral("Bank Transfer");
-        transfer.code = QStringLiteral("BT");
-        transfer.requireReference = true;
-        transfer.accountName = QStringLiteral("Kirralo Cafe");
-        till.state.catalogue().paymentMethods.append(transfer);
+        till.state.catalogue().paymentMethods.append(bankTransfer());
         till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
@@ -766,7 +952,7 @@ private slots:
         QFETCH(QSize, size);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
-        const InterfaceLanguage shown(language);
+        const InterfaceLanguage shown(language == QLatin1String("km") || language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 12.30, size);
         payByKhqr(till);
         till.state.settings().setLanguage(language);
@@ -781,12 +967,176 @@ private slots:
         saveScreenshot(&till.stack, name + QStringLiteral("_failed"));
     }
 
+    // One sale from the PIN to the paper through the screens: a demo cashier signs in, opens a
+    // shift, takes three products (the first with modifiers) and pays 10.00 in cash, in dollars
+    // or in riel. The back office holds the invoice with the cash and the change, the Cashier
+    // Printer gets the receipt and then the drawer pulse, and the cart is empty.
+    void wholeSaleThroughTheScreens_data()
+    {
+        QTest::addColumn<bool>("inRiel");
+        QTest::newRow("dollars") << false;
+        QTest::newRow("riel") << true;
+    }
+    void wholeSaleThroughTheScreens()
+    {
+        QFETCH(bool, inRiel);
+        QVERIFY(startStandIn());
+        BackofficeFixture& backoffice = m_env->backoffice();
+        VirtualPrinterFixture& printer = m_env->printer();
+        const QString shot = inRiel ? QStringLiteral("sale_riel_") : QStringLiteral("sale_dollars_");
+        {
+            // As onboarding leaves the terminal: bound to the demo tenant's branch 1.
+            PreferenceStore preferences(m_env->storeDir());
+            preferences.open();
+            preferences.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+            preferences.setText(QStringLiteral("api_base_url"), backoffice.apiUrl());
+            preferences.setText(QStringLiteral("branch_id"), QStringLiteral("1"));
+        }
+        auto* store = new PosState(PosState::Options::quiet(m_env->storeDir()));
+        store->isLoading = false;
+        store->session().clientCode = QStringLiteral("DEMO");
+        backoffice.aim(store->api());
+        MyApp app(store);
+        PosState& state = app.state();
+        state.settings().setLanguage(QStringLiteral("en"));
+        app.resize(1366, 768);
+        app.show();
+
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(app.layers()->page()));
+        auto* login = qobject_cast<LoginScreen*>(app.layers()->page());
+        for (const QChar digit : QStringLiteral("1234"))
+            tap(login, QStringLiteral("pinKey_") + digit);
+        QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), FirstPage::sale, 15000);
+        QTRY_VERIFY(qobject_cast<PosScreen*>(app.layers()->page()));
+        auto* screen = qobject_cast<PosScreen*>(app.layers()->page());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->route() != PosScreen::Route::loading, 15000);
+        if (screen->route() == PosScreen::Route::shiftOpening) { // the first row opens it for both
+            saveScreenshot(&app, shot + QStringLiteral("1_shift"));
+            auto* opening = named<QLineEdit>(screen, QStringLiteral("openingUsdInput"));
+            opening->selectAll();
+            QTest::keyClicks(opening, QStringLiteral("20"));
+            tap(screen, QStringLiteral("openShiftButton"));
+            QTRY_COMPARE_WITH_TIMEOUT(screen->route(), PosScreen::Route::sale, 15000);
+        }
+        QVERIFY(state.shifts().activeShift.has_value());
+        state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port()),
+                                                   kit::networkPrinter(QStringLiteral("Bar"), printer.port())};
+        if (state.order().serviceType != QLatin1String("Takeaway")) {
+            auto* chooser = named<QComboBox>(screen, QStringLiteral("serviceTypeChooser"));
+            const int takeaway = chooser->findText(QStringLiteral("Takeaway"));
+            QVERIFY(takeaway >= 0);
+            chooser->setCurrentIndex(takeaway);
+            emit chooser->activated(takeaway);
+            QTRY_COMPARE(state.order().serviceType, QStringLiteral("Takeaway"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 15000);
+
+        ProductGrid* grid = screen->productGrid();
+        QWidget* viewport = grid->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+        // Each add pushes the order, and the hub's echo of it reloads the cart: let both end.
+        const auto settle = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder && !state.order().isLoadingOrder, 15000);
+        };
+        const auto tapTile = [&](int productId) {
+            settle();
+            QTRY_VERIFY(grid->tileRect(productId).isValid());
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(grid->tileRect(productId).center()));
+        };
+        tap(screen, QStringLiteral("category_1"));
+        tapTile(2); // Hot Latte: a sugar level is required; an extra shot is offered
+        QTRY_VERIFY(qobject_cast<CustomizationDialog*>(app.layers()->topModal()));
+        ModalDialog* custom = app.layers()->topModal();
+        tap(custom, QStringLiteral("customOption_11"));
+        tap(custom, QStringLiteral("customOption_21"));
+        tap(custom, QStringLiteral("customAdd"));
+        QTRY_COMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items.at(0).selectedModifiers.size(), 2);
+        settle();
+        // Bakery lies below the fold of the category column: scrolled to first, as a finger would.
+        named<QScrollArea>(screen, QStringLiteral("categoryScroll"))->ensureWidgetVisible(named<QWidget>(screen, QStringLiteral("category_4")));
+        tap(screen, QStringLiteral("category_4"));
+        QCOMPARE(state.catalogue().selectedCategoryId, 4);
+        tapTile(16); // Butter Croissant
+        QTRY_COMPARE(state.order().items.size(), 2);
+        tapTile(17); // Banana Cake
+        QTRY_COMPARE(state.order().items.size(), 3);
+        settle();
+        const double total = state.order().total();
+        QVERIFY2(total > 0 && total < 10, qPrintable(QString::number(total)));
+        saveScreenshot(&app, shot + QStringLiteral("2_cart"));
+
+        // The store wants the kitchen first: the Bar's ticket goes out before the checkout opens.
+        tap(screen, QStringLiteral("sendToKitchen"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().hasKitchenChanges(), 15000);
+        settle();
+        tap(screen, QStringLiteral("checkout"));
+        QTRY_VERIFY(qobject_cast<CheckoutDialog*>(app.layers()->topModal()));
+        auto* checkout = qobject_cast<CheckoutDialog*>(app.layers()->topModal());
+        QWidget* cashPane = named<QWidget>(checkout, QStringLiteral("cashPane"));
+        QStringList keys{QStringLiteral("1"), QStringLiteral("0")};
+        if (inRiel) { // 10.00 at the demo rate of 4100
+            tap(checkout, QStringLiteral("cashUsdClear"));
+            tap(checkout, QStringLiteral("cashKhrField"));
+            keys = QStringList{QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+        }
+        for (const QString& key : keys)
+            tap(cashPane, QStringLiteral("key_") + key);
+        QCOMPARE(state.checkout().cashReceivedUsd, inRiel ? 0.0 : 10.0);
+        QCOMPARE(state.checkout().cashReceivedKhr, inRiel ? 41000.0 : 0.0);
+        QCOMPARE(state.checkout().cashReceived, 10.0);
+        QVERIFY(named<QLabel>(checkout, QStringLiteral("cashChange"))->text().startsWith(state.money().formatPrice(10 - total)));
+        saveScreenshot(&app, shot + QStringLiteral("3_checkout"));
+        const int jobs = printer.settledJobCount();
+        tap(checkout, QStringLiteral("checkoutProceed"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal()), 15000);
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal());
+        QCOMPARE(named<QLabel>(paid, QStringLiteral("paidAmount"))->text(), state.money().formatPrice(total));
+        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(state.order().items.isEmpty());
+        QTRY_VERIFY(named<QWidget>(screen, QStringLiteral("emptyCart"))->isVisible());
+        saveScreenshot(&app, shot + QStringLiteral("4_paid"));
+
+        QList<nlohmann::ordered_json> invoices;
+        const nlohmann::ordered_json data = backoffice.data();
+        for (const nlohmann::ordered_json& order : data["orders"])
+            if (order["status"] == "Invoice")
+                invoices << order;
+        QCOMPARE(invoices.size(), 1);
+        const nlohmann::ordered_json& invoice = invoices.first();
+        QCOMPARE(invoice["paymentMethod"], nlohmann::ordered_json("Cash"));
+        QCOMPARE(invoice["paidAmount"].get<double>(), total);
+        QCOMPARE(invoice["cashReceived"].get<double>(), 10.0);
+        QCOMPARE(invoice["cashChange"].get<double>(), 10.0 - total);
+        QCOMPARE(named<QLabel>(paid, QStringLiteral("paidOrderNumber"))->text(),
+                 QString::fromStdString(invoice["orderNumber"].get<std::string>()));
+        // The latte's two modifiers follow it as rows of their own.
+        const QStringList rows{"Hot Latte", "  └ Sugar Level", "  └ Extra Shot", "Butter Croissant", "Banana Cake"};
+        QCOMPARE(invoice["orderItems"].size(), size_t(rows.size()));
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString name = QString::fromStdString(invoice["orderItems"][size_t(i)]["productName"].get<std::string>());
+            QVERIFY2(name.startsWith(rows[i]), qPrintable(name));
+        }
+
+        QVERIFY(printer.waitForJobs(jobs + 2));
+        QCOMPARE(printer.settledJobCount(), jobs + 2);
+        const nlohmann::ordered_json receipt = printer.summary(jobs + 1);
+        QVERIFY(!receipt["images"].empty());
+        QCOMPARE(receipt["drawerPulses"].get<int>(), 0);
+        QCOMPARE(printer.bytes(jobs + 2), CashDrawer::pulseSequence());
+
+        tap(paid, QStringLiteral("paidDone"));
+        QTRY_COMPARE(app.layers()->modalCount(), 0);
+    }
+
     void look_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
         QTest::newRow("en light") << "en" << false;
-        QTest::newRow("kh dark") << "kh" << true;
+        QTest::newRow("km dark") << "km" << true;
+        QTest::newRow("en dark") << "en" << true;
+        QTest::newRow("km light") << "km" << false;
     }
     void look()
     {
@@ -794,12 +1144,39 @@ private slots:
         QFETCH(bool, dark);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
-        const InterfaceLanguage shown(language);
+        // The root view sets the interface language from the setting; here the test does.
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
         Till till;
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
-        QVERIFY(till.open());
-        saveScreenshot(&till.stack, QStringLiteral("checkout_%1_%2").arg(language, dark ? "dark" : "light"));
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        const QString look = QStringLiteral("%1_%2").arg(language, dark ? "dark" : "light");
+        saveScreenshot(&till.stack, QStringLiteral("checkout_") + look);
+
+        dialog->done();
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        PaymentMethod transfer = bankTransfer();
+        transfer.accountNumber = QStringLiteral("000 123 456");
+        till.state.catalogue().paymentMethods.append(transfer);
+        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        dialog = till.open();
+        QVERIFY(dialog);
+        saveScreenshot(&till.stack, QStringLiteral("checkout_other_") + look);
+        dialog->done();
+        const nlohmann::ordered_json receipt{{"orderNumber", "INV-20250110-0042"}, {"waitingNumber", "17"},
+                                             {"paymentMethod", "Cash"}, {"totalAmount", 12.30}};
+        PaymentSuccessDialog::open(till.page, till.state, receipt);
+        QTRY_VERIFY(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()));
+        saveScreenshot(&till.stack, QStringLiteral("paid_") + look);
+        till.stack.resize(600, 1000);
+        saveScreenshot(&till.stack, QStringLiteral("paid_narrow_") + look);
+        // A printer that takes the connection and never answers keeps the reprint running.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        till.state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), silent.serverPort())};
+        tap(till.stack.topModal(), QStringLiteral("paidPrint"));
+        saveScreenshot(&till.stack, QStringLiteral("paid_printing_") + look);
     }
 
     void lookMembership_data()
@@ -823,7 +1200,7 @@ private slots:
         QFETCH(QSize, size);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
-        const InterfaceLanguage shown(language);
+        const InterfaceLanguage shown(language == QLatin1String("km") || language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;

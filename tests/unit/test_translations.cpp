@@ -36,13 +36,14 @@ const char* const screenKeys =
     "original_subtotal total_discount new_price subtotal_colon discount_applied estimated_total "
     "add_edit_comment enter_comment_hint quick_presets apply apply_invoice_discount original_price_colon "
     "current_subtotal_colon discount_value percent_symbol amount_currency "
-    // Checkout and payment (27)
+    // Checkout and payment (33)
     "scan_card select_membership_card_payment scan_nfc_rfid available_balance order_total "
     "card_number_colon holder_colon authorize_nfc_prompt rescan_card membership_payment_error "
     "finalize_payment proceed_to_paid secure_payment quick_cash_suggestions total_cash_received_colon "
     "change_to_return_colon cardholder_name card_suffix_last4 approval_code scan_to_pay_khqr "
     "failed_load_qr sufficient_balance insufficient_balance_short no_membership_scanned print_receipt "
-    "done enter_reference "
+    "done enter_reference total_due_colon account_name_colon account_number_colon reference_required_caption "
+    "reference_optional_caption tap_to_enter_reference "
     // Printed receipts (20)
     "username close_shift_report total_shift_balance total_invoice_discount membership_card_summary "
     "sales_report sales_history_report total_items_sold voided_invoices gross_sales actual_cash_label "
@@ -208,16 +209,16 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 774);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 774);
+        QCOMPARE(expected.size(), 780);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 780);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 774);
-        QCOMPARE(en.keys().size(), 774);
+        QCOMPARE(km.keys().size(), 780);
+        QCOMPARE(en.keys().size(), 780);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -229,7 +230,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 774 - 13);
+        QCOMPARE(zh.keys().size(), 780 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()
@@ -374,6 +375,11 @@ private slots:
         QTest::newRow("template_saved_success") << QStringLiteral("Kitchen template saved successfully");
         QTest::newRow("receipt_template_saved_success") << QStringLiteral("Receipt template saved successfully");
         QTest::newRow("sales_history_template_saved_success") << QStringLiteral("Sales history template saved successfully");
+        // The other tenders' pane of the checkout.
+        QTest::newRow("total_due_colon") << QStringLiteral("Total Due:");
+        QTest::newRow("reference_required_caption") << QStringLiteral("Transaction Ref / Slip # * (Required)");
+        QTest::newRow("reference_optional_caption") << QStringLiteral("Reference / Slip # (Optional)");
+        QTest::newRow("tap_to_enter_reference") << QStringLiteral("Tap to enter reference code");
     }
 
     void englishTextsStandAsWritten()

@@ -1,5 +1,7 @@
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/checkout_khqr_pane.h"
+#include "screens/checkout/payment_progress_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
@@ -363,7 +365,7 @@ QWidget* CheckoutDialog::buildOtherPane()
     m_otherAccount->setWordWrap(true);
     column->addWidget(m_otherAccount);
     auto* due = new QHBoxLayout;
-    due->addWidget(textLabel(QStringLiteral("Total Due:"), T::Type::body, theme.textSecondary, T::Weight::semiBold, pane));
+    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme.textSecondary, T::Weight::semiBold, pane));
     due->addStretch();
     m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme.title, T::Weight::bold, pane);
     m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
@@ -402,9 +404,9 @@ void CheckoutDialog::refreshOther()
     m_otherCode->setVisible(!m_otherCode->text().isEmpty());
     QStringList account;
     if (tender && tender->accountName && !tender->accountName->isEmpty())
-        account << QStringLiteral("Account Name: ") + *tender->accountName;
+        account << ::tr(QStringLiteral("account_name_colon")) + QLatin1Char(' ') + *tender->accountName;
     if (tender && tender->accountNumber && !tender->accountNumber->isEmpty())
-        account << QStringLiteral("Account Number: ") + *tender->accountNumber;
+        account << ::tr(QStringLiteral("account_number_colon")) + QLatin1Char(' ') + *tender->accountNumber;
     if (tender && tender->note && !tender->note->isEmpty())
         account << *tender->note;
     setText(m_otherAccount, account.join(QLatin1Char('\n')));
@@ -413,12 +415,12 @@ void CheckoutDialog::refreshOther()
     const bool required = tender && tender->requireReference;
     const QString reference = m_entry.referenceText();
     const FieldBox& f = m_fields[Field::reference];
-    setText(f.caption, required ? QStringLiteral("Transaction Ref / Slip # * (Required)") : QStringLiteral("Reference / Slip # (Optional)"));
+    setText(f.caption, ::tr(required ? QStringLiteral("reference_required_caption") : QStringLiteral("reference_optional_caption")));
     const QString captionLook = AppStyle::text(T::Type::caption, required && reference.isEmpty() ? theme.warningText : theme.textSecondary,
                                                T::Weight::bold);
     if (f.caption->styleSheet() != captionLook)
         f.caption->setStyleSheet(captionLook);
-    setText(f.value, reference.isEmpty() ? QStringLiteral("Tap to enter reference code") : reference);
+    setText(f.value, reference.isEmpty() ? ::tr(QStringLiteral("tap_to_enter_reference")) : reference);
     f.clear->setVisible(!reference.isEmpty());
 }
 
@@ -591,21 +593,31 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
     self->m_proceeding = true;
     self->m_error->hide();
     self->refresh();
+    PosState& state = self->m_state;
+    QPointer<LayerStack> stack = LayerStack::of(self);
+    QPointer<PaymentProgressDialog> progress = new PaymentProgressDialog(state, stack);
+    stack->openModal(progress, false);
     ActiveOrder::SaleCompletion result;
     try {
-        result = co_await self->m_state.order().finalizePayment();
+        result = co_await state.order().finalizePayment();
     } catch (const std::exception& error) {
         result.errorDetail = QString::fromUtf8(error.what());
+    }
+    if (progress)
+        progress->done();
+    // Only a sale the back office holds is paid; a held one keeps the dialog and its error.
+    if (result.completed && result.saved) {
+        if (self)
+            self->done(true);
+        if (stack)
+            PaymentSuccessDialog::afterSale(stack, state, std::move(result.receipt));
+        co_return;
     }
     if (!self)
         co_return;
     self->m_proceeding = false;
     if (tender == QLatin1String("MembershipCard"))
         self->m_memberPane->showChargeOutcome(result.saved, result.cardCharged);
-    if (result.completed) {
-        self->done(true);
-        co_return;
-    }
     self->m_error->setText(result.errorKey.isEmpty() ? result.errorDetail : result.message());
     self->m_error->setVisible(!self->m_error->text().isEmpty());
     self->refresh();

@@ -116,6 +116,7 @@ struct AppTheme {
         static constexpr int titleLarge = 22;
         static constexpr int headline = 26;
         static constexpr int display = 30;
+        static constexpr int figure = 36; // the one amount a dialog is about, e.g. what was paid
     };
     // Font weights as the style sheets write them.
     struct Weight {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/layer_stack.h"
+
+class PosState;
+
+// "Processing payment..." over the checkout while the sale is being completed. A tap outside
+// does not close it: nothing may be touched until the sale has an outcome.
+class PaymentProgressDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    explicit PaymentProgressDialog(const PosState& state, QWidget* parent = nullptr);
+};

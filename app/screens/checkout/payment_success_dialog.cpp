@@ -1,0 +1,233 @@
+#include "screens/checkout/payment_success_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "shell/toast_service.h"
+#include "state/active_order.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/text_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+using T = AppTheme;
+
+constexpr int dialogWidth = 420;
+constexpr int badgeSize = 80;
+constexpr int checkSize = 44;
+int paidStateMs = 5000;
+
+bool isQrTender(const QString& key) { return key == QLatin1String("QR") || key == QLatin1String("KHQR"); }
+
+// The green check in its ring, drawn once at the screen's pixel ratio.
+QPixmap checkBadge(const AppTheme& theme, qreal ratio)
+{
+    QPixmap badge(QSize(badgeSize, badgeSize) * ratio);
+    badge.setDevicePixelRatio(ratio);
+    badge.fill(Qt::transparent);
+    QPainter p(&badge);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme.statusFree, 2));
+    p.setBrush(AppTheme::tinted(theme.statusFree, AppTheme::Tint::soft));
+    p.drawEllipse(QRectF(1, 1, badgeSize - 2, badgeSize - 2));
+    const int inset = (badgeSize - checkSize) / 2;
+    p.drawPixmap(QRect(inset, inset, checkSize, checkSize), AppIcons::pixmap(AppIcons::Kind::check, checkSize, theme.statusFree, ratio));
+    return badge;
+}
+
+QLabel* centred(QLabel* label)
+{
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+void PaymentSuccessDialog::setPaidStateDurationForTesting(int ms) { paidStateMs = ms; }
+
+Checkout::PaidSale PaymentSuccessDialog::paidSaleOf(const PosState& state, const Json& receipt)
+{
+    Checkout::PaidSale paid;
+    const auto amount = receipt.find("totalAmount");
+    paid.amount = amount != receipt.end() && amount->is_number() ? amount->get<double>() : 0.0;
+    paid.paymentMethod = OrderJson::textOf(receipt, "paymentMethod").value_or(QString());
+    paid.qrCurrency = OrderJson::textOf(receipt, "selectedQrCurrency").value_or(state.checkout().selectedQrCurrency);
+    return paid;
+}
+
+void PaymentSuccessDialog::afterSale(QWidget* anchor, PosState& state, Json receipt)
+{
+    ToastService::success(QStringLiteral("Payment successful!"));
+    if (PrintContexts::cashierPrinter(state).openSuccessfulPaymentDialogAfterDone) {
+        open(anchor, state, std::move(receipt));
+        return;
+    }
+    Checkout& checkout = state.checkout();
+    checkout.paidSale = paidSaleOf(state, receipt);
+    checkout.notify();
+    // The screen's own timer: a screen that is gone has no paid state to end.
+    QTimer::singleShot(paidStateMs, anchor, [&checkout] {
+        if (!checkout.paidSale)
+            return;
+        checkout.paidSale.reset();
+        checkout.notify();
+    });
+}
+
+QCoro::Task<void> PaymentSuccessDialog::open(QWidget* anchor, PosState& state, Json receipt)
+{
+    QPointer<LayerStack> stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    auto* dialog = new PaymentSuccessDialog(state, std::move(receipt), stack);
+    Checkout& checkout = state.checkout();
+    checkout.paidSale = dialog->paidSale();
+    checkout.notify();
+    co_await stack->openModal(dialog, false);
+    if (!stack)
+        co_return;
+    checkout.paidSale.reset();
+    checkout.notify();
+}
+
+PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_receipt(std::move(receipt)), m_paid(paidSaleOf(state, m_receipt))
+{
+    setObjectName(QStringLiteral("paymentSuccessDialog"));
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    const MoneyFormat& money = state.money();
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(AppStyle::dialogCard("PaymentSuccessDialog", theme));
+
+    // A KHQR sale shows what the customer's code asked for, in its own currency.
+    const bool qr = isQrTender(m_paid.paymentMethod);
+    const bool riel = m_paid.qrCurrency == QLatin1String("KHR");
+    QString amountText = money.formatPrice(m_paid.amount);
+    if (qr && (riel || m_paid.qrCurrency == QLatin1String("USD")))
+        amountText = money.formatPriceForCurrency(m_paid.qrCurrency, m_paid.amount);
+    const QString tender = qr ? (riel ? QStringLiteral("ABA KHQR (KHR)") : QStringLiteral("ABA KHQR (USD)")) : m_paid.paymentMethod;
+    const QString orderNumber = OrderJson::textOf(m_receipt, "orderNumber").value_or(QString());
+    const QString waitingNumber = OrderJson::textOf(m_receipt, "waitingNumber").value_or(QString());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(T::Space::card, T::Space::card, T::Space::card, T::Space::card);
+    column->setSpacing(T::Space::xl);
+
+    auto* badge = new QLabel(this);
+    badge->setObjectName(QStringLiteral("paidBadge"));
+    badge->setPixmap(checkBadge(theme, 2.0));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto* title = centred(textLabel(::tr(QStringLiteral("payment_successful")), T::Type::title, theme.title, T::Weight::bold, this));
+    title->setObjectName(QStringLiteral("paidTitle"));
+    column->addWidget(title);
+
+    if (!orderNumber.isEmpty()) {
+        auto* number = centred(textLabel(orderNumber, T::Type::body, theme.accent, T::Weight::semiBold, this));
+        number->setObjectName(QStringLiteral("paidOrderNumber"));
+        QFont mono = number->font();
+        mono.setFamily(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        number->setFont(mono);
+        column->addWidget(number);
+    }
+
+    if (!waitingNumber.isEmpty()) {
+        auto* box = new QWidget(this);
+        box->setObjectName(QStringLiteral("paidWaitingBox"));
+        box->setAttribute(Qt::WA_StyledBackground);
+        box->setStyleSheet(AppStyle::box(QStringLiteral("#paidWaitingBox"), theme.brandSoft, theme.brandSoft, 1, T::Radius::control));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
+        auto* text = centred(textLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ") + waitingNumber,
+                                       T::Type::lead, theme.accent, T::Weight::bold, box));
+        text->setObjectName(QStringLiteral("paidWaitingNumber"));
+        row->addWidget(text);
+        column->addWidget(box);
+    }
+
+    auto* amount = centred(textLabel(amountText, T::Type::figure, theme.statusFree, T::Weight::bold, this));
+    amount->setObjectName(QStringLiteral("paidAmount"));
+    column->addWidget(amount);
+    auto* tenderLabel = centred(textLabel(tender, T::Type::label, theme.textSecondary, T::Weight::regular, this));
+    tenderLabel->setObjectName(QStringLiteral("paidTender"));
+    column->addWidget(tenderLabel);
+    column->addSpacing(T::Space::md);
+
+    m_print = new QPushButton(this);
+    m_print->setObjectName(QStringLiteral("paidPrint"));
+    m_print->setFocusPolicy(Qt::NoFocus);
+    m_print->setCursor(Qt::PointingHandCursor);
+    m_print->setStyleSheet(AppStyle::toolButton(theme.card, theme.accent, theme.accent, T::Radius::control, T::Size::control,
+                                                T::Type::bodyStrong));
+    auto* printRow = new QHBoxLayout(m_print);
+    printRow->setSpacing(T::Space::md);
+    printRow->addStretch();
+    m_printIcon = new QLabel(m_print);
+    m_printIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::print, T::Size::icon, theme.accent));
+    printRow->addWidget(m_printIcon);
+    m_printSpinner = new BusySpinner(T::Size::icon, theme.accent, m_print);
+    m_printSpinner->hide();
+    printRow->addWidget(m_printSpinner);
+    m_printText = textLabel(::tr(QStringLiteral("print_receipt")), T::Type::bodyStrong, theme.accent, T::Weight::semiBold, m_print);
+    m_printText->setObjectName(QStringLiteral("paidPrintText"));
+    printRow->addWidget(m_printText);
+    printRow->addStretch();
+    for (QWidget* part : {static_cast<QWidget*>(m_printIcon), static_cast<QWidget*>(m_printSpinner), static_cast<QWidget*>(m_printText)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_print, &QPushButton::clicked, this, [this] { runPrint(this); });
+    column->addWidget(m_print);
+
+    auto* done = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("done"))), this);
+    done->setObjectName(QStringLiteral("paidDone"));
+    done->setFocusPolicy(Qt::NoFocus);
+    done->setCursor(Qt::PointingHandCursor);
+    done->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::control));
+    connect(done, &QPushButton::clicked, this, [this] { ModalDialog::done(true); });
+    column->addWidget(done);
+}
+
+QSize PaymentSuccessDialog::sizeHint() const
+{
+    const QSize host = hostSize();
+    const int width = std::min(dialogWidth, host.width() - 2 * T::Space::block);
+    return {width, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height()};
+}
+
+void PaymentSuccessDialog::setPrinting(bool printing)
+{
+    m_printing = printing;
+    m_printIcon->setVisible(!printing);
+    m_printSpinner->setVisible(printing);
+    m_printText->setText(::tr(printing ? QStringLiteral("printing_dots") : QStringLiteral("print_receipt")));
+}
+
+QCoro::Task<void> PaymentSuccessDialog::runPrint(QPointer<PaymentSuccessDialog> self)
+{
+    if (!self || self->m_printing)
+        co_return;
+    self->setPrinting(true);
+    QPointer<LayerStack> screen = LayerStack::of(self);
+    const bool printed = co_await self->m_state.order().reprintSaleReceipt(self->m_receipt);
+    // Done may have been pressed meanwhile: the outcome is still told while the screen is up.
+    if (screen && screen->isVisible()) {
+        if (printed)
+            ToastService::success(::tr(QStringLiteral("receipt_printed_success")));
+        else
+            ToastService::error(::tr(QStringLiteral("printing_failed_check_printer")));
+    }
+    if (self)
+        self->setPrinting(false);
+}
