@@ -20,6 +20,8 @@ public:
         globe, cashDrawer, logout, warning, calendarBusy, checkCircle, markRead,
         // the cart
         minus, plus, percent, note, trash, block, print, cart, person, star, split, swap, table,
+        // the printer setup
+        arrowBack, disk, sweep,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
