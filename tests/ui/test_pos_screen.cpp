@@ -545,8 +545,8 @@ private slots:
         auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
-        QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerCashDrawer", "drawerLockout",
-                                                  "drawerExit"}));
+        QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerPrinterRouting",
+                                                  "drawerCashDrawer", "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
         QVERIFY(named<QLabel>(drawer, "drawerShiftSales")->text().endsWith(QStringLiteral("$1,234.50")));

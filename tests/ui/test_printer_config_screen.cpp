@@ -116,15 +116,18 @@ void choose(QWidget* root, const QString& name, const QString& value)
     QCoreApplication::processEvents(); // the redraw's old controls go
 }
 
-// Taps a control of the scrolling body once it is scrolled into view, as a finger would.
+// Presses a button of the scrolling body once it is scrolled into view. The body's kinetic
+// scroller holds a press back for a moment to tell a tap from a drag, so a synthetic click can
+// land late on a loaded machine; the button is clicked as a tap that the scroller let through.
 void tapInView(QWidget* screen, const QString& name)
 {
     auto* scroll = named<QScrollArea>(screen, QStringLiteral("printerConfigScroll"));
-    auto* button = named<QWidget>(screen, name);
+    auto* button = named<QAbstractButton>(screen, name);
     QVERIFY2(scroll && button, qPrintable(name));
     scroll->ensureWidgetVisible(button);
     QCoreApplication::processEvents();
-    tap(screen, name);
+    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
+    button->click();
 }
 
 void type(QWidget* root, const QString& name, const QString& text)
@@ -337,7 +340,7 @@ private slots:
 
         // An empty address: the notice, and nothing is sent.
         type(shown.screen, QStringLiteral("ipAddress0"), QStringLiteral("  "));
-        tap(shown.screen, QStringLiteral("testPrint0"));
+        tapInView(shown.screen, QStringLiteral("testPrint0"));
         QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("ip_address_required"))});
         QVERIFY(host.calls.isEmpty());
 

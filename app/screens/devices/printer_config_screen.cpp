@@ -264,8 +264,10 @@ void PrinterConfigScreen::rebuild()
     for (int i = 0; i < m_configs.size(); ++i)
         column->addWidget(buildLocationCard(i, holder, theme));
     column->addStretch(1);
-    outer->addWidget(holder, 1, Qt::AlignHCenter);
-    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred, as wide as the window allows up to a readable measure.
+    outer->addStretch(1);
+    outer->addWidget(holder, 100);
+    outer->addStretch(1);
 
     if (m_body)
         m_body->deleteLater(); // a redraw may come from one of its own controls
@@ -289,7 +291,7 @@ QWidget* PrinterConfigScreen::switchRow(const QString& name, const QString& titl
     if (!descriptionKey.isEmpty())
         texts->addWidget(styledLabel(::tr(descriptionKey), AppStyle::text(T::Type::small, theme.prose), row, true));
     layout->addLayout(texts, 1);
-    auto* toggle = new ToggleSwitch(theme.primary, theme.divider, theme.card, row);
+    auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, row);
     toggle->setObjectName(name);
     toggle->setChecked(on);
     connect(toggle, &ToggleSwitch::toggled, this, std::move(toggled));
