@@ -142,7 +142,15 @@ QCoro::Task<QVariant> PrinterChannel::printBluetooth(QString address, QByteArray
 QCoro::Task<QList<PrinterPortEntry>> PrinterChannel::getUsbSerialPorts(Messenger* messenger)
 {
     const QString method = QStringLiteral("getUsbSerialPorts");
+    const std::optional<QList<PrinterPortEntry>> entries = co_await getDeviceList(method, messenger);
+    co_return entries.value_or(QList<PrinterPortEntry>());
+}
+
+QCoro::Task<std::optional<QList<PrinterPortEntry>>> PrinterChannel::getDeviceList(QString method, Messenger* messenger)
+{
     const QVariant reply = co_await invokeMethod(method, QVariant(), messenger);
+    if (reply.metaType().id() != QMetaType::QVariantList)
+        co_return std::nullopt;
     QList<PrinterPortEntry> entries;
     for (const QVariant& item : reply.toList()) {
         const QVariantMap map = item.toMap();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
+#include <optional>
 #include <stdexcept>
 
 class Messenger;
@@ -48,6 +49,10 @@ public:
                                                 Messenger* messenger = nullptr);
     // The host's printers, then its serial ports.
     static QCoro::Task<QList<PrinterPortEntry>> getUsbSerialPorts(Messenger* messenger = nullptr);
+    // A device list method ("getUsbSerialPorts", "getBluetoothDevices"): its entries, or
+    // std::nullopt when the host answered something other than a list.
+    static QCoro::Task<std::optional<QList<PrinterPortEntry>>> getDeviceList(QString method,
+                                                                             Messenger* messenger = nullptr);
     static QCoro::Task<void> minimizeApp(Messenger* messenger = nullptr);
 
     // A reply as the log writes it: true, false, null, a number or a text.

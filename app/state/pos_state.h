@@ -35,6 +35,7 @@ class Tables;
 class TerminalSettings;
 struct MembershipTransaction;
 struct MoneyFormat;
+struct PrinterLocationConfig;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
 // change them only through its operations; every change that must be shown ends in one
@@ -202,6 +203,36 @@ public:
     // Opens the Cashier Printer's drawer outside a sale; the log keeps who opened it and from
     // where (`from`). Never raises: a failure is only logged.
     QCoro::Task<void> openCashDrawer(QString from);
+
+    // ------------------------------------------------------------------------------------
+    // Printer setup (pos_state_printer_setup.cpp)
+    // ------------------------------------------------------------------------------------
+    // The label operations set their fields at once (so overlapping calls leave the latest
+    // values), then write them. Every saving operation answers true once all its writes went to
+    // the preference file and the store notified; false after a failure, which is a console line
+    // and no notification. None raises.
+    QCoro::Task<bool> updateLabelPrinterLanguage(QString language);
+    QCoro::Task<bool> updateLabelSize(double width, double height);
+    QCoro::Task<bool> updateLabelShiftX(double shift);
+    // One list for every branch of the terminal. A list holding a record that
+    // printerLocationProblem() refuses is not taken: nothing changes.
+    QCoro::Task<bool> savePrinterLocationConfigs(QList<PrinterLocationConfig> configs);
+    // The four order-ticket switches and the kitchen layout's four matching switches, per branch
+    // and plain. Nothing changes when the preference file cannot be opened.
+    QCoro::Task<bool> updateOrderTicketSettings(bool logo, bool locationStoreName, bool title, bool waitingNumber);
+    // The test receipt on one location as it stands (saved or not). Refused with the text of
+    // "ip_address_required", sending nothing, for a network kind without an address.
+    QCoro::Task<ActionResult> printTestReceiptForConfig(PrinterLocationConfig config);
+    Json testReceiptDocument(const PrinterLocationConfig& config, qint64 nowMsSinceEpoch) const;
+
+    // The translated reason a record may not be stored (port outside 1-65535, a negative chunk
+    // size or chunk delay); empty when it may.
+    static QString printerLocationProblem(const PrinterLocationConfig& config);
+    // One entry per location name the back office lists, "Label Printer" always among them
+    // (before "Cashier Printer"), each a copy of the first stored record of its name or a fresh
+    // one; the Label Printer shows the 80 mm kinds under its own names.
+    QList<PrinterLocationConfig> printerSetupEntries() const;
+    static QStringList printerSetupNames(QStringList names);
 
     // ------------------------------------------------------------------------------------
     // Money (pos_state_money.cpp)

@@ -427,7 +427,7 @@ void TerminalSettings::loadPrinterLocationConfigs()
     }
 }
 
-void TerminalSettings::savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs)
+bool TerminalSettings::savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs)
 {
     printerLocationConfigs = configs;
     try {
@@ -435,8 +435,10 @@ void TerminalSettings::savePrinterLocationConfigs(const QList<PrinterLocationCon
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Error saving printer location configs: ")
                 + QString::fromUtf8(error.what());
+        return false;
     }
     emit changed();
+    return true;
 }
 
 void TerminalSettings::toggleTheme()

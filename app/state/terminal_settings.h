@@ -110,8 +110,10 @@ public:
 
     // Fills this object's values from the store (the store must be open).
     void load();
-    // One list per terminal, for every branch; a failed write is a console line. Notifies.
-    void savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
+    // One list per terminal, for every branch. The list is taken either way; true and a
+    // notification once it is written, false and a console line when the write failed.
+    bool savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
+    void notify() { emit changed(); }
     void toggleTheme(); // never raises; notifies whether or not the value was stored
     // Switches, notifies, then stores; false (logged) when storing failed.
     bool setLanguage(const QString& code);

@@ -12,7 +12,9 @@
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "shell/log_service.h"
 #include "task_wait.h"
+#include "l10n/app_localizations.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -242,6 +244,58 @@ private slots:
         if (!folder.isEmpty())
             QFile::copy(m_receipts.picturePath(number),
                         folder + QStringLiteral("/sales_history_report_%1_%2.png").arg(language).arg(width));
+    // The routing screen's test print goes out on the edited location, as a wide customer
+    // receipt even on the Label Printer's network kind.
+    void testPrintReachesTheLocation_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("kitchen station") << "Kitchen" << "Network POS 80mm";
+        QTest::newRow("label printer") << "Label Printer" << "NETWORK";
+    }
+
+    void testPrintReachesTheLocation()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, kind);
+        PosState state;
+        const PrinterLocationConfig config = kit::networkPrinter(location, m_receipts.port(), kind);
+        const int before = m_receipts.jobCount();
+
+        const ActionResult result = awaitTask(state.printTestReceiptForConfig(config));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(m_receipts.waitForJobs(before + 1));
+        const Json summary = m_receipts.summary(before + 1);
+        QCOMPARE(summary["language"].get<std::string>(), std::string("ESC/POS"));
+        QVERIFY(!summary["images"].empty());
+        for (const Json& band : summary["images"])
+            QCOMPARE(band["width"].get<int>(), 576);
+        QCOMPARE(summary["cuts"].get<int>(), 1);
+        QCOMPARE(summary["drawerPulses"].get<int>(), 0);
+        QCOMPARE(m_receipts.settledJobCount(), before + 1);
+    }
+
+    void testPrintWithoutAddressSendsNothing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+
+    void testPrintWithoutAddressSendsNothing()
+    {
+        QFETCH(QString, address);
+        PosState state;
+        PrinterLocationConfig config = kit::networkPrinter(QStringLiteral("Kitchen"), m_receipts.port());
+        config.ipAddress = address;
+        const int before = m_receipts.settledJobCount();
+        LogService::clear();
+
+        const ActionResult result = awaitTask(state.printTestReceiptForConfig(config));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, ::tr(QStringLiteral("ip_address_required")));
+        QCOMPARE(m_receipts.settledJobCount(), before);
+        QVERIFY(LogService::logs().isEmpty()); // refused before any transport was asked
     }
 };
 

@@ -546,7 +546,8 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerCashDrawer", "drawerCloseShift", "drawerLockout", "drawerExit"}));
+                                                  "drawerPrinterRouting", "drawerCashDrawer", "drawerCloseShift",
+                                                  "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
         QVERIFY(named<QLabel>(drawer, "drawerShiftSales")->text().endsWith(QStringLiteral("$1,234.50")));

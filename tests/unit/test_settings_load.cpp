@@ -260,6 +260,243 @@ private slots:
         prefs().setText(QStringLiteral("aba_public_key_1"), SecretProtector(m_dir->path()).protect(QStringLiteral("sealed-key")));
         QCOMPARE(loaded()->settings().abaPublicKey, QStringLiteral("sealed-key"));
     }
+
+    // ---- what the printer setup writes, and how it reads back ----
+
+    void printerLocationListIsWrittenWholeInKeyOrder()
+    {
+        auto state = loaded();
+        QSignalSpy changed(state.get(), &PosState::changed);
+        PrinterLocationConfig cashier, label, bar;
+        cashier.locationName = QStringLiteral("Cashier Printer");
+        cashier.connectionType = QStringLiteral("Network POS 80mm");
+        cashier.ipAddress = QStringLiteral("192.168.1.50");
+        label.locationName = QStringLiteral("Label Printer");
+        label.connectionType = QStringLiteral("USB/SERIAL");
+        label.usbSerialPort = QStringLiteral("COM3");
+        bar.locationName = QStringLiteral("Bar");
+        bar.connectionType = QStringLiteral("Bluetooth Printer 58mm");
+        bar.chunkSize = 0;
+        bar.chunkDelay = 0;
+        QVERIFY(awaitTask(state->savePrinterLocationConfigs({cashier, label, bar})));
+        QCOMPARE(changed.size(), 1);
+
+        const auto text = PreferenceStore(m_dir->path()).getText(QStringLiteral("printer_location_configs"));
+        QVERIFY(text);
+        const auto stored = nlohmann::ordered_json::parse(text->toStdString());
+        QVERIFY(stored.is_array());
+        QCOMPARE(stored.size(), std::size_t(3));
+        const std::vector<std::string> keyOrder{
+            "locationName", "connectionType", "ipAddress", "port", "usbSerialPort", "bluetoothMacAddress",
+            "openCashOnPrintBill", "openCashOnPrintReceipt", "autoPrintAfterClickPaid",
+            "openSuccessfulPaymentDialogAfterDone", "autoPrintOrderItemsOnPrintBill",
+            "autoPrintOrderItemsOnPrintReceipt", "chunkSize", "chunkDelay", "blankSpaceSize", "autoCut"};
+        for (const auto& record : stored) {
+            std::vector<std::string> keys;
+            for (auto it = record.begin(); it != record.end(); ++it)
+                keys.push_back(it.key());
+            QVERIFY(keys == keyOrder);
+            QVERIFY(record["port"].is_number_integer());
+        }
+        QCOMPARE(stored[2]["locationName"].get<std::string>(), std::string("Bar"));
+        // Under the plain key only, and read back as saved.
+        QVERIFY(!PreferenceStore(m_dir->path()).contains(QStringLiteral("printer_location_configs_1")));
+        QCOMPARE(loaded()->settings().printerLocationConfigs, (QList<PrinterLocationConfig>{cashier, label, bar}));
+
+        // Saving again replaces the list.
+        QVERIFY(awaitTask(state->savePrinterLocationConfigs({bar})));
+        QCOMPARE(loaded()->settings().printerLocationConfigs, QList<PrinterLocationConfig>{bar});
+    }
+
+    void printerLocationRanges_data()
+    {
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<qint64>("chunkSize");
+        QTest::addColumn<qint64>("chunkDelay");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("lowest port, no chunking") << qint64(1) << qint64(0) << qint64(0) << true;
+        QTest::newRow("highest port") << qint64(65535) << qint64(256) << qint64(12) << true;
+        QTest::newRow("port 0") << qint64(0) << qint64(256) << qint64(12) << false;
+        QTest::newRow("port 65536") << qint64(65536) << qint64(256) << qint64(12) << false;
+        QTest::newRow("negative port") << qint64(-9100) << qint64(256) << qint64(12) << false;
+        QTest::newRow("negative chunk size") << qint64(9100) << qint64(-1) << qint64(12) << false;
+        QTest::newRow("negative chunk delay") << qint64(9100) << qint64(256) << qint64(-5) << false;
+    }
+
+    void printerLocationRanges()
+    {
+        QFETCH(qint64, port);
+        QFETCH(qint64, chunkSize);
+        QFETCH(qint64, chunkDelay);
+        QFETCH(bool, taken);
+        PrinterLocationConfig kept, edited;
+        kept.locationName = edited.locationName = QStringLiteral("Kitchen");
+        edited.port = port;
+        edited.chunkSize = chunkSize;
+        edited.chunkDelay = chunkDelay;
+        QCOMPARE(PosState::printerLocationProblem(edited).isEmpty(), taken);
+
+        auto state = loaded();
+        QVERIFY(awaitTask(state->savePrinterLocationConfigs({kept})));
+        QSignalSpy changed(state.get(), &PosState::changed);
+        QCOMPARE(awaitTask(state->savePrinterLocationConfigs({kept, edited})), taken);
+        QCOMPARE(changed.size(), taken ? 1 : 0);
+        // A refused list changes nothing, in memory or on disk.
+        const QList<PrinterLocationConfig> expected = taken ? QList{kept, edited} : QList{kept};
+        QCOMPARE(state->settings().printerLocationConfigs, expected);
+        QCOMPARE(loaded()->settings().printerLocationConfigs, expected);
+    }
+
+    void labelSettingsUnderPlainKeys()
+    {
+        prefs().setText(QStringLiteral("branch_id"), QStringLiteral("7"));
+        auto state = loaded();
+        QSignalSpy changed(state.get(), &PosState::changed);
+        QVERIFY(awaitTask(state->updateLabelPrinterLanguage(QStringLiteral("ZPL"))));
+        QVERIFY(awaitTask(state->updateLabelSize(58, 40.5)));
+        QVERIFY(awaitTask(state->updateLabelShiftX(-12.5)));
+        QCOMPARE(changed.size(), 3);
+
+        const PreferenceStore written(m_dir->path());
+        QCOMPARE(written.getText(QStringLiteral("label_printer_language")), std::optional<QString>(QStringLiteral("ZPL")));
+        QCOMPARE(written.getReal(QStringLiteral("label_printer_width")), std::optional<double>(58.0));
+        QCOMPARE(written.getReal(QStringLiteral("label_printer_height")), std::optional<double>(40.5));
+        QCOMPARE(written.getReal(QStringLiteral("label_printer_shift_x")), std::optional<double>(-12.5));
+        QVERIFY(!written.contains(QStringLiteral("label_printer_width_7")));
+        const auto again = loaded();
+        QCOMPARE(again->settings().labelPrinterLanguage, QStringLiteral("ZPL"));
+        QCOMPARE(again->settings().labelPrinterHeight, 40.5);
+    }
+
+    void orderTicketSwitchesPerBranchAndPlain_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("bound branch") << "7" << "_7";
+        QTest::newRow("no branch") << "" << "_1";
+    }
+
+    void orderTicketSwitchesPerBranchAndPlain()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QString, suffix);
+        if (!branch.isEmpty())
+            prefs().setText(QStringLiteral("branch_id"), branch);
+        auto state = loaded();
+        KitchenOrderTemplateConfig layout = KitchenOrderTemplateConfig::standard();
+        layout.ticketTitle = QStringLiteral("BAR TICKET");
+        state->settings().kitchenOrderTemplate = layout;
+        QSignalSpy changed(state.get(), &PosState::changed);
+
+        QVERIFY(awaitTask(state->updateOrderTicketSettings(false, false, false, false)));
+        QCOMPARE(changed.size(), 1);
+        const KitchenOrderTemplateConfig& now = state->settings().kitchenOrderTemplate;
+        QVERIFY(!now.showStoreLogo && !now.showStoreName && !now.showTicketTitle && !now.showQueueNumber);
+        KitchenOrderTemplatePatch others;
+        others.showStoreLogo = others.showStoreName = others.showTicketTitle = others.showQueueNumber = false;
+        QCOMPARE(now, layout.copyWith(others)); // the preset name and the title stay
+
+        const PreferenceStore written(m_dir->path());
+        const QStringList flags{QStringLiteral("order_ticket_print_logo"),
+                                QStringLiteral("order_ticket_print_location_store_name"),
+                                QStringLiteral("order_ticket_print_title"),
+                                QStringLiteral("print_order_waiting_number")};
+        QStringList expectedKeys{QStringLiteral("kitchen_order_template") + suffix,
+                                 QStringLiteral("kitchen_order_template")};
+        for (const QString& flag : flags)
+            expectedKeys << flag + suffix;
+        expectedKeys << flags;
+        QStringList keys = written.keys();
+        keys.removeIf([&](const QString& key) { return !expectedKeys.contains(key); });
+        QCOMPARE(keys, expectedKeys); // branch keys first, then the plain ones
+        for (const QString& flag : flags)
+            QCOMPARE(written.getBool(flag + suffix), std::optional<bool>(false));
+        QCOMPARE(written.getText(QStringLiteral("kitchen_order_template")), std::optional<QString>(now.toJsonString()));
+
+        // The load takes the switches from the layout, which agrees with them.
+        QVERIFY(!loaded()->settings().orderTicketPrintLogo);
+        QVERIFY(awaitTask(state->updateOrderTicketSettings(true, false, true, true)));
+        const auto again = loaded();
+        QVERIFY(again->settings().orderTicketPrintLogo && !again->settings().orderTicketPrintLocationStoreName);
+        QVERIFY(again->settings().printOrderWaitingNumber);
+        QCOMPARE(again->settings().kitchenOrderTemplate.ticketTitle, QStringLiteral("BAR TICKET"));
+    }
+
+    void printerSetupWritesThatFail()
+    {
+        // A preference folder that cannot be made: every write fails, nothing is announced.
+        QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        PosState broken(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
+        broken.settings().orderTicketPrintLogo = true;
+        broken.settings().kitchenOrderTemplate.showQueueNumber = false;
+        QSignalSpy changed(&broken, &PosState::changed);
+        PrinterLocationConfig kitchen;
+        kitchen.locationName = QStringLiteral("Kitchen");
+
+        QVERIFY(!awaitTask(broken.savePrinterLocationConfigs({kitchen})));
+        QVERIFY(!awaitTask(broken.updateLabelSize(60, 40)));
+        QVERIFY(!awaitTask(broken.updateLabelPrinterLanguage(QStringLiteral("EPL"))));
+        QVERIFY(!awaitTask(broken.updateLabelShiftX(3)));
+        QVERIFY(!awaitTask(broken.updateOrderTicketSettings(false, false, false, true)));
+        QCOMPARE(changed.size(), 0);
+        // The new values stay in memory for this session.
+        QCOMPARE(broken.settings().printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
+        QCOMPARE(broken.settings().labelPrinterWidth, 60.0);
+        QCOMPARE(broken.settings().labelPrinterLanguage, QStringLiteral("EPL"));
+        QVERIFY(!broken.settings().orderTicketPrintLogo);
+        QVERIFY(broken.settings().kitchenOrderTemplate.showQueueNumber);
+    }
+
+    void printerSetupNameOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("shown");
+        const QString label = QStringLiteral("Label Printer"), cashier = QStringLiteral("Cashier Printer");
+        const QString a = QStringLiteral("A"), b = QStringLiteral("B");
+        QTest::newRow("none listed") << QStringList{} << QStringList{label};
+        QTest::newRow("label after cashier moves before it")
+            << QStringList{a, cashier, b, label} << QStringList{a, label, cashier, b};
+        QTest::newRow("label already first") << QStringList{label, a, cashier} << QStringList{label, a, cashier};
+        QTest::newRow("label missing, cashier listed") << QStringList{a, cashier} << QStringList{a, label, cashier};
+        QTest::newRow("kitchen alone") << QStringList{a} << QStringList{label, a};
+        QTest::newRow("label without cashier stays") << QStringList{a, label, b} << QStringList{a, label, b};
+    }
+
+    void printerSetupNameOrder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, shown);
+        QCOMPARE(PosState::printerSetupNames(names), shown);
+    }
+
+    void printerSetupEntriesAreFreshCopies()
+    {
+        PosState state;
+        PrinterLocationConfig label, kitchen, kitchenAgain, gone;
+        label.locationName = QStringLiteral("Label Printer");
+        label.connectionType = QStringLiteral("Network POS 80mm");
+        label.ipAddress = QStringLiteral("10.0.0.9");
+        kitchen.locationName = kitchenAgain.locationName = QStringLiteral("Kitchen");
+        kitchen.connectionType = QStringLiteral("Built-In POS 80mm");
+        kitchen.usbSerialPort = QStringLiteral("COM4");
+        kitchenAgain.connectionType = QStringLiteral("H10");
+        gone.locationName = QStringLiteral("Patio");
+        state.settings().printerLocations = {QStringLiteral("Kitchen"), QStringLiteral("Cashier Printer")};
+        state.settings().printerLocationConfigs = {gone, kitchen, label, kitchenAgain};
+
+        const QList<PrinterLocationConfig> entries = state.printerSetupEntries();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0], kitchen); // the first record of the name; a 80 mm kind stays on a kitchen
+        PrinterLocationConfig shownLabel = label;
+        shownLabel.connectionType = QStringLiteral("NETWORK");
+        QCOMPARE(entries[1], shownLabel);
+        PrinterLocationConfig fresh;
+        fresh.locationName = QStringLiteral("Cashier Printer");
+        QCOMPARE(entries[2], fresh); // none stored: "None", port 9100, the drawer on receipts
+        QCOMPARE(state.settings().printerLocationConfigs[2].connectionType, QStringLiteral("Network POS 80mm"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsLoad)

@@ -7,57 +7,18 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/choice_box.h"
 
 #include <QComboBox>
-#include <QListView>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kArrow = 20;
-
-// The drop-down with its arrow drawn in the sale screen's secondary text colour.
-class ArrowComboBox : public QComboBox {
-public:
-    QColor arrowColor;
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        QPainter p(this);
-        const int right = AppTheme::Space::xl;
-        p.drawPixmap(width() - right - kArrow, (height() - kArrow) / 2,
-                     AppIcons::pixmap(AppIcons::Kind::chevronDown, kArrow, arrowColor));
-    }
-};
-
-// Rows of the open list at least a finger high.
-class TallRows : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(qMax(size.height(), AppTheme::Size::touch));
-        return size;
-    }
-};
-} // namespace
 
 CategoryDropdown::CategoryDropdown(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("categoryDropdown"));
-    auto* combo = new ArrowComboBox(this);
-    m_combo = combo;
+    m_combo = new ChoiceBox(this);
     m_combo->setObjectName(QStringLiteral("categoryCombo"));
-    m_combo->setView(new QListView(m_combo));
-    m_combo->setItemDelegate(new TallRows(m_combo));
-    m_combo->setMaxVisibleItems(8);
     m_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_combo->setMinimumHeight(AppTheme::Size::touch);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xs, AppTheme::Space::section,
@@ -102,7 +63,7 @@ void CategoryDropdown::applySettings()
         m_themeShown = int(dark);
         const AppTheme& theme = AppTheme::forMode(dark);
         m_combo->setStyleSheet(AppStyle::dropDown(theme, AppTheme::Type::body));
-        static_cast<ArrowComboBox*>(m_combo)->arrowColor = theme.textSecondary;
+        static_cast<ChoiceBox*>(m_combo)->setArrowColor(theme.textSecondary);
         update();
     }
     if (m_combo->count() > 0)

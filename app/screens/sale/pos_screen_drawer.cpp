@@ -3,6 +3,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/cart/supervisor_approval.h"
+#include "screens/devices/printer_config_screen.h"
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
 #include "screens/shifts/history_drawer_entries.h"
@@ -43,6 +44,7 @@ void PosScreen::registerDrawerEntries()
         DrawerMenu::addEntry({DrawerMenu::exit, QStringLiteral("drawerExit"), AppIcons::Kind::power,
                               QStringLiteral("exit_app"), false, true, {}, {}, exitApp});
         CloseShiftFlow::registerDrawerEntry();
+        PrinterConfigScreen::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);

@@ -837,6 +837,55 @@ void drawTable(QPainter& p, const QColor& c)
     p.drawLine(QPointF(18, 8), QPointF(19, 20));
     p.drawLine(QPointF(5.7, 13), QPointF(18.3, 13));
 }
+
+void drawArrowBack(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(20, 12), QPointF(4.5, 12));
+    QPainterPath head;
+    head.moveTo(11, 5.5);
+    head.lineTo(4.5, 12);
+    head.lineTo(11, 18.5);
+    p.drawPath(head);
+}
+
+// A floppy disk: the body with a cut corner, the shutter above and the label below.
+void drawDisk(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath body;
+    body.moveTo(4, 5.5);
+    body.quadTo(4, 4, 5.5, 4);
+    body.lineTo(16.5, 4);
+    body.lineTo(20, 7.5);
+    body.lineTo(20, 18.5);
+    body.quadTo(20, 20, 18.5, 20);
+    body.lineTo(5.5, 20);
+    body.quadTo(4, 20, 4, 18.5);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawRect(QRectF(8, 4, 7, 4.5));
+    p.drawRoundedRect(QRectF(7.5, 13, 9, 7), 0.8, 0.8);
+}
+
+// A broom sweeping to the lower left.
+void drawSweep(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(20.5, 3.5), QPointF(13, 11));
+    QPainterPath head;
+    head.moveTo(11, 9.5);
+    head.lineTo(14.5, 13);
+    head.lineTo(11, 20.5);
+    head.lineTo(3.5, 13);
+    head.closeSubpath();
+    p.drawPath(head);
+    p.drawLine(QPointF(7.5, 15.5), QPointF(5.5, 17.5));
+    p.drawLine(QPointF(9.5, 17.5), QPointF(7.5, 19.5));
+}
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -906,6 +955,9 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::table: drawTable(p, color); break;
     case Kind::calendar: drawCalendar(p, color); break;
     case Kind::history: drawHistory(p, color); break;
+    case Kind::arrowBack: drawArrowBack(p, color); break;
+    case Kind::disk: drawDisk(p, color); break;
+    case Kind::sweep: drawSweep(p, color); break;
     }
     return pm;
 }

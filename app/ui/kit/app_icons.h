@@ -22,6 +22,8 @@ public:
         minus, plus, percent, note, trash, block, print, cart, person, star, split, swap, table,
         // the sales and shift history
         calendar, history,
+        // the printer setup
+        arrowBack, disk, sweep,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

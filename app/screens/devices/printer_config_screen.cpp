@@ -1,0 +1,570 @@
+#include "screens/devices/printer_config_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/devices/printer_log_dialog.h"
+#include "screens/sale/drawer_menu.h"
+#include "shell/log_categories.h"
+#include "shell/toast_service.h"
+#include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/choice_box.h"
+#include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/toggle_switch.h"
+#include "ui/language_selector_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using T = AppTheme;
+
+// The screen's top bar in the sale screen's brand gradient.
+class HeaderBar : public QWidget {
+public:
+    HeaderBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+    {
+        setFixedHeight(T::Size::headerBar);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+        QPainter p(this);
+        QLinearGradient fill(0, 0, width(), 0);
+        fill.setColorAt(0, theme.barStart);
+        fill.setColorAt(1, theme.barEnd);
+        p.fillRect(rect(), fill);
+    }
+
+private:
+    const PosState& m_state;
+};
+
+QToolButton* barButton(const QString& name, AppIcons::Kind icon, const QString& tipKey, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(T::Size::touch, T::Size::touch);
+    button->setIconSize(QSize(T::Size::icon + 2, T::Size::icon + 2));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("iconKind", int(icon));
+    if (!tipKey.isEmpty())
+        button->setToolTip(::tr(tipKey));
+    return button;
+}
+
+QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent, bool wrap = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(style);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QString fieldLabelStyle(const AppTheme& theme)
+{
+    return AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
+}
+
+QFrame* divider(QWidget* parent, const AppTheme& theme)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(AppStyle::fill(theme.divider));
+    return line;
+}
+
+bool isBluetooth(const QString& kind)
+{
+    const auto parsed = fromText<PrinterKind>(kind);
+    return parsed == PrinterKind::bluetooth58mm || parsed == PrinterKind::bluetooth80mm;
+}
+
+bool isDeviceKind(const QString& kind)
+{
+    const auto parsed = fromText<PrinterKind>(kind);
+    return parsed == PrinterKind::builtIn80mm || parsed == PrinterKind::usbSerial;
+}
+
+bool isNetwork(const QString& kind)
+{
+    const auto parsed = fromText<PrinterKind>(kind);
+    return parsed == PrinterKind::network80mm || parsed == PrinterKind::network;
+}
+
+QString kindText(const QString& kind)
+{
+    static const QList<QPair<PrinterKind, const char*>> keys{
+        {PrinterKind::none, "none_do_not_print"},         {PrinterKind::builtIn58mm, "builtin_pos_58mm"},
+        {PrinterKind::builtIn80mm, "builtin_pos_80mm"},   {PrinterKind::network80mm, "network_pos_80mm"},
+        {PrinterKind::bluetooth58mm, "bluetooth_pos_58mm"}, {PrinterKind::bluetooth80mm, "bluetooth_pos_80mm"}};
+    const auto parsed = fromText<PrinterKind>(kind);
+    for (const auto& [k, key] : keys)
+        if (parsed == k)
+            return ::tr(QString::fromLatin1(key));
+    return kind; // "USB/SERIAL", "NETWORK" and kinds kept from older settings show as they are
+}
+
+const QString kLabelPrinter = QString::fromLatin1(PrinterLocationConfig::labelPrinterName);
+const QString kCashierPrinter = QString::fromLatin1(PrinterLocationConfig::cashierPrinterName);
+} // namespace
+
+PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("printerConfigScreen"));
+    TerminalSettings& settings = state.settings();
+    m_printLogo = settings.orderTicketPrintLogo;
+    m_printLocationStoreName = settings.orderTicketPrintLocationStoreName;
+    m_printTitle = settings.orderTicketPrintTitle;
+    m_printWaitingNumber = settings.printOrderWaitingNumber;
+    m_configs = state.printerSetupEntries();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("printerConfigScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    KineticScroll::enable(m_scroll);
+    column->addWidget(m_scroll, 1);
+
+    // Only the language and the theme redraw from the store: the label fields write through it
+    // at every keystroke, and a redraw would take the field from under the finger.
+    connect(&state, &PosState::changed, this, [this] {
+        if (m_state.settings().selectedLanguage != m_drawnLanguage || int(m_state.settings().isDarkMode) != m_drawnDark)
+            rebuild();
+    });
+    rebuild();
+    fetchDevices(this, false);
+    fetchDevices(this, true);
+}
+
+void PrinterConfigScreen::registerDrawerEntry()
+{
+    DrawerMenu::addEntry({DrawerMenu::printerRouting, QStringLiteral("drawerPrinterRouting"), AppIcons::Kind::print,
+                          QStringLiteral("printer_routing"), false, false, QStringLiteral("manage_settings"), {},
+                          &PrinterConfigScreen::open});
+}
+
+QCoro::Task<void> PrinterConfigScreen::open(QWidget* anchor, PosState& state)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    co_await stack->openModal(new PrinterConfigScreen(state), false);
+}
+
+QStringList PrinterConfigScreen::kindsFor(const QString& locationName)
+{
+    if (locationName == kLabelPrinter)
+        return {toText(PrinterKind::none), toText(PrinterKind::usbSerial), toText(PrinterKind::network)};
+    return {toText(PrinterKind::none),        toText(PrinterKind::builtIn58mm),   toText(PrinterKind::builtIn80mm),
+            toText(PrinterKind::network80mm), toText(PrinterKind::bluetooth58mm), toText(PrinterKind::bluetooth80mm)};
+}
+
+QList<PrinterConfigScreen::Choice> PrinterConfigScreen::deviceChoices(const QList<PrinterPortEntry>& listed,
+                                                                      const QString& stored, const QString& emptyKey)
+{
+    QList<Choice> choices;
+    bool storedListed = false;
+    for (const PrinterPortEntry& entry : listed) {
+        choices.append({entry.name, entry.value});
+        storedListed = storedListed || entry.value == stored;
+    }
+    if (!stored.isEmpty() && !storedListed)
+        choices.append({stored, stored});
+    if (choices.isEmpty())
+        choices.append({::tr(emptyKey), QString()});
+    return choices;
+}
+
+QWidget* PrinterConfigScreen::buildHeader()
+{
+    m_header = new HeaderBar(m_state, this);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
+    row->setSpacing(T::Space::md);
+    auto* back = barButton(QStringLiteral("printerConfigBack"), AppIcons::Kind::arrowBack, {}, m_header);
+    connect(back, &QToolButton::clicked, this, [this] { done(false); });
+    row->addWidget(back);
+    m_title = new QLabel(m_header);
+    m_title->setObjectName(QStringLiteral("printerConfigTitle"));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_title, 1);
+    row->addWidget(new LanguageSelectorWidget(m_state, true, m_header));
+    auto* logs = barButton(QStringLiteral("printerConfigLogs"), AppIcons::Kind::receipt, QStringLiteral("logs"), m_header);
+    connect(logs, &QToolButton::clicked, this, [this] { PrinterLogDialog::show(this, m_state); });
+    row->addWidget(logs);
+    m_spinner = new BusySpinner(T::Size::icon, Qt::white, m_header);
+    m_spinner->setObjectName(QStringLiteral("printerConfigBusy"));
+    row->addWidget(m_spinner);
+    auto* saveButton = barButton(QStringLiteral("printerConfigSave"), AppIcons::Kind::disk, QStringLiteral("save"), m_header);
+    connect(saveButton, &QToolButton::clicked, this, [this] { save(this); });
+    row->addWidget(saveButton);
+    return m_header;
+}
+
+void PrinterConfigScreen::applyTheme()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    setStyleSheet(QStringLiteral("PrinterConfigScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
+    m_scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
+    m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
+    m_spinner->setColor(theme.onBrand);
+    for (QToolButton* button : m_header->findChildren<QToolButton*>()) {
+        button->setStyleSheet(AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot,
+                                                        T::Size::touch));
+        button->setIcon(AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2,
+                                         theme.onBrand));
+    }
+    m_header->update();
+}
+
+void PrinterConfigScreen::rebuild()
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    if (int(m_state.settings().isDarkMode) != m_drawnDark)
+        applyTheme();
+    m_drawnLanguage = m_state.settings().selectedLanguage;
+    m_drawnDark = int(m_state.settings().isDarkMode);
+    m_title->setText(::tr(QStringLiteral("printer_routing")));
+    for (QToolButton* button : m_header->findChildren<QToolButton*>())
+        if (button->objectName() != QLatin1String("printerConfigBack"))
+            button->setToolTip(::tr(button->objectName() == QLatin1String("printerConfigSave") ? QStringLiteral("save")
+                                                                                             : QStringLiteral("logs")));
+    m_spinner->setVisible(isFetching());
+
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("printerConfigBody"));
+    auto* outer = new QHBoxLayout(body);
+    outer->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::page);
+    auto* holder = new QWidget(body);
+    holder->setMaximumWidth(880);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(T::Space::section);
+    column->addWidget(buildTicketCard(holder, theme));
+    for (int i = 0; i < m_configs.size(); ++i)
+        column->addWidget(buildLocationCard(i, holder, theme));
+    column->addStretch(1);
+    // Centred, as wide as the window allows up to a readable measure.
+    outer->addStretch(1);
+    outer->addWidget(holder, 100);
+    outer->addStretch(1);
+
+    if (m_body)
+        m_body->deleteLater(); // a redraw may come from one of its own controls
+    m_body = body;
+    m_scroll->takeWidget();
+    m_scroll->setWidget(body);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* PrinterConfigScreen::switchRow(const QString& name, const QString& titleKey, const QString& descriptionKey,
+                                        bool on, std::function<void(bool)> toggled, QWidget* parent,
+                                        const AppTheme& theme)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, T::Space::xs, 0, T::Space::xs);
+    layout->setSpacing(T::Space::xl);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(T::Space::xxs);
+    texts->addWidget(styledLabel(::tr(titleKey), AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold), row, true));
+    if (!descriptionKey.isEmpty())
+        texts->addWidget(styledLabel(::tr(descriptionKey), AppStyle::text(T::Type::small, theme.prose), row, true));
+    layout->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, row);
+    toggle->setObjectName(name);
+    toggle->setChecked(on);
+    connect(toggle, &ToggleSwitch::toggled, this, std::move(toggled));
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& theme)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("orderTicketCard"));
+    card->setStyleSheet(AppStyle::box(QStringLiteral("#orderTicketCard"), theme.card, theme.cardBorder, 1, T::Radius::tile));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
+    column->setSpacing(T::Space::md);
+    column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings")),
+                                  AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true));
+    column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings_desc")),
+                                  AppStyle::text(T::Type::label, theme.prose), card, true));
+    column->addWidget(divider(card, theme));
+    struct Row {
+        const char* name;
+        const char* title;
+        bool* flag;
+        bool redraw;
+    };
+    const Row rows[]{{"ticketPrintLogo", "print_store_logo", &m_printLogo, false},
+                     {"ticketPrintLocationStoreName", "print_location_store_name", &m_printLocationStoreName, false},
+                     {"ticketPrintTitle", "print_ticket_title", &m_printTitle, false},
+                     {"ticketPrintWaitingNumber", "print_order_waiting_number", &m_printWaitingNumber, true}};
+    for (const Row& row : rows) {
+        bool* flag = row.flag;
+        const bool redraw = row.redraw;
+        const QString title = QString::fromLatin1(row.title);
+        column->addWidget(switchRow(QString::fromLatin1(row.name), title, title + QStringLiteral("_desc"), *flag,
+                                    [this, flag, redraw](bool on) {
+                                        *flag = on;
+                                        if (redraw)
+                                            rebuild();
+                                    },
+                                    card, theme));
+    }
+    if (m_printWaitingNumber) {
+        auto* box = new QFrame(card);
+        box->setObjectName(QStringLiteral("waitingNumberBox"));
+        box->setStyleSheet(AppStyle::box(QStringLiteral("#waitingNumberBox"), AppTheme::tinted(theme.primary, AppTheme::Tint::wash),
+                                         AppTheme::tinted(theme.primary, AppTheme::Tint::edge), 1, T::Radius::control));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
+        auto* number = styledLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ")
+                                       + m_state.tables().getCurrentWaitingNumber(),
+                                   AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold), box, true);
+        number->setObjectName(QStringLiteral("waitingNumberText"));
+        row->addWidget(number, 1);
+        auto* reset = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("reset_waiting_number"))), box);
+        reset->setObjectName(QStringLiteral("resetWaitingNumber"));
+        reset->setCursor(Qt::PointingHandCursor);
+        reset->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+        connect(reset, &QPushButton::clicked, this, [this] { resetWaitingNumber(this); });
+        row->addWidget(reset);
+        column->addWidget(box);
+    }
+    return card;
+}
+
+QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, const AppTheme& theme)
+{
+    const PrinterLocationConfig& entry = m_configs[index];
+    auto* card = new QFrame(parent);
+    const QString cardName = QStringLiteral("locationCard%1").arg(index);
+    card->setObjectName(cardName);
+    card->setStyleSheet(AppStyle::box(QLatin1Char('#') + cardName, theme.card, theme.cardBorder, 1, T::Radius::tile));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
+    column->setSpacing(T::Space::md);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(T::Space::md);
+    auto* name = styledLabel(entry.locationName, AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true);
+    head->addWidget(name, 1);
+    if (entry.kind() != PrinterKind::none) {
+        const bool running = m_testPrinting.contains(entry.locationName);
+        auto* test = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("test_print"))), card);
+        test->setObjectName(QStringLiteral("testPrint%1").arg(index));
+        test->setCursor(Qt::PointingHandCursor);
+        test->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+        test->setEnabled(!running);
+        if (running) {
+            auto* spinner = new BusySpinner(18, theme.accent, test);
+            spinner->move(T::Space::xl, (T::Size::touch - 18) / 2);
+            test->setText(QStringLiteral("      ") + test->text());
+        } else {
+            test->setIcon(AppIcons::pixmap(AppIcons::Kind::print, T::Size::icon, theme.title));
+        }
+        connect(test, &QPushButton::clicked, this, [this, index] { testPrint(this, index); });
+        head->addWidget(test);
+    }
+    column->addLayout(head);
+
+    column->addWidget(styledLabel(::tr(QStringLiteral("connection_type")), fieldLabelStyle(theme), card));
+    auto* kinds = new ChoiceBox(card);
+    kinds->setObjectName(QStringLiteral("connectionType%1").arg(index));
+    kinds->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    kinds->setArrowColor(theme.textSecondary);
+    QStringList offered = kindsFor(entry.locationName);
+    for (const QString& kind : offered)
+        kinds->addItem(kindText(kind), kind);
+    if (!offered.contains(entry.connectionType))
+        kinds->addItem(kindText(entry.connectionType), entry.connectionType); // kept until another is chosen
+    kinds->setCurrentIndex(kinds->findData(entry.connectionType));
+    connect(kinds, &QComboBox::activated, this,
+            [this, index, kinds](int row) { chooseKind(index, kinds->itemData(row).toString()); });
+    column->addWidget(kinds);
+
+    if (entry.locationName == kLabelPrinter && entry.kind() != PrinterKind::none)
+        addLabelSettings(column, card, theme);
+    if (isDeviceKind(entry.connectionType))
+        addDeviceBlock(column, index, false, card, theme);
+    if (isNetwork(entry.connectionType))
+        addNetworkBlock(column, index, card, theme);
+    if (isBluetooth(entry.connectionType)) {
+        addDeviceBlock(column, index, true, card, theme);
+        addBluetoothSettings(column, index, card, theme);
+    }
+    if (entry.locationName == kCashierPrinter)
+        addCashierOptions(column, index, card, theme);
+    return card;
+}
+
+void PrinterConfigScreen::chooseKind(int index, const QString& kind)
+{
+    PrinterLocationPatch patch;
+    patch.connectionType = kind;
+    const PrinterLocationConfig& entry = m_configs[index];
+    if (isDeviceKind(kind) && !m_usbSerialPorts.isEmpty() && entry.usbSerialPort.isEmpty())
+        patch.usbSerialPort = m_usbSerialPorts.first().value;
+    if (isBluetooth(kind) && !m_bluetoothDevices.isEmpty() && entry.bluetoothMacAddress.isEmpty())
+        patch.bluetoothMacAddress = m_bluetoothDevices.first().value;
+    // The fields of the block that goes away stay as they were stored; refusals of them lapse.
+    const QString prefix = QString::number(index) + QLatin1Char('/');
+    for (auto it = m_refused.begin(); it != m_refused.end();) {
+        if (it.key().startsWith(prefix)) {
+            m_refusedText.remove(it.key());
+            it = m_refused.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    edit(index, patch, true);
+}
+
+void PrinterConfigScreen::edit(int index, const PrinterLocationPatch& patch, bool redraw)
+{
+    if (index < 0 || index >= m_configs.size())
+        return;
+    m_configs[index] = m_configs[index].copyWith(patch);
+    if (redraw)
+        rebuild();
+}
+
+QString PrinterConfigScreen::firstRefusal(int only) const
+{
+    for (auto it = m_refused.cbegin(); it != m_refused.cend(); ++it) {
+        const int index = it.key().section(QLatin1Char('/'), 0, 0).toInt();
+        if (only < 0 || index == only)
+            return m_configs.value(index).locationName + QStringLiteral(": ") + it.value();
+    }
+    return {};
+}
+
+QCoro::Task<void> PrinterConfigScreen::fetchDevices(QPointer<PrinterConfigScreen> self, bool bluetooth)
+{
+    if (!self)
+        co_return;
+    (bluetooth ? self->m_fetchingBluetooth : self->m_fetchingPorts) = true;
+    self->m_spinner->setVisible(true);
+    const QString method = bluetooth ? QStringLiteral("getBluetoothDevices") : QStringLiteral("getUsbSerialPorts");
+    std::optional<QList<PrinterPortEntry>> listed;
+    try {
+        listed = co_await PrinterChannel::getDeviceList(method);
+    } catch (const PrinterChannelError& error) {
+        if (!bluetooth && error.kind() == PrinterChannelError::Kind::notImplemented)
+            qCDebug(lcPrint).noquote() << QStringLiteral("USB/Serial ports channel not implemented on this platform.");
+        else
+            qCDebug(lcPrint).noquote() << (bluetooth ? QStringLiteral("Error fetching Bluetooth devices: ")
+                                                       : QStringLiteral("Error fetching USB/Serial ports: "))
+                    + QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        qCDebug(lcPrint).noquote() << (bluetooth ? QStringLiteral("Error fetching Bluetooth devices: ")
+                                                   : QStringLiteral("Error fetching USB/Serial ports: "))
+                + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (listed)
+        (bluetooth ? self->m_bluetoothDevices : self->m_usbSerialPorts) = *listed;
+    (bluetooth ? self->m_fetchingBluetooth : self->m_fetchingPorts) = false;
+    self->rebuild();
+}
+
+QCoro::Task<void> PrinterConfigScreen::testPrint(QPointer<PrinterConfigScreen> self, int index)
+{
+    if (!self || index < 0 || index >= self->m_configs.size())
+        co_return;
+    const PrinterLocationConfig entry = self->m_configs[index];
+    if (self->m_testPrinting.contains(entry.locationName))
+        co_return;
+    if (const QString refusal = self->firstRefusal(index); !refusal.isEmpty()) {
+        ToastService::error(refusal);
+        co_return;
+    }
+    if (isNetwork(entry.connectionType) && entry.ipAddress.trimmed().isEmpty()) {
+        ToastService::error(::tr(QStringLiteral("ip_address_required")));
+        co_return;
+    }
+    self->m_testPrinting.insert(entry.locationName);
+    self->rebuild();
+    PosState& state = self->m_state;
+    const ActionResult result = co_await state.printTestReceiptForConfig(entry);
+    if (!self)
+        co_return;
+    self->m_testPrinting.remove(entry.locationName);
+    self->rebuild();
+    if (result.ok)
+        ToastService::success(::tr(QStringLiteral("test_print_sent_success")) + QStringLiteral(" (")
+                              + entry.locationName + QLatin1Char(')'));
+    else
+        ToastService::error(result.error);
+}
+
+QCoro::Task<void> PrinterConfigScreen::resetWaitingNumber(QPointer<PrinterConfigScreen> self)
+{
+    if (!self)
+        co_return;
+    PosState& state = self->m_state;
+    bool reset = true;
+    try {
+        co_await state.tables().resetWaitingNumber();
+    } catch (const std::exception& error) {
+        qCDebug(lcPrint).noquote() << QStringLiteral("Error resetting waiting number: ") + QString::fromUtf8(error.what());
+        reset = false;
+    }
+    if (!self)
+        co_return;
+    self->rebuild();
+    if (reset)
+        ToastService::success(::tr(QStringLiteral("waiting_number_reset_success")));
+    else
+        ToastService::error(::tr(QStringLiteral("printer_config_save_failed")));
+}
+
+QCoro::Task<void> PrinterConfigScreen::save(QPointer<PrinterConfigScreen> self)
+{
+    if (!self || self->m_saving)
+        co_return;
+    if (const QString refusal = self->firstRefusal(); !refusal.isEmpty()) {
+        ToastService::error(refusal);
+        co_return;
+    }
+    self->m_saving = true;
+    PosState& state = self->m_state;
+    const QList<PrinterLocationConfig> configs = self->m_configs;
+    const bool logo = self->m_printLogo, storeName = self->m_printLocationStoreName, title = self->m_printTitle,
+               waitingNumber = self->m_printWaitingNumber;
+    const bool locationsSaved = co_await state.savePrinterLocationConfigs(configs);
+    const bool ticketSaved = co_await state.updateOrderTicketSettings(logo, storeName, title, waitingNumber);
+    if (!self)
+        co_return;
+    self->m_saving = false;
+    if (!locationsSaved || !ticketSaved) {
+        ToastService::error(::tr(QStringLiteral("printer_config_save_failed")));
+        co_return;
+    }
+    ToastService::success(::tr(QStringLiteral("printer_config_saved_success")));
+    self->done(true);
+}

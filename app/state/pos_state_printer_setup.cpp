@@ -1,0 +1,233 @@
+// The printer setup's side of the store: label settings, the location list, the order-ticket
+// switches and the test receipt.
+#include "state/pos_state.h"
+
+#include "l10n/app_localizations.h"
+#include "printing/print_transport.h"
+#include "printing/printer_dispatch.h"
+#include "printing/printer_location_config.h"
+#include "shell/log_categories.h"
+#include "shell/log_service.h"
+#include "state/preference_store.h"
+#include "state/print_contexts.h"
+#include "state/receipt_document_builder.h"
+#include "state/store_profile.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+
+#include <QDateTime>
+
+namespace {
+using Pref = TerminalSettings::Pref;
+
+void logFailure(const char* line, const std::exception& error)
+{
+    qCDebug(lcState).noquote() << QString::fromLatin1(line) + QString::fromUtf8(error.what());
+}
+
+// The label settings go under their plain keys only: one label printer per terminal.
+bool writeLabelKeys(TerminalSettings& settings, const QList<TerminalSettings::Change>& changes, const char* failure)
+{
+    try {
+        settings.apply(changes);
+    } catch (const std::exception& error) {
+        logFailure(failure, error);
+        return false;
+    }
+    settings.notify();
+    return true;
+}
+
+bool isNetworkKind(const QString& kind)
+{
+    const auto parsed = fromText<PrinterKind>(kind);
+    return parsed == PrinterKind::network80mm || parsed == PrinterKind::network;
+}
+} // namespace
+
+QCoro::Task<bool> PosState::updateLabelPrinterLanguage(QString language)
+{
+    settings().labelPrinterLanguage = language;
+    co_return writeLabelKeys(settings(), {{Pref::labelPrinterLanguage, PreferenceValue(language)}},
+                             "Error saving label printer language: ");
+}
+
+QCoro::Task<bool> PosState::updateLabelSize(double width, double height)
+{
+    settings().labelPrinterWidth = width;
+    settings().labelPrinterHeight = height;
+    co_return writeLabelKeys(settings(),
+                             {{Pref::labelPrinterWidth, PreferenceValue(width)},
+                              {Pref::labelPrinterHeight, PreferenceValue(height)}},
+                             "Error saving label size settings: ");
+}
+
+QCoro::Task<bool> PosState::updateLabelShiftX(double shift)
+{
+    settings().labelPrinterShiftX = shift;
+    co_return writeLabelKeys(settings(), {{Pref::labelPrinterShiftX, PreferenceValue(shift)}},
+                             "Error saving label shift settings: ");
+}
+
+QString PosState::printerLocationProblem(const PrinterLocationConfig& config)
+{
+    if (config.port < 1 || config.port > 65535)
+        return ::tr(QStringLiteral("printer_port_range"));
+    if (config.chunkSize < 0 || config.chunkDelay < 0)
+        return ::tr(QStringLiteral("printer_value_not_negative"));
+    return {};
+}
+
+QCoro::Task<bool> PosState::savePrinterLocationConfigs(QList<PrinterLocationConfig> configs)
+{
+    for (const PrinterLocationConfig& config : configs) {
+        if (const QString problem = printerLocationProblem(config); !problem.isEmpty()) {
+            qCDebug(lcState).noquote() << QStringLiteral("Error saving printer location configs: ")
+                    + config.locationName + QStringLiteral(": ") + problem;
+            co_return false;
+        }
+    }
+    co_return settings().savePrinterLocationConfigs(configs);
+}
+
+QCoro::Task<bool> PosState::updateOrderTicketSettings(bool logo, bool locationStoreName, bool title,
+                                                      bool waitingNumber)
+{
+    TerminalSettings& s = settings();
+    try {
+        preferences().open();
+    } catch (const std::exception& error) {
+        logFailure("Error saving order ticket settings: ", error);
+        co_return false;
+    }
+    s.orderTicketPrintLogo = logo;
+    s.orderTicketPrintLocationStoreName = locationStoreName;
+    s.orderTicketPrintTitle = title;
+    s.printOrderWaitingNumber = waitingNumber;
+    KitchenOrderTemplatePatch patch;
+    patch.showStoreLogo = logo;
+    patch.showStoreName = locationStoreName;
+    patch.showTicketTitle = title;
+    patch.showQueueNumber = waitingNumber;
+    s.kitchenOrderTemplate = s.kitchenOrderTemplate.copyWith(patch);
+
+    // Branch keys first, then the plain ones an older terminal reads; one replacement of the
+    // file, so a failure leaves neither half behind.
+    const QString suffix = branchSuffix();
+    const QString layout = s.kitchenOrderTemplate.toJsonString();
+    const QList<QPair<Pref, bool>> flags{{Pref::orderTicketPrintLogo, logo},
+                                         {Pref::orderTicketPrintLocationStoreName, locationStoreName},
+                                         {Pref::orderTicketPrintTitle, title},
+                                         {Pref::printOrderWaitingNumber, waitingNumber}};
+    QList<QPair<QString, std::optional<PreferenceValue>>> writes;
+    const QString layoutKey = TerminalSettings::keyOf(Pref::kitchenOrderTemplate);
+    writes.append({layoutKey + suffix, PreferenceValue(layout)});
+    writes.append({layoutKey, PreferenceValue(layout)});
+    for (const auto& [pref, value] : flags)
+        writes.append({TerminalSettings::keyOf(pref) + suffix, PreferenceValue(value)});
+    for (const auto& [pref, value] : flags)
+        writes.append({TerminalSettings::keyOf(pref), PreferenceValue(value)});
+    try {
+        preferences().apply(writes);
+    } catch (const std::exception& error) {
+        logFailure("Error saving order ticket settings: ", error);
+        co_return false;
+    }
+    s.notify();
+    co_return true;
+}
+
+PosState::Json PosState::testReceiptDocument(const PrinterLocationConfig& config, qint64 nowMsSinceEpoch) const
+{
+    const QString storeName = profile().active.storeName;
+    const QString now = QString::number(nowMsSinceEpoch);
+    Json item{{"name", (QStringLiteral("Test Item 1 (") + config.connectionType + QLatin1Char(')')).toStdString()},
+              {"qty", 1},
+              {"unitPrice", 0.0},
+              {"total", 0.0}};
+    return Json{
+        {"storeName", storeName.isEmpty() ? std::string("KIRRALO SYSTEM") : storeName.toStdString()},
+        {"orderNumber", (QStringLiteral("TEST-") + now.mid(7)).toStdString()},
+        {"orderDate", ReceiptDocumentBuilder::isoUtc(QDateTime::fromMSecsSinceEpoch(nowMsSinceEpoch, Qt::UTC))},
+        {"paymentMethod", "TEST PRINT"},
+        {"serviceType", config.locationName.toStdString()},
+        {"cashierId", "Admin"},
+        {"subTotal", 0.0},
+        {"discountAmount", 0.0},
+        {"taxAmount", 0.0},
+        {"totalAmount", 0.0},
+        {"receiptItems", Json::array({item})},
+        {"currencySymbol", "$"},
+        {"currencyPosition", "Prefix"},
+        {"currencyDecimalPlaces", 2},
+        {"currencyThousandSeparator", ","},
+        {"currencyDecimalSeparator", "."},
+        {"isTicket", false},
+        {"waitingNumber", tables().getCurrentWaitingNumber().toStdString()},
+        {"printOrderWaitingNumber", settings().printOrderWaitingNumber},
+    };
+}
+
+QCoro::Task<ActionResult> PosState::printTestReceiptForConfig(PrinterLocationConfig config)
+{
+    if (isNetworkKind(config.connectionType) && config.ipAddress.trimmed().isEmpty())
+        co_return ActionResult::failure(::tr(QStringLiteral("ip_address_required")));
+    const QString failed = ::tr(QStringLiteral("test_print_failed")) + QStringLiteral(" (") + config.locationName
+        + QLatin1Char(')');
+    Json document = testReceiptDocument(config, QDateTime::currentMSecsSinceEpoch());
+    const PrintTransport transport(PrintContexts::render(*this));
+    const std::optional<bool> printed =
+        co_await PrinterDispatch::printDocument(transport, std::move(document), config, PrintJob::testPrint);
+    if (!printed) {
+        LogService::warn(QStringLiteral("Test print failed: Unknown connection type '") + config.connectionType
+                         + QLatin1Char('\''));
+        co_return ActionResult::failure(failed);
+    }
+    if (!*printed)
+        co_return ActionResult::failure(failed);
+    co_return ActionResult::success();
+}
+
+QStringList PosState::printerSetupNames(QStringList names)
+{
+    const QString label = QString::fromLatin1(PrinterLocationConfig::labelPrinterName);
+    const QString cashier = QString::fromLatin1(PrinterLocationConfig::cashierPrinterName);
+    const qsizetype labelAt = names.indexOf(label);
+    const qsizetype cashierAt = names.indexOf(cashier);
+    if (labelAt >= 0) {
+        // The Label Printer is moved up only when the Cashier Printer stands before it.
+        if (cashierAt >= 0 && cashierAt < labelAt) {
+            names.removeAt(labelAt);
+            names.insert(cashierAt, label);
+        }
+    } else {
+        names.insert(cashierAt >= 0 ? cashierAt : 0, label);
+    }
+    return names;
+}
+
+QList<PrinterLocationConfig> PosState::printerSetupEntries() const
+{
+    const QString label = QString::fromLatin1(PrinterLocationConfig::labelPrinterName);
+    QList<PrinterLocationConfig> entries;
+    for (const QString& name : printerSetupNames(settings().printerLocations)) {
+        PrinterLocationConfig entry;
+        entry.locationName = name;
+        bool found = false;
+        for (const PrinterLocationConfig& stored : settings().printerLocationConfigs) {
+            if (stored.locationName == name) {
+                entry = stored;
+                found = true;
+                break;
+            }
+        }
+        if (found && name == label) {
+            if (entry.kind() == PrinterKind::builtIn80mm)
+                entry.connectionType = toText(PrinterKind::usbSerial);
+            else if (entry.kind() == PrinterKind::network80mm)
+                entry.connectionType = toText(PrinterKind::network);
+        }
+        entries.append(entry);
+    }
+    return entries;
+}

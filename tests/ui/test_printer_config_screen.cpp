@@ -1,0 +1,494 @@
+#include "channel_names.h"
+#include "l10n/app_localizations.h"
+#include "messenger.h"
+#include "screens/devices/printer_config_screen.h"
+#include "screens/sale/drawer_menu.h"
+#include "shell/host_link.h"
+#include "shell/log_service.h"
+#include "standard_codec.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "toast_watch.h"
+#include "widget_taps.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(QList<PrinterPortEntry>)
+
+// The printer routing screen as a manager uses it: the location cards and what each kind shows,
+// the form's refusals, Save that says "saved" only after the writes, test prints, the waiting
+// number and the log viewer.
+namespace {
+PrinterLocationConfig location(const QString& name, const QString& kind)
+{
+    PrinterLocationConfig config;
+    config.locationName = name;
+    config.connectionType = kind;
+    return config;
+}
+
+// The host: answers the port list, has no Bluetooth, records the print calls and answers true.
+struct FakeHost {
+    LocalMessenger messenger;
+    QList<MethodCall> calls;
+    QVariantList ports{QVariantMap{{QStringLiteral("name"), QStringLiteral("[Serial] COM3")},
+                                   {QStringLiteral("value"), QStringLiteral("COM3")}}};
+    FakeHost()
+    {
+        messenger.setHandler(QString::fromLatin1(ChannelNames::printer),
+                             [this](const QByteArray& message, const Messenger::Reply& reply) {
+                                 const MethodCall call = StandardCodec::decodeMethodCall(message);
+                                 if (call.method == QLatin1String("getUsbSerialPorts"))
+                                     reply(StandardCodec::encodeSuccessEnvelope(ports));
+                                 else if (call.method == QLatin1String("getBluetoothDevices"))
+                                     reply({});
+                                 else {
+                                     calls.append(call);
+                                     reply(StandardCodec::encodeSuccessEnvelope(true));
+                                 }
+                             });
+        HostLink::setMessenger(&messenger);
+    }
+    ~FakeHost() { HostLink::setMessenger(nullptr); }
+};
+
+// A store whose back office lists a kitchen and the cashier, with the kitchen on the network.
+void fillStore(PosState& state, const QString& language = QStringLiteral("en"))
+{
+    state.settings().setLanguage(language);
+    state.settings().printerLocations = {QStringLiteral("Kitchen"), QStringLiteral("Cashier Printer")};
+    PrinterLocationConfig kitchen = location(QStringLiteral("Kitchen"), QStringLiteral("Network POS 80mm"));
+    kitchen.ipAddress = QStringLiteral("192.168.1.60");
+    kitchen.port = 9101;
+    state.settings().printerLocationConfigs = {kitchen,
+                                              location(QStringLiteral("Cashier Printer"), QStringLiteral("Built-In POS 58mm"))};
+}
+
+// The screen opened from its drawer row, over a page in a window of `size`.
+struct Opened {
+    explicit Opened(PosState& state, QSize size = {1366, 768})
+    {
+        stack.resize(size);
+        page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        PrinterConfigScreen::registerDrawerEntry();
+        task.emplace(DrawerMenu::entry(QStringLiteral("drawerPrinterRouting"))->open(page, state));
+        QCoreApplication::processEvents();
+        screen = named<PrinterConfigScreen>(&stack, QStringLiteral("printerConfigScreen"));
+    }
+    LayerStack stack;
+    QWidget* page = nullptr;
+    std::optional<QCoro::Task<void>> task;
+    QPointer<PrinterConfigScreen> screen;
+};
+
+QStringList cardTitles(QWidget* screen)
+{
+    QStringList titles;
+    for (int i = 0;; ++i) {
+        auto* card = named<QWidget>(screen, QStringLiteral("locationCard%1").arg(i));
+        if (!card)
+            return titles;
+        titles << card->findChild<QLabel*>()->text();
+    }
+}
+
+void choose(QWidget* root, const QString& name, const QString& value)
+{
+    auto* list = named<QComboBox>(root, name);
+    QVERIFY2(list, qPrintable(name));
+    const int row = list->findData(value);
+    QVERIFY2(row >= 0, qPrintable(value));
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+    QCoreApplication::processEvents(); // the redraw's old controls go
+}
+
+// Presses a button of the scrolling body once it is scrolled into view. The body's kinetic
+// scroller holds a press back for a moment to tell a tap from a drag, so a synthetic click can
+// land late on a loaded machine; the button is clicked as a tap that the scroller let through.
+void tapInView(QWidget* screen, const QString& name)
+{
+    auto* scroll = named<QScrollArea>(screen, QStringLiteral("printerConfigScroll"));
+    auto* button = named<QAbstractButton>(screen, name);
+    QVERIFY2(scroll && button, qPrintable(name));
+    scroll->ensureWidgetVisible(button);
+    QCoreApplication::processEvents();
+    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
+    button->click();
+}
+
+void type(QWidget* root, const QString& name, const QString& text)
+{
+    auto* field = named<QLineEdit>(root, name);
+    QVERIFY2(field && field->isVisible(), qPrintable(name));
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+} // namespace
+
+class TestPrinterConfigScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+
+    void init()
+    {
+        clearToasts();
+        LogService::clear();
+    }
+
+    void drawerRowAsksForTheSettingsRight()
+    {
+        PrinterConfigScreen::registerDrawerEntry();
+        const auto entry = DrawerMenu::entry(QStringLiteral("drawerPrinterRouting"));
+        QVERIFY(entry);
+        QCOMPARE(entry->rank, int(DrawerMenu::printerRouting));
+        QCOMPARE(entry->permission, QStringLiteral("manage_settings"));
+        QCOMPARE(entry->textKey, QStringLiteral("printer_routing"));
+    }
+
+    void cardsFollowTheLocationsAndKinds()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        Opened shown(state);
+        QVERIFY(shown.screen);
+        QCOMPARE(cardTitles(shown.screen),
+                 (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Label Printer"), QStringLiteral("Cashier Printer")}));
+        QTRY_VERIFY(!shown.screen->isFetching());
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("printerConfigBusy"))->isVisible());
+
+        // The kitchen: network block; the label printer at "None": no test button, no label settings;
+        // the cashier: its options whatever the kind.
+        QVERIFY(named<QLineEdit>(shown.screen, QStringLiteral("ipAddress0"))->isVisible());
+        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("port0"))->text(), QStringLiteral("9101"));
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("testPrint1")));
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("labelWidth")));
+        QVERIFY(named<QWidget>(shown.screen, QStringLiteral("cashier_open_cash_paid"))->isVisible());
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("connectionType1"))->count(), 3);
+
+        // The label printer on its serial kind takes the first reported port and shows the label
+        // settings as stored.
+        choose(shown.screen, QStringLiteral("connectionType1"), QStringLiteral("USB/SERIAL"));
+        QCOMPARE(shown.screen->entries()[1].usbSerialPort, QStringLiteral("COM3"));
+        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("labelWidth"))->text(), QStringLiteral("50.0"));
+        QVERIFY(named<QComboBox>(shown.screen, QStringLiteral("usbSerialPort1"))->isVisible());
+
+        // Away from the network kind and back: the address and port are kept.
+        choose(shown.screen, QStringLiteral("connectionType0"), QStringLiteral("Bluetooth Printer 58mm"));
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("ipAddress0")));
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("bluetoothDevice0"))->currentText(),
+                 ::tr(QStringLiteral("no_paired_bt_devices")));
+        choose(shown.screen, QStringLiteral("connectionType0"), QStringLiteral("Network POS 80mm"));
+        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("ipAddress0"))->text(), QStringLiteral("192.168.1.60"));
+        QCOMPARE(shown.screen->entries()[0].port, 9101);
+    }
+
+    void labelFieldsWriteAtOnce()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        PrinterLocationConfig label = location(QStringLiteral("Label Printer"), QStringLiteral("Network POS 80mm"));
+        state.settings().printerLocationConfigs.append(label);
+        Opened shown(state);
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("connectionType1"))->currentData().toString(),
+                 QStringLiteral("NETWORK"));
+        type(shown.screen, QStringLiteral("labelWidth"), QStringLiteral("58"));
+        QCOMPARE(state.settings().labelPrinterWidth, 58.0);
+        type(shown.screen, QStringLiteral("labelHeight"), QStringLiteral("0"));
+        QCOMPARE(state.settings().labelPrinterHeight, 30.0); // not above 0: not written
+        type(shown.screen, QStringLiteral("labelShift"), QStringLiteral("-12.5"));
+        QCOMPARE(state.settings().labelPrinterShiftX, -12.5);
+        choose(shown.screen, QStringLiteral("labelLanguage"), QStringLiteral("ZPL"));
+        QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("ZPL"));
+    }
+
+    void formRefusesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("mended");
+        QTest::addColumn<QString>("reasonKey");
+        QTest::newRow("port 0") << "Network POS 80mm" << "port0" << "0" << "1" << "printer_port_range";
+        QTest::newRow("port above 65535") << "Network POS 80mm" << "port0" << "65536" << "65535" << "printer_port_range";
+        QTest::newRow("negative chunk size") << "Bluetooth Printer 80mm" << "chunkSize0" << "-1" << "0"
+                                             << "printer_value_not_negative";
+        QTest::newRow("negative chunk delay") << "Bluetooth Printer 58mm" << "chunkDelay0" << "-20" << "0"
+                                              << "printer_value_not_negative";
+    }
+
+    void formRefusesOutOfRange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, refused);
+        QFETCH(QString, mended);
+        QFETCH(QString, reasonKey);
+        QTemporaryDir dir;
+        FakeHost host;
+        PosState state(PosState::Options::quiet(dir.path()));
+        fillStore(state);
+        state.settings().printerLocationConfigs[0].connectionType = kind;
+        const QList<PrinterLocationConfig> before = state.settings().printerLocationConfigs;
+        Opened shown(state);
+
+        type(shown.screen, field, refused);
+        auto* reason = named<QLabel>(shown.screen, field.chopped(1) + QStringLiteral("Refused0"));
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), ::tr(reasonKey));
+        tap(shown.screen, QStringLiteral("printerConfigSave"));
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Kitchen: ") + ::tr(reasonKey)});
+        QVERIFY(shown.screen); // stays open
+        QCOMPARE(state.settings().printerLocationConfigs, before);
+        QVERIFY(!PreferenceStore(dir.path()).contains(QStringLiteral("printer_location_configs")));
+
+        // A redraw keeps what was typed and the reason.
+        choose(shown.screen, QStringLiteral("connectionType2"), QStringLiteral("Built-In POS 80mm"));
+        QCOMPARE(named<QLineEdit>(shown.screen, field)->text(), refused);
+
+        type(shown.screen, field, mended);
+        QVERIFY(!named<QLabel>(shown.screen, field.chopped(1) + QStringLiteral("Refused0"))->isVisible());
+        clearToasts();
+        tap(shown.screen, QStringLiteral("printerConfigSave"));
+        QTRY_VERIFY(!shown.screen);
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("printer_config_saved_success"))});
+        QCOMPARE(state.settings().printerLocationConfigs.size(), 3);
+        const auto stored = PreferenceStore(dir.path()).getText(QStringLiteral("printer_location_configs"));
+        QVERIFY(stored && stored->contains(QStringLiteral("\"Cashier Printer\"")));
+    }
+
+    void savedOnlyAfterTheWrites()
+    {
+        // A preference folder that cannot be made: the writes fail.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        FakeHost host;
+        PosState state(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
+        fillStore(state);
+        Opened shown(state);
+        named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintWaitingNumber"))->click();
+        tap(shown.screen, QStringLiteral("printerConfigSave"));
+        QCoreApplication::processEvents();
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("printer_config_save_failed"))});
+        QVERIFY(shown.screen);
+        QVERIFY(shown.screen->isVisible());
+    }
+
+    void ticketSwitchesAreTheScreensUntilSave()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        state.settings().printOrderWaitingNumber = true;
+        state.settings().orderTicketPrintLogo = false;
+        Opened shown(state);
+        QVERIFY(named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(), QStringLiteral("Waiting Number: 001"));
+        named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintWaitingNumber"))->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
+        named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->click();
+        QVERIFY(state.settings().printOrderWaitingNumber); // nothing written before Save
+        QVERIFY(!state.settings().orderTicketPrintLogo);
+
+        tap(shown.screen, QStringLiteral("printerConfigSave"));
+        QTRY_VERIFY(!shown.screen);
+        QVERIFY(!state.settings().printOrderWaitingNumber);
+        QVERIFY(state.settings().orderTicketPrintLogo);
+        QVERIFY(state.settings().kitchenOrderTemplate.showStoreLogo);
+    }
+
+    void backDropsTheEdits()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        const QList<PrinterLocationConfig> before = state.settings().printerLocationConfigs;
+        Opened shown(state);
+        choose(shown.screen, QStringLiteral("connectionType0"), QStringLiteral("None"));
+        tap(shown.screen, QStringLiteral("printerConfigBack"));
+        QTRY_VERIFY(!shown.screen);
+        QCOMPARE(state.settings().printerLocationConfigs, before);
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    void testPrintOnTheEditedLocation()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        Opened shown(state);
+
+        // An empty address: the notice, and nothing is sent.
+        type(shown.screen, QStringLiteral("ipAddress0"), QStringLiteral("  "));
+        tapInView(shown.screen, QStringLiteral("testPrint0"));
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("ip_address_required"))});
+        QVERIFY(host.calls.isEmpty());
+
+        // The cashier's built-in printer, unsaved kind included.
+        clearToasts();
+        choose(shown.screen, QStringLiteral("connectionType2"), QStringLiteral("Built-In POS 80mm"));
+        tapInView(shown.screen, QStringLiteral("testPrint2"));
+        QTRY_COMPARE(toastTexts(), QStringList{::tr(QStringLiteral("test_print_sent_success")) + QStringLiteral(" (Cashier Printer)")});
+        QCOMPARE(host.calls.size(), 1);
+        QCOMPARE(host.calls[0].method, QStringLiteral("printUsbSerial"));
+        QCOMPARE(host.calls[0].arguments.toMap().value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
+        QVERIFY(named<QAbstractButton>(shown.screen, QStringLiteral("testPrint2"))->isEnabled());
+        QVERIFY(state.settings().printerLocationConfigs[1].connectionType == QStringLiteral("Built-In POS 58mm"));
+    }
+
+    void waitingNumberReset()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        state.settings().printOrderWaitingNumber = true;
+        QCOMPARE(awaitTask(state.tables().getNextWaitingNumber()), QStringLiteral("001"));
+        QCOMPARE(awaitTask(state.tables().getNextWaitingNumber()), QStringLiteral("002"));
+        Opened shown(state);
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(), QStringLiteral("Waiting Number: 002"));
+        tapInView(shown.screen, QStringLiteral("resetWaitingNumber"));
+        QTRY_COMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(),
+                     QStringLiteral("Waiting Number: 001"));
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("waiting_number_reset_success"))});
+    }
+
+    void logViewerFollowsTheLog()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        Opened shown(state);
+        tap(shown.screen, QStringLiteral("printerConfigLogs"));
+        auto* dialog = named<QWidget>(&shown.stack, QStringLiteral("printerLogDialog"));
+        QVERIFY(dialog);
+        QVERIFY(named<QLabel>(dialog, QStringLiteral("printerLogsEmpty")));
+
+        LogService::info(QStringLiteral("first"));
+        LogService::error(QStringLiteral("Printer unreachable"), QStringLiteral("connection refused"));
+        QCoreApplication::processEvents();
+        auto* newest = named<QWidget>(dialog, QStringLiteral("printerLogEntry0"));
+        QVERIFY(newest);
+        QVERIFY(!named<QWidget>(dialog, QStringLiteral("printerLogDetails0")));
+        QTest::mouseClick(newest, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* details = named<QLabel>(dialog, QStringLiteral("printerLogDetails0"));
+        QVERIFY(details && details->text() == QStringLiteral("connection refused"));
+
+        tap(dialog, QStringLiteral("printerLogsClear"));
+        QCoreApplication::processEvents();
+        QVERIFY(named<QLabel>(dialog, QStringLiteral("printerLogsEmpty")));
+        tap(dialog, QStringLiteral("printerLogsClose"));
+        QTRY_VERIFY(!named<QWidget>(&shown.stack, QStringLiteral("printerLogDialog")));
+        QVERIFY(shown.screen);
+    }
+
+    void deviceChoices_data()
+    {
+        QTest::addColumn<QList<PrinterPortEntry>>("listed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("values");
+        const QList<PrinterPortEntry> two{{QStringLiteral("[Printer] Bar"), QStringLiteral("Bar")},
+                                          {QStringLiteral("[Serial] COM3"), QStringLiteral("COM3")}};
+        QTest::newRow("stored is listed") << two << "COM3" << QStringList{"[Printer] Bar", "[Serial] COM3"}
+                                          << QStringList{"Bar", "COM3"};
+        QTest::newRow("stored no longer reported") << two << "COM9"
+                                                   << QStringList{"[Printer] Bar", "[Serial] COM3", "COM9"}
+                                                   << QStringList{"Bar", "COM3", "COM9"};
+        QTest::newRow("nothing at all") << QList<PrinterPortEntry>{} << ""
+                                        << QStringList{::tr(QStringLiteral("no_devices_detected"))} << QStringList{""};
+        QTest::newRow("only the stored one") << QList<PrinterPortEntry>{} << "COM2" << QStringList{"COM2"}
+                                             << QStringList{"COM2"};
+    }
+
+    void deviceChoices()
+    {
+        QFETCH(QList<PrinterPortEntry>, listed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, values);
+        QStringList shownTexts, shownValues;
+        for (const auto& choice : PrinterConfigScreen::deviceChoices(listed, stored, QStringLiteral("no_devices_detected"))) {
+            shownTexts << choice.text;
+            shownValues << choice.value;
+        }
+        QCOMPARE(shownTexts, texts);
+        QCOMPARE(shownValues, values);
+    }
+
+    // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
+    void look_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"kh", "en"})
+            for (bool dark : {false, true})
+                for (const QSize size : {QSize(1366, 768), QSize(600, 960)})
+                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
+                        << QString::fromLatin1(language) << dark << size;
+    }
+
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        FakeHost host;
+        PosState state;
+        fillStore(state, language);
+        state.settings().isDarkMode = dark;
+        state.settings().printOrderWaitingNumber = true;
+        PrinterLocationConfig label = location(QStringLiteral("Label Printer"), QStringLiteral("USB/SERIAL"));
+        label.usbSerialPort = QStringLiteral("COM3");
+        state.settings().printerLocationConfigs.append(label);
+        state.settings().printerLocations << QStringLiteral("Bar");
+        PrinterLocationConfig bar = location(QStringLiteral("Bar"), QStringLiteral("Bluetooth Printer 58mm"));
+        state.settings().printerLocationConfigs.append(bar);
+        Opened shown(state, size);
+        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
+        type(shown.screen, QStringLiteral("port0"), QStringLiteral("70000"));
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-top-") + tag);
+        auto* scroll = named<QAbstractScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-middle-") + tag);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-end-") + tag);
+
+        LogService::info(QStringLiteral("Connecting to Network Printer: 192.168.1.60:9101"));
+        LogService::warn(QStringLiteral("Test print failed: Unknown connection type 'None'"));
+        LogService::error(QStringLiteral("Network print failed"), QStringLiteral("Connection refused (192.168.1.60:9101)"));
+        tap(shown.screen, QStringLiteral("printerConfigLogs"));
+        auto* dialog = named<QWidget>(&shown.stack, QStringLiteral("printerLogDialog"));
+        QTest::mouseClick(named<QWidget>(dialog, QStringLiteral("printerLogEntry0")), Qt::LeftButton);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-logs-") + tag);
+        QLocale::setDefault(before);
+    }
+};
+
+QTEST_MAIN(TestPrinterConfigScreen)
+#include "test_printer_config_screen.moc"
