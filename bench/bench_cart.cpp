@@ -1,6 +1,7 @@
 // What a tap costs the store alone, with no screen: adding a product to a 200-line cart, the
 // amounts the cart shows worked out again, and the order document the push sends. The goal is
 // under 50 µs; the same tap with the sale screen showing is in bench_sale_screen.
+#include "bench_main.h"
 #include "menu_seed.h"
 
 #include "models/product.h"
@@ -11,7 +12,6 @@
 #include "state/shifts.h"
 
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 void addRepriceAndDocument(benchmark::State& run)
@@ -53,9 +53,5 @@ BENCHMARK(addRepriceAndDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // What a long menu costs at start-up: 10,000 products of realistic size from the back office's
 // reply text to the catalogue's records and the sale screen's product grid, beside the bare parse
 // of the same text by the same JSON library. The goal is under 1.2 times the bare parse.
+#include "bench_main.h"
 #include "menu_seed.h"
 #include "scripted_network.h"
 #include "task_wait.h"
@@ -11,7 +12,6 @@
 #include "state/pos_state.h"
 
 #include <QApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 constexpr int kProducts = 10000;
@@ -63,10 +63,5 @@ BENCHMARK(replyToProductGrid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

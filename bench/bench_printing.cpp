@@ -4,11 +4,12 @@
 // the printer takes to feed that much paper.
 //
 // `bench_printing --write-image=FILE` writes the 576 x 2000 picture as PNG and exits: the peers
-// in bench/peers encode the very same picture.
+// in bench/peers encode the very same picture. `--write-job=FILE` writes the receipt's job.
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "shell/app_fonts.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -107,6 +108,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--write-image=", 14) == 0)
             return rasterPicture().save(QString::fromLocal8Bit(argv[i] + 14), "PNG") ? 0 : 1;
+        if (std::strncmp(argv[i], "--write-job=", 12) == 0) {
+            QFile file(QString::fromLocal8Bit(argv[i] + 12));
+            const QByteArray job = DocumentRenderer::generateReceiptBytes(longReceipt(), false, true, {});
+            return file.open(QIODevice::WriteOnly) && file.write(job) == job.size() ? 0 : 1;
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -18,7 +18,8 @@ for (const program of ['bench_printing', 'bench_catalogue', 'bench_cart', 'bench
   }
 }
 const toMs = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
-const ms = (name) => (benchmarks[name] ? benchmarks[name].real_time * toMs[benchmarks[name].time_unit] : null);
+// CPU time: on a shared machine wall time also counts the waits for a core.
+const ms = (name) => (benchmarks[name] ? benchmarks[name].cpu_time * toMs[benchmarks[name].time_unit] : null);
 const peers = read('peers.json') ? JSON.parse(read('peers.json')) : {};
 
 const median = (values) => {
@@ -91,10 +92,11 @@ const repetitions = Object.values(benchmarks)[0]?.repetitions ?? '?';
 console.log(`# Benchmark results
 
 Written by \`scripts/bench\` (Release build); do not edit by hand. Each figure is the median of
-${repetitions} repetitions (wall time); start-up and peak memory are the medians of ${runs.length} runs of
-the terminal. Peers run on the same picture in the same run.
+${repetitions} repetitions in CPU time, the peers' too (on a shared machine wall time also counts the
+waits for a core); start-up (wall time, process start to the painted sale screen) and peak memory
+are the medians of ${runs.length} runs of the terminal. Peers run on the same picture in the same run.
 
-Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB.
+Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, load average ${(read('load.txt') || '?').trim()} at the start.
 
 | Measure | Median | Compared | Goal | |
 | --- | --- | --- | --- | --- |

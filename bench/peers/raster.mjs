@@ -1,8 +1,8 @@
 // Times the peers' picture-to-ESC/POS-raster step on the PNG given, the way each is meant to be
 // called, as a plain threshold at grey 128 like the terminal's:
 //   node raster.mjs PICTURE.png REPETITIONS
-// Prints one JSON object: for each peer the median of the repetitions in milliseconds and the
-// size of its output.
+// Prints one JSON object: for each peer the medians of the repetitions in milliseconds of CPU time
+// (the process's, garbage collection included) and of wall time, and the size of its output.
 import { readFileSync } from 'node:fs';
 import { PNG } from 'pngjs';
 import ReceiptPrinterEncoder from '@point-of-sale/receipt-printer-encoder';
@@ -36,12 +36,16 @@ const median = (values) => {
 const result = {};
 for (const [name, run] of Object.entries(peers)) {
   let output = run(); // warms the JIT up
-  const times = [];
+  const cpu = [];
+  const wall = [];
   for (let i = 0; i < repetitions; i++) {
+    const startCpu = process.cpuUsage();
     const start = process.hrtime.bigint();
     output = run();
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    wall.push(Number(process.hrtime.bigint() - start) / 1e6);
+    const used = process.cpuUsage(startCpu);
+    cpu.push((used.user + used.system) / 1e3);
   }
-  result[name] = { median_ms: median(times), repetitions, output_bytes: output.length };
+  result[name] = { median_ms: median(cpu), median_wall_ms: median(wall), repetitions, output_bytes: output.length };
 }
 console.log(JSON.stringify(result));
