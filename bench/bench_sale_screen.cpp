@@ -1,5 +1,6 @@
 // What a tap costs on the sale screen: from picking a product to the repainted window, with a
 // long order in the cart. The goal is half a frame (8 ms) at 200 lines.
+#include "bench_main.h"
 #include "screens/sale/pos_screen.h"
 #include "models/shift.h"
 #include "state/active_order.h"
@@ -10,7 +11,6 @@
 #include "ui/layer_stack.h"
 
 #include <QApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 Product product(int id, double price)
@@ -70,10 +70,5 @@ BENCHMARK(addToLongOrder)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -104,12 +104,18 @@ const JsonRead::Json* JsonRead::find(const Json& object, JsonKeys keys, std::str
 {
     if (!object.is_object())
         return nullptr;
+    // Compared in place: a key made into a std::string for find() costs an allocation per field
+    // of every record, which long catalogue replies feel.
+    const Json::object_t& members = object.get_ref<const Json::object_t&>();
     for (std::string_view key : keys) {
-        const auto it = object.find(std::string(key));
-        if (it != object.end() && !it->is_null()) {
+        for (const auto& [name, value] : members) {
+            if (name != key)
+                continue;
+            if (value.is_null())
+                break;
             if (foundKey)
                 *foundKey = key;
-            return &*it;
+            return &value;
         }
     }
     return nullptr;

@@ -104,21 +104,26 @@ QImage DocumentRenderer::renderImage(const ReceiptData& document, bool is58mm, b
     QImage picture(width, height, QImage::Format_RGB32);
     picture.setDotsPerMeterX(kDotsPerMeter);
     picture.setDotsPerMeterY(kDotsPerMeter);
-    picture.fill(Qt::white);
+    // No fill here: every layout starts on the paper layoutContent() paints white.
     QPainter painter(&picture);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     RasterCanvas canvas(width, &painter);
+    canvas.reuseLayoutsOf(measure);
     layoutContent(canvas, state, document, isReceipt, context);
     painter.end();
     return picture;
 }
 
-QByteArray DocumentRenderer::rasterCommands(const QImage& picture, EscPosBuilder& builder)
+QByteArray DocumentRenderer::rasterCommands(const QImage& source, EscPosBuilder& builder)
 {
+    const bool direct = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
+    const QImage picture = direct ? source : source.convertToFormat(QImage::Format_ARGB32);
+    const int widthBytes = (picture.width() + 7) / 8;
     QByteArray bytes;
+    bytes.reserve(qsizetype(widthBytes) * picture.height() + 16 * (picture.height() / stripRows + 1));
     for (int top = 0; top < picture.height(); top += stripRows) {
         const int rows = std::min(stripRows, picture.height() - top);
-        bytes.append(builder.imageRaster(picture.copy(0, top, picture.width(), rows)));
+        bytes.append(builder.imageRaster(picture, top, rows));
     }
     return bytes;
 }

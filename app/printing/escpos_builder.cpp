@@ -62,17 +62,21 @@ QByteArray EscPosBuilder::cut()
 
 QByteArray EscPosBuilder::imageRaster(const QImage& image)
 {
+    return imageRaster(image, 0, image.height());
+}
+
+QByteArray EscPosBuilder::imageRaster(const QImage& image, int top, int rows)
+{
     QByteArray bytes = setAlign(Align::center);
     if (m_profile.cancelKanjiBeforeRaster)
         bytes.append("\x1C\x2E", 2);
     const int widthBytes = (image.width() + 7) / 8;
-    const int height = image.height();
     bytes.append("\x1D\x76\x30\x00", 4);
     bytes.append(char(widthBytes & 0xFF));
     bytes.append(char((widthBytes >> 8) & 0xFF));
-    bytes.append(char(height & 0xFF));
-    bytes.append(char((height >> 8) & 0xFF));
-    bytes.append(packRows(image));
+    bytes.append(char(rows & 0xFF));
+    bytes.append(char((rows >> 8) & 0xFF));
+    bytes.append(packRows(image, top, rows));
     return bytes;
 }
 
@@ -103,27 +107,47 @@ QByteArray EscPosBuilder::realtimeDrawerPulse(int pin, int time)
     return bytes;
 }
 
-bool EscPosBuilder::isDot(QRgb pixel)
+namespace {
+constexpr QRgb kPaper = 0xFFFFFFFF;
+
+// Eight pixels to one byte, the first in the most significant bit.
+inline uchar packEight(const QRgb* pixels, int count)
 {
-    if (qAlpha(pixel) == 0)
-        return false;
-    // Integer weights keep the threshold exact: grey 128 is paper, grey 127 is a dot.
-    return 299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel) < 128000;
+    uint bits = 0;
+    for (int i = 0; i < count; ++i)
+        bits |= uint(EscPosBuilder::isDot(pixels[i])) << (7 - i);
+    return uchar(bits);
 }
 
-QByteArray EscPosBuilder::packRows(const QImage& source)
+void packRow(const QRgb* pixels, int width, uchar* out)
 {
-    const QImage image = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
-        ? source
-        : source.convertToFormat(QImage::Format_ARGB32);
-    const int widthBytes = (image.width() + 7) / 8;
-    QByteArray bytes(widthBytes * image.height(), '\0');
-    for (int row = 0; row < image.height(); ++row) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-        char* out = bytes.data() + row * widthBytes;
-        for (int x = 0; x < image.width(); ++x)
-            if (isDot(pixels[x]))
-                out[x / 8] = char(uchar(out[x / 8]) | (0x80 >> (x % 8)));
+    const int whole = width / 8;
+    for (int byte = 0; byte < whole; ++byte) {
+        const QRgb* eight = pixels + byte * 8;
+        // Most of a receipt is blank paper: eight opaque white pixels need no arithmetic.
+        if ((eight[0] & eight[1] & eight[2] & eight[3] & eight[4] & eight[5] & eight[6] & eight[7]) == kPaper)
+            continue;
+        out[byte] = packEight(eight, 8);
     }
+    if (width % 8)
+        out[whole] = packEight(pixels + whole * 8, width % 8);
+}
+} // namespace
+
+QByteArray EscPosBuilder::packRows(const QImage& image)
+{
+    return packRows(image, 0, image.height());
+}
+
+QByteArray EscPosBuilder::packRows(const QImage& source, int top, int rows)
+{
+    const bool direct = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
+    const QImage image = direct ? source : source.copy(0, top, source.width(), rows).convertToFormat(QImage::Format_ARGB32);
+    const int first = direct ? top : 0;
+    const int widthBytes = (image.width() + 7) / 8;
+    QByteArray bytes(widthBytes * rows, '\0');
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    for (int row = 0; row < rows; ++row)
+        packRow(reinterpret_cast<const QRgb*>(image.constScanLine(first + row)), image.width(), out + row * widthBytes);
     return bytes;
 }

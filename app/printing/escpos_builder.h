@@ -43,6 +43,8 @@ public:
     // width in bytes and the height, then the packed rows. The caller keeps images within the
     // profile's maxRasterRows.
     QByteArray imageRaster(const QImage& image);
+    // The same for rows [top, top + rows) of the image, without copying them out first.
+    QByteArray imageRaster(const QImage& image, int top, int rows);
     // Plain text in the printer's single-byte code page (characters it lacks become '?'), then LF.
     QByteArray text(const QString& line);
     // ESC p m t1 t2: a drawer kick on connector pin m (0 = pin 2, 1 = pin 5).
@@ -52,9 +54,14 @@ public:
 
     // The dot rule: luma 0.299 R + 0.587 G + 0.114 B below 128 prints a dot. Transparent pixels
     // count as paper (white).
-    static bool isDot(QRgb pixel);
+    static bool isDot(QRgb pixel)
+    {
+        // Integer weights keep the threshold exact: grey 128 is paper, grey 127 is a dot.
+        return qAlpha(pixel) != 0 && 299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel) < 128000;
+    }
     // Rows of ceil(width / 8) bytes, leftmost pixel in the most significant bit.
     static QByteArray packRows(const QImage& image);
+    static QByteArray packRows(const QImage& image, int top, int rows);
 
 private:
     EscPosProfile m_profile;

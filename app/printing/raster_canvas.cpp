@@ -1,12 +1,38 @@
 #include "printing/raster_canvas.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
 
+struct RasterCanvasLayouts {
+    // A text laid out in lines, as drawn and measured.
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout;
+        double height = 0;
+        double width = 0; // the widest line
+    };
+    struct Key {
+        QString text;
+        double fontSize;
+        bool bold;
+        double lineWidth;
+        int align;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.text, key.fontSize, key.bold, key.lineWidth, key.align);
+    }
+    QHash<Key, std::shared_ptr<const Laid>> laid;
+    QImage device{1, 1, QImage::Format_RGB32}; // what the layouts measure against; lives as long as they do
+};
+
 namespace {
+using Laid = RasterCanvasLayouts::Laid;
+
 QFont documentFont(double pixelSize, bool bold)
 {
     QFont font;
@@ -19,14 +45,8 @@ QFont documentFont(double pixelSize, bool bold)
     return font;
 }
 
-struct Laid {
-    std::unique_ptr<QTextLayout> layout;
-    double height = 0;
-    double width = 0; // the widest line
-};
-
 // Lays text out in lines of lineWidth (unlimited when negative); a line break starts a new line.
-Laid layOut(const QString& text, const QFont& font, QPaintDevice* device, double lineWidth, Qt::Alignment align)
+Laid layOutNew(const QString& text, const QFont& font, QPaintDevice* device, double lineWidth, Qt::Alignment align)
 {
     Laid laid;
     QString body = text;
@@ -47,6 +67,18 @@ Laid layOut(const QString& text, const QFont& font, QPaintDevice* device, double
     }
     laid.layout->endLayout();
     return laid;
+}
+
+// The layout of a text in a font and width, made on first use.
+const Laid& layOut(RasterCanvasLayouts& layouts, const QString& text, double fontSize, bool bold, QPaintDevice* device,
+                   double lineWidth, Qt::Alignment align)
+{
+    const RasterCanvasLayouts::Key key{text, fontSize, bold, lineWidth, int(align)};
+    auto it = layouts.laid.constFind(key);
+    if (it == layouts.laid.cend())
+        it = layouts.laid.insert(key, std::make_shared<const Laid>(
+                                          layOutNew(text, documentFont(fontSize, bold), device, lineWidth, align)));
+    return **it;
 }
 
 void paint(QPainter* painter, const Laid& laid, QPointF at, const QColor& color, bool strikeThrough)
@@ -74,15 +106,17 @@ void paint(QPainter* painter, const Laid& laid, QPointF at, const QColor& color,
 RasterCanvas::RasterCanvas(int width, QPainter* painter)
     : m_width(width)
     , m_painter(painter)
-    , m_metricsDevice(1, 1, QImage::Format_RGB32)
+    , m_layouts(std::make_shared<RasterCanvasLayouts>())
 {
 }
+
+RasterCanvas::~RasterCanvas() = default;
 
 double RasterCanvas::drawText(const QString& text, const Text& o)
 {
     const double maxWidth = o.maxWidth < 0 ? m_width : o.maxWidth;
     const Qt::Alignment align = o.isCenter ? Qt::AlignHCenter : o.isRight ? Qt::AlignRight : Qt::AlignLeft;
-    const Laid laid = layOut(text, documentFont(o.fontSize, o.isBold), &m_metricsDevice, std::max(maxWidth, 0.0), align);
+    const Laid& laid = layOut(*m_layouts, text, o.fontSize, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
     if (o.draw && m_painter)
         paint(m_painter, laid, QPointF(o.x, o.y), o.color, o.isStrikeThrough);
     return laid.height;
@@ -90,13 +124,11 @@ double RasterCanvas::drawText(const QString& text, const Text& o)
 
 double RasterCanvas::naturalWidth(const QString& text, double fontSize, bool bold) const
 {
-    auto* device = const_cast<QImage*>(&m_metricsDevice);
-    return layOut(text, documentFont(fontSize, bold), device, -1, Qt::AlignLeft).width;
+    return layOut(*m_layouts, text, fontSize, bold, &m_layouts->device, -1, Qt::AlignLeft).width;
 }
 
 double RasterCanvas::drawLeftRight(const QString& left, const QString& right, const Row& o)
 {
-    const QFont font = documentFont(o.fontSize, o.isBold);
     const double lw = naturalWidth(left, o.fontSize, o.isBold);
     const double rw = naturalWidth(right, o.fontSize, o.isBold);
     const double usable = m_width - 8;
@@ -109,8 +141,8 @@ double RasterCanvas::drawLeftRight(const QString& left, const QString& right, co
         leftWidth = lw + 2;
         rightWidth = usable - leftWidth;
     }
-    const Laid l = layOut(left, font, &m_metricsDevice, leftWidth, Qt::AlignLeft);
-    const Laid r = layOut(right, font, &m_metricsDevice, rightWidth, Qt::AlignLeft);
+    const Laid& l = layOut(*m_layouts, left, o.fontSize, o.isBold, &m_layouts->device, leftWidth, Qt::AlignLeft);
+    const Laid& r = layOut(*m_layouts, right, o.fontSize, o.isBold, &m_layouts->device, rightWidth, Qt::AlignLeft);
     if (o.draw && m_painter) {
         paint(m_painter, l, QPointF(0, o.y), o.color, o.isStrikeThrough);
         paint(m_painter, r, QPointF(m_width - r.width, o.y), o.color, o.isStrikeThrough);

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <memory>
 
 class QPainter;
+struct RasterCanvasLayouts;
 
 // Options are listed in the order designated initialisers must follow:
 // RasterCanvas::drawText(text, {.y = y, .isCenter = true, .isBold = true, .fontSize = 28}).
@@ -44,6 +46,11 @@ public:
 
     // width is 384 (58 mm paper) or 576 (80 mm); painter null for the measure pass.
     RasterCanvas(int width, QPainter* painter);
+    ~RasterCanvas();
+
+    // Text laid out by `other` (the measure pass of the same document) is drawn from its layout
+    // rather than shaped again.
+    void reuseLayoutsOf(const RasterCanvas& other) { m_layouts = other.m_layouts; }
 
     double width() const { return m_width; }
     bool is58mm() const { return m_width <= 384; }
@@ -78,5 +85,7 @@ public:
 private:
     double m_width;
     QPainter* m_painter;
-    QImage m_metricsDevice; // fonts are measured against the same resolution in both passes
+    // Each text, font and width is shaped once per canvas (and per document with reuseLayoutsOf),
+    // against the device the layouts keep, so fonts measure the same in both passes.
+    std::shared_ptr<RasterCanvasLayouts> m_layouts;
 };

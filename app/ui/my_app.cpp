@@ -11,6 +11,7 @@
 #include "shell/connectivity_service.h"
 #include "state/pos_state.h"
 #include "ui/connectivity_blocker_wrapper.h"
+#include "ui/first_paint_exit.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
@@ -83,7 +84,11 @@ QWidget* MyApp::createPage(FirstPage page)
 {
     switch (page) {
     case FirstPage::loading: return new SystemSettingsDetector(new LoadingPage, *m_state);
-    case FirstPage::sale: return new PosScreen(*m_state);
+    case FirstPage::sale: {
+        auto* screen = new PosScreen(*m_state);
+        FirstPaintExit::watch(screen);
+        return screen;
+    }
     case FirstPage::signIn: return new LoginScreen(*m_state);
     case FirstPage::clientSetup: return new ClientCodeScreen(*m_state);
     }

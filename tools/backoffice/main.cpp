@@ -29,6 +29,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("gateway-paid-after-ms"),
                       QStringLiteral("A code counts as paid this long after it was issued (-1: never)."),
                       QStringLiteral("MS"), QStringLiteral("20000")});
+    // Long menus for measuring start-up: only a new data folder is seeded with them.
+    parser.addOption({QStringLiteral("menu-products"),
+                      QStringLiteral("Seed a new data folder with a menu of N products (the demo's, then generated ones)."),
+                      QStringLiteral("N"), QStringLiteral("0")});
     parser.process(app);
 
     bool ok = false;
@@ -38,6 +42,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Store store(QDir(parser.value(QStringLiteral("data"))).absolutePath());
+    store.setSeedMenuProducts(parser.value(QStringLiteral("menu-products")).toInt());
     QString error;
     if (!store.open(&error)) {
         std::fprintf(stderr, "backoffice: %s\n", qPrintable(error));

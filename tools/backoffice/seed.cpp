@@ -1,54 +1,17 @@
+#include "menu_seed.h"
 #include "store.h"
 
 // The demo tenant: a café in Phnom Penh with two branches. Prices are in dollars; the riel rate
 // is 4100. Names carry English and Khmer so that both scripts show on screen and on paper.
 
 namespace {
+using menu_seed::ProductSeed;
+
 Json category(int id, const char* name, int order)
 {
     return Json{{"id", id}, {"name", name}, {"imageUrl", "/images/demo-category-" + std::to_string(id) + ".png"},
                 {"isActive", true},
                 {"parentCategoryId", nullptr}, {"displayOrder", order}, {"branchIds", Json::array()}};
-}
-
-struct ProductSeed {
-    int id;
-    int categoryId;
-    const char* name;
-    const char* sku;
-    const char* barcode;
-    double price;
-    const char* printerLocation; // nullptr: no kitchen station
-    bool multiSize = false;
-};
-
-Json product(const ProductSeed& p)
-{
-    return Json{{"id", p.id},
-                {"categoryId", p.categoryId},
-                {"name", p.name},
-                {"sku", p.sku},
-                {"barcode", p.barcode},
-                {"price", p.price},
-                {"stockQuantity", 0},
-                {"imageUrl", "/images/demo-product-" + std::to_string(p.id) + ".png"},
-                {"printerLocation", p.printerLocation ? Json(p.printerLocation) : Json(nullptr)},
-                {"trackStock", false},
-                {"trackingUnit", "pcs"},
-                {"description", ""},
-                {"wholesalePrice", 0.0},
-                {"costPrice", 0.0},
-                {"isActive", true},
-                {"saleUnit", "pcs"},
-                {"purchasingUnit", "pcs"},
-                {"lowStockThreshold", 0},
-                {"type", 0},
-                {"isCompositeItem", false},
-                {"isMultiSize", p.multiSize},
-                {"bomItems", Json::array()},
-                {"trackingType", 0},
-                {"requiresExpiration", false},
-                {"expirationAlertDays", 30}};
 }
 
 Json option(int id, int groupId, const char* name, double price)
@@ -116,7 +79,7 @@ Json table(int id, int floorId, const char* name)
 }
 } // namespace
 
-Json Store::demoTenant()
+Json Store::demoTenant(int menuProducts)
 {
     Json d = Json::object();
     d["nextIds"] = Json{{"order", 1}, {"customer", 4}, {"membershipCard", 2}, {"membershipTransaction", 2},
@@ -162,7 +125,7 @@ Json Store::demoTenant()
     };
     Json productList = Json::array();
     for (const auto& p : products)
-        productList.push_back(product(p));
+        productList.push_back(menu_seed::product(p));
     // Two products without a picture, as a real menu has.
     productList[16]["imageUrl"] = "";
     productList[24]["imageUrl"] = "";
@@ -173,6 +136,12 @@ Json Store::demoTenant()
     productList[24]["trackStock"] = true;
     productList[24]["stockQuantity"] = 20;
     productList[24]["lowStockThreshold"] = 5;
+    const int seeded = int(productList.size());
+    if (menuProducts > seeded) {
+        for (auto& p : menu_seed::generatedProducts(seeded + 1, menuProducts - seeded, 6))
+            productList.push_back(std::move(p));
+        d["nextIds"]["product"] = menuProducts + 1;
+    }
     d["products"] = productList;
 
     d["sizes"] = Json::array({size(1, 1, "Small", 2.5), size(2, 1, "Medium", 2.9), size(3, 1, "Large", 3.3),

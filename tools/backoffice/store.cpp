@@ -14,7 +14,7 @@ bool Store::open(QString* error)
     QDir().mkpath(m_dataDir);
     QFile file(filePath());
     if (!file.exists()) {
-        m_data = demoTenant();
+        m_data = demoTenant(m_seedMenuProducts);
         save();
         return true;
     }

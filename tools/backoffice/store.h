@@ -27,11 +27,16 @@ public:
     QString dataDir() const { return m_dataDir; }
     QString filePath() const;
 
-    static Json demoTenant();
+    // The demo tenant; a menuProducts beyond the demo's own products fills the menu up to that
+    // many with generated ones.
+    static Json demoTenant(int menuProducts = 0);
+    // The menu length open() seeds a new data folder with.
+    void setSeedMenuProducts(int count) { m_seedMenuProducts = count; }
 
 private:
     QString m_dataDir;
     Json m_data;
+    int m_seedMenuProducts = 0;
 };
 
 // Small helpers shared by the route files.

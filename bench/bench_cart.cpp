@@ -1,0 +1,57 @@
+// What a tap costs the store alone, with no screen: adding a product to a 200-line cart, the
+// amounts the cart shows worked out again, and the order document the push sends. The goal is
+// under 50 µs; the same tap with the sale screen showing is in bench_sale_screen.
+#include "bench_main.h"
+#include "menu_seed.h"
+
+#include "models/product.h"
+#include "models/shift.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/shifts.h"
+
+#include <QCoreApplication>
+
+namespace {
+void addRepriceAndDocument(benchmark::State& run)
+{
+    PosState state(PosState::Options::scratch());
+    state.isLoading = false;
+    state.shifts().activeShift = Shift{};
+    for (const auto& json : menu_seed::generatedProducts(1, 400, 6)) {
+        Product product = Product::fromJson(json);
+        product.trackStock = false;
+        state.catalogue().products.append(product);
+    }
+    ActiveOrder& order = state.order();
+    // Pushes to the back office are not part of the measure: keep the push loop "busy".
+    order.isSyncingOrder = true;
+    const int lines = int(run.range(0));
+    const QList<Product>& products = state.catalogue().products;
+    for (int i = 0; i < lines; ++i)
+        order.addToCart(products.at(i), QStringLiteral("Percentage"), {}, 0);
+
+    int next = lines;
+    for (auto _ : run) {
+        // A new line each time, as at the counter; the cart is cut back now and then.
+        order.addToCart(products.at(next % products.size()), QStringLiteral("Percentage"), {}, 0);
+        ++next;
+        benchmark::DoNotOptimize(order.subtotal() + order.discountAmount() + order.taxAmount() + order.total());
+        const ActiveOrder::Json document = order.buildOrderDocument();
+        benchmark::DoNotOptimize(document.size());
+        if (order.items.size() >= lines + 50) {
+            run.PauseTiming();
+            order.items.resize(lines);
+            next = lines;
+            run.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(addRepriceAndDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -1,0 +1,78 @@
+#include "menu_seed.h"
+
+#include <cstdio>
+#include <string>
+
+namespace menu_seed {
+
+Json product(const ProductSeed& p)
+{
+    return Json{{"id", p.id},
+                {"categoryId", p.categoryId},
+                {"name", p.name},
+                {"sku", p.sku},
+                {"barcode", p.barcode},
+                {"price", p.price},
+                {"stockQuantity", 0},
+                {"imageUrl", "/images/demo-product-" + std::to_string(p.id) + ".png"},
+                {"printerLocation", p.printerLocation ? Json(p.printerLocation) : Json(nullptr)},
+                {"trackStock", false},
+                {"trackingUnit", "pcs"},
+                {"description", ""},
+                {"wholesalePrice", 0.0},
+                {"costPrice", 0.0},
+                {"isActive", true},
+                {"saleUnit", "pcs"},
+                {"purchasingUnit", "pcs"},
+                {"lowStockThreshold", 0},
+                {"type", 0},
+                {"isCompositeItem", false},
+                {"isMultiSize", p.multiSize},
+                {"bomItems", Json::array()},
+                {"trackingType", 0},
+                {"requiresExpiration", false},
+                {"expirationAlertDays", 30}};
+}
+
+namespace {
+const char* const kDishes[][2] = {
+    {"Iced Latte", "ឡាតេទឹកកក"},           {"Jasmine Green Tea", "តែបៃតងម្លិះ"},
+    {"Butter Croissant", "នំក្រូសង់ប៊ឺ"},    {"Chicken Fried Rice", "បាយឆាសាច់មាន់"},
+    {"Kuy Teav", "គុយទាវ"},                  {"Beef Lok Lak", "ឡុកឡាក់សាច់គោ"},
+    {"Mango Smoothie", "ទឹកក្រឡុកស្វាយ"},    {"Num Pang Pâté", "នំបុ័ងប៉ាតេ"},
+    {"Fish Amok", "អាម៉ុកត្រី"},             {"Coconut Shake", "ទឹកក្រឡុកដូង"},
+    {"Thai Milk Tea", "តែទឹកដោះគោថៃ"},       {"Ground Coffee 250 g", "កាហ្វេកិន"},
+};
+const char* const kVariants[] = {"Classic", "House", "Special", "Family", "Spicy", "Light", "Deluxe", "Mini"};
+const char* const kStations[] = {"Bar", "Kitchen", nullptr};
+} // namespace
+
+Json generatedProducts(int firstId, int count, int categories)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const int id = firstId + i;
+        const auto& dish = kDishes[i % 12];
+        const std::string name = std::string(kVariants[(i / 12) % 8]) + " " + dish[0] + " " + dish[1] + " #"
+            + std::to_string(id);
+        char sku[16];
+        std::snprintf(sku, sizeof sku, "GEN-%06d", id);
+        char barcode[16];
+        std::snprintf(barcode, sizeof barcode, "885%010d", id);
+        const std::string ean = i % 3 == 0 ? std::string() : std::string(barcode);
+        Json p = product({id, 1 + i % categories, name.c_str(), sku, ean.c_str(), 1.0 + 0.25 * (i % 37),
+                          kStations[i % 3], i % 10 == 0});
+        p["description"] = std::string("Made to order with ") + dish[0] + ", served " + (i % 2 ? "hot" : "cold")
+            + ". " + dish[1] + " ធ្វើស្រស់ៗរៀងរាល់ថ្ងៃ";
+        p["costPrice"] = 0.4 + 0.1 * (i % 11);
+        p["wholesalePrice"] = 0.8 + 0.2 * (i % 7);
+        if (i % 25 == 0) {
+            p["trackStock"] = true;
+            p["stockQuantity"] = 50 + i % 100;
+            p["lowStockThreshold"] = 5;
+        }
+        list.push_back(std::move(p));
+    }
+    return list;
+}
+} // namespace menu_seed

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// Products as the back office sends them in its product lists: every field of a product record,
+// names in English and Khmer. Shared by the demo tenant and the benchmarks, which need menus of
+// any length that look like a real one.
+namespace menu_seed {
+using Json = nlohmann::ordered_json;
+
+struct ProductSeed {
+    int id;
+    int categoryId;
+    const char* name;
+    const char* sku;
+    const char* barcode;
+    double price;
+    const char* printerLocation; // nullptr: no kitchen station
+    bool multiSize = false;
+};
+
+Json product(const ProductSeed& p);
+
+// `count` products with ids from firstId on, spread over the categories 1 to categories: names,
+// SKUs, barcodes, descriptions and prices of the lengths a café or shop menu has.
+Json generatedProducts(int firstId, int count, int categories);
+} // namespace menu_seed
