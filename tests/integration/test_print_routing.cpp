@@ -244,6 +244,8 @@ private slots:
         if (!folder.isEmpty())
             QFile::copy(m_receipts.picturePath(number),
                         folder + QStringLiteral("/sales_history_report_%1_%2.png").arg(language).arg(width));
+    }
+
     // The routing screen's test print goes out on the edited location, as a wide customer
     // receipt even on the Label Printer's network kind.
     void testPrintReachesTheLocation_data()

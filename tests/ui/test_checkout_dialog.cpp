@@ -145,35 +145,20 @@ MembershipCard demoCard(double balance, const QString& status = QStringLiteral("
 
 class TestCheckoutDialog : public QObject {
     Q_OBJECT
-    // Started by the first case that completes a sale: the stand-in back office and a virtual
-    // printer serving the Cashier Printer.
-    std::unique_ptr<IntegrationFixture> m_env;
+    // The stand-in back office and a virtual printer serving the Cashier Printer.
+    IntegrationFixture m_env{IntegrationOptions{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
-    bool startStandIn()
-    {
-        if (!m_env) {
-            m_env = std::make_unique<IntegrationFixture>(IntegrationOptions{.printers = 1});
-            QString error;
-            if (!m_env->start(&error)) {
-                qWarning().noquote() << error;
-                m_env.reset();
-                return false;
-            }
-        }
-        return m_env->prepare();
-    }
+    bool startStandIn() { return m_env.prepare(); }
     // The till's sales go to the stand-in; its receipts to the virtual printer, or to a port
     // nothing listens on.
     void sellThroughStandIn(Till& till, bool printerUp)
     {
-        m_env->backoffice().aim(till.state.api());
+        m_env.backoffice().aim(till.state.api());
         till.state.session().cashierId = QStringLiteral("E001");
         till.state.settings().printerLocationConfigs = {
-            kit::networkPrinter(QStringLiteral("Cashier Printer"), printerUp ? m_env->printer().port() : 1)};
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), printerUp ? m_env.printer().port() : 1)};
     }
-
-    IntegrationFixture m_env;
-    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // The till aimed at the stand-in back office, with the demo card MB-0001 holding `balance`.
     void payFromTheStandIn(Till& till, double balance)
@@ -453,7 +438,7 @@ private slots:
         QCOMPARE(till.text(QStringLiteral("paidTender")), QStringLiteral("Cash"));
         QCOMPARE(till.text(QStringLiteral("paidTitle")), QStringLiteral("Payment Successful!"));
         QString stored;
-        const nlohmann::ordered_json data = m_env->backoffice().data();
+        const nlohmann::ordered_json data = m_env.backoffice().data();
         for (const nlohmann::ordered_json& order : data["orders"])
             if (order["status"] == "Invoice")
                 stored = QString::fromStdString(order["orderNumber"].get<std::string>());
@@ -464,7 +449,7 @@ private slots:
         QTest::mouseClick(paid->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QCOMPARE(till.stack.topModal(), paid);
 
-        const int jobs = printerUp ? m_env->printer().settledJobCount() : 0;
+        const int jobs = printerUp ? m_env.printer().settledJobCount() : 0;
         clearToasts();
         tap(paid, QStringLiteral("paidPrint"));
         QVERIFY(paid->isPrinting());
@@ -474,7 +459,7 @@ private slots:
         QCOMPARE(toastTexts(), QStringList{reprintNotice});
         QCOMPARE(till.text(QStringLiteral("paidPrintText")), QStringLiteral("Print Receipt"));
         if (printerUp) // the receipt again, and the drawer again after it
-            QCOMPARE(m_env->printer().settledJobCount(), jobs + 2);
+            QCOMPARE(m_env.printer().settledJobCount(), jobs + 2);
 
         tap(paid, QStringLiteral("paidDone"));
         QTRY_COMPARE(till.stack.modalCount(), 0);
@@ -981,18 +966,18 @@ private slots:
     {
         QFETCH(bool, inRiel);
         QVERIFY(startStandIn());
-        BackofficeFixture& backoffice = m_env->backoffice();
-        VirtualPrinterFixture& printer = m_env->printer();
+        BackofficeFixture& backoffice = m_env.backoffice();
+        VirtualPrinterFixture& printer = m_env.printer();
         const QString shot = inRiel ? QStringLiteral("sale_riel_") : QStringLiteral("sale_dollars_");
         {
             // As onboarding leaves the terminal: bound to the demo tenant's branch 1.
-            PreferenceStore preferences(m_env->storeDir());
+            PreferenceStore preferences(m_env.storeDir());
             preferences.open();
             preferences.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
             preferences.setText(QStringLiteral("api_base_url"), backoffice.apiUrl());
             preferences.setText(QStringLiteral("branch_id"), QStringLiteral("1"));
         }
-        auto* store = new PosState(PosState::Options::quiet(m_env->storeDir()));
+        auto* store = new PosState(PosState::Options::quiet(m_env.storeDir()));
         store->isLoading = false;
         store->session().clientCode = QStringLiteral("DEMO");
         backoffice.aim(store->api());

@@ -100,16 +100,6 @@ struct Layers {
     explicit Layers(QSize size = {1366, 768}, bool dark = false)
     {
         state.session().cashierId = QStringLiteral("history_cashier");
-// The sales-history print dialog over a page of its own, with a printer channel that takes every
-// job (or, with `failing`, none) and remembers what it was sent.
-struct PrintDialogScreen {
-    PosState state;
-    LayerStack window;
-    LocalMessenger host;
-    QList<QByteArray> jobs;
-
-    explicit PrintDialogScreen(bool failing = false, QSize size = QSize(1366, 768), bool dark = false)
-    {
         state.settings().isDarkMode = dark;
         state.profile().active.baseCurrency = QStringLiteral("USD");
         state.profile().active.exchangeRate = 4000;
@@ -193,6 +183,20 @@ struct CloseScreen {
     QLineEdit* input(const char* name) { return named<QLineEdit>(&stack, QString::fromLatin1(name)); }
 };
 
+// The sales-history print dialog over a page of its own, with a printer channel that takes every
+// job (or, with `failing`, none) and remembers what it was sent.
+struct PrintDialogScreen {
+    PosState state;
+    LayerStack window;
+    LocalMessenger host;
+    QList<QByteArray> jobs;
+
+    explicit PrintDialogScreen(bool failing = false, QSize size = QSize(1366, 768), bool dark = false)
+    {
+        state.settings().isDarkMode = dark;
+        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.exchangeRate = 4000;
+        const AppTheme& theme = AppTheme::forMode(dark);
         window.setPalette(AppStyle::palette(theme));
         window.setStyleSheet(AppStyle::styleSheet(theme));
         window.setPage(new QWidget);
