@@ -141,6 +141,14 @@ MembershipCard demoCard(double balance, const QString& status = QStringLiteral("
     card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59));
     return card;
 }
+// A completed sale ends in the success dialog; Done closes it and leaves the sale screen bare.
+bool closeSuccessDialog(Till& till)
+{
+    if (!QTest::qWaitFor([&] { return qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()) != nullptr; }, 15000))
+        return false;
+    tap(till.stack.topModal(), QStringLiteral("paidDone"));
+    return QTest::qWaitFor([&] { return till.stack.modalCount() == 0; }, 5000);
+}
 } // namespace
 
 class TestCheckoutDialog : public QObject {
@@ -622,7 +630,7 @@ private slots:
         passReaderMute();
         reader->emitCardCode(QStringLiteral("MB-0001"));
         reader->emitCardCode(QStringLiteral("MB-0001"));
-        QTRY_COMPARE_WITH_TIMEOUT(till.stack.modalCount(), 0, 15000);
+        QVERIFY(closeSuccessDialog(till));
         QVERIFY(till.state.order().items.isEmpty());
         const QStringList written = writes();
         QCOMPARE(written.count(QStringLiteral("POST /api/membership-cards/pay")), 1);
@@ -817,7 +825,7 @@ private slots:
         QTRY_VERIFY(statusRequests() >= 2);
         payTransaction(riel);
         QTest::keyClick(dialog, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(till.stack.modalCount(), 0, 15000);
+        QVERIFY(closeSuccessDialog(till));
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QVERIFY(till.state.order().items.isEmpty());
         QVERIFY(!till.state.khqr().isPolling());
@@ -901,7 +909,7 @@ private slots:
             }
         }
         if (completes) {
-            QTRY_COMPARE_WITH_TIMEOUT(till.stack.modalCount(), 0, 15000);
+            QVERIFY(closeSuccessDialog(till));
             QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
             const QList<Json> paid = invoices();
             QCOMPARE(paid.size(), 1);
