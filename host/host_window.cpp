@@ -3,6 +3,7 @@
 #include "app_entry_abi.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <vector>
@@ -18,8 +19,14 @@ HostWindow::HostWindow(QByteArrayList arguments, QString initialRoute, Messenger
 bool HostWindow::createWindow(const QString& dataDir)
 {
     // The origin and size asked for by callers do not matter: the window always covers the
-    // primary screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    // primary screen, unless KIRRALO_WINDOW_GEOMETRY ("WIDTHxHEIGHT+X+Y") places it, as the demo
+    // does to show the till and its customer display side by side on one screen.
+    static const QRegularExpression placement(QStringLiteral("^(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)$"));
+    const QRegularExpressionMatch placed = placement.match(qEnvironmentVariable("KIRRALO_WINDOW_GEOMETRY").trimmed());
+    if (placed.hasMatch())
+        setGeometry(placed.captured(3).toInt(), placed.captured(4).toInt(), placed.captured(1).toInt(),
+                    placed.captured(2).toInt());
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
 
     m_library.setFileName(dataDir + QStringLiteral("/app"));

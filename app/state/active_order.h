@@ -240,6 +240,8 @@ signals:
     void changed();
     // A held sale was taken by the back office on a later attempt.
     void heldSaleSaved(int orderId);
+    // A sale was paid in full and its receipt is under way; sent just before the cart empties.
+    void salePaid(double total, QString paymentMethod);
     // A pass over the held sales has ended.
     void heldSalesResent();
     // The push loop has ended (after its last pass, a failure, or a lost table).

@@ -328,6 +328,7 @@ QCoro::Task<ActiveOrder::SaleCompletion> ActiveOrder::finalizePayment()
             co_return result;
     }
 
+    emit salePaid(total, tender);
     clearCart(); // also forgets the cash, card, QR and reference entry
     const std::optional<double> newBalance = result.cardCharged ? checkout.membershipBalance : std::nullopt;
     checkout.clearMembershipCardPayment();

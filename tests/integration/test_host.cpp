@@ -65,6 +65,19 @@ private slots:
         QCOMPARE(seen.value(QStringLiteral("geometry")), seen.value(QStringLiteral("screen")));
     }
 
+    void windowPlacedWhereTheEnvironmentSays()
+    {
+        QProcessEnvironment env;
+        const QString described = m_dir.filePath(QStringLiteral("placed.txt"));
+        env.insert(QStringLiteral("KIRRALO_FAKE_APP_WINDOW_OUT"), described);
+        env.insert(QStringLiteral("KIRRALO_WINDOW_GEOMETRY"), QStringLiteral("640x480+100+50"));
+        QProcess* p = start({}, env);
+        QVERIFY(p->waitForFinished(20000));
+        QFile out(described);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(out.readAll()).contains(QStringLiteral("geometry=100,50,640,480")));
+    }
+
     void initialRouteComesFromTheEnvironment()
     {
         QProcessEnvironment env;

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 // Keyboard-wedge scanners and card readers: the input service's rules, the sale screen's own
@@ -574,6 +576,34 @@ private slots:
         QCOMPARE(productNames(state), added);
         if (itemCode == QLatin1String("999999"))
             QCOMPARE(toastTexts(), QStringList{"Item or Card not found: 999999"});
+    }
+
+    // Nine tenths of a small window at most, the rest reached by scrolling.
+    void dialogsStayInsideASmallWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("barcode") << "scanBarcodeButton" << "itemBarcodeReaderDialog";
+        QTest::newRow("scale label") << "scanScaleLabelButton" << "scaleLabelScanDialog";
+    }
+    void dialogsStayInsideASmallWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        tap(shown.screen, button);
+        QTRY_VERIFY(shown.stack.topModal());
+        auto* opened = named<ScanReaderDialog>(&shown.stack, dialog);
+        QVERIFY(opened);
+        QCOMPARE(opened->width(), 440);
+        shown.stack.resize(400, 420);
+        QTRY_VERIFY(opened->width() <= 360 && opened->height() <= 378);
+        auto* scroll = named<QScrollArea>(opened, QStringLiteral("scanScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        opened->done();
     }
 
     void look_data()

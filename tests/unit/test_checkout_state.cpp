@@ -3,6 +3,8 @@
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/checkout_entry.h"
+#include "state/customer_display_snapshot.h"
+#include "state/khqr_payment.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -578,6 +580,121 @@ private slots:
         QCOMPARE(checkout().cashReceived, total);
         QCOMPARE(checkout().changeReturn(), 0.0);
         QCOMPARE(checkout().selectedQrCurrency, base);
+    }
+
+    // ---- The customer display's snapshot ------------------------------------------------
+
+    void displaySnapshotMembersAndLine()
+    {
+        sale(QStringLiteral("USD"), 4000, 0);
+        CartItem line = kit::addedLine(1, QStringLiteral("Latte"), 3.00, 2);
+        line.selectedModifiers = {{0, QStringLiteral("Milk - Oat"), 0.50}, {0, QStringLiteral("Sugar - None"), 0}};
+        line.comment = QStringLiteral("hot");
+        m_state->order().items = {line};
+        m_state->profile().storeLogo.clear();
+
+        const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, {});
+        QStringList keys;
+        for (const auto& [key, value] : snap.items())
+            keys << QString::fromStdString(key);
+        const QStringList expected = QStringLiteral(
+            "isDarkMode selectedLanguage storeName storeAddress storePhone storeLogo currencySymbol currencyPosition "
+            "currencyDecimalPlaces currencyThousandSeparator currencyDecimalSeparator khrCurrencySymbol "
+            "khrCurrencyPosition khrCurrencyDecimalPlaces khrCurrencyThousandSeparator khrCurrencyDecimalSeparator "
+            "usdCurrencySymbol usdCurrencyPosition usdCurrencyDecimalPlaces usdCurrencyThousandSeparator "
+            "usdCurrencyDecimalSeparator exchangeRate baseCurrency items subTotal discountAmount "
+            "loyaltyPointsDiscountAmount loyaltyPointsRedeemed taxAmount enableTax taxPercentage taxType totalAmount "
+            "isCheckoutActive isPaymentSuccess paymentMethod currencyCode selectedQrCurrency khqrMerchantName "
+            "khqrMerchantId activeOrderId abaQrString abaQrImage isLoadingAbaQr cashReceived changeReturn")
+                                          .split(QLatin1Char(' '));
+        QCOMPARE(keys, expected);
+
+        const auto& item = snap["items"][0];
+        QStringList itemKeys;
+        for (const auto& [key, value] : item.items())
+            itemKeys << QString::fromStdString(key);
+        QCOMPARE(itemKeys, QStringLiteral("name qty price total modifiers comment itemDeductUnit").split(QLatin1Char(' ')));
+        QCOMPARE(item["price"].get<double>(), 3.0);
+        QCOMPARE(item["total"].get<double>(), 6.0);
+        QCOMPARE(snap["subTotal"].get<double>(), 7.0);
+        QCOMPARE(QString::fromStdString(item["modifiers"][0].get<std::string>()), QStringLiteral("Milk - Oat (+$0.50)"));
+        QCOMPARE(QString::fromStdString(item["modifiers"][1].get<std::string>()), QStringLiteral("Sugar - None"));
+        QCOMPARE(QString::fromStdString(item["itemDeductUnit"].get<std::string>()), QStringLiteral("pcs"));
+        // Whole members stay whole, reals stay real, and a missing logo is an empty text.
+        QVERIFY(snap["currencyDecimalPlaces"].is_number_integer());
+        QVERIFY(snap["exchangeRate"].is_number_float());
+        QVERIFY(snap["storeLogo"].is_string() && snap["storeLogo"].get<std::string>().empty());
+        QVERIFY(snap["activeOrderId"].is_null());
+        QVERIFY(snap["abaQrString"].is_null());
+    }
+
+    void displaySnapshotEmptyCartAndShortCash()
+    {
+        sale(QStringLiteral("USD"), 4000, 0);
+        nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, {});
+        QVERIFY(snap["items"].is_array() && snap["items"].empty());
+        QCOMPARE(snap["subTotal"].get<double>(), 0.0);
+        QCOMPARE(snap["totalAmount"].get<double>(), 0.0);
+
+        sale(QStringLiteral("USD"), 4000, 12.50);
+        checkout().setCashReceivedUSD(10);
+        snap = CustomerDisplaySnapshot::build(*m_state, {});
+        QCOMPARE(snap["cashReceived"].get<double>(), 10.0);
+        QCOMPARE(snap["changeReturn"].get<double>(), -2.5);
+    }
+
+    void displaySnapshotQrCurrency_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<bool>("checkoutOpen");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("checkout on QR follows the switch") << "QR" << true << false << "KHR";
+        QTest::newRow("checkout on cash keeps the base") << "Cash" << true << false << "USD";
+        QTest::newRow("QR before checkout keeps the base") << "QR" << false << false << "USD";
+        QTest::newRow("paid sale keeps its own") << "Cash" << true << true << "KHR";
+    }
+    void displaySnapshotQrCurrency()
+    {
+        QFETCH(QString, tender);
+        QFETCH(bool, checkoutOpen);
+        QFETCH(bool, paid);
+        QFETCH(QString, expected);
+        sale(QStringLiteral("USD"), 4000, 5);
+        checkout().setPaymentMethod(tender);
+        checkout().isCheckoutActive = checkoutOpen;
+        checkout().setSelectedQrCurrency(QStringLiteral("KHR"));
+        CustomerDisplaySnapshot::PaidSale paidSale;
+        paidSale.isPaymentSuccess = paid;
+        paidSale.paidQrCurrency = QStringLiteral("KHR");
+        const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, paidSale);
+        QCOMPARE(QString::fromStdString(snap["selectedQrCurrency"].get<std::string>()), expected);
+    }
+
+    void displaySnapshotPaidSaleOutlivesTheCart()
+    {
+        sale(QStringLiteral("USD"), 4000, 8.25);
+        checkout().setCashReceivedUSD(10);
+        const CustomerDisplaySnapshot::PaidSale paid{true, 8.25, QStringLiteral("Card"), QStringLiteral("USD")};
+        m_state->order().clearCart();
+        const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, paid);
+        QCOMPARE(snap["totalAmount"].get<double>(), 8.25);
+        QCOMPARE(QString::fromStdString(snap["paymentMethod"].get<std::string>()), QStringLiteral("Card"));
+        QVERIFY(snap["items"].empty());
+        QCOMPARE(snap["cashReceived"].get<double>(), 0.0);
+        QCOMPARE(snap["changeReturn"].get<double>(), 0.0);
+        QVERIFY(snap["isPaymentSuccess"].get<bool>());
+    }
+
+    void displaySnapshotCarriesTheKhqrCode()
+    {
+        sale(QStringLiteral("USD"), 4000, 5);
+        m_state->khqr().abaQrString = QStringLiteral("000201010212");
+        m_state->khqr().isLoadingAbaQr = true;
+        const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, {});
+        QCOMPARE(QString::fromStdString(snap["abaQrString"].get<std::string>()), QStringLiteral("000201010212"));
+        QVERIFY(snap["abaQrImage"].is_null());
+        QVERIFY(snap["isLoadingAbaQr"].get<bool>());
     }
 };
 

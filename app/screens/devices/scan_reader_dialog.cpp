@@ -9,6 +9,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/kinetic_scroll.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,9 +44,23 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(AppStyle::dialogCard("ScanReaderDialog", t));
 
-    auto* layout = new QVBoxLayout(this);
+    // The content scrolls inside the card when a short window cannot hold it.
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("scanBody"));
+    auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
     layout->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scanScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(t));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    KineticScroll::enable(scroll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     QHBoxLayout* header = DialogTitleRow::create(this, texts.title, QStringLiteral("scanDialogClose"), t,
                                                  AppTheme::Type::heading, [this] { done(); }, AppTheme::Size::touch);
@@ -157,6 +173,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     m_registered = true;
     connect(service, &RfidNfcService::cardScanned, this, [this](const QString& code) { read(code); });
     connect(this, &ModalDialog::finished, this, [this] { release(); });
+    scroll->setWidget(m_body);
 }
 
 ScanReaderDialog::~ScanReaderDialog() { release(); }
@@ -171,7 +188,15 @@ void ScanReaderDialog::release()
     service->unregisterModalListener(this);
 }
 
-QSize ScanReaderDialog::sizeHint() const { return {dialogWidth, layout()->totalSizeHint().height()}; }
+QSize ScanReaderDialog::sizeHint() const { return {dialogWidth, m_body->layout()->totalSizeHint().height()}; }
+
+QRect ScanReaderDialog::placement(const QSize& area) const
+{
+    // At most 440 px wide and nine tenths of the window either way; the rest scrolls.
+    const QSize size(std::min(dialogWidth, area.width() * 9 / 10),
+                     std::min(sizeHint().height(), area.height() * 9 / 10));
+    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size.expandedTo(QSize(1, 1))};
+}
 
 QToolButton* ScanReaderDialog::addEntryButton(AppIcons::Kind icon, const QString& name, const QString& tip)
 {

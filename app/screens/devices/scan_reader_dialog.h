@@ -26,6 +26,7 @@ public:
 
     ~ScanReaderDialog() override;
     QSize sizeHint() const override;
+    QRect placement(const QSize& area) const override;
 
     QLineEdit* entry() const { return m_entry; }
     bool isContinuous() const;
@@ -59,6 +60,7 @@ private:
     qint64 m_openedAt = 0;
     bool m_processing = false;
     bool m_registered = false;
+    QWidget* m_body = nullptr;
     QLineEdit* m_entry = nullptr;
     QCheckBox* m_continuous = nullptr;
     QWidget* m_resultHolder = nullptr;

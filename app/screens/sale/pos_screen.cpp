@@ -107,6 +107,7 @@ PosScreen::PosScreen(PosState& state, QWidget* parent) : QWidget(parent), m_stat
         [self = QPointer<PosScreen>(this)] { reloadOnReconnection(self); });
 
     startCodeReader();
+    startCustomerDisplay();
     connect(&state, &PosState::changed, this, &PosScreen::onStateChanged);
     connect(&state.catalogue(), &Catalogue::changed, this, &PosScreen::onCatalogueChanged);
     onStateChanged();

@@ -13,6 +13,7 @@
 class CartPanel;
 class CategoryDropdown;
 class CategorySidebar;
+class CustomerDisplayFeed;
 class FloorPlanPanel;
 class OrderLoadOverlay;
 class PosState;
@@ -50,6 +51,7 @@ public:
     ProductGrid* productGrid() const { return m_grid; }
     SaleTabBar* tabBar() const { return m_tabBar; }
     CartPanel* cartPanel() const { return m_cart; }
+    CustomerDisplayFeed* customerDisplay() const { return m_customerDisplay; }
     bool isTableRefreshRunning() const;
     // Tests shorten the 5 s period.
     static void setTableRefreshPeriodForTesting(int ms);
@@ -110,6 +112,7 @@ private:
     static QCoro::Task<void> confirmLogout(QPointer<PosScreen> self);
     static QCoro::Task<void> reloadOnReconnection(QPointer<PosScreen> self);
     void startCodeReader();
+    void startCustomerDisplay(); // pos_screen_display.cpp
     bool readerStandsAside() const;
     static QCoro::Task<void> showItemBarcodeReaderDialog(QPointer<PosScreen> self);
     static QCoro::Task<void> showScaleLabelScanDialog(QPointer<PosScreen> self);
@@ -148,4 +151,5 @@ private:
     FloorPlanPanel* m_floorPlan = nullptr;
     OrderLoadOverlay* m_orderOverlay = nullptr;
     QTimer* m_tableRefresh = nullptr;
+    CustomerDisplayFeed* m_customerDisplay = nullptr;
 };

@@ -63,6 +63,7 @@ void fillCommon(AppTheme& t)
     t.customerBar = argb(0xFF3B82F6);
     t.redeemInk = argb(0xFFE65100);
     t.qrPlate = Qt::white;
+    t.displaySplash = argb(0xFF0F172A);
 }
 } // namespace
 
@@ -173,6 +174,14 @@ const AppTheme& AppTheme::light()
         t.textMuted = argb(0xFF94A3B8);
         t.panelBorder = argb(0xFFE2E8F0);
         t.tilePlate = argb(0xFFE2E8F0);
+        t.displayPage = argb(0xFFF1F5F9);
+        t.displayPanel = Qt::white;
+        t.displayInset = argb(0xFFF8FAFC);
+        t.displayInk = argb(0xFF0F172A);
+        t.displayInkSoft = argb(0xFF475569);
+        t.displayInkMuted = argb(0xFF94A3B8);
+        t.displayBorder = argb(0xFFE2E8F0);
+        t.displayAccent = argb(0xFF4F46E5);
         return t;
     }();
     return theme;
@@ -245,6 +254,14 @@ const AppTheme& AppTheme::darkTheme()
         t.textMuted = white(97);
         t.panelBorder = argb(0xFF334155);
         t.tilePlate = argb(0xFF334155);
+        t.displayPage = argb(0xFF0F172A);
+        t.displayPanel = argb(0xFF1E293B);
+        t.displayInset = white(10);
+        t.displayInk = Qt::white;
+        t.displayInkSoft = white(179);
+        t.displayInkMuted = white(97);
+        t.displayBorder = white(26);
+        t.displayAccent = argb(0xFF818CF8);
         return t;
     }();
     return theme;

@@ -99,6 +99,9 @@ struct AppTheme {
     QColor kitchenFace, kitchenIdle; // the send to kitchen button, ready and with nothing to send
     QColor customerBar;     // the attach-customer bar
     QColor redeemInk;       // the redeem-points chip
+    // The customer display, light or dark as the till is; its splash is the same in both.
+    QColor displayPage, displayPanel, displayInset, displayInk, displayInkSoft, displayInkMuted, displayBorder;
+    QColor displayAccent, displaySplash;
 
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
@@ -117,6 +120,8 @@ struct AppTheme {
         static constexpr int headline = 26;
         static constexpr int display = 30;
         static constexpr int figure = 36; // the one amount a dialog is about, e.g. what was paid
+        static constexpr int jumbo = 40;  // read across a counter (the customer display)
+        static constexpr int poster = 56;
     };
     // Font weights as the style sheets write them.
     struct Weight {

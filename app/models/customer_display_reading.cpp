@@ -1,0 +1,136 @@
+#include "models/customer_display_reading.h"
+
+#include "models/quantity_text.h"
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+QString text(const Json& object, const char* key, const QString& fallback)
+{
+    const Json* value = member(object, key);
+    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : fallback;
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (value && value->is_string())
+        return QString::fromStdString(value->get<std::string>());
+    return std::nullopt;
+}
+
+double real(const Json& object, const char* key, double fallback)
+{
+    const Json* value = member(object, key);
+    return value && value->is_number() ? value->get<double>() : fallback;
+}
+
+int whole(const Json& object, const char* key, int fallback)
+{
+    const Json* value = member(object, key);
+    return value && value->is_number() ? int(value->get<double>()) : fallback;
+}
+
+bool truth(const Json& object, const char* key, bool fallback)
+{
+    const Json* value = member(object, key);
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+CurrencyFormat format(const Json& object, const std::string& prefix, const QString& symbol, const QString& position,
+                      int decimals)
+{
+    CurrencyFormat f;
+    f.symbol = text(object, (prefix + "Symbol").c_str(), symbol);
+    f.position = text(object, (prefix + "Position").c_str(), position);
+    f.decimalPlaces = whole(object, (prefix + "DecimalPlaces").c_str(), decimals);
+    f.thousandSeparator = text(object, (prefix + "ThousandSeparator").c_str(), QStringLiteral(","));
+    f.decimalSeparator = text(object, (prefix + "DecimalSeparator").c_str(), QStringLiteral("."));
+    return f;
+}
+} // namespace
+
+CustomerDisplayReading CustomerDisplayReading::fromJson(const Json& s)
+{
+    CustomerDisplayReading r;
+    if (!s.is_object())
+        return r;
+    r.isDarkMode = truth(s, "isDarkMode", false);
+    r.selectedLanguage = text(s, "selectedLanguage", QStringLiteral("km"));
+    r.storeName = text(s, "storeName", QStringLiteral("KIRRALO"));
+    r.storePhone = text(s, "storePhone", QString());
+    r.storeLogo = optionalText(s, "storeLogo");
+    const QString dollar = QStringLiteral("$"), prefix = QStringLiteral("Prefix");
+    r.money.base = format(s, "currency", dollar, prefix, 2);
+    r.money.khr = format(s, "khrCurrency", QStringLiteral("៛"), QStringLiteral("Suffix"), 0);
+    r.money.usd = format(s, "usdCurrency", dollar, prefix, 2);
+    r.money.baseCurrency = text(s, "baseCurrency", QStringLiteral("USD"));
+    r.money.exchangeRate = real(s, "exchangeRate", 4000);
+    if (const Json* items = member(s, "items"); items && items->is_array()) {
+        for (const Json& item : *items) {
+            if (!item.is_object())
+                continue;
+            Line line;
+            line.name = text(item, "name", QString());
+            line.qty = real(item, "qty", 1);
+            line.price = real(item, "price", 0);
+            line.total = real(item, "total", line.qty * line.price);
+            if (const Json* modifiers = member(item, "modifiers"); modifiers && modifiers->is_array())
+                for (const Json& m : *modifiers)
+                    if (m.is_string())
+                        line.modifiers << QString::fromStdString(m.get<std::string>());
+            line.comment = text(item, "comment", QString());
+            line.itemDeductUnit = text(item, "itemDeductUnit", QString());
+            r.items << line;
+        }
+    }
+    r.subTotal = real(s, "subTotal", 0);
+    r.discountAmount = real(s, "discountAmount", 0);
+    r.loyaltyPointsDiscountAmount = real(s, "loyaltyPointsDiscountAmount", 0);
+    r.loyaltyPointsRedeemed = whole(s, "loyaltyPointsRedeemed", 0);
+    r.taxAmount = real(s, "taxAmount", 0);
+    r.enableTax = truth(s, "enableTax", true);
+    r.taxPercentage = real(s, "taxPercentage", 10);
+    r.taxType = text(s, "taxType", QStringLiteral("Exclusive"));
+    r.totalAmount = real(s, "totalAmount", 0);
+    r.isCheckoutActive = truth(s, "isCheckoutActive", false);
+    r.isPaymentSuccess = truth(s, "isPaymentSuccess", false);
+    r.paymentMethod = text(s, "paymentMethod", QStringLiteral("Cash"));
+    r.selectedQrCurrency = optionalText(s, "selectedQrCurrency");
+    if (!r.selectedQrCurrency)
+        r.selectedQrCurrency = optionalText(s, "currencyCode");
+    r.abaQrString = optionalText(s, "abaQrString");
+    r.isLoadingAbaQr = truth(s, "isLoadingAbaQr", false);
+    r.cashReceived = real(s, "cashReceived", 0);
+    r.changeReturn = real(s, "changeReturn", 0);
+    return r;
+}
+
+QString CustomerDisplayReading::formatPrice(double amount) const { return MoneyFormat::write(amount, money.base); }
+
+QString CustomerDisplayReading::formatSecondaryPrice(double amount) const
+{
+    if (money.baseCurrency == QLatin1String("USD"))
+        return MoneyFormat::write(amount * money.exchangeRate, money.khr);
+    return MoneyFormat::write(money.exchangeRate > 0 ? amount / money.exchangeRate : 0, money.usd);
+}
+
+QString CustomerDisplayReading::formatQty(double quantity) { return quantityText(quantity); }
+
+QString CustomerDisplayReading::taxLabel(const QString& taxWord) const
+{
+    const QString rate = QString::number(taxPercentage, 'g', 15);
+    return taxWord + QStringLiteral(" (") + rate
+           + (taxType == QLatin1String("Inclusive") ? QStringLiteral("% Incl)") : QStringLiteral("%)"));
+}
+
+bool CustomerDisplayReading::qrCurrencyIsRiel() const
+{
+    return selectedQrCurrency.value_or(QString()) == QLatin1String("KHR");
+}

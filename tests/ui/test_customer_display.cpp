@@ -1,0 +1,466 @@
+#include "builders.h"
+#include "models/customer_display_reading.h"
+#include "screens/devices/secondary_display_screen.h"
+#include "shell/app_fonts.h"
+#include "shell/log_service.h"
+#include "widget_taps.h"
+#include "services/customer_display_channel.h"
+#include "state/active_order.h"
+#include "state/customer_display_feed.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QUuid>
+#include <QtTest>
+
+// The customer display: the till's feed over the local channel, and the display screen that
+// draws what arrives.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString freshChannel() { return QStringLiteral("kirralo-test-") + QUuid::createUuid().toString(QUuid::Id128); }
+
+// Everything a receiver was sent, decoded.
+struct Inbox {
+    explicit Inbox(CustomerDisplayReceiver& receiver)
+    {
+        QObject::connect(&receiver, &CustomerDisplayReceiver::messageReceived, &receiver,
+                         [this](const QByteArray& message) { messages << Json::parse(message.toStdString()); });
+    }
+    QList<Json> messages;
+    const Json& last() const { return messages.constLast(); }
+    int lines() const { return messages.isEmpty() ? -1 : int(last()["items"].size()); }
+};
+using View = SecondaryDisplayScreen::View;
+
+QByteArray message(const Json& snapshot) { return QByteArray::fromStdString(snapshot.dump()); }
+
+// A snapshot with the members the views read; `items` lines of 2 × 3.00.
+Json snapshot(int items, bool checkout = false, bool paid = false)
+{
+    Json s = Json::object();
+    s["selectedLanguage"] = "en";
+    s["storeName"] = "Kirralo Café";
+    s["storePhone"] = "012 345 678";
+    s["items"] = Json::array();
+    for (int i = 0; i < items; ++i)
+        s["items"].push_back(Json{{"name", "Latte"}, {"qty", 2}, {"price", 3.0}, {"total", 6.0},
+                                  {"modifiers", Json::array({"Milk - Oat (+$0.50)"})}, {"comment", ""},
+                                  {"itemDeductUnit", "cup"}});
+    s["subTotal"] = 7.0 * items;
+    s["totalAmount"] = 7.0 * items;
+    s["isCheckoutActive"] = checkout;
+    s["isPaymentSuccess"] = paid;
+    return s;
+}
+
+QString pngBase64()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString textOf(QWidget* root, const QString& name)
+{
+    auto* label = named<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+bool logged(const QString& start)
+{
+    for (const LogEntry& entry : LogService::logs())
+        if (entry.message.startsWith(start))
+            return true;
+    return false;
+}
+} // namespace
+
+class TestCustomerDisplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void displayStartedLaterGetsTheCurrentSale()
+    {
+        const QString channel = freshChannel();
+        PosState state;
+        auto* sender = new CustomerDisplaySender(channel);
+        sender->retryIntervalMs = 20;
+        CustomerDisplayFeed feed(state, sender);
+        sender->setParent(&feed);
+        feed.start();
+        // Nobody listens: the cart changes without waiting for anyone.
+        state.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 2)};
+        state.notify();
+        QVERIFY(!sender->isConnected());
+
+        CustomerDisplayReceiver receiver(channel);
+        Inbox inbox(receiver);
+        QVERIFY(receiver.listen());
+        QTRY_COMPARE(inbox.lines(), 1);
+        QCOMPARE(inbox.last()["subTotal"].get<double>(), 6.0);
+
+        state.order().items.append(kit::addedLine(2, QStringLiteral("Tea"), 1.5, 1));
+        state.notify();
+        QTRY_COMPARE(inbox.lines(), 2);
+        QCOMPARE(QString::fromStdString(inbox.last()["items"][1]["name"].get<std::string>()), QStringLiteral("Tea"));
+    }
+
+    void displayRestartIsPickedUpAgain()
+    {
+        const QString channel = freshChannel();
+        PosState state;
+        auto* sender = new CustomerDisplaySender(channel);
+        sender->retryIntervalMs = 20;
+        CustomerDisplayFeed feed(state, sender);
+        sender->setParent(&feed);
+        auto first = std::make_unique<CustomerDisplayReceiver>(channel);
+        QVERIFY(first->listen());
+        feed.start();
+        QTRY_VERIFY(sender->isConnected());
+        first.reset();
+        QTRY_VERIFY(!sender->isConnected());
+
+        state.settings().isDarkMode = true;
+        state.notify();
+        CustomerDisplayReceiver second(channel);
+        Inbox inbox(second);
+        QVERIFY(second.listen());
+        QTRY_VERIFY(!inbox.messages.isEmpty());
+        QVERIFY(inbox.last()["isDarkMode"].get<bool>());
+    }
+
+    void paidSaleShowsUntilTheNextLineOrTheTimeOut()
+    {
+        const QString channel = freshChannel();
+        PosState state;
+        auto* sender = new CustomerDisplaySender(channel);
+        CustomerDisplayFeed feed(state, sender);
+        sender->setParent(&feed);
+        CustomerDisplayReceiver receiver(channel);
+        Inbox inbox(receiver);
+        QVERIFY(receiver.listen());
+        feed.start();
+        QTRY_VERIFY(sender->isConnected());
+
+        emit state.order().salePaid(8.25, QStringLiteral("Card"));
+        QTRY_VERIFY(!inbox.messages.isEmpty() && inbox.last()["isPaymentSuccess"].get<bool>());
+        QCOMPARE(inbox.last()["totalAmount"].get<double>(), 8.25);
+        QCOMPARE(QString::fromStdString(inbox.last()["paymentMethod"].get<std::string>()), QStringLiteral("Card"));
+
+        // The cart emptied by the sale keeps the thank-you; the next customer's first line ends it.
+        state.order().items.clear();
+        state.notify();
+        QVERIFY(feed.paidSale().isPaymentSuccess);
+        state.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 1)};
+        state.notify();
+        QVERIFY(!feed.paidSale().isPaymentSuccess);
+        QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
+
+        // A call that names only the tender keeps the paid amount of before.
+        feed.update(std::nullopt, QStringLiteral("QR"));
+        QCOMPARE(feed.paidSale().paidAmount, 8.25);
+        QCOMPARE(feed.paidSale().paidPaymentMethod, QStringLiteral("QR"));
+
+        feed.thankYouMs = 30;
+        state.order().items.clear();
+        feed.paymentSucceeded(4, QStringLiteral("Cash"), QStringLiteral("USD"));
+        QVERIFY(feed.paidSale().isPaymentSuccess);
+        QTRY_VERIFY(!feed.paidSale().isPaymentSuccess);
+        QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
+    }
+
+    void unreadableMessageKeepsTheSplash_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("no JSON") << QByteArray("hello display");
+        QTest::newRow("not an object") << QByteArray("[1, 2]");
+        QTest::newRow("picture of another type") << QByteArray(R"({"items": [], "abaQrImage": 5})");
+    }
+    void unreadableMessageKeepsTheSplash()
+    {
+        QFETCH(QByteArray, payload);
+        LogService::clear();
+        SecondaryDisplayScreen screen{QString()};
+        screen.handleMessage(payload);
+        QCOMPARE(screen.view(), View::splash);
+        QVERIFY(named(&screen, QStringLiteral("displaySplash")));
+        QVERIFY(logged(QStringLiteral("Error parsing message on secondary display: ")));
+
+        // A good message after it is drawn, and a bad one then keeps what is shown.
+        screen.handleMessage(message(snapshot(1)));
+        QCOMPARE(screen.view(), View::cart);
+        screen.handleMessage(payload);
+        QCOMPARE(screen.view(), View::cart);
+    }
+
+    void viewFollowsTheSnapshot_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("checkout");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("empty cart") << 0 << false << false << int(View::welcome);
+        QTest::newRow("lines") << 2 << false << false << int(View::cart);
+        QTest::newRow("checkout without lines") << 0 << true << false << int(View::checkout);
+        QTest::newRow("paid wins over checkout") << 1 << true << true << int(View::thankYou);
+    }
+    void viewFollowsTheSnapshot()
+    {
+        QFETCH(int, items);
+        QFETCH(bool, checkout);
+        QFETCH(bool, paid);
+        QFETCH(int, expected);
+        SecondaryDisplayScreen screen{QString()};
+        screen.handleMessage(message(snapshot(items, checkout, paid)));
+        QCOMPARE(int(screen.view()), expected);
+    }
+
+    void cartShowsLinesAndSums()
+    {
+        SecondaryDisplayScreen screen{QString()};
+        Json s = snapshot(2);
+        s["loyaltyPointsDiscountAmount"] = 1.0;
+        s["loyaltyPointsRedeemed"] = 0;
+        s["taxAmount"] = 1.05;
+        s["taxPercentage"] = 7.5;
+        s["taxType"] = "Inclusive";
+        screen.handleMessage(message(s));
+        QCOMPARE(textOf(&screen, QStringLiteral("displayItemCount")), QStringLiteral("2 Items"));
+        QCOMPARE(textOf(&screen, QStringLiteral("displayTotal")), QStringLiteral("$14.00"));
+        auto* redeem = named(&screen, QStringLiteral("displayRedeem"));
+        QVERIFY(redeem);
+        QVERIFY(redeem->findChild<QLabel*>()->text() == QStringLiteral("Redeem"));
+        auto* tax = named(&screen, QStringLiteral("displayTax"));
+        QVERIFY(tax);
+        QCOMPARE(tax->findChild<QLabel*>()->text(), QStringLiteral("Tax (7.5% Incl)"));
+        QVERIFY(named(&screen, QStringLiteral("displayContact")));
+        bool lineShown = false;
+        for (QLabel* label : screen.findChildren<QLabel*>())
+            lineShown = lineShown || label->text() == QStringLiteral("2 cup x $3.00");
+        QVERIFY(lineShown);
+
+        s["storePhone"] = "";
+        screen.handleMessage(message(s));
+        QVERIFY(!named(&screen, QStringLiteral("displayContact")));
+    }
+
+    void checkoutAmountsInTheQrCurrency_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("qrCurrency");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("large");
+        QTest::addColumn<QString>("small");
+        QTest::newRow("QR in riel on a dollar base") << "USD" << "QR" << "KHR" << 2.5 << "10,000 ៛" << "$2.50";
+        QTest::newRow("QR in dollars") << "USD" << "QR" << "USD" << 2.5 << "$2.50" << "10,000 ៛";
+        QTest::newRow("cash ignores the QR currency") << "USD" << "Cash" << "KHR" << 2.5 << "$2.50" << "10,000 ៛";
+        QTest::newRow("QR in riel on a riel base") << "KHR" << "QR" << "KHR" << 10000.0 << "$2.50" << "10,000 ៛";
+    }
+    void checkoutAmountsInTheQrCurrency()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, tender);
+        QFETCH(QString, qrCurrency);
+        QFETCH(double, total);
+        QFETCH(QString, large);
+        QFETCH(QString, small);
+        Json s = snapshot(1, true);
+        s["totalAmount"] = total;
+        s["baseCurrency"] = base.toStdString();
+        if (base == QLatin1String("KHR")) {
+            s["currencySymbol"] = "៛";
+            s["currencyPosition"] = "Suffix";
+            s["currencyDecimalPlaces"] = 0;
+        }
+        s["paymentMethod"] = tender.toStdString();
+        s["selectedQrCurrency"] = qrCurrency.toStdString();
+        SecondaryDisplayScreen screen{QString()};
+        screen.handleMessage(message(s));
+        QCOMPARE(textOf(&screen, QStringLiteral("displayDue")), large);
+        QCOMPARE(textOf(&screen, QStringLiteral("displayDueOther")), small);
+    }
+
+    void qrPictureDecodedOncePerText()
+    {
+        SecondaryDisplayScreen screen{QString()};
+        Json s = snapshot(1, true);
+        s["paymentMethod"] = "QR";
+        const QString plain = pngBase64();
+        s["abaQrImage"] = ("data:image/png;base64," + plain).toStdString();
+        screen.handleMessage(message(s));
+        QVERIFY(screen.qrImage());
+        const QImage withHeader = *screen.qrImage();
+        s["cashReceived"] = 1.0; // any other change repeats the same picture text
+        screen.handleMessage(message(s));
+        QCOMPARE(screen.qrImageDecodes(), 1);
+        QVERIFY(named(&screen, QStringLiteral("displayQrImage")));
+
+        s["abaQrImage"] = plain.toStdString();
+        screen.handleMessage(message(s));
+        QCOMPARE(screen.qrImageDecodes(), 2);
+        QCOMPARE(*screen.qrImage(), withHeader);
+
+        s["abaQrImage"] = nullptr;
+        screen.handleMessage(message(s));
+        QVERIFY(!screen.qrImage());
+        QCOMPARE(textOf(&screen, QStringLiteral("displayQr")), QStringLiteral("<none>"));
+    }
+
+    void qrCodeDrawnOncePerText()
+    {
+        SecondaryDisplayScreen screen{QString()};
+        Json s = snapshot(1, true);
+        s["paymentMethod"] = "QR";
+        s["abaQrImage"] = "not base64 at all!";
+        s["abaQrString"] = "00020101021229180014khqr@test";
+        screen.handleMessage(message(s));
+        QVERIFY(!screen.qrImage());
+        auto* code = named<QLabel>(&screen, QStringLiteral("displayQrCode"));
+        QVERIFY(code);
+        QVERIFY(!code->pixmap().isNull());
+        screen.handleMessage(message(s));
+        s["cashReceived"] = 2.0;
+        screen.handleMessage(message(s));
+        QCOMPARE(screen.qrCodeDraws(), 1);
+        s["abaQrString"] = "00020101021229180014khqr@other";
+        screen.handleMessage(message(s));
+        QCOMPARE(screen.qrCodeDraws(), 2);
+
+        s["abaQrString"] = nullptr;
+        s["isLoadingAbaQr"] = false;
+        screen.handleMessage(message(s));
+        QCOMPARE(textOf(&screen, QStringLiteral("displayQr")), QStringLiteral("<none>"));
+        bool waiting = false;
+        for (QLabel* label : named(&screen, QStringLiteral("displayQr"))->findChildren<QLabel*>())
+            waiting = waiting || label->text() == QStringLiteral("Waiting for QR code...");
+        QVERIFY(waiting);
+    }
+
+    void languageOfTheTill_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("english") << "english" << "Payment Successful!";
+        QTest::newRow("ch") << "ch" << "付款成功！";
+        QTest::newRow("unknown is Khmer") << "xx" << "ការបង់ប្រាក់បានជោគជ័យ!";
+    }
+    void languageOfTheTill()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        Json s = snapshot(0, false, true);
+        s["selectedLanguage"] = language.toStdString();
+        SecondaryDisplayScreen screen{QString()};
+        screen.handleMessage(message(s));
+        bool found = false;
+        for (QLabel* label : screen.findChildren<QLabel*>())
+            found = found || label->text() == expected;
+        QVERIFY2(found, qPrintable(expected));
+    }
+
+    void numberTexts_data()
+    {
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<bool>("secondary");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("defaults, thousands") << "{}" << false << 2500.0 << "$2,500.00";
+        QTest::newRow("defaults, small") << "{}" << false << 2.5 << "$2.50";
+        QTest::newRow("no grouping") << R"({"currencyThousandSeparator":"None"})" << false << 2500.0 << "$2500.00";
+        QTest::newRow("riel suffix") << R"({"currencySymbol":"៛","currencyPosition":"Suffix","currencyDecimalPlaces":0})"
+                                     << false << 2500.0 << "2,500 ៛";
+        QTest::newRow("position in capitals") << R"({"currencyPosition":"SUFFIX"})" << false << 2.5 << "2.50 $";
+        QTest::newRow("other position is prefix") << R"({"currencyPosition":"after"})" << false << 2.5 << "$2.50";
+        QTest::newRow("negative grouped") << "{}" << false << -1234.5 << "$-1,234.50";
+        QTest::newRow("dollar base to riel") << R"({"exchangeRate":4000})" << true << 2.5 << "10,000 ៛";
+        QTest::newRow("riel base to dollars") << R"({"baseCurrency":"KHR","exchangeRate":4000})" << true << 10000.0 << "$2.50";
+        QTest::newRow("decimals truncated") << R"({"currencyDecimalPlaces":1.9})" << false << 2.25 << "$2.3";
+    }
+    void numberTexts()
+    {
+        QFETCH(QString, members);
+        QFETCH(bool, secondary);
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        const auto reading = CustomerDisplayReading::fromJson(Json::parse(members.toStdString()));
+        QCOMPARE(secondary ? reading.formatSecondaryPrice(amount) : reading.formatPrice(amount), expected);
+    }
+
+    void readingDefaults()
+    {
+        const auto reading = CustomerDisplayReading::fromJson(
+            Json::parse(R"({"items":[{"name":"Tea","price":1.5},{"qty":3,"price":2,"itemDeductUnit":""}],
+                            "taxPercentage":10,"selectedQrCurrency":null,"currencyCode":"KHR","storeName":null})"));
+        QCOMPARE(reading.items.size(), 2);
+        QCOMPARE(reading.items[0].qty, 1.0);
+        QCOMPARE(reading.items[0].total, 1.5);
+        QCOMPARE(reading.items[1].total, 6.0);
+        QCOMPARE(reading.storeName, QStringLiteral("KIRRALO"));
+        QVERIFY(reading.qrCurrencyIsRiel());
+        QCOMPARE(reading.taxLabel(QStringLiteral("Tax")), QStringLiteral("Tax (10%)"));
+        QCOMPARE(CustomerDisplayReading::formatQty(0.125), QStringLiteral("0.125"));
+        QCOMPARE(CustomerDisplayReading::formatQty(1.0004), QStringLiteral("1"));
+    }
+
+    // Writes every view in Khmer and English, light and dark, when KIRRALO_SCREENSHOTS is set.
+    void look()
+    {
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
+            QSKIP("set KIRRALO_SCREENSHOTS to a folder to see the views");
+        AppFonts::registerBundledFonts();
+        const QList<QSize> sizes{{1366, 768}, {1024, 768}};
+        for (const QString language : {QStringLiteral("km"), QStringLiteral("en")}) {
+            for (const bool dark : {false, true}) {
+                for (const QSize size : sizes) {
+                    const QString suffix = QStringLiteral("_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());
+                    SecondaryDisplayScreen screen{QString()};
+                    screen.resize(size);
+                    screen.show();
+                    saveScreenshot(&screen, QStringLiteral("display_splash") + suffix);
+                    auto shot = [&](Json s, const QString& name) {
+                        s["selectedLanguage"] = language.toStdString();
+                        s["isDarkMode"] = dark;
+                        screen.handleMessage(message(s));
+                        saveScreenshot(&screen, name + suffix);
+                    };
+                    shot(snapshot(0), QStringLiteral("display_welcome"));
+                    Json cart = snapshot(3);
+                    cart["items"][1]["comment"] = "less sugar";
+                    cart["discountAmount"] = 1.0;
+                    cart["taxAmount"] = 2.1;
+                    cart["totalAmount"] = 22.1;
+                    shot(cart, QStringLiteral("display_cart"));
+                    Json cash = snapshot(1, true);
+                    cash["cashReceived"] = 10.0;
+                    cash["changeReturn"] = 3.0;
+                    shot(cash, QStringLiteral("display_checkout_cash"));
+                    Json qr = snapshot(1, true);
+                    qr["paymentMethod"] = "QR";
+                    qr["selectedQrCurrency"] = "KHR";
+                    qr["abaQrString"] = "00020101021229180014khqr@kirralo5204599953031165802KH5913KIRRALO CAFE6010PHNOM PENH6304ABCD";
+                    shot(qr, QStringLiteral("display_checkout_qr"));
+                    Json card = snapshot(1, true);
+                    card["paymentMethod"] = "Card";
+                    shot(card, QStringLiteral("display_checkout_card"));
+                    Json member = snapshot(1, true);
+                    member["paymentMethod"] = "MembershipCard";
+                    shot(member, QStringLiteral("display_checkout_member"));
+                    Json paid = snapshot(0, false, true);
+                    paid["totalAmount"] = 22.1;
+                    shot(paid, QStringLiteral("display_thank_you"));
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestCustomerDisplay)
+#include "test_customer_display.moc"
