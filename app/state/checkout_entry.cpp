@@ -73,7 +73,13 @@ void CheckoutEntry::applyQuickCash(bool riel, double amount)
     m_replace = true;
 }
 
-void CheckoutEntry::selectFieldForTender() { m_active = fieldForTender(); }
+void CheckoutEntry::selectFieldForTender()
+{
+    m_active = fieldForTender();
+    m_usd = fixed(m_checkout.cashReceivedUsd, 2);
+    m_khr = fixed(m_checkout.cashReceivedKhr, 0);
+    m_replace = true;
+}
 
 bool CheckoutEntry::tab()
 {

@@ -29,7 +29,8 @@ public:
 
     // A tap on a field; a cash field's next digit replaces its text.
     void selectField(Field field);
-    // After a tender tab: the field of the new tender's type. The texts stay as they are.
+    // After a tender tab: the field of the new tender's type. A tab empties the checkout's cash,
+    // so the cash texts read zero again rather than show what no longer counts.
     void selectFieldForTender();
     // Tab moves between the two cash fields, with the tender "Cash" only; false when not handled.
     bool tab();

@@ -382,6 +382,25 @@ private slots:
         QCOMPARE(checkout().approvalCode, QStringLiteral("123456")); // typed for the card pane; kept
     }
 
+    // A tender tab empties the cash: the fields show what counts, not the prefill that no longer
+    // does, and the next digit starts a new amount.
+    void tenderTabEmptiesTheCashTexts()
+    {
+        sale(QStringLiteral("USD"), 4000, 4.25);
+        checkout().prepareCheckout();
+        CheckoutEntry entry(*m_state);
+        QCOMPARE(entry.usdText(), QStringLiteral("4.25"));
+        checkout().setPaymentMethod(QStringLiteral("QR"));
+        entry.selectFieldForTender();
+        checkout().setPaymentMethod(QStringLiteral("Cash"));
+        entry.selectFieldForTender();
+        QCOMPARE(entry.usdText(), QStringLiteral("0.00"));
+        QCOMPARE(entry.khrText(), QStringLiteral("0"));
+        press(entry, QStringLiteral("T20000"));
+        QCOMPARE(entry.usdText(), QStringLiteral("0.00"));
+        QVERIFY(near(checkout().cashReceived, 5.0));
+    }
+
     // Cash typed into the two fields after the opening prefill.
     void cashTyping_data()
     {
