@@ -222,6 +222,25 @@ private slots:
         QCOMPARE(int(screen.view()), expected);
     }
 
+    // A line with long options on a display of 1024 px keeps its amount on the screen.
+    void longOptionsKeepTheAmountInView()
+    {
+        SecondaryDisplayScreen screen{QString()};
+        screen.resize(1024, 768);
+        screen.show();
+        Json s = snapshot(1);
+        s["selectedLanguage"] = "km";
+        s["items"][0]["name"] = "Khmer Iced Coffee កាហ្វេទឹកដោះគោទឹកកក";
+        s["items"][0]["modifiers"] = Json::array({"Extra Shot បន្ថែមកាហ្វេ - Extra Shot (+$0.50) Double Shot បន្ថែមកាហ្វេពីរដង"});
+        screen.handleMessage(message(s));
+        QCoreApplication::processEvents();
+        auto* total = screen.findChild<QLabel*>(QStringLiteral("displayLineTotal"));
+        QVERIFY(total && total->isVisible());
+        const QRect onScreen(total->mapTo(&screen, QPoint(0, 0)), total->size());
+        QVERIFY2(screen.rect().contains(onScreen), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height())));
+        QVERIFY(total->width() >= total->fontMetrics().horizontalAdvance(total->text()));
+    }
+
     void cartShowsLinesAndSums()
     {
         SecondaryDisplayScreen screen{QString()};

@@ -264,14 +264,19 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
         auto* name = label(line.name, T::Type::lead, theme.displayInk, T::Weight::semiBold);
         name->setWordWrap(true);
         what->addWidget(name);
-        for (const QString& modifier : line.modifiers)
-            what->addWidget(label(QStringLiteral("  + ") + modifier, T::Type::label, theme.displayInkSoft));
+        // Every text of the line wraps: one long option must not push the amounts off the screen.
+        for (const QString& modifier : line.modifiers) {
+            auto* option = label(QStringLiteral("  + ") + modifier, T::Type::label, theme.displayInkSoft);
+            option->setWordWrap(true);
+            what->addWidget(option);
+        }
         if (!line.comment.isEmpty()) {
             auto* note = label(QStringLiteral("  ") + t("note_colon") + QLatin1Char(' ') + line.comment, T::Type::label,
                                theme.statusBilling);
             QFont italic = note->font();
             italic.setItalic(true);
             note->setFont(italic);
+            note->setWordWrap(true);
             what->addWidget(note);
         }
         row->addLayout(what, 5);
@@ -281,8 +286,10 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
         quantity += QStringLiteral(" x ") + r.formatPrice(line.price);
         auto* qty = label(quantity, T::Type::body, theme.displayInkSoft);
         qty->setAlignment(Qt::AlignCenter);
+        qty->setWordWrap(true);
         row->addWidget(qty, 3, Qt::AlignTop);
         auto* total = label(r.formatPrice(line.total), T::Type::lead, theme.displayInk, T::Weight::bold);
+        total->setObjectName(QStringLiteral("displayLineTotal"));
         total->setAlignment(Qt::AlignRight);
         row->addWidget(total, 2, Qt::AlignTop);
         lines->addLayout(row);
