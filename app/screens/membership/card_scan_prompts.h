@@ -1,0 +1,19 @@
+#pragma once
+
+#include "models/membership_card.h"
+
+#include <QString>
+#include <optional>
+#include <qcorotask.h>
+
+class PosState;
+class QWidget;
+
+// The two modal prompts that wait for a card at a reader: one hands back whatever card code
+// arrives, the other answers whether the card presented is the expected one.
+namespace CardScanPrompts {
+// None when the cashier cancelled or the prompt's host went away.
+QCoro::Task<std::optional<QString>> waitForCard(QWidget* anchor, PosState& state);
+// True only for the expected card (its number or chip serial, exactly).
+QCoro::Task<bool> verifyCard(QWidget* anchor, PosState& state, MembershipCard card);
+} // namespace CardScanPrompts
