@@ -1,6 +1,8 @@
 #include "models/money_rounding.h"
 
 #include <QtTest>
+#include <charconv>
+#include <random>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +43,35 @@ private slots:
         const double r = roundMoney(-0.001, 2);
         QCOMPARE(r, 0.0);
         QVERIFY(!std::signbit(r));
+    }
+
+    // The quick path for few decimals must give exactly the double that the written-out rounding
+    // reads back as, for amounts of every size, ties and values next to ties included.
+    void quickPathMatchesTheWrittenRounding()
+    {
+        std::mt19937_64 random(20261215);
+        std::uniform_real_distribution<double> exponent(-6, 16);
+        std::uniform_int_distribution<int> places(0, 4);
+        const auto written = [](double value, int decimals) {
+            const std::string text = moneyFixedText(value, decimals);
+            double read = 0;
+            std::from_chars(text.data(), text.data() + text.size(), read);
+            return read == 0 ? 0.0 : read;
+        };
+        for (int i = 0; i < 200000; ++i) {
+            const int decimals = places(random);
+            double value = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+            if (i % 2 == 0) { // a tie at those places, or one of its neighbours
+                const double scale = std::pow(10.0, decimals);
+                const double tie = (std::trunc(value * scale) + (value < 0 ? -0.5 : 0.5)) / scale;
+                value = i % 6 == 0 ? tie : std::nextafter(tie, i % 6 == 2 ? INFINITY : -INFINITY);
+            }
+            const double quick = roundMoney(value, decimals);
+            const double slow = written(value, decimals);
+            QVERIFY2(quick == slow && std::signbit(quick) == std::signbit(slow),
+                     qPrintable(QStringLiteral("%1 at %2: %3 against %4").arg(value, 0, 'g', 17).arg(decimals)
+                                    .arg(quick, 0, 'g', 17).arg(slow, 0, 'g', 17)));
+        }
     }
 
     void nanStaysNan() { QVERIFY(std::isnan(roundMoney(std::numeric_limits<double>::quiet_NaN(), 2))); }
