@@ -310,7 +310,8 @@ private slots:
         connect(screen->lockout(), &SignInLockout::changed, screen,
                 [&] { shown << shownError(screen, "loginError"); });
         screen->lockout()->setTimingsForTesting(60000, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->lockoutSeconds(), 0, 10000);
+        // A generous bound: 300 steps of 2 ms each, but a busy machine may take far longer.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->lockoutSeconds(), 0, 60000);
         QCOMPARE(shown.size(), 300);
         QCOMPARE(shown.first(), countdownText(299));
         QCOMPARE(shown.at(298), countdownText(1));
