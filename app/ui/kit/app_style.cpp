@@ -367,3 +367,13 @@ QString AppStyle::calendar(const AppTheme& theme, int fontPixelSize)
         .arg(fontPixelSize)
         .arg(rgba(theme.faint));
 }
+
+QString AppStyle::progressBar(const QColor& track, const QColor& chunk, int height)
+{
+    return QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; min-height: %4px;"
+                          " max-height: %4px; }"
+                          "QProgressBar::chunk { background: %2; border-radius: %3px; }")
+        .arg(rgba(track), rgba(chunk))
+        .arg(height / 2)
+        .arg(height);
+}
