@@ -1,7 +1,10 @@
 #include "task_wait.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
+#include "backoffice_fixture.h"
+#include "services/api_service.h"
 #include "screens/membership/card_scan_prompts.h"
+#include "screens/membership/membership_card_dialog.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
 #include "state/pos_state.h"
@@ -68,12 +71,25 @@ MembershipCard card012(std::optional<QString> chip = std::nullopt)
 
 class TestMembershipCards : public QObject {
     Q_OBJECT
+    BackofficeFixture m_backoffice;
+
+    // The card dialog over a page, against the stand-in back office and its card MB-0001.
+    MembershipCardDialog* openDialog(Shown& shown)
+    {
+        m_backoffice.aim(shown.state.api());
+        MembershipCardDialog::open(shown.page, shown.state);
+        QCoreApplication::processEvents();
+        return qobject_cast<MembershipCardDialog*>(shown.stack.topModal());
+    }
 
 private slots:
     void initTestCase()
     {
         ToastService::instance()->setLeaveDurationForTesting(0);
         DateHelper::setClock([] { return g_now; });
+        QLocale::setDefault(QLocale(QLocale::English));
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
     void init()
@@ -201,6 +217,96 @@ private slots:
         tap(shown.top(), QStringLiteral("scanPromptCancel"));
         QVERIFY(!awaitTask(std::move(task)));
         QCOMPARE(service->listenerCount(), 1);
+    }
+
+    // ---- The card dialog ------------------------------------------------------------------
+
+    // Typed text finds the card through the search dialog: the card panel and its ledger show,
+    // and the card dialog's flag stands while it is open.
+    void dialogFindsACardByText()
+    {
+        Shown shown;
+        MembershipCardDialog* dialog = openDialog(shown);
+        QVERIFY(dialog);
+        QVERIFY(RfidNfcService::isCardDialogOpen);
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("cardsEmpty"))->text(),
+                 QStringLiteral("Search by Card #, Phone, or Code to find membership cards"));
+        tap(dialog, QStringLiteral("cardSearchOpen"));
+        QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardSearchDialog"));
+        named<QLineEdit>(shown.top(), QStringLiteral("cardSearchCustomer"))->setText(QStringLiteral("  sophea "));
+        tap(shown.top(), QStringLiteral("cardSearchApply"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->selectedCard().has_value(), 10000);
+        QCOMPARE(dialog->searchText(), QStringLiteral("sophea"));
+        QCOMPARE(dialog->selectedCard()->cardNumber, QStringLiteral("MB-0001"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->transactions().isEmpty(), 10000);
+        QTRY_COMPARE(named<QLabel>(dialog, QStringLiteral("cardHolder"))->text(),
+                     QStringLiteral("Holder: Sophea Lim (012345678)"));
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("cardChip"))->text(), QStringLiteral("Chip: ****B2C3"));
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("historySubtitle"))->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Opening balance"));
+        tap(dialog, QStringLiteral("cardDialogClose"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QTRY_VERIFY(!RfidNfcService::isCardDialogOpen);
+    }
+
+    // A tap of the card's chip at the reader finds it; an unknown code names itself in the notice.
+    void dialogFindsACardByTap()
+    {
+        Shown shown;
+        MembershipCardDialog* dialog = openDialog(shown);
+        tap(dialog, QStringLiteral("cardScan"));
+        QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardScanPrompt"));
+        advance(2 * RfidNfcService::muteMs);
+        readCard(shown.top(), QStringLiteral("04a1b2c3"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->selectedCard().has_value(), 10000);
+        QCOMPARE(dialog->selectedCard()->id, 1);
+        QCOMPARE(dialog->searchText(), QStringLiteral("04a1b2c3"));
+
+        tap(dialog, QStringLiteral("cardScan"));
+        QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardScanPrompt"));
+        advance(2 * RfidNfcService::muteMs);
+        readCard(shown.top(), QStringLiteral("zz404"));
+        QTRY_VERIFY_WITH_TIMEOUT(!toastTexts().isEmpty(), 10000);
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("No membership card found for \"zz404\"")});
+        QVERIFY(!dialog->selectedCard());
+    }
+
+    void look_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("km light wide") << "km" << false << QSize(1366, 768);
+        QTest::newRow("en dark wide") << "en" << true << QSize(1366, 768);
+        QTest::newRow("km light narrow") << "km" << false << QSize(600, 800);
+    }
+    // Writes PNGs of the dialog with a card selected when KIRRALO_SCREENSHOTS names a folder.
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        Shown shown;
+        shown.state.settings().setLanguage(language);
+        QLocale::setDefault(QLocale(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English));
+        shown.state.settings().isDarkMode = dark;
+        shown.stack.resize(size);
+        MembershipCardDialog* dialog = openDialog(shown);
+        awaitTask(dialog->performSearch(QStringLiteral("MB-0001")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->transactions().isEmpty(), 10000);
+        QTest::qWait(50);
+        saveScreenshot(&shown.stack, QStringLiteral("membership_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+        auto verify = CardScanPrompts::verifyCard(dialog, shown.state, *dialog->selectedCard(), QStringLiteral("Top-Up"), 5);
+        QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardVerifyPrompt"));
+        advance(2 * RfidNfcService::muteMs);
+        readCard(shown.top(), QStringLiteral("12"));
+        QTRY_VERIFY(named<QLabel>(shown.top(), QStringLiteral("scanPromptError"))->isVisible());
+        QTest::qWait(50);
+        saveScreenshot(&shown.stack, QStringLiteral("membership_verify_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+        tap(shown.top(), QStringLiteral("scanPromptCancel"));
+        QVERIFY(!awaitTask(std::move(verify)));
     }
 };
 

@@ -95,6 +95,11 @@ public:
         m_error->setContentsMargins(AppTheme::Space::md, AppTheme::Space::md, AppTheme::Space::md, AppTheme::Space::md);
         m_error->setStyleSheet(AppStyle::chipLabel(theme.dangerText, theme.dangerSoft, AppTheme::Type::label,
                                                    AppTheme::Weight::medium, AppTheme::Radius::small, 0, 0));
+        // The box keeps its room while empty, so a refused card never moves the Cancel button.
+        QSizePolicy keep = m_error->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_error->setSizePolicy(keep);
+        m_error->setMinimumHeight(2 * m_error->fontMetrics().height() + 3 * AppTheme::Space::md);
         m_error->hide();
         layout->addWidget(m_error);
 

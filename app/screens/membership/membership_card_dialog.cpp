@@ -207,8 +207,12 @@ QCoro::Task<void> MembershipCardDialog::open(QWidget* anchor, PosState& state)
 void MembershipCardDialog::rebuild()
 {
     m_wasCompact = compact();
-    if (m_content)
+    if (m_content) {
+        // The old body may hold the button whose press led here: it goes once that returns.
+        m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
+    }
     m_content = new QWidget(this);
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,6 +239,7 @@ void MembershipCardDialog::rebuild()
         layout->addLayout(body, 1);
     }
     m_root->addWidget(m_content);
+    m_content->show();
 }
 
 QWidget* MembershipCardDialog::buildHeader()
@@ -479,7 +484,8 @@ QWidget* MembershipCardDialog::buildDetail()
     actionScroll->setStyleSheet(AppStyle::clearScrollArea());
     actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    actionScroll->setFixedHeight(AppTheme::Size::touch + 4);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actionScroll->setFixedHeight(AppTheme::Size::touch + AppTheme::Space::md);
     KineticScroll::enable(actionScroll);
     layout->addWidget(actionScroll);
 
