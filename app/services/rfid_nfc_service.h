@@ -26,6 +26,10 @@ public:
 
     static RfidNfcService* instance();
 
+    // Set while a card dialog (membership or staff cards) is open: the attendance clock then
+    // leaves card taps to it.
+    static inline bool isCardDialogOpen = false;
+
     bool isModalScanning() const;
     bool isMuted() const;
     int listenerCount() const;

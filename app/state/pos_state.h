@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/cart_item.h"
+#include "models/membership_card.h"
+#include "models/membership_transaction.h"
 #include "models/shift.h"
 #include "state/action_result.h"
 
@@ -160,6 +162,12 @@ public:
     // holding a value of the wrong type prints nothing.
     QCoro::Task<void> reprintOrderReceipt(Json order);
     // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
+    // Membership card look-ups for the card dialog (pos_state_membership_cards.cpp); they raise
+    // the back office's errors. A look-up answers none when no card has the code.
+    QCoro::Task<QList<MembershipCard>> searchMembershipCards(QString query);
+    QCoro::Task<std::optional<MembershipCard>> lookupMembershipCard(QString code);
+    QCoro::Task<QList<MembershipTransaction>> membershipCardTransactions(int cardId);
+
     QCoro::Task<void> printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
                                              QString customerPhone, std::optional<QString> notes, double amount,
                                              double balanceAfter, double balanceBefore, QString paymentMethod,

@@ -546,7 +546,7 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerPrinterRouting", "drawerCashDrawer", "drawerCloseShift",
+                                                  "drawerPrinterRouting", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
                                                   "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));

@@ -88,7 +88,7 @@ const char* const screenKeys =
     "registration_fee_colon initial_deposit_req total_to_pay_colon payment_method_bold notes_bold "
     "register_card_btn current_balance_colon topup_amount_req ref_trans_no confirm_topup "
     "available_balance_colon withdraw_amount_req ref_reason confirm_withdraw select_card_prompt "
-    "back_to_cards_list balance_caps edit_details withdraw no_trans_history no_membership_card_found "
+    "back_to_cards_list balance_caps edit_details withdraw no_trans_history no_membership_card_found no_membership_card_found_query "
     "search_error customer_created_success failed_fetch_customers card_registered_success gender male "
     "female other eg_customer_name eg_phone_number eg_email eg_address eg_card_code tap_rfid_nfc_card "
     "registration_notes_hint top_up_card_title top_up_notes_hint withdraw_balance_title "
@@ -209,16 +209,16 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 783);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 783);
+        QCOMPARE(expected.size(), 784);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 784);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 783);
-        QCOMPARE(en.keys().size(), 783);
+        QCOMPARE(km.keys().size(), 784);
+        QCOMPARE(en.keys().size(), 784);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -230,7 +230,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 783 - 13);
+        QCOMPARE(zh.keys().size(), 784 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()

@@ -16,4 +16,9 @@ namespace CardScanPrompts {
 QCoro::Task<std::optional<QString>> waitForCard(QWidget* anchor, PosState& state);
 // True only for the expected card (its number or chip serial, exactly).
 QCoro::Task<bool> verifyCard(QWidget* anchor, PosState& state, MembershipCard card);
+// The same, telling the cashier what the tap authorises: `actionLabel` (translated, e.g. the
+// top-up action) of `amount` dollars.
+QCoro::Task<bool> verifyCard(QWidget* anchor, PosState& state, MembershipCard card, QString actionLabel, double amount);
+// Whether a presented code is the card: its number or chip, equal after trimming and ignoring case.
+bool isSameCard(const QString& code, const MembershipCard& card);
 } // namespace CardScanPrompts

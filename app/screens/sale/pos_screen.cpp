@@ -1,3 +1,4 @@
+#include "screens/membership/membership_card_dialog.h"
 #include "screens/sale/pos_screen.h"
 
 #include "l10n/app_localizations.h"
@@ -137,6 +138,8 @@ void PosScreen::buildSalePage()
     connect(m_appBar, &SaleAppBar::exitRequested, this, [this] { confirmExit(this); });
     connect(m_appBar, &SaleAppBar::drawerRequested, this, [this] { openDrawer(this); });
     connect(m_appBar, &SaleAppBar::notificationsRequested, this, [this] { openNotifications(this); });
+    connect(m_appBar, &SaleAppBar::membershipRequested, this, [this] { MembershipCardDialog::open(this, m_state); });
+    m_appBar->setMembershipAvailable(true);
 
     m_body = new LayeredBody(m_salePage);
     m_body->setObjectName(QStringLiteral("saleBody"));

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/devices/printer_config_screen.h"
+#include "screens/membership/membership_card_dialog.h"
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
 #include "screens/shifts/history_drawer_entries.h"
@@ -45,6 +46,7 @@ void PosScreen::registerDrawerEntries()
                               QStringLiteral("exit_app"), false, true, {}, {}, exitApp});
         CloseShiftFlow::registerDrawerEntry();
         PrinterConfigScreen::registerDrawerEntry();
+        MembershipCardDialog::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);

@@ -886,6 +886,49 @@ void drawSweep(QPainter& p, const QColor& c)
     p.drawLine(QPointF(7.5, 15.5), QPointF(5.5, 17.5));
     p.drawLine(QPointF(9.5, 17.5), QPointF(7.5, 19.5));
 }
+
+// A contactless mark: a dot and three widening waves to the right.
+void drawNfc(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(5.5, 12), 1.3, 1.3);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        const qreal r = 4.5 + 4.0 * i;
+        p.drawArc(QRectF(5.5 - r, 12 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+    }
+}
+
+// A straight arrow pointing down (money coming in) or up (money going out).
+void drawVerticalArrow(QPainter& p, const QColor& c, bool down)
+{
+    p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal tip = down ? 19.5 : 4.5;
+    const qreal back = down ? 13 : 11;
+    p.drawLine(QPointF(12, down ? 4.5 : 19.5), QPointF(12, tip));
+    QPainterPath head;
+    head.moveTo(5.5, back);
+    head.lineTo(12, tip);
+    head.lineTo(18.5, back);
+    p.drawPath(head);
+}
+
+// A pencil over a line to write on.
+void drawEdit(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    QPainterPath pencil;
+    pencil.moveTo(15.5, 4.5);
+    pencil.lineTo(19.5, 8.5);
+    pencil.lineTo(9, 19);
+    pencil.lineTo(4.5, 19.5);
+    pencil.lineTo(5, 15);
+    pencil.closeSubpath();
+    p.drawPath(pencil);
+    p.drawLine(QPointF(13.5, 6.5), QPointF(17.5, 10.5));
+}
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -958,6 +1001,10 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::arrowBack: drawArrowBack(p, color); break;
     case Kind::disk: drawDisk(p, color); break;
     case Kind::sweep: drawSweep(p, color); break;
+    case Kind::nfc: drawNfc(p, color); break;
+    case Kind::arrowDown: drawVerticalArrow(p, color, true); break;
+    case Kind::arrowUp: drawVerticalArrow(p, color, false); break;
+    case Kind::edit: drawEdit(p, color); break;
     }
     return pm;
 }

@@ -367,3 +367,21 @@ QString AppStyle::calendar(const AppTheme& theme, int fontPixelSize)
         .arg(fontPixelSize)
         .arg(rgba(theme.faint));
 }
+
+QString AppStyle::progressBar(const QColor& track, const QColor& chunk, int height)
+{
+    return QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; min-height: %4px;"
+                          " max-height: %4px; }"
+                          "QProgressBar::chunk { background: %2; border-radius: %3px; }")
+        .arg(rgba(track), rgba(chunk))
+        .arg(height / 2)
+        .arg(height);
+}
+
+QString AppStyle::gradientBox(const QString& selector, const QColor& start, const QColor& end, int radius)
+{
+    return QStringLiteral("%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3);"
+                          " border: none; border-radius: %4px; } %1 QLabel { background: transparent; }")
+        .arg(selector, rgba(start), rgba(end))
+        .arg(radius);
+}

@@ -74,6 +74,10 @@ public:
     static QString dropDown(const AppTheme& theme, int fontPixelSize);
     // A month calendar on the card colour: plain days, the chosen one in the brand colour.
     static QString calendar(const AppTheme& theme, int fontPixelSize);
+    // A thin bar that runs while something is awaited (an indeterminate QProgressBar).
+    static QString progressBar(const QColor& track, const QColor& chunk, int height);
+    // A framed box selected by `selector` on a diagonal gradient, e.g. a card drawn as a card.
+    static QString gradientBox(const QString& selector, const QColor& start, const QColor& end, int radius);
     // A scroll area with thin bars that keep out of the way of touch.
     static QString thinScrollBars(const AppTheme& theme);
     // A translated text as a button label: "&" is shown, not taken as a shortcut mark.

@@ -62,6 +62,11 @@ void fillCommon(AppTheme& t)
     t.kitchenIdle = argb(0xFF4B5563);
     t.customerBar = argb(0xFF3B82F6);
     t.redeemInk = argb(0xFFE65100);
+    t.memberCardStart = argb(0xFF2E3192);
+    t.memberCardEnd = argb(0xFF2C3E50);
+    t.memberCardBlockedStart = argb(0xFF7F1D1D);
+    t.memberCardBlockedEnd = argb(0xFF3B0764);
+    t.memberCardBalance = argb(0xFF69F0AE);
     t.qrPlate = Qt::white;
     t.displaySplash = argb(0xFF0F172A);
 }

@@ -99,6 +99,9 @@ struct AppTheme {
     QColor kitchenFace, kitchenIdle; // the send to kitchen button, ready and with nothing to send
     QColor customerBar;     // the attach-customer bar
     QColor redeemInk;       // the redeem-points chip
+    // A membership card drawn as a card: usable, and blocked or expired (both themes alike).
+    QColor memberCardStart, memberCardEnd, memberCardBlockedStart, memberCardBlockedEnd;
+    QColor memberCardBalance; // the balance on the card, bright on its dark face
     // The customer display, light or dark as the till is; its splash is the same in both.
     QColor displayPage, displayPanel, displayInset, displayInk, displayInkSoft, displayInkMuted, displayBorder;
     QColor displayAccent, displaySplash;

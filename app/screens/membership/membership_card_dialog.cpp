@@ -1,0 +1,808 @@
+#include "screens/membership/membership_card_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/membership/card_scan_prompts.h"
+#include "screens/membership/membership_actions.h"
+#include "screens/sale/drawer_menu.h"
+#include "services/rfid_nfc_service.h"
+#include "shell/toast_service.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int listWidth = 280;
+constexpr int searchDialogWidth = 400;
+enum Action { addCustomer, registerCard, editCard, topUp, withdraw };
+
+const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.settings().isDarkMode); }
+
+QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(AppStyle::text(size, ink, weight));
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
+                    std::optional<QPixmap> icon = std::nullopt)
+{
+    auto* b = new QPushButton(AppStyle::buttonLabel(text), parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(sheet);
+    if (icon) {
+        b->setIcon(*icon);
+        b->setIconSize(QSize(18, 18));
+    }
+    return b;
+}
+
+QString holderText(const MembershipCard& card)
+{
+    return card.customerName.value_or(QStringLiteral("Customer #") + QString::number(card.customerId));
+}
+
+QString badgeText(const MembershipCard& card) { return card.isExpired() ? QStringLiteral("Expired") : card.status; }
+
+QLabel* badge(const QString& text, bool good, const AppTheme& theme, QWidget* parent, const QString& name)
+{
+    auto* b = new QLabel(text, parent);
+    b->setObjectName(name);
+    const QColor ink = good ? theme.statusFree : theme.statusOccupied;
+    b->setStyleSheet(AppStyle::chipLabel(theme.onBrand, ink, AppTheme::Type::caption, AppTheme::Weight::bold,
+                                         AppTheme::Radius::small, AppTheme::Space::xxs, AppTheme::Space::sm));
+    return b;
+}
+
+// A search dialog of two fields: the card, and its holder.
+class CardSearchDialog : public ModalDialog {
+public:
+    CardSearchDialog(const AppTheme& theme, const QString& prefill)
+    {
+        setObjectName(QStringLiteral("cardSearchDialog"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(AppStyle::box(QStringLiteral("#cardSearchDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::block);
+        layout->setSpacing(AppTheme::Space::md);
+        auto* head = new QHBoxLayout;
+        auto* mark = new QLabel(this);
+        mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
+        head->addWidget(mark);
+        head->addWidget(label(::tr(QStringLiteral("search_membership_cards")), AppTheme::Type::heading, theme.title,
+                              AppTheme::Weight::bold, this), 1);
+        layout->addLayout(head);
+        const auto field = [&](const QString& heading, const QString& hint, const QString& name, AppIcons::Kind icon) {
+            layout->addSpacing(AppTheme::Space::xs);
+            layout->addWidget(label(heading, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, this));
+            auto* edit = new QLineEdit(this);
+            edit->setObjectName(name);
+            edit->setPlaceholderText(hint);
+            edit->addAction(AppIcons::pixmap(icon, 18, theme.textSecondary), QLineEdit::LeadingPosition);
+            edit->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, AppTheme::Size::touch));
+            connect(edit, &QLineEdit::returnPressed, this, [this] { apply(); });
+            layout->addWidget(edit);
+            return edit;
+        };
+        m_card = field(::tr(QStringLiteral("card_information")), ::tr(QStringLiteral("eg_search_card_hint")),
+                       QStringLiteral("cardSearchCard"), AppIcons::Kind::membershipCard);
+        m_card->setText(prefill.trimmed());
+        m_customer = field(::tr(QStringLiteral("customer_information")), ::tr(QStringLiteral("eg_customer_search_hint")),
+                           QStringLiteral("cardSearchCustomer"), AppIcons::Kind::person);
+        auto* note = label(::tr(QStringLiteral("search_card_filter_hint")), AppTheme::Type::small, theme.textMuted,
+                           AppTheme::Weight::regular, this);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        auto* cancel = button(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"),
+                              AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+        row->addWidget(cancel);
+        auto* go = button(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"),
+                          AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this,
+                          AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+        connect(go, &QPushButton::clicked, this, [this] { apply(); });
+        row->addWidget(go);
+        layout->addLayout(row);
+        setFocusProxy(m_card);
+    }
+    QSize sizeHint() const override
+    {
+        const int width = qMin(searchDialogWidth, hostSize().width() - 2 * AppTheme::Space::block);
+        return {width, layout()->totalHeightForWidth(width)};
+    }
+
+private:
+    // The card text first, then the holder's, each trimmed, joined by one blank.
+    void apply()
+    {
+        QStringList parts;
+        for (const QLineEdit* edit : {m_card, m_customer})
+            if (const QString part = edit->text().trimmed(); !part.isEmpty())
+                parts << part;
+        done(parts.join(QLatin1Char(' ')));
+    }
+    QLineEdit* m_card = nullptr;
+    QLineEdit* m_customer = nullptr;
+};
+} // namespace
+
+MembershipCardDialog::MembershipCardDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("membershipCardDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = themeOf(state);
+    setStyleSheet(AppStyle::box(QStringLiteral("#membershipCardDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block, AppTheme::Space::block);
+    m_root->setSpacing(0);
+    RfidNfcService::isCardDialogOpen = true;
+    rebuild();
+}
+
+MembershipCardDialog::~MembershipCardDialog() { RfidNfcService::isCardDialogOpen = false; }
+
+bool MembershipCardDialog::compact() const { return hostSize().width() < compactBelow; }
+
+QSize MembershipCardDialog::sizeHint() const
+{
+    const QSize host = hostSize();
+    if (compact())
+        return {int(host.width() * 0.95), int(host.height() * 0.9)};
+    const int width = host.width() * 0.75 > 900 ? 900 : int(host.width() * 0.85);
+    const int height = host.height() * 0.8 > 650 ? 650 : int(host.height() * 0.85);
+    return {width, height};
+}
+
+void MembershipCardDialog::resizeEvent(QResizeEvent* event)
+{
+    ModalDialog::resizeEvent(event);
+    if (compact() != m_wasCompact)
+        rebuild();
+}
+
+QString MembershipCardDialog::dollars(double amount) { return QStringLiteral("$") + QString::number(amount, 'f', 2); }
+
+std::optional<QString> MembershipCardDialog::cleanNotes(const MembershipTransaction& row)
+{
+    if (!row.notes)
+        return std::nullopt;
+    return QString(*row.notes).remove(QStringLiteral(" ()")).trimmed();
+}
+
+void MembershipCardDialog::registerDrawerEntry()
+{
+    DrawerMenu::addEntry({DrawerMenu::membershipCard, QStringLiteral("drawerMembershipCard"), AppIcons::Kind::membershipCard,
+                          QStringLiteral("membership_card"), false, false, {},
+                          [](const PosState& state) { return state.settings().enableMembershipCard; },
+                          [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
+}
+
+QCoro::Task<void> MembershipCardDialog::open(QWidget* anchor, PosState& state)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    co_await stack->openModal(new MembershipCardDialog(state), true);
+}
+
+void MembershipCardDialog::rebuild()
+{
+    m_wasCompact = compact();
+    if (m_content) {
+        // The old body may hold the button whose press led here: it goes once that returns.
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(AppTheme::Space::xl);
+    layout->addWidget(buildHeader());
+    auto* divider = new QWidget(m_content);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(AppStyle::fill(themeOf(m_state).divider));
+    layout->addWidget(divider);
+    layout->addWidget(buildTools());
+    if (m_isSearching) {
+        auto* spinner = new BusySpinner(40, themeOf(m_state).accent, m_content);
+        spinner->setObjectName(QStringLiteral("cardSearchBusy"));
+        layout->addWidget(spinner, 1, Qt::AlignCenter);
+    } else if (m_wasCompact) {
+        layout->addWidget(m_selected ? buildDetail() : buildList(), 1);
+    } else {
+        auto* body = new QHBoxLayout;
+        body->setSpacing(AppTheme::Space::section);
+        QWidget* list = buildList();
+        list->setFixedWidth(listWidth);
+        body->addWidget(list);
+        body->addWidget(buildDetail(), 1);
+        layout->addLayout(body, 1);
+    }
+    m_root->addWidget(m_content);
+    m_content->show();
+}
+
+QWidget* MembershipCardDialog::buildHeader()
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* header = new QWidget(m_content);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::md);
+    auto* mark = new QLabel(header);
+    mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::membershipCard, AppTheme::Size::icon, theme.accent));
+    row->addWidget(mark);
+    auto* title = new ElidedLabel(header);
+    title->setText(::tr(QStringLiteral("membership_card")));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    row->addWidget(title, 1);
+    const QPointer<MembershipCardDialog> self(this);
+    const auto start = [self](int action) {
+        return [self, action] {
+            if (self)
+                self->runAction(action);
+        };
+    };
+    if (m_wasCompact) {
+        for (const auto& [key, name, icon, action] :
+             {std::tuple{QStringLiteral("add_customer"), QStringLiteral("cardAddCustomer"), AppIcons::Kind::person, int(addCustomer)},
+              std::tuple{QStringLiteral("register_card"), QStringLiteral("cardRegister"), AppIcons::Kind::plus, int(registerCard)}}) {
+            auto* b = new QToolButton(header);
+            b->setObjectName(name);
+            b->setToolTip(::tr(key));
+            b->setIcon(AppIcons::pixmap(icon, AppTheme::Size::icon, theme.accent));
+            b->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+            b->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+            connect(b, &QToolButton::clicked, this, start(action));
+            row->addWidget(b);
+        }
+    } else {
+        auto* add = button(QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")), QStringLiteral("cardAddCustomer"),
+                           AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
+        connect(add, &QPushButton::clicked, this, start(addCustomer));
+        row->addWidget(add);
+        auto* reg = button(::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"),
+                           AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
+        connect(reg, &QPushButton::clicked, this, start(registerCard));
+        row->addWidget(reg);
+    }
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("cardDialogClose"));
+    close->setIcon(AppIcons::pixmap(AppIcons::Kind::close, AppTheme::Size::icon, theme.textSecondary));
+    close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    close->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    connect(close, &QToolButton::clicked, this, [this] { done(); });
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* MembershipCardDialog::buildTools()
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* tools = new QWidget(m_content);
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::md);
+    const QPointer<MembershipCardDialog> self(this);
+    auto* scan = button(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"),
+                        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), tools,
+                        AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    connect(scan, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->scanCard();
+    });
+    row->addWidget(scan, 1);
+    if (!m_searchText.isEmpty()) {
+        auto* clear = new QToolButton(tools);
+        clear->setObjectName(QStringLiteral("cardSearchClear"));
+        clear->setToolTip(::tr(QStringLiteral("clear_cart")));
+        clear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, AppTheme::Size::icon, theme.dangerInk));
+        clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+        clear->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+        connect(clear, &QToolButton::clicked, this, [self] {
+            if (!self)
+                return;
+            self->m_searchText.clear();
+            self->performSearch(QString());
+        });
+        row->addWidget(clear);
+    }
+    auto* search = button(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"),
+                          AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), tools,
+                          AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+    connect(search, &QPushButton::clicked, this, [this] { showSearchDialog(); });
+    row->addWidget(search);
+    return tools;
+}
+
+QWidget* MembershipCardDialog::buildList()
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* section = new QFrame(m_content);
+    section->setObjectName(QStringLiteral("cardsList"));
+    section->setStyleSheet(AppStyle::box(QStringLiteral("#cardsList"), theme.card, theme.cardBorder, 1, AppTheme::Radius::control));
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::sm, AppTheme::Space::sm, AppTheme::Space::sm);
+    bar->addWidget(label(QStringLiteral("Cards List (") + QString::number(m_cards.size()) + QLatin1Char(')'),
+                         AppTheme::Type::body, theme.title, AppTheme::Weight::bold, section, QStringLiteral("cardsCount")), 1);
+    if (m_wasCompact) {
+        auto* refresh = new QToolButton(section);
+        refresh->setObjectName(QStringLiteral("cardsRefresh"));
+        refresh->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, AppTheme::Size::icon, theme.accent));
+        refresh->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+        refresh->setStyleSheet(AppStyle::quietGlyph(theme.accent, theme.title, AppTheme::Type::body));
+        const QPointer<MembershipCardDialog> self(this);
+        connect(refresh, &QToolButton::clicked, this, [self] {
+            if (self)
+                self->loadCards();
+        });
+        bar->addWidget(refresh);
+    }
+    layout->addLayout(bar);
+    if (m_cards.isEmpty()) {
+        layout->addStretch();
+        auto* icon = new QLabel(section);
+        icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, 40, theme.textMuted));
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+        auto* hint = label(m_searchText.trimmed().isEmpty()
+                               ? QStringLiteral("Search by Card #, Phone, or Code to find membership cards")
+                               : QStringLiteral("No membership cards found"),
+                           AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, section, QStringLiteral("cardsEmpty"));
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section, 0);
+        layout->addWidget(hint);
+        layout->addStretch();
+        return section;
+    }
+    auto* scroll = new QScrollArea(section);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    KineticScroll::enable(scroll);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    const QPointer<MembershipCardDialog> self(this);
+    for (const MembershipCard& card : m_cards) {
+        const bool chosen = m_selected && m_selected->id == card.id;
+        auto* tile = new QPushButton(rows);
+        tile->setObjectName(QStringLiteral("cardTile_") + card.cardNumber);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setMinimumHeight(64);
+        tile->setStyleSheet(AppStyle::toolButton(chosen ? theme.brandSoft : theme.card, theme.title,
+                                                 chosen ? theme.brandSoft : theme.card, 0, 64, AppTheme::Type::body));
+        auto* grid = new QHBoxLayout(tile);
+        grid->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
+        auto* left = new QVBoxLayout;
+        left->setSpacing(AppTheme::Space::xxs);
+        left->addWidget(label(card.cardNumber, AppTheme::Type::body, chosen ? theme.accent : theme.title, AppTheme::Weight::bold, tile));
+        left->addWidget(label(holderText(card), AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, tile));
+        grid->addLayout(left, 1);
+        auto* right = new QVBoxLayout;
+        right->setSpacing(AppTheme::Space::xxs);
+        right->addWidget(label(dollars(card.balance), AppTheme::Type::body, theme.statusFree, AppTheme::Weight::bold, tile), 0, Qt::AlignRight);
+        right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == QLatin1String("Active"), theme, tile,
+                               QStringLiteral("cardTileBadge")),
+                         0, Qt::AlignRight);
+        grid->addLayout(right);
+        for (QLabel* l : tile->findChildren<QLabel*>())
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(tile, &QPushButton::clicked, this, [self, card] {
+            if (self)
+                self->selectCard(card);
+        });
+        rowsLayout->addWidget(tile);
+        auto* line = new QWidget(rows);
+        line->setFixedHeight(1);
+        line->setStyleSheet(AppStyle::fill(theme.divider));
+        rowsLayout->addWidget(line);
+    }
+    rowsLayout->addStretch();
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
+    return section;
+}
+
+QWidget* MembershipCardDialog::buildDetail()
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* section = new QWidget(m_content);
+    section->setObjectName(QStringLiteral("cardDetail"));
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(AppTheme::Space::xl);
+    if (!m_selected) {
+        auto* prompt = label(::tr(QStringLiteral("select_card_prompt")), AppTheme::Type::body, theme.textSecondary,
+                             AppTheme::Weight::regular, section, QStringLiteral("cardSelectPrompt"));
+        prompt->setAlignment(Qt::AlignCenter);
+        prompt->setWordWrap(true);
+        layout->addWidget(prompt, 1);
+        return section;
+    }
+    const MembershipCard card = *m_selected;
+    const QPointer<MembershipCardDialog> self(this);
+    if (m_wasCompact) {
+        auto* back = button(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
+                            AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body), section,
+                            AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
+        connect(back, &QPushButton::clicked, this, [this] {
+            m_selected.reset();
+            rebuild();
+        });
+        layout->addWidget(back, 0, Qt::AlignLeft);
+    }
+    layout->addWidget(buildCardPanel(card));
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(AppTheme::Space::md);
+    const bool can = card.canTransact();
+    const auto actionButton = [&](const QString& key, const QString& name, AppIcons::Kind icon, const QColor& face, int action) {
+        auto* b = button(::tr(key), name, AppStyle::solidButton(face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body),
+                         section, AppIcons::pixmap(icon, 18, theme.onBrand));
+        connect(b, &QPushButton::clicked, this, [self, action] {
+            if (self)
+                self->runAction(action);
+        });
+        actions->addWidget(b);
+    };
+    actionButton(QStringLiteral("edit_details"), QStringLiteral("cardEdit"), AppIcons::Kind::edit, theme.statusIdle, editCard);
+    actionButton(QStringLiteral("top_up"), QStringLiteral("cardTopUp"), AppIcons::Kind::plus, can ? theme.statusFree : theme.disabledInk, topUp);
+    actionButton(QStringLiteral("withdraw"), QStringLiteral("cardWithdraw"), AppIcons::Kind::minus,
+                 can ? theme.redeemInk : theme.disabledInk, withdraw);
+    actions->addStretch();
+    auto* actionRow = new QWidget;
+    actionRow->setLayout(actions);
+    auto* actionScroll = new QScrollArea(section);
+    actionScroll->setWidget(actionRow);
+    actionScroll->setWidgetResizable(true);
+    actionScroll->setFrameShape(QFrame::NoFrame);
+    actionScroll->setStyleSheet(AppStyle::clearScrollArea());
+    actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actionScroll->setFixedHeight(AppTheme::Size::touch + AppTheme::Space::md);
+    KineticScroll::enable(actionScroll);
+    layout->addWidget(actionScroll);
+
+    layout->addWidget(label(::tr(QStringLiteral("transaction_history")), AppTheme::Type::lead, theme.title,
+                            AppTheme::Weight::bold, section));
+    if (m_isLoadingTransactions) {
+        auto* spinner = new BusySpinner(32, theme.accent, section);
+        spinner->setObjectName(QStringLiteral("cardHistoryBusy"));
+        layout->addWidget(spinner, 1, Qt::AlignCenter);
+    } else if (m_transactions.isEmpty()) {
+        auto* none = label(::tr(QStringLiteral("no_trans_history")), AppTheme::Type::body, theme.textSecondary,
+                           AppTheme::Weight::regular, section, QStringLiteral("cardHistoryEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        layout->addWidget(none, 1);
+    } else {
+        auto* scroll = new QScrollArea(section);
+        scroll->setObjectName(QStringLiteral("cardHistory"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(AppStyle::clearScrollArea());
+        KineticScroll::enable(scroll);
+        auto* rows = new QWidget;
+        auto* rowsLayout = new QVBoxLayout(rows);
+        rowsLayout->setContentsMargins(0, 0, 0, 0);
+        rowsLayout->setSpacing(0);
+        for (const MembershipTransaction& row : m_transactions) {
+            rowsLayout->addWidget(buildHistoryRow(row, rows));
+            auto* line = new QWidget(rows);
+            line->setFixedHeight(1);
+            line->setStyleSheet(AppStyle::fill(theme.divider));
+            rowsLayout->addWidget(line);
+        }
+        rowsLayout->addStretch();
+        scroll->setWidget(rows);
+        layout->addWidget(scroll, 1);
+    }
+    return section;
+}
+
+QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
+{
+    const AppTheme& theme = themeOf(m_state);
+    const bool active = card.status == QLatin1String("Active");
+    auto* panel = new QFrame(m_content);
+    panel->setObjectName(QStringLiteral("cardPanel"));
+    panel->setStyleSheet(AppStyle::gradientBox(QStringLiteral("#cardPanel"), active ? theme.memberCardStart : theme.memberCardBlockedStart,
+                                               active ? theme.memberCardEnd : theme.memberCardBlockedEnd, AppTheme::Radius::tile));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block, AppTheme::Space::section);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(AppTheme::Space::xs);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->setSpacing(AppTheme::Space::md);
+    numberRow->addWidget(label(card.cardNumber, AppTheme::Type::titleLarge, theme.onBrand, AppTheme::Weight::bold, panel,
+                               QStringLiteral("cardNumber")));
+    numberRow->addWidget(badge(badgeText(card), card.canTransact(), theme, panel, QStringLiteral("cardBadge")));
+    numberRow->addStretch();
+    left->addLayout(numberRow);
+    const QString phone = card.phoneNumber ? QStringLiteral("(") + *card.phoneNumber + QLatin1Char(')') : QString();
+    left->addWidget(label(QStringLiteral("Holder: ") + holderText(card) + QLatin1Char(' ') + phone, AppTheme::Type::body,
+                          theme.onBrand, AppTheme::Weight::regular, panel, QStringLiteral("cardHolder")));
+    if (card.expiresAt) {
+        const QDate day = card.expiresAt->date();
+        const QString text = ::tr(QStringLiteral("lbl_expires_at")) + QStringLiteral(": ")
+                             + QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'))
+                             + (card.isExpired() ? QStringLiteral(" (EXPIRED)") : QString());
+        left->addWidget(label(text, AppTheme::Type::label, card.isExpired() ? theme.statusOccupied : theme.statusBilling,
+                              AppTheme::Weight::medium, panel, QStringLiteral("cardExpiry")));
+    }
+    if (card.cardChip && !card.cardChip->isEmpty())
+        left->addWidget(label(QStringLiteral("Chip: ") + RfidNfcService::maskSerial(*card.cardChip), AppTheme::Type::label,
+                              theme.onBrand, AppTheme::Weight::regular, panel, QStringLiteral("cardChip")));
+    row->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(label(::tr(QStringLiteral("balance_caps")), AppTheme::Type::small, theme.onBrand, AppTheme::Weight::medium, panel),
+                     0, Qt::AlignRight);
+    right->addWidget(label(dollars(card.balance), AppTheme::Type::headline, theme.memberCardBalance, AppTheme::Weight::bold, panel,
+                           QStringLiteral("cardBalance")),
+                     0, Qt::AlignRight);
+    right->addStretch();
+    row->addLayout(right);
+    return panel;
+}
+
+QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    const bool credit = row.transactionType == QLatin1String("TopUp") || row.transactionType == QLatin1String("Registration");
+    const QColor ink = credit ? theme.statusFree : theme.redeemInk;
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("historyRow"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(AppTheme::Space::xs, AppTheme::Space::md, AppTheme::Space::xs, AppTheme::Space::md);
+    layout->setSpacing(AppTheme::Space::xl);
+    auto* mark = new QLabel(line);
+    mark->setFixedSize(40, 40);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setPixmap(AppIcons::pixmap(credit ? AppIcons::Kind::arrowDown : AppIcons::Kind::arrowUp, 20, ink));
+    mark->setStyleSheet(AppStyle::fill(AppTheme::tinted(ink, AppTheme::Tint::soft), 20));
+    layout->addWidget(mark);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(AppTheme::Space::xxs);
+    auto* title = new ElidedLabel(line);
+    title->setText(row.transactionType + QStringLiteral(" (") + row.paymentMethod + QLatin1Char(')'));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.title, AppTheme::Weight::bold));
+    texts->addWidget(title);
+    QString subtitle = cleanNotes(row).value_or(QStringLiteral("-"));
+    if (row.referenceNo && !row.referenceNo->isEmpty() && !subtitle.contains(*row.referenceNo))
+        subtitle += QStringLiteral(" • Ref: ") + *row.referenceNo;
+    subtitle += QLatin1Char('\n') + QStringLiteral("Bal: ") + dollars(row.balanceBefore) + QStringLiteral(" → ") + dollars(row.balanceAfter);
+    texts->addWidget(label(subtitle, AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, line,
+                           QStringLiteral("historySubtitle")));
+    layout->addLayout(texts, 1);
+    layout->addWidget(label((credit ? QStringLiteral("+") : QStringLiteral("-")) + dollars(row.amount), AppTheme::Type::body,
+                            credit ? theme.statusFree : theme.statusOccupied, AppTheme::Weight::bold, line,
+                            QStringLiteral("historyAmount")));
+    auto* print = new QToolButton(line);
+    print->setObjectName(QStringLiteral("historyPrint"));
+    print->setIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.accent));
+    print->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    print->setStyleSheet(AppStyle::quietGlyph(theme.accent, theme.title, AppTheme::Type::body));
+    const QPointer<MembershipCardDialog> self(this);
+    connect(print, &QToolButton::clicked, this, [self, row] {
+        if (self)
+            self->reprint(row);
+    });
+    layout->addWidget(print);
+    return line;
+}
+
+QCoro::Task<void> MembershipCardDialog::reprint(MembershipTransaction row)
+{
+    if (!m_selected)
+        co_return;
+    const MembershipCard card = *m_selected;
+    co_await m_state.printMembershipReceipt(row.transactionType, card.cardNumber, card.customerName.value_or(QString()),
+                                            card.phoneNumber.value_or(QString()), cleanNotes(row), row.amount,
+                                            row.balanceAfter, row.balanceBefore, row.paymentMethod, row.referenceNo);
+}
+
+void MembershipCardDialog::showSearchDialog()
+{
+    LayerStack* stack = LayerStack::of(this);
+    if (!stack)
+        return;
+    const QPointer<MembershipCardDialog> self(this);
+    auto* dialog = new CardSearchDialog(themeOf(m_state), m_searchText);
+    [](QPointer<MembershipCardDialog> self, LayerStack* stack, CardSearchDialog* dialog) -> QCoro::Task<void> {
+        const QVariant result = co_await stack->openModal(dialog, true);
+        if (!self || result.typeId() != QMetaType::QString)
+            co_return;
+        self->m_searchText = result.toString();
+        co_await self->performSearch(result.toString());
+    }(self, stack, dialog);
+}
+
+QCoro::Task<void> MembershipCardDialog::scanCard()
+{
+    const QPointer<MembershipCardDialog> self(this);
+    const std::optional<QString> code = co_await CardScanPrompts::waitForCard(this, m_state);
+    if (!self || !code || code->isEmpty())
+        co_return;
+    self->m_searchText = *code;
+    co_await self->performSearch(*code);
+}
+
+QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
+{
+    const QPointer<MembershipCardDialog> self(this);
+    query = query.trimmed();
+    if (query.isEmpty()) {
+        m_cards.clear();
+        m_selected.reset();
+        m_transactions.clear();
+        m_isSearching = false;
+        rebuild();
+        co_return;
+    }
+    m_isSearching = true;
+    rebuild();
+    PosState& state = m_state;
+    const std::optional<int> previous = m_selected ? std::optional<int>(m_selected->id) : std::nullopt;
+    QString firstFailure;
+    bool listFailed = false;
+    try {
+        const QList<MembershipCard> cards = co_await state.searchMembershipCards(query);
+        if (!self)
+            co_return;
+        self->m_cards = cards;
+        self->m_isSearching = false;
+        self->rebuild();
+        if (!cards.isEmpty()) {
+            const QString lower = query.toLower();
+            const auto matches = [&](const MembershipCard& c) {
+                return c.cardNumber.toLower() == lower || (c.cardChip && c.cardChip->toLower() == lower)
+                       || (c.phoneNumber && c.phoneNumber->toLower().contains(lower))
+                       || (c.customerName && c.customerName->toLower().contains(lower)) || (previous && c.id == *previous);
+            };
+            const auto best = std::find_if(cards.begin(), cards.end(), matches);
+            self->selectCard(best != cards.end() ? *best : cards.first());
+            co_return;
+        }
+    } catch (const std::exception& error) {
+        firstFailure = QString::fromUtf8(error.what());
+        listFailed = true;
+    }
+    // Nothing listed, or the list failed: the code may still name one card.
+    try {
+        const std::optional<MembershipCard> card = co_await state.lookupMembershipCard(query);
+        if (!self)
+            co_return;
+        self->m_isSearching = false;
+        if (!card) {
+            self->m_selected.reset();
+            self->m_transactions.clear();
+            self->rebuild();
+            ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("no_membership_card_found_query")),
+                                                        {{QStringLiteral("query"), query}}));
+            co_return;
+        }
+        self->m_cards = {*card};
+        self->rebuild();
+        self->selectCard(*card);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        if (firstFailure.isEmpty())
+            firstFailure = QString::fromUtf8(error.what());
+        self->m_isSearching = false;
+        self->rebuild();
+        ToastService::error(::tr(QStringLiteral("search_error")) + QStringLiteral(": ") + firstFailure);
+    }
+    Q_UNUSED(listFailed);
+}
+
+QCoro::Task<void> MembershipCardDialog::selectCard(MembershipCard card)
+{
+    const QPointer<MembershipCardDialog> self(this);
+    m_selected = card;
+    m_isLoadingTransactions = true;
+    rebuild();
+    PosState& state = m_state;
+    try {
+        const QList<MembershipTransaction> rows = co_await state.membershipCardTransactions(card.id);
+        // A ledger for a card no longer shown is dropped.
+        if (!self || !self->m_selected || self->m_selected->id != card.id)
+            co_return;
+        self->m_transactions = rows;
+        self->m_isLoadingTransactions = false;
+        self->rebuild();
+    } catch (const std::exception&) {
+        if (!self || !self->m_selected || self->m_selected->id != card.id)
+            co_return;
+        self->m_isLoadingTransactions = false;
+        self->rebuild();
+    }
+}
+
+QCoro::Task<void> MembershipCardDialog::loadCards()
+{
+    if (!m_searchText.trimmed().isEmpty()) {
+        co_await performSearch(m_searchText);
+        co_return;
+    }
+    m_cards.clear();
+    m_selected.reset();
+    m_transactions.clear();
+    m_isSearching = false;
+    rebuild();
+}
+
+void MembershipCardDialog::refuseBlocked(const MembershipCard& card)
+{
+    if (card.isExpired())
+        ToastService::error(::tr(QStringLiteral("card_expired_error")));
+    else if (card.isCustomerActive)
+        ToastService::error(::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QStringLiteral(") ")
+                            + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + card.status);
+    else
+        ToastService::error(::tr(QStringLiteral("customer_inactive_error")));
+}
+
+QCoro::Task<void> MembershipCardDialog::runAction(int action)
+{
+    const QPointer<MembershipCardDialog> self(this);
+    PosState& state = m_state;
+    const std::optional<MembershipCard> card = m_selected;
+    if ((action == topUp || action == withdraw) && card && !card->canTransact()) {
+        refuseBlocked(*card);
+        co_return;
+    }
+    bool changed = false;
+    switch (action) {
+    case addCustomer: changed = co_await MembershipActions::createCustomer(this, state); break;
+    case registerCard: changed = co_await MembershipActions::registerCard(this, state); break;
+    case editCard:
+        if (card)
+            changed = co_await MembershipActions::editCard(this, state, *card);
+        break;
+    case topUp:
+        if (card)
+            changed = co_await MembershipActions::topUp(this, state, *card);
+        break;
+    case withdraw:
+        if (card)
+            changed = co_await MembershipActions::withdraw(this, state, *card);
+        break;
+    default: break;
+    }
+    if (!self || !changed)
+        co_return;
+    // Read again what the operation changed: the moved card by its number, else the search.
+    if (card && (action == topUp || action == withdraw))
+        co_await self->performSearch(card->cardNumber);
+    else if (card && action == editCard) {
+        self->m_searchText = card->cardNumber;
+        co_await self->performSearch(card->cardNumber);
+    } else
+        co_await self->loadCards();
+}
