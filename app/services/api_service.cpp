@@ -282,18 +282,25 @@ ApiService::Json ApiService::_object(const QString& body)
     return value;
 }
 
-QList<ApiService::Json> ApiService::_objects(const QString& body)
+ApiService::Json ApiService::_objectArray(const QString& body)
 {
-    const Json value = _parse(body);
+    Json value = _parse(body);
     if (!value.is_array())
         throw RecordError("The reply is not a JSON array");
-    QList<Json> out;
-    out.reserve(qsizetype(value.size()));
     for (const Json& item : value) {
         if (!item.is_object())
             throw RecordError("The reply's list holds an element that is not a JSON object");
-        out.append(item);
     }
+    return value;
+}
+
+QList<ApiService::Json> ApiService::_objects(const QString& body)
+{
+    Json value = _objectArray(body);
+    QList<Json> out;
+    out.reserve(qsizetype(value.size()));
+    for (Json& item : value)
+        out.append(std::move(item));
     return out;
 }
 

@@ -256,11 +256,15 @@ private:
     static Json _parse(const QString& body);
     static Json _object(const QString& body);
     static QList<Json> _objects(const QString& body);
+    static Json _objectArray(const QString& body); // a JSON array of objects, else RecordError
     template <class T>
     static QList<T> _records(const QString& body)
     {
+        // Read in place: a long catalogue is not worth a second copy of every parsed object.
+        const Json list = _objectArray(body);
         QList<T> out;
-        for (const Json& item : _objects(body))
+        out.reserve(qsizetype(list.size()));
+        for (const Json& item : list)
             out.append(T::fromJson(item));
         return out;
     }
