@@ -21,6 +21,8 @@ bool isPrintable(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }
 
 RfidNfcService::RfidNfcService(QObject* parent) : QObject(parent) {}
 
+bool RfidNfcService::isCardDialogOpen = false;
+
 RfidNfcService* RfidNfcService::instance()
 {
     static QPointer<RfidNfcService> service;

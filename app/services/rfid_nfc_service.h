@@ -26,6 +26,10 @@ public:
 
     static RfidNfcService* instance();
 
+    // Set while a card dialog (membership, staff cards) is open: the attendance station then
+    // leaves card codes to the dialog.
+    static bool isCardDialogOpen;
+
     bool isModalScanning() const;
     bool isMuted() const;
     int listenerCount() const;

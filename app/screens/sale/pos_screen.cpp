@@ -223,6 +223,7 @@ void PosScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyLayout();
+    applyAttendanceMode();
 }
 
 void PosScreen::applyLayout()
@@ -293,6 +294,7 @@ void PosScreen::onStateChanged()
                                                                   : m_salePage);
     }
 
+    applyAttendanceMode();
     if (route == Route::sale) {
         m_appBar->refresh();
         m_tabBar->refresh();

@@ -24,6 +24,8 @@ public:
         calendar, history,
         // the printer setup
         arrowBack, disk, sweep,
+        // the staff cards and the attendance station
+        login, workBag, clock, timerOff, contactless, nfc, badge,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
