@@ -184,6 +184,10 @@ public:
     // --- Employees and shifts ---
     QCoro::Task<QList<Employee>> fetchEmployees(QString search);
     QCoro::Task<void> updateEmployee(Employee employee);
+    // The attendance clock: {"employeeCode": code}, only a JSON content type, no branch header,
+    // the usual request limit and no network-failure signal (a dead clock must not take the
+    // till offline). Any status is returned; NetworkError when no reply came.
+    QCoro::Task<ApiBytes> clockAttendance(QString employeeCode);
     QCoro::Task<std::optional<Shift>> fetchActiveShift(QString cashierId);
     QCoro::Task<QList<Shift>> fetchClosedShifts(QString cashierId);
     QCoro::Task<Shift> openShift(QString cashierId, double openingBalance, double openingBalanceKhr);

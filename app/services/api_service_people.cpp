@@ -88,6 +88,13 @@ QCoro::Task<void> ApiService::updateEmployee(Employee employee)
         throw ApiError(QStringLiteral("Failed to update employee"));
 }
 
+QCoro::Task<ApiBytes> ApiService::clockAttendance(QString employeeCode)
+{
+    const Json body{{"employeeCode", employeeCode.toStdString()}};
+    co_return co_await _exchange("POST", _url(QStringLiteral("/Attendance/clock")), _jsonHeaders(), _dump(body),
+                                 m_timeouts.requestMs);
+}
+
 QCoro::Task<std::optional<Shift>> ApiService::fetchActiveShift(QString cashierId)
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/shifts/active/") + _segment(cashierId, "cashier id")));

@@ -21,6 +21,7 @@ bool isPrintable(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }
 
 RfidNfcService::RfidNfcService(QObject* parent) : QObject(parent) {}
 
+
 RfidNfcService* RfidNfcService::instance()
 {
     static QPointer<RfidNfcService> service;

@@ -282,8 +282,8 @@ void BackofficeServer::addPeopleRoutes()
             return HttpResponse::message(QStringLiteral("You have already completed all 4 scans for today"), 400);
         static const char* const actions[] = {"clock_in", "break_in", "break_out", "clock_out"};
         static const char* const titles[] = {"Clock In", "Break Start", "Break End", "Clock Out"};
-        static const char* const messages[] = {"Clocked in successfully", "Break started", "Break ended",
-                                               "Clocked out successfully"};
+        static const char* const messages[] = {"Clocked in successfully", "Break started successfully",
+                                               "Break ended successfully", "Clocked out successfully"};
         const int step = int(today.size());
         const QString name = (bo::text((*employee)["firstName"]) + QLatin1Char(' ') + bo::text((*employee)["lastName"])).trimmed();
         Json reply{{"message", messages[step]},
@@ -302,6 +302,7 @@ void BackofficeServer::addPeopleRoutes()
             const QDateTime in = QDateTime::fromString(bo::text(today[0]["at"]), Qt::ISODateWithMs);
             const double hours = in.isValid() ? in.secsTo(QDateTime::currentDateTimeUtc()) / 3600.0 : 0.0;
             reply["workedHours"] = std::round(hours * 100.0) / 100.0;
+            reply["message"] = bo::str(QStringLiteral("Clocked out successfully (Total worked: %1h)").arg(hours, 0, 'f', 2));
             reply["overtimeHours"] = std::max(0.0, std::round((hours - 8.0) * 100.0) / 100.0);
         }
         m_store.list("attendance").push_back(Json{{"id", m_store.nextId("attendance")}, {"employeeId", (*employee)["id"]},

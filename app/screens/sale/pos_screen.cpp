@@ -226,6 +226,7 @@ void PosScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyLayout();
+    applyAttendanceMode();
 }
 
 void PosScreen::applyLayout()
@@ -296,6 +297,7 @@ void PosScreen::onStateChanged()
                                                                   : m_salePage);
     }
 
+    applyAttendanceMode();
     if (route == Route::sale) {
         m_appBar->refresh();
         m_tabBar->refresh();

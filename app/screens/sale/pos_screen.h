@@ -10,6 +10,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class AttendanceScannerScreen;
 class CartPanel;
 class CategoryDropdown;
 class CategorySidebar;
@@ -113,6 +114,7 @@ private:
     static QCoro::Task<void> reloadOnReconnection(QPointer<PosScreen> self);
     void startCodeReader();
     void startCustomerDisplay(); // pos_screen_display.cpp
+    void applyAttendanceMode();  // pos_screen_attendance.cpp
     bool readerStandsAside() const;
     static QCoro::Task<void> showItemBarcodeReaderDialog(QPointer<PosScreen> self);
     static QCoro::Task<void> showScaleLabelScanDialog(QPointer<PosScreen> self);
@@ -152,4 +154,5 @@ private:
     OrderLoadOverlay* m_orderOverlay = nullptr;
     QTimer* m_tableRefresh = nullptr;
     CustomerDisplayFeed* m_customerDisplay = nullptr;
+    AttendanceScannerScreen* m_attendance = nullptr;
 };

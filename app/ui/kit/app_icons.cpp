@@ -929,6 +929,76 @@ void drawEdit(QPainter& p, const QColor& c)
     p.drawPath(pencil);
     p.drawLine(QPointF(13.5, 6.5), QPointF(17.5, 10.5));
 }
+void drawLogin(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    QPainterPath door;
+    door.moveTo(14, 3.5);
+    door.lineTo(19, 3.5);
+    door.quadTo(20.5, 3.5, 20.5, 5);
+    door.lineTo(20.5, 19);
+    door.quadTo(20.5, 20.5, 19, 20.5);
+    door.lineTo(14, 20.5);
+    p.drawPath(door);
+    p.drawLine(QPointF(3.5, 12), QPointF(14.5, 12));
+    QPainterPath head;
+    head.moveTo(10.5, 8);
+    head.lineTo(14.5, 12);
+    head.lineTo(10.5, 16);
+    p.drawPath(head);
+}
+
+void drawWorkBag(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(3, 7, 18, 13), 2.2, 2.2);
+    QPainterPath handle;
+    handle.moveTo(9, 7);
+    handle.lineTo(9, 5);
+    handle.quadTo(9, 3.8, 10.2, 3.8);
+    handle.lineTo(13.8, 3.8);
+    handle.quadTo(15, 3.8, 15, 5);
+    handle.lineTo(15, 7);
+    p.drawPath(handle);
+    p.drawLine(QPointF(3, 12.5), QPointF(21, 12.5));
+}
+
+void drawClock(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    p.drawLine(QPointF(12, 7), QPointF(12, 12));
+    p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+}
+
+void drawTimerOff(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawArc(QRectF(4, 5, 16, 16), 60 * 16, 300 * 16);
+    p.drawLine(QPointF(10, 2.5), QPointF(14, 2.5));
+    p.drawLine(QPointF(12, 9), QPointF(12, 12));
+    p.drawLine(QPointF(3, 3.5), QPointF(21, 21.5));
+}
+
+void drawContactless(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+    for (const qreal r : {3.0, 5.5, 8.0})
+        p.drawArc(QRectF(7 - r + 1, 12 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+}
+
+void drawBadge(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(3, 6, 18, 14), 2.2, 2.2);
+    p.drawRoundedRect(QRectF(9.5, 3, 5, 5), 1.2, 1.2);
+    p.drawEllipse(QRectF(6.5, 10, 4, 4));
+    p.drawLine(QPointF(5.8, 17.2), QPointF(11.2, 17.2));
+    p.drawLine(QPointF(14, 11.5), QPointF(18, 11.5));
+    p.drawLine(QPointF(14, 15), QPointF(17, 15));
+}
+
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -1005,6 +1075,12 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::arrowDown: drawVerticalArrow(p, color, true); break;
     case Kind::arrowUp: drawVerticalArrow(p, color, false); break;
     case Kind::edit: drawEdit(p, color); break;
+    case Kind::login: drawLogin(p, color); break;
+    case Kind::workBag: drawWorkBag(p, color); break;
+    case Kind::clock: drawClock(p, color); break;
+    case Kind::timerOff: drawTimerOff(p, color); break;
+    case Kind::contactless: drawContactless(p, color); break;
+    case Kind::badge: drawBadge(p, color); break;
     }
     return pm;
 }

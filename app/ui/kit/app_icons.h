@@ -26,6 +26,8 @@ public:
         arrowBack, disk, sweep,
         // the membership cards
         nfc, arrowDown, arrowUp, edit,
+        // the staff cards and the attendance station
+        login, workBag, clock, timerOff, contactless, badge,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

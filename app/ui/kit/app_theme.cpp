@@ -67,6 +67,13 @@ void fillCommon(AppTheme& t)
     t.memberCardBlockedStart = argb(0xFF7F1D1D);
     t.memberCardBlockedEnd = argb(0xFF3B0764);
     t.memberCardBalance = argb(0xFF69F0AE);
+    t.clockInFace = argb(0xFF10B981);
+    t.breakInFace = argb(0xFFF59E0B);
+    t.breakOutFace = argb(0xFF3B82F6);
+    t.clockOutFace = argb(0xFF8B5CF6);
+    t.scanOtherFace = argb(0xFF2E3192);
+    t.scanFailStart = argb(0xFFEF4444);
+    t.scanFailEnd = argb(0xFFB91C1C);
     t.qrPlate = Qt::white;
     t.displaySplash = argb(0xFF0F172A);
 }

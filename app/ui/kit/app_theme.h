@@ -106,6 +106,9 @@ struct AppTheme {
     QColor displayPage, displayPanel, displayInset, displayInk, displayInkSoft, displayInkMuted, displayBorder;
     QColor displayAccent, displaySplash;
 
+    // The attendance station: one colour per scan of the day, brand for another, and a failure.
+    QColor clockInFace, breakInFace, breakOutFace, clockOutFace, scanOtherFace, scanFailStart, scanFailEnd;
+
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
 
