@@ -24,6 +24,8 @@ public:
         calendar, history,
         // the printer setup
         arrowBack, disk, sweep,
+        // the customer look-up
+        phone, personOff,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
