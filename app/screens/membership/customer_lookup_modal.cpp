@@ -274,8 +274,9 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     auto* name = new ElidedLabel(row);
     name->setObjectName(QStringLiteral("customerName"));
     name->setText(customer.name);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // its full width when there is room
     name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
-    titleLine->addWidget(name, 1);
+    titleLine->addWidget(name); // the chips follow the name; the name gives way first
     if (group) {
         QLabel* groupChip = chip(group->name, groupColor, row);
         groupChip->setObjectName(QStringLiteral("customerGroupChip"));
@@ -286,6 +287,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
         inactive->setObjectName(QStringLiteral("customerInactiveChip"));
         titleLine->addWidget(inactive);
     }
+    titleLine->addStretch(1);
     text->addLayout(titleLine);
 
     auto* details = new QHBoxLayout;

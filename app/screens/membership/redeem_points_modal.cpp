@@ -9,6 +9,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/elided_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,7 +108,8 @@ void RedeemPointsModal::buildRedeem()
     grid->setHorizontalSpacing(T::Space::xl);
     grid->setVerticalSpacing(T::Space::md);
     grid->setColumnStretch(0, 1);
-    auto* name = new QLabel(customer.name, balance);
+    auto* name = new ElidedLabel(balance);
+    name->setText(customer.name);
     name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
     grid->addWidget(name, 0, 0);
     auto* phone = new QLabel(customer.phone, balance);
@@ -203,6 +205,7 @@ void RedeemPointsModal::buildRedeem()
                                         AppStyle::textButton(theme.dangerInk, theme, T::Size::touch, T::Type::body), this);
         connect(clear, &QPushButton::clicked, this, [this] { apply(0); });
         foot->addWidget(clear);
+        m_clear = clear;
     }
     QPushButton* cancel = footButton(QStringLiteral("Cancel"), QStringLiteral("redeemCancel"),
                                      AppStyle::textButton(theme.textSecondary, theme, T::Size::touch, T::Type::body), this);
@@ -213,7 +216,26 @@ void RedeemPointsModal::buildRedeem()
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(pointsOf(m_points->text(), m_maximum)); });
     foot->addWidget(applyButton);
     layout->addLayout(foot);
+    m_foot = foot;
     setFocusProxy(m_points);
+}
+
+void RedeemPointsModal::showEvent(QShowEvent* event)
+{
+    // On a narrow window the three buttons do not fit one row: Clear Redemption goes above them.
+    if (m_clear && m_foot && m_foot->indexOf(m_clear) >= 0) {
+        const QMargins margins = layout()->contentsMargins();
+        const int room = std::min(dialogWidth, hostSize().width() - 32) - margins.left() - margins.right();
+        if (m_foot->sizeHint().width() > room) {
+            m_foot->removeWidget(m_clear);
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(m_clear);
+            auto* column = static_cast<QVBoxLayout*>(layout());
+            column->insertLayout(column->indexOf(m_foot), row);
+        }
+    }
+    ModalDialog::showEvent(event);
 }
 
 int RedeemPointsModal::pointsOf(const QString& entry, int maximum)

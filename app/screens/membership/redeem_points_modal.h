@@ -7,6 +7,8 @@
 
 class PosState;
 class QGridLayout;
+class QHBoxLayout;
+class QPushButton;
 class QLineEdit;
 
 // Spends the attached customer's loyalty points as a discount on the order. It reads the store
@@ -24,6 +26,9 @@ public:
 
     static QCoro::Task<void> open(QWidget* anchor, PosState& state);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildNoCustomer();
     void buildRedeem();
@@ -34,4 +39,6 @@ private:
     PosState& m_state;
     int m_maximum = 0;
     QLineEdit* m_points = nullptr;
+    QPushButton* m_clear = nullptr;
+    QHBoxLayout* m_foot = nullptr;
 };
