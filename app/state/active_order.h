@@ -140,6 +140,9 @@ public:
     // The customer whose code, phone, card number or chip is exactly the scanned code; nothing
     // when none is or the back office cannot be asked.
     QCoro::Task<std::optional<CustomerModel>> findCustomerByScan(QString code);
+    // The customers matching a name, phone, code or card (every customer for none or blanks);
+    // raises the back office's error.
+    QCoro::Task<QList<CustomerModel>> searchCustomers(std::optional<QString> query);
     void detachCustomer();
     int maxRedeemablePoints() const;
     int remainingLoyaltyPoints() const;

@@ -58,6 +58,11 @@ QCoro::Task<std::optional<CustomerModel>> ActiveOrder::findCustomerByScan(QStrin
     co_return co_await m_state.api().lookupCustomerByScan(code);
 }
 
+QCoro::Task<QList<CustomerModel>> ActiveOrder::searchCustomers(std::optional<QString> query)
+{
+    co_return co_await m_state.api().fetchCustomerList(std::move(query));
+}
+
 void ActiveOrder::detachCustomer()
 {
     selectedCustomer.reset();

@@ -5,6 +5,8 @@
 #include "screens/cart/cart_dialogs.h"
 #include "screens/cart/cart_lines_list.h"
 #include "screens/cart/cart_summary.h"
+#include "screens/membership/customer_lookup_modal.h"
+#include "screens/membership/redeem_points_modal.h"
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/order_pass_list_dialog.h"
 #include "screens/tables/split_order_dialog.h"
@@ -109,6 +111,9 @@ void CartPanel::build()
     connect(m_summary, &CartSummary::sendToKitchenRequested, this, [this] { sendToKitchen(false); });
     connect(m_summary, &CartSummary::customerLookupRequested, this, &CartPanel::customerLookupRequested);
     connect(m_summary, &CartSummary::redeemPointsRequested, this, &CartPanel::redeemPointsRequested);
+    connect(m_summary, &CartSummary::customerLookupRequested, this, [this] { CustomerLookupModal::open(this, m_state); });
+    connect(m_summary, &CartSummary::redeemPointsRequested, this, [this] { RedeemPointsModal::open(this, m_state); });
+    m_summary->setCustomerToolsAvailable(true);
     column->addWidget(m_summary);
     m_scroll->setWidget(m_content);
 }

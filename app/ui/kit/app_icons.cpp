@@ -805,6 +805,38 @@ void drawStar(QPainter& p, const QColor& c)
     p.drawPolygon(star);
 }
 
+void drawPhone(QPainter& p, const QColor& c)
+{
+    // A handset: the ear and mouth pieces joined by a curved grip.
+    linePen(p, c, 1.9);
+    QPainterPath handset;
+    handset.moveTo(8.2, 3.8);
+    handset.lineTo(5.2, 4.6);
+    handset.cubicTo(4.2, 12.5, 11.5, 19.8, 19.4, 18.8);
+    handset.lineTo(20.2, 15.8);
+    handset.lineTo(16.2, 13.8);
+    handset.lineTo(14.2, 15.6);
+    handset.cubicTo(11.8, 14.4, 9.6, 12.2, 8.4, 9.8);
+    handset.lineTo(10.2, 7.8);
+    handset.closeSubpath();
+    p.drawPath(handset);
+}
+
+void drawPersonOff(QPainter& p, const QColor& c)
+{
+    // The person crossed out, the slash cut clear of the outline as on the offline cloud.
+    QPainterPath outside;
+    outside.addRect(QRectF(0, 0, 24, 24));
+    QPainterPath gap;
+    gap.addPolygon(QPolygonF() << QPointF(-3, 0) << QPointF(0, -3) << QPointF(27, 24) << QPointF(24, 27));
+    p.save();
+    p.setClipPath(outside.subtracted(gap));
+    drawPerson(p, c);
+    p.restore();
+    linePen(p, c, 2.0);
+    p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+}
+
 void drawSplit(QPainter& p, const QColor& c)
 {
     // One path parting into two.
@@ -1081,6 +1113,8 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::timerOff: drawTimerOff(p, color); break;
     case Kind::contactless: drawContactless(p, color); break;
     case Kind::badge: drawBadge(p, color); break;
+    case Kind::phone: drawPhone(p, color); break;
+    case Kind::personOff: drawPersonOff(p, color); break;
     }
     return pm;
 }

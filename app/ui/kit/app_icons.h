@@ -28,6 +28,8 @@ public:
         nfc, arrowDown, arrowUp, edit,
         // the staff cards and the attendance station
         login, workBag, clock, timerOff, contactless, badge,
+        // the customer look-up
+        phone, personOff,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
