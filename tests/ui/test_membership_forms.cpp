@@ -1,0 +1,231 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "task_wait.h"
+#include "test_support.h"
+#include "toast_watch.h"
+#include "widget_taps.h"
+#include "screens/membership/card_registration_dialog.h"
+#include "screens/membership/membership_actions.h"
+#include "screens/membership/new_customer_dialog.h"
+#include "l10n/app_localizations.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/choice_box.h"
+#include "ui/layer_stack.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+// The membership forms over a stand-in card dialog, against the stand-in back office and one
+// virtual printer serving the Cashier Printer: what each form sends, what it prints, and that a
+// second press while the request runs sends nothing more.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+} // namespace
+
+class TestMembershipForms : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_printer = m_env.printer();
+    std::unique_ptr<PosState> m_state;
+    std::unique_ptr<LayerStack> m_stack;
+    QWidget* m_host = nullptr; // stands for the card dialog the forms open over
+
+    // The bodies of the requests of one method and path, in order.
+    QList<Json> sent(const char* method, const char* path)
+    {
+        QList<Json> out;
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (text(entry["method"]) == QLatin1String(method) && text(entry["path"]) == QLatin1String(path))
+                out << Json::parse(entry["body"].get<std::string>(), nullptr, false);
+        }
+        return out;
+    }
+
+    template <class Form>
+    Form* waitForForm()
+    {
+        Form* form = nullptr;
+        const bool shown = QTest::qWaitFor([&] { return (form = qobject_cast<Form*>(m_stack->topModal())) != nullptr; }, 5000);
+        return shown ? form : nullptr;
+    }
+
+    // Two presses as fast as a finger bounces: the second lands while the first request runs.
+    static void doublePress(QWidget* form)
+    {
+        auto* confirm = named<QPushButton>(form, QStringLiteral("membershipFormConfirm"));
+        QVERIFY(confirm);
+        confirm->click();
+        confirm->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        QVERIFY(m_backoffice.resetJournal());
+        clearToasts();
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(m_state->api());
+        m_state->isLoading = false;
+        m_state->settings().setLanguage(QStringLiteral("en"));
+        m_state->session().cashierId = QStringLiteral("dara");
+        m_state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port(), QStringLiteral("Network POS 80mm"))};
+        m_stack = std::make_unique<LayerStack>();
+        m_stack->resize(1366, 768);
+        m_host = new QWidget;
+        m_stack->setPage(m_host);
+        m_stack->show();
+    }
+
+    void cleanup()
+    {
+        m_stack.reset();
+        m_state.reset();
+    }
+
+    // Blank name refused before the phone is looked at; blank optional fields are not sent.
+    void newCustomerChecksNameFirstAndSendsOnlyWhatWasTyped()
+    {
+        auto task = MembershipActions::createCustomer(m_host, *m_state);
+        auto* form = waitForForm<NewCustomerDialog>();
+        QVERIFY(form);
+        named<QLineEdit>(form, QStringLiteral("customerName"))->setText(QStringLiteral("   "));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QCOMPARE(toastTexts().value(0), ::tr(QStringLiteral("please_enter_cust_name")));
+        QVERIFY(sent("POST", "/api/customers").isEmpty());
+
+        named<QLineEdit>(form, QStringLiteral("customerName"))->setText(QStringLiteral("  Dara Keo "));
+        named<QLineEdit>(form, QStringLiteral("customerPhone"))->setText(QStringLiteral(" 011222333 "));
+        named<ChoiceBox>(form, QStringLiteral("customerGender"))->setCurrentIndex(1);
+        doublePress(form);
+        QVERIFY(awaitTask(std::move(task)));
+        const QList<Json> bodies = sent("POST", "/api/customers");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies[0], (Json{{"name", "Dara Keo"}, {"phone", "011222333"}, {"gender", "Female"}}));
+        QVERIFY(toastTexts().last().contains(QStringLiteral("\"Dara Keo\"")));
+    }
+
+    // A paid registration sends the fee, deposit and tender once however often it is pressed,
+    // and prints the registration receipt.
+    void paidRegistrationSendsOnceAndPrints()
+    {
+        m_state->settings().membershipRegistrationFee = 2;
+        auto task = MembershipActions::registerCard(m_host, *m_state);
+        auto* form = waitForForm<CardRegistrationDialog>();
+        QVERIFY(form);
+        auto* customers = named<ChoiceBox>(form, QStringLiteral("registrationCustomer"));
+        QVERIFY(customers->count() >= 3); // earlier cases may have added one
+        QCOMPARE(customers->itemText(0), QStringLiteral("Sophea Lim (012345678) [Already Has Card]"));
+        customers->setCurrentIndex(1);
+        tap(form, QStringLiteral("registrationPaid"));
+        auto* deposit = named<QLineEdit>(form, QStringLiteral("registrationDeposit"));
+        QCOMPARE(deposit->text(), QStringLiteral("10.00"));
+        deposit->setText(QStringLiteral("abc"));
+        QCOMPARE(named<QLabel>(form, QStringLiteral("registrationTotal"))->text(), QStringLiteral("$2.00"));
+        deposit->setText(QStringLiteral("15"));
+        QCOMPARE(named<QLabel>(form, QStringLiteral("registrationTotal"))->text(), QStringLiteral("$17.00"));
+        named<ChoiceBox>(form, QStringLiteral("registrationTender"))->setCurrentIndex(2);
+        const int jobs = m_printer.jobCount();
+
+        doublePress(form);
+        QVERIFY(awaitTask(std::move(task)));
+        const QList<Json> bodies = sent("POST", "/api/membership-cards/register");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies[0]["customerId"], Json(2));
+        QVERIFY(bodies[0]["cardNumber"].is_null());
+        QCOMPARE(bodies[0]["initialBalance"], Json(15.0));
+        QCOMPARE(bodies[0]["paymentMethod"], Json("KHQR"));
+        QCOMPARE(bodies[0]["registrationFee"], Json(2.0));
+        QVERIFY(bodies[0]["expiresAt"].is_null());
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+        QVERIFY(toastTexts().last().startsWith(::tr(QStringLiteral("card_registered_success")) + QStringLiteral(": ")));
+    }
+
+    // Free after paid puts the deposit back, and a free card is sent with no fee and "None".
+    void freeRegistrationSendsNoMoney()
+    {
+        m_state->settings().membershipRegistrationFee = 2;
+        auto task = MembershipActions::registerCard(m_host, *m_state);
+        auto* form = waitForForm<CardRegistrationDialog>();
+        QVERIFY(form);
+        named<ChoiceBox>(form, QStringLiteral("registrationCustomer"))->setCurrentIndex(2);
+        named<QLineEdit>(form, QStringLiteral("registrationCode"))->setText(QStringLiteral(" MC-77 "));
+        tap(form, QStringLiteral("registrationPaid"));
+        named<QLineEdit>(form, QStringLiteral("registrationDeposit"))->setText(QStringLiteral("40"));
+        tap(form, QStringLiteral("registrationFree"));
+        tap(form, QStringLiteral("registrationPaid"));
+        QCOMPARE(named<QLineEdit>(form, QStringLiteral("registrationDeposit"))->text(), QStringLiteral("10.00"));
+        tap(form, QStringLiteral("registrationFree"));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QVERIFY(awaitTask(std::move(task)));
+        const QList<Json> bodies = sent("POST", "/api/membership-cards/register");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies[0]["cardNumber"], Json("MC-77"));
+        QCOMPARE(bodies[0]["initialBalance"], Json(0.0));
+        QCOMPARE(bodies[0]["paymentMethod"], Json("None"));
+        QCOMPARE(bodies[0]["registrationFee"], Json(0.0));
+    }
+
+    // A refusal keeps the form open with what was typed, and its button pressable again.
+    void refusedRegistrationKeepsTheForm()
+    {
+        auto task = MembershipActions::registerCard(m_host, *m_state);
+        auto* form = waitForForm<CardRegistrationDialog>();
+        QVERIFY(form);
+        tap(form, QStringLiteral("membershipFormConfirm")); // the first customer already has a card
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("Exception: This customer already has a membership card")));
+        QCOMPARE(m_stack->topModal(), form);
+        QVERIFY(named<QPushButton>(form, QStringLiteral("membershipFormConfirm"))->isEnabled());
+        tap(form, QStringLiteral("membershipFormCancel"));
+        QVERIFY(!awaitTask(std::move(task)));
+    }
+
+    void look()
+    {
+        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS names no folder");
+        for (const QString& language : {QStringLiteral("km"), QStringLiteral("en")}) {
+            for (const bool dark : {false, true}) {
+                for (const QSize size : {QSize(1366, 768), QSize(600, 900)}) {
+                    const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+                    m_state->settings().isDarkMode = dark;
+                    m_stack->resize(size);
+                    const QString tag = language + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))
+                                        + QString::number(size.width());
+                    auto customer = MembershipActions::createCustomer(m_host, *m_state);
+                    QVERIFY(waitForForm<NewCustomerDialog>());
+                    saveScreenshot(m_stack.get(), QStringLiteral("new_customer_") + tag);
+                    m_stack->topModal()->done();
+                    awaitTask(std::move(customer));
+                    auto registration = MembershipActions::registerCard(m_host, *m_state);
+                    auto* form = waitForForm<CardRegistrationDialog>();
+                    QVERIFY(form);
+                    tap(form, QStringLiteral("registrationPaid"));
+                    saveScreenshot(m_stack.get(), QStringLiteral("registration_") + tag);
+                    form->done();
+                    awaitTask(std::move(registration));
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestMembershipForms)
+#include "test_membership_forms.moc"
