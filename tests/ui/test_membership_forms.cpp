@@ -4,11 +4,13 @@
 #include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
+#include "screens/membership/card_movement_dialog.h"
 #include "screens/membership/card_registration_dialog.h"
 #include "screens/membership/membership_actions.h"
 #include "screens/membership/new_customer_dialog.h"
 #include "l10n/app_localizations.h"
 #include "services/api_service.h"
+#include "services/rfid_nfc_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
@@ -27,6 +29,34 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+
+// The stand-in back office's first card as the card dialog would hand it over.
+MembershipCard seededCard()
+{
+    MembershipCard card;
+    card.id = 1;
+    card.cardNumber = QStringLiteral("MB-0001");
+    card.cardChip = QStringLiteral("04A1B2C3");
+    card.customerId = 1;
+    card.customerName = QStringLiteral("Sophea Lim");
+    card.phoneNumber = QStringLiteral("012345678");
+    card.balance = 25;
+    card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59));
+    return card;
+}
+
+// Stands for the card tap: answers as told and counts how often it was asked.
+struct CardTap {
+    bool answer = true;
+    int asked = 0;
+    CardMovementDialog::Verifier verifier()
+    {
+        return [this](QWidget*, PosState&, MembershipCard) -> QCoro::Task<bool> {
+            ++asked;
+            co_return answer;
+        };
+    }
+};
 } // namespace
 
 class TestMembershipForms : public QObject {
@@ -194,6 +224,135 @@ private slots:
         QVERIFY(named<QPushButton>(form, QStringLiteral("membershipFormConfirm"))->isEnabled());
         tap(form, QStringLiteral("membershipFormCancel"));
         QVERIFY(!awaitTask(std::move(task)));
+    }
+
+    // A top-up names the signed-in cashier and the chosen tender, sends blank notes as null, goes
+    // out once however often it is pressed, and prints the receipt.
+    void topUpSendsOnceUnderTheCashierAndPrints()
+    {
+        CardTap card;
+        auto task = CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::topUp, seededCard(), card.verifier());
+        auto* form = waitForForm<CardMovementDialog>();
+        QVERIFY(form);
+        auto* amount = named<QLineEdit>(form, QStringLiteral("movementAmount"));
+        QCOMPARE(amount->text(), QStringLiteral("10.00"));
+        QCOMPARE(named<QLabel>(form, QStringLiteral("movementBalance"))->text(), QStringLiteral("$25.00"));
+        amount->setText(QStringLiteral(" 12.5 "));
+        named<ChoiceBox>(form, QStringLiteral("movementTender"))->setCurrentIndex(2);
+        named<QLineEdit>(form, QStringLiteral("movementReference"))->setText(QStringLiteral("  TX-9 "));
+        named<QLineEdit>(form, QStringLiteral("movementNotes"))->setText(QStringLiteral("   "));
+        const int jobs = m_printer.jobCount();
+
+        doublePress(form);
+        QVERIFY(awaitTask(std::move(task)));
+        QCOMPARE(card.asked, 1);
+        const QList<Json> bodies = sent("POST", "/api/membership-cards/topup");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies[0], (Json{{"cardNumber", "MB-0001"}, {"amount", 12.5}, {"paymentMethod", "KHQR"},
+                                  {"referenceNo", "TX-9"}, {"notes", nullptr}, {"operationBy", "dara"}}));
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+        QVERIFY(toastTexts().contains(::tr(QStringLiteral("topup_success")) + QStringLiteral(" ($12.50)")));
+    }
+
+    // Each refusal is told before the card is asked for, and nothing is sent; the form stays open
+    // with what was typed.
+    void movementRefusals_data()
+    {
+        QTest::addColumn<bool>("topUp");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<bool>("holderActive");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("notice");
+        const QString blocked = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (MB-0001) ")
+                                + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": Blocked");
+        const QString invalid = ::tr(QStringLiteral("invalid_amount_positive"));
+        QTest::newRow("letters") << true << "Active" << false << true << "ten" << invalid;
+        QTest::newRow("zero") << true << "Active" << false << true << "0" << invalid;
+        QTest::newRow("negative") << false << "Active" << false << true << "-5" << invalid;
+        QTest::newRow("a cent above the balance") << false << "Active" << false << true << "25.01"
+                                                  << ::tr(QStringLiteral("amount_exceeds_balance")) + QStringLiteral(" ($25.00)");
+        QTest::newRow("blocked") << true << "Blocked" << false << true << "5" << blocked;
+        QTest::newRow("expired whatever its status") << false << "Blocked" << true << true << "5"
+                                                     << ::tr(QStringLiteral("card_expired_error"));
+        QTest::newRow("inactive holder") << true << "Active" << false << false << "5"
+                                         << ::tr(QStringLiteral("customer_inactive_error"));
+    }
+
+    void movementRefusals()
+    {
+        QFETCH(bool, topUp);
+        QFETCH(QString, status);
+        QFETCH(bool, expired);
+        QFETCH(bool, holderActive);
+        QFETCH(QString, amount);
+        QFETCH(QString, notice);
+        MembershipCard target = seededCard();
+        target.status = status;
+        target.isCustomerActive = holderActive;
+        if (expired)
+            target.expiresAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        CardTap presented;
+        const auto kind = topUp ? CardMovementDialog::Kind::topUp : CardMovementDialog::Kind::withdraw;
+        auto task = CardMovementDialog::open(m_host, *m_state, kind, target, presented.verifier());
+        auto* form = waitForForm<CardMovementDialog>();
+        QVERIFY(form);
+        named<QLineEdit>(form, QStringLiteral("movementAmount"))->setText(amount);
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QCOMPARE(toastTexts(), QStringList{notice});
+        QCOMPARE(presented.asked, 0);
+        QCOMPARE(m_stack->topModal(), form);
+        QCOMPARE(named<QLineEdit>(form, QStringLiteral("movementAmount"))->text(), amount);
+        QVERIFY(named<QPushButton>(form, QStringLiteral("membershipFormConfirm"))->isEnabled());
+        form->done();
+        QVERIFY(!awaitTask(std::move(task)));
+        QVERIFY(sent("POST", "/api/membership-cards/topup").isEmpty());
+        QVERIFY(sent("POST", "/api/membership-cards/withdraw").isEmpty());
+    }
+
+    // The whole balance may be paid out, but only to the card itself: a card that is not presented
+    // keeps the money where it is and the form open with the amount typed.
+    void withdrawalWithoutTheCardSendsNothing()
+    {
+        CardTap card{.answer = false};
+        auto task = CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::withdraw, seededCard(), card.verifier());
+        auto* form = waitForForm<CardMovementDialog>();
+        QVERIFY(form);
+        named<QLineEdit>(form, QStringLiteral("movementAmount"))->setText(QStringLiteral("25"));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QTRY_COMPARE(card.asked, 1);
+        QTRY_COMPARE(toastTexts(), QStringList{::tr(QStringLiteral("withdrawal_auth_required"))});
+        QCOMPARE(m_stack->topModal(), form);
+        QCOMPARE(named<QLineEdit>(form, QStringLiteral("movementAmount"))->text(), QStringLiteral("25"));
+        QVERIFY(named<QPushButton>(form, QStringLiteral("membershipFormConfirm"))->isEnabled());
+        form->done();
+        QVERIFY(!awaitTask(std::move(task)));
+        QVERIFY(sent("POST", "/api/membership-cards/withdraw").isEmpty());
+    }
+
+    // The same through the card dialog's own entry and the station's card prompt: a card other
+    // than the one being paid out never authorises the withdrawal.
+    void withdrawalThroughTheCardPromptRefusesAnotherCard()
+    {
+        auto task = MembershipActions::withdraw(m_host, *m_state, seededCard());
+        auto* form = waitForForm<CardMovementDialog>();
+        QVERIFY(form);
+        named<QLineEdit>(form, QStringLiteral("movementAmount"))->setText(QStringLiteral("5"));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        // Where the prompt waits for a card, present the wrong one, then give up on it.
+        if (QTest::qWaitFor([&] { return m_stack->topModal() != form || !toastTexts().isEmpty(); }, 2000)
+            && m_stack->topModal() != form) {
+            ModalDialog* prompt = m_stack->topModal();
+            RfidNfcService::instance()->emitCardCode(QStringLiteral("MB-0002"));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_stack->topModal(), prompt);
+            prompt->done();
+        }
+        QTRY_COMPARE(toastTexts(), QStringList{::tr(QStringLiteral("withdrawal_auth_required"))});
+        QCOMPARE(m_stack->topModal(), form);
+        form->done();
+        QVERIFY(!awaitTask(std::move(task)));
+        QVERIFY(sent("POST", "/api/membership-cards/withdraw").isEmpty());
     }
 
     void look()

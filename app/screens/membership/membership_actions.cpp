@@ -1,6 +1,8 @@
 #include "screens/membership/membership_actions.h"
 
+#include "screens/membership/card_movement_dialog.h"
 #include "screens/membership/card_registration_dialog.h"
+#include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/new_customer_dialog.h"
 
 namespace MembershipActions {
@@ -16,7 +18,18 @@ QCoro::Task<bool> registerCard(QWidget* anchor, PosState& state)
     co_return registered;
 }
 
-QCoro::Task<bool> topUp(QWidget*, PosState&, MembershipCard) { co_return false; }
-QCoro::Task<bool> withdraw(QWidget*, PosState&, MembershipCard) { co_return false; }
+QCoro::Task<bool> topUp(QWidget* anchor, PosState& state, MembershipCard card)
+{
+    const bool moved = co_await CardMovementDialog::open(anchor, state, CardMovementDialog::Kind::topUp, std::move(card),
+                                                         CardScanPrompts::verifyCard);
+    co_return moved;
+}
+
+QCoro::Task<bool> withdraw(QWidget* anchor, PosState& state, MembershipCard card)
+{
+    const bool moved = co_await CardMovementDialog::open(anchor, state, CardMovementDialog::Kind::withdraw,
+                                                         std::move(card), CardScanPrompts::verifyCard);
+    co_return moved;
+}
 QCoro::Task<bool> editCard(QWidget*, PosState&, MembershipCard) { co_return false; }
 } // namespace MembershipActions
