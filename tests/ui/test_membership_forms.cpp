@@ -4,6 +4,8 @@
 #include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
+#include "screens/cart/supervisor_pin_dialog.h"
+#include "screens/membership/card_edit_dialog.h"
 #include "screens/membership/card_movement_dialog.h"
 #include "screens/membership/card_registration_dialog.h"
 #include "screens/membership/membership_actions.h"
@@ -41,7 +43,7 @@ MembershipCard seededCard()
     card.customerName = QStringLiteral("Sophea Lim");
     card.phoneNumber = QStringLiteral("012345678");
     card.balance = 25;
-    card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59));
+    card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59)); // 16:59:59 UTC
     return card;
 }
 
@@ -355,6 +357,89 @@ private slots:
         QVERIFY(sent("POST", "/api/membership-cards/withdraw").isEmpty());
     }
 
+    // A cashier's new status waits for a supervisor, and a refusal sends nothing. Saved without
+    // touching the expiry, the card keeps the very instant the back office gave; a cleared chip
+    // goes out as null, the holder before the card.
+    void cardStatusNeedsApprovalAndUntouchedExpiryKeepsItsInstant()
+    {
+        m_state->session().roles = {QStringLiteral("cashier")};
+        auto task = MembershipActions::editCard(m_host, *m_state, seededCard());
+        auto* form = waitForForm<CardEditDialog>();
+        QVERIFY(form);
+        auto* status = named<ChoiceBox>(form, QStringLiteral("editStatus"));
+        QCOMPARE(status->currentText(), QStringLiteral("Active"));
+        status->setCurrentIndex(status->findData(QStringLiteral("Blocked")));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        auto* approval = waitForForm<SupervisorPinDialog>();
+        QVERIFY(approval);
+        QVERIFY(!named<QPushButton>(form, QStringLiteral("membershipFormConfirm"))->isEnabled());
+        approval->done();
+        QTRY_COMPARE(m_stack->topModal(), form);
+        QTRY_VERIFY(named<QPushButton>(form, QStringLiteral("membershipFormConfirm"))->isEnabled());
+        QVERIFY(sent("PUT", "/api/membership-cards/1").isEmpty());
+        QVERIFY(sent("PUT", "/api/customers/1").isEmpty());
+
+        status->setCurrentIndex(status->findData(QStringLiteral("Active")));
+        named<QPushButton>(form, QStringLiteral("chipClear"))->click(); // may lie below the fold
+        named<QLineEdit>(form, QStringLiteral("editCode"))->setText(QStringLiteral(" MB-0001 "));
+        doublePress(form);
+        QVERIFY(awaitTask(std::move(task)));
+        const QList<Json> holders = sent("PUT", "/api/customers/1");
+        QCOMPARE(holders.size(), 1);
+        QCOMPARE(holders[0]["name"], Json("Sophea Lim"));
+        QCOMPARE(holders[0]["phone"], Json("012345678"));
+        const QList<Json> cards = sent("PUT", "/api/membership-cards/1");
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards[0], (Json{{"cardNumber", "MB-0001"}, {"cardChip", nullptr}, {"status", "Active"},
+                                 {"expiresAt", "2030-12-31T16:59:59.000Z"}}));
+        QVERIFY(toastTexts().contains(::tr(QStringLiteral("card_customer_updated"))));
+    }
+
+    // A manager clears the expiry without being asked; it goes out as null, once.
+    void managerClearsTheExpiryWithoutApproval()
+    {
+        m_state->session().roles = {QStringLiteral("manager")};
+        auto task = MembershipActions::editCard(m_host, *m_state, seededCard());
+        auto* form = waitForForm<CardEditDialog>();
+        QVERIFY(form);
+        named<QPushButton>(form, QStringLiteral("expiryClear"))->click(); // may lie below the fold
+        doublePress(form);
+        QVERIFY(awaitTask(std::move(task)));
+        QVERIFY(!qobject_cast<SupervisorPinDialog*>(m_stack->topModal()));
+        const QList<Json> cards = sent("PUT", "/api/membership-cards/1");
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(cards[0]["expiresAt"].is_null());
+        QCOMPARE(cards[0]["cardChip"], Json("04A1B2C3"));
+    }
+
+    // A card without its holder's name is filled from the holder's record; name and phone are
+    // checked before the card code, and nothing is sent while either is missing.
+    void editFillsTheHolderAndChecksNameBeforeCode()
+    {
+        MembershipCard card = seededCard();
+        card.customerId = 2;
+        card.customerName.reset();
+        card.phoneNumber.reset();
+        auto task = MembershipActions::editCard(m_host, *m_state, card);
+        auto* form = waitForForm<CardEditDialog>();
+        QVERIFY(form);
+        auto* name = named<QLineEdit>(form, QStringLiteral("editName"));
+        QTRY_COMPARE(name->text(), QStringLiteral("Vannak Chea"));
+        QCOMPARE(named<QLineEdit>(form, QStringLiteral("editPhone"))->text(), QStringLiteral("098765432"));
+        named<QLineEdit>(form, QStringLiteral("editCode"))->setText(QStringLiteral("  "));
+        name->setText(QStringLiteral(" "));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("cust_name_phone_req"))});
+        name->setText(QStringLiteral("Vannak"));
+        clearToasts();
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("card_name_code_req_err"))});
+        form->done();
+        QVERIFY(!awaitTask(std::move(task)));
+        QVERIFY(sent("PUT", "/api/customers/2").isEmpty());
+        QVERIFY(sent("PUT", "/api/membership-cards/1").isEmpty());
+    }
+
     void look()
     {
         const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
@@ -380,6 +465,21 @@ private slots:
                     saveScreenshot(m_stack.get(), QStringLiteral("registration_") + tag);
                     form->done();
                     awaitTask(std::move(registration));
+                    auto topUp = MembershipActions::topUp(m_host, *m_state, seededCard());
+                    QVERIFY(waitForForm<CardMovementDialog>());
+                    saveScreenshot(m_stack.get(), QStringLiteral("top_up_") + tag);
+                    m_stack->topModal()->done();
+                    awaitTask(std::move(topUp));
+                    auto withdrawal = MembershipActions::withdraw(m_host, *m_state, seededCard());
+                    QVERIFY(waitForForm<CardMovementDialog>());
+                    saveScreenshot(m_stack.get(), QStringLiteral("withdraw_") + tag);
+                    m_stack->topModal()->done();
+                    awaitTask(std::move(withdrawal));
+                    auto edit = MembershipActions::editCard(m_host, *m_state, seededCard());
+                    QVERIFY(waitForForm<CardEditDialog>());
+                    saveScreenshot(m_stack.get(), QStringLiteral("edit_card_") + tag);
+                    m_stack->topModal()->done();
+                    awaitTask(std::move(edit));
                 }
             }
         }

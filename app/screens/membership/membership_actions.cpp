@@ -1,5 +1,6 @@
 #include "screens/membership/membership_actions.h"
 
+#include "screens/membership/card_edit_dialog.h"
 #include "screens/membership/card_movement_dialog.h"
 #include "screens/membership/card_registration_dialog.h"
 #include "screens/membership/card_scan_prompts.h"
@@ -31,5 +32,9 @@ QCoro::Task<bool> withdraw(QWidget* anchor, PosState& state, MembershipCard card
                                                          std::move(card), CardScanPrompts::verifyCard);
     co_return moved;
 }
-QCoro::Task<bool> editCard(QWidget*, PosState&, MembershipCard) { co_return false; }
+QCoro::Task<bool> editCard(QWidget* anchor, PosState& state, MembershipCard card)
+{
+    const bool saved = co_await CardEditDialog::open(anchor, state, std::move(card));
+    co_return saved;
+}
 } // namespace MembershipActions
