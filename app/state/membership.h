@@ -1,6 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+
+struct CardMovement;
+struct CardRegistration;
+struct CardUpdate;
+struct MembershipCard;
+struct NewCustomer;
 
 // Membership cards: top-ups, balances and their receipts. A home for the membership screens'
 // state and operations; nothing lives here yet.
@@ -11,6 +22,24 @@ public:
 
     void notify() { emit changed(); }
 
+    // Card and customer operations (membership_cards.cpp). Each raises the back office's error
+    // unchanged; a success says which card changed through cardSaved.
+    using Json = nlohmann::ordered_json;
+    // The customers a card may be issued to: every record not marked inactive, in the order sent.
+    QCoro::Task<QList<Json>> activeCustomers();
+    QCoro::Task<Json> createCustomer(NewCustomer customer);
+    // None when the back office has no such customer or could not be asked.
+    QCoro::Task<std::optional<Json>> customer(int customerId);
+    QCoro::Task<MembershipCard> registerCard(CardRegistration registration);
+    // Money movements under the signed-in cashier; the answer is the card's new balance.
+    QCoro::Task<double> topUp(CardMovement movement);
+    QCoro::Task<double> withdraw(CardMovement movement);
+    // The holder first (when there is one), then the card; a holder saved stays saved when the
+    // card is refused.
+    QCoro::Task<MembershipCard> updateCard(int cardId, int customerId, QString name, QString phone, CardUpdate card);
+
 signals:
     void changed();
+    // A card was registered, topped up, paid out or edited: the card screens read it again.
+    void cardSaved(const QString& cardNumber);
 };

@@ -1,0 +1,178 @@
+#include "screens/membership/card_movement_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "services/api_service.h"
+#include "shell/toast_service.h"
+#include "state/membership.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/choice_box.h"
+#include "ui/kit/text_label.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using T = AppTheme;
+
+namespace {
+bool isTopUp(CardMovementDialog::Kind kind) { return kind == CardMovementDialog::Kind::topUp; }
+
+QColor inkOf(const AppTheme& theme, CardMovementDialog::Kind kind)
+{
+    return isTopUp(kind) ? theme.statusFree : theme.statusBilling;
+}
+
+QString titleOf(CardMovementDialog::Kind kind, const MembershipCard& card)
+{
+    const QString key = isTopUp(kind) ? QStringLiteral("top_up_card_title") : QStringLiteral("withdraw_balance_title");
+    return ::tr(key) + QStringLiteral(" (") + card.cardNumber + QLatin1Char(')');
+}
+
+std::optional<QString> unlessBlank(const QLineEdit* field)
+{
+    const QString text = field->text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+} // namespace
+
+CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind, MembershipCard card, Verifier verify,
+                                       QWidget* parent)
+    : MembershipForm(state, "CardMovementDialog", 400, isTopUp(kind) ? AppIcons::Kind::plus : AppIcons::Kind::minus,
+                     inkOf(T::forMode(state.settings().isDarkMode), kind), titleOf(kind, card),
+                     ::tr(isTopUp(kind) ? QStringLiteral("confirm_topup") : QStringLiteral("confirm_withdraw")), parent),
+      m_host(host), m_kind(kind), m_card(std::move(card)), m_verify(std::move(verify))
+{
+    setObjectName(isTopUp(kind) ? QStringLiteral("cardTopUpDialog") : QStringLiteral("cardWithdrawDialog"));
+    const AppTheme& t = theme();
+    const QColor ink = inkOf(t, kind);
+
+    auto* balanceBox = new QFrame;
+    balanceBox->setObjectName(QStringLiteral("movementBalanceBox"));
+    balanceBox->setStyleSheet(AppStyle::box(QStringLiteral("#movementBalanceBox"), T::tinted(ink, T::Tint::wash),
+                                            T::tinted(ink, T::Tint::edge), 1, T::Radius::control));
+    auto* balanceRow = new QHBoxLayout(balanceBox);
+    balanceRow->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
+    const QString balanceKey = isTopUp(kind) ? QStringLiteral("current_balance_colon") : QStringLiteral("available_balance_colon");
+    auto* balanceLabel = textLabel(::tr(balanceKey), T::Type::body, t.title, T::Weight::semiBold, balanceBox);
+    balanceLabel->setWordWrap(true);
+    balanceRow->addWidget(balanceLabel, 1);
+    auto* balance = textLabel(dollars(m_card.balance), T::Type::lead, ink, T::Weight::bold, balanceBox);
+    balance->setObjectName(QStringLiteral("movementBalance"));
+    balanceRow->addWidget(balance);
+    body()->addWidget(balanceBox);
+
+    addLabel(::tr(isTopUp(kind) ? QStringLiteral("topup_amount_req") : QStringLiteral("withdraw_amount_req")));
+    m_amount = addField({}, QStringLiteral("movementAmount"), Qt::ImhFormattedNumbersOnly);
+    if (isTopUp(kind))
+        m_amount->setText(QStringLiteral("10.00"));
+    body()->removeWidget(m_amount);
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(textLabel(QStringLiteral("$ "), T::Type::body, t.textSecondary, T::Weight::semiBold, m_amount->parentWidget()));
+    amountRow->addWidget(m_amount, 1);
+    body()->addLayout(amountRow);
+
+    if (isTopUp(kind)) {
+        addLabel(::tr(QStringLiteral("payment_method_bold")));
+        m_tender = addChoice(tenders(), {}, QStringLiteral("movementTender"));
+        m_tender->setCurrentIndex(0);
+        addLabel(::tr(QStringLiteral("ref_trans_no")));
+        // A receipt or transfer number from the tender, printed on the card's receipt.
+        m_reference = addField(::tr(QStringLiteral("ref_trans_no")), QStringLiteral("movementReference"));
+    } else {
+        addLabel(::tr(QStringLiteral("ref_reason")));
+        m_reference = addField({}, QStringLiteral("movementReference"));
+    }
+    addLabel(::tr(QStringLiteral("notes_bold")));
+    m_notes = addField(::tr(isTopUp(kind) ? QStringLiteral("top_up_notes_hint") : QStringLiteral("withdraw_notes_hint")),
+                       QStringLiteral("movementNotes"));
+    body()->addStretch();
+}
+
+QString CardMovementDialog::refusal(double amount) const
+{
+    if (!m_card.canTransact()) {
+        if (m_card.isExpired())
+            return ::tr(QStringLiteral("card_expired_error"));
+        if (m_card.isCustomerActive)
+            return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + m_card.cardNumber + QStringLiteral(") ")
+                   + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + m_card.status;
+        return ::tr(QStringLiteral("customer_inactive_error"));
+    }
+    if (!(amount > 0))
+        return ::tr(QStringLiteral("invalid_amount_positive"));
+    if (!isTopUp(m_kind) && amount > m_card.balance)
+        return ::tr(QStringLiteral("amount_exceeds_balance")) + QStringLiteral(" (") + dollars(m_card.balance) + QLatin1Char(')');
+    return {};
+}
+
+void CardMovementDialog::confirm() { move(this); }
+
+QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
+{
+    const double amount = amountOf(self->m_amount->text());
+    if (const QString refused = self->refusal(amount); !refused.isEmpty()) {
+        ToastService::error(refused);
+        co_return;
+    }
+    if (!self->beginRequest())
+        co_return;
+    // Everything the movement needs after a wait, so a form closed meanwhile takes nothing with it.
+    PosState& state = self->m_state;
+    const QPointer<QWidget> host = self->m_host;
+    const bool topUp = isTopUp(self->m_kind);
+    const MembershipCard card = self->m_card;
+    CardMovement movement;
+    movement.cardNumber = card.cardNumber;
+    movement.amount = amount;
+    movement.paymentMethod = topUp ? self->m_tender->currentText() : QStringLiteral("Cash");
+    movement.referenceNo = unlessBlank(self->m_reference);
+    movement.notes = unlessBlank(self->m_notes);
+
+    const Verifier verify = self->m_verify;
+    const bool verified = co_await verify(self, state, card);
+    if (!verified) {
+        if (host)
+            ToastService::error(::tr(topUp ? QStringLiteral("topup_auth_required") : QStringLiteral("withdrawal_auth_required")));
+        if (self)
+            self->endRequest();
+        co_return;
+    }
+    if (!self || !host)
+        co_return;
+    try {
+        double after = 0;
+        if (topUp)
+            after = co_await state.membership().topUp(movement);
+        else
+            after = co_await state.membership().withdraw(movement);
+        if (!host)
+            co_return;
+        if (self)
+            self->done(true);
+        ToastService::success(::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
+                              + QStringLiteral(" (") + dollars(amount) + QLatin1Char(')'));
+        co_await state.printMembershipReceipt(topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"), card.cardNumber,
+                                              card.customerName.value_or(QString()), card.phoneNumber.value_or(QString()),
+                                              movement.notes, amount, after, card.balance, movement.paymentMethod,
+                                              movement.referenceNo);
+    } catch (const std::exception& error) {
+        if (!host)
+            co_return;
+        if (self)
+            self->endRequest();
+        ToastService::error(errorText(error));
+    }
+}
+
+QCoro::Task<bool> CardMovementDialog::open(QWidget* host, PosState& state, Kind kind, MembershipCard card, Verifier verify)
+{
+    LayerStack* stack = host ? LayerStack::of(host) : nullptr;
+    if (!stack)
+        co_return false;
+    auto* form = new CardMovementDialog(state, host, kind, std::move(card), std::move(verify));
+    const QVariant answer = co_await stack->openModal(form, true);
+    co_return answer.toBool();
+}

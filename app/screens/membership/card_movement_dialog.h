@@ -1,0 +1,40 @@
+#pragma once
+
+#include "models/membership_card.h"
+#include "screens/membership/membership_form.h"
+
+#include <QPointer>
+#include <functional>
+
+// Money in or out of a card: top-up against a tender, withdrawal in cash. Nothing is sent until
+// the card itself has been presented at the reader; the receipt is printed after the movement.
+class CardMovementDialog : public MembershipForm {
+    Q_OBJECT
+public:
+    enum class Kind { topUp, withdraw };
+    // Asks for the card before money moves; true only when the presented card is this one.
+    using Verifier = std::function<QCoro::Task<bool>(QWidget* anchor, PosState& state, MembershipCard card)>;
+
+    CardMovementDialog(PosState& state, QWidget* host, Kind kind, MembershipCard card, Verifier verify,
+                       QWidget* parent = nullptr);
+
+    // Shows the form over `host`; true once money moved.
+    static QCoro::Task<bool> open(QWidget* host, PosState& state, Kind kind, MembershipCard card, Verifier verify);
+
+protected:
+    void confirm() override;
+
+private:
+    static QCoro::Task<void> move(QPointer<CardMovementDialog> self);
+    // The notice that stops a movement before anything is asked; empty when the card may move money.
+    QString refusal(double amount) const;
+
+    QPointer<QWidget> m_host;
+    Kind m_kind;
+    MembershipCard m_card;
+    Verifier m_verify;
+    QLineEdit* m_amount;
+    ChoiceBox* m_tender = nullptr;
+    QLineEdit* m_reference;
+    QLineEdit* m_notes;
+};
