@@ -1,18 +1,24 @@
 #include "backoffice_fixture.h"
 #include "l10n/app_localizations.h"
+#include "screens/cart/supervisor_pin_dialog.h"
 #include "screens/membership/attendance_scanner_screen.h"
+#include "screens/membership/employee_card_dialog.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/staff.h"
+#include "state/session.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -55,6 +61,57 @@ struct HungServer {
     QTcpServer server;
     QList<QTcpSocket*> sockets;
 };
+
+// The employee card dialog over a page of its own, opened as the drawer opens it.
+struct CardDesk {
+    explicit CardDesk(PosState& state, QSize size = {1366, 768})
+    {
+        stack.resize(size);
+        page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        task.emplace(EmployeeCardDialog::open(page, state));
+        dialog = qobject_cast<EmployeeCardDialog*>(stack.topModal());
+        passMute();
+    }
+    ~CardDesk()
+    {
+        while (ModalDialog* modal = stack.topModal())
+            modal->done();
+        if (task)
+            awaitTask(std::move(*task));
+    }
+    // The input service drops codes for a moment after each registration.
+    static void passMute() { g_now = g_now.addMSecs(RfidNfcService::muteMs + 1); }
+    void search(const QString& text)
+    {
+        auto* field = named<QLineEdit>(dialog, QStringLiteral("employeeSearch"));
+        field->setText(text);
+        emit field->returnPressed();
+        QTRY_VERIFY(!dialog->isSearching());
+    }
+    template <class Modal> Modal* waitFor()
+    {
+        Modal* modal = nullptr;
+        const bool shown = QTest::qWaitFor([&] { return (modal = qobject_cast<Modal*>(stack.topModal())) != nullptr; }, 5000);
+        return shown ? modal : nullptr;
+    }
+    LayerStack stack;
+    QWidget* page = nullptr;
+    std::optional<QCoro::Task<void>> task;
+    EmployeeCardDialog* dialog = nullptr;
+};
+
+QList<Json> sent(BackofficeFixture& backoffice, const char* method, const std::string& path)
+{
+    QList<Json> found;
+    for (const Json& entry : backoffice.settledJournal())
+        if (entry.value("method", std::string()) == method && entry.value("path", std::string()) == path)
+            found.append(entry.contains("body") && !entry["body"].get<std::string>().empty()
+                             ? Json::parse(entry["body"].get<std::string>())
+                             : Json());
+    return found;
+}
 
 Json clockRequests(BackofficeFixture& backoffice)
 {
@@ -221,6 +278,134 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QVERIFY_THROWS_EXCEPTION(std::exception, Staff::readClockReply(200, body));
+    }
+
+    // A reader's code, an exact code, a shared fragment and a stranger: the holder is shown,
+    // the one match is shown, the choice is listed, or the query is reported in a sentence.
+    void employeeSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("serial ends with text") << QStringLiteral(" 4567 ") << QStringLiteral("Sokha Chan") << 0
+                                               << QStringLiteral("Employee found: Sokha Chan");
+        QTest::newRow("code, other case") << QStringLiteral("emp002") << QStringLiteral("Dara Vann") << 0
+                                          << QStringLiteral("Employee found: Dara Vann");
+        QTest::newRow("shared fragment") << QStringLiteral("EMP00") << QString() << 4 << QString();
+        QTest::newRow("nobody") << QStringLiteral("Vireak 0042") << QString() << 0
+                                << QStringLiteral("No employee found for \"Vireak 0042\"");
+    }
+    void employeeSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, selected);
+        QFETCH(int, listed);
+        QFETCH(QString, notice);
+        auto state = freshState();
+        CardDesk desk(*state);
+        QVERIFY(desk.dialog);
+        QVERIFY(RfidNfcService::isCardDialogOpen);
+        desk.search(query);
+        QCOMPARE(desk.dialog->selectedEmployee() ? desk.dialog->selectedEmployee()->fullName() : QString(), selected);
+        QCOMPARE(int(desk.dialog->results().size()), listed);
+        QCOMPARE(toastTexts(), notice.isEmpty() ? QStringList() : QStringList{notice});
+        if (listed)
+            QCOMPARE(named<QLabel>(desk.dialog, QStringLiteral("employeeResultsHeading"))->text(),
+                     QStringLiteral("Select Employee (%1 found):").arg(listed));
+        if (selected.isEmpty() && !listed) {
+            auto* amber = named<QLabel>(desk.dialog, QStringLiteral("employeeNotFound"));
+            QVERIFY(amber && amber->isVisible());
+            QCOMPARE(amber->text(), QStringLiteral("Card \"*******0042\" not found for any employee."));
+            // Emptying the text goes back to the start without the notice.
+            desk.search(QString());
+            QTRY_VERIFY(!named<QLabel>(desk.dialog, QStringLiteral("employeeNotFound")));
+        }
+        desk.dialog->done();
+        QTRY_VERIFY(!RfidNfcService::isCardDialogOpen);
+    }
+
+    // In Khmer and Chinese the searched text sits inside the sentence, not tacked on its end.
+    void notFoundSentenceHoldsTheQuery_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::newRow("km") << QLocale::Khmer;
+        QTest::newRow("zh") << QLocale::Chinese;
+    }
+    void notFoundSentenceHoldsTheQuery()
+    {
+        QFETCH(QLocale::Language, language);
+        auto state = freshState();
+        QLocale::setDefault(QLocale(language));
+        CardDesk desk(*state);
+        desk.search(QStringLiteral("Vireak"));
+        const QString text = toastTexts().value(0);
+        QVERIFY2(text.contains(QStringLiteral("\"Vireak\"")) && !text.endsWith(QStringLiteral("\"Vireak\"")), qPrintable(text));
+        QLocale::setDefault(QLocale(QLocale::English));
+        QVERIFY(!text.contains(QLatin1Char('{')));
+    }
+
+    // A card tapped at the open edit dialog becomes its serial (the search stays put), and a
+    // manager's double press on save writes the record once, with every field kept.
+    void bindingIsSentOnceOnDoublePress()
+    {
+        auto state = freshState();
+        state->session().roles = {QStringLiteral("manager")};
+        CardDesk desk(*state);
+        desk.search(QStringLiteral("EMP003"));
+        QCOMPARE(desk.dialog->selectedEmployee()->fullName(), QStringLiteral("Srey Mom Keo"));
+        QCOMPARE(named<QLabel>(desk.dialog, QStringLiteral("employeeSerial"))->text(), QStringLiteral("Unassigned"));
+        tap(desk.dialog, QStringLiteral("employeeEditCard"));
+        ModalDialog* edit = desk.stack.topModal();
+        QVERIFY(edit && edit != desk.dialog);
+        CardDesk::passMute();
+        const int searches = int(sent(m_backoffice, "GET", "/api/employees").size());
+        clearToasts();
+        RfidNfcService::instance()->emitCardCode(QStringLiteral(" 04a1b2c3d4 "));
+        QTRY_COMPARE(named<QLineEdit>(edit, QStringLiteral("employeeSerialField"))->text(), QStringLiteral("******c3d4"));
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Card scanned: ******c3d4")});
+        QCOMPARE(desk.dialog->selectedEmployee()->fullName(), QStringLiteral("Srey Mom Keo"));
+
+        auto* save = named<QPushButton>(edit, QStringLiteral("employeeCardSave"));
+        save->click();
+        save->click();
+        QTRY_VERIFY(desk.stack.topModal() == desk.dialog);
+        QCOMPARE(int(sent(m_backoffice, "GET", "/api/employees").size()), searches);
+        const QList<Json> puts = sent(m_backoffice, "PUT", "/api/employees/3");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts[0]["rfidSerialNumber"], Json("04a1b2c3d4"));
+        QCOMPARE(puts[0]["employeeCode"], Json("EMP003"));
+        QCOMPARE(puts[0]["department"], Json("Front of house"));
+        QVERIFY(toastTexts().contains(QStringLiteral("Employee card updated successfully.")));
+        QCOMPARE(desk.dialog->selectedEmployee()->rfidSerialNumber, std::optional<QString>(QStringLiteral("04a1b2c3d4")));
+        QTRY_COMPARE(named<QLabel>(desk.dialog, QStringLiteral("employeeSerial"))->text(), QStringLiteral("******c3d4"));
+    }
+
+    // Below a manager a change of card waits for a supervisor with save disabled; a refusal
+    // sends nothing and leaves the edit open with its serial.
+    void cashierNeedsApprovalAndRefusalSendsNothing()
+    {
+        auto state = freshState();
+        state->session().roles = {QStringLiteral("cashier")};
+        CardDesk desk(*state);
+        desk.search(QStringLiteral("0001234567"));
+        QCOMPARE(desk.dialog->selectedEmployee()->fullName(), QStringLiteral("Sokha Chan"));
+        tap(desk.dialog, QStringLiteral("employeeEditCard"));
+        ModalDialog* edit = desk.stack.topModal();
+        QVERIFY(edit && edit != desk.dialog);
+        tap(edit, QStringLiteral("employeeSerialClear"));
+        QCOMPARE(named<QLineEdit>(edit, QStringLiteral("employeeSerialField"))->text(), QString());
+        auto* save = named<QPushButton>(edit, QStringLiteral("employeeCardSave"));
+        save->click();
+        auto* approval = desk.waitFor<SupervisorPinDialog>();
+        QVERIFY(approval);
+        QVERIFY(!save->isEnabled());
+        save->click();
+        approval->done();
+        QTRY_COMPARE(desk.stack.topModal(), edit);
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(sent(m_backoffice, "PUT", "/api/employees/1").isEmpty());
+        QCOMPARE(desk.dialog->selectedEmployee()->rfidSerialNumber, std::optional<QString>(QStringLiteral("0001234567")));
     }
 
     void look_data()

@@ -343,7 +343,7 @@ private slots:
         QTest::newRow("card_status_inactive_error") << QStringLiteral("cannot be used for payment. Current status");
         QTest::newRow("customer_created_success") << QStringLiteral("created successfully!");
         QTest::newRow("no_membership_card_found") << QStringLiteral("No membership card found for");
-        QTest::newRow("error_employee_not_found_query") << QStringLiteral("No employee found for");
+        QTest::newRow("error_employee_not_found_query") << QStringLiteral("No employee found for \"{query}\"");
         QTest::newRow("delete_failed") << QStringLiteral("Delete failed:");
         QTest::newRow("failed_merge_tables") << QStringLiteral("Failed to merge tables:");
         QTest::newRow("membership_payment_error") << QStringLiteral("Membership payment recording error: ");

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/devices/printer_config_screen.h"
+#include "screens/membership/employee_card_dialog.h"
 #include "screens/membership/membership_card_dialog.h"
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
@@ -47,6 +48,7 @@ void PosScreen::registerDrawerEntries()
         CloseShiftFlow::registerDrawerEntry();
         PrinterConfigScreen::registerDrawerEntry();
         MembershipCardDialog::registerDrawerEntry();
+        EmployeeCardDialog::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);

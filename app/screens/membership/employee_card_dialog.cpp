@@ -1,0 +1,696 @@
+#include "screens/membership/employee_card_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/cart/supervisor_approval.h"
+#include "screens/membership/card_scan_prompts.h"
+#include "screens/sale/drawer_menu.h"
+#include "services/rfid_nfc_service.h"
+#include "shell/toast_service.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/staff.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/kinetic_scroll.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+constexpr int wideWidth = 540;
+constexpr int wideHeight = 520;
+constexpr int editWidth = 420;
+
+const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.settings().isDarkMode); }
+
+QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(AppStyle::text(size, ink, weight));
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
+                    std::optional<QPixmap> icon = std::nullopt)
+{
+    auto* b = new QPushButton(AppStyle::buttonLabel(text), parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(sheet);
+    if (icon) {
+        b->setIcon(*icon);
+        b->setIconSize(QSize(18, 18));
+    }
+    return b;
+}
+
+QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget* parent, const QString& name = {})
+{
+    auto* c = new QLabel(text, parent);
+    if (!name.isEmpty())
+        c->setObjectName(name);
+    c->setStyleSheet(AppStyle::chipLabel(ink, face, AppTheme::Type::caption, AppTheme::Weight::bold,
+                                         AppTheme::Radius::small, AppTheme::Space::xxs, AppTheme::Space::sm));
+    return c;
+}
+
+QString serialOf(const Employee& e) { return e.rfidSerialNumber.value_or(QString()); }
+QString orText(const std::optional<QString>& value, const QString& fallback)
+{
+    return value && !value->isEmpty() ? *value : fallback;
+}
+
+// The card of one employee: bind, replace or remove its serial, then write the record back.
+// The save button stays disabled while the request (and any approval) runs, so a bounce of
+// the finger sends one record.
+class EmployeeCardEditDialog : public ModalDialog {
+public:
+    EmployeeCardEditDialog(PosState& state, Employee employee, std::function<void(const Employee&)> saved)
+        : m_state(state), m_employee(std::move(employee)), m_serial(serialOf(m_employee)), m_saved(std::move(saved))
+    {
+        setObjectName(QStringLiteral("employeeCardEdit"));
+        setAttribute(Qt::WA_StyledBackground);
+        const AppTheme& theme = themeOf(state);
+        setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardEdit"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::block);
+        layout->setSpacing(AppTheme::Space::md);
+
+        auto* head = new QHBoxLayout;
+        auto* mark = new QLabel(this);
+        mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::nfc, AppTheme::Size::icon, theme.accent));
+        head->addWidget(mark);
+        const QString code = orText(m_employee.employeeCode, QString::number(m_employee.id));
+        auto* title = new ElidedLabel(this);
+        title->setText(QStringLiteral("Edit Employee Card (") + code + QStringLiteral(")"));
+        title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+        head->addWidget(title, 1);
+        layout->addLayout(head);
+
+        auto* labelRow = new QHBoxLayout;
+        labelRow->addWidget(label(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme.textSecondary,
+                                  AppTheme::Weight::semiBold, this), 1);
+        m_clear = button(QStringLiteral("Clear"), QStringLiteral("employeeSerialClear"),
+                         AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        connect(m_clear, &QPushButton::clicked, this, [this] { setSerial(QString()); });
+        labelRow->addWidget(m_clear);
+        layout->addLayout(labelRow);
+
+        auto* fieldRow = new QHBoxLayout;
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(QStringLiteral("employeeSerialField"));
+        m_field->setReadOnly(true);
+        m_field->setPlaceholderText(QStringLiteral("Tap card to scan serial"));
+        m_field->addAction(AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.textSecondary), QLineEdit::LeadingPosition);
+        m_field->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, AppTheme::Size::touch));
+        fieldRow->addWidget(m_field, 1);
+        auto* scan = new QToolButton(this);
+        scan->setObjectName(QStringLiteral("employeeSerialScan"));
+        scan->setToolTip(QStringLiteral("Scan card"));
+        scan->setIcon(AppIcons::pixmap(AppIcons::Kind::contactless, AppTheme::Size::icon, theme.accent));
+        scan->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+        scan->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+        const QPointer<EmployeeCardEditDialog> self(this);
+        connect(scan, &QToolButton::clicked, this, [self] {
+            if (self)
+                scanCard(self);
+        });
+        fieldRow->addWidget(scan);
+        layout->addLayout(fieldRow);
+        auto* caption = label(QStringLiteral("Tap new card on reader to update serial number."), AppTheme::Type::small,
+                              theme.textMuted, AppTheme::Weight::regular, this);
+        caption->setWordWrap(true);
+        layout->addWidget(caption);
+
+        auto* actions = new QHBoxLayout;
+        actions->addStretch();
+        auto* cancel = button(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"),
+                              AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        connect(cancel, &QPushButton::clicked, this, [this] { done(); });
+        actions->addWidget(cancel);
+        m_save = button(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"),
+                        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        connect(m_save, &QPushButton::clicked, this, [self] {
+            if (self && !self->m_saving)
+                save(self);
+        });
+        actions->addWidget(m_save);
+        m_spinner = new BusySpinner(20, theme.accent, this);
+        m_spinner->setObjectName(QStringLiteral("employeeCardSaving"));
+        m_spinner->hide();
+        actions->addWidget(m_spinner);
+        layout->addLayout(actions);
+
+        setSerial(m_serial);
+        RfidNfcService::instance()->registerModalListener(this);
+        attachCardListener();
+    }
+    ~EmployeeCardEditDialog() override
+    {
+        disconnect(m_cardSub);
+        RfidNfcService::instance()->unregisterModalListener(this);
+    }
+    QSize sizeHint() const override
+    {
+        const int width = qMin(editWidth, hostSize().width() - 2 * AppTheme::Space::block);
+        return {width, layout()->totalHeightForWidth(width)};
+    }
+
+private:
+    void setSerial(const QString& serial)
+    {
+        m_serial = serial;
+        m_field->setText(RfidNfcService::maskSerial(serial));
+        m_clear->setVisible(!serial.isEmpty());
+    }
+
+    void attachCardListener()
+    {
+        m_cardSub = connect(RfidNfcService::instance(), &RfidNfcService::cardScanned, this, [this](const QString& code) {
+            const QString serial = code.trimmed();
+            if (serial.isEmpty())
+                return;
+            setSerial(serial);
+            ToastService::info(::tr(QStringLiteral("card_scanned")) + QStringLiteral(": ") + RfidNfcService::maskSerial(serial));
+        });
+    }
+
+    // The tap prompt takes the next code alone; this dialog listens again once it has closed.
+    static QCoro::Task<void> scanCard(QPointer<EmployeeCardEditDialog> self)
+    {
+        disconnect(self->m_cardSub);
+        PosState& state = self->m_state;
+        const std::optional<QString> code = co_await CardScanPrompts::waitForCard(self, state);
+        if (!self)
+            co_return;
+        self->attachCardListener();
+        if (code && !code->trimmed().isEmpty())
+            self->setSerial(code->trimmed());
+    }
+
+    void setSaving(bool saving)
+    {
+        m_saving = saving;
+        m_save->setEnabled(!saving);
+        m_save->setVisible(!saving);
+        m_spinner->setVisible(saving);
+    }
+
+    static QCoro::Task<void> save(QPointer<EmployeeCardEditDialog> self)
+    {
+        self->setSaving(true);
+        PosState& state = self->m_state;
+        Employee copy = self->m_employee;
+        const QString serial = self->m_serial.trimmed();
+        copy.rfidSerialNumber = serial.isEmpty() ? std::nullopt : std::optional<QString>(serial);
+        // Whoever holds a card clocks in as its holder: a change of card is a manager's call.
+        if (copy.rfidSerialNumber != self->m_employee.rfidSerialNumber && !state.session().isManager()) {
+            const bool approved = co_await SupervisorApproval::request(self, state, EmployeeCardDialog::bindPermission);
+            if (!self)
+                co_return;
+            if (!approved) {
+                self->setSaving(false);
+                co_return;
+            }
+        }
+        try {
+            co_await Staff::saveEmployee(state, copy);
+            if (!self)
+                co_return;
+            self->setSaving(false);
+            const auto saved = self->m_saved;
+            self->done();
+            if (saved)
+                saved(copy);
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return;
+            self->setSaving(false);
+            ToastService::error(QString::fromUtf8(error.what()));
+        }
+    }
+
+    PosState& m_state;
+    Employee m_employee;
+    QString m_serial;
+    std::function<void(const Employee&)> m_saved;
+    QMetaObject::Connection m_cardSub;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_save = nullptr;
+    BusySpinner* m_spinner = nullptr;
+    bool m_saving = false;
+};
+} // namespace
+
+EmployeeCardDialog::EmployeeCardDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("employeeCardDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = themeOf(state);
+    setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block, AppTheme::Space::block);
+    m_root->setSpacing(AppTheme::Space::md);
+    m_root->addWidget(buildHeader(this));
+    m_root->addWidget(buildSearchField(this));
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(searchDelayMs);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { performSearch(m_search->text()); });
+
+    RfidNfcService::isCardDialogOpen = true;
+    RfidNfcService::instance()->registerModalListener(this);
+    m_cardSub = connect(RfidNfcService::instance(), &RfidNfcService::cardScanned, this,
+                        [this](const QString& code) { onCardCode(code); });
+    rebuild();
+}
+
+EmployeeCardDialog::~EmployeeCardDialog()
+{
+    m_searchTimer->stop();
+    disconnect(m_cardSub);
+    RfidNfcService::instance()->unregisterModalListener(this);
+    RfidNfcService::isCardDialogOpen = false;
+}
+
+QSize EmployeeCardDialog::sizeHint() const
+{
+    const QSize host = hostSize();
+    if (host.width() < compactBelow)
+        return {int(host.width() * 0.95), int(host.height() * 0.85)};
+    return {wideWidth, qMin(wideHeight, host.height() - 2 * AppTheme::Space::block)};
+}
+
+void EmployeeCardDialog::registerDrawerEntry()
+{
+    DrawerMenu::addEntry({DrawerMenu::employeeCard, QStringLiteral("drawerEmployeeCard"), AppIcons::Kind::badge,
+                          QStringLiteral("employee_card"), false, false, {},
+                          [](const PosState& state) {
+                              return state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
+                          },
+                          [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
+}
+
+QCoro::Task<void> EmployeeCardDialog::open(QWidget* anchor, PosState& state)
+{
+    LayerStack* stack = LayerStack::of(anchor);
+    if (!stack)
+        co_return;
+    co_await stack->openModal(new EmployeeCardDialog(state), true);
+}
+
+QWidget* EmployeeCardDialog::buildHeader(QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* header = new QWidget(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::md);
+    auto* mark = new QLabel(header);
+    mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::badge, AppTheme::Size::icon, theme.accent));
+    row->addWidget(mark);
+    auto* title = new ElidedLabel(header);
+    title->setText(::tr(QStringLiteral("employee_card")));
+    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    row->addWidget(title, 1);
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("employeeCardClose"));
+    close->setIcon(AppIcons::pixmap(AppIcons::Kind::close, AppTheme::Size::icon, theme.textSecondary));
+    close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    close->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    connect(close, &QToolButton::clicked, this, [this] { done(); });
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* EmployeeCardDialog::buildSearchField(QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    m_search = new QLineEdit(parent);
+    m_search->setObjectName(QStringLiteral("employeeSearch"));
+    m_search->setPlaceholderText(::tr(QStringLiteral("search_employee_hint")));
+    m_search->addAction(AppIcons::pixmap(AppIcons::Kind::search, 18, theme.textSecondary), QLineEdit::LeadingPosition);
+    m_search->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, AppTheme::Size::touch));
+    auto* clear = m_search->addAction(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 18, theme.textSecondary),
+                                      QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("employeeSearchClear"));
+    clear->setVisible(false);
+    connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    connect(clear, &QAction::triggered, this, [this] { startOver(); });
+    // Only the cashier's own edits wait for a pause; text the dialog writes is searched at once.
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { onTextEdited(text); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_searchTimer->stop();
+        performSearch(m_search->text());
+    });
+    return m_search;
+}
+
+void EmployeeCardDialog::onTextEdited(const QString&) { m_searchTimer->start(); }
+
+void EmployeeCardDialog::onCardCode(const QString& code)
+{
+    if (m_editingCard)
+        return;
+    const QString serial = code.trimmed();
+    if (serial.isEmpty())
+        return;
+    m_search->setText(RfidNfcService::maskSerial(serial));
+    performSearch(serial);
+}
+
+void EmployeeCardDialog::startOver()
+{
+    m_searchTimer->stop();
+    m_search->clear();
+    m_selected.reset();
+    m_results.clear();
+    m_lastSearched.reset();
+    rebuild();
+}
+
+QCoro::Task<void> EmployeeCardDialog::performSearch(QString text)
+{
+    const QString query = text.trimmed();
+    if (query.isEmpty()) {
+        m_selected.reset();
+        m_results.clear();
+        m_lastSearched.reset();
+        m_searching = false;
+        rebuild();
+        co_return;
+    }
+    m_searching = true;
+    m_lastSearched = query;
+    rebuild();
+    const QPointer<EmployeeCardDialog> self(this);
+    PosState& state = m_state;
+    QList<Employee> found;
+    try {
+        found = co_await Staff::findEmployees(state, query);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        self->m_searching = false;
+        self->rebuild();
+        ToastService::error(::tr(QStringLiteral("search_error")) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const Staff::EmployeeMatch match = Staff::matchEmployees(found, query);
+    self->m_searching = false;
+    self->m_results.clear();
+    if (match.card)
+        self->m_selected = match.card;
+    else if (match.textMatches.size() == 1)
+        self->m_selected = match.textMatches.first();
+    else {
+        self->m_selected.reset();
+        if (match.textMatches.size() > 1)
+            self->m_results = match.textMatches;
+    }
+    self->rebuild();
+    if (self->m_selected)
+        ToastService::success(::tr(QStringLiteral("employee_found")) + QStringLiteral(": ") + self->m_selected->fullName());
+    else if (self->m_results.isEmpty())
+        ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("error_employee_not_found_query")), {{QStringLiteral("query"), query}}));
+}
+
+void EmployeeCardDialog::rebuild()
+{
+    m_wasCompact = hostSize().width() < compactBelow;
+    if (m_content) {
+        // The old view may hold the button whose press led here: it goes once that returns.
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    if (m_searching) {
+        m_content = new QWidget(this);
+        auto* column = new QVBoxLayout(m_content);
+        column->addStretch();
+        auto* spinner = new BusySpinner(40, themeOf(m_state).accent, m_content);
+        spinner->setObjectName(QStringLiteral("employeeSearchBusy"));
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addWidget(label(QStringLiteral("Searching..."), AppTheme::Type::body, themeOf(m_state).textSecondary,
+                                AppTheme::Weight::regular, m_content),
+                          0, Qt::AlignHCenter);
+        column->addStretch();
+    } else if (m_selected) {
+        m_content = buildDetail(this);
+    } else if (!m_results.isEmpty()) {
+        m_content = buildResults(this);
+    } else {
+        m_content = buildStartView(this);
+    }
+    m_root->addWidget(m_content, 1);
+    m_content->show();
+}
+
+QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("employeeStartView"));
+    auto* column = new QVBoxLayout(view);
+    column->setSpacing(AppTheme::Space::md);
+    column->addStretch();
+    auto* mark = new QLabel(view);
+    mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::contactless, 56, theme.accent));
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    auto* title = label(::tr(QStringLiteral("scan_or_search_employee")), AppTheme::Type::heading, theme.title,
+                        AppTheme::Weight::bold, view);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto* hint = label(::tr(QStringLiteral("scan_or_search_employee_hint")), AppTheme::Type::body, theme.prose,
+                       AppTheme::Weight::regular, view);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    auto* scan = button(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
+                        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
+                        AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    const QPointer<EmployeeCardDialog> self(this);
+    connect(scan, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->scanFromStart();
+    });
+    column->addWidget(scan, 0, Qt::AlignHCenter);
+    if (m_lastSearched) {
+        auto* notice = label(AppLocalizations::fill(::tr(QStringLiteral("card_not_found_for_employee")),
+                                                    {{QStringLiteral("card"), RfidNfcService::maskSerial(*m_lastSearched)}}),
+                             AppTheme::Type::body, theme.hintText, AppTheme::Weight::semiBold, view,
+                             QStringLiteral("employeeNotFound"));
+        notice->setWordWrap(true);
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setStyleSheet(AppStyle::chipLabel(theme.hintText, theme.hintFace, AppTheme::Type::body, AppTheme::Weight::semiBold,
+                                                  AppTheme::Radius::control, AppTheme::Space::md, AppTheme::Space::md));
+        column->addWidget(notice);
+    }
+    column->addStretch();
+    return view;
+}
+
+QCoro::Task<void> EmployeeCardDialog::scanFromStart()
+{
+    const QPointer<EmployeeCardDialog> self(this);
+    const std::optional<QString> code = co_await CardScanPrompts::waitForCard(this, m_state);
+    if (!self || !code || code->trimmed().isEmpty())
+        co_return;
+    self->m_search->setText(RfidNfcService::maskSerial(code->trimmed()));
+    co_await self->performSearch(*code);
+}
+
+QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("employeeResults"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::sm);
+    column->addWidget(label(QStringLiteral("Select Employee (") + QString::number(m_results.size()) + QStringLiteral(" found):"),
+                            AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, view,
+                            QStringLiteral("employeeResultsHeading")));
+    auto* scroll = new QScrollArea(view);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    KineticScroll::enable(scroll);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const QPointer<EmployeeCardDialog> self(this);
+    for (int i = 0; i < m_results.size(); ++i) {
+        const Employee& e = m_results[i];
+        if (i > 0) {
+            auto* divider = new QWidget(list);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(AppStyle::fill(theme.divider));
+            rows->addWidget(divider);
+        }
+        auto* row = new QPushButton(list);
+        row->setObjectName(QStringLiteral("employeeRow%1").arg(e.id));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(AppTheme::Size::touch + AppTheme::Space::md);
+        row->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(AppTheme::Space::sm, AppTheme::Space::xs, AppTheme::Space::sm, AppTheme::Space::xs);
+        line->setSpacing(AppTheme::Space::md);
+        const QString letter = e.firstName.isEmpty() ? QStringLiteral("E") : e.firstName.left(1).toUpper();
+        auto* avatar = chip(letter, theme.accent, theme.brandSoft, row);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setFixedSize(36, 36);
+        line->addWidget(avatar);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* name = new ElidedLabel(row);
+        name->setText(e.fullName());
+        name->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.title, AppTheme::Weight::semiBold));
+        texts->addWidget(name);
+        auto* sub = new ElidedLabel(row);
+        sub->setText(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A")) + QStringLiteral(" | ")
+                     + orText(e.position, QStringLiteral("Staff")));
+        sub->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.textMuted));
+        texts->addWidget(sub);
+        line->addLayout(texts, 1);
+        const QString serial = serialOf(e);
+        line->addWidget(serial.isEmpty() ? chip(QStringLiteral("No card"), theme.onBrand, theme.statusIdle, row)
+                                         : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row));
+        for (QWidget* child : row->findChildren<QWidget*>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const Employee picked = e;
+        connect(row, &QPushButton::clicked, this, [self, picked] {
+            if (!self)
+                return;
+            self->m_selected = picked;
+            self->m_results.clear();
+            self->rebuild();
+        });
+        rows->addWidget(row);
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    return view;
+}
+
+QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    const Employee& e = *m_selected;
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("employeeDetail"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::Space::md);
+
+    const QString status = orText(e.status, QStringLiteral("Active"));
+    const bool active = status == QLatin1String("Active");
+    auto* card = new QWidget(view);
+    card->setObjectName(QStringLiteral("employeeHeaderCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(AppStyle::box(QStringLiteral("#employeeHeaderCard"), active ? theme.primary : theme.danger,
+                                      active ? theme.primary : theme.danger, 0, AppTheme::Radius::control));
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block, AppTheme::Space::md);
+    auto* name = new ElidedLabel(card);
+    name->setObjectName(QStringLiteral("employeeName"));
+    name->setText(e.fullName());
+    name->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.onBrand, AppTheme::Weight::bold));
+    cardRow->addWidget(name, 1);
+    cardRow->addWidget(chip(status, theme.onBrand, active ? theme.statusFree : theme.statusOccupied, card,
+                            QStringLiteral("employeeStatus")));
+    column->addWidget(card);
+
+    auto* facts = label(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A")) + QStringLiteral("  |  Position: ")
+                            + orText(e.position, QStringLiteral("Staff")),
+                        AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, view);
+    facts->setWordWrap(true);
+    column->addWidget(facts);
+    if (e.department && !e.department->isEmpty())
+        column->addWidget(label(QStringLiteral("Department: ") + *e.department, AppTheme::Type::body, theme.textSecondary,
+                                AppTheme::Weight::regular, view));
+
+    auto* box = new QWidget(view);
+    box->setObjectName(QStringLiteral("employeeSerialBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(AppStyle::box(QStringLiteral("#employeeSerialBox"), theme.inputFill, theme.cardBorder, 1,
+                                     AppTheme::Radius::control));
+    auto* boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block, AppTheme::Space::md);
+    boxColumn->addWidget(label(QStringLiteral("Assigned RFID / NFC Serial"), AppTheme::Type::label, theme.textSecondary,
+                               AppTheme::Weight::semiBold, box));
+    auto* serialRow = new QHBoxLayout;
+    const QString serial = serialOf(e);
+    serialRow->addWidget(label(serial.isEmpty() ? QStringLiteral("Unassigned") : RfidNfcService::maskSerial(serial),
+                               AppTheme::Type::heading, serial.isEmpty() ? theme.textMuted : theme.title,
+                               AppTheme::Weight::bold, box, QStringLiteral("employeeSerial")),
+                         1);
+    if (!serial.isEmpty()) {
+        auto* check = new QLabel(box);
+        check->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, AppTheme::Size::icon, theme.statusFree));
+        serialRow->addWidget(check);
+    }
+    boxColumn->addLayout(serialRow);
+    column->addWidget(box);
+    column->addStretch();
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(AppTheme::Space::md);
+    const QPointer<EmployeeCardDialog> self(this);
+    auto* edit = button(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"),
+                        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
+                        AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
+    connect(edit, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->editCard();
+    });
+    actions->addWidget(edit, 1);
+    auto* again = button(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"),
+                         AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
+                         AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
+    connect(again, &QPushButton::clicked, this, [this] { startOver(); });
+    actions->addWidget(again, 1);
+    column->addLayout(actions);
+    return view;
+}
+
+QCoro::Task<void> EmployeeCardDialog::editCard()
+{
+    if (!m_selected)
+        co_return;
+    LayerStack* stack = LayerStack::of(this);
+    if (!stack)
+        co_return;
+    const QPointer<EmployeeCardDialog> self(this);
+    m_editingCard = true;
+    auto* dialog = new EmployeeCardEditDialog(m_state, *m_selected, [self](const Employee& saved) {
+        if (!self)
+            return;
+        self->m_selected = saved;
+        self->rebuild();
+        ToastService::success(::tr(QStringLiteral("employee_card_updated")));
+    });
+    co_await stack->openModal(dialog, true);
+    if (self)
+        self->m_editingCard = false;
+}
