@@ -440,6 +440,21 @@ private slots:
         QTest::qWait(450); // the panel's colours turn
         saveScreenshot(&station.stack, QStringLiteral("attendance-result-") + tag);
         QVERIFY(m_backoffice.clearScripts());
+
+        state->session().roles = {QStringLiteral("manager")};
+        {
+            CardDesk desk(*state, size);
+            saveScreenshot(&desk.stack, QStringLiteral("employee-card-start-") + tag);
+            desk.search(QStringLiteral("EMP00"));
+            saveScreenshot(&desk.stack, QStringLiteral("employee-card-list-") + tag);
+            desk.search(QStringLiteral("0001234567"));
+            saveScreenshot(&desk.stack, QStringLiteral("employee-card-detail-") + tag);
+            tap(desk.dialog, QStringLiteral("employeeEditCard"));
+            saveScreenshot(&desk.stack, QStringLiteral("employee-card-edit-") + tag);
+            desk.stack.topModal()->done();
+            desk.search(QStringLiteral("Vireak 0042"));
+            saveScreenshot(&desk.stack, QStringLiteral("employee-card-notfound-") + tag);
+        }
         QLocale::setDefault(QLocale(QLocale::English));
     }
 };

@@ -574,7 +574,8 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         line->addLayout(texts, 1);
         const QString serial = serialOf(e);
         line->addWidget(serial.isEmpty() ? chip(QStringLiteral("No card"), theme.onBrand, theme.statusIdle, row)
-                                         : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row));
+                                         : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row),
+                        0, Qt::AlignVCenter);
         for (QWidget* child : row->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         const Employee picked = e;
