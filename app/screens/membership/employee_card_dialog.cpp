@@ -12,6 +12,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
@@ -37,26 +38,9 @@ const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.
 
 QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
 {
-    auto* l = new QLabel(text, parent);
-    l->setStyleSheet(AppStyle::text(size, ink, weight));
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
+    return name.isEmpty() ? textLabel(text, size, ink, weight, parent) : textLabel(text, size, ink, weight, parent, name);
 }
 
-QPushButton* button(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
-                    std::optional<QPixmap> icon = std::nullopt)
-{
-    auto* b = new QPushButton(AppStyle::buttonLabel(text), parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(sheet);
-    if (icon) {
-        b->setIcon(*icon);
-        b->setIconSize(QSize(18, 18));
-    }
-    return b;
-}
 
 QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget* parent, const QString& name = {})
 {
@@ -104,7 +88,7 @@ public:
         auto* labelRow = new QHBoxLayout;
         labelRow->addWidget(label(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme.textSecondary,
                                   AppTheme::Weight::semiBold, this), 1);
-        m_clear = button(QStringLiteral("Clear"), QStringLiteral("employeeSerialClear"),
+        m_clear = styledButton(QStringLiteral("Clear"), QStringLiteral("employeeSerialClear"),
                          AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(m_clear, &QPushButton::clicked, this, [this] { setSerial(QString()); });
         labelRow->addWidget(m_clear);
@@ -138,11 +122,11 @@ public:
 
         auto* actions = new QHBoxLayout;
         actions->addStretch();
-        auto* cancel = button(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"),
+        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"),
                               AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         actions->addWidget(cancel);
-        m_save = button(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"),
+        m_save = styledButton(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"),
                         AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(m_save, &QPushButton::clicked, this, [self] {
             if (self && !self->m_saving)
@@ -484,7 +468,7 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    auto* scan = button(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
+    auto* scan = styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
                         AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
                         AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     const QPointer<EmployeeCardDialog> self(this);
@@ -658,7 +642,7 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const QPointer<EmployeeCardDialog> self(this);
-    auto* edit = button(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"),
+    auto* edit = styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"),
                         AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
                         AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
     connect(edit, &QPushButton::clicked, this, [self] {
@@ -666,7 +650,7 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
             self->editCard();
     });
     actions->addWidget(edit, 1);
-    auto* again = button(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"),
+    auto* again = styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"),
                          AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
                          AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
     connect(again, &QPushButton::clicked, this, [this] { startOver(); });

@@ -10,6 +10,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
@@ -33,26 +34,9 @@ const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.
 
 QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
 {
-    auto* l = new QLabel(text, parent);
-    l->setStyleSheet(AppStyle::text(size, ink, weight));
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
+    return name.isEmpty() ? textLabel(text, size, ink, weight, parent) : textLabel(text, size, ink, weight, parent, name);
 }
 
-QPushButton* button(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
-                    std::optional<QPixmap> icon = std::nullopt)
-{
-    auto* b = new QPushButton(AppStyle::buttonLabel(text), parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(sheet);
-    if (icon) {
-        b->setIcon(*icon);
-        b->setIconSize(QSize(18, 18));
-    }
-    return b;
-}
 
 QString holderText(const MembershipCard& card)
 {
@@ -112,11 +96,11 @@ public:
         layout->addWidget(note);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* cancel = button(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"),
+        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"),
                               AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         row->addWidget(cancel);
-        auto* go = button(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"),
+        auto* go = styledButton(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"),
                           AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this,
                           AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
         connect(go, &QPushButton::clicked, this, [this] { apply(); });
@@ -277,11 +261,11 @@ QWidget* MembershipCardDialog::buildHeader()
             row->addWidget(b);
         }
     } else {
-        auto* add = button(QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")), QStringLiteral("cardAddCustomer"),
+        auto* add = styledButton(QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")), QStringLiteral("cardAddCustomer"),
                            AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
         connect(add, &QPushButton::clicked, this, start(addCustomer));
         row->addWidget(add);
-        auto* reg = button(::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"),
+        auto* reg = styledButton(::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"),
                            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
         connect(reg, &QPushButton::clicked, this, start(registerCard));
         row->addWidget(reg);
@@ -304,7 +288,7 @@ QWidget* MembershipCardDialog::buildTools()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::md);
     const QPointer<MembershipCardDialog> self(this);
-    auto* scan = button(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"),
+    auto* scan = styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"),
                         AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), tools,
                         AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     connect(scan, &QPushButton::clicked, this, [self] {
@@ -327,7 +311,7 @@ QWidget* MembershipCardDialog::buildTools()
         });
         row->addWidget(clear);
     }
-    auto* search = button(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"),
+    auto* search = styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"),
                           AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), tools,
                           AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
     connect(search, &QPushButton::clicked, this, [this] { showSearchDialog(); });
@@ -447,7 +431,7 @@ QWidget* MembershipCardDialog::buildDetail()
     const MembershipCard card = *m_selected;
     const QPointer<MembershipCardDialog> self(this);
     if (m_wasCompact) {
-        auto* back = button(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
+        auto* back = styledButton(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
                             AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body), section,
                             AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
         connect(back, &QPushButton::clicked, this, [this] {
@@ -462,7 +446,7 @@ QWidget* MembershipCardDialog::buildDetail()
     actions->setSpacing(AppTheme::Space::md);
     const bool can = card.canTransact();
     const auto actionButton = [&](const QString& key, const QString& name, AppIcons::Kind icon, const QColor& face, int action) {
-        auto* b = button(::tr(key), name, AppStyle::solidButton(face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body),
+        auto* b = styledButton(::tr(key), name, AppStyle::solidButton(face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body),
                          section, AppIcons::pixmap(icon, 18, theme.onBrand));
         connect(b, &QPushButton::clicked, this, [self, action] {
             if (self)

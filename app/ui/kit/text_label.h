@@ -3,6 +3,9 @@
 #include "ui/kit/app_style.h"
 
 #include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <optional>
 
 // A label of one type size, ink and weight from the style source.
 inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
@@ -10,4 +13,28 @@ inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, 
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
     return label;
+}
+
+// The same with an object name for tests to find it.
+inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent,
+                         const QString& name)
+{
+    QLabel* label = textLabel(text, pixelSize, ink, weight, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// A named push button with its style sheet and an optional 18 px icon.
+inline QPushButton* styledButton(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
+                                 std::optional<QPixmap> icon = std::nullopt)
+{
+    auto* button = new QPushButton(AppStyle::buttonLabel(text), parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(sheet);
+    if (icon) {
+        button->setIcon(*icon);
+        button->setIconSize(QSize(18, 18));
+    }
+    return button;
 }
