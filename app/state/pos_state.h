@@ -27,6 +27,8 @@ class KhqrPayment;
 class Membership;
 class NotificationCenter;
 class PreferenceStore;
+struct KitchenOrderTemplateConfig;
+struct ReceiptTemplateConfig;
 struct SalesHistoryReportTemplateConfig;
 class QTemporaryDir;
 class Session;
@@ -201,9 +203,22 @@ public:
     QByteArray generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
                                                const QString& language, bool use58mmLayout,
                                                const SalesHistoryReportTemplateConfig& config) const;
-    // Makes the layout the terminal's default report layout and stores it under the branch's key
-    // and the plain one, then notifies. A failed write is logged, never raised.
-    void updateSalesHistoryTemplate(const SalesHistoryReportTemplateConfig& config);
+
+    // ------------------------------------------------------------------------------------
+    // Print layouts: storage and test prints (pos_state_layouts.cpp)
+    // ------------------------------------------------------------------------------------
+    // Each save makes the record current, writes its JSON under the branch key and the plain key
+    // (the kitchen save also the four order-ticket flags), then notifies. True once every write
+    // reached the preference file; false after a failure, which is logged. None raises.
+    QCoro::Task<bool> updateReceiptTemplate(ReceiptTemplateConfig config);
+    QCoro::Task<bool> updateKitchenOrderTemplate(KitchenOrderTemplateConfig config);
+    QCoro::Task<bool> updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig config);
+    // A sample receipt, kitchen ticket or sales-history report laid out by the given record
+    // (saved or not) on the location the test print chooses; true when the print path reported
+    // success. None raises.
+    QCoro::Task<bool> testPrintReceiptTemplate(ReceiptTemplateConfig config);
+    QCoro::Task<bool> testPrintKitchenTemplate(KitchenOrderTemplateConfig config);
+    QCoro::Task<bool> testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config);
 
     // ------------------------------------------------------------------------------------
     // Cash drawer (pos_state_cash_drawer.cpp)

@@ -103,17 +103,3 @@ QCoro::Task<void> PosState::printSalesHistoryReport(QString language, QList<Json
     }
 }
 
-void PosState::updateSalesHistoryTemplate(const SalesHistoryReportTemplateConfig& config)
-{
-    using Pref = TerminalSettings::Pref;
-    settings().salesHistoryTemplate = config;
-    try {
-        const QString json = config.toJsonString();
-        settings().store().apply({{settings().storedKey(Pref::salesHistoryTemplate), json},
-                                  {TerminalSettings::keyOf(Pref::salesHistoryTemplate), json}});
-    } catch (const std::exception& e) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error saving sales history template: ") + errorText(e);
-        return;
-    }
-    emit settings().changed();
-}

@@ -444,7 +444,7 @@ private slots:
         state.preferences().open();
         QSignalSpy changed(&state, &PosState::changed);
         const Config custom = Config::summary().copyWith({.showInvoiceList = true});
-        state.updateSalesHistoryTemplate(custom);
+        QVERIFY(awaitTask(state.updateSalesHistoryTemplate(custom)));
         QCOMPARE(state.settings().salesHistoryTemplate, custom);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.preferences().getText(QStringLiteral("sales_history_template_1")), custom.toJsonString());

@@ -424,7 +424,7 @@ QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state
 
     ToastService::info(::tr(QStringLiteral("printing_sales_history")));
     if (saveAsDefault)
-        state.updateSalesHistoryTemplate(layout);
+        co_await state.updateSalesHistoryTemplate(layout);
     const QList<Json> orders = state.shifts().filteredHistoryOrders;
     QString failure;
     bool failed = false;
