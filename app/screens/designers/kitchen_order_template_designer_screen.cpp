@@ -1,11 +1,25 @@
 #include "screens/designers/kitchen_order_template_designer_screen.h"
 
+#include "screens/designers/designer_frame.h"
 #include "screens/sale/drawer_menu.h"
 #include "state/pos_state.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 KitchenOrderTemplateDesignerScreen::KitchenOrderTemplateDesignerScreen(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("kitchenTemplateDesigner"));
+    DesignerFrame::Setup setup;
+    setup.objectPrefix = QStringLiteral("kitchenDesigner");
+    setup.titleKey = QStringLiteral("kitchen_template_designer");
+    setup.testPrintTipKey = QStringLiteral("test_print_kitchen");
+    m_frame = new DesignerFrame(state, setup, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_frame);
+    m_frame->setPanes(new QLabel(QStringLiteral("options")), new QLabel(QStringLiteral("preview")));
+    connect(m_frame, &DesignerFrame::backPressed, this, [this] { done(false); });
 }
 
 QCoro::Task<bool> KitchenOrderTemplateDesignerScreen::open(QWidget* anchor, PosState& state)

@@ -4,6 +4,7 @@
 
 #include <qcorotask.h>
 
+class DesignerFrame;
 class PosState;
 
 // The full screen on which a manager lays out the customer receipt: presets, option cards and a
@@ -23,4 +24,5 @@ public:
 
 private:
     PosState& m_state;
+    DesignerFrame* m_frame = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <qcorotask.h>
 
+class DesignerFrame;
 class PosState;
 
 // The full screen on which a manager chooses what the sales-history report prints: presets,
@@ -23,4 +24,5 @@ public:
 
 private:
     PosState& m_state;
+    DesignerFrame* m_frame = nullptr;
 };

@@ -822,6 +822,51 @@ void drawPhone(QPainter& p, const QColor& c)
     p.drawPath(handset);
 }
 
+void drawEye(QPainter& p, const QColor& c)
+{
+    // An open eye: two lids meeting at the corners round a filled pupil.
+    linePen(p, c, 1.9);
+    QPainterPath lids;
+    lids.moveTo(2.5, 12);
+    lids.quadTo(12, 2.5, 21.5, 12);
+    lids.quadTo(12, 21.5, 2.5, 12);
+    p.drawPath(lids);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(12, 12), 3.0, 3.0);
+}
+
+void drawTune(QPainter& p, const QColor& c)
+{
+    // Three sliders, each knob at a different place.
+    linePen(p, c, 1.9);
+    const qreal rows[3] = {6, 12, 18};
+    const qreal knobs[3] = {15, 8, 13};
+    for (int i = 0; i < 3; ++i) {
+        p.drawLine(QPointF(3.5, rows[i]), QPointF(20.5, rows[i]));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(knobs[i], rows[i]), 2.3, 2.3);
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
+void drawRestore(QPainter& p, const QColor& c)
+{
+    // A turn backwards: the arc runs anticlockwise to its head at the upper left.
+    linePen(p, c, 2.0);
+    const QPointF centre(12, 12.5);
+    const qreal r = 7.5;
+    p.drawArc(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 160 * 16, -300 * 16);
+    const qreal a = qDegreesToRadians(160.0);
+    const QPointF end(centre.x() + r * qCos(a), centre.y() - r * qSin(a));
+    const QPointF ahead(qSin(a), qCos(a));
+    const QPointF side(ahead.y(), -ahead.x());
+    QPolygonF head;
+    head << end + ahead * 3.4 << end + side * 3.0 << end - side * 3.0;
+    p.setPen(QPen(c, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPolygon(head);
+}
+
 void drawPersonOff(QPainter& p, const QColor& c)
 {
     // The person crossed out, the slash cut clear of the outline as on the offline cloud.
@@ -1114,6 +1159,9 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::contactless: drawContactless(p, color); break;
     case Kind::badge: drawBadge(p, color); break;
     case Kind::phone: drawPhone(p, color); break;
+    case Kind::eye: drawEye(p, color); break;
+    case Kind::tune: drawTune(p, color); break;
+    case Kind::restore: drawRestore(p, color); break;
     case Kind::personOff: drawPersonOff(p, color); break;
     }
     return pm;

@@ -148,6 +148,16 @@ QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor
         .arg(fontPixelSize);
 }
 
+QString AppStyle::tabButton(const AppTheme& theme, bool chosen, int height, int fontPixelSize)
+{
+    return QStringLiteral("QPushButton { border: none; border-bottom: 3px solid %2; background: transparent; "
+                          "padding: 0 14px; min-height: %3px; font-size: %4px; font-weight: %5; color: %1; }")
+        .arg(rgba(chosen ? theme.accent : theme.textSecondary), chosen ? rgba(theme.accent) : QStringLiteral("transparent"))
+        .arg(height)
+        .arg(fontPixelSize)
+        .arg(chosen ? 700 : 500);
+}
+
 QString AppStyle::textButton(const AppTheme& theme, int height, int fontPixelSize)
 {
     return textButton(theme.accent, theme, height, fontPixelSize);

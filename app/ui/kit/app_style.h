@@ -30,6 +30,8 @@ public:
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
     static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
                               int height, int fontPixelSize);
+    // One tab of a two-tab strip: accent ink and an accent underline when chosen.
+    static QString tabButton(const AppTheme& theme, bool chosen, int height, int fontPixelSize);
     // A button with no frame whose text is the action, in the accent colour.
     static QString textButton(const AppTheme& theme, int height, int fontPixelSize);
     // The same in another ink, e.g. red for a button that throws something away.
