@@ -81,6 +81,7 @@ DesignerFrame::DesignerFrame(PosState& state, const Setup& setup, QWidget* paren
     : QWidget(parent), m_state(state), m_setup(setup)
 {
     setObjectName(setup.objectPrefix + QStringLiteral("Frame"));
+    setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -124,6 +125,7 @@ DesignerFrame::DesignerFrame(PosState& state, const Setup& setup, QWidget* paren
     m_optionsScroll = scrollArea(setup.objectPrefix + QStringLiteral("Options"), this);
     m_previewHost = new QWidget(this);
     m_previewHost->setObjectName(setup.objectPrefix + QStringLiteral("PreviewPane"));
+    m_previewHost->setAttribute(Qt::WA_StyledBackground);
     auto* previewColumn = new QVBoxLayout(m_previewHost);
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(0);
@@ -203,6 +205,7 @@ QWidget* DesignerFrame::buildTabBar()
 {
     m_tabBar = new QWidget(m_tabsPage);
     m_tabBar->setObjectName(m_setup.objectPrefix + QStringLiteral("Tabs"));
+    m_tabBar->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(m_tabBar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -319,7 +322,7 @@ void DesignerFrame::applyLook()
     m_optionsScroll->setStyleSheet(scrolls);
     m_previewScroll->setStyleSheet(scrolls);
     m_previewHost->setStyleSheet(
-        AppStyle::box(QLatin1Char('#') + m_previewHost->objectName(), theme.surface, theme.surface, 0, 0));
+        AppStyle::box(QLatin1Char('#') + m_previewHost->objectName(), theme.paperGround, theme.paperGround, 0, 0));
     m_previewHeadingIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::eye, T::Size::icon, theme.accent));
     m_previewHeadingText->setText(::tr(QStringLiteral("live_preview")));
     m_previewHeadingText->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));

@@ -186,6 +186,7 @@ const AppTheme& AppTheme::light()
         t.textMuted = argb(0xFF94A3B8);
         t.panelBorder = argb(0xFFE2E8F0);
         t.tilePlate = argb(0xFFE2E8F0);
+        t.paperGround = argb(0xFFCBD2DC);
         t.displayPage = argb(0xFFF1F5F9);
         t.displayPanel = Qt::white;
         t.displayInset = argb(0xFFF8FAFC);
@@ -266,6 +267,7 @@ const AppTheme& AppTheme::darkTheme()
         t.textMuted = white(97);
         t.panelBorder = argb(0xFF334155);
         t.tilePlate = argb(0xFF334155);
+        t.paperGround = argb(0xFF0B1220);
         t.displayPage = argb(0xFF0F172A);
         t.displayPanel = argb(0xFF1E293B);
         t.displayInset = white(10);

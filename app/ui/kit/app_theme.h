@@ -88,6 +88,7 @@ struct AppTheme {
     QColor soldOutVeil;   // the dark layer over a product tile that is out of stock
     QColor keyFace, keyInk; // a number key of the cart's keypads
     QColor qrPlate;         // behind a payment code, light in both themes so cameras read it
+    QColor paperGround;     // behind a white strip of receipt paper, so its edges show
 
     // --- Colours: the cart ---
     QColor cartPassInk;     // the order-pass strip
