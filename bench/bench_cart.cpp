@@ -38,7 +38,7 @@ void addRepriceAndDocument(benchmark::State& run)
         order.addToCart(products.at(next % products.size()), QStringLiteral("Percentage"), {}, 0);
         ++next;
         benchmark::DoNotOptimize(order.subtotal() + order.discountAmount() + order.taxAmount() + order.total());
-        const ActiveOrder::Json document = order.buildOrderDocument();
+        const ActiveOrder::Json& document = order.buildOrderDocument();
         benchmark::DoNotOptimize(document.size());
         if (order.items.size() >= lines + 50) {
             run.PauseTiming();

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
@@ -156,8 +157,10 @@ public:
     // Pushes the whole order; the call that started the loop ends with it, others at once.
     // Never raises.
     QCoro::Task<void> syncActiveOrder();
-    // The document the push sends, built from the store as it is now.
-    Json buildOrderDocument() const;
+    // The document the push sends, built from the store as it is now. The order keeps it between
+    // calls and writes again only the rows of lines that changed, so a tap on a long cart costs
+    // little; the reference stays valid until the next call.
+    const Json& buildOrderDocument() const;
     // Its "items": each line's record followed by its modifier rows ("  └ name", the line's
     // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
     // same rows.
@@ -271,7 +274,17 @@ private:
     QCoro::Task<Json> saveInvoice(QString key);
     void scheduleHeldSaleRetry();
 
+    // One line as the kept order document last wrote it, and how many rows it took there.
+    struct DocumentLine {
+        CartItem line;
+        int rows = 0;
+    };
+    void refreshDocumentItems(Json& list, int decimals) const;
+
     PosState& m_state;
+    mutable Json m_document;
+    mutable std::vector<DocumentLine> m_documentLines;
+    mutable int m_documentDecimals = -1;
     std::shared_ptr<SaleOutbox> m_outbox; // shared_ptr: a deleter for a type only declared here
     QString m_heldSaleKey;                // the held sale of the cart as it stands, if any
     QTimer* m_retryTimer = nullptr;

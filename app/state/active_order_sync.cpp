@@ -63,41 +63,102 @@ QString ActiveOrder::dineInLabelFor(const QList<FloorModel>& floors, const Table
     return toText(ServiceType::dineIn) + placeOf(floor, table);
 }
 
+namespace {
+// The rows of one line: its record, then one row per chosen option.
+void appendLineRows(Json& list, const CartItem& line, int decimals)
+{
+    Json element;
+    element["productId"] = line.product.id;
+    element["productName"] = line.product.name.toStdString();
+    element["quantity"] = double(line.quantity);
+    element["printedQuantity"] = double(line.printedQuantity);
+    element["discountType"] = JsonWrite::text(line.discountType);
+    element["discountValue"] = double(line.discountValue);
+    element["discountAmount"] = double(line.discountAmount(decimals));
+    element["comment"] = JsonWrite::text(line.comment);
+    element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
+    element["serialNumber"] = JsonWrite::text(line.serialNumber);
+    element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
+    element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
+    list.push_back(std::move(element));
+    for (const CartItemModifier& modifier : line.selectedModifiers) {
+        Json m;
+        m["productId"] = modifier.productId;
+        m["productName"] = (QStringLiteral("  \u2514 ") + modifier.name).toStdString();
+        m["quantity"] = double(line.quantity);
+        m["discountType"] = toText(DiscountType::percentage).toStdString();
+        m["discountValue"] = 0.0;
+        m["discountAmount"] = 0.0;
+        list.push_back(std::move(m));
+    }
+}
+
+// Whether two lines write the same rows: every field the rows carry or derive from.
+bool sameRows(const CartItem& a, const CartItem& b)
+{
+    return a.product.id == b.product.id && a.quantity == b.quantity && a.printedQuantity == b.printedQuantity
+           && a.discountValue == b.discountValue && a.product.price == b.product.price
+           && a.product.name == b.product.name && a.discountType == b.discountType && a.comment == b.comment
+           && a.productStockItemId == b.productStockItemId && a.serialNumber == b.serialNumber
+           && a.lotBatchNumber == b.lotBatchNumber && a.expirationDate == b.expirationDate
+           && a.selectedModifiers == b.selectedModifiers;
+}
+} // namespace
+
 ActiveOrder::Json ActiveOrder::buildItemsList(const QList<CartItem>& lines, int decimals)
 {
     Json list = Json::array();
-    for (const CartItem& line : lines) {
-        Json element;
-        element["productId"] = line.product.id;
-        element["productName"] = line.product.name.toStdString();
-        element["quantity"] = double(line.quantity);
-        element["printedQuantity"] = double(line.printedQuantity);
-        element["discountType"] = JsonWrite::text(line.discountType);
-        element["discountValue"] = double(line.discountValue);
-        element["discountAmount"] = double(line.discountAmount(decimals));
-        element["comment"] = JsonWrite::text(line.comment);
-        element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
-        element["serialNumber"] = JsonWrite::text(line.serialNumber);
-        element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
-        element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
-        list.push_back(std::move(element));
-        for (const CartItemModifier& modifier : line.selectedModifiers) {
-            Json m;
-            m["productId"] = modifier.productId;
-            m["productName"] = (QStringLiteral("  \u2514 ") + modifier.name).toStdString();
-            m["quantity"] = double(line.quantity);
-            m["discountType"] = toText(DiscountType::percentage).toStdString();
-            m["discountValue"] = 0.0;
-            m["discountAmount"] = 0.0;
-            list.push_back(std::move(m));
-        }
-    }
+    for (const CartItem& line : lines)
+        appendLineRows(list, line, decimals);
     return list;
 }
 
-ActiveOrder::Json ActiveOrder::buildOrderDocument() const
+void ActiveOrder::refreshDocumentItems(Json& list, int decimals) const
 {
-    Json document;
+    if (!list.is_array() || decimals != m_documentDecimals) {
+        list = Json::array();
+        m_documentLines.clear();
+        m_documentDecimals = decimals;
+    }
+    auto& rows = list.get_ref<Json::array_t&>();
+    std::size_t row = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const CartItem& line = items.at(i);
+        const std::size_t at = std::size_t(i);
+        if (at < m_documentLines.size() && sameRows(m_documentLines[at].line, line)) {
+            row += std::size_t(m_documentLines[at].rows);
+            continue;
+        }
+        // A line taken out of the middle: the next kept line is this one.
+        if (at + 1 < m_documentLines.size() && sameRows(m_documentLines[at + 1].line, line)) {
+            const auto gone = std::ptrdiff_t(m_documentLines[at].rows);
+            rows.erase(rows.begin() + std::ptrdiff_t(row), rows.begin() + std::ptrdiff_t(row) + gone);
+            m_documentLines.erase(m_documentLines.begin() + std::ptrdiff_t(at));
+            row += std::size_t(m_documentLines[at].rows);
+            continue;
+        }
+        Json written = Json::array();
+        appendLineRows(written, line, decimals);
+        auto& fresh = written.get_ref<Json::array_t&>();
+        const auto old = at < m_documentLines.size() ? std::ptrdiff_t(m_documentLines[at].rows) : 0;
+        const auto place = rows.begin() + std::ptrdiff_t(row);
+        rows.erase(place, place + old);
+        rows.insert(rows.begin() + std::ptrdiff_t(row), std::make_move_iterator(fresh.begin()),
+                    std::make_move_iterator(fresh.end()));
+        const DocumentLine kept{line, int(fresh.size())};
+        if (at < m_documentLines.size())
+            m_documentLines[at] = kept;
+        else
+            m_documentLines.push_back(kept);
+        row += fresh.size();
+    }
+    rows.resize(row);
+    m_documentLines.resize(std::size_t(items.size()));
+}
+
+const ActiveOrder::Json& ActiveOrder::buildOrderDocument() const
+{
+    Json& document = m_document;
     document["cashierId"] = m_state.session().cashierId.toStdString();
     document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
@@ -118,7 +179,7 @@ ActiveOrder::Json ActiveOrder::buildOrderDocument() const
     document["discountAmount"] = sums.discount;
     document["taxAmount"] = sums.tax;
     document["subTotal"] = sums.subtotal;
-    document["items"] = buildItemsList(items, m_state.money().decimals());
+    refreshDocumentItems(document["items"], m_state.money().decimals());
     return document;
 }
 

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "models/money_format.h"
 #include "models/record_error.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
@@ -83,6 +84,49 @@ private slots:
             R"j({"productId":31,"productName":"  └ Milk - Oat","quantity":2.0,"discountType":"Percentage","discountValue":0.0,"discountAmount":0.0},)j"
             R"j({"productId":0,"productName":"  └ Less sugar","quantity":2.0,"discountType":"Percentage","discountValue":0.0,"discountAmount":0.0}]})j";
         QCOMPARE(QString::fromStdString(state.order().buildOrderDocument().dump()), QString::fromStdString(expected));
+    }
+
+    // The order keeps its document and writes again only the lines that changed: after every kind
+    // of edit its rows must equal rows written afresh.
+    void keptDocumentFollowsEveryEdit()
+    {
+        PosState state;
+        ActiveOrder& order = state.order();
+        auto same = [&] {
+            return order.buildOrderDocument()["items"]
+                   == ActiveOrder::buildItemsList(order.items, state.money().decimals());
+        };
+        for (int id = 1; id <= 6; ++id) {
+            CartItem line;
+            line.product = product(id, QStringLiteral("Item %1").arg(id), 1.5 * id);
+            line.quantity = 1;
+            if (id % 2)
+                line.selectedModifiers = {{100 + id, QStringLiteral("Shot"), 0.5}};
+            order.items.append(line);
+            QVERIFY2(same(), "add");
+        }
+        order.items[2].quantity = 3;
+        QVERIFY2(same(), "quantity");
+        order.items[1].selectedModifiers.append({7, QStringLiteral("Oat"), 0.25});
+        QVERIFY2(same(), "a modifier more");
+        order.items[0].selectedModifiers.clear();
+        QVERIFY2(same(), "modifiers cleared");
+        order.items.removeAt(3);
+        QVERIFY2(same(), "a middle line removed");
+        order.items.removeFirst();
+        QVERIFY2(same(), "the first line removed");
+        order.items[0].discountType = QStringLiteral("Percentage");
+        order.items[0].discountValue = 10;
+        QVERIFY2(same(), "a line discount");
+        order.items[1].product.price = 9.99;
+        QVERIFY2(same(), "a new price");
+        std::swap(order.items[0], order.items[1]);
+        QVERIFY2(same(), "two lines swapped");
+        order.items.removeLast();
+        QVERIFY2(same(), "the last line removed");
+        order.items.clear();
+        QVERIFY2(same(), "cart emptied");
+        QVERIFY(order.buildOrderDocument()["items"].empty());
     }
 
     void documentOutsideDineInHasNoTableAndKeepsTheStatus()
