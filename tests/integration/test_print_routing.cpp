@@ -393,8 +393,9 @@ private slots:
         PosState state;
         state.settings().printerLocationConfigs = {networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
         const int number = m_receipts.settledJobCount() + 1;
-        const SalesHistoryReportTemplateConfig config =
-            SalesHistoryReportTemplateConfig::full().copyWith({.paperWidth = QStringLiteral("58mm")});
+        SalesHistoryReportTemplatePatch narrow;
+        narrow.paperWidth = QStringLiteral("58mm");
+        const SalesHistoryReportTemplateConfig config = SalesHistoryReportTemplateConfig::full().copyWith(narrow);
         QVERIFY(awaitTask(state.testPrintSalesHistoryTemplate(config)));
         QVERIFY(m_receipts.waitForJobs(number));
         const Json summary = m_receipts.summary(number);

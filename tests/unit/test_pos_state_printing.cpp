@@ -271,8 +271,9 @@ private slots:
         state.settings().printerLocationConfigs = locationsOf(locations);
         state.settings().receiptTemplate = ReceiptTemplateConfig::minimalist();
         state.settings().kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
-        const ReceiptTemplateConfig receipt =
-            ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), {.paperWidth = paperWidth});
+        ReceiptTemplatePatch width;
+        width.paperWidth = paperWidth;
+        const ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), width);
         KitchenOrderTemplatePatch patch;
         patch.paperWidth = paperWidth;
         const KitchenOrderTemplateConfig ticket = KitchenOrderTemplateConfig::standard().copyWith(patch);

@@ -32,6 +32,20 @@ class TestSettingsLoad : public QObject {
                                               QStringLiteral("order_ticket_print_title"),
                                               QStringLiteral("print_order_waiting_number")};
 
+    // The ten keys of a kitchen layout save, in the order they are written.
+    static QStringList kitchenKeys(const QString& suffix)
+    {
+        QStringList keys{QStringLiteral("kitchen_order_template") + suffix, QStringLiteral("kitchen_order_template")};
+        for (const QString& flag : kFlagKeys)
+            keys << flag + suffix;
+        return keys << kFlagKeys;
+    }
+    static SalesHistoryReportTemplateConfig fullWithoutHeader()
+    {
+        SalesHistoryReportTemplatePatch patch;
+        patch.showHeader = false;
+        return SalesHistoryReportTemplateConfig::full().copyWith(patch);
+    }
     static QString layoutKey(const QString& record)
     {
         if (record == QLatin1String("receipt"))
@@ -64,7 +78,7 @@ class TestSettingsLoad : public QObject {
         }
         const QList<SalesHistoryReportTemplateConfig> records{
             SalesHistoryReportTemplateConfig::defaultPreset(), SalesHistoryReportTemplateConfig::summary(),
-            SalesHistoryReportTemplateConfig::full(), SalesHistoryReportTemplateConfig::full().copyWith({.showHeader = false})};
+            SalesHistoryReportTemplateConfig::full(), fullWithoutHeader()};
         return records.value(index).toJsonString();
     }
     static QString currentLayoutText(const PosState& state, const QString& record)
@@ -300,10 +314,7 @@ private slots:
         QVERIFY(state->settings().orderTicketPrintTitle && !state->settings().printOrderWaitingNumber);
 
         const PreferenceStore written(m_dir->path());
-        QStringList expected{QStringLiteral("kitchen_order_template") + suffix, QStringLiteral("kitchen_order_template")};
-        for (const QString& flag : kFlagKeys)
-            expected << flag + suffix;
-        expected << kFlagKeys;
+        const QStringList expected = kitchenKeys(suffix);
         QStringList keys = written.keys();
         keys.removeIf([](const QString& k) { return k == QLatin1String("api_base_url") || k == QLatin1String("branch_id"); });
         QCOMPARE(keys, expected);
@@ -326,7 +337,7 @@ private slots:
         ReceiptTemplatePatch tax;
         tax.showTax = true;
         const ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), tax);
-        const SalesHistoryReportTemplateConfig report = SalesHistoryReportTemplateConfig::full().copyWith({.showHeader = false});
+        const SalesHistoryReportTemplateConfig report = fullWithoutHeader();
         QVERIFY(awaitTask(state->updateReceiptTemplate(receipt)));
         QVERIFY(awaitTask(state->updateSalesHistoryTemplate(report)));
         QCOMPARE(changed.size(), 2);
@@ -684,15 +695,8 @@ private slots:
         QCOMPARE(now, layout.copyWith(others)); // the preset name and the title stay
 
         const PreferenceStore written(m_dir->path());
-        const QStringList flags{QStringLiteral("order_ticket_print_logo"),
-                                QStringLiteral("order_ticket_print_location_store_name"),
-                                QStringLiteral("order_ticket_print_title"),
-                                QStringLiteral("print_order_waiting_number")};
-        QStringList expectedKeys{QStringLiteral("kitchen_order_template") + suffix,
-                                 QStringLiteral("kitchen_order_template")};
-        for (const QString& flag : flags)
-            expectedKeys << flag + suffix;
-        expectedKeys << flags;
+        const QStringList& flags = kFlagKeys;
+        const QStringList expectedKeys = kitchenKeys(suffix);
         QStringList keys = written.keys();
         keys.removeIf([&](const QString& key) { return !expectedKeys.contains(key); });
         QCOMPARE(keys, expectedKeys); // branch keys first, then the plain ones
