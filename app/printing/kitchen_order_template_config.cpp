@@ -10,7 +10,7 @@ using F = RecordField<K>;
 const std::array<F, 32> kFields{{
     {"presetName", F::text, &K::presetName},
     {"showQueueNumber", F::truth, &K::showQueueNumber},
-    {"queueNumberFontSize", F::real, &K::queueNumberFontSize},
+    {"queueNumberFontSize", F::real, &K::queueNumberFontSize, LayoutRange::fontSize},
     {"queueNumberAlignment", F::text, &K::queueNumberAlignment},
     {"queueNumberPrefix", F::text, &K::queueNumberPrefix},
     {"showStoreName", F::truth, &K::showStoreName},
@@ -29,7 +29,7 @@ const std::array<F, 32> kFields{{
     {"serviceTypeLabel", F::text, &K::serviceTypeLabel},
     {"showCustomerInfo", F::truth, &K::showCustomerInfo},
     {"itemFormat", F::text, &K::itemFormat},
-    {"itemFontSize", F::real, &K::itemFontSize},
+    {"itemFontSize", F::real, &K::itemFontSize, LayoutRange::fontSize},
     {"itemFontBold", F::truth, &K::itemFontBold},
     {"showItemModifiers", F::truth, &K::showItemModifiers},
     {"showItemNotes", F::truth, &K::showItemNotes},
@@ -37,7 +37,7 @@ const std::array<F, 32> kFields{{
     {"showDividerBetweenItems", F::truth, &K::showDividerBetweenItems},
     {"dividerStyle", F::text, &K::dividerStyle},
     {"paperWidth", F::text, &K::paperWidth},
-    {"blankSpaceLines", F::wholeTruncated, &K::blankSpaceLines},
+    {"blankSpaceLines", F::wholeTruncated, &K::blankSpaceLines, LayoutRange::blankLines},
     {"autoCut", F::truth, &K::autoCut},
     {"customFooterText", F::text, &K::customFooterText},
 }};

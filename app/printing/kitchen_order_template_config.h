@@ -62,7 +62,8 @@ struct KitchenOrderTemplateConfig {
 
     bool operator==(const KitchenOrderTemplateConfig&) const = default;
 
-    // Throws RecordTypeError when a value has the wrong JSON type (or json is not an object).
+    // Throws RecordTypeError when a value has the wrong JSON type, a number lies outside its
+    // field's range (font sizes 1 to 400, blankSpaceLines 0 to 50) or json is not an object.
     static KitchenOrderTemplateConfig fromJson(const nlohmann::ordered_json& json);
     // nullopt for empty text, bad JSON, a non-object or a rejected record; never throws.
     static std::optional<KitchenOrderTemplateConfig> fromJsonString(const QString& text);

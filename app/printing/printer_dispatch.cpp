@@ -22,24 +22,26 @@ PrinterTransport PrinterDispatch::transportFor(std::optional<PrinterKind> kind, 
 }
 
 QCoro::Task<std::optional<bool>> PrinterDispatch::printDocument(PrintTransport transport, ReceiptData document,
-                                                                PrinterLocationConfig location, PrintJob job)
+                                                                PrinterLocationConfig location, PrintJob job,
+                                                                bool narrow)
 {
     const bool isReceipt = job != PrintJob::kitchenTicket;
+    const bool is58mm = narrow || location.is58mm();
     bool printed = false;
     switch (transportFor(location, job)) {
     case PrinterTransport::none: co_return std::nullopt;
     case PrinterTransport::builtIn: printed = co_await transport.printH10Receipt(std::move(document)); break;
     case PrinterTransport::usbSerial:
         printed = co_await transport.printUsbSerialReceipt(std::move(document), location.usbSerialPort, isReceipt,
-                                                           location.is58mm());
+                                                           is58mm);
         break;
     case PrinterTransport::network:
         printed = co_await transport.printNetworkReceipt(std::move(document), location.ipAddress, int(location.port),
-                                                         isReceipt, location.is58mm());
+                                                         isReceipt, is58mm);
         break;
     case PrinterTransport::bluetooth:
         printed = co_await transport.printBluetoothReceipt(std::move(document), location.bluetoothMacAddress, location,
-                                                           location.is58mm(), isReceipt);
+                                                           is58mm, isReceipt);
         break;
     }
     co_return printed;

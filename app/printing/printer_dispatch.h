@@ -35,7 +35,9 @@ public:
     // Renders a document (receipt, bill, kitchen ticket, membership receipt, test print) and sends
     // it on the location's transport: true or false as the transport answers, std::nullopt when
     // the location prints nowhere for this job. A kitchen ticket is laid out as one; every other
-    // job as a customer receipt. Never raises (the transports log their own failures).
+    // job as a customer receipt. `narrow` prints 58 mm wide also on a wider kind (a layout made
+    // for narrow paper). Never raises (the transports log their own failures).
     static QCoro::Task<std::optional<bool>> printDocument(PrintTransport transport, ReceiptData document,
-                                                          PrinterLocationConfig location, PrintJob job);
+                                                          PrinterLocationConfig location, PrintJob job,
+                                                          bool narrow = false);
 };

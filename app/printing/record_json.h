@@ -6,6 +6,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,11 +15,28 @@
 // what is missing (a missing key or null takes the default) and strict about what is there.
 class RecordTypeError : public RecordError {
 public:
-    RecordTypeError(const std::string& key, const char* expected)
+    RecordTypeError(const std::string& key, const std::string& expected)
         : RecordError("type error: \"" + key + "\" must be " + expected)
     {
     }
 };
+
+// The values a numeric layout field may hold. A stored number outside them (1e300, a negative
+// font size) is refused like a value of the wrong type, so no renderer ever sizes a font or a
+// feed from it.
+struct NumberRange {
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+
+    bool holds(double value) const { return value >= low && value <= high; }
+};
+
+// Generous bounds for what the layout records size on paper.
+namespace LayoutRange {
+inline constexpr NumberRange fontSize{1, 400};
+inline constexpr NumberRange barHeight{0, 400};
+inline constexpr NumberRange blankLines{0, 50};
+} // namespace LayoutRange
 
 // One field of a flat record and the JSON key it is written under. The order of a record's
 // field table is the key order of its JSON text.
@@ -28,6 +46,7 @@ struct RecordField {
     const char* key;
     Kind kind;
     std::variant<QString R::*, bool R::*, double R::*, qint64 R::*> member;
+    NumberRange range{}; // numbers only
 };
 
 // The field-table machinery shared by the flat records (layout records, printer locations).
@@ -47,6 +66,10 @@ public:
             if (it == json.end() || it->is_null())
                 continue;
             const nlohmann::ordered_json& v = *it;
+            // The range is checked on the JSON number itself, before any conversion to an integer.
+            if (v.is_number() && f.kind != RecordField<R>::text && f.kind != RecordField<R>::truth
+                && !f.range.holds(JsonRead::number<double>(v, f.key)))
+                throw RecordTypeError(f.key, rangeText(f.range));
             switch (f.kind) {
             case RecordField<R>::text:
                 if (!v.is_string())
@@ -75,6 +98,12 @@ public:
                 break;
             }
         }
+    }
+
+    static std::string rangeText(const NumberRange& range)
+    {
+        return "a number from " + nlohmann::ordered_json(range.low).dump() + " to "
+            + nlohmann::ordered_json(range.high).dump();
     }
 
     template <class R, std::size_t N>

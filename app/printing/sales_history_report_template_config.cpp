@@ -20,7 +20,7 @@ const std::array<F, 12> kFields{{
     {"showInvoiceList", F::truth, &S::showInvoiceList},
     {"showVoidedInvoices", F::truth, &S::showVoidedInvoices},
     {"paperWidth", F::text, &S::paperWidth},
-    {"blankSpaceLines", F::whole, &S::blankSpaceLines},
+    {"blankSpaceLines", F::whole, &S::blankSpaceLines, LayoutRange::blankLines},
 }};
 
 S makeSummary()

@@ -33,7 +33,7 @@ struct SalesHistoryReportTemplateConfig {
     bool operator==(const SalesHistoryReportTemplateConfig&) const = default;
 
     // Throws RecordTypeError when a value has the wrong JSON type (blankSpaceLines takes JSON
-    // integers only) or json is not an object.
+    // integers from 0 to 50 only) or json is not an object.
     static SalesHistoryReportTemplateConfig fromJson(const nlohmann::ordered_json& json);
     // nullopt for blank text, bad JSON, a non-object or a rejected record; never throws.
     static std::optional<SalesHistoryReportTemplateConfig> fromJsonString(const QString& text);

@@ -208,17 +208,29 @@ public:
     // Print layouts: storage and test prints (pos_state_layouts.cpp)
     // ------------------------------------------------------------------------------------
     // Each save makes the record current, writes its JSON under the branch key and the plain key
-    // (the kitchen save also the four order-ticket flags), then notifies. True once every write
-    // reached the preference file; false after a failure, which is logged. None raises.
+    // (the kitchen save also the four order-ticket flags, as updateOrderTicketSettings does) in
+    // one replacement of the preference file, then notifies. True once the file holds them;
+    // false after a failure, which is logged. A store that cannot be opened changes nothing; a
+    // failed write leaves the file as it was and the new record in memory. Saves never suspend,
+    // so two of them cannot interleave: the later one wins in memory and on disk. None raises.
     QCoro::Task<bool> updateReceiptTemplate(ReceiptTemplateConfig config);
     QCoro::Task<bool> updateKitchenOrderTemplate(KitchenOrderTemplateConfig config);
     QCoro::Task<bool> updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig config);
     // A sample receipt, kitchen ticket or sales-history report laid out by the given record
-    // (saved or not) on the location the test print chooses; true when the print path reported
-    // success. None raises.
+    // (saved or not); true when the print path reported success. The receipt goes to the first
+    // "Cashier Printer" that prints, the ticket to the first other location that prints (the
+    // Label Printer included), else to the first location that prints, else to the built-in
+    // printer; a kind that prints no receipts or tickets gives false. The report goes where
+    // printSalesHistoryReport sends it. None raises; the state stays as it was.
     QCoro::Task<bool> testPrintReceiptTemplate(ReceiptTemplateConfig config);
     QCoro::Task<bool> testPrintKitchenTemplate(KitchenOrderTemplateConfig config);
     QCoro::Task<bool> testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config);
+    // The test prints' sample documents, dated now by DateHelper's clock: a receipt of three
+    // items carrying `config` under "receiptTemplate", a kitchen ticket of two items carrying it
+    // under "kitchenTemplate", and two invoices for the report.
+    Json layoutSampleReceipt(const ReceiptTemplateConfig& config) const;
+    Json layoutSampleKitchenTicket(const KitchenOrderTemplateConfig& config) const;
+    QList<Json> layoutSampleHistoryOrders() const;
 
     // ------------------------------------------------------------------------------------
     // Cash drawer (pos_state_cash_drawer.cpp)

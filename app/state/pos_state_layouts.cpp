@@ -2,67 +2,221 @@
 #include "state/pos_state.h"
 
 #include "printing/kitchen_order_template_config.h"
+#include "printing/print_transport.h"
+#include "printing/printer_dispatch.h"
+#include "printing/printer_location_config.h"
 #include "printing/receipt_template_config.h"
 #include "printing/sales_history_report_template_config.h"
-#include "shell/log_categories.h"
+#include "shell/date_helper.h"
+#include "shell/log_service.h"
+#include "state/print_contexts.h"
+#include "state/receipt_document_builder.h"
+#include "state/session.h"
+#include "state/store_profile.h"
 #include "state/terminal_settings.h"
 
 namespace {
-using Pref = TerminalSettings::Pref;
+using Json = nlohmann::ordered_json;
 
-void logFailure(const char* line, const std::exception& error)
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// Opens the store, then makes the record current and writes it (TerminalSettings::storeLayout).
+// A store that cannot be opened changes nothing; a failed write keeps the new record in memory.
+template <class Record>
+bool saveLayout(PosState& state, const Record& record, const char* failure)
 {
-    qCDebug(lcState).noquote() << QString::fromLatin1(line) + QString::fromUtf8(error.what());
+    try {
+        state.preferences().open();
+        state.settings().storeLayout(record);
+    } catch (const std::exception& error) {
+        LogService::error(QString::fromLatin1(failure) + errorText(error), errorText(error));
+        return false;
+    }
+    state.settings().notify();
+    return true;
+}
+
+bool printsSomewhere(const PrinterLocationConfig& location) { return location.kind() != PrinterKind::none; }
+
+// The location a layout's test print goes to: the first that prints and that `preferred` takes,
+// else the first that prints; none when nothing prints.
+template <class Preferred>
+std::optional<PrinterLocationConfig> testPrintLocation(const QList<PrinterLocationConfig>& locations,
+                                                       Preferred preferred)
+{
+    for (const PrinterLocationConfig& location : locations)
+        if (printsSomewhere(location) && preferred(location))
+            return location;
+    for (const PrinterLocationConfig& location : locations)
+        if (printsSomewhere(location))
+            return location;
+    return std::nullopt;
+}
+
+bool isCashierPrinter(const PrinterLocationConfig& location)
+{
+    return location.locationName == QLatin1String(PrinterLocationConfig::cashierPrinterName);
+}
+
+// Sends a sample document the way every document goes; without a location it goes to the
+// built-in printer. False when the location's kind prints nowhere for this job.
+QCoro::Task<bool> printSample(const PosState& state, Json document, std::optional<PrinterLocationConfig> location,
+                              PrintJob job, bool narrow)
+{
+    if (!location) {
+        location.emplace();
+        location->connectionType = toText(PrinterKind::h10);
+    }
+    const PrintTransport transport(PrintContexts::render(state));
+    const std::optional<bool> printed =
+        co_await PrinterDispatch::printDocument(transport, std::move(document), *location, job, narrow);
+    if (!printed)
+        LogService::warn(QStringLiteral("Test print: nothing prints on '") + location->connectionType
+                         + QStringLiteral("' at ") + location->locationName);
+    co_return printed.value_or(false);
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+std::string nowIsoUtc() { return ReceiptDocumentBuilder::isoUtc(DateHelper::nowUtc()); }
+
+Json sampleReceiptItem(const char* name, double qty, double unitPrice, double total)
+{
+    return Json{{"name", name}, {"qty", qty}, {"unitPrice", unitPrice}, {"total", total},
+                {"modifiers", Json::array()}, {"comment", ""}};
+}
+
+Json sampleTicketItem(const char* name, double qty, double unitPrice)
+{
+    return Json{{"name", name}, {"qty", qty}, {"unitPrice", unitPrice}, {"modifiers", Json::array()}, {"comment", ""}};
+}
+
+Json sampleHistoryLine(const char* name, double quantity, double unitPrice, double subTotal, const char* category)
+{
+    return Json{{"productName", name}, {"quantity", quantity}, {"unitPrice", unitPrice}, {"subTotal", subTotal},
+                {"category", Json{{"name", category}}}};
 }
 } // namespace
 
+PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config) const
+{
+    const StoreProfile::Details& store = profile().active;
+    const QString cashier = session().cashierId;
+    Json items = Json::array();
+    items.push_back(sampleReceiptItem("តែទឹកកក", 2.0, 1000.0, 2000.0));
+    items.push_back(sampleReceiptItem("ខគោនំប៉័ង", 2.0, 15000.0, 30000.0));
+    items.push_back(sampleReceiptItem("ខគោនំប៉័ង + ខ្នប់", 1.0, 15000.0, 15000.0));
+    Json document = Json::object();
+    document["storeName"] = store.storeName.isEmpty() ? std::string("KIRRALO CAFE") : utf8(store.storeName);
+    document["storeAddress"] = utf8(store.storeAddress);
+    document["storePhone"] = utf8(store.storePhone);
+    document["orderNumber"] = "#101";
+    document["orderDate"] = nowIsoUtc();
+    document["paymentMethod"] = config.paymentBoxMethod.isEmpty() ? std::string("QR PAY") : utf8(config.paymentBoxMethod);
+    document["serviceType"] = "Dine-in (Table 19)";
+    document["tableName"] = "19";
+    document["cashierId"] = cashier.isEmpty() ? std::string("Dara") : utf8(cashier);
+    document["isBill"] = false;
+    document["receiptTemplate"] = config.toJson();
+    document["receiptItems"] = std::move(items);
+    document["subTotal"] = 47000.0;
+    document["totalAmount"] = 47000.0;
+    document["taxAmount"] = 0.0;
+    document["discountAmount"] = 0.0;
+    return document;
+}
+
+PosState::Json PosState::layoutSampleKitchenTicket(const KitchenOrderTemplateConfig& config) const
+{
+    const QString cashier = session().cashierId;
+    Json items = Json::array();
+    items.push_back(sampleTicketItem("បាយ សាច់ជ្រូកអាំង", 1.0, 2.5));
+    items.push_back(sampleTicketItem("បាយ ភ្លៅមាន់ចៀន", 1.0, 3.0));
+    Json document = Json::object();
+    document["storeName"] = utf8(profile().active.storeName);
+    document["orderNumber"] = "#101";
+    document["waitingNumber"] = "19";
+    document["printOrderWaitingNumber"] = true;
+    document["orderDate"] = nowIsoUtc();
+    document["paymentMethod"] = "";
+    document["serviceType"] = "Dine-in (Floor 1 - Table 5)";
+    document["cashierId"] = cashier.isEmpty() ? std::string("CASHIER") : utf8(cashier);
+    document["receiptItems"] = std::move(items);
+    document["isTicket"] = true;
+    document["kitchenTemplate"] = config.toJson();
+    return document;
+}
+
+QList<PosState::Json> PosState::layoutSampleHistoryOrders() const
+{
+    const Session& user = session();
+    const std::string cashier = utf8(user.loggedInUserFullName.isEmpty() ? user.cashierId : user.loggedInUserFullName);
+    const std::string date = nowIsoUtc();
+    auto order = [&](int id, const char* number, const char* payment, const char* service, double subTotal,
+                     double discount, double total, Json lines) {
+        Json o = Json::object();
+        o["id"] = id;
+        o["orderNumber"] = number;
+        o["orderDate"] = date;
+        o["paymentMethod"] = payment;
+        o["serviceType"] = service;
+        o["subTotal"] = subTotal;
+        o["discountAmount"] = discount;
+        o["totalAmount"] = total;
+        o["status"] = "Invoice";
+        o["cashierId"] = cashier;
+        o["orderItems"] = std::move(lines);
+        return o;
+    };
+    Json first = Json::array();
+    first.push_back(sampleHistoryLine("Iced Latte", 2.0, 3.5, 7.0, "Beverages"));
+    first.push_back(sampleHistoryLine("Croissant", 3.0, 2.5, 7.5, "Bakery"));
+    Json second = Json::array();
+    second.push_back(sampleHistoryLine("Green Tea Frappe", 2.0, 4.0, 8.0, "Beverages"));
+    return {order(991, "INV-TEST-001", "Cash", "Dine-in", 14.5, 1.0, 13.5, std::move(first)),
+            order(992, "INV-TEST-002", "QR", "Takeaway", 8.0, 0.0, 8.0, std::move(second))};
+}
+
 QCoro::Task<bool> PosState::updateReceiptTemplate(ReceiptTemplateConfig config)
 {
-    settings().receiptTemplate = config;
-    try {
-        const QString json = config.toJsonString();
-        settings().store().apply({{settings().storedKey(Pref::receiptTemplate), json},
-                                  {TerminalSettings::keyOf(Pref::receiptTemplate), json}});
-    } catch (const std::exception& e) {
-        logFailure("Error saving receipt template: ", e);
-        co_return false;
-    }
-    emit settings().changed();
-    co_return true;
+    co_return saveLayout(*this, config, "Error saving receipt template: ");
 }
 
 QCoro::Task<bool> PosState::updateKitchenOrderTemplate(KitchenOrderTemplateConfig config)
 {
-    Q_UNUSED(config);
-    co_return false; // not stored yet
+    co_return saveLayout(*this, config, "Error saving kitchen order template: ");
 }
 
 QCoro::Task<bool> PosState::updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
 {
-    settings().salesHistoryTemplate = config;
+    co_return saveLayout(*this, config, "Error saving sales history template: ");
+}
+
+QCoro::Task<bool> PosState::testPrintReceiptTemplate(ReceiptTemplateConfig config)
+{
+    const auto location = testPrintLocation(settings().printerLocationConfigs, isCashierPrinter);
+    const bool narrow = config.paperWidth == QLatin1String("58mm");
+    co_return co_await printSample(*this, layoutSampleReceipt(config), location, PrintJob::receipt, narrow);
+}
+
+QCoro::Task<bool> PosState::testPrintKitchenTemplate(KitchenOrderTemplateConfig config)
+{
+    // The Label Printer is a station like any other here.
+    const auto location = testPrintLocation(settings().printerLocationConfigs,
+                                            [](const PrinterLocationConfig& l) { return !isCashierPrinter(l); });
+    co_return co_await printSample(*this, layoutSampleKitchenTicket(config), location, PrintJob::kitchenTicket,
+                                   false);
+}
+
+QCoro::Task<bool> PosState::testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
+{
+    QList<Json> orders = layoutSampleHistoryOrders();
     try {
-        const QString json = config.toJsonString();
-        settings().store().apply({{settings().storedKey(Pref::salesHistoryTemplate), json},
-                                  {TerminalSettings::keyOf(Pref::salesHistoryTemplate), json}});
-    } catch (const std::exception& e) {
-        logFailure("Error saving sales history template: ", e);
+        co_await printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
+                                         QStringLiteral("Test Report Preview"), config);
+    } catch (const std::exception& error) {
+        LogService::error(QStringLiteral("Test print sales history failed: ") + errorText(error), errorText(error));
         co_return false;
     }
-    emit settings().changed();
     co_return true;
-}
-
-QCoro::Task<bool> PosState::testPrintReceiptTemplate(ReceiptTemplateConfig)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> PosState::testPrintKitchenTemplate(KitchenOrderTemplateConfig)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> PosState::testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig)
-{
-    co_return false;
 }

@@ -100,35 +100,15 @@ QCoro::Task<bool> PosState::updateOrderTicketSettings(bool logo, bool locationSt
         logFailure("Error saving order ticket settings: ", error);
         co_return false;
     }
-    s.orderTicketPrintLogo = logo;
-    s.orderTicketPrintLocationStoreName = locationStoreName;
-    s.orderTicketPrintTitle = title;
-    s.printOrderWaitingNumber = waitingNumber;
     KitchenOrderTemplatePatch patch;
     patch.showStoreLogo = logo;
     patch.showStoreName = locationStoreName;
     patch.showTicketTitle = title;
     patch.showQueueNumber = waitingNumber;
-    s.kitchenOrderTemplate = s.kitchenOrderTemplate.copyWith(patch);
-
-    // Branch keys first, then the plain ones an older terminal reads; one replacement of the
-    // file, so a failure leaves neither half behind.
-    const QString suffix = branchSuffix();
-    const QString layout = s.kitchenOrderTemplate.toJsonString();
-    const QList<QPair<Pref, bool>> flags{{Pref::orderTicketPrintLogo, logo},
-                                         {Pref::orderTicketPrintLocationStoreName, locationStoreName},
-                                         {Pref::orderTicketPrintTitle, title},
-                                         {Pref::printOrderWaitingNumber, waitingNumber}};
-    QList<QPair<QString, std::optional<PreferenceValue>>> writes;
-    const QString layoutKey = TerminalSettings::keyOf(Pref::kitchenOrderTemplate);
-    writes.append({layoutKey + suffix, PreferenceValue(layout)});
-    writes.append({layoutKey, PreferenceValue(layout)});
-    for (const auto& [pref, value] : flags)
-        writes.append({TerminalSettings::keyOf(pref) + suffix, PreferenceValue(value)});
-    for (const auto& [pref, value] : flags)
-        writes.append({TerminalSettings::keyOf(pref), PreferenceValue(value)});
+    // The same keys, in the same order and in one replacement of the file, as the kitchen
+    // layout's own save; the flags follow the record's switches, and the preset name stays.
     try {
-        preferences().apply(writes);
+        s.storeLayout(s.kitchenOrderTemplate.copyWith(patch));
     } catch (const std::exception& error) {
         logFailure("Error saving order ticket settings: ", error);
         co_return false;

@@ -381,30 +381,101 @@ void TerminalSettings::load()
     loadPrinterLocationConfigs();
 }
 
+namespace {
+// A layout preference as start-up reads it: the record to make current, if any, and whether it
+// came from the store (only a stored record overrides the order-ticket flags).
+template <class Record>
+struct LoadedLayout {
+    std::optional<Record> record;
+    bool stored = false;
+};
+
+// The branch key first, then the plain key. Nothing stored or an empty text gives the built-in
+// layout, even when the plain key holds a record: an empty branch text is this branch's own
+// choice. A text that does not read as the record, or a value that is no text, gives none, so
+// the current record stays.
+template <class Record>
+LoadedLayout<Record> loadLayout(const PreferenceStore& store, const QString& key, const QString& suffix,
+                                const Record& builtIn)
+{
+    std::optional<QString> text;
+    try {
+        text = store.getBranchText(key, suffix);
+    } catch (const PreferenceError& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ") + error.text();
+        return {};
+    }
+    if (!text || text->isEmpty())
+        return {builtIn, false};
+    const std::optional<Record> record = Record::fromJsonString(*text);
+    if (!record)
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: the stored \"") + key
+                + QStringLiteral("\" is not a layout; the current one stays");
+    return {record, true};
+}
+} // namespace
+
 void TerminalSettings::loadLayouts()
 {
-    // Nothing stored or an empty text gives the built-in layout; a text that does not read as the
-    // record leaves the current one.
-    if (const auto stored = storedText(Pref::kitchenOrderTemplate); !stored || stored->isEmpty()) {
-        kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
-    } else if (const auto record = KitchenOrderTemplateConfig::fromJsonString(*stored)) {
-        kitchenOrderTemplate = *record;
-        // The stored layout wins over the four switches.
-        orderTicketPrintLogo = record->showStoreLogo;
-        orderTicketPrintLocationStoreName = record->showStoreName;
-        orderTicketPrintTitle = record->showTicketTitle;
-        printOrderWaitingNumber = record->showQueueNumber;
+    const QString branch = suffix();
+    const auto kitchen = loadLayout(m_store, keyOf(Pref::kitchenOrderTemplate), branch,
+                                    KitchenOrderTemplateConfig::photoStyle());
+    if (kitchen.record) {
+        kitchenOrderTemplate = *kitchen.record;
+        // A stored layout wins over the four flags read from their own keys.
+        if (kitchen.stored) {
+            orderTicketPrintLogo = kitchen.record->showStoreLogo;
+            orderTicketPrintLocationStoreName = kitchen.record->showStoreName;
+            orderTicketPrintTitle = kitchen.record->showTicketTitle;
+            printOrderWaitingNumber = kitchen.record->showQueueNumber;
+        }
     }
-    if (const auto stored = storedText(Pref::receiptTemplate); !stored || stored->isEmpty()) {
-        receiptTemplate = ReceiptTemplateConfig::photoStyle();
-    } else if (const auto record = ReceiptTemplateConfig::fromJsonString(*stored)) {
-        receiptTemplate = *record;
-    }
-    if (const auto stored = storedText(Pref::salesHistoryTemplate); !stored || stored->isEmpty()) {
-        salesHistoryTemplate = SalesHistoryReportTemplateConfig::defaultPreset();
-    } else if (const auto record = SalesHistoryReportTemplateConfig::fromJsonString(*stored)) {
-        salesHistoryTemplate = *record;
-    }
+    if (const auto receipt = loadLayout(m_store, keyOf(Pref::receiptTemplate), branch, ReceiptTemplateConfig::photoStyle());
+        receipt.record)
+        receiptTemplate = *receipt.record;
+    if (const auto report = loadLayout(m_store, keyOf(Pref::salesHistoryTemplate), branch,
+                                       SalesHistoryReportTemplateConfig::defaultPreset());
+        report.record)
+        salesHistoryTemplate = *report.record;
+}
+
+QList<QPair<QString, std::optional<PreferenceValue>>> TerminalSettings::layoutWrites(Pref pref, const QString& json) const
+{
+    const QString key = keyOf(pref);
+    return {{key + suffix(), PreferenceValue(json)}, {key, PreferenceValue(json)}};
+}
+
+void TerminalSettings::storeLayout(const ReceiptTemplateConfig& record)
+{
+    receiptTemplate = record;
+    m_store.apply(layoutWrites(Pref::receiptTemplate, record.toJsonString()));
+}
+
+void TerminalSettings::storeLayout(const SalesHistoryReportTemplateConfig& record)
+{
+    salesHistoryTemplate = record;
+    m_store.apply(layoutWrites(Pref::salesHistoryTemplate, record.toJsonString()));
+}
+
+void TerminalSettings::storeLayout(const KitchenOrderTemplateConfig& record)
+{
+    kitchenOrderTemplate = record;
+    orderTicketPrintLogo = record.showStoreLogo;
+    orderTicketPrintLocationStoreName = record.showStoreName;
+    orderTicketPrintTitle = record.showTicketTitle;
+    printOrderWaitingNumber = record.showQueueNumber;
+
+    // The record under both keys, then the flags under their branch keys and their plain keys.
+    auto writes = layoutWrites(Pref::kitchenOrderTemplate, record.toJsonString());
+    const QList<QPair<Pref, bool>> flags{{Pref::orderTicketPrintLogo, record.showStoreLogo},
+                                         {Pref::orderTicketPrintLocationStoreName, record.showStoreName},
+                                         {Pref::orderTicketPrintTitle, record.showTicketTitle},
+                                         {Pref::printOrderWaitingNumber, record.showQueueNumber}};
+    for (const auto& [pref, value] : flags)
+        writes.append({keyOf(pref) + suffix(), PreferenceValue(value)});
+    for (const auto& [pref, value] : flags)
+        writes.append({keyOf(pref), PreferenceValue(value)});
+    m_store.apply(writes);
 }
 
 void TerminalSettings::loadPrinterLocationConfigs()

@@ -110,6 +110,16 @@ public:
 
     // Fills this object's values from the store (the store must be open).
     void load();
+    // The layout records. Each makes the record current and writes its JSON text, taken once,
+    // under the branch key and then the plain key, in one replacement of the file, so the two
+    // keys never hold different records. The kitchen record brings the four order-ticket flags
+    // along, set from its switches and written after it, branch keys first. Nothing here
+    // suspends, so saves on the event loop never interleave: the later one wins in memory and
+    // on disk. A failed write raises PreferenceError and leaves the file as it was; the new
+    // values stay in memory.
+    void storeLayout(const ReceiptTemplateConfig& record);
+    void storeLayout(const KitchenOrderTemplateConfig& record);
+    void storeLayout(const SalesHistoryReportTemplateConfig& record);
     // One list per terminal, for every branch. The list is taken either way; true and a
     // notification once it is written, false and a console line when the write failed.
     bool savePrinterLocationConfigs(const QList<PrinterLocationConfig>& configs);
@@ -192,6 +202,8 @@ private:
     template <class T, class Get>
     T guarded(Pref pref, const T& fallback, Get get) const;
     void loadLayouts();
+    // The branch key and the plain key of a layout preference, both holding `json`.
+    QList<QPair<QString, std::optional<PreferenceValue>>> layoutWrites(Pref pref, const QString& json) const;
     void loadPrinterLocationConfigs();
 
     // "_" + the branch bound now.

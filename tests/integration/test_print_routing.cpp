@@ -14,10 +14,13 @@
 #include "state/terminal_settings.h"
 #include "shell/log_service.h"
 #include "task_wait.h"
+#include "test_support.h"
+#include "state/print_contexts.h"
 #include "l10n/app_localizations.h"
 
 #include <QTcpServer>
 #include <QtTest>
+#include <bit>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -78,6 +81,17 @@ QList<Json> historyOrders()
                    {"paymentMethod", "Wing Money"}, {"totalAmount", 30.0},
                    {"orderItems", {line("កាហ្វេទឹកដោះគោ Latte", 12, 30.0, "ភេសជ្ជៈ Drinks")}}});
     return orders;
+}
+
+// Dots (bits) that differ between two jobs of one length; -1 when their lengths differ.
+int differingDots(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int dots = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        dots += std::popcount(quint8(a[i] ^ b[i]));
+    return dots;
 }
 
 // The picture a decoded label left on paper, packed back into rows of dots.
@@ -298,6 +312,108 @@ private slots:
         QCOMPARE(result.error, ::tr(QStringLiteral("ip_address_required")));
         QCOMPARE(m_receipts.settledJobCount(), before);
         QVERIFY(LogService::logs().isEmpty()); // refused before any transport was asked
+    }
+
+    // The layout designers' test prints over TCP: the sample laid out by the record under test,
+    // decoded by the printer at the width the record and the location call for.
+    void layoutTestPrintsAtTheVirtualPrinter_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("cuts");
+        QTest::newRow("receipt, 58mm record on an 80mm kind") << false << "compact_58mm" << 384 << 1;
+        QTest::newRow("receipt, 80mm record") << false << "photo_style" << 576 << 1;
+        QTest::newRow("ticket, cut after it") << true << "standard" << 576 << 1;
+        QTest::newRow("ticket, 58mm record without a cut") << true << "compact_58mm" << 576 << 0;
+    }
+    void layoutTestPrintsAtTheVirtualPrinter()
+    {
+        QFETCH(bool, kitchen);
+        QFETCH(QString, preset);
+        QFETCH(int, width);
+        QFETCH(int, cuts);
+        FixedClock clock(QDateTime(QDate(2026, 10, 30), QTime(2, 18), Qt::UTC));
+        PosState state;
+        state.profile().active.storeName = QStringLiteral("កាហ្វេ មេគង្គ Mekong Café");
+        state.session().cashierId = QStringLiteral("sokha");
+        // The receipt's Cashier Printer prints nowhere, so both go to the kitchen station.
+        PrinterLocationConfig cashier;
+        cashier.locationName = QStringLiteral("Cashier Printer");
+        state.settings().printerLocationConfigs = {cashier, networkLocation("Kitchen", "Network POS 80mm", m_receipts.port())};
+
+        const int number = m_receipts.settledJobCount() + 1;
+        Json document;
+        if (kitchen) {
+            const auto record = KitchenOrderTemplateConfig::preset(preset);
+            QVERIFY(awaitTask(state.testPrintKitchenTemplate(*record)));
+            document = state.layoutSampleKitchenTicket(*record);
+        } else {
+            const auto record = ReceiptTemplateConfig::preset(preset);
+            QVERIFY(awaitTask(state.testPrintReceiptTemplate(*record)));
+            document = state.layoutSampleReceipt(*record);
+        }
+        QVERIFY(m_receipts.waitForJobs(number));
+        // The job as the sample renders with this record. A large font's first drawing in a
+        // process may shade a few edge dots differently, so a handful of dots may differ.
+        const QByteArray expected =
+            DocumentRenderer::generateReceiptBytes(document, width == 384, !kitchen, PrintContexts::render(state));
+        const int differing = differingDots(m_receipts.bytes(number), expected);
+        QVERIFY2(differing >= 0 && differing <= 16, qPrintable(QStringLiteral("%1 dots differ").arg(differing)));
+        const Json summary = m_receipts.summary(number);
+        QCOMPARE(summary["language"].get<std::string>(), std::string("ESC/POS"));
+        for (const Json& band : summary["images"])
+            QCOMPARE(band["width"].get<int>(), width);
+        QCOMPARE(summary["cuts"].get<int>(), cuts);
+        QCOMPARE(summary["drawerPulses"].get<int>(), 0);
+        QCOMPARE(QImage(m_receipts.picturePath(number)).width(), width);
+
+        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QFile::copy(m_receipts.picturePath(number), folder
+                            + QStringLiteral("/layout_test_print_%1_%2.png").arg(kitchen ? "kitchen" : "receipt", preset));
+    }
+
+    // The ticket's test print takes the first location other than the Cashier Printer, the
+    // Label Printer included; a label kind prints no ticket, so nothing reaches any printer.
+    void kitchenTestPrintOnTheLabelPrinterSendsNothing()
+    {
+        PosState state;
+        state.settings().printerLocationConfigs = {networkLocation("Label Printer", "NETWORK", m_labels.port()),
+                                                   networkLocation("Kitchen", "Network POS 80mm", m_receipts.port())};
+        const int labels = m_labels.settledJobCount();
+        const int receipts = m_receipts.settledJobCount();
+        QVERIFY(!awaitTask(state.testPrintKitchenTemplate(KitchenOrderTemplateConfig::standard())));
+        QCOMPARE(m_labels.settledJobCount(), labels);
+        QCOMPARE(m_receipts.settledJobCount(), receipts);
+    }
+
+    void salesHistoryTestPrintAtTheVirtualPrinter()
+    {
+        PosState state;
+        state.settings().printerLocationConfigs = {networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
+        const int number = m_receipts.settledJobCount() + 1;
+        SalesHistoryReportTemplatePatch narrow;
+        narrow.paperWidth = QStringLiteral("58mm");
+        const SalesHistoryReportTemplateConfig config = SalesHistoryReportTemplateConfig::full().copyWith(narrow);
+        QVERIFY(awaitTask(state.testPrintSalesHistoryTemplate(config)));
+        QVERIFY(m_receipts.waitForJobs(number));
+        const Json summary = m_receipts.summary(number);
+        QVERIFY(!summary["images"].empty());
+        for (const Json& band : summary["images"])
+            QCOMPARE(band["width"].get<int>(), 384);
+        QCOMPARE(summary["cuts"].get<int>(), 1);
+        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QFile::copy(m_receipts.picturePath(number), folder + QStringLiteral("/layout_test_print_sales_history.png"));
+
+        // A printer that does not answer: the report raises, the test print answers false.
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        const int downPort = gone.serverPort();
+        gone.close();
+        state.settings().printerLocationConfigs = {networkLocation("Cashier Printer", "Network POS 80mm", downPort)};
+        QVERIFY(!awaitTask(state.testPrintSalesHistoryTemplate(config)));
     }
 };
 

@@ -21,17 +21,42 @@ std::set<std::string> changedKeys(const Json& a, const Json& b)
             keys.insert(key);
     return keys;
 }
-// Every preset value, field by field in field order, as the layouts were designed
-// (tests/fixtures/layout_presets.json).
-const Json& presetFixture()
+// Every preset as its compact JSON text, written out from the designed preset tables
+// (tests/fixtures/layout_preset_texts.tsv: record, tab, preset name, tab, text).
+struct PresetText {
+    QString record;
+    QString name;
+    QString text;
+};
+
+const QList<PresetText>& presetTexts()
 {
-    static const Json fixture = [] {
-        QFile file(QStringLiteral(KIRRALO_TEST_FIXTURES "/layout_presets.json"));
+    static const QList<PresetText> texts = [] {
+        QList<PresetText> out;
+        QFile file(QStringLiteral(KIRRALO_TEST_FIXTURES "/layout_preset_texts.tsv"));
         if (!file.open(QIODevice::ReadOnly))
-            return Json();
-        return Json::parse(file.readAll().toStdString(), nullptr, false);
+            return out;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> cells = line.split('\t');
+            if (cells.size() == 3)
+                out.append({QString::fromUtf8(cells[0]), QString::fromUtf8(cells[1]), QString::fromUtf8(cells[2])});
+        }
+        return out;
     }();
-    return fixture;
+    return texts;
+}
+
+// The preset's text and the text of the record read back from it.
+std::pair<QString, QString> presetAndReadBack(const QString& record, const QString& name, const QString& text)
+{
+    auto pair = [&](const auto& preset, const auto& back) {
+        return std::pair{preset ? preset->toJsonString() : QString(), back ? back->toJsonString() : QString()};
+    };
+    if (record == QLatin1String("receipt"))
+        return pair(ReceiptTemplateConfig::preset(name), ReceiptTemplateConfig::fromJsonString(text));
+    if (record == QLatin1String("kitchen"))
+        return pair(KitchenOrderTemplateConfig::preset(name), KitchenOrderTemplateConfig::fromJsonString(text));
+    return pair(SalesHistoryReportTemplateConfig::preset(name), SalesHistoryReportTemplateConfig::fromJsonString(text));
 }
 } // namespace
 
@@ -121,8 +146,6 @@ private slots:
         QCOMPARE(k->queueNumberFontSize, 70.0);
         QCOMPARE(k->blankSpaceLines, 1);
         QCOMPARE(k->showQueueNumber, true);
-        QCOMPARE(KitchenOrderTemplateConfig::fromJsonString(QStringLiteral(R"({"blankSpaceLines":-2.7})"))->blankSpaceLines,
-                 -2);
     }
 
     void wrongKindRejectsTheWholeRecord_data()
@@ -162,16 +185,97 @@ private slots:
     {
         ReceiptTemplateConfig r = ReceiptTemplateConfig::photoStyle();
         r.itemFontSize = 1e20;
-        r.headerBarHeight = -2.5e-7;
+        r.footerFontSize = 1e300;
+        r.headerBarHeight = 2.5e-7;
         const QString text = r.toJsonString();
         QVERIFY2(text.contains(QStringLiteral(R"("itemFontSize":1.0e+20,)")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral(R"("headerBarHeight":-2.5e-07,)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(R"("footerFontSize":1.0e+300,)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(R"("headerBarHeight":2.5e-07,)")), qPrintable(text));
         const Json parsed = Json::parse(text.toStdString());
         QVERIFY(parsed.at("itemFontSize").is_number_float());
-        const auto back = ReceiptTemplateConfig::fromJsonString(text);
+        QVERIFY(parsed.at("footerFontSize").is_number_float());
+        QCOMPARE(parsed.at("itemFontSize").get<double>(), 1e20);
+        // Written faithfully, but no font is that large: the text does not read back.
+        QVERIFY(!ReceiptTemplateConfig::fromJsonString(text));
+
+        // A real that needs an exponent and lies within its range goes round unchanged.
+        r.itemFontSize = 26.0;
+        r.footerFontSize = 24.0;
+        const QString small = r.toJsonString();
+        const auto back = ReceiptTemplateConfig::fromJsonString(small);
         QVERIFY(back);
         QVERIFY(*back == r);
-        QCOMPARE(back->toJsonString(), text);
+        QCOMPARE(back->toJsonString(), small);
+
+        KitchenOrderTemplateConfig k = KitchenOrderTemplateConfig::photoStyle();
+        k.queueNumberFontSize = 1e20;
+        QVERIFY(k.toJsonString().contains(QStringLiteral(R"("queueNumberFontSize":1.0e+20,)")));
+    }
+
+    // Sizes and feeds are read within generous bounds; a number outside them rejects the record
+    // as a value of the wrong type would, and is never turned into an integer.
+    void numbersOutsideTheirRangeRejectTheRecord_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("read");
+        auto row = [](const char* record, const char* key, const char* value, bool taken, double read = 0) {
+            QTest::addRow("%s %s %s", record, key, value) << QString::fromLatin1(record) << QString::fromLatin1(key)
+                                                          << QString::fromLatin1(value) << taken << read;
+        };
+        row("receipt", "itemFontSize", "1e300", false);
+        row("receipt", "itemFontSize", "-5", false);
+        row("receipt", "itemFontSize", "0", false);
+        row("receipt", "itemFontSize", "1", true, 1);
+        row("receipt", "itemFontSize", "30", true, 30); // an integer for a real
+        row("receipt", "itemFontSize", "400", true, 400);
+        row("receipt", "itemFontSize", "400.5", false);
+        row("receipt", "footerFontSize", "-5", false);
+        row("receipt", "footerFontSize", "1e20", false);
+        row("receipt", "headerBarHeight", "0", true, 0);
+        row("receipt", "headerBarHeight", "-1", false);
+        row("receipt", "headerBarHeight", "1e300", false);
+        row("receipt", "blankSpaceLines", "-5", false);
+        row("receipt", "blankSpaceLines", "50.9", false);
+        row("receipt", "blankSpaceLines", "50", true, 50);
+        row("receipt", "blankSpaceLines", "0", true, 0);
+        row("receipt", "blankSpaceLines", "1e300", false);
+        row("kitchen", "queueNumberFontSize", "1e300", false);
+        row("kitchen", "queueNumberFontSize", "-84", false);
+        row("kitchen", "queueNumberFontSize", "84", true, 84);
+        row("kitchen", "itemFontSize", "401", false);
+        row("kitchen", "blankSpaceLines", "-2.7", false);
+        row("kitchen", "blankSpaceLines", "-5", false);
+        row("kitchen", "blankSpaceLines", "49.5", true, 49);
+        row("kitchen", "blankSpaceLines", "51", false);
+        row("salesHistory", "blankSpaceLines", "-5", false);
+        row("salesHistory", "blankSpaceLines", "50", true, 50);
+        row("salesHistory", "blankSpaceLines", "51", false);
+        row("salesHistory", "blankSpaceLines", "1e300", false);
+    }
+    void numbersOutsideTheirRangeRejectTheRecord()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        QFETCH(double, read);
+        const QString text = QStringLiteral(R"({"%1":%2})").arg(key, value);
+        std::optional<Json> json;
+        if (record == QLatin1String("receipt")) {
+            if (const auto r = ReceiptTemplateConfig::fromJsonString(text))
+                json = r->toJson();
+        } else if (record == QLatin1String("kitchen")) {
+            if (const auto k = KitchenOrderTemplateConfig::fromJsonString(text))
+                json = k->toJson();
+        } else if (const auto s = SalesHistoryReportTemplateConfig::fromJsonString(text)) {
+            json = s->toJson();
+        }
+        QCOMPARE(json.has_value(), taken);
+        if (json)
+            QCOMPARE(json->at(key.toStdString()).get<double>(), read);
     }
 
     void fromJsonThrowsOnWrongKind()
@@ -300,43 +404,38 @@ private slots:
         }
     }
 
-    // Compared as JSON text, so a real written as a whole number (or the reverse), a missing or
-    // reordered field and any changed value all show.
-    void presetsMatchTheirDesignedValues_data()
+    // Compared byte for byte, so a real written as a whole number (or the reverse), a missing or
+    // reordered field, a blank between tokens and any changed value all show.
+    void presetsMatchTheirDesignedText_data()
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("name");
-        QVERIFY(presetFixture().is_object());
-        for (const char* record : {"receipt", "kitchen", "salesHistory"})
-            for (const auto& [name, values] : presetFixture().at(record).items())
-                QTest::addRow("%s %s", record, name.c_str()) << QString::fromLatin1(record) << QString::fromStdString(name);
+        QTest::addColumn<QString>("text");
+        QCOMPARE(presetTexts().size(), 10);
+        for (const PresetText& preset : presetTexts())
+            QTest::addRow("%s %s", qPrintable(preset.record), qPrintable(preset.name))
+                << preset.record << preset.name << preset.text;
     }
-    void presetsMatchTheirDesignedValues()
+    void presetsMatchTheirDesignedText()
     {
         QFETCH(QString, record);
         QFETCH(QString, name);
-        const Json& expected = presetFixture().at(record.toStdString()).at(name.toStdString());
-        Json actual;
-        if (record == QLatin1String("receipt")) {
-            const auto preset = ReceiptTemplateConfig::preset(name);
-            QVERIFY(preset);
-            actual = preset->toJson();
-        } else if (record == QLatin1String("kitchen")) {
-            const auto preset = KitchenOrderTemplateConfig::preset(name);
-            QVERIFY(preset);
-            actual = preset->toJson();
-        } else {
-            const auto preset = SalesHistoryReportTemplateConfig::preset(name);
-            QVERIFY(preset);
-            actual = preset->toJson();
+        QFETCH(QString, text);
+        const auto [actual, readBack] = presetAndReadBack(record, name, text);
+        QVERIFY2(!actual.isEmpty(), "no such preset");
+        if (actual != text) {
+            // Name the first field that differs before the whole texts.
+            const Json want = Json::parse(text.toStdString());
+            const Json have = Json::parse(actual.toStdString());
+            for (const auto& [key, value] : want.items())
+                QVERIFY2(have.contains(key) && have.at(key).dump() == value.dump(),
+                         qPrintable(QStringLiteral("%1: %2, expected %3")
+                                        .arg(QString::fromStdString(key),
+                                             QString::fromStdString(have.value(key, Json()).dump()),
+                                             QString::fromStdString(value.dump()))));
         }
-        for (const auto& [key, value] : expected.items())
-            QVERIFY2(actual.contains(key) && actual.at(key).dump() == value.dump(),
-                     qPrintable(QStringLiteral("%1: %2, expected %3")
-                                    .arg(QString::fromStdString(key),
-                                         QString::fromStdString(actual.value(key, Json()).dump()),
-                                         QString::fromStdString(value.dump()))));
-        QCOMPARE(QString::fromStdString(actual.dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(actual, text);
+        QCOMPARE(readBack, text);
     }
 
     void salesHistoryReaderTakesWholeGapsOnly_data()

@@ -1,22 +1,53 @@
 #include "channel_names.h"
 #include "messenger.h"
 #include "printing/cash_drawer.h"
+#include "printing/document_renderer.h"
 #include "printing/item_label.h"
 #include "printing/print_transport.h"
 #include "shell/host_link.h"
 #include "standard_codec.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
+#include "state/session.h"
 #include "state/store_profile.h"
 #include "shell/log_service.h"
 #include "l10n/app_localizations.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_support.h"
 
 #include <QtTest>
 
 namespace {
 using Json = nlohmann::ordered_json;
+
+std::vector<std::string> keysOf(const Json& object)
+{
+    std::vector<std::string> keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+// Locations written "name|kind" or "name|kind|address": each one's serial port is "COM-" and
+// its device address "BT-" followed by its name, unless an address is given.
+QList<PrinterLocationConfig> locationsOf(const QStringList& specs)
+{
+    QList<PrinterLocationConfig> out;
+    for (const QString& spec : specs) {
+        const QStringList parts = spec.split(QLatin1Char('|'));
+        PrinterLocationConfig location;
+        location.locationName = parts[0];
+        location.connectionType = parts[1];
+        location.usbSerialPort = QStringLiteral("COM-") + parts[0];
+        location.bluetoothMacAddress = parts.size() > 2 ? parts[2] : QStringLiteral("BT-") + parts[0];
+        location.ipAddress = QStringLiteral("127.0.0.1");
+        location.port = 1; // nothing listens: a network print fails at once
+        location.blankSpaceSize = 3;
+        out.append(location);
+    }
+    return out;
+}
 }
 
 // The store's printing operations hand routing what the store holds.
@@ -25,6 +56,7 @@ class TestPosStatePrinting : public QObject {
 
     LocalMessenger m_host;
     QList<MethodCall> m_calls;
+    bool m_hostFails = false;
 
 private slots:
     void initTestCase()
@@ -32,14 +64,20 @@ private slots:
         m_host.setHandler(QString::fromLatin1(ChannelNames::printer),
                           [this](const QByteArray& message, const Messenger::Reply& reply) {
                               m_calls.append(StandardCodec::decodeMethodCall(message));
-                              reply(StandardCodec::encodeSuccessEnvelope(true));
+                              reply(m_hostFails ? StandardCodec::encodeErrorEnvelope(QStringLiteral("PRINT_ERROR"),
+                                                                                     QStringLiteral("Out of paper"))
+                                                : StandardCodec::encodeSuccessEnvelope(true));
                           });
         HostLink::setMessenger(&m_host);
     }
 
     void cleanupTestCase() { HostLink::setMessenger(nullptr); }
 
-    void init() { m_calls.clear(); }
+    void init()
+    {
+        m_calls.clear();
+        m_hostFails = false;
+    }
 
     void routesWithTheStoresSettings()
     {
@@ -166,6 +204,234 @@ private slots:
         QCOMPARE(state.testReceiptDocument(config, now)["storeName"], Json("KIRRALO SYSTEM"));
         state.profile().active.storeName = QStringLiteral("Mekong Café");
         QCOMPARE(state.testReceiptDocument(config, now)["storeName"], Json("Mekong Café"));
+    }
+
+    // ---- the layout designers' test prints ----
+
+    // Where a layout's test print goes, and how it is sent: the receipt prefers the Cashier
+    // Printer, the ticket any other location (the Label Printer too); either falls back to the
+    // first location that prints, then to the built-in printer. A kind that prints no receipts
+    // or tickets gives false and sends nothing.
+    void layoutTestPrintChoosesItsLocation_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<QStringList>("locations");
+        QTest::addColumn<QString>("paperWidth"); // of the record under test
+        QTest::addColumn<QString>("method");     // empty: nothing is sent and the answer is false
+        QTest::addColumn<QString>("target");     // the port or device address
+        QTest::addColumn<bool>("narrow");        // 384 dots wide
+
+        const QString cashier80 = QStringLiteral("Cashier Printer|Built-In POS 80mm");
+        auto receipt = [](const char* name, QStringList locations, const char* method, const char* target,
+                          bool narrow, const char* paper = "auto") {
+            QTest::addRow("receipt: %s", name) << false << locations << paper << method << target << narrow;
+        };
+        auto ticket = [](const char* name, QStringList locations, const char* method, const char* target,
+                         bool narrow, const char* paper = "auto") {
+            QTest::addRow("ticket: %s", name) << true << locations << paper << method << target << narrow;
+        };
+        receipt("no locations", {}, "printReceipt", "", true);
+        receipt("all None", {"Kitchen|None", "Cashier Printer|None"}, "printReceipt", "", true);
+        receipt("cashier None, station next", {"Cashier Printer|None", "Kitchen|Built-In POS 80mm"}, "printUsbSerial",
+                "COM-Kitchen", false);
+        receipt("cashier after a station", {"Kitchen|Built-In POS 80mm", "Cashier Printer|Bluetooth Printer 58mm"},
+                "printBluetooth", "BT-Cashier Printer", true);
+        receipt("58mm record on an 80mm kind", {cashier80}, "printUsbSerial", "COM-Cashier Printer", true, "58mm");
+        receipt("80mm record on a 58mm kind", {"Cashier Printer|Bluetooth Printer 58mm"}, "printBluetooth",
+                "BT-Cashier Printer", true, "auto");
+        receipt("built-in 58mm", {"Cashier Printer|Built-In POS 58mm"}, "printReceipt", "", true);
+        receipt("old built-in name", {"Cashier Printer|H10"}, "printReceipt", "", true);
+        receipt("label kinds print no receipts", {"Label Printer|USB/SERIAL", "Kitchen|Built-In POS 80mm"}, "", "",
+                false);
+        receipt("unknown kind", {"Cashier Printer|Thermal 3000", "Kitchen|Built-In POS 80mm"}, "", "", false);
+        receipt("bluetooth without an address", {"Cashier Printer|Bluetooth Printer 80mm|"}, "", "", false);
+        receipt("network printer not answering", {"Cashier Printer|Network POS 80mm"}, "", "", false);
+        ticket("no locations", {}, "printReceipt", "", true);
+        ticket("station after the cashier", {cashier80, "Kitchen|Bluetooth Printer 80mm"}, "printBluetooth",
+               "BT-Kitchen", false);
+        ticket("58mm record stays 80mm wide", {"Kitchen|Built-In POS 80mm"}, "printUsbSerial", "COM-Kitchen", false,
+               "58mm");
+        ticket("station None, cashier next", {cashier80, "Kitchen|None"}, "printUsbSerial", "COM-Cashier Printer",
+               false);
+        ticket("label printer on the network first", {"Label Printer|NETWORK", "Kitchen|Built-In POS 80mm"}, "", "",
+               false);
+        ticket("label printer on serial", {"Cashier Printer|None", "Label Printer|USB/SERIAL"}, "", "", false);
+        ticket("built-in 58mm station", {"Cashier Printer|None", "Bar|Built-In POS 58mm"}, "printReceipt", "", true);
+    }
+    void layoutTestPrintChoosesItsLocation()
+    {
+        QFETCH(bool, kitchen);
+        QFETCH(QStringList, locations);
+        QFETCH(QString, paperWidth);
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(bool, narrow);
+        FixedClock clock(QDateTime(QDate(2026, 10, 30), QTime(2, 18), Qt::UTC));
+        PosState state;
+        state.settings().printerLocationConfigs = locationsOf(locations);
+        state.settings().receiptTemplate = ReceiptTemplateConfig::minimalist();
+        state.settings().kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
+        ReceiptTemplatePatch width;
+        width.paperWidth = paperWidth;
+        const ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), width);
+        KitchenOrderTemplatePatch patch;
+        patch.paperWidth = paperWidth;
+        const KitchenOrderTemplateConfig ticket = KitchenOrderTemplateConfig::standard().copyWith(patch);
+
+        bool printed = false;
+        if (kitchen)
+            printed = awaitTask(state.testPrintKitchenTemplate(ticket));
+        else
+            printed = awaitTask(state.testPrintReceiptTemplate(receipt));
+        QCOMPARE(printed, !method.isEmpty());
+        if (method.isEmpty()) {
+            QVERIFY(m_calls.isEmpty());
+            return;
+        }
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls[0].method, method);
+        const QVariantMap arguments = m_calls[0].arguments.toMap();
+        QByteArray sent;
+        DocumentJobOptions options;
+        if (method == QLatin1String("printReceipt")) {
+            sent = arguments.value(QStringLiteral("data")).toByteArray();
+        } else {
+            sent = arguments.value(QStringLiteral("bytes")).toByteArray();
+            const QString key = method == QLatin1String("printUsbSerial") ? QStringLiteral("port") : QStringLiteral("address");
+            QCOMPARE(arguments.value(key).toString(), target);
+            if (method == QLatin1String("printBluetooth"))
+                options = {.autoCut = false, .blankSpaceLines = 3}; // the location's feed and cut
+        }
+        // The sample document, carrying the record under test, laid out as a customer receipt or
+        // as a kitchen ticket, at the width the location and the record call for.
+        const Json document = kitchen ? state.layoutSampleKitchenTicket(ticket) : state.layoutSampleReceipt(receipt);
+        QCOMPARE(sent, DocumentRenderer::generateReceiptBytes(document, narrow, !kitchen, PrintContexts::render(state),
+                                                              options));
+        const int rasterAt = sent.indexOf(QByteArray("\x1D\x76\x30\x00", 4));
+        QVERIFY(rasterAt > 0);
+        QCOMPARE(int(quint8(sent[rasterAt + 4])) * 8, narrow ? 384 : 576);
+        // The state's own layouts stay as they were.
+        QCOMPARE(state.settings().receiptTemplate, ReceiptTemplateConfig::minimalist());
+        QCOMPARE(state.settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::photoStyle());
+    }
+
+    // The samples carry the record under test, and the renderer draws with it rather than with
+    // the state's current record.
+    void layoutSampleDocuments()
+    {
+        FixedClock clock(QDateTime(QDate(2026, 10, 30), QTime(2, 18, 5), Qt::UTC));
+        PosState state;
+        state.profile().active.storeName = QString();
+        state.profile().active.storeAddress = QStringLiteral("ផ្លូវ 51");
+        state.profile().active.storePhone = QStringLiteral("012 345 678");
+        state.session().cashierId = QString();
+
+        ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard();
+        Json document = state.layoutSampleReceipt(receipt);
+        QVERIFY(keysOf(document)
+                == (std::vector<std::string>{"storeName", "storeAddress", "storePhone", "orderNumber", "orderDate",
+                                             "paymentMethod", "serviceType", "tableName", "cashierId", "isBill",
+                                             "receiptTemplate", "receiptItems", "subTotal", "totalAmount", "taxAmount",
+                                             "discountAmount"}));
+        QCOMPARE(document["storeName"], Json("KIRRALO CAFE"));
+        QCOMPARE(document["storeAddress"], Json("ផ្លូវ 51"));
+        QCOMPARE(document["orderDate"], Json("2026-10-30T02:18:05.000Z"));
+        QCOMPARE(document["paymentMethod"], Json("QR PAY")); // the standard layout's box text is empty
+        QVERIFY(!document["cashierId"].get<std::string>().empty());
+        QCOMPARE(document["receiptTemplate"], receipt.toJson());
+        QCOMPARE(document["receiptItems"].size(), std::size_t(3));
+        QVERIFY(keysOf(document["receiptItems"][2])
+                == (std::vector<std::string>{"name", "qty", "unitPrice", "total", "modifiers", "comment"}));
+        QCOMPARE(document["receiptItems"][2]["name"], Json("ខគោនំប៉័ង + ខ្នប់"));
+        QVERIFY(document["receiptItems"][1]["qty"].is_number_float());
+        QVERIFY(document["subTotal"].is_number_float());
+        state.session().cashierId = QStringLiteral("sokha");
+        receipt.paymentBoxMethod = QStringLiteral("PAID");
+        QCOMPARE(state.layoutSampleReceipt(receipt)["paymentMethod"], Json("PAID"));
+        QCOMPARE(state.layoutSampleReceipt(receipt)["cashierId"], Json("sokha"));
+
+        const KitchenOrderTemplateConfig ticket = KitchenOrderTemplateConfig::compact58mm();
+        const Json kitchen = state.layoutSampleKitchenTicket(ticket);
+        QVERIFY(keysOf(kitchen)
+                == (std::vector<std::string>{"storeName", "orderNumber", "waitingNumber", "printOrderWaitingNumber",
+                                             "orderDate", "paymentMethod", "serviceType", "cashierId", "receiptItems",
+                                             "isTicket", "kitchenTemplate"}));
+        QCOMPARE(kitchen["storeName"], Json(""));
+        QCOMPARE(kitchen["cashierId"], Json("sokha"));
+        QCOMPARE(kitchen["serviceType"], Json("Dine-in (Floor 1 - Table 5)"));
+        QCOMPARE(kitchen["kitchenTemplate"], ticket.toJson());
+        QVERIFY(keysOf(kitchen["receiptItems"][0])
+                == (std::vector<std::string>{"name", "qty", "unitPrice", "modifiers", "comment"}));
+        state.session().cashierId = QString();
+        QCOMPARE(state.layoutSampleKitchenTicket(ticket)["cashierId"], Json("CASHIER"));
+
+        // Drawn with the document's record: the same picture as with that record current, and
+        // another than with the state's record.
+        DocumentRenderContext current = PrintContexts::render(state);
+        DocumentRenderContext asRecord = current;
+        asRecord.receiptTemplate = receipt;
+        asRecord.kitchenTemplate = ticket;
+        Json bareReceipt = state.layoutSampleReceipt(receipt);
+        bareReceipt.erase("receiptTemplate");
+        Json bareTicket = state.layoutSampleKitchenTicket(ticket);
+        bareTicket.erase("kitchenTemplate");
+        const QImage drawn = DocumentRenderer::renderImage(state.layoutSampleReceipt(receipt), false, true, current);
+        QCOMPARE(drawn, DocumentRenderer::renderImage(bareReceipt, false, true, asRecord));
+        QVERIFY(drawn != DocumentRenderer::renderImage(bareReceipt, false, true, current));
+        const QImage ticketDrawn =
+            DocumentRenderer::renderImage(state.layoutSampleKitchenTicket(ticket), false, false, current);
+        QCOMPARE(ticketDrawn, DocumentRenderer::renderImage(bareTicket, false, false, asRecord));
+        QVERIFY(ticketDrawn != DocumentRenderer::renderImage(bareTicket, false, false, current));
+
+        state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
+        const QList<Json> orders = state.layoutSampleHistoryOrders();
+        QCOMPARE(orders.size(), 2);
+        QVERIFY(keysOf(orders[0])
+                == (std::vector<std::string>{"id", "orderNumber", "orderDate", "paymentMethod", "serviceType",
+                                             "subTotal", "discountAmount", "totalAmount", "status", "cashierId",
+                                             "orderItems"}));
+        QCOMPARE(orders[0]["id"], Json(991));
+        QCOMPARE(orders[1]["orderNumber"], Json("INV-TEST-002"));
+        QCOMPARE(orders[0]["cashierId"], Json("សុខ ដារ៉ា"));
+        QCOMPARE(orders[0]["orderItems"][1],
+                 (Json{{"productName", "Croissant"}, {"quantity", 3.0}, {"unitPrice", 2.5}, {"subTotal", 7.5},
+                       {"category", {{"name", "Bakery"}}}}));
+        QCOMPARE(orders[1]["orderItems"].size(), std::size_t(1));
+        QVERIFY(orders[1]["discountAmount"].is_number_float());
+    }
+
+    // The report's test print answers whether the report print raised.
+    void salesHistoryTestPrint_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("hostFails");
+        QTest::addColumn<QString>("method"); // empty: nothing is sent
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("built-in") << "Built-In POS 58mm" << false << "printReceipt" << true;
+        QTest::newRow("None prints on the built-in printer") << "None" << false << "printReceipt" << true;
+        QTest::newRow("serial") << "Built-In POS 80mm" << false << "printUsbSerial" << true;
+        QTest::newRow("host refuses") << "Built-In POS 58mm" << true << "printReceipt" << false;
+        QTest::newRow("a kind the report skips") << "USB/SERIAL" << false << "" << true;
+    }
+    void salesHistoryTestPrint()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, hostFails);
+        QFETCH(QString, method);
+        QFETCH(bool, printed);
+        PosState state;
+        state.settings().printerLocationConfigs = locationsOf({QStringLiteral("Cashier Printer|") + kind});
+        m_hostFails = hostFails;
+        LogService::clear();
+        QCOMPARE(awaitTask(state.testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig::summary())), printed);
+        QCOMPARE(m_calls.size(), method.isEmpty() ? 0 : 1);
+        if (!method.isEmpty())
+            QCOMPARE(m_calls[0].method, method);
+        bool logged = false;
+        for (const LogEntry& entry : LogService::logs())
+            logged = logged || entry.message.startsWith(QStringLiteral("Test print sales history failed: "));
+        QCOMPARE(logged, !printed);
+        QCOMPARE(state.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
     }
 };
 

@@ -24,6 +24,71 @@ class TestSettingsLoad : public QObject {
     std::unique_ptr<PreferenceStore> m_prefs;
 
     PreferenceStore& prefs() { return *m_prefs; }
+
+    inline static const QString kAbsent = QStringLiteral("(absent)");
+    inline static const QString kNumber = QStringLiteral("(a number)");
+    inline static const QStringList kFlagKeys{QStringLiteral("order_ticket_print_logo"),
+                                              QStringLiteral("order_ticket_print_location_store_name"),
+                                              QStringLiteral("order_ticket_print_title"),
+                                              QStringLiteral("print_order_waiting_number")};
+
+    // The ten keys of a kitchen layout save, in the order they are written.
+    static QStringList kitchenKeys(const QString& suffix)
+    {
+        QStringList keys{QStringLiteral("kitchen_order_template") + suffix, QStringLiteral("kitchen_order_template")};
+        for (const QString& flag : kFlagKeys)
+            keys << flag + suffix;
+        return keys << kFlagKeys;
+    }
+    static SalesHistoryReportTemplateConfig fullWithoutHeader()
+    {
+        SalesHistoryReportTemplatePatch patch;
+        patch.showHeader = false;
+        return SalesHistoryReportTemplateConfig::full().copyWith(patch);
+    }
+    static QString layoutKey(const QString& record)
+    {
+        if (record == QLatin1String("receipt"))
+            return QStringLiteral("receipt_template");
+        if (record == QLatin1String("kitchen"))
+            return QStringLiteral("kitchen_order_template");
+        return QStringLiteral("sales_history_template");
+    }
+    // The text of one of four records per layout: the built-in one, the marker a state holds
+    // before loading, and two others to store.
+    static QString layoutText(const QString& record, const char* which)
+    {
+        const int index = QStringList{QStringLiteral("builtIn"), QStringLiteral("marker"), QStringLiteral("other"),
+                                      QStringLiteral("second")}
+                              .indexOf(QLatin1String(which));
+        if (record == QLatin1String("receipt")) {
+            const QList<ReceiptTemplateConfig> records{ReceiptTemplateConfig::photoStyle(), ReceiptTemplateConfig::minimalist(),
+                                                       ReceiptTemplateConfig::standard(), ReceiptTemplateConfig::compact58mm()};
+            return records.value(index).toJsonString();
+        }
+        if (record == QLatin1String("kitchen")) {
+            KitchenOrderTemplatePatch edited;
+            edited.presetName = QStringLiteral("custom");
+            edited.showStoreLogo = true;
+            edited.showQueueNumber = false;
+            const QList<KitchenOrderTemplateConfig> records{
+                KitchenOrderTemplateConfig::photoStyle(), KitchenOrderTemplateConfig::compact58mm(),
+                KitchenOrderTemplateConfig::standard(), KitchenOrderTemplateConfig::standard().copyWith(edited)};
+            return records.value(index).toJsonString();
+        }
+        const QList<SalesHistoryReportTemplateConfig> records{
+            SalesHistoryReportTemplateConfig::defaultPreset(), SalesHistoryReportTemplateConfig::summary(),
+            SalesHistoryReportTemplateConfig::full(), fullWithoutHeader()};
+        return records.value(index).toJsonString();
+    }
+    static QString currentLayoutText(const PosState& state, const QString& record)
+    {
+        if (record == QLatin1String("receipt"))
+            return state.settings().receiptTemplate.toJsonString();
+        if (record == QLatin1String("kitchen"))
+            return state.settings().kitchenOrderTemplate.toJsonString();
+        return state.settings().salesHistoryTemplate.toJsonString();
+    }
     std::unique_ptr<PosState> loaded()
     {
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
@@ -142,6 +207,239 @@ private slots:
         QCOMPARE(state->settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
         awaitTask(state->loadConfigSettings());
         QCOMPARE(state->settings().salesHistoryTemplate, *SalesHistoryReportTemplateConfig::preset(expected));
+    }
+
+    // ---- the three layouts: read back at start-up, and the saves ----
+
+    // What start-up makes current for each layout. Before the load each state holds a marker
+    // record (another preset), so "kept" tells a record left in place from the built-in one.
+    void layoutReadBack_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("suffixed"); // kAbsent, kNumber, or the stored text
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("expected"); // a preset name, or "kept"
+        for (const char* record : {"receipt", "kitchen", "salesHistory"}) {
+            const QString other = layoutText(record, "other");
+            const QString second = layoutText(record, "second");
+            auto row = [&](const char* name, const QString& suffixed, const QString& plain, const char* expected) {
+                QTest::addRow("%s: %s", record, name) << QString::fromLatin1(record) << suffixed << plain << expected;
+            };
+            row("nothing stored", kAbsent, kAbsent, "builtIn");
+            row("empty branch text, valid plain record", QString(), other, "builtIn");
+            row("empty plain text", kAbsent, QString(), "builtIn");
+            row("plain record only", kAbsent, other, "other");
+            row("branch record before plain", second, other, "second");
+            row("branch text not JSON", QStringLiteral("{not json"), other, "kept");
+            row("plain text a list", kAbsent, QStringLiteral("[]"), "kept");
+            row("a wrong kind of field", QStringLiteral(R"({"showHeader":"yes","showQueueNumber":1})"), kAbsent,
+                "kept");
+            row("a number out of range", QStringLiteral(R"({"blankSpaceLines":1e300})"), kAbsent, "kept");
+            row("no text under the branch key", kNumber, other, "kept");
+            row("blanks only", QStringLiteral("   "), other, "kept");
+        }
+    }
+    void layoutReadBack()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, suffixed);
+        QFETCH(QString, plain);
+        QFETCH(QString, expected);
+        const QString key = layoutKey(record);
+        prefs().setText(QStringLiteral("branch_id"), QStringLiteral("12"));
+        if (suffixed == kNumber)
+            prefs().setInt(key + QStringLiteral("_12"), 7);
+        else if (suffixed != kAbsent)
+            prefs().setText(key + QStringLiteral("_12"), suffixed);
+        if (plain != kAbsent)
+            prefs().setText(key, plain);
+        // The flags under their own keys, each unlike the stored records' switches somewhere:
+        // the logo and the title off, the waiting number on.
+        prefs().setBool(QStringLiteral("order_ticket_print_logo_12"), false);
+        prefs().setBool(QStringLiteral("order_ticket_print_title"), false);
+        prefs().setBool(QStringLiteral("print_order_waiting_number"), true);
+
+        auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        TerminalSettings& settings = state->settings();
+        settings.receiptTemplate = ReceiptTemplateConfig::minimalist();
+        settings.kitchenOrderTemplate = KitchenOrderTemplateConfig::compact58mm();
+        settings.salesHistoryTemplate = SalesHistoryReportTemplateConfig::summary();
+        awaitTask(state->loadConfigSettings());
+
+        const QString want = expected == QLatin1String("kept") ? layoutText(record, "marker")
+                                                                : layoutText(record, expected.toLatin1().constData());
+        QCOMPARE(currentLayoutText(*state, record), want);
+
+        // Only a record read from the store overrides the flags; the built-in one and a record
+        // left in place leave them as their keys say.
+        const bool fromStore = expected == QLatin1String("other") || expected == QLatin1String("second");
+        const KitchenOrderTemplateConfig& kitchen = settings.kitchenOrderTemplate;
+        const bool kitchenStored = record == QLatin1String("kitchen") && fromStore;
+        QCOMPARE(settings.orderTicketPrintLogo, kitchenStored ? kitchen.showStoreLogo : false);
+        QCOMPARE(settings.orderTicketPrintLocationStoreName, kitchenStored ? kitchen.showStoreName : true);
+        QCOMPARE(settings.orderTicketPrintTitle, kitchenStored ? kitchen.showTicketTitle : false);
+        QCOMPARE(settings.printOrderWaitingNumber, kitchenStored ? kitchen.showQueueNumber : true);
+    }
+
+    // The kitchen save writes ten keys in this order: the record under the branch key and the
+    // plain key, then the four flags under their branch keys, then under their plain keys.
+    void kitchenSaveWritesTenKeysInOrder_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("branch 12") << "12" << "_12";
+        QTest::newRow("no branch") << "" << "_1";
+    }
+    void kitchenSaveWritesTenKeysInOrder()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QString, suffix);
+        if (!branch.isEmpty())
+            prefs().setText(QStringLiteral("branch_id"), branch);
+        auto state = loaded();
+        QSignalSpy changed(state.get(), &PosState::changed);
+        KitchenOrderTemplatePatch patch;
+        patch.presetName = QStringLiteral("custom");
+        patch.showStoreLogo = true;
+        patch.showStoreName = false;
+        patch.showTicketTitle = true;
+        patch.showQueueNumber = false;
+        patch.ticketTitle = QStringLiteral("បាយ BAR");
+        const KitchenOrderTemplateConfig layout = KitchenOrderTemplateConfig::standard().copyWith(patch);
+
+        QVERIFY(awaitTask(state->updateKitchenOrderTemplate(layout)));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(state->settings().kitchenOrderTemplate, layout);
+        QVERIFY(state->settings().orderTicketPrintLogo && !state->settings().orderTicketPrintLocationStoreName);
+        QVERIFY(state->settings().orderTicketPrintTitle && !state->settings().printOrderWaitingNumber);
+
+        const PreferenceStore written(m_dir->path());
+        const QStringList expected = kitchenKeys(suffix);
+        QStringList keys = written.keys();
+        keys.removeIf([](const QString& k) { return k == QLatin1String("api_base_url") || k == QLatin1String("branch_id"); });
+        QCOMPARE(keys, expected);
+        for (const QString& key : expected.mid(0, 2))
+            QCOMPARE(written.getText(key), std::optional<QString>(layout.toJsonString()));
+        const QList<bool> values{true, false, true, false};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(written.getBool(kFlagKeys[i] + suffix), std::optional<bool>(values[i]));
+            QCOMPARE(written.getBool(kFlagKeys[i]), std::optional<bool>(values[i]));
+        }
+        const auto again = loaded();
+        QCOMPARE(again->settings().kitchenOrderTemplate, layout);
+        QVERIFY(again->settings().orderTicketPrintLogo && !again->settings().printOrderWaitingNumber);
+    }
+
+    void receiptAndReportSavesWriteOneTextTwice()
+    {
+        auto state = loaded();
+        QSignalSpy changed(state.get(), &PosState::changed);
+        ReceiptTemplatePatch tax;
+        tax.showTax = true;
+        const ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), tax);
+        const SalesHistoryReportTemplateConfig report = fullWithoutHeader();
+        QVERIFY(awaitTask(state->updateReceiptTemplate(receipt)));
+        QVERIFY(awaitTask(state->updateSalesHistoryTemplate(report)));
+        QCOMPARE(changed.size(), 2);
+
+        const PreferenceStore written(m_dir->path());
+        QStringList keys = written.keys();
+        keys.removeIf([](const QString& k) { return k == QLatin1String("api_base_url"); });
+        QCOMPARE(keys, (QStringList{QStringLiteral("receipt_template_1"), QStringLiteral("receipt_template"),
+                                    QStringLiteral("sales_history_template_1"), QStringLiteral("sales_history_template")}));
+        QCOMPARE(written.getText(QStringLiteral("receipt_template_1")), std::optional<QString>(receipt.toJsonString()));
+        QCOMPARE(written.getText(QStringLiteral("receipt_template")), std::optional<QString>(receipt.toJsonString()));
+        QCOMPARE(written.getText(QStringLiteral("sales_history_template_1")), std::optional<QString>(report.toJsonString()));
+        QCOMPARE(written.getText(QStringLiteral("sales_history_template")), std::optional<QString>(report.toJsonString()));
+        const auto again = loaded();
+        QCOMPARE(again->settings().receiptTemplate, receipt);
+        QCOMPARE(again->settings().salesHistoryTemplate, report);
+        // The order-ticket flags are the kitchen layout's business only.
+        QVERIFY(!written.contains(QStringLiteral("order_ticket_print_logo_1")));
+    }
+
+    // Saves started one after the other without waiting end with the later record under both
+    // keys and in memory; the printer setup's switches and the kitchen save share their keys.
+    void savesStartedTogetherLeaveTheLaterOne()
+    {
+        prefs().setText(QStringLiteral("branch_id"), QStringLiteral("12"));
+        auto state = loaded();
+        const ReceiptTemplateConfig firstReceipt = ReceiptTemplateConfig::standard();
+        const ReceiptTemplateConfig laterReceipt = ReceiptTemplateConfig::compact58mm();
+        auto r1 = state->updateReceiptTemplate(firstReceipt);
+        auto r2 = state->updateReceiptTemplate(laterReceipt);
+        const SalesHistoryReportTemplateConfig laterReport = SalesHistoryReportTemplateConfig::summary();
+        auto s1 = state->updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full());
+        auto s2 = state->updateSalesHistoryTemplate(laterReport);
+        KitchenOrderTemplatePatch custom;
+        custom.presetName = QStringLiteral("custom");
+        const KitchenOrderTemplateConfig kitchen = KitchenOrderTemplateConfig::standard().copyWith(custom);
+        auto k1 = state->updateKitchenOrderTemplate(KitchenOrderTemplateConfig::compact58mm());
+        auto k2 = state->updateKitchenOrderTemplate(kitchen);
+        auto k3 = state->updateOrderTicketSettings(true, false, false, true);
+        QVERIFY(awaitTask(std::move(r2)) && awaitTask(std::move(r1)));
+        QVERIFY(awaitTask(std::move(s2)) && awaitTask(std::move(s1)));
+        QVERIFY(awaitTask(std::move(k3)) && awaitTask(std::move(k2)) && awaitTask(std::move(k1)));
+
+        KitchenOrderTemplatePatch switches;
+        switches.showStoreLogo = true;
+        switches.showStoreName = false;
+        switches.showTicketTitle = false;
+        switches.showQueueNumber = true;
+        const KitchenOrderTemplateConfig laterKitchen = kitchen.copyWith(switches);
+        QCOMPARE(state->settings().receiptTemplate, laterReceipt);
+        QCOMPARE(state->settings().salesHistoryTemplate, laterReport);
+        QCOMPARE(state->settings().kitchenOrderTemplate, laterKitchen);
+
+        const PreferenceStore written(m_dir->path());
+        auto both = [&](const char* key) {
+            const QString plain = QString::fromLatin1(key);
+            const auto branchText = written.getText(plain + QStringLiteral("_12"));
+            return branchText == written.getText(plain) ? branchText.value_or(QString()) : QStringLiteral("(differ)");
+        };
+        QCOMPARE(both("receipt_template"), laterReceipt.toJsonString());
+        QCOMPARE(both("sales_history_template"), laterReport.toJsonString());
+        QCOMPARE(both("kitchen_order_template"), laterKitchen.toJsonString());
+        const QList<bool> flags{true, false, false, true};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(written.getBool(kFlagKeys[i] + QStringLiteral("_12")), std::optional<bool>(flags[i]));
+            QCOMPARE(written.getBool(kFlagKeys[i]), std::optional<bool>(flags[i]));
+        }
+    }
+
+    void layoutSavesThatFail()
+    {
+        // The folder cannot be made: the writes fail; the new records stay for this session.
+        QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        PosState broken(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
+        QSignalSpy changed(&broken, &PosState::changed);
+        QVERIFY(!awaitTask(broken.updateReceiptTemplate(ReceiptTemplateConfig::standard())));
+        QVERIFY(!awaitTask(broken.updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
+        QVERIFY(!awaitTask(broken.updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(broken.settings().receiptTemplate, ReceiptTemplateConfig::standard());
+        QCOMPARE(broken.settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::standard());
+        QVERIFY(broken.settings().orderTicketPrintTitle); // the flags follow the record in memory
+        QVERIFY(!broken.settings().orderTicketPrintLogo);
+
+        // A preference file that cannot be read: nothing changes, in memory or on disk.
+        QFile unreadable(m_dir->filePath(QStringLiteral("preferences.json")));
+        QVERIFY(unreadable.open(QIODevice::WriteOnly));
+        unreadable.write("not json");
+        unreadable.close();
+        PosState closed(PosState::Options::quiet(m_dir->path()));
+        QSignalSpy closedChanged(&closed, &PosState::changed);
+        QVERIFY(!awaitTask(closed.updateReceiptTemplate(ReceiptTemplateConfig::standard())));
+        QVERIFY(!awaitTask(closed.updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
+        QVERIFY(!awaitTask(closed.updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
+        QCOMPARE(closedChanged.size(), 0);
+        QCOMPARE(closed.settings().receiptTemplate, ReceiptTemplateConfig::photoStyle());
+        QCOMPARE(closed.settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::photoStyle());
+        QCOMPARE(closed.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
+        QVERIFY(!closed.settings().printOrderWaitingNumber);
+        QCOMPARE(unreadable.size(), qint64(8));
     }
 
     void waitingNumbers_data()
@@ -397,15 +695,8 @@ private slots:
         QCOMPARE(now, layout.copyWith(others)); // the preset name and the title stay
 
         const PreferenceStore written(m_dir->path());
-        const QStringList flags{QStringLiteral("order_ticket_print_logo"),
-                                QStringLiteral("order_ticket_print_location_store_name"),
-                                QStringLiteral("order_ticket_print_title"),
-                                QStringLiteral("print_order_waiting_number")};
-        QStringList expectedKeys{QStringLiteral("kitchen_order_template") + suffix,
-                                 QStringLiteral("kitchen_order_template")};
-        for (const QString& flag : flags)
-            expectedKeys << flag + suffix;
-        expectedKeys << flags;
+        const QStringList& flags = kFlagKeys;
+        const QStringList expectedKeys = kitchenKeys(suffix);
         QStringList keys = written.keys();
         keys.removeIf([&](const QString& key) { return !expectedKeys.contains(key); });
         QCOMPARE(keys, expectedKeys); // branch keys first, then the plain ones
