@@ -74,8 +74,9 @@ KitchenOrderTemplateConfig kitchen(const KitchenEdit& edit = {})
 ReceiptData receiptDocument(const ReceiptTemplateConfig& record, const ThermalFacts& f)
 {
     auto item = [](const char* name, double qty, double unit, double total) {
-        return ReceiptData{{"name", name}, {"qty", qty}, {"unitPrice", unit}, {"total", total},
-                           {"modifiers", ReceiptData::array()}, {"comment", ""}};
+        return ReceiptData{
+            {"name", name}, {"qty", qty}, {"unitPrice", unit}, {"total", total}, {"modifiers", ReceiptData::array()},
+            {"comment", ""}};
     };
     const QString method = record.paymentBoxMethod.isEmpty() ? QStringLiteral("QR PAY") : record.paymentBoxMethod;
     return ReceiptData{
@@ -103,8 +104,8 @@ ReceiptData receiptDocument(const ReceiptTemplateConfig& record, const ThermalFa
 ReceiptData kitchenDocument(const KitchenOrderTemplateConfig& record, const ThermalFacts& f)
 {
     auto item = [](const char* name, double unit) {
-        return ReceiptData{{"name", name}, {"qty", 1.0}, {"unitPrice", unit},
-                           {"modifiers", ReceiptData::array()}, {"comment", ""}};
+        return ReceiptData{
+            {"name", name}, {"qty", 1.0}, {"unitPrice", unit}, {"modifiers", ReceiptData::array()}, {"comment", ""}};
     };
     return ReceiptData{
         {"storeName", f.storeName.toStdString()},
@@ -195,7 +196,8 @@ private slots:
         KitchenThermalPreview kitchenPreview(state);
         kitchenPreview.setConfig(kitchen([&](auto& k) { k.paperWidth = paper; }));
         // The receipt ends with 4 px after its footer, the ticket with 4 + 10 px after its last divider.
-        for (const auto& [layout, tail] : {std::pair{&receiptPreview.layout(), 4.0}, std::pair{&kitchenPreview.layout(), 14.0}}) {
+        for (const auto& [layout, tail] :
+             {std::pair{&receiptPreview.layout(), 4.0}, std::pair{&kitchenPreview.layout(), 14.0}}) {
             QCOMPARE(layout->width, width);
             // Every line keeps to the inner margins; the torn edges take 6 px at both ends.
             double lowest = 0;
@@ -214,9 +216,8 @@ private slots:
     // its line although its switch is on.
     void storeTexts()
     {
-        const ReceiptTemplateConfig all = receipt([](auto& r) {
-            r.showStoreName = r.showStoreAddress = r.showStorePhone = true;
-        });
+        const ReceiptTemplateConfig all =
+            receipt([](auto& r) { r.showStoreName = r.showStoreAddress = r.showStorePhone = true; });
         const ThermalLayout named = ReceiptThermalPreview::layOut(all, facts());
         QVERIFY(find(named, QStringLiteral("Mekong Café")));
         QCOMPARE(find(named, QStringLiteral("Mekong Café"))->fontSize, 18.0);
@@ -238,8 +239,8 @@ private slots:
         QVERIFY(date->rect.top() >= name->rect.bottom() + 4 - 0.01);
         QVERIFY(date->rect.top() < name->rect.bottom() + 4 + 3);
 
-        const ThermalLayout ticket = KitchenThermalPreview::layOut(kitchen([](auto& k) { k.showStoreName = true; }),
-                                                                   facts(QString()));
+        const ThermalLayout ticket =
+            KitchenThermalPreview::layOut(kitchen([](auto& k) { k.showStoreName = true; }), facts(QString()));
         QVERIFY(find(ticket, QStringLiteral("KIRRALO CAFE")));
     }
 
@@ -316,9 +317,10 @@ private slots:
         QFETCH(double, shown);
         for (const QString& format : {QStringLiteral("qty_first"), QStringLiteral("name_first")}) {
             const ThermalLayout layout = KitchenThermalPreview::layOut(kitchen([&](auto& k) {
-                k.itemFontSize = recordSize;
-                k.itemFormat = format;
-            }), facts());
+                                                                           k.itemFontSize = recordSize;
+                                                                           k.itemFormat = format;
+                                                                       }),
+                                                                       facts());
             const ThermalBlock* name = find(layout, QStringLiteral("បាយ ភ្លៅមាន់ចៀន"));
             QVERIFY(name);
             QCOMPARE(name->fontSize, shown);
@@ -335,11 +337,12 @@ private slots:
     {
         auto header = [](bool titleOn) {
             return KitchenThermalPreview::layOut(kitchen([&](auto& k) {
-                k.showQueueNumber = false;
-                k.showStoreName = k.showTableInfo = false;
-                k.showTicketTitle = titleOn;
-                k.ticketTitle.clear();
-            }), facts());
+                                                     k.showQueueNumber = false;
+                                                     k.showStoreName = k.showTableInfo = false;
+                                                     k.showTicketTitle = titleOn;
+                                                     k.ticketTitle.clear();
+                                                 }),
+                                                 facts());
         };
         const ThermalLayout on = header(true);
         const ThermalLayout off = header(false);
@@ -370,17 +373,18 @@ private slots:
         QFETCH(int, bars);
         QFETCH(bool, labels);
         const ThermalLayout layout = ReceiptThermalPreview::layOut(receipt([&](auto& r) {
-            r.headerBarStyle = style;
-            r.showOrderNumber = true;
-        }), facts());
+                                                                       r.headerBarStyle = style;
+                                                                       r.showOrderNumber = true;
+                                                                   }),
+                                                                   facts());
         QCOMPARE(count(layout, Kind::headerBar), bars);
         const ThermalBlock* label = find(layout, QStringLiteral("បរិមាណ"));
         QCOMPARE(label != nullptr, labels);
         // The compact header's last row ends, 8 px follow, then the bar, then 6 px.
         const double headerBottom = std::max(find(layout, QStringLiteral("លេខ តុ   : 19"))->rect.bottom(),
                                              find(layout, QStringLiteral("#101"))->rect.bottom());
-        const double itemsTop = std::min({find(layout, QStringLiteral("តែទឹកកក"))->rect.top(),
-                                          find(layout, QStringLiteral("2,000"))->rect.top()});
+        const double itemsTop = std::min(
+            {find(layout, QStringLiteral("តែទឹកកក"))->rect.top(), find(layout, QStringLiteral("2,000"))->rect.top()});
         double bar = 0;
         if (labels)
             bar = label->rect.height() + 8 + (style == QLatin1String("underlined") ? 4 : 0);
@@ -390,8 +394,8 @@ private slots:
             const auto box = std::find_if(layout.blocks.cbegin(), layout.blocks.cend(),
                                           [](const ThermalBlock& b) { return b.kind == Kind::headerBar; });
             QCOMPARE(box->rect.height(), bar);
-            QCOMPARE(label->tone, style == QLatin1String("inverted_bar") ? ThermalBlock::Tone::white
-                                                                          : ThermalBlock::Tone::ink);
+            QCOMPARE(label->tone,
+                     style == QLatin1String("inverted_bar") ? ThermalBlock::Tone::white : ThermalBlock::Tone::ink);
             // The bar is drawn under its labels.
             QVERIFY(box - layout.blocks.cbegin() < label - layout.blocks.constData());
         }
@@ -414,11 +418,12 @@ private slots:
         QFETCH(bool, countRow);
         QFETCH(bool, detailed);
         const ThermalLayout layout = ReceiptThermalPreview::layOut(receipt([&](auto& r) {
-            r.summaryStyle = style;
-            r.showSubtotal = true;
-            r.totalQtyLabel = QStringLiteral("Count");
-            r.paymentBoxShowUsd = true;
-        }), facts());
+                                                                       r.summaryStyle = style;
+                                                                       r.showSubtotal = true;
+                                                                       r.totalQtyLabel = QStringLiteral("Count");
+                                                                       r.paymentBoxShowUsd = true;
+                                                                   }),
+                                                                   facts());
         QCOMPARE(find(layout, QStringLiteral("Count")) != nullptr, countRow);
         QCOMPARE(find(layout, QStringLiteral("47,000")) != nullptr, countRow);
         QCOMPARE(find(layout, QStringLiteral("Subtotal:")) != nullptr, detailed);
@@ -433,11 +438,14 @@ private slots:
     {
         auto boxTop = [](const QString& style) {
             const ThermalLayout layout = ReceiptThermalPreview::layOut(receipt([&](auto& r) {
-                r.summaryStyle = style;
-                r.showSubtotal = r.showDualCurrencyTotal = false;
-            }), facts());
+                                                                           r.summaryStyle = style;
+                                                                           r.showSubtotal = r.showDualCurrencyTotal =
+                                                                               false;
+                                                                       }),
+                                                                       facts());
             return std::find_if(layout.blocks.cbegin(), layout.blocks.cend(),
-                                [](const ThermalBlock& b) { return b.kind == Kind::paymentBox; })->rect.top();
+                                [](const ThermalBlock& b) { return b.kind == Kind::paymentBox; })
+                ->rect.top();
         };
         QCOMPARE(boxTop(QStringLiteral("detailed")), boxTop(QStringLiteral("none")) + 6);
     }
@@ -451,10 +459,18 @@ private slots:
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("radius");
-        QTest::newRow("80 right bordered") << "auto" << "right" << "bordered" << 360.0 - 18 - 210 << 210.0 << 2.0;
-        QTest::newRow("58 other text rounded") << "58mm" << "left" << "rounded" << 290.0 - 12 - 190 << 190.0 << 6.0;
-        QTest::newRow("80 centre shaded") << "80mm" << "center" << "shaded" << (360.0 - 210) / 2 << 210.0 << 2.0;
-        QTest::newRow("58 full width") << "58mm" << "full_width" << "bordered" << 12.0 << 266.0 << 2.0;
+        QTest::newRow("80 right bordered") << "auto"
+                                           << "right"
+                                           << "bordered" << 360.0 - 18 - 210 << 210.0 << 2.0;
+        QTest::newRow("58 other text rounded") << "58mm"
+                                               << "left"
+                                               << "rounded" << 290.0 - 12 - 190 << 190.0 << 6.0;
+        QTest::newRow("80 centre shaded") << "80mm"
+                                          << "center"
+                                          << "shaded" << (360.0 - 210) / 2 << 210.0 << 2.0;
+        QTest::newRow("58 full width") << "58mm"
+                                       << "full_width"
+                                       << "bordered" << 12.0 << 266.0 << 2.0;
     }
     void receiptPaymentBox()
     {
@@ -465,13 +481,14 @@ private slots:
         QFETCH(double, width);
         QFETCH(double, radius);
         const ThermalLayout layout = ReceiptThermalPreview::layOut(receipt([&](auto& r) {
-            r.paperWidth = paper;
-            r.paymentBoxAlignment = alignment;
-            r.paymentBoxStyle = style;
-            r.paymentBoxMethod.clear();
-            r.paymentBoxShowUsd = false;
-            r.summaryStyle = QStringLiteral("detailed");
-        }), facts());
+                                                                       r.paperWidth = paper;
+                                                                       r.paymentBoxAlignment = alignment;
+                                                                       r.paymentBoxStyle = style;
+                                                                       r.paymentBoxMethod.clear();
+                                                                       r.paymentBoxShowUsd = false;
+                                                                       r.summaryStyle = QStringLiteral("detailed");
+                                                                   }),
+                                                                   facts());
         const auto box = std::find_if(layout.blocks.cbegin(), layout.blocks.cend(),
                                       [](const ThermalBlock& b) { return b.kind == Kind::paymentBox; });
         QVERIFY(box != layout.blocks.cend());
@@ -519,9 +536,12 @@ private slots:
         row("paymentBoxShowAmount", [](auto& r) { r.paymentBoxShowAmount = !r.paymentBoxShowAmount; });
         row("blankSpaceLines", [](auto& r) { r.blankSpaceLines = 7; });
         row("autoCut", [](auto& r) { r.autoCut = !r.autoCut; });
-        row("stacked cashierLabel", [](auto& r) { r.cashierLabel = QStringLiteral("By: "); }, true);
-        row("stacked tableInfoLabel", [](auto& r) { r.tableInfoLabel = QStringLiteral("T: "); }, true);
-        row("stacked showOrderNumber", [](auto& r) { r.showOrderNumber = !r.showOrderNumber; }, true);
+        row(
+            "stacked cashierLabel", [](auto& r) { r.cashierLabel = QStringLiteral("By: "); }, true);
+        row(
+            "stacked tableInfoLabel", [](auto& r) { r.tableInfoLabel = QStringLiteral("T: "); }, true);
+        row(
+            "stacked showOrderNumber", [](auto& r) { r.showOrderNumber = !r.showOrderNumber; }, true);
     }
     void receiptInertFields()
     {
@@ -546,7 +566,8 @@ private slots:
     {
         QTest::addColumn<KitchenEdit>("edit");
         QTest::newRow("presetName") << KitchenEdit([](auto& k) { k.presetName = QStringLiteral("custom"); });
-        QTest::newRow("showItemDeductUnit") << KitchenEdit([](auto& k) { k.showItemDeductUnit = !k.showItemDeductUnit; });
+        QTest::newRow("showItemDeductUnit")
+            << KitchenEdit([](auto& k) { k.showItemDeductUnit = !k.showItemDeductUnit; });
         QTest::newRow("blankSpaceLines") << KitchenEdit([](auto& k) { k.blankSpaceLines = 9; });
         QTest::newRow("autoCut") << KitchenEdit([](auto& k) { k.autoCut = !k.autoCut; });
     }
@@ -572,12 +593,14 @@ private slots:
         QTest::newRow("ticket top") << true << TornEdgeTrace::ticket
                                     << QPolygonF({{0, 6}, {4, 0}, {8, 4}, {12, 0}, {16, 4}, {20, 0}, {24, 4}, {20, 6}});
         QTest::newRow("ticket bottom") << false << TornEdgeTrace::ticket
-                                       << QPolygonF({{0, 0}, {4, 6}, {8, 2}, {12, 6}, {16, 2}, {20, 6}, {24, 2}, {20, 0}});
-        QTest::newRow("receipt top") << true << TornEdgeTrace::receipt
-                                     << QPolygonF({{0, 4}, {4, 0}, {8, 4}, {12, 0}, {16, 4}, {20, 0}, {24, 4}, {20, 6}, {0, 6}});
-        QTest::newRow("receipt bottom") << false << TornEdgeTrace::receipt
-                                        << QPolygonF({{0, 0}, {20, 0}, {20, 4}, {16, 0}, {12, 4}, {8, 0}, {4, 4}, {0, 0},
-                                                      {-4, 4}, {-8, 0}});
+                                       << QPolygonF(
+                                              {{0, 0}, {4, 6}, {8, 2}, {12, 6}, {16, 2}, {20, 6}, {24, 2}, {20, 0}});
+        QTest::newRow("receipt top")
+            << true << TornEdgeTrace::receipt
+            << QPolygonF({{0, 4}, {4, 0}, {8, 4}, {12, 0}, {16, 4}, {20, 0}, {24, 4}, {20, 6}, {0, 6}});
+        QTest::newRow("receipt bottom")
+            << false << TornEdgeTrace::receipt
+            << QPolygonF({{0, 0}, {20, 0}, {20, 4}, {16, 0}, {12, 4}, {8, 0}, {4, 4}, {0, 0}, {-4, 4}, {-8, 0}});
     }
     void tornEdges()
     {
@@ -604,13 +627,13 @@ private slots:
         const int left = 20 + 8; // centred in the 40 px wider widget, inside the shadow room
         const int top = 8;
         auto isWhite = [&](int x, int y) { return shot.pixelColor(x, y) == QColor(Qt::white); };
-        QVERIFY(isWhite(left + 4, top + 3));       // a tooth
-        QVERIFY(!isWhite(left + 8, top + 1));      // between two teeth the ground shows
-        QVERIFY(isWhite(left + 8, top + 5));       // below the teeth the paper is whole
-        QVERIFY(!isWhite(left - 6, top + 40));     // beside the strip
-        QVERIFY(isWhite(left + 2, top + 40));      // the margin of the paper
+        QVERIFY(isWhite(left + 4, top + 3));   // a tooth
+        QVERIFY(!isWhite(left + 8, top + 1));  // between two teeth the ground shows
+        QVERIFY(isWhite(left + 8, top + 5));   // below the teeth the paper is whole
+        QVERIFY(!isWhite(left - 6, top + 40)); // beside the strip
+        QVERIFY(isWhite(left + 2, top + 40));  // the margin of the paper
         const int bottom = top + int(std::ceil(preview->layout().height));
-        QVERIFY(!isWhite(left + 2, bottom + 4));   // below the strip
+        QVERIFY(!isWhite(left + 2, bottom + 4)); // below the strip
         QCOMPARE(preview->sizeHint().height(), bottom + 8);
     }
 
@@ -652,18 +675,16 @@ private slots:
         QVERIFY(receiptRecord);
         ReceiptThermalPreview receiptPreview(state);
         receiptPreview.setConfig(*receiptRecord);
-        const QImage receiptPaper = DocumentRenderer::renderImage(receiptDocument(*receiptRecord, f),
-                                                                  receiptRecord->paperWidth == QLatin1String("58mm"),
-                                                                  true, context);
+        const QImage receiptPaper = DocumentRenderer::renderImage(
+            receiptDocument(*receiptRecord, f), receiptRecord->paperWidth == QLatin1String("58mm"), true, context);
         saveBeside(receiptPreview, receiptPaper, QStringLiteral("thermal-receipt-") + preset);
 
         if (const auto kitchenRecord = KitchenOrderTemplateConfig::preset(preset)) {
             KitchenThermalPreview kitchenPreview(state);
             const KitchenOrderTemplateConfig shown = *kitchenRecord;
             kitchenPreview.setConfig(shown);
-            const QImage ticketPaper = DocumentRenderer::renderImage(kitchenDocument(shown, f),
-                                                                     shown.paperWidth == QLatin1String("58mm"), false,
-                                                                     context);
+            const QImage ticketPaper = DocumentRenderer::renderImage(
+                kitchenDocument(shown, f), shown.paperWidth == QLatin1String("58mm"), false, context);
             saveBeside(kitchenPreview, ticketPaper, QStringLiteral("thermal-kitchen-") + preset);
         }
     }

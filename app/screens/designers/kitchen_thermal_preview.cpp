@@ -3,19 +3,13 @@
 #include "state/pos_state.h"
 
 #include <QFont>
-#include <QPainter>
-#include <cmath>
 #include <algorithm>
 
 namespace {
 using Kind = ThermalBlock::Kind;
 using Tone = ThermalBlock::Tone;
 
-ThermalBlock text(const QString& body, double size, int weight = QFont::Normal, Qt::Alignment alignment = Qt::AlignLeft,
-                  Tone tone = Tone::ink)
-{
-    return {.text = body, .fontSize = size, .weight = weight, .alignment = alignment, .tone = tone};
-}
+const auto text = [](const auto&... args) { return ThermalBlock::textOf(args...); };
 
 // "left" and "right" as they say; anything else centred.
 Qt::Alignment alignmentOf(const QString& value)
@@ -28,47 +22,16 @@ Qt::Alignment alignmentOf(const QString& value)
 }
 } // namespace
 
-KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent) : ThermalStripView(state, parent)
 {
     setObjectName(QStringLiteral("kitchenThermalPreview"));
-    setAutoFillBackground(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    rebuild();
+    setConfig(m_config);
 }
 
 void KitchenThermalPreview::setConfig(const KitchenOrderTemplateConfig& config)
 {
     m_config = config;
-    rebuild();
-}
-
-void KitchenThermalPreview::rebuild()
-{
-    m_layout = layOut(m_config, ThermalFacts::of(m_state));
-    updateGeometry();
-    update();
-}
-
-int KitchenThermalPreview::stripWidth(const QString& paperWidth)
-{
-    return ThermalPaper::stripWidth(paperWidth);
-}
-
-QSize KitchenThermalPreview::sizeHint() const
-{
-    const int room = int(2 * ThermalPaper::shadowRoom);
-    return {m_layout.width + room, int(std::ceil(m_layout.height)) + room};
-}
-
-QSize KitchenThermalPreview::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void KitchenThermalPreview::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    ThermalPaper::paint(p, m_layout, QPointF(std::max((width() - m_layout.width) / 2.0, 0.0), ThermalPaper::shadowRoom));
+    display(layOut(m_config, facts()));
 }
 
 ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k, const ThermalFacts& facts)
@@ -121,9 +84,9 @@ ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k,
 
     // Queue number.
     if (k.showQueueNumber) {
-        ThermalBlock number = text(k.queueNumberPrefix + QStringLiteral("19"),
-                                   k.queueNumberFontSize * (s.narrow() ? 0.5 : 0.6), QFont::Black,
-                                   alignmentOf(k.queueNumberAlignment));
+        ThermalBlock number =
+            text(k.queueNumberPrefix + QStringLiteral("19"), k.queueNumberFontSize * (s.narrow() ? 0.5 : 0.6),
+                 QFont::Black, alignmentOf(k.queueNumberAlignment));
         number.letterSpacing = -1;
         number.lineHeight = 1.1;
         s.line(number);
@@ -131,19 +94,9 @@ ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k,
     }
 
     // Header.
-    if (k.showStoreLogo && facts.hasLogo) {
-        s.logo();
-        s.gap(6);
-    }
-    if (k.showStoreName) {
-        s.line(text(facts.storeName.isEmpty() ? QStringLiteral("KIRRALO CAFE") : facts.storeName, 18, QFont::Black,
-                    Qt::AlignHCenter));
-        s.gap(4);
-    }
+    s.storeLogoAndName(k.showStoreLogo, k.showStoreName, facts);
     if (k.showTicketTitle && !k.ticketTitle.isEmpty()) {
-        ThermalBlock title = text(k.ticketTitle, 14, QFont::Bold, Qt::AlignHCenter);
-        title.letterSpacing = 1.2;
-        s.line(title);
+        s.title(k.ticketTitle);
         s.gap(4);
     }
     if (k.showTableInfo) {

@@ -3,8 +3,6 @@
 #include "printing/kitchen_order_template_config.h"
 #include "screens/designers/thermal_paper.h"
 
-#include <QWidget>
-
 class PosState;
 
 // The live picture of a sample kitchen ticket on a strip of thermal paper, laid out by the record being
@@ -12,31 +10,16 @@ class PosState;
 // texts and the signed-in cashier come from the store. The time shown is that of the last
 // setConfig(), not a running clock. The widget itself is transparent: the ground of the screen
 // shows around the strip and its torn edges.
-class KitchenThermalPreview : public QWidget {
+class KitchenThermalPreview : public ThermalStripView {
     Q_OBJECT
 public:
     explicit KitchenThermalPreview(const PosState& state, QWidget* parent = nullptr);
 
     void setConfig(const KitchenOrderTemplateConfig& config);
     const KitchenOrderTemplateConfig& config() const { return m_config; }
-    // What the strip shows now.
-    const ThermalLayout& layout() const { return m_layout; }
-
-    // The strip's width in logical pixels: 290 for "58mm", 360 for any other paper width.
-    static int stripWidth(const QString& paperWidth);
     // The sample ticket laid out by `config` with the store's texts, cashier and time in `facts`.
     static ThermalLayout layOut(const KitchenOrderTemplateConfig& config, const ThermalFacts& facts);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void rebuild();
-
-    const PosState& m_state;
     KitchenOrderTemplateConfig m_config;
-    ThermalLayout m_layout;
 };

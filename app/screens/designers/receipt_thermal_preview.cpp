@@ -3,18 +3,12 @@
 #include "state/pos_state.h"
 
 #include <QFont>
-#include <QPainter>
-#include <cmath>
 
 namespace {
 using Kind = ThermalBlock::Kind;
 using Tone = ThermalBlock::Tone;
 
-ThermalBlock text(const QString& body, double size, int weight = QFont::Normal, Qt::Alignment alignment = Qt::AlignLeft,
-                  Tone tone = Tone::ink)
-{
-    return {.text = body, .fontSize = size, .weight = weight, .alignment = alignment, .tone = tone};
-}
+const auto text = [](const auto&... args) { return ThermalBlock::textOf(args...); };
 
 struct SampleItem {
     const char* name;
@@ -24,53 +18,19 @@ struct SampleItem {
 };
 } // namespace
 
-ReceiptThermalPreview::ReceiptThermalPreview(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+ReceiptThermalPreview::ReceiptThermalPreview(const PosState& state, QWidget* parent) : ThermalStripView(state, parent)
 {
     setObjectName(QStringLiteral("receiptThermalPreview"));
-    setAutoFillBackground(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    rebuild();
+    setConfig(m_config);
 }
 
 void ReceiptThermalPreview::setConfig(const ReceiptTemplateConfig& config)
 {
     m_config = config;
-    rebuild();
+    display(layOut(m_config, facts()));
 }
 
-void ReceiptThermalPreview::rebuild()
-{
-    m_layout = layOut(m_config, ThermalFacts::of(m_state));
-    updateGeometry();
-    update();
-}
-
-int ReceiptThermalPreview::stripWidth(const QString& paperWidth)
-{
-    return ThermalPaper::stripWidth(paperWidth);
-}
-
-QString ReceiptThermalPreview::sampleCashier()
-{
-    return QStringLiteral("Sokha");
-}
-
-QSize ReceiptThermalPreview::sizeHint() const
-{
-    const int room = int(2 * ThermalPaper::shadowRoom);
-    return {m_layout.width + room, int(std::ceil(m_layout.height)) + room};
-}
-
-QSize ReceiptThermalPreview::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void ReceiptThermalPreview::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    ThermalPaper::paint(p, m_layout, QPointF(std::max((width() - m_layout.width) / 2.0, 0.0), ThermalPaper::shadowRoom));
-}
+QString ReceiptThermalPreview::sampleCashier() { return QStringLiteral("Sokha"); }
 
 ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, const ThermalFacts& facts)
 {
@@ -93,15 +53,7 @@ ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, cons
     };
 
     // Store.
-    if (r.showStoreLogo && facts.hasLogo) {
-        s.logo();
-        s.gap(6);
-    }
-    if (r.showStoreName) {
-        s.line(text(facts.storeName.isEmpty() ? QStringLiteral("KIRRALO CAFE") : facts.storeName, 18, QFont::Black,
-                    Qt::AlignHCenter));
-        s.gap(4);
-    }
+    s.storeLogoAndName(r.showStoreLogo, r.showStoreName, facts);
     if (r.showStoreAddress && !facts.storeAddress.isEmpty()) {
         s.line(text(facts.storeAddress, 11, QFont::Normal, Qt::AlignHCenter, Tone::grey));
         s.gap(2);
@@ -111,9 +63,7 @@ ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, cons
         s.gap(4);
     }
     if (r.showTicketTitle && !r.ticketTitle.isEmpty()) {
-        ThermalBlock title = text(r.ticketTitle, 14, QFont::Bold, Qt::AlignHCenter);
-        title.letterSpacing = 1.2;
-        s.line(title);
+        s.title(r.ticketTitle);
         s.gap(6);
     }
 
@@ -158,8 +108,11 @@ ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, cons
         if (underlined)
             s.gap(4);
         if (boxed || underlined)
-            s.insert(at, {.kind = Kind::headerBar, .rect = QRectF(x, top, w, s.y() - top), .style = r.headerBarStyle,
-                          .radius = boxed ? 3.0 : 0.0});
+            s.insert(at,
+                     {.kind = Kind::headerBar,
+                      .rect = QRectF(x, top, w, s.y() - top),
+                      .style = r.headerBarStyle,
+                      .radius = boxed ? 3.0 : 0.0});
     }
     s.gap(6);
 
@@ -202,12 +155,12 @@ ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, cons
         const bool fullWidth = is(r.paymentBoxAlignment, "full_width");
         const double boxWidth = fullWidth ? w : s.narrow() ? 190 : 210;
         const double left = is(r.paymentBoxAlignment, "center") ? x + (w - boxWidth) / 2
-                            : fullWidth                         ? x
+            : fullWidth                                         ? x
                                                                 : x + w - boxWidth;
         const qsizetype at = s.mark();
         const double top = s.y();
-        ThermalBlock method = text(r.paymentBoxMethod.isEmpty() ? QStringLiteral("QR PAY") : r.paymentBoxMethod, 13,
-                                   QFont::Black);
+        ThermalBlock method =
+            text(r.paymentBoxMethod.isEmpty() ? QStringLiteral("QR PAY") : r.paymentBoxMethod, 13, QFont::Black);
         method.letterSpacing = 0.5;
         s.gap(5);
         s.ends(method,
@@ -215,23 +168,28 @@ ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, cons
                     Qt::AlignRight),
                left + 10, boxWidth - 20);
         s.gap(5);
-        s.insert(at, {.kind = Kind::paymentBox, .rect = QRectF(left, top, boxWidth, s.y() - top),
-                      .style = r.paymentBoxStyle, .radius = is(r.paymentBoxStyle, "rounded") ? 6.0 : 2.0});
+        s.insert(at,
+                 {.kind = Kind::paymentBox,
+                  .rect = QRectF(left, top, boxWidth, s.y() - top),
+                  .style = r.paymentBoxStyle,
+                  .radius = is(r.paymentBoxStyle, "rounded") ? 6.0 : 2.0});
         s.gap(10);
     }
 
     // Footer.
     if (r.showFooterText && !r.footerText.isEmpty()) {
-        const Qt::Alignment alignment = is(r.footerAlignment, "left")    ? Qt::AlignLeft
-                                        : is(r.footerAlignment, "right") ? Qt::AlignRight
-                                                                         : Qt::AlignHCenter;
-        ThermalBlock footer = text(r.footerText, r.footerFontSize * (s.narrow() ? 0.45 : 0.5), QFont::Normal, alignment);
+        const Qt::Alignment alignment = is(r.footerAlignment, "left") ? Qt::AlignLeft
+            : is(r.footerAlignment, "right")                          ? Qt::AlignRight
+                                                                      : Qt::AlignHCenter;
+        ThermalBlock footer =
+            text(r.footerText, r.footerFontSize * (s.narrow() ? 0.45 : 0.5), QFont::Normal, alignment);
         footer.lineHeight = 1.3;
         s.line(footer);
         s.gap(4);
     }
     if (r.showPoweredBy) {
-        ThermalBlock credit = text(QStringLiteral("Powered by Kirralo"), 10, QFont::Normal, Qt::AlignHCenter, Tone::grey);
+        ThermalBlock credit =
+            text(QStringLiteral("Powered by Kirralo"), 10, QFont::Normal, Qt::AlignHCenter, Tone::grey);
         credit.defaultFamily = true;
         s.line(credit);
     }

@@ -3,8 +3,6 @@
 #include "printing/receipt_template_config.h"
 #include "screens/designers/thermal_paper.h"
 
-#include <QWidget>
-
 class PosState;
 
 // The live picture of a sample receipt on a strip of thermal paper, laid out by the record being
@@ -12,34 +10,19 @@ class PosState;
 // texts and the signed-in cashier come from the store. The time shown is that of the last
 // setConfig(), not a running clock. The widget itself is transparent: the ground of the screen
 // shows around the strip and its torn edges.
-class ReceiptThermalPreview : public QWidget {
+class ReceiptThermalPreview : public ThermalStripView {
     Q_OBJECT
 public:
     explicit ReceiptThermalPreview(const PosState& state, QWidget* parent = nullptr);
 
     void setConfig(const ReceiptTemplateConfig& config);
     const ReceiptTemplateConfig& config() const { return m_config; }
-    // What the strip shows now.
-    const ThermalLayout& layout() const { return m_layout; }
-
-    // The strip's width in logical pixels: 290 for "58mm", 360 for any other paper width.
-    static int stripWidth(const QString& paperWidth);
     // The sample receipt laid out by `config` with the store's texts, cashier and time in `facts`.
     static ThermalLayout layOut(const ReceiptTemplateConfig& config, const ThermalFacts& facts);
 
     // The cashier shown when nobody's id is known.
     static QString sampleCashier();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void rebuild();
-
-    const PosState& m_state;
     ReceiptTemplateConfig m_config;
-    ThermalLayout m_layout;
 };

@@ -144,9 +144,7 @@ void paintBlock(QPainter& p, const ThermalBlock& b)
             DottedLinePainter().paint(p, b.rect);
         }
         return;
-    case ThermalBlock::Kind::ticketRule:
-        paintTicketRule(p, b);
-        return;
+    case ThermalBlock::Kind::ticketRule: paintTicketRule(p, b); return;
     case ThermalBlock::Kind::headerBar:
         if (b.style == QLatin1String("inverted_bar")) {
             p.setPen(Qt::NoPen);
@@ -172,6 +170,11 @@ void paintBlock(QPainter& p, const ThermalBlock& b)
 }
 } // namespace
 
+ThermalBlock ThermalBlock::textOf(const QString& body, double size, int weight, Qt::Alignment alignment, Tone tone)
+{
+    return {.text = body, .fontSize = size, .weight = weight, .alignment = alignment, .tone = tone};
+}
+
 ThermalFacts ThermalFacts::of(const PosState& state)
 {
     const StoreProfile& profile = state.profile();
@@ -183,30 +186,15 @@ ThermalFacts ThermalFacts::of(const PosState& state)
             .time = QDateTime::currentDateTime()};
 }
 
-bool ThermalPaper::isNarrow(const QString& paperWidth)
-{
-    return paperWidth == QLatin1String("58mm");
-}
+bool ThermalPaper::isNarrow(const QString& paperWidth) { return paperWidth == QLatin1String("58mm"); }
 
-int ThermalPaper::stripWidth(const QString& paperWidth)
-{
-    return isNarrow(paperWidth) ? 290 : 360;
-}
+int ThermalPaper::stripWidth(const QString& paperWidth) { return isNarrow(paperWidth) ? 290 : 360; }
 
-double ThermalPaper::sideMargin(const QString& paperWidth)
-{
-    return isNarrow(paperWidth) ? 12 : 18;
-}
+double ThermalPaper::sideMargin(const QString& paperWidth) { return isNarrow(paperWidth) ? 12 : 18; }
 
-QColor ThermalPaper::ink()
-{
-    return {0x2B, 0x2B, 0x2B};
-}
+QColor ThermalPaper::ink() { return {0x2B, 0x2B, 0x2B}; }
 
-QColor ThermalPaper::grey()
-{
-    return {0x75, 0x75, 0x75};
-}
+QColor ThermalPaper::grey() { return {0x75, 0x75, 0x75}; }
 
 void ThermalPaper::paint(QPainter& p, const ThermalLayout& layout, QPointF origin)
 {
@@ -234,19 +222,15 @@ void ThermalPaper::paint(QPainter& p, const ThermalLayout& layout, QPointF origi
 }
 
 ThermalSheet::ThermalSheet(const QString& paperWidth, TornEdgeTrace trace)
-    : m_narrow(ThermalPaper::isNarrow(paperWidth))
-    , m_left(ThermalPaper::sideMargin(paperWidth))
-    , m_innerWidth(ThermalPaper::stripWidth(paperWidth) - 2 * ThermalPaper::sideMargin(paperWidth))
-    , m_y(ThermalPaper::edgeHeight + ThermalPaper::topMargin)
+    : m_narrow(ThermalPaper::isNarrow(paperWidth)), m_left(ThermalPaper::sideMargin(paperWidth)),
+      m_innerWidth(ThermalPaper::stripWidth(paperWidth) - 2 * ThermalPaper::sideMargin(paperWidth)),
+      m_y(ThermalPaper::edgeHeight + ThermalPaper::topMargin)
 {
     m_layout.width = ThermalPaper::stripWidth(paperWidth);
     m_layout.trace = trace;
 }
 
-double ThermalSheet::textHeight(const ThermalBlock& text, double width)
-{
-    return layOutText(text, width).height;
-}
+double ThermalSheet::textHeight(const ThermalBlock& text, double width) { return layOutText(text, width).height; }
 
 double ThermalSheet::naturalWidth(const ThermalBlock& text)
 {
@@ -310,12 +294,27 @@ double ThermalSheet::columns(QList<ThermalBlock> cells, const QList<int>& flex, 
     return height;
 }
 
-void ThermalSheet::logo()
+void ThermalSheet::storeLogoAndName(bool showLogo, bool showName, const ThermalFacts& facts)
 {
-    ThermalBlock circle;
-    circle.kind = ThermalBlock::Kind::logo;
-    circle.rect = QRectF(m_left + (m_innerWidth - 50) / 2, m_y, 50, 50);
-    place(std::move(circle));
+    if (showLogo && facts.hasLogo) {
+        ThermalBlock circle;
+        circle.kind = ThermalBlock::Kind::logo;
+        circle.rect = QRectF(m_left + (m_innerWidth - 50) / 2, m_y, 50, 50);
+        place(std::move(circle));
+        gap(6);
+    }
+    if (showName) {
+        line(ThermalBlock::textOf(facts.storeName.isEmpty() ? QStringLiteral("KIRRALO CAFE") : facts.storeName, 18,
+                                  QFont::Black, Qt::AlignHCenter));
+        gap(4);
+    }
+}
+
+void ThermalSheet::title(const QString& text)
+{
+    ThermalBlock block = ThermalBlock::textOf(text, 14, QFont::Bold, Qt::AlignHCenter);
+    block.letterSpacing = 1.2;
+    line(std::move(block));
 }
 
 void ThermalSheet::place(ThermalBlock block)
@@ -385,4 +384,32 @@ void DottedLinePainter::paint(QPainter& p, const QRectF& band) const
     for (double x = 2; x < band.width(); x += 6)
         p.drawEllipse(QPointF(band.left() + x, band.top() + 1), 1, 1);
     p.restore();
+}
+
+ThermalStripView::ThermalStripView(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ThermalStripView::display(ThermalLayout layout)
+{
+    m_layout = std::move(layout);
+    updateGeometry();
+    update();
+}
+
+QSize ThermalStripView::sizeHint() const
+{
+    const int room = int(2 * ThermalPaper::shadowRoom);
+    return {m_layout.width + room, int(std::ceil(m_layout.height)) + room};
+}
+
+QSize ThermalStripView::minimumSizeHint() const { return sizeHint(); }
+
+void ThermalStripView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    ThermalPaper::paint(p, m_layout,
+                        QPointF(std::max((width() - m_layout.width) / 2.0, 0.0), ThermalPaper::shadowRoom));
 }

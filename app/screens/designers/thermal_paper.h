@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 
 class PosState;
 class QPainter;
@@ -54,6 +55,9 @@ struct ThermalBlock {
     double radius = 0;
 
     bool operator==(const ThermalBlock&) const = default;
+
+    static ThermalBlock textOf(const QString& body, double size, int weight = 400,
+                               Qt::Alignment alignment = Qt::AlignLeft, Tone tone = Tone::ink);
 };
 
 // How the two torn edges are traced; the receipt and the kitchen ticket differ slightly.
@@ -75,9 +79,9 @@ constexpr double topMargin = 14;
 constexpr double cornerRadius = 4;
 constexpr double shadowRoom = 8; // around the strip inside the widget, for its shadow
 
-bool isNarrow(const QString& paperWidth);             // "58mm" only
-int stripWidth(const QString& paperWidth);            // 290 or 360
-double sideMargin(const QString& paperWidth);         // 12 or 18
+bool isNarrow(const QString& paperWidth);     // "58mm" only
+int stripWidth(const QString& paperWidth);    // 290 or 360
+double sideMargin(const QString& paperWidth); // 12 or 18
 
 // Paints the strip (shadow, white body, torn edges) and its blocks with the strip's top left at
 // `origin`.
@@ -105,7 +109,11 @@ public:
     void ends(ThermalBlock left, ThermalBlock right, double x, double width);
     // Texts sharing a width by flex factors, vertically centred in the row; returns its height.
     double columns(QList<ThermalBlock> cells, const QList<int>& flex, double x, double width);
-    void logo();
+    // The store's logo placeholder (when asked and the store has a logo) and its name (or the
+    // sample name), each with its gap below; both variants open the same way.
+    void storeLogoAndName(bool showLogo, bool showName, const ThermalFacts& facts);
+    // A centred, spaced-out title line.
+    void title(const QString& text);
     // Adds a block as it stands and moves below it.
     void place(ThermalBlock block);
     // Adds a block without moving.
@@ -132,7 +140,7 @@ private:
 // The torn top or bottom of the paper: a row of white teeth 8 px wide and 4 px deep.
 class TornEdgePainter {
 public:
-    TornEdgePainter(bool top, TornEdgeTrace trace) : m_top(top), m_trace(trace) {}
+    TornEdgePainter(bool top, TornEdgeTrace trace) : m_top(top), m_trace(trace) { }
     // The polygon, point by point, for a band of `width` and `height`.
     static QPolygonF polygon(bool top, TornEdgeTrace trace, double width, double height = ThermalPaper::edgeHeight);
     void paint(QPainter& painter, const QRectF& band) const;
@@ -152,4 +160,30 @@ public:
 class DottedLinePainter {
 public:
     void paint(QPainter& painter, const QRectF& band) const;
+};
+
+// The widget both previews are: transparent, with the strip centred at its top inside room for
+// the shadow, as tall as the strip.
+class ThermalStripView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThermalStripView(const PosState& state, QWidget* parent = nullptr);
+
+    // What the strip shows now.
+    const ThermalLayout& layout() const { return m_layout; }
+    // The strip's width in logical pixels: 290 for "58mm", 360 for any other paper width.
+    static int stripWidth(const QString& paperWidth) { return ThermalPaper::stripWidth(paperWidth); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // What the store says now, for a rebuild.
+    ThermalFacts facts() const { return ThermalFacts::of(m_state); }
+    void display(ThermalLayout layout);
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const PosState& m_state;
+    ThermalLayout m_layout;
 };
