@@ -642,14 +642,18 @@ private slots:
     void look_data()
     {
         QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("bareStore");
         for (const char* name : {"photo_style", "standard", "compact_58mm", "minimalist"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        // No store name and nobody signed in: the fallbacks on the strip and on paper.
+        QTest::newRow("standard-bare") << QStringLiteral("standard") << true;
     }
     void look()
     {
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("set KIRRALO_SCREENSHOTS to a folder to see the previews");
         QFETCH(QString, preset);
+        QFETCH(bool, bareStore);
         PosState state;
         // A café that counts in riel, as the sample amounts do.
         StoreProfile::Details& store = state.profile().webadmin;
@@ -664,6 +668,11 @@ private slots:
         logo.fill(QColor(0x6D, 0x4C, 0x41));
         state.profile().storeLogoImage = logo;
         state.session().cashierId = QStringLiteral("dara");
+        if (bareStore) {
+            state.profile().active.storeName.clear();
+            state.session().cashierId.clear();
+        }
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
         const ThermalFacts f = ThermalFacts::of(state);
 
         DocumentRenderContext context;
@@ -677,7 +686,7 @@ private slots:
         receiptPreview.setConfig(*receiptRecord);
         const QImage receiptPaper = DocumentRenderer::renderImage(
             receiptDocument(*receiptRecord, f), receiptRecord->paperWidth == QLatin1String("58mm"), true, context);
-        saveBeside(receiptPreview, receiptPaper, QStringLiteral("thermal-receipt-") + preset);
+        saveBeside(receiptPreview, receiptPaper, QStringLiteral("thermal-receipt-") + name);
 
         if (const auto kitchenRecord = KitchenOrderTemplateConfig::preset(preset)) {
             KitchenThermalPreview kitchenPreview(state);
@@ -685,7 +694,7 @@ private slots:
             kitchenPreview.setConfig(shown);
             const QImage ticketPaper = DocumentRenderer::renderImage(
                 kitchenDocument(shown, f), shown.paperWidth == QLatin1String("58mm"), false, context);
-            saveBeside(kitchenPreview, ticketPaper, QStringLiteral("thermal-kitchen-") + preset);
+            saveBeside(kitchenPreview, ticketPaper, QStringLiteral("thermal-kitchen-") + name);
         }
     }
 };
