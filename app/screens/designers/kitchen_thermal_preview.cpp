@@ -2,32 +2,145 @@
 
 #include "state/pos_state.h"
 
-#include <QPainter>
+#include <QFont>
+#include <algorithm>
 
-KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
+namespace {
+using Kind = ThermalBlock::Kind;
+using Tone = ThermalBlock::Tone;
+
+const auto text = [](const auto&... args) { return ThermalBlock::textOf(args...); };
+
+// "left" and "right" as they say; anything else centred.
+Qt::Alignment alignmentOf(const QString& value)
+{
+    if (value == QLatin1String("left"))
+        return Qt::AlignLeft;
+    if (value == QLatin1String("right"))
+        return Qt::AlignRight;
+    return Qt::AlignHCenter;
+}
+} // namespace
+
+KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent) : ThermalStripView(state, parent)
 {
     setObjectName(QStringLiteral("kitchenThermalPreview"));
+    setConfig(m_config);
 }
 
 void KitchenThermalPreview::setConfig(const KitchenOrderTemplateConfig& config)
 {
     m_config = config;
-    updateGeometry();
-    update();
+    display(layOut(m_config, facts()));
 }
 
-int KitchenThermalPreview::stripWidth(const QString& paperWidth)
+ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k, const ThermalFacts& facts)
 {
-    return paperWidth == QLatin1String("58mm") ? 290 : 360;
-}
+    ThermalSheet s(k.paperWidth, TornEdgeTrace::ticket);
+    const double x = s.left();
+    const double w = s.innerWidth();
 
-QSize KitchenThermalPreview::sizeHint() const
-{
-    return {stripWidth(m_config.paperWidth), 480};
-}
+    auto divider = [&] {
+        const bool dotted = k.dividerStyle != QLatin1String("solid") && k.dividerStyle != QLatin1String("dashed");
+        s.place({.kind = Kind::ticketRule, .rect = QRectF(x, s.y(), w, dotted ? 2.2 : 1.2), .style = k.dividerStyle});
+    };
+    auto spacedDivider = [&](double space) {
+        s.gap(space);
+        divider();
+        s.gap(space);
+    };
 
-void KitchenThermalPreview::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(QRect(0, 0, stripWidth(m_config.paperWidth), height()), Qt::white);
+    const double itemSize = std::clamp(k.itemFontSize * 0.52, 11.0, 18.0);
+    const int itemWeight = k.itemFontBold ? QFont::Bold : QFont::Medium;
+    auto sampleItem = [&](const QString& name, const QString& modifier, const QString& note) {
+        s.gap(2);
+        ThermalBlock nameText = text(name, itemSize, itemWeight);
+        if (k.itemFormat == QLatin1String("qty_first")) {
+            // The quantity, a 14 px space, then the name wrapping beside it, both from the top.
+            ThermalBlock quantity = text(QStringLiteral("1"), itemSize, itemWeight);
+            const double qw = ThermalSheet::naturalWidth(quantity);
+            const double nameWidth = w - qw - 14;
+            quantity.rect = QRectF(x, s.y(), qw, ThermalSheet::textHeight(quantity, qw));
+            nameText.rect = QRectF(x + qw + 14, s.y(), nameWidth, ThermalSheet::textHeight(nameText, nameWidth));
+            const double height = std::max(quantity.rect.height(), nameText.rect.height());
+            s.add(quantity);
+            s.add(nameText);
+            s.gap(height);
+        } else {
+            s.ends(nameText, text(QStringLiteral("x 1"), itemSize, itemWeight, Qt::AlignRight), x, w);
+        }
+        if (k.showItemModifiers && !modifier.isEmpty()) {
+            s.gap(1);
+            s.line(text(modifier, itemSize * 0.85, QFont::Normal, Qt::AlignLeft, Tone::grey), 20);
+        }
+        if (k.showItemNotes && !note.isEmpty()) {
+            ThermalBlock line = text(QStringLiteral("Note: ") + note, itemSize * 0.85);
+            line.italic = true;
+            s.gap(1);
+            s.line(line, 20);
+        }
+        s.gap(2);
+    };
+
+    // Queue number.
+    if (k.showQueueNumber) {
+        ThermalBlock number =
+            text(k.queueNumberPrefix + QStringLiteral("19"), k.queueNumberFontSize * (s.narrow() ? 0.5 : 0.6),
+                 QFont::Black, alignmentOf(k.queueNumberAlignment));
+        number.letterSpacing = -1;
+        number.lineHeight = 1.1;
+        s.line(number);
+        spacedDivider(6);
+    }
+
+    // Header.
+    s.storeLogoAndName(k.showStoreLogo, k.showStoreName, facts);
+    if (k.showTicketTitle && !k.ticketTitle.isEmpty()) {
+        s.title(k.ticketTitle);
+        s.gap(4);
+    }
+    if (k.showTableInfo) {
+        s.line(text(QStringLiteral("Floor 1 - Table 5"), 17, QFont::Black, Qt::AlignHCenter));
+        s.gap(4);
+    }
+    // The title switch counts even when the title is empty.
+    if (k.showStoreName || k.showTicketTitle || k.showTableInfo) {
+        divider();
+        s.gap(6);
+    }
+
+    // Order details.
+    auto detail = [&](const QString& body) {
+        ThermalBlock line = text(body, 12.5, QFont::Medium);
+        line.lineHeight = 1.3;
+        s.line(line);
+    };
+    if (k.showOrderTime)
+        detail(k.orderTimeLabel + k.formatDateTime(facts.time));
+    if (k.showOrderBy)
+        detail(k.orderByLabel + (facts.cashierId.isEmpty() ? QStringLiteral("CASHIER") : facts.cashierId.toUpper()));
+    if (k.showOrderNumber)
+        detail(k.orderNumberLabel + QStringLiteral("#101"));
+    if (k.showServiceType)
+        detail(k.serviceTypeLabel + QStringLiteral("Dine-in"));
+    if (k.showCustomerInfo)
+        detail(QStringLiteral("Cust: ") + QStringLiteral("Sok Dara") + QStringLiteral(" Phone: ")
+               + QStringLiteral("012 345 678"));
+    if (k.showOrderTime || k.showOrderBy || k.showOrderNumber || k.showServiceType || k.showCustomerInfo)
+        spacedDivider(6);
+
+    // Items.
+    sampleItem(QStringLiteral("បាយ សាច់ជ្រូកអាំង"), QStringLiteral("+ ពងទាចៀន (Fried Egg)"),
+               QStringLiteral("មិនដាក់ខ្ទឹមបារាំង (No onion)"));
+    if (k.showDividerBetweenItems)
+        spacedDivider(4);
+    sampleItem(QStringLiteral("បាយ ភ្លៅមាន់ចៀន"), QStringLiteral("+ បាយថែម (Extra Rice)"), QString());
+    spacedDivider(k.showDividerBetweenItems ? 4 : 6);
+
+    if (!k.customFooterText.isEmpty()) {
+        s.gap(6);
+        s.line(text(k.customFooterText, 11, QFont::Normal, Qt::AlignHCenter, Tone::grey));
+    }
+    s.gap(10);
+    return s.finish();
 }
