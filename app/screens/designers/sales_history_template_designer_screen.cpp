@@ -114,7 +114,7 @@ QCoro::Task<bool> SalesHistoryTemplateDesignerScreen::open(QWidget* anchor, PosS
 void SalesHistoryTemplateDesignerScreen::registerDrawerEntry()
 {
     DrawerMenu::addEntry({DrawerMenu::salesReportDesigner, QStringLiteral("drawerSalesHistoryDesigner"),
-                          AppIcons::Kind::history, QStringLiteral("sales_history_template_designer"), false, false, {},
+                          AppIcons::Kind::tune, QStringLiteral("sales_history_template_designer"), false, false, {},
                           {}, openFromDrawer});
 }
 
