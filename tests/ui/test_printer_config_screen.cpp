@@ -406,6 +406,37 @@ private slots:
         QCOMPARE(named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked(), logo);
     }
 
+    // A designer that answers true has saved: the receipt card shows the new layout, the ticket
+    // switches follow the flags the kitchen designer's save set.
+    void designerSaveRedrawsTheScreen()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        state.settings().orderTicketPrintLogo = true;
+        state.settings().printOrderWaitingNumber = false;
+        Opened shown(state);
+        QVERIFY(named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked());
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
+
+        tapInView(shown.screen, QStringLiteral("editKitchenLayout"));
+        QCoreApplication::processEvents();
+        state.settings().orderTicketPrintLogo = false;
+        state.settings().printOrderWaitingNumber = true;
+        shown.stack.topModal()->done(true);
+        QTRY_VERIFY(named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
+        QVERIFY(!named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked());
+
+        tapInView(shown.screen, QStringLiteral("editReceiptLayout"));
+        QCoreApplication::processEvents();
+        ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard();
+        state.settings().receiptTemplate = receipt;
+        shown.stack.topModal()->done(true);
+        QTRY_COMPARE(named<QLabel>(shown.screen, QStringLiteral("receiptLayoutSummary"))->text(),
+                     QStringLiteral("Preset: ") + receipt.presetName.toUpper() + QStringLiteral(" \u2022 Bar: ")
+                         + receipt.headerBarStyle);
+    }
+
     void savedSalesHistoryLayoutRedrawsItsCard()
     {
         FakeHost host;
