@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
@@ -81,6 +82,17 @@ struct Shown {
     LayerStack stack;
     PosScreen* screen = nullptr;
 };
+// A finger scrolls the drawer's row into view before tapping it: the rows outgrow a low window.
+void tapDrawerRow(QWidget* drawer, const QString& name)
+{
+    auto* scroll = named<QScrollArea>(drawer, QStringLiteral("drawerScroll"));
+    auto* row = named<QWidget>(drawer, name);
+    QVERIFY2(scroll && row, qPrintable(name));
+    scroll->ensureWidgetVisible(row);
+    QCoreApplication::processEvents();
+    tap(drawer, name);
+}
+
 // The rows the drawer shows, top to bottom.
 QStringList drawerRows(QWidget* drawer)
 {
@@ -546,7 +558,7 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerPrinterRouting", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
+                                                  "drawerPrinterRouting", "drawerSalesHistoryDesigner", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
                                                   "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
@@ -644,7 +656,7 @@ private slots:
         LogService::clear();
         Shown shown(state);
         tap(shown.screen, QStringLiteral("saleLogo"));
-        tap(shown.stack.topModal(), QStringLiteral("drawerCashDrawer"));
+        tapDrawerRow(shown.stack.topModal(), QStringLiteral("drawerCashDrawer"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         const auto logged = [] {
             for (const LogEntry& entry : LogService::logs())
@@ -680,7 +692,7 @@ private slots:
         state.order().isSyncingOrder = pushing;
         Shown shown(state);
         tap(shown.screen, QStringLiteral("saleLogo"));
-        tap(shown.stack.topModal(), QStringLiteral("drawerExit"));
+        tapDrawerRow(shown.stack.topModal(), QStringLiteral("drawerExit"));
         QTRY_VERIFY(qobject_cast<ExitConfirmDialog*>(shown.stack.topModal()));
         // Cancel changes nothing.
         tap(shown.stack.topModal(), QStringLiteral("exitCancel"));

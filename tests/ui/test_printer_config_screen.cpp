@@ -1,6 +1,8 @@
 #include "channel_names.h"
 #include "l10n/app_localizations.h"
 #include "messenger.h"
+#include "printing/receipt_template_config.h"
+#include "printing/sales_history_report_template_config.h"
 #include "screens/devices/printer_config_screen.h"
 #include "screens/sale/drawer_menu.h"
 #include "shell/host_link.h"
@@ -317,6 +319,144 @@ private slots:
         QVERIFY(state.settings().kitchenOrderTemplate.showStoreLogo);
     }
 
+    // The layout cards: what each layout is now, and the door to its designer.
+    void layoutCardsSummarise_data()
+    {
+        QTest::addColumn<QString>("receiptPreset");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("historyPreset");
+        QTest::addColumn<bool>("invoices");
+        QTest::addColumn<QString>("receiptLine");
+        QTest::addColumn<QString>("historyLine");
+        QTest::newRow("presets") << "photo_style" << "inverted_bar" << "default" << false
+                                 << "Preset: PHOTO_STYLE \u2022 Bar: inverted_bar"
+                                 << "Preset: DEFAULT \u2022 Items: ON \u2022 Invoices: OFF";
+        QTest::newRow("edited") << "custom" << "solid_line" << "summary" << true
+                                << "Preset: CUSTOM \u2022 Bar: solid_line"
+                                << "Preset: CUSTOM \u2022 Items: OFF \u2022 Invoices: ON";
+    }
+
+    void layoutCardsSummarise()
+    {
+        QFETCH(QString, receiptPreset);
+        QFETCH(QString, bar);
+        QFETCH(QString, historyPreset);
+        QFETCH(bool, invoices);
+        QFETCH(QString, receiptLine);
+        QFETCH(QString, historyLine);
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        ReceiptTemplateConfig receipt = ReceiptTemplateConfig::photoStyle();
+        receipt.presetName = receiptPreset;
+        receipt.headerBarStyle = bar;
+        state.settings().receiptTemplate = receipt;
+        SalesHistoryReportTemplateConfig history = *SalesHistoryReportTemplateConfig::preset(historyPreset);
+        if (invoices) {
+            SalesHistoryReportTemplatePatch patch;
+            patch.showInvoiceList = true;
+            history = history.copyWith(patch);
+        }
+        state.settings().salesHistoryTemplate = history;
+        Opened shown(state);
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("receiptLayoutSummary"))->text(), receiptLine);
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("salesHistoryLayoutSummary"))->text(), historyLine);
+        // The receipt card stands first, the sales-history card after the ticket card.
+        auto* body = named<QWidget>(shown.screen, QStringLiteral("printerConfigBody"));
+        const QPoint receiptAt = named<QWidget>(shown.screen, QStringLiteral("receiptLayoutCard"))->mapTo(body, QPoint());
+        const QPoint ticketAt = named<QWidget>(shown.screen, QStringLiteral("orderTicketCard"))->mapTo(body, QPoint());
+        const QPoint historyAt = named<QWidget>(shown.screen, QStringLiteral("salesHistoryLayoutCard"))->mapTo(body, QPoint());
+        const QPoint firstLocationAt = named<QWidget>(shown.screen, QStringLiteral("locationCard0"))->mapTo(body, QPoint());
+        QVERIFY(receiptAt.y() < ticketAt.y() && ticketAt.y() < historyAt.y() && historyAt.y() < firstLocationAt.y());
+        // The kitchen designer's door stands in the ticket card, above its switches.
+        auto* kitchenBox = named<QWidget>(shown.screen, QStringLiteral("kitchenLayoutBox"));
+        QVERIFY(named<QWidget>(shown.screen, QStringLiteral("orderTicketCard"))->isAncestorOf(kitchenBox));
+        QVERIFY(kitchenBox->mapTo(body, QPoint()).y()
+                < named<QWidget>(shown.screen, QStringLiteral("ticketPrintLogo"))->mapTo(body, QPoint()).y());
+    }
+
+    void layoutEditOpensItsDesigner_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("designer");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("receipt") << "editReceiptLayout" << "receiptTemplateDesigner" << "receiptDesignerBack";
+        QTest::newRow("kitchen") << "editKitchenLayout" << "kitchenTemplateDesigner" << "kitchenDesignerBack";
+        QTest::newRow("sales history") << "editSalesHistoryLayout" << "salesHistoryTemplateDesigner"
+                                       << "salesHistoryDesignerBack";
+    }
+
+    void layoutEditOpensItsDesigner()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, designer);
+        QFETCH(QString, back);
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        Opened shown(state);
+        named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->click(); // an unsaved edit
+        const bool logo = named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked();
+        tapInView(shown.screen, button);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.stack.topModal()->objectName(), designer);
+        // Left without a save: the setup screen stays as it was, its edits kept.
+        tap(shown.stack.topModal(), back);
+        QTRY_COMPARE(shown.stack.topModal(), static_cast<ModalDialog*>(shown.screen.data()));
+        QCOMPARE(named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked(), logo);
+    }
+
+    // A designer that answers true has saved: the receipt card shows the new layout, the ticket
+    // switches follow the flags the kitchen designer's save set.
+    void designerSaveRedrawsTheScreen()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        state.settings().orderTicketPrintLogo = true;
+        state.settings().printOrderWaitingNumber = false;
+        Opened shown(state);
+        QVERIFY(named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked());
+        QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
+
+        tapInView(shown.screen, QStringLiteral("editKitchenLayout"));
+        QCoreApplication::processEvents();
+        state.settings().orderTicketPrintLogo = false;
+        state.settings().printOrderWaitingNumber = true;
+        shown.stack.topModal()->done(true);
+        QTRY_VERIFY(named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
+        QVERIFY(!named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintLogo"))->isChecked());
+
+        tapInView(shown.screen, QStringLiteral("editReceiptLayout"));
+        QCoreApplication::processEvents();
+        ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard();
+        state.settings().receiptTemplate = receipt;
+        shown.stack.topModal()->done(true);
+        QTRY_COMPARE(named<QLabel>(shown.screen, QStringLiteral("receiptLayoutSummary"))->text(),
+                     QStringLiteral("Preset: ") + receipt.presetName.toUpper() + QStringLiteral(" \u2022 Bar: ")
+                         + receipt.headerBarStyle);
+    }
+
+    void savedSalesHistoryLayoutRedrawsItsCard()
+    {
+        FakeHost host;
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        state.preferences().open();
+        fillStore(state);
+        Opened shown(state);
+        tapInView(shown.screen, QStringLiteral("editSalesHistoryLayout"));
+        QCoreApplication::processEvents();
+        QWidget* designer = shown.stack.topModal();
+        QCOMPARE(designer->objectName(), QStringLiteral("salesHistoryTemplateDesigner"));
+        named<QAbstractButton>(designer, QStringLiteral("salesHistoryPreset_full"))->click();
+        tap(designer, QStringLiteral("salesHistoryDesignerSave"));
+        QTRY_COMPARE(shown.stack.topModal(), static_cast<ModalDialog*>(shown.screen.data()));
+        QTRY_COMPARE(named<QLabel>(shown.screen, QStringLiteral("salesHistoryLayoutSummary"))->text(),
+                     QStringLiteral("Preset: FULL \u2022 Items: ON \u2022 Invoices: ON"));
+        QCOMPARE(state.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::full());
+    }
+
     void backDropsTheEdits()
     {
         FakeHost host;
@@ -473,6 +613,9 @@ private slots:
         const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
         type(shown.screen, QStringLiteral("port0"), QStringLiteral("70000"));
         saveScreenshot(&shown.stack, QStringLiteral("printer-routing-top-") + tag);
+        named<QScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"))
+            ->ensureWidgetVisible(named<QWidget>(shown.screen, QStringLiteral("salesHistoryLayoutCard")));
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-layouts-") + tag);
         auto* scroll = named<QAbstractScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
         saveScreenshot(&shown.stack, QStringLiteral("printer-routing-middle-") + tag);

@@ -320,8 +320,7 @@ private slots:
         QCOMPARE(screen.text("printHistoryPeriod"), QStringLiteral("Current Shift"));
         QCOMPARE(screen.text("printHistoryInvoices"), invoices);
         QCOMPARE(screen.text("printHistoryNetSales"), netSales);
-        // The designer is not part of this terminal yet: its door is shown shut.
-        QVERIFY(!named<QAbstractButton>(screen.dialog(), QStringLiteral("printHistoryEditTemplate"))->isEnabled());
+        QVERIFY(named<QAbstractButton>(screen.dialog(), QStringLiteral("printHistoryEditTemplate"))->isEnabled());
         tap(screen.dialog(), QStringLiteral("printHistoryClose"));
         awaitTask(std::move(task));
         QVERIFY(screen.jobs.isEmpty());
@@ -385,6 +384,46 @@ private slots:
         tap(screen.dialog(), QStringLiteral("printHistoryClose"));
         awaitTask(std::move(again));
         DateHelper::resetClock();
+    }
+
+    // The layout designer over the dialog: a saved layout becomes the working one, leaving it
+    // keeps the cashier's choice.
+    void printDialogTakesTheDesignersSavedLayout_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("edit template, saved") << "printHistoryEditTemplate" << true;
+        QTest::newRow("title door, saved") << "printHistoryDesigner" << true;
+        QTest::newRow("edit template, left") << "printHistoryEditTemplate" << false;
+    }
+
+    void printDialogTakesTheDesignersSavedLayout()
+    {
+        QFETCH(QString, door);
+        QFETCH(bool, save);
+        const InterfaceLanguage english(QLocale::English);
+        PrintDialogScreen screen;
+        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4)};
+        auto task = screen.open();
+        QPointer<SalesHistoryPrintDialog> dialog = screen.dialog();
+        screen.tapRow("printPreset_summary");
+        const SalesHistoryReportTemplateConfig chosen = dialog->layoutRecord();
+        named<QAbstractButton>(dialog, door)->click();
+        QCoreApplication::processEvents();
+        ModalDialog* designer = screen.window.topModal();
+        QCOMPARE(designer->objectName(), QStringLiteral("salesHistoryTemplateDesigner"));
+        // The designer starts from the stored layout, not the dialog's working one.
+        QVERIFY(named<QAbstractButton>(designer, QStringLiteral("salesHistoryPreset_default"))->isChecked());
+        named<QAbstractButton>(designer, QStringLiteral("salesHistoryPreset_full"))->click();
+        tap(designer, save ? QStringLiteral("salesHistoryDesignerSave") : QStringLiteral("salesHistoryDesignerBack"));
+        QTRY_COMPARE(screen.window.topModal(), static_cast<ModalDialog*>(dialog.data()));
+        const SalesHistoryReportTemplateConfig expected = save ? SalesHistoryReportTemplateConfig::full() : chosen;
+        QTRY_COMPARE(dialog->layoutRecord(), expected);
+        QCOMPARE(screen.highlightedPresets(), QStringList{save ? QStringLiteral("full") : QStringLiteral("summary")});
+        QCOMPARE(screen.on("printSection_showInvoiceList"), save);
+        tap(dialog, QStringLiteral("printHistoryClose"));
+        awaitTask(std::move(task));
+        QVERIFY(screen.jobs.isEmpty());
     }
 
     void printDialogFailureKeepsTheErrorText()

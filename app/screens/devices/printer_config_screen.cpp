@@ -260,7 +260,9 @@ void PrinterConfigScreen::rebuild()
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::section);
+    column->addWidget(buildLayoutCard(Designer::receipt, holder, theme));
     column->addWidget(buildTicketCard(holder, theme));
+    column->addWidget(buildLayoutCard(Designer::salesHistory, holder, theme));
     for (int i = 0; i < m_configs.size(); ++i)
         column->addWidget(buildLocationCard(i, holder, theme));
     column->addStretch(1);
@@ -311,6 +313,7 @@ QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& t
                                   AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true));
     column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings_desc")),
                                   AppStyle::text(T::Type::label, theme.prose), card, true));
+    column->addWidget(designerBox(Designer::kitchen, card, theme));
     column->addWidget(divider(card, theme));
     struct Row {
         const char* name;

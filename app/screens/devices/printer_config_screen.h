@@ -55,11 +55,15 @@ public:
 
 private:
     enum class Field { port, chunkSize, chunkDelay, blankLines };
+    enum class Designer { receipt, kitchen, salesHistory };
 
     void rebuild();
     void applyTheme();
     QWidget* buildHeader();
     QWidget* buildTicketCard(QWidget* parent, const AppTheme& theme);
+    // The receipt and sales-history layout cards, and the tinted box that opens a designer.
+    QWidget* buildLayoutCard(Designer designer, QWidget* parent, const AppTheme& theme);
+    QWidget* designerBox(Designer designer, QWidget* parent, const AppTheme& theme);
     QWidget* buildLocationCard(int index, QWidget* parent, const AppTheme& theme);
     void addLabelSettings(QVBoxLayout* column, QWidget* card, const AppTheme& theme);
     void addDeviceBlock(QVBoxLayout* column, int index, bool bluetooth, QWidget* card, const AppTheme& theme);
@@ -82,6 +86,7 @@ private:
     static QCoro::Task<void> testPrint(QPointer<PrinterConfigScreen> self, int index);
     static QCoro::Task<void> resetWaitingNumber(QPointer<PrinterConfigScreen> self);
     static QCoro::Task<void> save(QPointer<PrinterConfigScreen> self);
+    static QCoro::Task<void> editLayout(QPointer<PrinterConfigScreen> self, Designer designer);
 
     PosState& m_state;
     QList<PrinterLocationConfig> m_configs;

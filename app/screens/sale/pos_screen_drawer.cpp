@@ -3,6 +3,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/cart/supervisor_approval.h"
+#include "screens/designers/kitchen_order_template_designer_screen.h"
+#include "screens/designers/receipt_template_designer_screen.h"
+#include "screens/designers/sales_history_template_designer_screen.h"
 #include "screens/devices/printer_config_screen.h"
 #include "screens/membership/employee_card_dialog.h"
 #include "screens/membership/membership_card_dialog.h"
@@ -47,6 +50,9 @@ void PosScreen::registerDrawerEntries()
                               QStringLiteral("exit_app"), false, true, {}, {}, exitApp});
         CloseShiftFlow::registerDrawerEntry();
         PrinterConfigScreen::registerDrawerEntry();
+        KitchenOrderTemplateDesignerScreen::registerDrawerEntry();
+        ReceiptTemplateDesignerScreen::registerDrawerEntry();
+        SalesHistoryTemplateDesignerScreen::registerDrawerEntry();
         MembershipCardDialog::registerDrawerEntry();
         EmployeeCardDialog::registerDrawerEntry();
         return true;

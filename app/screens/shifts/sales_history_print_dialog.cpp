@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "printing/sales_history_figures.h"
+#include "screens/designers/sales_history_template_designer_screen.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
@@ -204,9 +205,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section, AppTheme::Space::page, AppTheme::Space::section);
     layout->setSpacing(AppTheme::Space::md);
 
-    // Title: the print icon and the name, the close button at the right. The report layout
-    // designer is not part of this terminal yet: its door in the title is left out, the one
-    // beside the presets is shown shut.
+    // Title: the print icon and the name, the designer and the close button at the right.
     auto* title = new QHBoxLayout;
     title->setSpacing(AppTheme::Space::md);
     auto* icon = new QLabel(this);
@@ -216,6 +215,16 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     name->setText(::tr(QStringLiteral("print_sales_history")));
     name->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
     title->addWidget(name, 1);
+    auto* designer = new QPushButton(this);
+    designer->setObjectName(QStringLiteral("printHistoryDesigner"));
+    designer->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    designer->setCursor(Qt::PointingHandCursor);
+    designer->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
+    designer->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::tune, AppTheme::Size::icon, theme.accent)));
+    designer->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
+    designer->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
+    connect(designer, &QPushButton::clicked, this, [this] { editTemplate(this); });
+    title->addWidget(designer);
     auto* close = new QPushButton(QStringLiteral("\u2715"), this);
     close->setObjectName(QStringLiteral("printHistoryClose"));
     close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
@@ -321,7 +330,7 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
     edit->setObjectName(QStringLiteral("printHistoryEditTemplate"));
     edit->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::label));
     edit->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
-    edit->setEnabled(false);
+    connect(edit, &QPushButton::clicked, this, [this] { editTemplate(this); });
     head->addWidget(edit);
     column->addLayout(head);
 
@@ -391,6 +400,15 @@ void SalesHistoryPrintDialog::refresh()
     for (qsizetype i = 0; i < m_sectionRows.size(); ++i)
         m_sectionRows[i]->setChecked(m_layout.*kSections[i].field);
     m_saveRow->setChecked(m_saveAsDefault);
+}
+
+QCoro::Task<void> SalesHistoryPrintDialog::editTemplate(QPointer<SalesHistoryPrintDialog> self)
+{
+    PosState& state = self->m_state;
+    const bool saved = co_await SalesHistoryTemplateDesignerScreen::open(self, state);
+    // Only a saved layout replaces the working one; leaving the designer keeps the cashier's choice.
+    if (saved && self)
+        self->setLayoutRecord(state.settings().salesHistoryTemplate);
 }
 
 QSize SalesHistoryPrintDialog::sizeHint() const

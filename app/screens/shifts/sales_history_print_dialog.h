@@ -4,6 +4,7 @@
 #include "ui/layer_stack.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <qcorotask.h>
@@ -48,6 +49,8 @@ private:
     QWidget* buildSections();
     void setLayoutRecord(const SalesHistoryReportTemplateConfig& layout);
     void refresh();
+    // The layout designer over the dialog; a saved layout becomes the working one.
+    static QCoro::Task<void> editTemplate(QPointer<SalesHistoryPrintDialog> self);
 
     PosState& m_state;
     Facts m_facts;

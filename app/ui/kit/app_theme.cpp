@@ -187,6 +187,9 @@ const AppTheme& AppTheme::light()
         t.panelBorder = argb(0xFFE2E8F0);
         t.tilePlate = argb(0xFFE2E8F0);
         t.paperGround = argb(0xFFCBD2DC);
+        t.paperFace = Qt::white;
+        t.paperInk = Qt::black;
+        t.paperRule = argb(0xFFB8C0CC);
         t.displayPage = argb(0xFFF1F5F9);
         t.displayPanel = Qt::white;
         t.displayInset = argb(0xFFF8FAFC);
@@ -268,6 +271,9 @@ const AppTheme& AppTheme::darkTheme()
         t.panelBorder = argb(0xFF334155);
         t.tilePlate = argb(0xFF334155);
         t.paperGround = argb(0xFF0B1220);
+        t.paperFace = Qt::white;
+        t.paperInk = Qt::black;
+        t.paperRule = argb(0xFF475569);
         t.displayPage = argb(0xFF0F172A);
         t.displayPanel = argb(0xFF1E293B);
         t.displayInset = white(10);

@@ -89,6 +89,7 @@ struct AppTheme {
     QColor keyFace, keyInk; // a number key of the cart's keypads
     QColor qrPlate;         // behind a payment code, light in both themes so cameras read it
     QColor paperGround;     // behind a white strip of receipt paper, so its edges show
+    QColor paperFace, paperInk, paperRule; // a sample printout: white paper, black print, its hairline edge (both themes alike)
 
     // --- Colours: the cart ---
     QColor cartPassInk;     // the order-pass strip

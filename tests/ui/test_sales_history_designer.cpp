@@ -1,0 +1,445 @@
+#include "l10n/app_localizations.h"
+#include "printing/sales_history_report_template_config.h"
+#include "screens/designers/designer_frame.h"
+#include "screens/designers/sales_history_designer_preview.h"
+#include "screens/designers/sales_history_template_designer_screen.h"
+#include "screens/sale/drawer_menu.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "toast_watch.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "widget_taps.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+#include <qcorosignal.h>
+#include <stdexcept>
+
+// The sales-history report designer as a manager uses it: presets, paper width and sections on a
+// working copy, the sample report that follows them, the save that says "saved" only when the
+// layout was stored, and the test print that runs once at a time.
+namespace {
+using Config = SalesHistoryReportTemplateConfig;
+
+// Holds test prints open until released, and answers as told.
+class PrintGate : public QObject {
+    Q_OBJECT
+public:
+    enum class Answer { printed, failed, raised };
+    Answer answer = Answer::printed;
+    QList<Config> received;
+    void release() { emit released(); }
+signals:
+    void released();
+};
+
+QCoro::Task<bool> heldPrint(PrintGate* gate, Config config)
+{
+    gate->received.append(config);
+    co_await qCoro(gate, &PrintGate::released);
+    if (gate->answer == PrintGate::Answer::raised)
+        throw std::runtime_error("Exception: paper out");
+    co_return gate->answer == PrintGate::Answer::printed;
+}
+
+// The designer opened over a page of a window; `state` is the caller's.
+struct Opened {
+    explicit Opened(PosState& state, QSize size = {1366, 768})
+    {
+        const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+        window.setPalette(AppStyle::palette(theme));
+        window.setStyleSheet(AppStyle::styleSheet(theme));
+        window.resize(size);
+        window.setPage(new QWidget);
+        window.show();
+        task.emplace(SalesHistoryTemplateDesignerScreen::open(window.page(), state));
+        QCoreApplication::processEvents();
+        screen = named<SalesHistoryTemplateDesignerScreen>(&window, QStringLiteral("salesHistoryTemplateDesigner"));
+    }
+    // Presses a control of the settings column; the column's kinetic scroller would hold a
+    // synthetic mouse press back, so the button is clicked as the tap it lets through.
+    void press(const QString& name)
+    {
+        auto* button = named<QAbstractButton>(screen, name);
+        QVERIFY2(button, qPrintable(name));
+        QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
+        button->click();
+    }
+    bool checked(const QString& name) const { return named<QAbstractButton>(screen, name)->isChecked(); }
+    bool shown(const QString& name) const
+    {
+        auto* widget = named<QWidget>(screen, name);
+        return widget && widget->isVisible();
+    }
+    QStringList preview() const { return named<SalesHistoryDesignerPreview>(screen, QStringLiteral("salesHistoryPreview"))->texts(); }
+    bool result() { return awaitTask(std::move(*task)); }
+
+    LayerStack window;
+    std::optional<QCoro::Task<bool>> task;
+    QPointer<SalesHistoryTemplateDesignerScreen> screen;
+};
+
+const char* const kSwitches[] = {"showSalesByItems",    "showCategorySubtotals", "showServiceTypes",
+                                 "showInvoiceList",     "showSummary",           "showPaymentMethods",
+                                 "showHeader",          "showCashier",           "showVoidedInvoices"};
+
+QString switchName(const char* field)
+{
+    return QStringLiteral("salesHistorySwitch_") + QString::fromLatin1(field);
+}
+
+QStringList sampleTexts(const Config& config)
+{
+    QStringList texts;
+    for (const auto& line : SalesHistoryDesignerPreview::linesFor(config, {}))
+        texts << line.cells.join(QLatin1Char('\t'));
+    return texts;
+}
+
+// A preference folder that cannot be made: every write fails.
+struct BlockedFolder {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("blocker/prefs")); }
+    BlockedFolder()
+    {
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        blocker.open(QIODevice::WriteOnly);
+    }
+};
+} // namespace
+
+class TestSalesHistoryDesigner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+    void init() { clearToasts(); }
+
+    void drawerRowOpensWithoutAPermission()
+    {
+        SalesHistoryTemplateDesignerScreen::registerDrawerEntry();
+        const auto entry = DrawerMenu::entry(QStringLiteral("drawerSalesHistoryDesigner"));
+        QVERIFY(entry);
+        QCOMPARE(entry->rank, int(DrawerMenu::salesReportDesigner));
+        QCOMPARE(entry->textKey, QStringLiteral("sales_history_template_designer"));
+        QVERIFY(entry->permission.isEmpty());
+        PosState state;
+        LayerStack window;
+        window.setPage(new QWidget);
+        window.resize(1024, 768);
+        window.show();
+        auto task = entry->open(window.page(), state);
+        QCoreApplication::processEvents();
+        QVERIFY(named<QWidget>(&window, QStringLiteral("salesHistoryTemplateDesigner")));
+        tap(&window, QStringLiteral("salesHistoryDesignerBack"));
+        awaitTask(std::move(task));
+        QCOMPARE(window.modalCount(), 0);
+    }
+
+    void previewTakesTheStore_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QStringList>("head"); // the lines down to the first separator
+        const QString rule(42, QLatin1Char('-'));
+        QTest::newRow("nothing known") << "" << "" << "" << ""
+                                       << QStringList{"SALES HISTORY REPORT", "TAMVEL STORE", "Cashier: admin",
+                                                      "Period: Today (Current Shift)",
+                                                      "Printed At: 04-11-2026 03:30:00 PM", rule};
+        QTest::newRow("all known") << "Kirralo Café" << "St 271, Phnom Penh" << "012 345 678" << "Sokha Chan"
+                                   << QStringList{"SALES HISTORY REPORT", "Kirralo Café", "St 271, Phnom Penh",
+                                                  "Tel: 012 345 678", "Cashier: Sokha Chan",
+                                                  "Period: Today (Current Shift)",
+                                                  "Printed At: 04-11-2026 03:30:00 PM", rule};
+    }
+
+    void previewTakesTheStore()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, phone);
+        QFETCH(QString, fullName);
+        QFETCH(QStringList, head);
+        PosState state;
+        state.profile().active.storeName = name;
+        state.profile().active.storeAddress = address;
+        state.profile().active.storePhone = phone;
+        state.session().loggedInUserFullName = fullName;
+        Opened shown(state);
+        const QStringList lines = shown.preview();
+        QCOMPARE(lines.mid(0, head.size()), head);
+        if (phone.isEmpty())
+            QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("Tel: ")));
+        QCOMPARE(lines.last(), QStringLiteral("*** END OF REPORT ***"));
+        QCOMPARE(named<QWidget>(shown.screen, QStringLiteral("salesHistoryPreview"))->sizeHint().width(),
+                 SalesHistoryDesignerPreview::stripWidth);
+    }
+
+    void paperWidthAfterAPresetMakesItCustom()
+    {
+        PosState state;
+        Opened shown(state);
+        // The store's layout is the working copy, its chip chosen.
+        QVERIFY(shown.checked(QStringLiteral("salesHistoryPreset_default")));
+        QVERIFY(shown.checked(QStringLiteral("salesHistoryPaper_auto")));
+        QCOMPARE(named<QAbstractButton>(shown.screen, QStringLiteral("salesHistoryPaper_58mm"))->text(),
+                 QStringLiteral("58mm POS"));
+        shown.press(QStringLiteral("salesHistoryPreset_full"));
+        QVERIFY(shown.checked(QStringLiteral("salesHistoryPreset_full")));
+        for (const char* field : kSwitches)
+            QVERIFY2(shown.checked(switchName(field)), field);
+        shown.press(QStringLiteral("salesHistoryPaper_58mm"));
+        Config expected = Config::full();
+        expected.presetName = QStringLiteral("custom");
+        expected.paperWidth = QStringLiteral("58mm");
+        QCOMPARE(shown.screen->config(), expected);
+        for (const char* field : kSwitches)
+            QVERIFY2(shown.checked(switchName(field)), field);
+        for (const char* preset : {"default", "summary", "full"})
+            QVERIFY2(!shown.checked(QStringLiteral("salesHistoryPreset_") + QString::fromLatin1(preset)), preset);
+        QVERIFY(shown.checked(QStringLiteral("salesHistoryPaper_58mm")));
+        QVERIFY(!shown.checked(QStringLiteral("salesHistoryPaper_auto")));
+        // Nothing stored before Save.
+        QCOMPARE(state.settings().salesHistoryTemplate, Config::defaultPreset());
+    }
+
+    void summaryPresetShowsOnlyItsSections()
+    {
+        PosState state;
+        state.profile().active.storeName = QStringLiteral("Kirralo");
+        Opened shown(state);
+        QVERIFY(shown.shown(switchName("showCategorySubtotals")));
+        shown.press(QStringLiteral("salesHistoryPreset_summary"));
+        QCOMPARE(shown.screen->config(), Config::summary());
+        QVERIFY(!shown.shown(switchName("showCategorySubtotals")));
+        const QString rule(42, QLatin1Char('-'));
+        const QStringList expected{"SALES HISTORY REPORT",
+                                   "Kirralo",
+                                   "Cashier: admin",
+                                   "Period: Today (Current Shift)",
+                                   "Printed At: 04-11-2026 03:30:00 PM",
+                                   rule,
+                                   "SALES SUMMARY",
+                                   "Total Invoices\t12\t$145.00\t580.000",
+                                   "Gross Sales\t\t$150.00\t600.000",
+                                   "Discounts\t\t-$5.00\t-20.000",
+                                   "Net Sales\t\t$145.00\t580.000",
+                                   "Voided Invoices\t1\t$10.00\t40.000",
+                                   rule,
+                                   "PAYMENT METHODS",
+                                   "Cash\t7\t$85.00\t340.000",
+                                   "ABA KHQR\t4\t$45.00\t180.000",
+                                   "Card\t1\t$15.00\t60.000",
+                                   rule,
+                                   "*** END OF REPORT ***"};
+        QCOMPARE(shown.preview(), expected);
+    }
+
+    // The item section's rows follow the two switches; the invoice list has its own head.
+    void itemAndInvoiceSections()
+    {
+        const QStringList items{"SALE BY ITEMS (BY CATEGORY)", "Item\tQty\tUSD\tKHR", "[BEVERAGES]\t\t\t",
+                                "  Iced Latte\t10\t$35.00\t140.000", "  Green Tea Frappe\t6\t$24.00\t96.000",
+                                "  Americano\t4\t$10.00\t40.000", "Subtotal (BEVERAGES)\t20\t$69.00\t276.000",
+                                "[BAKERY]\t\t\t", "  Croissant\t12\t$30.00\t120.000",
+                                "  Chocolate Muffin\t8\t$20.00\t80.000", "Subtotal (BAKERY)\t20\t$50.00\t200.000"};
+        const QStringList full = sampleTexts(Config::full());
+        const qsizetype at = full.indexOf(items.first());
+        QVERIFY(at > 0);
+        QCOMPARE(full.mid(at, items.size()), items);
+        QCOMPARE(full.mid(at + items.size() + 1, 1), QStringList{"Total Items Sold\t40\t$119.00\t476.000"});
+        QVERIFY(full.contains(QStringLiteral("INV-003 [V]\t10:00 AM\tCard\t$25.00")));
+        QVERIFY(full.contains(QStringLiteral("INV #\tTime\tMethod\tTotal")));
+
+        SalesHistoryReportTemplatePatch patch;
+        patch.showCategorySubtotals = false;
+        const QStringList plain = sampleTexts(Config::full().copyWith(patch));
+        QVERIFY(!plain.join(QLatin1Char('\n')).contains(QStringLiteral("Subtotal (")));
+        QVERIFY(plain.contains(QStringLiteral("Total Items Sold\t40\t$119.00\t476.000")));
+    }
+
+    void saveStoresTheWorkingCopy_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("bar") << "salesHistoryDesignerSave";
+        QTest::newRow("save as default") << "salesHistorySaveAsDefault";
+    }
+
+    void saveStoresTheWorkingCopy()
+    {
+        QFETCH(QString, button);
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        state.preferences().open();
+        Opened shown(state);
+        QVERIFY(shown.checked(switchName("showCategorySubtotals")));
+        shown.press(switchName("showSalesByItems"));
+        QVERIFY(!shown.shown(switchName("showCategorySubtotals")));
+        shown.press(button);
+        QVERIFY(shown.result());
+        QTRY_VERIFY(!shown.screen);
+        QCOMPARE(toastTexts(), QStringList{"Sales history template saved successfully"});
+        const auto stored = PreferenceStore(dir.path()).getText(QStringLiteral("sales_history_template"));
+        QVERIFY(stored);
+        const auto record = Config::fromJsonString(*stored);
+        QVERIFY(record);
+        QCOMPARE(record->showSalesByItems, false);
+        QCOMPARE(record->showCategorySubtotals, true);
+        QCOMPARE(record->presetName, QStringLiteral("custom"));
+        QCOMPARE(state.settings().salesHistoryTemplate, *record);
+    }
+
+    void restoreAppliesTheDefaultWithoutSaving()
+    {
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        state.preferences().open();
+        SalesHistoryReportTemplatePatch patch;
+        patch.showInvoiceList = true;
+        patch.paperWidth = QStringLiteral("80mm");
+        const Config stored = Config::summary().copyWith(patch);
+        state.settings().salesHistoryTemplate = stored;
+        Opened shown(state);
+        QVERIFY(shown.checked(switchName("showInvoiceList")));
+        shown.press(QStringLiteral("salesHistoryDesignerRestore"));
+        QCOMPARE(shown.screen->config(), Config::defaultPreset());
+        QVERIFY(!shown.checked(switchName("showInvoiceList")));
+        QVERIFY(shown.checked(QStringLiteral("salesHistoryPreset_default")));
+        QVERIFY(shown.checked(QStringLiteral("salesHistoryPaper_auto")));
+        shown.press(QStringLiteral("salesHistoryDesignerBack"));
+        QVERIFY(!shown.result());
+        QCOMPARE(state.settings().salesHistoryTemplate, stored);
+        QVERIFY(!PreferenceStore(dir.path()).contains(QStringLiteral("sales_history_template")));
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    void failedSaveKeepsTheScreen()
+    {
+        BlockedFolder folder;
+        PosState state(PosState::Options::quiet(folder.path()));
+        Opened shown(state);
+        shown.press(QStringLiteral("salesHistoryPreset_full"));
+        shown.press(QStringLiteral("salesHistoryDesignerSave"));
+        QCoreApplication::processEvents();
+        QCOMPARE(toastTexts(), QStringList{"Could not save the template."});
+        QCOMPARE(ToastService::instance()->activeToasts().last().type, ToastType::error);
+        QVERIFY(shown.screen && shown.screen->isVisible());
+        QVERIFY(!shown.task->isReady());
+        // The edits stay for another try.
+        QCOMPARE(shown.screen->config(), Config::full());
+        shown.press(QStringLiteral("salesHistoryDesignerBack"));
+        QVERIFY(!shown.result());
+    }
+
+    void testPrintRunsOnceAtATime_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("type");
+        QTest::newRow("printed") << int(PrintGate::Answer::printed) << "Sales history report printed successfully"
+                                 << int(ToastType::success);
+        QTest::newRow("failed") << int(PrintGate::Answer::failed) << "Failed to print test receipt."
+                                << int(ToastType::error);
+        QTest::newRow("raised") << int(PrintGate::Answer::raised)
+                                << "Failed to print test receipt.: Exception: paper out" << int(ToastType::error);
+    }
+
+    void testPrintRunsOnceAtATime()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, notice);
+        QFETCH(int, type);
+        PosState state;
+        Opened shown(state);
+        PrintGate gate;
+        gate.answer = PrintGate::Answer(answer);
+        shown.screen->setTestPrinter([&gate](Config config) { return heldPrint(&gate, std::move(config)); });
+        shown.press(switchName("showInvoiceList")); // unsaved: the print still takes it
+        auto* button = named<QAbstractButton>(shown.screen, QStringLiteral("salesHistoryDesignerTestPrint"));
+        shown.press(QStringLiteral("salesHistoryDesignerTestPrint"));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(shown.shown(QStringLiteral("salesHistoryDesignerTestPrintBusy")));
+        button->click();
+        emit button->clicked(); // even a press that reaches it is turned away
+        QCOMPARE(gate.received.size(), 1);
+        QCOMPARE(gate.received.first().showInvoiceList, true);
+        QCOMPARE(gate.received.first().presetName, QStringLiteral("custom"));
+        QVERIFY(toastTexts().isEmpty());
+        gate.release();
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(!shown.shown(QStringLiteral("salesHistoryDesignerTestPrintBusy")));
+        QCOMPARE(toastTexts(), QStringList{notice});
+        QCOMPARE(int(ToastService::instance()->activeToasts().last().type), type);
+        QVERIFY(shown.screen->isVisible());
+        QCOMPARE(state.settings().salesHistoryTemplate, Config::defaultPreset());
+    }
+
+    void printLeftOpenWhenTheScreenCloses()
+    {
+        PosState state;
+        auto shown = std::make_unique<Opened>(state);
+        PrintGate gate;
+        shown->screen->setTestPrinter([&gate](Config config) { return heldPrint(&gate, std::move(config)); });
+        shown->press(QStringLiteral("salesHistoryDesignerTestPrint"));
+        shown->press(QStringLiteral("salesHistoryDesignerBack"));
+        QVERIFY(!shown->result());
+        QTRY_VERIFY(!shown->screen);
+        gate.release();
+        QCoreApplication::processEvents();
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
+    void look_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"kh", "en"})
+            for (bool dark : {false, true})
+                for (const QSize size : {QSize(1366, 768), QSize(800, 900)})
+                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
+                        << QString::fromLatin1(language) << dark << size;
+    }
+
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        PosState state;
+        state.settings().setLanguage(language);
+        state.settings().isDarkMode = dark;
+        state.profile().active.storeName = QStringLiteral("Kirralo Café");
+        state.profile().active.storeAddress = QStringLiteral("St 271, Phnom Penh");
+        state.profile().active.storePhone = QStringLiteral("012 345 678");
+        state.session().loggedInUserFullName = QStringLiteral("Sokha Chan");
+        Opened shown(state, size);
+        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-settings-") + tag);
+        auto* scroll = named<DesignerFrame>(shown.screen, QStringLiteral("salesHistoryDesignerFrame"))->optionsScroll();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-settings-end-") + tag);
+        shown.press(QStringLiteral("salesHistoryPreset_full"));
+        tap(shown.screen, QStringLiteral("salesHistoryDesignerTabPreview"));
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-preview-") + tag);
+        QLocale::setDefault(before);
+    }
+};
+
+QTEST_MAIN(TestSalesHistoryDesigner)
+#include "test_sales_history_designer.moc"
