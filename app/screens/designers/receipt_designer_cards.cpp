@@ -84,7 +84,8 @@ QWidget* row(const QList<QPair<QWidget*, int>>& parts, QWidget* parent)
         widget->setParent(holder);
         // Shares hold whatever the labels ask for.
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(widget, share, Qt::AlignTop);
+        // Entries stay in line when one label wraps.
+        layout->addWidget(widget, share, Qt::AlignBottom);
     }
     return holder;
 }

@@ -238,7 +238,7 @@ QString AppStyle::markChip(bool marked, const AppTheme& theme)
         .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
              rgba(theme.accent))
         .arg(T::Radius::medium)
-        .arg(T::Size::touch - 2)
+        .arg(T::Size::touch - 2 * (marked ? 2 : 1)) // the same outer height marked or not
         .arg(T::Type::body);
 }
 
