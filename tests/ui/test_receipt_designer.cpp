@@ -456,6 +456,34 @@ private slots:
         QCOMPARE(fieldText(shown, "receiptText_colItemLabel"), Config::photoStyle().colItemLabel + QStringLiteral(" X"));
     }
 
+    void languageAndThemeChangesKeepTheWork()
+    {
+        PosState state;
+        state.settings().setLanguage(QStringLiteral("en"));
+        Opened shown(state);
+        shown.flip(QStringLiteral("receiptSwitch_showTax"));
+        QTest::keyClicks(shown.control<QLineEdit>(QStringLiteral("receiptText_colQtyLabel")), QStringLiteral("#"));
+        shown.control<QPlainTextEdit>(QStringLiteral("receiptText_footerText"))->setPlainText(QStringLiteral("Bye"));
+        const Config worked = shown.config();
+        QCOMPARE(worked.footerText, QStringLiteral("Bye"));
+
+        // The root view sets the interface language from the store before screens redraw.
+        QLocale::setDefault(QLocale(QLocale::Khmer));
+        state.settings().setLanguage(QStringLiteral("kh"));
+        state.settings().isDarkMode = true;
+        state.notify();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.config(), worked);
+        QCOMPARE(shown.control<QPushButton>(QStringLiteral("receiptPreset_standard"))->text(),
+                 ::tr(QStringLiteral("preset_receipt_standard")));
+        QVERIFY(::tr(QStringLiteral("preset_receipt_standard")) != QStringLiteral("Standard Retail / Restaurant"));
+        QVERIFY(shown.control<QAbstractButton>(QStringLiteral("receiptSwitch_showTax"))->isChecked());
+        QCOMPARE(fieldText(shown, "receiptText_colQtyLabel"), Config::photoStyle().colQtyLabel + QStringLiteral("#"));
+        QCOMPARE(fieldText(shown, "receiptText_footerText"), QStringLiteral("Bye"));
+        QCOMPARE(shown.screen->findChildren<QSlider*>().size(), 1); // the old column is gone
+        QLocale::setDefault(QLocale(QLocale::English));
+    }
+
     void saveStoresAndClosesWithTrue()
     {
         QTemporaryDir dir;

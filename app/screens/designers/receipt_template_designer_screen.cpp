@@ -9,7 +9,6 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 
-#include <QEvent>
 #include <QLayoutItem>
 #include <QVBoxLayout>
 
@@ -66,15 +65,6 @@ void ReceiptTemplateDesignerScreen::registerDrawerEntry()
                           }});
 }
 
-void ReceiptTemplateDesignerScreen::changeEvent(QEvent* event)
-{
-    ModalDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_options) {
-        buildOptions();
-        redraw();
-    }
-}
-
 void ReceiptTemplateDesignerScreen::buildOptions()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
@@ -85,7 +75,9 @@ void ReceiptTemplateDesignerScreen::buildOptions()
     QLayout* cards = m_options->layout();
     while (QLayoutItem* item = cards->takeAt(0)) {
         if (QWidget* card = item->widget()) {
+            // Out of the screen at once, deleted once whatever signal brought us here is over.
             card->hide();
+            card->setParent(nullptr);
             card->deleteLater();
         }
         delete item;

@@ -38,9 +38,6 @@ public:
     // The working record, typed texts included.
     const ReceiptTemplateConfig& config() const { return m_config; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     using Config = ReceiptTemplateConfig;
     using Patch = ReceiptTemplatePatch;
