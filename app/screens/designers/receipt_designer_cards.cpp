@@ -7,6 +7,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
 #include <QFrame>
@@ -25,17 +26,16 @@ using T = AppTheme;
 using Config = ReceiptTemplateConfig;
 using Patch = ReceiptTemplatePatch;
 
-QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent)
+// A label that wraps within its card.
+QLabel* wrapped(QLabel* label)
 {
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(style);
     label->setWordWrap(true);
     return label;
 }
 
-QString fieldLabelStyle(const AppTheme& theme)
+QLabel* fieldLabel(const QString& text, QWidget* parent, const AppTheme& theme)
 {
-    return AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
+    return wrapped(textLabel(text, T::Type::label, theme.textSecondary, T::Weight::semiBold, parent));
 }
 
 // A card with its heading; the caller fills the column.
@@ -47,7 +47,7 @@ QFrame* card(const QString& name, const QString& heading, QWidget* parent, const
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::md);
-    layout->addWidget(styledLabel(heading, AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), frame));
+    layout->addWidget(wrapped(textLabel(heading, T::Type::heading, theme.title, T::Weight::bold, frame)));
     *column = layout;
     return frame;
 }
@@ -67,7 +67,7 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent, const
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xs);
-    column->addWidget(styledLabel(label, fieldLabelStyle(theme), box));
+    column->addWidget(fieldLabel(label, box, theme));
     control->setParent(box);
     column->addWidget(control);
     return box;
@@ -116,9 +116,9 @@ QWidget* ReceiptTemplateDesignerScreen::switchRow(const QString& name, const QSt
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    texts->addWidget(styledLabel(title, AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold), holder));
+    texts->addWidget(wrapped(textLabel(title, T::Type::body, theme.title, T::Weight::semiBold, holder)));
     if (!subtitle.isEmpty())
-        texts->addWidget(styledLabel(subtitle, AppStyle::text(T::Type::small, theme.prose), holder));
+        texts->addWidget(wrapped(textLabel(subtitle, T::Type::small, theme.prose, T::Weight::regular, holder)));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, holder);
     toggle->setObjectName(name);
@@ -232,8 +232,8 @@ QWidget* ReceiptTemplateDesignerScreen::buildPresetSelector(QWidget* parent, con
     QVBoxLayout* column = nullptr;
     QFrame* frame = card(QStringLiteral("receiptCardPresets"), QStringLiteral("Quick Presets / Templates"), parent,
                          theme, &column);
-    column->addWidget(styledLabel(::tr(QStringLiteral("receipt_template_desc")),
-                                  AppStyle::text(T::Type::label, theme.faint), frame));
+    column->addWidget(wrapped(textLabel(::tr(QStringLiteral("receipt_template_desc")), T::Type::label, theme.faint,
+                                            T::Weight::regular, frame)));
     auto* buttons = new QWidget(frame);
     auto* flow = new FlowLayout(buttons, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
@@ -349,7 +349,7 @@ QWidget* ReceiptTemplateDesignerScreen::buildItemsConfigCard(QWidget* parent, co
                          &column);
     auto* sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(T::Space::xl);
-    sizeRow->addWidget(styledLabel(QStringLiteral("Item Font Size:"), fieldLabelStyle(theme), frame));
+    sizeRow->addWidget(fieldLabel(QStringLiteral("Item Font Size:"), frame, theme));
     auto* slider = new QSlider(Qt::Horizontal, frame);
     slider->setObjectName(QStringLiteral("receiptItemFontSize"));
     slider->setStyleSheet(AppStyle::slider(theme));
@@ -425,9 +425,9 @@ QWidget* ReceiptTemplateDesignerScreen::buildPaymentBoxCard(QWidget* parent, con
     QVBoxLayout* column = nullptr;
     QFrame* frame = card(QStringLiteral("receiptCardPayment"), QStringLiteral("Payment Badge Box"), parent, theme,
                          &column);
-    column->addWidget(styledLabel(
+    column->addWidget(wrapped(textLabel(
         QStringLiteral("A framed badge box displaying payment method & converted amount (e.g. [ QR PAY  $11.75 ])"),
-        AppStyle::text(T::Type::label, theme.faint), frame));
+        T::Type::label, theme.faint, T::Weight::regular, frame)));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showPaymentBox"), QStringLiteral("Show Payment Highlight Box"),
                                 {}, &Config::showPaymentBox, sets(&Patch::showPaymentBox), frame, theme));
     QWidget* style = choiceField(QStringLiteral("receiptChoice_paymentBoxStyle"), ::tr(QStringLiteral("payment_box_style")),
