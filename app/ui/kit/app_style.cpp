@@ -238,7 +238,7 @@ QString AppStyle::markChip(bool marked, const AppTheme& theme)
         .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
              rgba(theme.accent))
         .arg(T::Radius::medium)
-        .arg(T::Size::touch - 2)
+        .arg(T::Size::touch - 2 * (marked ? 2 : 1)) // the same outer height marked or not
         .arg(T::Type::body);
 }
 
@@ -394,4 +394,35 @@ QString AppStyle::gradientBox(const QString& selector, const QColor& start, cons
                           " border: none; border-radius: %4px; } %1 QLabel { background: transparent; }")
         .arg(selector, rgba(start), rgba(end))
         .arg(radius);
+}
+
+QString AppStyle::slider(const AppTheme& theme)
+{
+    const int knob = 24;
+    const int groove = 6;
+    return QStringLiteral("QSlider { background: transparent; min-height: %1px; }"
+                          "QSlider::groove:horizontal { height: %2px; border-radius: %3px; background: %4; }"
+                          "QSlider::sub-page:horizontal { height: %2px; border-radius: %3px; background: %5; }"
+                          "QSlider::handle:horizontal { width: %6px; height: %6px; margin: -%7px 0; border-radius: %8px;"
+                          "  background: %5; border: 3px solid %9; }")
+        .arg(T::Size::touch)
+        .arg(groove)
+        .arg(groove / 2)
+        .arg(rgba(theme.outline), rgba(theme.accent))
+        .arg(knob - 6)
+        .arg((knob - groove) / 2)
+        .arg(knob / 2)
+        .arg(rgba(theme.card));
+}
+
+QString AppStyle::textArea(const AppTheme& theme, int fontPixelSize)
+{
+    return QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %5px;"
+                          " padding: %6px %7px; font-size: %8px; selection-background-color: %4; }"
+                          "QPlainTextEdit:focus { border: 2px solid %4; }")
+        .arg(rgba(theme.inputFill), rgba(theme.onSurface), rgba(theme.outline), rgba(theme.accent))
+        .arg(T::Radius::control)
+        .arg(T::Space::sm)
+        .arg(T::Space::md)
+        .arg(fontPixelSize);
 }

@@ -82,6 +82,10 @@ public:
     static QString gradientBox(const QString& selector, const QColor& start, const QColor& end, int radius);
     // A scroll area with thin bars that keep out of the way of touch.
     static QString thinScrollBars(const AppTheme& theme);
+    // A horizontal slider with a round knob a finger can hold, filled in the accent colour up to it.
+    static QString slider(const AppTheme& theme);
+    // A text entry of several lines, dressed as lineEdit.
+    static QString textArea(const AppTheme& theme, int fontPixelSize);
     // A translated text as a button label: "&" is shown, not taken as a shortcut mark.
     static QString buttonLabel(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 };
