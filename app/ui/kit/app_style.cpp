@@ -242,6 +242,20 @@ QString AppStyle::markChip(bool marked, const AppTheme& theme)
         .arg(T::Type::body);
 }
 
+QString AppStyle::markTile(bool marked, const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %7px;"
+                          " min-height: %8px; padding: 4px 14px; font-size: %9px; font-weight: %5; }"
+                          "QPushButton:hover { border-color: %6; }")
+        .arg(marked ? rgba(theme.brandSoft) : rgba(theme.card), rgba(marked ? theme.accent : theme.bodyLarge))
+        .arg(marked ? 2 : 1)
+        .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
+             rgba(theme.accent))
+        .arg(T::Radius::control)
+        .arg(T::Size::touch - 8) // plus the padding and the frame
+        .arg(T::Type::body);
+}
+
 QString AppStyle::roundStepper(const AppTheme& theme, int diameter)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"

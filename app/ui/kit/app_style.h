@@ -50,6 +50,10 @@ public:
     static QString choiceTile(const AppTheme& theme);
     // A choice among a few, framed in the accent colour while marked.
     static QString markChip(bool marked, const AppTheme& theme);
+    // A choice that shows whether it is the current one, as a designer's preset button or option
+    // tile: tinted ground, thick accent frame and bold accent label while marked; else a thin grey
+    // frame and a label of medium weight. At least a finger high.
+    static QString markTile(bool marked, const AppTheme& theme);
     // A round plus or minus button of a stepper.
     static QString roundStepper(const AppTheme& theme, int diameter);
     static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);
