@@ -40,6 +40,20 @@ QString pixels(double size)
     return QString::number(qint64(size)) + QStringLiteral("px");
 }
 
+// A button whose face is a layout of labels: as large as the layout asks.
+class OptionTile : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->sizeHint().expandedTo(QPushButton::sizeHint()) : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize().expandedTo(QSize(0, T::Size::touch)) : QPushButton::minimumSizeHint();
+    }
+};
+
 QString cardTitleStyle(const AppTheme& theme)
 {
     return AppStyle::text(T::Type::heading, theme.title, T::Weight::bold);
@@ -400,11 +414,11 @@ QWidget* KitchenDesignerCards::buildMetadataConfigCard()
 
 QPushButton* KitchenDesignerCards::buildFormatTile(const QString& value, const QString& title, const QString& sample)
 {
-    auto* tile = new QPushButton;
+    auto* tile = new OptionTile;
     tile->setObjectName(QStringLiteral("kitchenItemFormat_") + value);
     tile->setCheckable(true);
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setMinimumHeight(T::Size::touch);
+    // No minimum of its own: the rows' layout sets it (two rows and margins, above a finger's).
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
     column->setSpacing(T::Space::sm);
@@ -519,8 +533,11 @@ QWidget* KitchenDesignerCards::buildPaperAndDividerCard()
     m_footerNotes->setObjectName(QStringLiteral("kitchenFooterNotes"));
     m_footerNotes->setPlaceholderText(QStringLiteral("e.g. Please check order before serving"));
     m_footerNotes->setTabChangesFocus(true);
-    const int lineHeight = QFontMetrics(m_footerNotes->font()).lineSpacing();
-    m_footerNotes->setFixedHeight(2 * lineHeight + 2 * T::Space::xl + T::Space::md);
+    m_footerNotes->setStyleSheet(AppStyle::textArea(m_theme, T::Type::body));
+    QFont font(m_theme.fontFamily);
+    font.setPixelSize(T::Type::body);
+    // Two lines high, whatever the padding.
+    m_footerNotes->setFixedHeight(2 * QFontMetrics(font).lineSpacing() + 2 * T::Space::xl + T::Space::md);
     // textChanged also comes for changes of the document that leave the text as it was.
     connect(m_footerNotes, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_footerNotes->toPlainText();
