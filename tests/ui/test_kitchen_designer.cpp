@@ -53,6 +53,17 @@ struct HeldHost {
     }
 };
 
+// One kitchen station on a serial printer, reached through the host.
+void printOnSerialKitchen(PosState& state)
+{
+    PrinterLocationConfig kitchen;
+    kitchen.locationName = QStringLiteral("Kitchen");
+    kitchen.connectionType = QStringLiteral("Built-In POS 80mm");
+    kitchen.usbSerialPort = QStringLiteral("COM3");
+    state.settings().printerLocations = {QStringLiteral("Kitchen")};
+    state.settings().printerLocationConfigs = {kitchen};
+}
+
 bool cuts(const QByteArray& job)
 {
     return job.endsWith(QByteArray("\x1D\x56\x30", 3));
@@ -478,12 +489,7 @@ private slots:
         HeldHost host;
         PosState state;
         state.settings().setLanguage(QStringLiteral("en"));
-        PrinterLocationConfig kitchen;
-        kitchen.locationName = QStringLiteral("Kitchen");
-        kitchen.connectionType = QStringLiteral("Built-In POS 80mm");
-        kitchen.usbSerialPort = QStringLiteral("COM3");
-        state.settings().printerLocations = {QStringLiteral("Kitchen")};
-        state.settings().printerLocationConfigs = {kitchen};
+        printOnSerialKitchen(state);
         state.settings().kitchenOrderTemplate = K::photoStyle();
         const bool flag = state.settings().orderTicketPrintLogo;
         Opened open(state);
@@ -524,12 +530,7 @@ private slots:
     {
         HeldHost host;
         PosState state;
-        PrinterLocationConfig kitchen;
-        kitchen.locationName = QStringLiteral("Kitchen");
-        kitchen.connectionType = QStringLiteral("Built-In POS 80mm");
-        kitchen.usbSerialPort = QStringLiteral("COM3");
-        state.settings().printerLocations = {QStringLiteral("Kitchen")};
-        state.settings().printerLocationConfigs = {kitchen};
+        printOnSerialKitchen(state);
         Opened open(state);
         tap(open.screen, QStringLiteral("kitchenDesignerTestPrint"));
         QTRY_COMPARE(host.pending.size(), 1);

@@ -6,6 +6,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
 #include <QFrame>
@@ -21,11 +22,9 @@ using T = AppTheme;
 using K = KitchenOrderTemplateConfig;
 using P = KitchenOrderTemplatePatch;
 
-QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent, bool wrap = true)
+QLabel* wrapped(QLabel* label)
 {
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(style);
-    label->setWordWrap(wrap);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -54,14 +53,10 @@ public:
     }
 };
 
-QString cardTitleStyle(const AppTheme& theme)
+// A small grey heading over a field or a group of chips.
+QLabel* heading(const QString& text, const AppTheme& theme, QWidget* parent)
 {
-    return AppStyle::text(T::Type::heading, theme.title, T::Weight::bold);
-}
-
-QString headingStyle(const AppTheme& theme)
-{
-    return AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
+    return wrapped(textLabel(text, T::Type::label, theme.textSecondary, T::Weight::semiBold, parent));
 }
 } // namespace
 
@@ -164,7 +159,7 @@ QWidget* KitchenDesignerCards::card(const QString& name, const QString& title, Q
     column = new QVBoxLayout(frame);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
-    column->addWidget(styledLabel(title, cardTitleStyle(m_theme), frame));
+    column->addWidget(wrapped(textLabel(title, T::Type::heading, m_theme.title, T::Weight::bold, frame)));
     return frame;
 }
 
@@ -180,8 +175,8 @@ QWidget* KitchenDesignerCards::buildPresetSelector()
 {
     QVBoxLayout* column = nullptr;
     QWidget* frame = card(QStringLiteral("kitchenPresetsCard"), QStringLiteral("Quick Presets / Templates"), column);
-    column->addWidget(styledLabel(::tr(QStringLiteral("kitchen_template_desc")),
-                                  AppStyle::text(T::Type::label, m_theme.prose), frame));
+    column->addWidget(wrapped(textLabel(::tr(QStringLiteral("kitchen_template_desc")), T::Type::label, m_theme.prose,
+                                            T::Weight::regular, frame)));
     auto* row = new QWidget(frame);
     auto* flow = new FlowLayout(row, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
@@ -219,8 +214,8 @@ QWidget* KitchenDesignerCards::switchRow(const QString& name, const QString& tit
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    texts->addWidget(styledLabel(title, AppStyle::text(T::Type::body, m_theme.title, T::Weight::semiBold), row));
-    texts->addWidget(styledLabel(subtitle, AppStyle::text(T::Type::small, m_theme.prose), row));
+    texts->addWidget(wrapped(textLabel(title, T::Type::body, m_theme.title, T::Weight::semiBold, row)));
+    texts->addWidget(wrapped(textLabel(subtitle, T::Type::small, m_theme.prose, T::Weight::regular, row)));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(m_theme.accent, m_theme.outline, m_theme.onBrand, row);
     toggle->setObjectName(name);
@@ -246,14 +241,25 @@ QPushButton* KitchenDesignerCards::chip(const QString& name, const QString& labe
     return button;
 }
 
-QWidget* KitchenDesignerCards::chipGroup(const QString& heading, QList<Choice>& group, QWidget* parent,
+QPushButton* KitchenDesignerCards::addChoice(QList<Choice>& group, const QString& name, const QString& label,
+                                             const QString& text, double number,
+                                             const KitchenOrderTemplatePatch& change, QWidget* parent)
+{
+    QPushButton* button = chip(name, label, parent);
+    // A tap on the chosen chip is an edit too.
+    connect(button, &QPushButton::clicked, this, [this, change] { edit(change); });
+    group.append({button, text, number});
+    return button;
+}
+
+QWidget* KitchenDesignerCards::chipGroup(const QString& title, QList<Choice>& group, QWidget* parent,
                                          QLabel** headingLabel)
 {
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::sm);
-    QLabel* label = styledLabel(heading, headingStyle(m_theme), holder);
+    QLabel* label = heading(title, m_theme, holder);
     column->addWidget(label);
     if (headingLabel)
         *headingLabel = label;
@@ -290,7 +296,7 @@ QWidget* KitchenDesignerCards::labelled(const QString& label, QWidget* field, QW
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::sm);
-    column->addWidget(styledLabel(label, headingStyle(m_theme), holder));
+    column->addWidget(heading(label, m_theme, holder));
     field->setParent(holder);
     column->addWidget(field);
     return holder;
@@ -311,26 +317,16 @@ QWidget* KitchenDesignerCards::buildHeaderConfigCard()
     queue->setContentsMargins(0, T::Space::xs, 0, T::Space::xs);
     queue->setSpacing(T::Space::xl);
     for (double size : {60.0, 72.0, 84.0, 96.0}) {
-        QPushButton* button = chip(QStringLiteral("kitchenQueueSize%1").arg(qint64(size)), pixels(size), m_queueOptions);
-        connect(button, &QPushButton::clicked, this, [this, size] {
-            P change;
-            change.queueNumberFontSize = size;
-            edit(change);
-        });
-        m_queueSizes.append({button, {}, size});
+        addChoice(m_queueSizes, QStringLiteral("kitchenQueueSize%1").arg(qint64(size)), pixels(size), {}, size,
+                  P{.queueNumberFontSize = size}, m_queueOptions);
     }
     queue->addWidget(chipGroup(QStringLiteral("Queue Number Font Size"), m_queueSizes, m_queueOptions));
     auto* pair = new QHBoxLayout;
     pair->setSpacing(T::Space::section);
     for (const char* value : {"left", "center", "right"}) {
         const QString alignment = QString::fromLatin1(value);
-        QPushButton* button = chip(QStringLiteral("kitchenQueueAlign_") + alignment, capitalised(alignment), m_queueOptions);
-        connect(button, &QPushButton::clicked, this, [this, alignment] {
-            P change;
-            change.queueNumberAlignment = alignment;
-            edit(change);
-        });
-        m_queueAlignments.append({button, alignment, 0});
+        addChoice(m_queueAlignments, QStringLiteral("kitchenQueueAlign_") + alignment, capitalised(alignment), alignment, 0,
+                  P{.queueNumberAlignment = alignment}, m_queueOptions);
     }
     pair->addWidget(chipGroup(QStringLiteral("Queue Alignment"), m_queueAlignments, m_queueOptions), 1, Qt::AlignTop);
     m_queuePrefix = textField(QStringLiteral("kitchenQueuePrefix"), &P::queueNumberPrefix, m_queueOptions);
@@ -426,12 +422,12 @@ QPushButton* KitchenDesignerCards::buildFormatTile(const QString& value, const Q
     head->setSpacing(T::Space::md);
     auto* mark = new QLabel(tile);
     mark->setObjectName(QStringLiteral("mark"));
-    auto* name = styledLabel(title, QString(), tile);
+    auto* name = wrapped(new QLabel(title, tile));
     name->setObjectName(QStringLiteral("title"));
     head->addWidget(mark);
     head->addWidget(name, 1);
     column->addLayout(head);
-    auto* line = styledLabel(sample, QString(), tile, false);
+    auto* line = new QLabel(sample, tile);
     line->setObjectName(QStringLiteral("sample"));
     line->setFont(QFont(m_theme.fontFamily));
     column->addWidget(line);
@@ -450,7 +446,7 @@ QWidget* KitchenDesignerCards::buildItemsConfigCard()
 {
     QVBoxLayout* column = nullptr;
     QWidget* frame = card(QStringLiteral("kitchenItemsCard"), ::tr(QStringLiteral("template_items_section")), column);
-    column->addWidget(styledLabel(QStringLiteral("Item Line Layout Style"), headingStyle(m_theme), frame));
+    column->addWidget(heading(QStringLiteral("Item Line Layout Style"), m_theme, frame));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(T::Space::md);
     // Two blanks after the quantity, three before the "x", as printed.
@@ -465,13 +461,8 @@ QWidget* KitchenDesignerCards::buildItemsConfigCard()
     column->addSpacing(T::Space::xs);
 
     for (double size : {22.0, 26.0, 28.0, 32.0}) {
-        QPushButton* button = chip(QStringLiteral("kitchenItemSize%1").arg(qint64(size)), pixels(size), frame);
-        connect(button, &QPushButton::clicked, this, [this, size] {
-            P change;
-            change.itemFontSize = size;
-            edit(change);
-        });
-        m_itemSizes.append({button, {}, size});
+        addChoice(m_itemSizes, QStringLiteral("kitchenItemSize%1").arg(qint64(size)), pixels(size), {}, size,
+                  P{.itemFontSize = size}, frame);
     }
     column->addWidget(chipGroup(QString(), m_itemSizes, frame, &m_itemSizeLine));
     m_itemSizeLine->setObjectName(QStringLiteral("kitchenItemFontSizeLine"));
@@ -493,14 +484,8 @@ QWidget* KitchenDesignerCards::buildItemsConfigCard()
 
 QPushButton* KitchenDesignerCards::buildDividerStyleChip(const QString& style, const QString& labelKey, QWidget* parent)
 {
-    QPushButton* button = chip(QStringLiteral("kitchenDivider_") + style, ::tr(labelKey), parent);
-    connect(button, &QPushButton::clicked, this, [this, style] {
-        P change;
-        change.dividerStyle = style;
-        edit(change);
-    });
-    m_dividerStyles.append({button, style, 0});
-    return button;
+    return addChoice(m_dividerStyles, QStringLiteral("kitchenDivider_") + style, ::tr(labelKey), style, 0,
+                     P{.dividerStyle = style}, parent);
 }
 
 QWidget* KitchenDesignerCards::buildPaperAndDividerCard()
@@ -516,13 +501,8 @@ QWidget* KitchenDesignerCards::buildPaperAndDividerCard()
 
     for (const char* value : {"auto", "80mm", "58mm"}) {
         const QString width = QString::fromLatin1(value);
-        QPushButton* button = chip(QStringLiteral("kitchenPaper_") + width, width.toUpper(), frame);
-        connect(button, &QPushButton::clicked, this, [this, width] {
-            P change;
-            change.paperWidth = width;
-            edit(change);
-        });
-        m_paperWidths.append({button, width, 0});
+        addChoice(m_paperWidths, QStringLiteral("kitchenPaper_") + width, width.toUpper(), width, 0,
+                  P{.paperWidth = width}, frame);
     }
     column->addWidget(chipGroup(QStringLiteral("Paper Width Simulation"), m_paperWidths, frame));
     column->addWidget(switchRow(QStringLiteral("kitchenAutoCut"), QStringLiteral("Auto Paper Cut"),

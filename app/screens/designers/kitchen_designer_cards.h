@@ -54,8 +54,11 @@ private:
     QWidget* switchRow(const QString& name, const QString& title, const QString& subtitle,
                        bool KitchenOrderTemplateConfig::*field, std::optional<bool> KitchenOrderTemplatePatch::*patch,
                        QWidget* parent);
-    QWidget* chipGroup(const QString& heading, QList<Choice>& group, QWidget* parent, QLabel** headingLabel = nullptr);
+    QWidget* chipGroup(const QString& title, QList<Choice>& group, QWidget* parent, QLabel** headingLabel = nullptr);
     QPushButton* chip(const QString& name, const QString& label, QWidget* parent);
+    // A chip of `group` standing for a text or a size; a tap reports `change`.
+    QPushButton* addChoice(QList<Choice>& group, const QString& name, const QString& label, const QString& text,
+                           double number, const KitchenOrderTemplatePatch& change, QWidget* parent);
     QLineEdit* textField(const QString& name, std::optional<QString> KitchenOrderTemplatePatch::*patch, QWidget* parent);
     QWidget* labelled(const QString& label, QWidget* field, QWidget* parent);
     QWidget* divider(QWidget* parent);
