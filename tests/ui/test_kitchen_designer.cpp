@@ -428,6 +428,34 @@ private slots:
         QCOMPARE(open.config(), edited);
     }
 
+    // Another language or theme draws the cards again from the working copy.
+    void redrawKeepsTheWorkingCopy()
+    {
+        PosState state;
+        state.settings().setLanguage(QStringLiteral("en"));
+        state.settings().kitchenOrderTemplate = K::standard();
+        Opened open(state);
+        auto* prefix = named<QLineEdit>(open.screen, QStringLiteral("kitchenQueuePrefix"));
+        prefix->selectAll();
+        QTest::keyClicks(prefix, QStringLiteral("No."));
+        press(open.screen, QStringLiteral("kitchenShowOrderTime"));
+        const K edited = open.config();
+        const QStringList before = shown(open.screen);
+
+        state.settings().setLanguage(QStringLiteral("kh"));
+        state.settings().isDarkMode = true;
+        state.notify();
+        QCoreApplication::processEvents();
+        QCOMPARE(open.screen->findChildren<QWidget*>(QStringLiteral("kitchenDesignerCards")).size(), 1);
+        auto* header = named<QWidget>(open.screen, QStringLiteral("kitchenHeaderCard"));
+        QCOMPARE(header->findChild<QLabel*>()->text(), ::tr(QStringLiteral("template_header_section")));
+        QCOMPARE(shown(open.screen), before);
+        QCOMPARE(open.config(), edited);
+        press(open.screen, QStringLiteral("kitchenShowOrderTime"));
+        QCOMPARE(open.config(), withCustom(K::standard().copyWith({.queueNumberPrefix = QStringLiteral("No.")})));
+        state.settings().setLanguage(QStringLiteral("en"));
+    }
+
     void saveStoresTheRecordAndClosesWithTrue()
     {
         QTemporaryDir dir;
