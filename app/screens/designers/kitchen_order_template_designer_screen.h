@@ -1,10 +1,13 @@
 #pragma once
 
+#include "printing/kitchen_order_template_config.h"
 #include "ui/layer_stack.h"
 
 #include <qcorotask.h>
 
 class DesignerFrame;
+class KitchenDesignerCards;
+class KitchenThermalPreview;
 class PosState;
 
 // The full screen on which a manager lays out the kitchen order ticket: presets, option cards and
@@ -22,7 +25,23 @@ public:
     // The sale screen's drawer row.
     static void registerDrawerEntry();
 
+    // The working copy: the store's record at the start, then every edit and preset.
+    const KitchenOrderTemplateConfig& config() const { return m_config; }
+
 private:
+    // Any control's change: the record with that field and presetName "custom".
+    void edit(KitchenOrderTemplatePatch patch);
+    // The preset record itself, its texts put into the fields without counting as edits.
+    void applyPreset(const KitchenOrderTemplateConfig& preset);
+    void buildCards();
+    QCoro::Task<void> saveTemplate();
+    QCoro::Task<void> handleTestPrint();
+
     PosState& m_state;
     DesignerFrame* m_frame = nullptr;
+    KitchenDesignerCards* m_cards = nullptr;
+    KitchenThermalPreview* m_preview = nullptr;
+    KitchenOrderTemplateConfig m_config;
+    QString m_drawnLanguage;
+    int m_drawnDark = -1;
 };

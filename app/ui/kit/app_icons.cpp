@@ -822,6 +822,29 @@ void drawPhone(QPainter& p, const QColor& c)
     p.drawPath(handset);
 }
 
+void drawCheckCircleFilled(QPainter& p, const QColor& c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(12, 12), 10, 10);
+    // The tick is cut out of the disc, so the ground shows through it.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::black, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tick;
+    tick.moveTo(7.6, 12.4);
+    tick.lineTo(10.7, 15.4);
+    tick.lineTo(16.6, 9.1);
+    p.drawPath(tick);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void drawCircleOutline(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 2.0);
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+}
+
 void drawEye(QPainter& p, const QColor& c)
 {
     // An open eye: two lids meeting at the corners round a filled pupil.
@@ -1162,6 +1185,8 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::eye: drawEye(p, color); break;
     case Kind::tune: drawTune(p, color); break;
     case Kind::restore: drawRestore(p, color); break;
+    case Kind::checkCircleFilled: drawCheckCircleFilled(p, color); break;
+    case Kind::circleOutline: drawCircleOutline(p, color); break;
     case Kind::personOff: drawPersonOff(p, color); break;
     }
     return pm;

@@ -32,6 +32,8 @@ public:
         phone, personOff,
         // the layout designers
         eye, tune, restore,
+        // a marked and an unmarked choice (the designers' presets and tiles)
+        checkCircleFilled, circleOutline,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

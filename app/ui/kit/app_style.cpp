@@ -242,6 +242,20 @@ QString AppStyle::markChip(bool marked, const AppTheme& theme)
         .arg(T::Type::body);
 }
 
+QString AppStyle::markTile(bool marked, const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %7px;"
+                          " min-height: %8px; padding: 4px 14px; font-size: %9px; font-weight: %5; }"
+                          "QPushButton:hover { border-color: %6; }")
+        .arg(marked ? rgba(theme.brandSoft) : rgba(theme.card), rgba(marked ? theme.accent : theme.bodyLarge))
+        .arg(marked ? 2 : 1)
+        .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
+             rgba(theme.accent))
+        .arg(T::Radius::control)
+        .arg(T::Size::touch - 8) // plus the padding and the frame
+        .arg(T::Type::body);
+}
+
 QString AppStyle::roundStepper(const AppTheme& theme, int diameter)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"
@@ -267,6 +281,16 @@ QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
         .arg(height - 4)
         .arg(size)
         .arg(rgba(theme.bodyMedium))
+        .arg(T::Radius::control);
+}
+
+QString AppStyle::textArea(const AppTheme& theme, int fontPixelSize)
+{
+    return QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %6px;"
+                          " padding: 8px 10px; font-size: %5px; selection-background-color: %4; }"
+                          "QPlainTextEdit:focus { border: 2px solid %4; }")
+        .arg(rgba(theme.inputFill), rgba(theme.onSurface), rgba(theme.outline), rgba(theme.accent))
+        .arg(fontPixelSize)
         .arg(T::Radius::control);
 }
 

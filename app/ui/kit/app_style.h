@@ -50,9 +50,15 @@ public:
     static QString choiceTile(const AppTheme& theme);
     // A choice among a few, framed in the accent colour while marked.
     static QString markChip(bool marked, const AppTheme& theme);
+    // A choice that shows whether it is the current one, as a designer's preset button or option
+    // tile: tinted ground, thick accent frame and bold accent label while marked; else a thin grey
+    // frame and a label of medium weight. At least a finger high.
+    static QString markTile(bool marked, const AppTheme& theme);
     // A round plus or minus button of a stepper.
     static QString roundStepper(const AppTheme& theme, int diameter);
     static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);
+    // A text field of several lines, framed like lineEdit.
+    static QString textArea(const AppTheme& theme, int fontPixelSize);
     // A dialog's card; `className` is its class name as the style sheet selects it.
     static QString dialogCard(const char* className, const AppTheme& theme);
     // A framed box selected by `selector` ("#name" or a class name); its labels stay clear.
