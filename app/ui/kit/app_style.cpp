@@ -284,16 +284,6 @@ QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
         .arg(T::Radius::control);
 }
 
-QString AppStyle::textArea(const AppTheme& theme, int fontPixelSize)
-{
-    return QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %6px;"
-                          " padding: 8px 10px; font-size: %5px; selection-background-color: %4; }"
-                          "QPlainTextEdit:focus { border: 2px solid %4; }")
-        .arg(rgba(theme.inputFill), rgba(theme.onSurface), rgba(theme.outline), rgba(theme.accent))
-        .arg(fontPixelSize)
-        .arg(T::Radius::control);
-}
-
 QString AppStyle::dialogCard(const char* className, const AppTheme& theme)
 {
     return box(QString::fromLatin1(className), theme.card, theme.cardBorder, 1, T::Radius::dialog);

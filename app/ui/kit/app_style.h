@@ -57,8 +57,6 @@ public:
     // A round plus or minus button of a stepper.
     static QString roundStepper(const AppTheme& theme, int diameter);
     static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);
-    // A text field of several lines, framed like lineEdit.
-    static QString textArea(const AppTheme& theme, int fontPixelSize);
     // A dialog's card; `className` is its class name as the style sheet selects it.
     static QString dialogCard(const char* className, const AppTheme& theme);
     // A framed box selected by `selector` ("#name" or a class name); its labels stay clear.
