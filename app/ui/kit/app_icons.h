@@ -30,6 +30,8 @@ public:
         login, workBag, clock, timerOff, contactless, badge,
         // the customer look-up
         phone, personOff,
+        // the category manager and the store profile
+        folder, palette,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
