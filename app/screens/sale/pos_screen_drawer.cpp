@@ -3,6 +3,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/admin/category_manager_screen.h"
+#include "screens/admin/store_profile_screen.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/devices/printer_config_screen.h"
 #include "screens/membership/employee_card_dialog.h"
@@ -51,6 +52,7 @@ void PosScreen::registerDrawerEntries()
         MembershipCardDialog::registerDrawerEntry();
         EmployeeCardDialog::registerDrawerEntry();
         ManageCategoryScreen::registerDrawerEntry();
+        StoreProfileScreen::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);
