@@ -154,6 +154,11 @@ QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(T::Size::touch);
         button->setStyleSheet(AppStyle::choiceChip(t));
+        // A chosen chip's label is bolder: wide enough for that from the start, so nothing is cut.
+        button->ensurePolished();
+        QFont bold = button->font();
+        bold.setWeight(QFont::DemiBold);
+        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(button->text()) + 2 * T::Space::xl + 2 * T::Space::md);
         flow->addWidget(button);
         m_chips.append(button);
         return button;
@@ -201,8 +206,10 @@ CategoryAdmin::Draft CategoryDialog::draft() const
 
 QSize CategoryDialog::sizeHint() const
 {
-    const int inner = kWidth - 2 * T::Space::page;
-    const int fixed = 2 * T::Space::block + 2 * T::Space::xl + 2 * T::Size::touch;
+    ensurePolished(); // the chips' style sheet decides their size, and this runs before the first show
+    // The body's width inside the scroll area, a thin bar's width kept aside.
+    const int inner = kWidth - 2 * T::Space::page - T::Space::xl;
+    const int fixed = 2 * T::Space::block + 2 * T::Space::xl + 2 * T::Size::touch + T::Space::section;
     return {kWidth, fixed + DialogScroll::heightAt(m_bodyLayout, inner)};
 }
 
