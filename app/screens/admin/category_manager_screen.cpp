@@ -15,15 +15,12 @@
 #include "ui/kit/choice_box.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/flow_layout.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +28,6 @@ using T = AppTheme;
 
 namespace {
 constexpr int kThumb = 40;
-constexpr int kMeasure = 880; // the widest the list grows, for a readable line
 
 // A category's picture, 40 px square: the picture once loaded, else a folder on a plain plate.
 class CategoryThumb : public QWidget {
@@ -95,30 +91,13 @@ QToolButton* cardButton(const QString& name, AppIcons::Kind icon, const QColor& 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
-ManageCategoryScreen::ManageCategoryScreen(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+ManageCategoryScreen::ManageCategoryScreen(PosState& state, QWidget* parent)
+    : AdminPage(state, QStringLiteral("categoryManager"), QStringLiteral("manage_categories"), parent)
 {
-    setObjectName(QStringLiteral("categoryManagerScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new AdminTopBar(state, QStringLiteral("categoryManager"), this);
-    connect(m_bar, &AdminTopBar::backPressed, this, [this] { done(); });
+    connect(bar(), &AdminTopBar::backPressed, this, [this] { done(); });
     // The add button stays available while the list loads.
-    QToolButton* add = m_bar->addButton(QStringLiteral("categoryManagerAdd"), AppIcons::Kind::plus, QStringLiteral("categories"));
+    QToolButton* add = bar()->addButton(QStringLiteral("categoryManagerAdd"), AppIcons::Kind::plus, QStringLiteral("categories"));
     connect(add, &QToolButton::clicked, this, [this] { showCategoryDialog(this, std::nullopt); });
-    column->addWidget(m_bar);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("categoryManagerScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    KineticScroll::enable(m_scroll);
-    column->addWidget(m_scroll, 1);
-
-    connect(&state, &PosState::changed, this, [this] {
-        if (m_state.settings().selectedLanguage != m_drawnLanguage || int(m_state.settings().isDarkMode) != m_drawnDark)
-            rebuild();
-    });
     rebuild();
     loadData(this);
 }
@@ -159,67 +138,31 @@ void ManageCategoryScreen::setLoading(bool loading)
     rebuild();
 }
 
-void ManageCategoryScreen::restyle()
+void ManageCategoryScreen::fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme)
 {
-    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(QStringLiteral("ManageCategoryScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
-    m_scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
-    m_bar->restyle();
-}
-
-void ManageCategoryScreen::rebuild()
-{
-    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    if (int(m_state.settings().isDarkMode) != m_drawnDark || m_state.settings().selectedLanguage != m_drawnLanguage)
-        restyle();
-    m_drawnLanguage = m_state.settings().selectedLanguage;
-    m_drawnDark = int(m_state.settings().isDarkMode);
-    m_bar->setTitle(::tr(QStringLiteral("manage_categories")));
-
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("categoryManagerBody"));
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::page);
-    auto* holder = new QWidget(body);
-    holder->setMaximumWidth(kMeasure);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(T::Space::md);
-
     if (m_loading) {
         auto* spinner = new BusySpinner(36, theme.accent, holder);
         spinner->setObjectName(QStringLiteral("categoryManagerBusy"));
         column->addStretch(1);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addStretch(2);
-    } else {
-        if (!m_branches.isEmpty())
-            column->addWidget(buildFilterBar(holder));
-        const QList<Category> shown = displayCategories();
-        if (shown.isEmpty()) {
-            QLabel* none = textLabel(::tr(QStringLiteral("no_categories_found")), T::Type::bodyStrong, theme.textSecondary,
-                                     T::Weight::medium, holder, QStringLiteral("noCategoriesFound"));
-            none->setAlignment(Qt::AlignCenter);
-            column->addStretch(1);
-            column->addWidget(none);
-            column->addStretch(2);
-        } else {
-            for (const Category& category : shown)
-                column->addWidget(buildCard(category, holder));
-            column->addStretch(1);
-        }
+        return;
     }
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
-
-    if (m_body)
-        m_body->deleteLater(); // a redraw may come from one of its own controls
-    m_body = body;
-    m_scroll->takeWidget();
-    m_scroll->setWidget(body);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (!m_branches.isEmpty())
+        column->addWidget(buildFilterBar(holder));
+    const QList<Category> shown = displayCategories();
+    if (shown.isEmpty()) {
+        QLabel* none = textLabel(::tr(QStringLiteral("no_categories_found")), T::Type::bodyStrong, theme.textSecondary,
+                                 T::Weight::medium, holder, QStringLiteral("noCategoriesFound"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addStretch(1);
+        column->addWidget(none);
+        column->addStretch(2);
+        return;
+    }
+    for (const Category& category : shown)
+        column->addWidget(buildCard(category, holder));
+    column->addStretch(1);
 }
 
 QWidget* ManageCategoryScreen::buildFilterBar(QWidget* parent)

@@ -1,25 +1,24 @@
 #pragma once
 
+#include "screens/admin/admin_page.h"
 #include "state/category_admin.h"
-#include "ui/layer_stack.h"
 
 #include <QList>
 #include <QPointer>
 #include <optional>
 #include <qcorotask.h>
 
-class AdminTopBar;
 class PosState;
-class QScrollArea;
+class QVBoxLayout;
+struct AppTheme;
 
 // The tenant's categories, every one of them, with a branch filter: add, edit and delete on the
 // back office, after which the sale screen's catalogue and this list are reloaded. Opened from the
 // sale screen's drawer as a full-window layer.
-class ManageCategoryScreen : public ModalDialog {
+class ManageCategoryScreen : public AdminPage {
     Q_OBJECT
 public:
     explicit ManageCategoryScreen(PosState& state, QWidget* parent = nullptr);
-    QRect placement(const QSize& area) const override { return {QPoint(), area}; }
 
     // The drawer's row; it asks for the item right, else a supervisor, before opening.
     static void registerDrawerEntry();
@@ -39,8 +38,7 @@ signals:
     void loaded();
 
 private:
-    void rebuild();
-    void restyle();
+    void fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme) override;
     QWidget* buildFilterBar(QWidget* parent);
     QWidget* buildCard(const Category& category, QWidget* parent);
     void setLoading(bool loading);
@@ -51,15 +49,8 @@ private:
     // After a write: the sale screen's catalogue, then this list.
     static QCoro::Task<void> reloadAfterWrite(QPointer<ManageCategoryScreen> self);
 
-    PosState& m_state;
     QList<Category> m_categories;
     QList<CategoryAdmin::Branch> m_branches;
     std::optional<int> m_branchFilter;
     bool m_loading = false;
-
-    QString m_drawnLanguage;
-    int m_drawnDark = -1;
-    AdminTopBar* m_bar = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QPointer<QWidget> m_body;
 };

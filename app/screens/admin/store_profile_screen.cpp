@@ -7,16 +7,13 @@
 #include "screens/designers/kitchen_order_template_designer_screen.h"
 #include "screens/designers/receipt_template_designer_screen.h"
 #include "screens/sale/drawer_menu.h"
-#include "shell/log_categories.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/text_label.h"
 
@@ -33,7 +30,6 @@
 using T = AppTheme;
 
 namespace {
-constexpr int kMeasure = 880;
 constexpr int kChoiceWidth = 150;
 
 QFrame* divider(QWidget* parent, const AppTheme& theme)
@@ -72,43 +68,24 @@ QString businessTypeKey(const QString& value)
 }
 } // namespace
 
-StoreProfileScreen::StoreProfileScreen(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+StoreProfileScreen::StoreProfileScreen(PosState& state, QWidget* parent)
+    : AdminPage(state, QStringLiteral("storeProfile"), QStringLiteral("store_profile"), parent)
 {
-    setObjectName(QStringLiteral("storeProfileScreen"));
     const TerminalSettings& settings = state.settings();
     m_values = state.profile().editable(settings);
-    m_ticket = {settings.orderTicketPrintLogo, settings.orderTicketPrintLocationStoreName, settings.orderTicketPrintTitle,
-                settings.printOrderWaitingNumber};
+    m_ticket = OrderTicketSwitches::current(settings);
     m_rateText = StoreProfile::exchangeRateText(m_values.exchangeRate);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new AdminTopBar(state, QStringLiteral("storeProfile"), this);
-    connect(m_bar, &AdminTopBar::backPressed, this, [this] {
+    connect(bar(), &AdminTopBar::backPressed, this, [this] {
         if (!m_saving)
             done();
     });
-    m_spinner = new BusySpinner(T::Size::icon, Qt::white, m_bar);
+    m_spinner = new BusySpinner(T::Size::icon, Qt::white, bar());
     m_spinner->setObjectName(QStringLiteral("storeProfileBusy"));
     m_spinner->hide();
-    m_bar->addWidget(m_spinner);
-    m_saveButton = m_bar->addButton(QStringLiteral("storeProfileSave"), AppIcons::Kind::disk, QStringLiteral("save"));
+    bar()->addWidget(m_spinner);
+    m_saveButton = bar()->addButton(QStringLiteral("storeProfileSave"), AppIcons::Kind::disk, QStringLiteral("save"));
     connect(m_saveButton, &QToolButton::clicked, this, [this] { save(this); });
-    column->addWidget(m_bar);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("storeProfileScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    KineticScroll::enable(m_scroll);
-    column->addWidget(m_scroll, 1);
-
-    // Only the language and the theme redraw from the store: the fields hold what is typed.
-    connect(&state, &PosState::changed, this, [this] {
-        if (m_state.settings().selectedLanguage != m_drawnLanguage || int(m_state.settings().isDarkMode) != m_drawnDark)
-            rebuild();
-    });
     rebuild();
 }
 
@@ -133,14 +110,7 @@ QCoro::Task<bool> StoreProfileScreen::open(QWidget* anchor, PosState& state)
     co_return result.isValid() && result.toBool();
 }
 
-void StoreProfileScreen::restyle()
-{
-    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(QStringLiteral("StoreProfileScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
-    m_scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
-    m_spinner->setColor(theme.onBrand);
-    m_bar->restyle();
-}
+void StoreProfileScreen::restyled(const AppTheme& theme) { m_spinner->setColor(theme.onBrand); }
 
 QWidget* StoreProfileScreen::card(const QString& name, QWidget* parent, QVBoxLayout** column) const
 {
@@ -165,27 +135,10 @@ void StoreProfileScreen::addHeading(QVBoxLayout* column, const QString& key, QWi
     column->addWidget(heading);
 }
 
-void StoreProfileScreen::rebuild()
+void StoreProfileScreen::fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme)
 {
-    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    if (int(m_state.settings().isDarkMode) != m_drawnDark || m_state.settings().selectedLanguage != m_drawnLanguage)
-        restyle();
-    m_drawnLanguage = m_state.settings().selectedLanguage;
-    m_drawnDark = int(m_state.settings().isDarkMode);
-    m_bar->setTitle(::tr(QStringLiteral("store_profile")));
     m_spinner->setVisible(m_saving);
     m_saveButton->setEnabled(!m_saving);
-
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("storeProfileBody"));
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::page);
-    auto* holder = new QWidget(body);
-    holder->setMaximumWidth(kMeasure);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(T::Space::md);
     QVBoxLayout* inner = nullptr;
 
     QWidget* overrideCard = card(QStringLiteral("overrideCard"), holder, &inner);
@@ -208,7 +161,8 @@ void StoreProfileScreen::rebuild()
     addHeading(column, QStringLiteral("order_ticket_settings"), holder);
     QWidget* ticketCard = card(QStringLiteral("orderTicketCard"), holder, &inner);
     addDesignerEntries(inner, 3, ticketCard, theme);
-    addTicketSwitches(inner, ticketCard, theme);
+    OrderTicketSwitches::add(inner, ticketCard, theme, m_state, m_ticket, [this] { rebuild(); },
+                             [this] { resetWaitingNumber(this); });
     column->addWidget(ticketCard);
 
     addHeading(column, QStringLiteral("feature_payment_config"), holder);
@@ -227,17 +181,6 @@ void StoreProfileScreen::rebuild()
     addCurrencyRows(inner, currencyCard, theme);
     column->addWidget(currencyCard);
     column->addStretch(1);
-
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
-
-    if (m_body)
-        m_body->deleteLater(); // a redraw may come from one of its own controls
-    m_body = body;
-    m_scroll->takeWidget();
-    m_scroll->setWidget(body);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber, QWidget* card, const AppTheme& theme)
@@ -281,62 +224,6 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         column->addLayout(row);
         column->addWidget(divider(card, theme));
     }
-}
-
-void StoreProfileScreen::addTicketSwitches(QVBoxLayout* column, QWidget* card, const AppTheme& theme)
-{
-    struct Row {
-        const char* name;
-        const char* title;
-        bool* flag;
-        bool redraw;
-    };
-    const Row rows[]{{"ticketPrintLogo", "print_store_logo", &m_ticket.logo, false},
-                     {"ticketPrintLocationStoreName", "print_location_store_name", &m_ticket.locationStoreName, false},
-                     {"ticketPrintTitle", "print_ticket_title", &m_ticket.title, false},
-                     {"ticketPrintWaitingNumber", "print_order_waiting_number", &m_ticket.waitingNumber, true}};
-    bool first = true;
-    for (const Row& row : rows) {
-        if (!first)
-            column->addWidget(divider(card, theme));
-        first = false;
-        bool* flag = row.flag;
-        const bool redraw = row.redraw;
-        const QString title = QString::fromLatin1(row.title);
-        column->addWidget(switchRow(QString::fromLatin1(row.name), ::tr(title), ::tr(title + QStringLiteral("_desc")), *flag,
-                                    [this, flag, redraw](bool on) {
-                                        *flag = on;
-                                        if (redraw)
-                                            rebuild();
-                                    },
-                                    card, theme));
-    }
-    if (!m_ticket.waitingNumber)
-        return;
-    auto* box = new QFrame(card);
-    box->setObjectName(QStringLiteral("waitingNumberBox"));
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#waitingNumberBox"), T::tinted(theme.primary, T::Tint::wash),
-                                     T::tinted(theme.primary, T::Tint::edge), 1, T::Radius::control));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
-    row->setSpacing(T::Space::md);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::tag, T::Size::icon, theme.accent));
-    row->addWidget(icon);
-    QLabel* number = textLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": <b style=\"color:")
-                                   + theme.accent.name() + QStringLiteral("\">")
-                                   + m_state.tables().getCurrentWaitingNumber() + QStringLiteral("</b>"),
-                               T::Type::bodyStrong, theme.title, T::Weight::semiBold, box,
-                               QStringLiteral("waitingNumberText"));
-    number->setTextFormat(Qt::RichText);
-    number->setWordWrap(true);
-    row->addWidget(number, 1);
-    QPushButton* reset = styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"),
-                                      AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label),
-                                      box, AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.title));
-    connect(reset, &QPushButton::clicked, this, [this] { resetWaitingNumber(this); });
-    row->addWidget(reset);
-    column->addWidget(box);
 }
 
 QWidget* StoreProfileScreen::choiceRow(const QString& name, const QString& titleKey, const QStringList& values,
@@ -509,7 +396,7 @@ QCoro::Task<void> StoreProfileScreen::save(QPointer<StoreProfileScreen> self)
         self->m_rateError = ::tr(QStringLiteral("exchange_rate_invalid"));
         self->rebuild();
         if (self->m_rateField)
-            self->m_scroll->ensureWidgetVisible(self->m_rateField, 0, 2 * T::Size::touch);
+            self->scroll()->ensureWidgetVisible(self->m_rateField, 0, 2 * T::Size::touch);
         ToastService::error(self->m_rateError);
         co_return;
     }
@@ -520,7 +407,7 @@ QCoro::Task<void> StoreProfileScreen::save(QPointer<StoreProfileScreen> self)
     values.customStorePhone = values.customStorePhone.trimmed();
     values.customReceiptFooter = values.customReceiptFooter.trimmed();
     values.exchangeRate = *rate;
-    const TicketFlags ticket = self->m_ticket;
+    const OrderTicketSwitches::Flags ticket = self->m_ticket;
     self->m_saving = true;
     self->rebuild();
 
@@ -545,21 +432,9 @@ QCoro::Task<void> StoreProfileScreen::resetWaitingNumber(QPointer<StoreProfileSc
 {
     if (!self)
         co_return;
-    PosState& state = self->m_state;
-    bool reset = true;
-    try {
-        co_await state.tables().resetWaitingNumber();
-    } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error resetting waiting number: ") + QString::fromUtf8(error.what());
-        reset = false;
-    }
-    if (!self)
-        co_return;
-    self->rebuild();
-    if (reset)
-        ToastService::success(::tr(QStringLiteral("waiting_number_reset_success")));
-    else
-        ToastService::error(::tr(QStringLiteral("store_profile_save_failed")));
+    co_await OrderTicketSwitches::resetWaitingNumber(self->m_state, QStringLiteral("store_profile_save_failed"));
+    if (self)
+        self->rebuild();
 }
 
 QCoro::Task<void> StoreProfileScreen::openReceiptDesigner(QPointer<StoreProfileScreen> self)

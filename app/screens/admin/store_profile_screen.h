@@ -1,16 +1,15 @@
 #pragma once
 
+#include "screens/devices/order_ticket_switches.h"
+#include "screens/admin/admin_page.h"
 #include "state/store_profile.h"
-#include "ui/layer_stack.h"
 
 #include <QPointer>
 #include <QString>
 #include <qcorotask.h>
 
-class AdminTopBar;
 class BusySpinner;
 class PosState;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 struct AppTheme;
@@ -21,18 +20,10 @@ struct AppTheme;
 // working copy; Save checks the exchange rate, writes the profile and then the ticket switches,
 // and closes only once both went through. The waiting-number reset and what a designer saves
 // take effect at once.
-class StoreProfileScreen : public ModalDialog {
+class StoreProfileScreen : public AdminPage {
     Q_OBJECT
 public:
-    struct TicketFlags {
-        bool logo = false;
-        bool locationStoreName = false;
-        bool title = false;
-        bool waitingNumber = false;
-    };
-
     explicit StoreProfileScreen(PosState& state, QWidget* parent = nullptr);
-    QRect placement(const QSize& area) const override { return {QPoint(), area}; }
 
     // The drawer's row; it asks for the settings right, else a supervisor, before opening, and
     // says "saved" once the screen closed after a save.
@@ -41,19 +32,18 @@ public:
     static QCoro::Task<bool> open(QWidget* anchor, PosState& state);
 
     const StoreProfile::Settings& values() const { return m_values; }
-    const TicketFlags& ticketFlags() const { return m_ticket; }
+    const OrderTicketSwitches::Flags& ticketFlags() const { return m_ticket; }
     QString rateText() const { return m_rateText; }
     // Why the typed rate was refused, shown under its field; empty when it was not.
     QString rateError() const { return m_rateError; }
     bool isSaving() const { return m_saving; }
 
 private:
-    void rebuild();
-    void restyle();
+    void fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme) override;
+    void restyled(const AppTheme& theme) override;
     QWidget* card(const QString& name, QWidget* parent, QVBoxLayout** column) const;
     void addHeading(QVBoxLayout* column, const QString& key, QWidget* parent) const;
     void addDesignerEntries(QVBoxLayout* column, int cardNumber, QWidget* card, const AppTheme& theme);
-    void addTicketSwitches(QVBoxLayout* column, QWidget* card, const AppTheme& theme);
     void addFeatureRows(QVBoxLayout* column, QWidget* card, const AppTheme& theme);
     void addStoreFields(QVBoxLayout* column, QWidget* card, const AppTheme& theme);
     void addCurrencyRows(QVBoxLayout* column, QWidget* card, const AppTheme& theme);
@@ -66,19 +56,13 @@ private:
     static QCoro::Task<void> openReceiptDesigner(QPointer<StoreProfileScreen> self);
     static QCoro::Task<void> openKitchenDesigner(QPointer<StoreProfileScreen> self);
 
-    PosState& m_state;
     StoreProfile::Settings m_values;
-    TicketFlags m_ticket;
+    OrderTicketSwitches::Flags m_ticket;
     QString m_rateText;
     QString m_rateError;
     bool m_saving = false;
 
-    QString m_drawnLanguage;
-    int m_drawnDark = -1;
-    AdminTopBar* m_bar = nullptr;
     BusySpinner* m_spinner = nullptr;
     QToolButton* m_saveButton = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QPointer<QWidget> m_body;
     QPointer<QWidget> m_rateField;
 };
