@@ -66,7 +66,7 @@ struct Shown {
         stack.setPage(page);
         stack.show();
         ManageCategoryScreen::registerDrawerEntry();
-        task.emplace(DrawerMenu::entry(QStringLiteral("manage_categories"))->open(page, state));
+        task.emplace(DrawerMenu::entry(QStringLiteral("drawerManageCategories"))->open(page, state));
         QCoreApplication::processEvents();
         screen = named<ManageCategoryScreen>(&stack, QStringLiteral("categoryManagerScreen"));
     }
@@ -144,7 +144,7 @@ private slots:
     void drawerRowAsksForTheItemRight()
     {
         ManageCategoryScreen::registerDrawerEntry();
-        const auto entry = DrawerMenu::entry(QStringLiteral("manage_categories"));
+        const auto entry = DrawerMenu::entry(QStringLiteral("drawerManageCategories"));
         QVERIFY(entry);
         QCOMPARE(entry->rank, int(DrawerMenu::categories));
         QCOMPARE(entry->permission, QStringLiteral("manage_items"));

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
@@ -546,7 +547,8 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerPrinterRouting", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
+                                                  "drawerPrinterRouting", "drawerStoreProfile", "drawerManageCategories",
+                                                  "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
                                                   "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
@@ -680,6 +682,9 @@ private slots:
         state.order().isSyncingOrder = pushing;
         Shown shown(state);
         tap(shown.screen, QStringLiteral("saleLogo"));
+        // The last row may lie below the drawer's fold.
+        shown.stack.topModal()->findChild<QScrollArea*>()->ensureWidgetVisible(
+            named<QWidget>(shown.stack.topModal(), QStringLiteral("drawerExit")));
         tap(shown.stack.topModal(), QStringLiteral("drawerExit"));
         QTRY_VERIFY(qobject_cast<ExitConfirmDialog*>(shown.stack.topModal()));
         // Cancel changes nothing.

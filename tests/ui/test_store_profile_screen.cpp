@@ -51,7 +51,7 @@ struct Opened {
         stack.setPage(page);
         stack.show();
         StoreProfileScreen::registerDrawerEntry();
-        task.emplace(DrawerMenu::entry(QStringLiteral("store_profile"))->open(page, state));
+        task.emplace(DrawerMenu::entry(QStringLiteral("drawerStoreProfile"))->open(page, state));
         QCoreApplication::processEvents();
         screen = named<StoreProfileScreen>(&stack, QStringLiteral("storeProfileScreen"));
     }
@@ -120,7 +120,7 @@ private slots:
     void drawerRowAsksForTheSettingsRight()
     {
         StoreProfileScreen::registerDrawerEntry();
-        const auto entry = DrawerMenu::entry(QStringLiteral("store_profile"));
+        const auto entry = DrawerMenu::entry(QStringLiteral("drawerStoreProfile"));
         QVERIFY(entry);
         QCOMPARE(entry->rank, int(DrawerMenu::storeProfile));
         QCOMPARE(entry->permission, QStringLiteral("manage_settings"));
@@ -237,6 +237,21 @@ private slots:
         QVERIFY(!store.state.profile().overrideStoreProfile);
         QVERIFY(!PreferenceStore(store.folder()).contains(QStringLiteral("custom_exchange_rate_1")));
         QVERIFY(!PreferenceStore(store.folder()).contains(QStringLiteral("override_store_profile_1")));
+    }
+
+    // With the override off the rate field is shown, not edited: a back-office rate that is no
+    // rate keeps the custom one and does not block the save.
+    void backOfficeRateDoesNotBlockTheSave()
+    {
+        Store store;
+        store.state.profile().webadmin.exchangeRate = 0;
+        store.state.profile().activate();
+        Opened shown(store.state);
+        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("exchangeRateField"))->text(), QStringLiteral("0.0"));
+        tap(shown.screen, QStringLiteral("storeProfileSave"));
+        QTRY_VERIFY(!shown.screen);
+        QCOMPARE(store.state.profile().custom.exchangeRate, 4000.0);
+        QCOMPARE(PreferenceStore(store.folder()).getReal(QStringLiteral("custom_exchange_rate_1")), std::optional<double>(4000.0));
     }
 
     void sixteenBranchKeysInOrder_data()

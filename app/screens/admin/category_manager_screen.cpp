@@ -104,7 +104,7 @@ ManageCategoryScreen::ManageCategoryScreen(PosState& state, QWidget* parent)
 
 void ManageCategoryScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::categories, QStringLiteral("manage_categories"), AppIcons::Kind::folder,
+    DrawerMenu::addEntry({DrawerMenu::categories, QStringLiteral("drawerManageCategories"), AppIcons::Kind::folder,
                           QStringLiteral("manage_categories"), false, false, QStringLiteral("manage_items"), {},
                           &ManageCategoryScreen::open});
 }

@@ -91,7 +91,7 @@ StoreProfileScreen::StoreProfileScreen(PosState& state, QWidget* parent)
 
 void StoreProfileScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::storeProfile, QStringLiteral("store_profile"), AppIcons::Kind::storefront,
+    DrawerMenu::addEntry({DrawerMenu::storeProfile, QStringLiteral("drawerStoreProfile"), AppIcons::Kind::storefront,
                           QStringLiteral("store_profile"), false, false, QStringLiteral("manage_settings"), {},
                           [](QWidget* anchor, PosState& state) -> QCoro::Task<void> {
                               QPointer<QWidget> page(anchor);
@@ -390,7 +390,11 @@ QCoro::Task<void> StoreProfileScreen::save(QPointer<StoreProfileScreen> self)
 {
     if (!self || self->m_saving)
         co_return;
-    const std::optional<double> rate = StoreProfile::parseExchangeRate(self->m_rateText);
+    std::optional<double> rate = StoreProfile::parseExchangeRate(self->m_rateText);
+    // With the override off the field cannot be edited: a back-office rate that is no rate leaves
+    // the custom one as it was rather than blocking the save.
+    if (!rate && !self->m_values.overrideStoreProfile)
+        rate = self->m_state.profile().custom.exchangeRate;
     if (!rate) {
         // The rate stays what it was: nothing is written while the typed one is refused.
         self->m_rateError = ::tr(QStringLiteral("exchange_rate_invalid"));
