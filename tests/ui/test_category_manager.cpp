@@ -8,6 +8,7 @@
 #include "state/category_admin.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
+#include "look_cases.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -357,17 +358,7 @@ private slots:
         QVERIFY(ids(shown.screen->categories()).contains(1));
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (bool dark : {false, true})
-                for (const QSize size : {QSize(1366, 768), QSize(600, 960)})
-                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
-                        << QString::fromLatin1(language) << dark << size;
-    }
+    void look_data() { addLookRows(); }
 
     void look()
     {
@@ -376,8 +367,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         QList<Category> list{category(1, "Coffee កាហ្វេ"), category(2, "Tea តែ", {1}), category(3, "Iced Tea", {1, 2}, 2),
                              category(4, "Seasonal Specials of the Month", {7}), category(5, "Bakery នំ")};
         list[4].isActive = false;
@@ -387,14 +377,13 @@ private slots:
         Shown shown(m_backoffice, language, dark, size);
         QTRY_VERIFY(shown.settled());
         QTest::qWait(200); // the picture
-        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
+        const QString& tag = row.tag;
         saveScreenshot(&shown.stack, QStringLiteral("category-manager-") + tag);
         tapInList(shown.screen, QStringLiteral("editCategory3"));
         QTRY_VERIFY(shown.dialog());
         saveScreenshot(&shown.stack, QStringLiteral("category-dialog-") + tag);
         tap(shown.dialog(), QStringLiteral("categoryDialogCancel"));
         QTRY_VERIFY(!shown.dialog());
-        QLocale::setDefault(before);
     }
 };
 

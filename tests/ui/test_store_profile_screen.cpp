@@ -9,6 +9,7 @@
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "look_cases.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -361,17 +362,7 @@ private slots:
         QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (bool dark : {false, true})
-                for (const QSize size : {QSize(1366, 768), QSize(600, 960)})
-                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
-                        << QString::fromLatin1(language) << dark << size;
-    }
+    void look_data() { addLookRows(); }
 
     void look()
     {
@@ -380,15 +371,14 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         Store store;
         store.state.settings().setLanguage(language);
         store.state.settings().isDarkMode = dark;
         store.state.settings().printOrderWaitingNumber = true;
         store.state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
         Opened shown(store.state, size);
-        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
+        const QString& tag = row.tag;
         saveScreenshot(&shown.stack, QStringLiteral("store-profile-top-") + tag);
         auto* scroll = named<QScrollArea>(shown.screen, QStringLiteral("storeProfileScroll"));
         scroll->ensureWidgetVisible(named<QWidget>(shown.screen, QStringLiteral("defaultServiceType")));
@@ -403,7 +393,6 @@ private slots:
         auto* againScroll = named<QScrollArea>(again.screen, QStringLiteral("storeProfileScroll"));
         againScroll->ensureWidgetVisible(named<QWidget>(again.screen, QStringLiteral("exchangeRateError")));
         saveScreenshot(&again.stack, QStringLiteral("store-profile-end-") + tag);
-        QLocale::setDefault(before);
     }
 };
 
