@@ -82,18 +82,7 @@ struct Shown {
     QPointer<ManageCategoryScreen> screen;
 };
 
-// Presses a button of the scrolling list once it is in view (the kinetic scroller holds a
-// synthetic press back, so the button is clicked as a tap it let through).
-void tapInList(ManageCategoryScreen* screen, const QString& name)
-{
-    auto* scroll = named<QScrollArea>(screen, QStringLiteral("categoryManagerScroll"));
-    auto* button = named<QAbstractButton>(screen, name);
-    QVERIFY2(scroll && button, qPrintable(name));
-    scroll->ensureWidgetVisible(button);
-    QCoreApplication::processEvents();
-    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
-    button->click();
-}
+void tapInList(QWidget* screen, const QString& name) { tapInView(screen, QStringLiteral("categoryManagerScroll"), name); }
 
 void typeName(QWidget* dialog, const QString& text)
 {

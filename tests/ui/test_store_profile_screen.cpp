@@ -62,19 +62,7 @@ struct Opened {
     QPointer<StoreProfileScreen> screen;
 };
 
-// Presses a control of the scrolling body once it is in view (the kinetic scroller holds a
-// synthetic press back, so it is clicked as a tap the scroller let through).
-void tapInView(QWidget* screen, const QString& name)
-{
-    auto* scroll = named<QScrollArea>(screen, QStringLiteral("storeProfileScroll"));
-    auto* button = named<QAbstractButton>(screen, name);
-    QVERIFY2(scroll && button, qPrintable(name));
-    scroll->ensureWidgetVisible(button);
-    QCoreApplication::processEvents();
-    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
-    button->click();
-    QCoreApplication::processEvents(); // a redraw's old controls go
-}
+void tapInView(QWidget* screen, const QString& name) { ::tapInView(screen, QStringLiteral("storeProfileScroll"), name); }
 
 void type(QWidget* root, const QString& name, const QString& text)
 {
