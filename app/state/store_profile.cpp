@@ -1,12 +1,16 @@
 #include "state/store_profile.h"
 
+#include "models/business_type.h"
 #include "models/currency_code.h"
 #include "models/money_format.h"
+#include "models/service_type.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "state/terminal_settings.h"
 
+#include <QLocale>
 #include <QPointer>
+#include <cmath>
 
 using Pref = TerminalSettings::Pref;
 
@@ -108,4 +112,116 @@ QCoro::Task<void> StoreProfile::updateStoreLogoImage(QString address)
                 + QString::fromUtf8(error.what());
         storeLogoImage.reset();
     }
+}
+
+StoreProfile::Settings StoreProfile::editable(const TerminalSettings& s) const
+{
+    const Details& texts = overrideStoreProfile ? custom : webadmin;
+    Settings v;
+    v.overrideStoreProfile = overrideStoreProfile;
+    v.businessType = s.businessType;
+    v.enablePrintOrderPass = s.enablePrintOrderPass;
+    v.enableMembershipCard = s.enableMembershipCard;
+    v.enableCardPaymentMethod = s.enableCardPaymentMethod;
+    v.enableScaleLabelScanner = s.enableScaleLabelScanner;
+    v.requireKitchenBeforeBillCheckout =
+        s.requireKitchenBeforeBillCheckout && !isText(s.businessType, BusinessType::retail);
+    v.defaultServiceType = s.defaultServiceType;
+    v.customStoreName = texts.storeName;
+    v.customStoreAddress = texts.storeAddress;
+    v.customStorePhone = texts.storePhone;
+    v.customReceiptFooter = texts.receiptFooter;
+    v.khqrMerchantId = s.khqrMerchantId;
+    v.khqrMerchantName = s.khqrMerchantName;
+    v.baseCurrency = active.baseCurrency;
+    v.exchangeRate = active.exchangeRate;
+    return v;
+}
+
+void StoreProfile::applyOverride(Settings& v, bool on) const
+{
+    v.overrideStoreProfile = on;
+    auto pick = [on](const QString& own, const QString& backOffice) { return on && !own.isEmpty() ? own : backOffice; };
+    v.customStoreName = pick(custom.storeName, webadmin.storeName);
+    v.customStoreAddress = pick(custom.storeAddress, webadmin.storeAddress);
+    v.customStorePhone = pick(custom.storePhone, webadmin.storePhone);
+    v.customReceiptFooter = pick(custom.receiptFooter, webadmin.receiptFooter);
+}
+
+void StoreProfile::applyBusinessType(Settings& v, const QString& businessType)
+{
+    v.businessType = businessType;
+    const auto type = fromText<BusinessType>(businessType);
+    v.defaultServiceType = toText(type == BusinessType::restaurant ? ServiceType::dineIn : ServiceType::walkIn);
+    if (type == BusinessType::retail)
+        v.requireKitchenBeforeBillCheckout = false;
+    else if (type == BusinessType::restaurant || type == BusinessType::cafe)
+        v.requireKitchenBeforeBillCheckout = true;
+}
+
+std::optional<double> StoreProfile::parseExchangeRate(const QString& text)
+{
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double rate = plain.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(rate) || rate <= 0)
+        return std::nullopt;
+    return rate;
+}
+
+QString StoreProfile::exchangeRateText(double rate)
+{
+    QString text = QLocale::c().toString(rate, 'f', QLocale::FloatingPointShortest);
+    text.remove(QLatin1Char(','));
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+bool StoreProfile::save(TerminalSettings& settings, const Settings& v)
+{
+    // One replacement of the file in the order of the keys: all sixteen or none, so the fields
+    // below never run ahead of what is stored.
+    const QList<TerminalSettings::Change> changes{
+        {Pref::overrideStoreProfile, v.overrideStoreProfile},
+        {Pref::businessType, v.businessType},
+        {Pref::enablePrintOrderPass, v.enablePrintOrderPass},
+        {Pref::enableMembershipCard, v.enableMembershipCard},
+        {Pref::enableCardPaymentMethod, v.enableCardPaymentMethod},
+        {Pref::enableScaleLabelScanner, v.enableScaleLabelScanner},
+        {Pref::requireKitchenBeforeBillCheckout, v.requireKitchenBeforeBillCheckout},
+        {Pref::defaultServiceType, v.defaultServiceType},
+        {Pref::customStoreName, v.customStoreName},
+        {Pref::customStoreAddress, v.customStoreAddress},
+        {Pref::customStorePhone, v.customStorePhone},
+        {Pref::customReceiptFooter, v.customReceiptFooter},
+        {Pref::khqrMerchantId, v.khqrMerchantId},
+        {Pref::khqrMerchantName, v.khqrMerchantName},
+        {Pref::customBaseCurrency, v.baseCurrency},
+        {Pref::customExchangeRate, v.exchangeRate},
+    };
+    try {
+        settings.store().open();
+        settings.apply(changes);
+    } catch (const std::exception& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving store profile settings: ")
+                + QString::fromUtf8(error.what());
+        return false;
+    }
+    overrideStoreProfile = v.overrideStoreProfile;
+    settings.businessType = v.businessType;
+    settings.enablePrintOrderPass = v.enablePrintOrderPass;
+    settings.enableMembershipCard = v.enableMembershipCard;
+    settings.enableCardPaymentMethod = v.enableCardPaymentMethod;
+    settings.enableScaleLabelScanner = v.enableScaleLabelScanner;
+    settings.requireKitchenBeforeBillCheckout = v.requireKitchenBeforeBillCheckout;
+    settings.defaultServiceType = v.defaultServiceType;
+    custom = {v.customStoreName, v.customStoreAddress, v.customStorePhone, v.customReceiptFooter, v.baseCurrency,
+              v.exchangeRate};
+    settings.khqrMerchantId = v.khqrMerchantId;
+    settings.khqrMerchantName = v.khqrMerchantName;
+    activate();
+    emit changed();
+    return true;
 }

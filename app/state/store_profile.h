@@ -50,6 +50,50 @@ public:
     CurrencyFormat khrFormat;
     CurrencyFormat usdFormat;
 
+    // What the store profile screen edits and saves: the profile switches, the business and
+    // its features, the custom store texts and currency. The four order-ticket switches are the
+    // settings' own (PosState::updateOrderTicketSettings).
+    struct Settings {
+        bool overrideStoreProfile = false;
+        QString businessType;
+        bool enablePrintOrderPass = false;
+        bool enableMembershipCard = false;
+        bool enableCardPaymentMethod = false;
+        bool enableScaleLabelScanner = false;
+        bool requireKitchenBeforeBillCheckout = false;
+        QString defaultServiceType;
+        QString customStoreName;
+        QString customStoreAddress;
+        QString customStorePhone;
+        QString customReceiptFooter;
+        QString khqrMerchantId;
+        QString khqrMerchantName;
+        QString baseCurrency;
+        double exchangeRate = 0;
+
+        bool operator==(const Settings&) const = default;
+    };
+
+    // The screen's working copy as it opens: the custom texts while the override is on, else the
+    // back office's; the active currency and rate; require-kitchen off for a retail store.
+    Settings editable(const TerminalSettings& settings) const;
+    // The override switched: off shows the back office's texts, on the custom ones (the back
+    // office's where a custom one is empty). Currency and rate stay.
+    void applyOverride(Settings& values, bool on) const;
+    // A business type picked: it sets the default service type (dine-in for a restaurant,
+    // walk-in otherwise) and require-kitchen (off for retail, on for restaurant and café; an
+    // attendance station keeps it).
+    static void applyBusinessType(Settings& values, const QString& businessType);
+    // The rate typed in the screen, trimmed: a finite number of riel per dollar above zero, else
+    // none.
+    static std::optional<double> parseExchangeRate(const QString& text);
+    // The rate as the screen shows it: the shortest text that reads back, "4000.0" for 4000.
+    static QString exchangeRateText(double rate);
+    // Writes the sixteen branch keys in one replacement of the preference file, then takes the
+    // values, derives the active profile and notifies. False (logged) when the file could not be
+    // written: then nothing changed.
+    bool save(TerminalSettings& settings, const Settings& values);
+
     // Fills the three profiles, the logo address and the currency formats from the settings,
     // then activate().
     void load(const TerminalSettings& settings);

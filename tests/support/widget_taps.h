@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScrollArea>
 #include <QtTest>
 #include <QWidget>
 
@@ -19,6 +21,21 @@ inline void tap(QWidget* root, const QString& name)
     QVERIFY2(button->isVisible(), qPrintable(name));
     QVERIFY2(button->isEnabled(), qPrintable(name));
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Presses a control of a scrolling body once it is scrolled into view. A kinetic scroller holds a
+// press back for a moment to tell a tap from a drag, so a synthetic click can land late on a
+// loaded machine; the control is clicked as a tap that the scroller let through.
+inline void tapInView(QWidget* root, const QString& scrollName, const QString& name)
+{
+    auto* scroll = named<QScrollArea>(root, scrollName);
+    auto* button = named<QAbstractButton>(root, name);
+    QVERIFY2(scroll && button, qPrintable(name));
+    scroll->ensureWidgetVisible(button);
+    QCoreApplication::processEvents();
+    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
+    button->click();
+    QCoreApplication::processEvents(); // a redraw's old controls go
 }
 
 // Saves a picture of `widget` for a person to look at, only when KIRRALO_SCREENSHOTS names a

@@ -558,7 +558,8 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerPrinterRouting", "drawerSalesHistoryDesigner", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
+                                                  "drawerPrinterRouting", "drawerKitchenDesigner", "drawerReceiptDesigner",
+                                                  "drawerSalesHistoryDesigner", "drawerStoreProfile", "drawerManageCategories", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
                                                   "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));

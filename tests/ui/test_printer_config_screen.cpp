@@ -118,19 +118,7 @@ void choose(QWidget* root, const QString& name, const QString& value)
     QCoreApplication::processEvents(); // the redraw's old controls go
 }
 
-// Presses a button of the scrolling body once it is scrolled into view. The body's kinetic
-// scroller holds a press back for a moment to tell a tap from a drag, so a synthetic click can
-// land late on a loaded machine; the button is clicked as a tap that the scroller let through.
-void tapInView(QWidget* screen, const QString& name)
-{
-    auto* scroll = named<QScrollArea>(screen, QStringLiteral("printerConfigScroll"));
-    auto* button = named<QAbstractButton>(screen, name);
-    QVERIFY2(scroll && button, qPrintable(name));
-    scroll->ensureWidgetVisible(button);
-    QCoreApplication::processEvents();
-    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
-    button->click();
-}
+void tapInView(QWidget* screen, const QString& name) { ::tapInView(screen, QStringLiteral("printerConfigScroll"), name); }
 
 void type(QWidget* root, const QString& name, const QString& text)
 {

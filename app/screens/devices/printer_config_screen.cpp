@@ -14,6 +14,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/switch_row.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/language_selector_widget.h"
 
@@ -126,10 +127,7 @@ PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent) : Mod
 {
     setObjectName(QStringLiteral("printerConfigScreen"));
     TerminalSettings& settings = state.settings();
-    m_printLogo = settings.orderTicketPrintLogo;
-    m_printLocationStoreName = settings.orderTicketPrintLocationStoreName;
-    m_printTitle = settings.orderTicketPrintTitle;
-    m_printWaitingNumber = settings.printOrderWaitingNumber;
+    m_ticket = OrderTicketSwitches::current(settings);
     m_configs = state.printerSetupEntries();
 
     auto* column = new QVBoxLayout(this);
@@ -283,22 +281,8 @@ QWidget* PrinterConfigScreen::switchRow(const QString& name, const QString& titl
                                         bool on, std::function<void(bool)> toggled, QWidget* parent,
                                         const AppTheme& theme)
 {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, T::Space::xs, 0, T::Space::xs);
-    layout->setSpacing(T::Space::xl);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(T::Space::xxs);
-    texts->addWidget(styledLabel(::tr(titleKey), AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold), row, true));
-    if (!descriptionKey.isEmpty())
-        texts->addWidget(styledLabel(::tr(descriptionKey), AppStyle::text(T::Type::small, theme.prose), row, true));
-    layout->addLayout(texts, 1);
-    auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, row);
-    toggle->setObjectName(name);
-    toggle->setChecked(on);
-    connect(toggle, &ToggleSwitch::toggled, this, std::move(toggled));
-    layout->addWidget(toggle, 0, Qt::AlignVCenter);
-    return row;
+    return ::switchRow(name, ::tr(titleKey), descriptionKey.isEmpty() ? QString() : ::tr(descriptionKey), on,
+                       std::move(toggled), parent, theme);
 }
 
 QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& theme)
@@ -315,48 +299,8 @@ QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& t
                                   AppStyle::text(T::Type::label, theme.prose), card, true));
     column->addWidget(designerBox(Designer::kitchen, card, theme));
     column->addWidget(divider(card, theme));
-    struct Row {
-        const char* name;
-        const char* title;
-        bool* flag;
-        bool redraw;
-    };
-    const Row rows[]{{"ticketPrintLogo", "print_store_logo", &m_printLogo, false},
-                     {"ticketPrintLocationStoreName", "print_location_store_name", &m_printLocationStoreName, false},
-                     {"ticketPrintTitle", "print_ticket_title", &m_printTitle, false},
-                     {"ticketPrintWaitingNumber", "print_order_waiting_number", &m_printWaitingNumber, true}};
-    for (const Row& row : rows) {
-        bool* flag = row.flag;
-        const bool redraw = row.redraw;
-        const QString title = QString::fromLatin1(row.title);
-        column->addWidget(switchRow(QString::fromLatin1(row.name), title, title + QStringLiteral("_desc"), *flag,
-                                    [this, flag, redraw](bool on) {
-                                        *flag = on;
-                                        if (redraw)
-                                            rebuild();
-                                    },
-                                    card, theme));
-    }
-    if (m_printWaitingNumber) {
-        auto* box = new QFrame(card);
-        box->setObjectName(QStringLiteral("waitingNumberBox"));
-        box->setStyleSheet(AppStyle::box(QStringLiteral("#waitingNumberBox"), AppTheme::tinted(theme.primary, AppTheme::Tint::wash),
-                                         AppTheme::tinted(theme.primary, AppTheme::Tint::edge), 1, T::Radius::control));
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
-        auto* number = styledLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ")
-                                       + m_state.tables().getCurrentWaitingNumber(),
-                                   AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold), box, true);
-        number->setObjectName(QStringLiteral("waitingNumberText"));
-        row->addWidget(number, 1);
-        auto* reset = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("reset_waiting_number"))), box);
-        reset->setObjectName(QStringLiteral("resetWaitingNumber"));
-        reset->setCursor(Qt::PointingHandCursor);
-        reset->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
-        connect(reset, &QPushButton::clicked, this, [this] { resetWaitingNumber(this); });
-        row->addWidget(reset);
-        column->addWidget(box);
-    }
+    OrderTicketSwitches::add(column, card, theme, m_state, m_ticket, [this] { rebuild(); },
+                             [this] { resetWaitingNumber(this); });
     return card;
 }
 
@@ -529,21 +473,9 @@ QCoro::Task<void> PrinterConfigScreen::resetWaitingNumber(QPointer<PrinterConfig
 {
     if (!self)
         co_return;
-    PosState& state = self->m_state;
-    bool reset = true;
-    try {
-        co_await state.tables().resetWaitingNumber();
-    } catch (const std::exception& error) {
-        qCDebug(lcPrint).noquote() << QStringLiteral("Error resetting waiting number: ") + QString::fromUtf8(error.what());
-        reset = false;
-    }
-    if (!self)
-        co_return;
-    self->rebuild();
-    if (reset)
-        ToastService::success(::tr(QStringLiteral("waiting_number_reset_success")));
-    else
-        ToastService::error(::tr(QStringLiteral("printer_config_save_failed")));
+    co_await OrderTicketSwitches::resetWaitingNumber(self->m_state, QStringLiteral("printer_config_save_failed"));
+    if (self)
+        self->rebuild();
 }
 
 QCoro::Task<void> PrinterConfigScreen::save(QPointer<PrinterConfigScreen> self)
@@ -557,10 +489,10 @@ QCoro::Task<void> PrinterConfigScreen::save(QPointer<PrinterConfigScreen> self)
     self->m_saving = true;
     PosState& state = self->m_state;
     const QList<PrinterLocationConfig> configs = self->m_configs;
-    const bool logo = self->m_printLogo, storeName = self->m_printLocationStoreName, title = self->m_printTitle,
-               waitingNumber = self->m_printWaitingNumber;
+    const OrderTicketSwitches::Flags ticket = self->m_ticket;
     const bool locationsSaved = co_await state.savePrinterLocationConfigs(configs);
-    const bool ticketSaved = co_await state.updateOrderTicketSettings(logo, storeName, title, waitingNumber);
+    const bool ticketSaved = co_await state.updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
+                                                                    ticket.waitingNumber);
     if (!self)
         co_return;
     self->m_saving = false;

@@ -2,6 +2,7 @@
 
 #include "printing/printer_channel.h"
 #include "printing/printer_location_config.h"
+#include "screens/devices/order_ticket_switches.h"
 #include "ui/layer_stack.h"
 
 #include <QList>
@@ -95,10 +96,7 @@ private:
     bool m_fetchingPorts = false;
     bool m_fetchingBluetooth = false;
     QSet<QString> m_testPrinting; // location names
-    bool m_printLogo = false;
-    bool m_printLocationStoreName = false;
-    bool m_printTitle = false;
-    bool m_printWaitingNumber = false;
+    OrderTicketSwitches::Flags m_ticket;
     // Refused field texts by "entry index/field", with the reason shown under the field.
     QMap<QString, QString> m_refused;
     QMap<QString, QString> m_refusedText; // what was typed, kept over a redraw

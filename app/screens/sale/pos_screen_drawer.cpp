@@ -2,6 +2,8 @@
 #include "screens/sale/pos_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/admin/category_manager_screen.h"
+#include "screens/admin/store_profile_screen.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/designers/kitchen_order_template_designer_screen.h"
 #include "screens/designers/receipt_template_designer_screen.h"
@@ -55,6 +57,8 @@ void PosScreen::registerDrawerEntries()
         SalesHistoryTemplateDesignerScreen::registerDrawerEntry();
         MembershipCardDialog::registerDrawerEntry();
         EmployeeCardDialog::registerDrawerEntry();
+        ManageCategoryScreen::registerDrawerEntry();
+        StoreProfileScreen::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);

@@ -1099,6 +1099,49 @@ void drawBadge(QPainter& p, const QColor& c)
     p.drawLine(QPointF(14, 15), QPointF(17, 15));
 }
 
+void drawFolder(QPainter& p, const QColor& c)
+{
+    // A folder: the tab on the back sheet's top left, the front sheet a plain rounded box.
+    linePen(p, c, 1.9);
+    QPainterPath folder;
+    folder.moveTo(3.5, 17.5);
+    folder.lineTo(3.5, 6);
+    folder.quadTo(3.5, 4.5, 5, 4.5);
+    folder.lineTo(9.5, 4.5);
+    folder.lineTo(11.5, 7);
+    folder.lineTo(19, 7);
+    folder.quadTo(20.5, 7, 20.5, 8.5);
+    folder.lineTo(20.5, 17.5);
+    folder.quadTo(20.5, 19, 19, 19);
+    folder.lineTo(5, 19);
+    folder.quadTo(3.5, 19, 3.5, 17.5);
+    folder.closeSubpath();
+    p.drawPath(folder);
+    p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+}
+
+void drawPalette(QPainter& p, const QColor& c)
+{
+    // A painter's palette: a round board with a thumb notch and three dabs of paint.
+    linePen(p, c, 1.9);
+    QPainterPath board;
+    board.moveTo(12, 3.5);
+    board.cubicTo(6.8, 3.5, 3.5, 7.3, 3.5, 11.8);
+    board.cubicTo(3.5, 16.7, 7.3, 20.5, 12, 20.5);
+    board.cubicTo(13.3, 20.5, 13.9, 19.7, 13.6, 18.6);
+    board.cubicTo(13.2, 17.2, 14, 15.8, 15.6, 15.8);
+    board.lineTo(17.2, 15.8);
+    board.cubicTo(19.2, 15.8, 20.5, 14.3, 20.5, 12.2);
+    board.cubicTo(20.5, 7.3, 16.6, 3.5, 12, 3.5);
+    board.closeSubpath();
+    p.drawPath(board);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(8, 11), 1.4, 1.4);
+    p.drawEllipse(QPointF(11, 7.5), 1.4, 1.4);
+    p.drawEllipse(QPointF(15.5, 9), 1.4, 1.4);
+}
+
 } // namespace
 
 QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio)
@@ -1188,6 +1231,8 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::checkCircleFilled: drawCheckCircleFilled(p, color); break;
     case Kind::circleOutline: drawCircleOutline(p, color); break;
     case Kind::personOff: drawPersonOff(p, color); break;
+    case Kind::folder: drawFolder(p, color); break;
+    case Kind::palette: drawPalette(p, color); break;
     }
     return pm;
 }

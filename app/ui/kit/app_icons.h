@@ -34,6 +34,8 @@ public:
         eye, tune, restore,
         // a marked and an unmarked choice (the designers' presets and tiles)
         checkCircleFilled, circleOutline,
+        // the category manager and the store profile
+        folder, palette,
     };
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);

@@ -284,6 +284,21 @@ QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
         .arg(T::Radius::control);
 }
 
+QString AppStyle::filledField(const AppTheme& theme, int fontPixelSize)
+{
+    QColor fadedFill = theme.inputFill;
+    fadedFill.setAlphaF(0.5);
+    return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; color: %2; border: none; border-radius: %5px;"
+                          " padding: 0 14px; font-size: %6px; selection-background-color: %3; }"
+                          "QPlainTextEdit { padding: 8px 10px; }"
+                          "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid %3; }"
+                          "QLineEdit:disabled, QPlainTextEdit:disabled { background: %4; color: %7; }")
+        .arg(rgba(theme.inputFill), rgba(theme.onSurface), rgba(theme.accent), rgba(fadedFill))
+        .arg(T::Radius::control)
+        .arg(fontPixelSize)
+        .arg(rgba(theme.textMuted));
+}
+
 QString AppStyle::dialogCard(const char* className, const AppTheme& theme)
 {
     return box(QString::fromLatin1(className), theme.card, theme.cardBorder, 1, T::Radius::dialog);

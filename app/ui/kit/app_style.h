@@ -57,6 +57,9 @@ public:
     // A round plus or minus button of a stepper.
     static QString roundStepper(const AppTheme& theme, int diameter);
     static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);
+    // A filled entry of one or more lines with rounded corners and no outline; text and fill
+    // fade while it is disabled.
+    static QString filledField(const AppTheme& theme, int fontPixelSize);
     // A dialog's card; `className` is its class name as the style sheet selects it.
     static QString dialogCard(const char* className, const AppTheme& theme);
     // A framed box selected by `selector` ("#name" or a class name); its labels stay clear.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "state/category_admin.h"
+#include "ui/layer_stack.h"
+
+#include <QList>
+#include <QPointer>
+#include <optional>
+#include <qcorotask.h>
+
+class BusySpinner;
+class ChoiceBox;
+class ImageChoice;
+class PosState;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class ToggleSwitch;
+
+// Adds or edits one category: picture, name, parent, active switch and branches. The dialog keeps
+// its own working values; Submit (Save when editing) writes them to the back office and the
+// dialog stays open, busy, until the write went through, so nothing typed is lost to a refusal.
+// A category is never offered as its own parent, nor any category below it.
+class CategoryDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    CategoryDialog(PosState& state, QList<Category> categories, QList<CategoryAdmin::Branch> branches,
+                   std::optional<Category> editing, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QRect placement(const QSize& area) const override;
+
+    // Opens the dialog over `anchor`'s window; true once the category was written.
+    static QCoro::Task<bool> open(QWidget* anchor, PosState& state, QList<Category> categories,
+                                  QList<CategoryAdmin::Branch> branches, std::optional<Category> editing);
+
+    // The working values as the save would send them (name and picture not yet trimmed).
+    CategoryAdmin::Draft draft() const;
+    bool isBusy() const { return m_busy; }
+
+private:
+    QWidget* buildBranchChoice(QWidget* parent);
+    void refreshChips();
+    void setBusy(bool busy);
+    static QCoro::Task<void> save(QPointer<CategoryDialog> self);
+
+    PosState& m_state;
+    QList<Category> m_categories;
+    QList<CategoryAdmin::Branch> m_branches;
+    std::optional<Category> m_editing;
+    QList<int> m_branchIds;
+    bool m_busy = false;
+
+    QVBoxLayout* m_bodyLayout = nullptr;
+    ImageChoice* m_image = nullptr;
+    QLineEdit* m_name = nullptr;
+    ChoiceBox* m_parent = nullptr;
+    ToggleSwitch* m_active = nullptr;
+    QList<QPushButton*> m_chips; // "all" first, then one per branch
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_confirm = nullptr;
+    BusySpinner* m_spinner = nullptr;
+};

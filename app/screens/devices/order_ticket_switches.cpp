@@ -1,0 +1,101 @@
+#include "screens/devices/order_ticket_switches.h"
+
+#include "l10n/app_localizations.h"
+#include "shell/log_categories.h"
+#include "shell/toast_service.h"
+#include "state/pos_state.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/switch_row.h"
+#include "ui/kit/text_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using T = AppTheme;
+
+namespace OrderTicketSwitches {
+
+Flags current(const TerminalSettings& settings)
+{
+    return {settings.orderTicketPrintLogo, settings.orderTicketPrintLocationStoreName, settings.orderTicketPrintTitle,
+            settings.printOrderWaitingNumber};
+}
+
+void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosState& state, Flags& flags,
+         std::function<void()> redraw, std::function<void()> reset)
+{
+    struct Row {
+        const char* name;
+        const char* title;
+        bool* flag;
+        bool redraw;
+    };
+    const Row rows[]{{"ticketPrintLogo", "print_store_logo", &flags.logo, false},
+                     {"ticketPrintLocationStoreName", "print_location_store_name", &flags.locationStoreName, false},
+                     {"ticketPrintTitle", "print_ticket_title", &flags.title, false},
+                     {"ticketPrintWaitingNumber", "print_order_waiting_number", &flags.waitingNumber, true}};
+    bool first = true;
+    for (const Row& row : rows) {
+        if (!first) {
+            auto* line = new QFrame(card);
+            line->setFixedHeight(1);
+            line->setStyleSheet(AppStyle::fill(theme.divider));
+            column->addWidget(line);
+        }
+        first = false;
+        bool* flag = row.flag;
+        const bool redraws = row.redraw;
+        const QString title = QString::fromLatin1(row.title);
+        column->addWidget(switchRow(QString::fromLatin1(row.name), ::tr(title), ::tr(title + QStringLiteral("_desc")), *flag,
+                                    [flag, redraws, redraw](bool on) {
+                                        *flag = on;
+                                        if (redraws)
+                                            redraw();
+                                    },
+                                    card, theme));
+    }
+    if (!flags.waitingNumber)
+        return;
+    auto* box = new QFrame(card);
+    box->setObjectName(QStringLiteral("waitingNumberBox"));
+    box->setStyleSheet(AppStyle::box(QStringLiteral("#waitingNumberBox"), T::tinted(theme.primary, T::Tint::wash),
+                                     T::tinted(theme.primary, T::Tint::edge), 1, T::Radius::control));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
+    line->setSpacing(T::Space::md);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::tag, T::Size::icon, theme.accent));
+    line->addWidget(icon);
+    QLabel* number = textLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ")
+                                   + state.tables().getCurrentWaitingNumber(),
+                               T::Type::bodyStrong, theme.title, T::Weight::bold, box, QStringLiteral("waitingNumberText"));
+    number->setWordWrap(true);
+    line->addWidget(number, 1);
+    QPushButton* button = styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"),
+                                       AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label),
+                                       box, AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.title));
+    QObject::connect(button, &QPushButton::clicked, box, [reset] { reset(); });
+    line->addWidget(button);
+    column->addWidget(box);
+}
+
+QCoro::Task<bool> resetWaitingNumber(PosState& state, QString failureKey)
+{
+    try {
+        co_await state.tables().resetWaitingNumber();
+    } catch (const std::exception& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error resetting waiting number: ") + QString::fromUtf8(error.what());
+        ToastService::error(::tr(failureKey));
+        co_return false;
+    }
+    ToastService::success(::tr(QStringLiteral("waiting_number_reset_success")));
+    co_return true;
+}
+
+} // namespace OrderTicketSwitches

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLocale>
+#include <QSize>
+#include <QString>
+#include <QtTest>
+
+// The rows of a screen's look case: Khmer and English, light and dark, the usual window and a
+// narrow one. Columns: language ("kh", "en"), dark, size.
+inline void addLookRows(QSize narrow = {600, 960})
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QSize>("size");
+    for (const char* language : {"kh", "en"})
+        for (bool dark : {false, true})
+            for (const QSize size : {QSize(1366, 768), narrow})
+                QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
+                    << QString::fromLatin1(language) << dark << size;
+}
+
+// The file name ending of a look row, and the number formats of its language while it lives.
+struct LookRow {
+    LookRow(const QString& language, bool dark, QSize size)
+        : tag(QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height()))
+    {
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+    }
+    ~LookRow() { QLocale::setDefault(before); }
+    QLocale before;
+    QString tag;
+};
