@@ -713,6 +713,7 @@ private slots:
                         const QString name = (editing ? QStringLiteral("item_edit_") : QStringLiteral("item_new_")) + tag;
                         auto* scroll = named<QScrollArea>(dialog, QStringLiteral("itemEditorScroll"));
                         QVERIFY(scroll);
+                        scroll->verticalScrollBar()->setValue(0);
                         saveScreenshot(m_stack.get(), name + QStringLiteral("_1_main"));
                         for (const QString& section : {QStringLiteral("itemInventorySection"), QStringLiteral("itemVariantsSection"),
                                                        QStringLiteral("itemModifiersSection")}) {

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -102,14 +102,14 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
                           T::Weight::medium, this, QStringLiteral("imageChoiceCaption"));
     m_caption->setWordWrap(true);
     layout->addWidget(m_caption, 1);
-    m_remove = new QPushButton(this);
+    m_remove = new QToolButton(this);
     m_remove->setObjectName(QStringLiteral("imageChoiceRemove"));
     m_remove->setCursor(Qt::PointingHandCursor);
     m_remove->setFixedSize(T::Size::touch, T::Size::touch);
     m_remove->setIcon(AppIcons::pixmap(AppIcons::Kind::close, 20, theme.danger));
     m_remove->setIconSize(QSize(20, 20));
     m_remove->setStyleSheet(AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
-    connect(m_remove, &QPushButton::clicked, this, [this] { setImageUrl({}); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { setImageUrl({}); });
     layout->addWidget(m_remove);
 
     PictureLoader& loader = PictureLoader::instance();

@@ -8,7 +8,7 @@
 class BusySpinner;
 class PosState;
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 // The picture area of a catalogue form: shows the form's picture, and a tap lets the user
 // choose an image file that is uploaded to the back office; the address that comes back
@@ -55,5 +55,5 @@ private:
     QLabel* m_picture = nullptr;
     BusySpinner* m_spinner = nullptr;
     QLabel* m_caption = nullptr;
-    QPushButton* m_remove = nullptr;
+    QToolButton* m_remove = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using T = AppTheme;
@@ -103,26 +104,31 @@ QWidget* switchRow(const QString& caption, const QString& name, bool on, const A
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(T::Space::md);
-    QLabel* text = textLabel(caption, T::Type::body, theme.title, T::Weight::medium, row);
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    if (!caption.isEmpty()) {
+        QLabel* text = textLabel(caption, T::Type::body, theme.title, T::Weight::medium, row);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+    }
     if (extra) {
         extra->setParent(row);
         layout->addWidget(extra);
     }
-    layout->addStretch(1);
+    if (!caption.isEmpty())
+        layout->addStretch(1);
     auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, row);
     toggle->setObjectName(name);
     toggle->setCheckable(true);
     toggle->setChecked(on);
     QObject::connect(toggle, &ToggleSwitch::toggled, toggle, [changed = std::move(changed)](bool v) { changed(v); });
     layout->addWidget(toggle);
+    if (caption.isEmpty())
+        layout->addStretch(1);
     return row;
 }
 
-QPushButton* removeButton(const QString& name, const AppTheme& theme, QWidget* parent)
+QToolButton* removeButton(const QString& name, const AppTheme& theme, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(T::Size::touch, T::Size::touch);

@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class ToggleSwitch;
@@ -35,10 +36,11 @@ QWidget* labelled(const QString& caption, QWidget* field, const AppTheme& theme,
 QWidget* pair(QWidget* left, QWidget* right, QWidget* parent);
 ChoiceBox* choice(const QString& name, const AppTheme& theme, QWidget* parent);
 // A caption with a switch at its right; `changed` gets each new position.
+// An empty caption leaves the switch alone (for a column that has its label above).
 QWidget* switchRow(const QString& caption, const QString& name, bool on, const AppTheme& theme, QWidget* parent,
                    std::function<void(bool)> changed, QWidget* extra = nullptr);
 // A square button holding a red bin that removes a row.
-QPushButton* removeButton(const QString& name, const AppTheme& theme, QWidget* parent);
+QToolButton* removeButton(const QString& name, const AppTheme& theme, QWidget* parent);
 // A quiet button with a plus, for "add ..." actions.
 QPushButton* addButton(const QString& text, const QString& name, const AppTheme& theme, QWidget* parent);
 QWidget* divider(const AppTheme& theme, QWidget* parent);

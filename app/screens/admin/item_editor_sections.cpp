@@ -103,17 +103,11 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
 
     m_cost = F::entry(w.costPriceText, {}, QStringLiteral("itemCostPrice"), t, parent,
                       [this](const QString& v) { m_work.costPriceText = v; }, true);
-    QWidget* active = F::switchRow(::tr(QStringLiteral("active_status")), QStringLiteral("itemActive"), w.active, t, parent,
-                                   [this](bool on) {
-                                       m_work.active = on;
-                                       rerender();
-                                   });
-    active->setMinimumHeight(T::Size::touch);
-    auto* activeColumn = new QWidget(parent);
-    auto* activeLayout = new QVBoxLayout(activeColumn);
-    activeLayout->setContentsMargins(0, 0, 0, 0);
-    activeLayout->addStretch(1);
-    activeLayout->addWidget(active);
+    QWidget* active = F::switchRow({}, QStringLiteral("itemActive"), w.active, t, parent, [this](bool on) {
+        m_work.active = on;
+        rerender();
+    });
+    QWidget* activeColumn = F::labelled(::tr(QStringLiteral("active_status")), active, t, parent);
     main->addWidget(F::pair(F::labelled(::tr(QStringLiteral("cost_price")), m_cost, t, parent), activeColumn, parent));
 
     m_image = new ImageChoice(m_state, parent);

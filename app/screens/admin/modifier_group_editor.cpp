@@ -9,11 +9,13 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/text_label.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using T = AppTheme;
@@ -53,6 +55,11 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
             chip->setCursor(Qt::PointingHandCursor);
             chip->setMinimumHeight(T::Size::touch);
             chip->setStyleSheet(AppStyle::choiceChip(theme));
+            // A chosen chip is set in semi-bold: leave room for that, not only for the plain text.
+            QFont bold = chip->font();
+            bold.setPixelSize(T::Type::body);
+            bold.setWeight(QFont::DemiBold);
+            chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(group.name) + 2 * T::Space::xxl + T::Space::section);
             connect(chip, &QPushButton::clicked, this, [this, group](bool on) {
                 if (on)
                     m_work.attachSharedGroup(group);
@@ -111,8 +118,8 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
         m_rerender();
     });
     top->addWidget(F::labelled(::tr(QStringLiteral("modifier_type")), type, theme, box), 2);
-    QPushButton* remove = F::removeButton(QStringLiteral("groupRemove%1").arg(group), theme, box);
-    connect(remove, &QPushButton::clicked, this, [this, group] {
+    QToolButton* remove = F::removeButton(QStringLiteral("groupRemove%1").arg(group), theme, box);
+    connect(remove, &QToolButton::clicked, this, [this, group] {
         m_work.removeGroup(group);
         m_rerender();
     });
@@ -155,8 +162,8 @@ QWidget* ModifierGroupEditor::optionRow(int group, int option, const AppTheme& t
                                     [this, group, option](const QString& t) { m_work.setOptionPrice(group, option, t); }, true);
         line->addWidget(price, 2);
     }
-    QPushButton* remove = F::removeButton(QStringLiteral("optionRemove") + suffix, theme, row);
-    connect(remove, &QPushButton::clicked, this, [this, group, option] {
+    QToolButton* remove = F::removeButton(QStringLiteral("optionRemove") + suffix, theme, row);
+    connect(remove, &QToolButton::clicked, this, [this, group, option] {
         m_work.removeOption(group, option);
         m_rerender();
     });

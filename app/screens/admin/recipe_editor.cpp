@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using T = AppTheme;
@@ -44,7 +45,7 @@ RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::fu
     head->setSpacing(T::Space::md);
     head->addWidget(textLabel(::tr(QStringLiteral("recipe_ingredients")), T::Type::body, theme.title, T::Weight::bold, this));
     if (work.hasVariants())
-        head->addWidget(tag(::tr(QStringLiteral("applies_to_variant")), theme, this));
+        head->addWidget(tag(::tr(QStringLiteral("applies_to_variant")), theme, this), 0, Qt::AlignVCenter);
     head->addStretch(1);
     layout->addLayout(head);
 
@@ -84,14 +85,14 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
     layout->addLayout(who, 1);
     if (m_work.hasVariants()) {
         const QString size = m_work.recipeRowVariantName(line);
-        layout->addWidget(tag(size.isEmpty() ? ::tr(QStringLiteral("all_variants")) : size, theme, box));
+        layout->addWidget(tag(size.isEmpty() ? ::tr(QStringLiteral("all_variants")) : size, theme, box), 0, Qt::AlignVCenter);
     }
     layout->addWidget(textLabel(ItemEditorState::decimalText(line.quantity) + QLatin1Char(' ') + ingredient.trackingUnit,
                                 T::Type::body, theme.textSecondary, T::Weight::medium, box));
     layout->addWidget(textLabel(dollars(ItemEditorState::unitCost(ingredient) * line.quantity), T::Type::body, theme.title,
                                 T::Weight::bold, box, QStringLiteral("recipeRowCost%1").arg(index)));
-    QPushButton* remove = F::removeButton(QStringLiteral("recipeRemove%1").arg(index), theme, box);
-    connect(remove, &QPushButton::clicked, this, [this, index] {
+    QToolButton* remove = F::removeButton(QStringLiteral("recipeRemove%1").arg(index), theme, box);
+    connect(remove, &QToolButton::clicked, this, [this, index] {
         m_work.removeRecipeRow(index);
         m_rerender();
     });

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using T = AppTheme;
@@ -55,8 +56,8 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
         QLineEdit* price = F::entry(ItemEditorState::decimalText(size.price), {}, QStringLiteral("variantPrice%1").arg(i), theme,
                                     row, [this, i](const QString& t) { m_work.setVariantPrice(i, t); }, true);
         line->addWidget(F::labelled(::tr(QStringLiteral("price")), price, theme, row), 2);
-        QPushButton* remove = F::removeButton(QStringLiteral("variantRemove%1").arg(i), theme, row);
-        connect(remove, &QPushButton::clicked, this, [this, i] {
+        QToolButton* remove = F::removeButton(QStringLiteral("variantRemove%1").arg(i), theme, row);
+        connect(remove, &QToolButton::clicked, this, [this, i] {
             m_work.removeVariant(i);
             m_rerender();
         });
