@@ -230,7 +230,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 784 - 13);
+        QCOMPARE(zh.keys().size(), 791 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()

@@ -21,10 +21,7 @@ namespace ItemEditorForm {
 QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, const QString& title, AppIcons::Kind icon,
                      const AppTheme& theme)
 {
-    auto* box = new QFrame(parent);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.card, theme.cardBorder, 1, T::Radius::control));
+    QFrame* box = ItemEditorForm::box(name, theme.card, theme, T::Radius::control, parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::section);
     column->setSpacing(T::Space::xl);
@@ -37,6 +34,15 @@ QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, con
     column->addLayout(head);
     into->addWidget(box);
     return column;
+}
+
+QFrame* box(const QString& name, const QColor& face, const AppTheme& theme, int radius, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, face, theme.cardBorder, 1, radius));
+    return frame;
 }
 
 QLabel* label(const QString& text, const AppTheme& theme, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class ChoiceBox;
+class QColor;
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -26,6 +27,8 @@ namespace ItemEditorForm {
 // section's content goes into the returned layout.
 QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, const QString& title, AppIcons::Kind icon,
                      const AppTheme& theme);
+// A framed box of `face` with the card's hairline, named for tests and its style sheet.
+QFrame* box(const QString& name, const QColor& face, const AppTheme& theme, int radius, QWidget* parent);
 QLabel* label(const QString& text, const AppTheme& theme, QWidget* parent);
 // A one-line entry that reports every keystroke; `numeric` asks for a number keyboard.
 QLineEdit* entry(const QString& text, const QString& hint, const QString& name, const AppTheme& theme, QWidget* parent,

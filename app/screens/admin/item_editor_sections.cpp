@@ -85,11 +85,7 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     m_priceRow->setObjectName(QStringLiteral("itemPriceRow"));
     main->addWidget(m_priceRow);
 
-    m_variantsNotice = new QWidget(parent);
-    m_variantsNotice->setObjectName(QStringLiteral("itemVariantsNotice"));
-    m_variantsNotice->setAttribute(Qt::WA_StyledBackground);
-    m_variantsNotice->setStyleSheet(AppStyle::box(QStringLiteral("#itemVariantsNotice"), T::tinted(t.statusInfo, T::Tint::wash),
-                                                  T::tinted(t.statusInfo, T::Tint::edge), 1, T::Radius::small));
+    m_variantsNotice = F::box(QStringLiteral("itemVariantsNotice"), T::tinted(t.statusInfo, T::Tint::wash), t, T::Radius::small, parent);
     auto* notice = new QHBoxLayout(m_variantsNotice);
     notice->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
     notice->setSpacing(T::Space::md);

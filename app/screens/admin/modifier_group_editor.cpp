@@ -94,11 +94,7 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
 QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
 {
     const ProductModifierGroup& g = m_work.modifierGroups.at(group);
-    auto* box = new QFrame(this);
-    const QString name = QStringLiteral("modifierGroup%1").arg(group);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.surface, theme.cardBorder, 1, T::Radius::small));
+    QFrame* box = F::box(QStringLiteral("modifierGroup%1").arg(group), theme.surface, theme, T::Radius::small, this);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
     layout->setSpacing(T::Space::md);

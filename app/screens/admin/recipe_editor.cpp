@@ -66,11 +66,7 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
 {
     const BillOfMaterialItem& line = m_work.recipe.at(index);
     const Product ingredient = m_work.ingredientOf(line);
-    auto* box = new QFrame(this);
-    const QString name = QStringLiteral("recipeRow%1").arg(index);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.surface, theme.cardBorder, 1, T::Radius::small));
+    QFrame* box = F::box(QStringLiteral("recipeRow%1").arg(index), theme.surface, theme, T::Radius::small, this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(T::Space::xl, T::Space::xs, T::Space::xs, T::Space::xs);
     layout->setSpacing(T::Space::md);
@@ -102,10 +98,7 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
 
 QWidget* RecipeEditor::entryBox(const AppTheme& theme)
 {
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("recipeEntry"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#recipeEntry"), theme.brandSoft, theme.cardBorder, 1, T::Radius::small));
+    QFrame* box = F::box(QStringLiteral("recipeEntry"), theme.brandSoft, theme, T::Radius::small, this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
     layout->setSpacing(T::Space::md);
