@@ -13,6 +13,7 @@
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
 
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -417,6 +418,30 @@ private slots:
         QCOMPARE(body.count(QStringLiteral("Content-Disposition")), 1);
         QVERIFY(body.contains(QLatin1String("Content-Disposition: form-data; name=\"file\"; filename=\"latte art.png\"")));
         QVERIFY(body.contains(QLatin1String("Content-Type: image/png")));
+    }
+
+    // Without a replacement the chooser is Qt's own file dialog as a layer of the window (no
+    // other window, no other process); the file picked there is uploaded.
+    void defaultChooserIsAFileDialogInTheWindow()
+    {
+        const QString path = writePng(QStringLiteral("picked/cup.png"));
+        QVERIFY(!path.isEmpty());
+        auto* choice = new ImageChoice(*m_state, m_host);
+        choice->show();
+        auto run = choice->pickAndUpload();
+        QTRY_VERIFY(m_stack->topModal() && m_stack->topModal()->objectName() == QLatin1String("imageFileDialog"));
+        auto* files = named<QFileDialog>(m_stack->topModal(), QStringLiteral("imageFiles"));
+        QVERIFY(files);
+        QVERIFY(!files->isWindow());
+        QVERIFY(files->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(files->nameFilters().first(), QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+        files->setDirectory(QFileInfo(path).absolutePath());
+        saveScreenshot(m_stack.get(), QStringLiteral("image_file_dialog"));
+        files->selectFile(path);
+        QVERIFY(QMetaObject::invokeMethod(files, "accept")); // the Open button
+        awaitTask(std::move(run));
+        QVERIFY2(choice->imageUrl().endsWith(QLatin1String("-cup.png")), qPrintable(choice->imageUrl()));
+        QVERIFY(toastsOf(ToastType::error).isEmpty());
     }
 
     // Refused before anything is sent: too large, not a picture; silent for no file and cancel.

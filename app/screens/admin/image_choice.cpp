@@ -44,14 +44,15 @@ public:
     {
         setObjectName(QStringLiteral("imageFileDialog"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(AppStyle::dialogCard("ImageFileDialog", theme));
+        setStyleSheet(AppStyle::dialogCard("#imageFileDialog", theme)); // selected by name: the class has no meta-object of its own
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
         layout->setSpacing(T::Space::md);
         layout->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("choose_image")),
                                                  QStringLiteral("imageFileDialogClose"), theme, T::Type::heading,
                                                  [this] { done(); }, T::Size::touch));
-        auto* files = new QFileDialog(this, Qt::Widget);
+        auto* files = new QFileDialog(this);
+        files->setWindowFlags(Qt::Widget); // a dialog is made a window; this one stays a part of ours
         files->setObjectName(QStringLiteral("imageFiles"));
         files->setOption(QFileDialog::DontUseNativeDialog);
         files->setFileMode(QFileDialog::ExistingFile);
