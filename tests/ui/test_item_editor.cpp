@@ -176,8 +176,9 @@ class TestItemEditor : public QObject {
     ItemEditorDialog* waitForEditor()
     {
         ItemEditorDialog* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = qobject_cast<ItemEditorDialog*>(m_stack->topModal())) != nullptr; }, 5000);
-        return dialog;
+        const bool shown =
+            QTest::qWaitFor([&] { return (dialog = qobject_cast<ItemEditorDialog*>(m_stack->topModal())) != nullptr; }, 5000);
+        return shown ? dialog : nullptr;
     }
 
 private slots:
@@ -385,6 +386,8 @@ private slots:
 
         clearToasts();
         QVERIFY(m_backoffice.resetJournal());
+        // A size list stored with 201 Created is stored.
+        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", sizesPath}, {"status", 201}, {"body", "[]"}, {"times", 1}}));
         tap(dialog, QStringLiteral("itemEditorSave"));
         QTRY_VERIFY(dialog->isDone());
         QTRY_COMPARE(toastsOf(ToastType::success), QStringList{::tr(QStringLiteral("item_created_success"))});
