@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/admin/image_choice.h"
+#include "screens/admin/item_editor_form.h"
 #include "screens/admin/modifier_group_editor.h"
 #include "screens/admin/variant_editor.h"
 #include "shell/toast_service.h"
@@ -13,7 +14,6 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
-#include "screens/admin/item_editor_form.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +53,8 @@ ItemEditorDialog::ItemEditorDialog(PosState& state, ItemEditorContext context, Q
 }
 
 ItemEditorDialog::ItemEditorDialog(PosState& state, ItemEditorContext context, ItemEditorState work, QWidget* parent)
-    : ModalDialog(parent), m_state(state), m_context(std::move(context)), m_work(std::move(work))
+    : ModalDialog(parent), m_state(state), m_context(std::move(context)),
+      m_workOwner(std::make_shared<ItemEditorState>(std::move(work))), m_work(*m_workOwner)
 {
     setObjectName(QStringLiteral("itemEditorDialog"));
     build();
@@ -193,7 +194,8 @@ QCoro::Task<void> ItemEditorDialog::save()
             context.setBusy(true);
     };
     auto reload = [host, context]() { return reloadIfShown(host, context.reloadList, context.setBusy); };
-    const ItemEditorState::SaveOutcome outcome = co_await m_work.save(state, onStored, reload);
+    const std::shared_ptr<ItemEditorState> work = m_workOwner;
+    const ItemEditorState::SaveOutcome outcome = co_await work->save(state, onStored, reload);
     if (outcome.saved)
         co_return;
     if (self)

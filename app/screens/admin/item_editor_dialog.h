@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
@@ -68,7 +69,9 @@ private:
 
     PosState& m_state;
     ItemEditorContext m_context;
-    ItemEditorState m_work;
+    // Shared with a save in flight, which must not outlive what it writes to.
+    std::shared_ptr<ItemEditorState> m_workOwner;
+    ItemEditorState& m_work;
     bool m_busy = false;
     bool m_hasHost = false;
     QPointer<QWidget> m_host;
