@@ -423,6 +423,40 @@ private slots:
         QVERIFY(body.contains(QLatin1String("Content-Type: image/png")));
     }
 
+    // What the back office answers decides the form's address: an answer without one empties it,
+    // a refusal keeps the old one and says why.
+    void uploadReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no address") << 200 << "{}" << "" << false;
+        QTest::newRow("created, capital key") << 201 << R"({"Url":"/images/new.png"})" << "/images/new.png" << false;
+        QTest::newRow("refused") << 413 << R"({"message":"too big"})" << "/images/old.png" << true;
+    }
+
+    void uploadReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, address);
+        QFETCH(bool, refused);
+        const QString path = writePng(QStringLiteral("reply.png"));
+        ImageChoice::setChooser([path](QWidget*, bool) -> QCoro::Task<QString> { co_return path; });
+        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/images/upload"}, {"status", status},
+                                     {"body", body.toStdString()}, {"contentType", "application/json"}}));
+        ImageChoice choice(*m_state, m_host);
+        choice.setImageUrl(QStringLiteral("/images/old.png"));
+        awaitTask(choice.pickAndUpload());
+        QCOMPARE(choice.imageUrl(), address);
+        QVERIFY(!choice.isUploading());
+        const QStringList errors = toastsOf(ToastType::error);
+        QCOMPARE(errors.size(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(errors.first(), QStringLiteral("Failed to upload image: Exception: Failed to upload image: ") + body);
+    }
+
     // Without a replacement the chooser is Qt's own file dialog as a layer of the window (no
     // other window, no other process); the file picked there is uploaded.
     void defaultChooserIsAFileDialogInTheWindow()
