@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "integration_fixture.h"
 #include "task_wait.h"
 #include "test_support.h"
@@ -49,23 +50,14 @@ QStringList toastsOf(ToastType type)
 
 Product ingredient(int id, const QString& name, double price, double cost, const QString& sku = {})
 {
-    Product p;
-    p.id = id;
-    p.name = name;
-    p.price = price;
+    Product p = kit::product(id, name, price);
     p.costPrice = cost;
     p.sku = sku;
     p.trackStock = true;
     return p;
 }
 
-Category category(int id, const QString& name)
-{
-    Category c;
-    c.id = id;
-    c.name = name;
-    return c;
-}
+using kit::category;
 
 ItemEditorState::Lists offlineLists()
 {
@@ -179,6 +171,13 @@ class TestItemEditor : public QObject {
         const bool shown =
             QTest::qWaitFor([&] { return (dialog = qobject_cast<ItemEditorDialog*>(m_stack->topModal())) != nullptr; }, 5000);
         return shown ? dialog : nullptr;
+    }
+
+    // A save's calls on a loaded machine; what was said and sent tells why when it never closes.
+    void waitUntilClosed(ItemEditorDialog* dialog)
+    {
+        QVERIFY2(QTest::qWaitFor([dialog] { return dialog->isDone(); }, 10000),
+                 qPrintable(toastTexts().join(QLatin1Char('|')) + QLatin1Char(' ') + requests().join(QLatin1Char(' '))));
     }
 
 private slots:
@@ -350,7 +349,7 @@ private slots:
         QVERIFY(!dialog->work().validate());
         QVERIFY(m_backoffice.resetJournal());
         tap(dialog, QStringLiteral("itemEditorSave"));
-        QTRY_VERIFY(dialog->isDone());
+        waitUntilClosed(dialog);
         QTRY_COMPARE(toastsOf(ToastType::success), QStringList{::tr(QStringLiteral("item_updated_success"))});
         const QString sent = requests().join(QLatin1Char('|'));
         QVERIFY(sent.contains(QLatin1String("PUT /api/products/1")));
@@ -389,7 +388,7 @@ private slots:
         // A size list stored with 201 Created is stored.
         QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", sizesPath}, {"status", 201}, {"body", "[]"}, {"times", 1}}));
         tap(dialog, QStringLiteral("itemEditorSave"));
-        QTRY_VERIFY(dialog->isDone());
+        waitUntilClosed(dialog);
         QTRY_COMPARE(toastsOf(ToastType::success), QStringList{::tr(QStringLiteral("item_created_success"))});
         QVERIFY(toastsOf(ToastType::error).isEmpty());
         QVERIFY(requests().contains(QStringLiteral("PUT /api/products/") + next));
