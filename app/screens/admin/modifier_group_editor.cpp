@@ -122,7 +122,16 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
     top->addWidget(remove, 0, Qt::AlignBottom);
     layout->addLayout(top);
 
-    layout->addWidget(F::label(::tr(QStringLiteral("options_choices")), theme, box));
+    layout->addWidget(textLabel(::tr(QStringLiteral("options_choices")), T::Type::label, theme.title, T::Weight::bold, box));
+    if (!g.options.isEmpty()) {
+        // One caption row over the option rows rather than a caption on every entry.
+        auto* captions = new QHBoxLayout;
+        captions->setSpacing(T::Space::md);
+        captions->addWidget(F::label(::tr(QStringLiteral("option_name")), theme, box), 3);
+        captions->addWidget(F::label(g.type == QLatin1String("Instructional") ? QString() : ::tr(QStringLiteral("price")), theme, box), 2);
+        captions->addSpacing(T::Size::touch);
+        layout->addLayout(captions);
+    }
     for (int option = 0; option < g.options.size(); ++option)
         layout->addWidget(optionRow(group, option, theme, box));
     QPushButton* addOption = F::addButton(::tr(QStringLiteral("add_option")), QStringLiteral("groupAddOption%1").arg(group), theme, box);
