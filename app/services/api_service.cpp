@@ -322,7 +322,7 @@ QByteArray ApiService::_dump(const Json& value)
 // ---------------------------------------------------------------------------------------------
 // Pictures and the client directory
 
-QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString fileName)
+QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString fileName, QString contentType)
 {
     auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
@@ -332,7 +332,11 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
         .replace(QLatin1Char('\r'), QStringLiteral("%0D"))
         .replace(QLatin1Char('\n'), QStringLiteral("%0A"));
     part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + quoted.toUtf8() + '"');
-    part.setRawHeader("Content-Type", "application/octet-stream");
+    // A type is one token, so a line break in it cannot add a header of its own.
+    QByteArray type = contentType.trimmed().toLatin1();
+    if (type.isEmpty() || type.contains('\r') || type.contains('\n'))
+        type = "application/octet-stream";
+    part.setRawHeader("Content-Type", type);
     part.setBody(bytes);
     form->append(part);
 

@@ -160,10 +160,12 @@ public:
     QCoro::Task<QList<ProductSize>> fetchAllSizes(); // empty when the list cannot be read
     QCoro::Task<std::optional<QList<ProductSize>>> fetchAllSizesOrNone(); // none for any status but 200
     QCoro::Task<QList<ProductSize>> fetchSizesForProduct(int productId);
+    QCoro::Task<std::optional<QList<ProductSize>>> fetchSizesForProductOrNone(int productId); // none for any status but 200
     QCoro::Task<bool> saveSizesForProduct(int productId, QList<ProductSize> sizes);
     QCoro::Task<bool> deleteSizesForProduct(int productId);
     QCoro::Task<QList<ProductModifierGroup>> fetchModifierGroups();
     QCoro::Task<QList<ProductModifierGroup>> fetchModifiersForProduct(int productId, int categoryId);
+    QCoro::Task<std::optional<QList<ProductModifierGroup>>> fetchModifiersForProductOrNone(int productId, int categoryId);
     QCoro::Task<bool> saveModifiersForProduct(int productId, QList<ProductModifierGroup> groups, int categoryId);
     QCoro::Task<bool> saveSharedModifierGroup(ProductModifierGroup group, int defaultCategoryId);
     QCoro::Task<bool> deleteModifierGroup(QString groupId);
@@ -220,7 +222,9 @@ public:
     QCoro::Task<void> clearAllNotifications();
 
     // --- Pictures and the client directory ---
-    QCoro::Task<QString> uploadImageBytes(QByteArray bytes, QString fileName);
+    // One multipart part "file" named `fileName`, of `contentType`; no branch header.
+    QCoro::Task<QString> uploadImageBytes(QByteArray bytes, QString fileName,
+                                          QString contentType = QStringLiteral("application/octet-stream"));
     QCoro::Task<std::optional<Json>> lookupClient(QString clientCode);
     // A plain GET of any address (the store logo): no branch header, no network-failure signal,
     // the whole exchange limited to timeouts().downloadMs. Any status is returned.

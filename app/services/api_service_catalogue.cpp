@@ -161,7 +161,7 @@ QCoro::Task<bool> ApiService::saveBOMItems(int productId, QList<BillOfMaterialIt
         body.push_back(item.toJson());
     const ApiReply reply =
         co_await _post(_url(QStringLiteral("/products/") + id(productId) + QStringLiteral("/bom")), _jsonHeaders(), _dump(body));
-    co_return reply.status == 200 || reply.status == 204;
+    co_return reply.status == 200 || reply.status == 201 || reply.status == 204;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,9 +221,15 @@ QCoro::Task<std::optional<QList<ProductSize>>> ApiService::fetchAllSizesOrNone()
 
 QCoro::Task<QList<ProductSize>> ApiService::fetchSizesForProduct(int productId)
 {
+    const std::optional<QList<ProductSize>> sizes = co_await fetchSizesForProductOrNone(productId);
+    co_return sizes.value_or(QList<ProductSize>());
+}
+
+QCoro::Task<std::optional<QList<ProductSize>>> ApiService::fetchSizesForProductOrNone(int productId)
+{
     const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes/product/") + id(productId)));
     if (reply.status != 200)
-        co_return QList<ProductSize>();
+        co_return std::nullopt;
     co_return _records<ProductSize>(reply.body);
 }
 
@@ -233,13 +239,13 @@ QCoro::Task<bool> ApiService::saveSizesForProduct(int productId, QList<ProductSi
     for (const auto& size : sizes)
         body.push_back(size.toJson());
     const ApiReply reply = co_await _post(_url(QStringLiteral("/sizes/product/") + id(productId)), _jsonHeaders(), _dump(body));
-    co_return reply.status == 200 || reply.status == 204;
+    co_return reply.status == 200 || reply.status == 201 || reply.status == 204;
 }
 
 QCoro::Task<bool> ApiService::deleteSizesForProduct(int productId)
 {
     const ApiReply reply = co_await _delete(_url(QStringLiteral("/sizes/product/") + id(productId)));
-    co_return reply.status == 200 || reply.status == 204;
+    co_return reply.status == 200 || reply.status == 201 || reply.status == 204;
 }
 
 QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifierGroups()
@@ -252,12 +258,18 @@ QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifierGroups()
 
 QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifiersForProduct(int productId, int categoryId)
 {
+    const std::optional<QList<ProductModifierGroup>> groups = co_await fetchModifiersForProductOrNone(productId, categoryId);
+    co_return groups.value_or(QList<ProductModifierGroup>());
+}
+
+QCoro::Task<std::optional<QList<ProductModifierGroup>>> ApiService::fetchModifiersForProductOrNone(int productId, int categoryId)
+{
     QString path = QStringLiteral("/modifiers/product/") + id(productId);
     if (categoryId > 0)
         path += QStringLiteral("?categoryId=") + id(categoryId);
     const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
-        co_return QList<ProductModifierGroup>();
+        co_return std::nullopt;
     co_return _records<ProductModifierGroup>(reply.body);
 }
 
@@ -270,7 +282,7 @@ QCoro::Task<bool> ApiService::saveModifiersForProduct(int productId, QList<Produ
     for (const auto& group : groups)
         body.push_back(group.toJson());
     const ApiReply reply = co_await _post(_url(path), _jsonHeaders(), _dump(body));
-    if (reply.status != 200 && reply.status != 204)
+    if (reply.status != 200 && reply.status != 201 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to save modifiers: %1 - %2").arg(reply.status).arg(reply.body));
     co_return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cart_item.h"
+#include "models/category.h"
 #include "models/floor_model.h"
 #include "models/product.h"
 #include "models/table_model.h"
@@ -22,6 +23,14 @@ inline Product product(int id, const QString& name, double price, std::optional<
     p.price = price;
     p.printerLocation = std::move(station);
     return p;
+}
+
+inline Category category(int id, const QString& name)
+{
+    Category c;
+    c.id = id;
+    c.name = name;
+    return c;
 }
 
 inline CartItem cartLine(const Product& product, double quantity, double printed = 0)

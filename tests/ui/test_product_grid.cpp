@@ -30,13 +30,7 @@ Product item(int id, const QString& name, double price, int categoryId)
     return p;
 }
 
-Category category(int id, const QString& name)
-{
-    Category c;
-    c.id = id;
-    c.name = name;
-    return c;
-}
+using kit::category;
 
 HappyHourPromotion allDay(int productId, const QString& type, double value)
 {

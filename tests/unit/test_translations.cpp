@@ -171,7 +171,7 @@ const char* const screenKeys =
     // Role names (7)
     "admin administrator manager supervisor waiter server staff ";
 // Looked up by screens and printing too, in all three languages.
-const char* const furtherKeys = "edit_template inventory ip_address_required optional paper_width period preset print_store_name printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized exit_waiting_for_order exit_order_not_saved sale_not_saved_error membership_looking_up membership_search_only membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed category_parent_cycle exchange_rate_invalid store_profile_save_failed";
+const char* const furtherKeys = "edit_template inventory ip_address_required optional paper_width period preset print_store_name printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized exit_waiting_for_order exit_order_not_saved sale_not_saved_error membership_looking_up membership_search_only membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable choose_image";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
@@ -209,16 +209,16 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 788);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 788);
+        QCOMPARE(expected.size(), 795);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 795);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 788);
-        QCOMPARE(en.keys().size(), 788);
+        QCOMPARE(km.keys().size(), 795);
+        QCOMPARE(en.keys().size(), 795);
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -230,7 +230,7 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 788 - 13);
+        QCOMPARE(zh.keys().size(), 795 - 13);
     }
 
     void placeholdersAgreeAcrossLanguages()
