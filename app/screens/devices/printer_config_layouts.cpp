@@ -121,11 +121,7 @@ QCoro::Task<void> PrinterConfigScreen::editLayout(QPointer<PrinterConfigScreen> 
         co_return;
     if (designer == Designer::kitchen) {
         // The kitchen designer's save sets the four ticket flags: the switches follow them.
-        const TerminalSettings& settings = state.settings();
-        self->m_printLogo = settings.orderTicketPrintLogo;
-        self->m_printLocationStoreName = settings.orderTicketPrintLocationStoreName;
-        self->m_printTitle = settings.orderTicketPrintTitle;
-        self->m_printWaitingNumber = settings.printOrderWaitingNumber;
+        self->m_ticket = OrderTicketSwitches::current(state.settings());
     }
     self->rebuild();
 }
