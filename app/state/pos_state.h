@@ -229,6 +229,8 @@ public:
     // items carrying `config` under "receiptTemplate", a kitchen ticket of two items carrying it
     // under "kitchenTemplate", and two invoices for the report.
     Json layoutSampleReceipt(const ReceiptTemplateConfig& config) const;
+    // The cashier the sample receipt and its preview name while nobody is signed in.
+    static QString layoutSampleCashier() { return QStringLiteral("Sokha"); }
     Json layoutSampleKitchenTicket(const KitchenOrderTemplateConfig& config) const;
     QList<Json> layoutSampleHistoryOrders() const;
 

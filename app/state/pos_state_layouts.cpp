@@ -115,7 +115,7 @@ PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config
     document["paymentMethod"] = config.paymentBoxMethod.isEmpty() ? std::string("QR PAY") : utf8(config.paymentBoxMethod);
     document["serviceType"] = "Dine-in (Table 19)";
     document["tableName"] = "19";
-    document["cashierId"] = cashier.isEmpty() ? std::string("Dara") : utf8(cashier);
+    document["cashierId"] = utf8(cashier.isEmpty() ? layoutSampleCashier() : cashier);
     document["isBill"] = false;
     document["receiptTemplate"] = config.toJson();
     document["receiptItems"] = std::move(items);

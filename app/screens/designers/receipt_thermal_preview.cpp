@@ -30,7 +30,7 @@ void ReceiptThermalPreview::setConfig(const ReceiptTemplateConfig& config)
     display(layOut(m_config, facts()));
 }
 
-QString ReceiptThermalPreview::sampleCashier() { return QStringLiteral("Sokha"); }
+QString ReceiptThermalPreview::sampleCashier() { return PosState::layoutSampleCashier(); }
 
 ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, const ThermalFacts& facts)
 {

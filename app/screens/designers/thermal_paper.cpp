@@ -1,6 +1,7 @@
 #include "screens/designers/thermal_paper.h"
 
 #include "shell/app_fonts.h"
+#include "shell/date_helper.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/store_profile.h"
@@ -183,7 +184,7 @@ ThermalFacts ThermalFacts::of(const PosState& state)
             .storePhone = profile.active.storePhone,
             .hasLogo = profile.storeLogoImage.has_value(),
             .cashierId = state.session().cashierId,
-            .time = QDateTime::currentDateTime()};
+            .time = DateHelper::getNowInTz7()}; // the business clock, as the paper prints it
 }
 
 bool ThermalPaper::isNarrow(const QString& paperWidth) { return paperWidth == QLatin1String("58mm"); }
