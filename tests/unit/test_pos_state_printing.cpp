@@ -345,6 +345,14 @@ private slots:
         QCOMPARE(document["receiptItems"][2]["name"], Json("ខគោនំប៉័ង + ខ្នប់"));
         QVERIFY(document["receiptItems"][1]["qty"].is_number_float());
         QVERIFY(document["subTotal"].is_number_float());
+        // The sample's riel amounts: as they stand in a riel store, as the preview's $11.75 in a
+        // dollar store.
+        state.profile().active.baseCurrency = QStringLiteral("KHR");
+        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(47000.0));
+        QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][0]["unitPrice"], Json(1000.0));
+        state.profile().active.baseCurrency = QStringLiteral("USD");
+        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
+        QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(7.5));
         state.session().cashierId = QStringLiteral("sokha");
         receipt.paymentBoxMethod = QStringLiteral("PAID");
         QCOMPARE(state.layoutSampleReceipt(receipt)["paymentMethod"], Json("PAID"));
