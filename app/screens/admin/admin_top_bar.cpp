@@ -9,15 +9,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QToolButton>
 
 using T = AppTheme;
 
-AdminTopBar::AdminTopBar(PosState& state, const QString& name, QWidget* parent) : QWidget(parent), m_state(state)
+AdminTopBar::AdminTopBar(PosState& state, const QString& name, QWidget* parent)
+    : BrandBar([&state]() -> const AppTheme& { return T::forMode(state.settings().isDarkMode); }, parent), m_state(state)
 {
-    setFixedHeight(T::Size::headerBar);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
     m_row->setSpacing(T::Space::md);
@@ -61,14 +59,4 @@ void AdminTopBar::restyle()
             button->setToolTip(::tr(tipKey));
     }
     update();
-}
-
-void AdminTopBar::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    QPainter p(this);
-    QLinearGradient fill(0, 0, width(), 0);
-    fill.setColorAt(0, theme.barStart);
-    fill.setColorAt(1, theme.barEnd);
-    p.fillRect(rect(), fill);
 }

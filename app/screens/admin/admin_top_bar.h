@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/app_icons.h"
+#include "ui/kit/brand_bar.h"
 
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class QToolButton;
 
 // The brand-coloured top bar of the administration screens: a back button, the title, the
 // language chooser and the screen's own round buttons at the right. restyle() follows the theme.
-class AdminTopBar : public QWidget {
+class AdminTopBar : public BrandBar {
     Q_OBJECT
 public:
     // `name` prefixes the object names: <name>Back, <name>Title.
@@ -27,9 +28,6 @@ public:
 
 signals:
     void backPressed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     PosState& m_state;

@@ -6,6 +6,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/brand_bar.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/swipe_watcher.h"
@@ -13,8 +14,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -24,29 +23,6 @@
 
 namespace {
 using T = AppTheme;
-
-// The top bar in the brand gradient the terminal's full screens share.
-class GradientBar : public QWidget {
-public:
-    GradientBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
-    {
-        setFixedHeight(T::Size::headerBar);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-        QPainter p(this);
-        QLinearGradient fill(0, 0, width(), 0);
-        fill.setColorAt(0, theme.barStart);
-        fill.setColorAt(1, theme.barEnd);
-        p.fillRect(rect(), fill);
-    }
-
-private:
-    const PosState& m_state;
-};
 
 QWidget* slot(QWidget* parent)
 {
@@ -154,7 +130,7 @@ DesignerFrame::DesignerFrame(PosState& state, const Setup& setup, QWidget* paren
 
 QWidget* DesignerFrame::buildBar()
 {
-    m_bar = new GradientBar(m_state, this);
+    m_bar = new BrandBar([this]() -> const AppTheme& { return AppTheme::forMode(m_state.settings().isDarkMode); }, this);
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
     row->setSpacing(T::Space::md);

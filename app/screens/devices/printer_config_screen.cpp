@@ -11,6 +11,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/brand_bar.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -20,8 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,29 +29,6 @@
 
 namespace {
 using T = AppTheme;
-
-// The screen's top bar in the sale screen's brand gradient.
-class HeaderBar : public QWidget {
-public:
-    HeaderBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
-    {
-        setFixedHeight(T::Size::headerBar);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-        QPainter p(this);
-        QLinearGradient fill(0, 0, width(), 0);
-        fill.setColorAt(0, theme.barStart);
-        fill.setColorAt(1, theme.barEnd);
-        p.fillRect(rect(), fill);
-    }
-
-private:
-    const PosState& m_state;
-};
 
 QToolButton* barButton(const QString& name, AppIcons::Kind icon, const QString& tipKey, QWidget* parent)
 {
@@ -194,7 +170,7 @@ QList<PrinterConfigScreen::Choice> PrinterConfigScreen::deviceChoices(const QLis
 
 QWidget* PrinterConfigScreen::buildHeader()
 {
-    m_header = new HeaderBar(m_state, this);
+    m_header = new BrandBar([this]() -> const AppTheme& { return AppTheme::forMode(m_state.settings().isDarkMode); }, this);
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
     row->setSpacing(T::Space::md);
