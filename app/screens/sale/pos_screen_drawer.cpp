@@ -2,6 +2,7 @@
 #include "screens/sale/pos_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/admin/manage_item_screen.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/devices/printer_config_screen.h"
 #include "screens/membership/employee_card_dialog.h"
@@ -49,6 +50,7 @@ void PosScreen::registerDrawerEntries()
         PrinterConfigScreen::registerDrawerEntry();
         MembershipCardDialog::registerDrawerEntry();
         EmployeeCardDialog::registerDrawerEntry();
+        ManageItemScreen::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);
