@@ -601,6 +601,7 @@ private slots:
         QVERIFY(named<QLabel>(screen, QStringLiteral("manageItemNoItems"))->isVisible());
         tap(screen, QStringLiteral("manageItemTabGroups"));
         QVERIFY(named<QWidget>(screen, QStringLiteral("manageItemCreateGroup"))->isVisible());
+        saveScreenshot(&shown.stack, QStringLiteral("manage-groups-empty-en-light-1366x768"));
 
         clearToasts();
         ManageItemScreen::open(shown.page, shown.state);
@@ -634,8 +635,10 @@ private slots:
         static bool seeded = false;
         if (!seeded) {
             seeded = true;
-            addProduct(QStringLiteral("Old Soup"), QStringLiteral("OS-9"), {{"isActive", false}, {"costPrice", 1.2}});
-            addProduct(QStringLiteral("Set Meal"), QStringLiteral("SM-9"), {{"type", 2}, {"printerLocation", "Kitchen"}});
+            addProduct(QStringLiteral("Demo Old Soup"), QStringLiteral("OS-9"), {{"isActive", false}, {"costPrice", 1.2}});
+            addProduct(QStringLiteral("Demo Set Meal"), QStringLiteral("SM-9"), {{"type", 2}, {"printerLocation", "Kitchen"}});
+            addProduct(QStringLiteral("Demo Iced Tea with a name long enough to be cut on a narrow screen"),
+                       QStringLiteral("IT-9"), {{"isMultiSize", true}, {"type", 2}});
         }
         Shown shown(m_backoffice, size, language);
         shown.state.settings().isDarkMode = dark;
@@ -644,6 +647,8 @@ private slots:
         QTest::qWait(300); // pictures
         const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
         saveScreenshot(&shown.stack, QStringLiteral("manage-items-") + tag);
+        type(screen, QStringLiteral("manageItemSearch"), QStringLiteral("demo"));
+        saveScreenshot(&shown.stack, QStringLiteral("manage-items-search-") + tag);
         tap(screen, QStringLiteral("manageItemTabGroups"));
         saveScreenshot(&shown.stack, QStringLiteral("manage-groups-") + tag);
         tap(screen, QStringLiteral("manageItemAdd"));
@@ -652,6 +657,14 @@ private slots:
         tapShown(dialog, QStringLiteral("sharedGroupScopeProduct"));
         tapShown(dialog, QStringLiteral("sharedGroupAddOption"));
         saveScreenshot(&shown.stack, QStringLiteral("manage-group-dialog-") + tag);
+        tapShown(dialog, QStringLiteral("sharedGroupScopeGlobal"));
+        auto* type = named<ChoiceBox>(dialog, QStringLiteral("sharedGroupType"));
+        type->setCurrentIndex(2);
+        emit type->activated(2);
+        QCoreApplication::processEvents();
+        auto* scroll = named<QScrollArea>(shown.top(), QStringLiteral("sharedGroupScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saveScreenshot(&shown.stack, QStringLiteral("manage-group-dialog-free-") + tag);
         tap(dialog, QStringLiteral("sharedGroupCancel"));
         QTRY_COMPARE(shown.stack.modalCount(), 1);
         tapShown(screen, QStringLiteral("groupDelete0"));

@@ -131,13 +131,16 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
         struck.setStrikeOut(true);
         name->setFont(struck);
     }
-    first->addWidget(name, 1);
+    // As wide as its text while there is room, then cut; the badges follow it.
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    first->addWidget(name);
     if (product.isCompositeItem || product.type == 2 || !product.bomItems.isEmpty())
         first->addWidget(badge(QStringLiteral("BOM"), theme.badgePurple, QStringLiteral("itemBom") + id, row));
     if (product.isMultiSize || m_productIdsWithSizes.contains(product.id))
         first->addWidget(badge(QStringLiteral("SIZES"), theme.statusInfo, QStringLiteral("itemSizes") + id, row));
     if (!product.isActive)
         first->addWidget(badge(::tr(QStringLiteral("inactive")), theme.danger, QStringLiteral("itemInactive") + id, row));
+    first->addStretch(1);
     texts->addLayout(first);
 
     auto* second = new QHBoxLayout;
@@ -153,7 +156,8 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     details->setObjectName(QStringLiteral("itemDetails") + id);
     details->setText(facts);
     details->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
-    second->addWidget(details, 0);
+    details->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    second->addWidget(details);
     const QString printer = product.printerLocation.value_or(QString());
     const bool hasPrinter = !printer.trimmed().isEmpty() && printer != QLatin1String("None");
     QLabel* printerLabel = textLabel(hasPrinter ? printer : QStringLiteral("None"), T::Type::small,
@@ -190,7 +194,8 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     name->setObjectName(QStringLiteral("groupName") + n);
     name->setText(group.name);
     name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
-    first->addWidget(name, 1);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    first->addWidget(name);
     const QColor typeInk = group.type == QLatin1String("Instructional") ? theme.statusInfo
         : group.type == QLatin1String("Required")                       ? theme.danger
                                                                         : theme.requiredInk;
@@ -199,6 +204,7 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
         : group.scope == QLatin1String("Category")                  ? theme.badgeTeal
                                                                     : theme.badgePurple;
     first->addWidget(badge(group.scope, scopeInk, QStringLiteral("groupScope") + n, row));
+    first->addStretch(1);
     QPushButton* edit = rowButton(QStringLiteral("groupEdit") + n, AppIcons::Kind::edit, theme.statusInfo, row);
     connect(edit, &QPushButton::clicked, this, [this, group] { showGroupDialog(this, group); });
     first->addWidget(edit);

@@ -74,6 +74,11 @@ QPushButton* chip(const QString& text, const QString& name, bool checked, QWidge
     button->setCheckable(true);
     button->setChecked(checked);
     button->setMinimumHeight(T::Size::touch);
+    // Wide enough for the bold face a chosen chip takes.
+    QFont bold(theme.fontFamily);
+    bold.setPixelSize(T::Type::body);
+    bold.setWeight(QFont::DemiBold);
+    button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * T::Space::xxl + T::Space::md);
     return button;
 }
 
@@ -148,18 +153,14 @@ QString SharedGroupDialog::priceText(double price)
     return text;
 }
 
-QSize SharedGroupDialog::sizeHint() const
-{
-    const int inner = maxWidth - 2 * T::Space::page;
-    const int fixed = 2 * T::Space::block + 2 * T::Space::xl + 2 * T::Size::touch;
-    const int body = m_bodyLayout ? DialogScroll::heightAt(m_bodyLayout, inner) : 0;
-    return {maxWidth, std::min(maxHeight, fixed + body)};
-}
+QSize SharedGroupDialog::sizeHint() const { return {maxWidth, maxHeight}; }
 
+// As tall as allowed whatever the form holds, so that choosing a scope or adding an option never
+// moves the buttons under the finger.
 QRect SharedGroupDialog::placement(const QSize& area) const
 {
     const int width = std::min(maxWidth, area.width() * 95 / 100);
-    const int height = std::min(sizeHint().height(), area.height() * 95 / 100);
+    const int height = std::min(maxHeight, area.height() * 95 / 100);
     return {QPoint((area.width() - width) / 2, (area.height() - height) / 2), QSize(width, height).expandedTo(QSize(1, 1))};
 }
 
@@ -224,16 +225,12 @@ void SharedGroupDialog::rebuild()
         column->addWidget(buildOptionRow(i, body, theme));
     column->addStretch(1);
 
-    m_bodyLayout = column;
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater(); // a redraw may come from one of its own controls
     m_body = body;
     m_scroll->setWidget(body);
     body->setEnabled(!m_busy);
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    updateGeometry();
-    if (LayerStack* stack = LayerStack::of(this))
-        stack->restack();
 }
 
 QWidget* SharedGroupDialog::buildTypeRow(QWidget* parent, const AppTheme& theme)
@@ -313,9 +310,16 @@ QWidget* SharedGroupDialog::buildTargets(QWidget* parent, const AppTheme& theme,
     for (const Product& product : m_targetProducts)
         addChip(product.id, product.name);
     // Products can be many: their chips scroll in a box of their own.
-    QScrollArea* scroll = DialogScroll::wrap(chips, theme, QStringLiteral("sharedGroupProducts"), parent);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("sharedGroupProducts"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    scroll->setWidget(chips);
+    KineticScroll::enable(scroll);
     const int wanted = DialogScroll::heightAt(flow, maxWidth - 2 * T::Space::page - T::Space::section);
-    scroll->setFixedHeight(std::min(productChipsHeight, std::max(T::Size::touch, wanted)));
+    scroll->setFixedHeight(std::min(productChipsHeight, std::max(int(T::Size::touch), wanted)));
     return scroll;
 }
 

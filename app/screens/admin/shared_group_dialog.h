@@ -66,7 +66,6 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_body;
-    QVBoxLayout* m_bodyLayout = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
