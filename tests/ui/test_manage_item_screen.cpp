@@ -122,6 +122,13 @@ class TestManageItemScreen : public QObject {
                 found = Json::parse(entry["body"].get<std::string>());
         return found;
     }
+    static int rowOf(const ManageItemScreen* screen, const QString& groupId)
+    {
+        for (int i = 0; i < screen->sharedGroups().size(); ++i)
+            if (screen->sharedGroups()[i].id == groupId)
+                return i;
+        return -1;
+    }
     int firstCategoryId()
     {
         const QList<Category> categories = awaitTask(m_backoffice.api().fetchCategories());
@@ -389,10 +396,7 @@ private slots:
         QVERIFY(screen);
         QVERIFY(m_backoffice.resetJournal());
         tap(screen, QStringLiteral("manageItemTabGroups"));
-        int row = -1;
-        for (int i = 0; i < screen->sharedGroups().size(); ++i)
-            if (screen->sharedGroups()[i].id == empty.id)
-                row = i;
+        const int row = rowOf(screen, empty.id);
         QVERIFY(row >= 0);
         QCOMPARE(named<QLabel>(screen, QStringLiteral("groupOptions%1").arg(row))->text(), QStringLiteral("Options / Choices: None"));
         tapShown(screen, QStringLiteral("groupEdit%1").arg(row));
@@ -438,10 +442,7 @@ private slots:
         ManageItemScreen* screen = shown.open();
         QVERIFY(screen);
         tap(screen, QStringLiteral("manageItemTabGroups"));
-        int row = -1;
-        for (int i = 0; i < screen->sharedGroups().size(); ++i)
-            if (screen->sharedGroups()[i].id == group.id)
-                row = i;
+        const int row = rowOf(screen, group.id);
         QVERIFY(row >= 0);
         tapShown(screen, QStringLiteral("groupEdit%1").arg(row));
         QTRY_VERIFY(qobject_cast<SharedGroupDialog*>(shown.top()));
@@ -571,10 +572,7 @@ private slots:
         QVERIFY(screen);
         QVERIFY(m_backoffice.resetJournal());
         tap(screen, QStringLiteral("manageItemTabGroups"));
-        int row = -1;
-        for (int i = 0; i < screen->sharedGroups().size(); ++i)
-            if (screen->sharedGroups()[i].id == group.id)
-                row = i;
+        const int row = rowOf(screen, group.id);
         QVERIFY(row >= 0);
         QCOMPARE(named<QLabel>(screen, QStringLiteral("groupOptions%1").arg(row))->text(),
                  QStringLiteral("Options / Choices: Hot ($0.00)"));

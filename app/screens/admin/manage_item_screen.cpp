@@ -457,34 +457,56 @@ QCoro::Task<void> ManageItemScreen::openItemEditor(QPointer<ManageItemScreen> se
     co_await ItemEditorDialog::showItemDialog(self, self->m_state, std::move(context), std::move(product));
 }
 
-QCoro::Task<void> ManageItemScreen::confirmDeleteItem(QPointer<ManageItemScreen> self, Product product)
+QCoro::Task<bool> ManageItemScreen::confirmDelete(QPointer<ManageItemScreen> self, QString titleKey, QString name,
+                                                  QString dialogName)
 {
     if (!self)
-        co_return;
-    PosState& state = self->m_state;
-    const ConfirmDialog::Texts texts{AppIcons::Kind::trash, ::tr(QStringLiteral("delete_item")),
-                                     ::tr(QStringLiteral("delete")) + QStringLiteral(" \"") + product.name + QStringLiteral("\"?"),
-                                     ::tr(QStringLiteral("delete")), QStringLiteral("deleteItem")};
-    const bool confirmed = co_await ConfirmDialog::ask(self, state.settings().isDarkMode, texts);
-    if (!confirmed || !self)
-        co_return;
-    self->setLoading(true);
+        co_return false;
+    const ConfirmDialog::Texts texts{AppIcons::Kind::trash, ::tr(titleKey),
+                                     ::tr(QStringLiteral("delete")) + QStringLiteral(" \"") + name + QStringLiteral("\"?"),
+                                     ::tr(QStringLiteral("delete")), dialogName};
+    const bool confirmed = co_await ConfirmDialog::ask(self, self->m_state.settings().isDarkMode, texts);
+    co_return confirmed && self;
+}
+
+QCoro::Task<bool> ManageItemScreen::runChange(QPointer<ManageItemScreen> self, std::function<QCoro::Task<void>()> change,
+                                              QString success, QString failurePrefix)
+{
+    if (self)
+        self->setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await CatalogueAdmin::deleteItem(state, product.id);
+        co_await change();
     } catch (const std::exception& error) {
         failure = CatalogueAdmin::failureText(error);
     }
     if (failure) {
         if (self && self->isShown())
-            ToastService::error(::tr(QStringLiteral("delete_failed")) + QLatin1Char(' ') + *failure);
+            ToastService::error(failurePrefix + *failure);
         if (self)
             self->setLoading(false);
-        co_return;
+        co_return false;
     }
     if (self && self->isShown())
-        ToastService::success(::tr(QStringLiteral("item_deleted_success")));
-    co_await afterChange(self, state);
+        ToastService::success(success);
+    co_return true;
+}
+
+QCoro::Task<void> ManageItemScreen::confirmDeleteItem(QPointer<ManageItemScreen> self, Product product)
+{
+    const bool confirmed = co_await confirmDelete(self, QStringLiteral("delete_item"), product.name, QStringLiteral("deleteItem"));
+    if (!confirmed)
+        co_return;
+    PosState& state = self->m_state;
+    // Built first: this compiler keeps no temporary of the awaited call alive across the suspension.
+    PosState* store = &state;
+    const int id = product.id;
+    std::function<QCoro::Task<void>()> change = [store, id] { return CatalogueAdmin::deleteItem(*store, id); };
+    QString success = ::tr(QStringLiteral("item_deleted_success"));
+    QString failurePrefix = ::tr(QStringLiteral("delete_failed")) + QLatin1Char(' ');
+    const bool deleted = co_await runChange(self, std::move(change), std::move(success), std::move(failurePrefix));
+    if (deleted)
+        co_await afterChange(self, state);
 }
 
 QCoro::Task<void> ManageItemScreen::showGroupDialog(QPointer<ManageItemScreen> self,
@@ -493,9 +515,13 @@ QCoro::Task<void> ManageItemScreen::showGroupDialog(QPointer<ManageItemScreen> s
     if (!self)
         co_return;
     PosState& state = self->m_state;
-    const bool editing = group.has_value();
-    SharedGroupDialog::Submit submit = [self, &state, editing](ProductModifierGroup sent, int categoryId) {
-        return ManageItemScreen::submitGroup(self, state, std::move(sent), categoryId, editing);
+    const QString success = group ? QStringLiteral("Shared modifier updated") : QStringLiteral("Shared modifier created");
+    PosState* store = &state;
+    SharedGroupDialog::Submit submit = [self, store, success](ProductModifierGroup sent, int categoryId) {
+        std::function<QCoro::Task<void>()> change = [store, sent, categoryId] {
+            return CatalogueAdmin::saveSharedGroup(*store, sent, categoryId);
+        };
+        return runChange(self, std::move(change), success, QString());
     };
     const bool saved = co_await SharedGroupDialog::show(self, state, std::move(group), self->m_products,
                                                         self->m_categories, std::move(submit));
@@ -503,55 +529,18 @@ QCoro::Task<void> ManageItemScreen::showGroupDialog(QPointer<ManageItemScreen> s
         co_await afterChange(self, state);
 }
 
-QCoro::Task<bool> ManageItemScreen::submitGroup(QPointer<ManageItemScreen> self, PosState& state,
-                                                ProductModifierGroup group, int defaultCategoryId, bool editing)
-{
-    if (self)
-        self->setLoading(true);
-    std::optional<QString> failure;
-    try {
-        co_await CatalogueAdmin::saveSharedGroup(state, std::move(group), defaultCategoryId);
-    } catch (const std::exception& error) {
-        failure = CatalogueAdmin::failureText(error);
-    }
-    if (failure) {
-        if (self && self->isShown())
-            ToastService::error(*failure);
-        if (self)
-            self->setLoading(false);
-        co_return false;
-    }
-    if (self && self->isShown())
-        ToastService::success(editing ? QStringLiteral("Shared modifier updated") : QStringLiteral("Shared modifier created"));
-    co_return true;
-}
-
 QCoro::Task<void> ManageItemScreen::confirmDeleteGroup(QPointer<ManageItemScreen> self, ProductModifierGroup group)
 {
-    if (!self)
+    const bool confirmed =
+        co_await confirmDelete(self, QStringLiteral("delete_shared_modifier"), group.name, QStringLiteral("deleteGroup"));
+    if (!confirmed)
         co_return;
     PosState& state = self->m_state;
-    const ConfirmDialog::Texts texts{AppIcons::Kind::trash, ::tr(QStringLiteral("delete_shared_modifier")),
-                                     ::tr(QStringLiteral("delete")) + QStringLiteral(" \"") + group.name + QStringLiteral("\"?"),
-                                     ::tr(QStringLiteral("delete")), QStringLiteral("deleteGroup")};
-    const bool confirmed = co_await ConfirmDialog::ask(self, state.settings().isDarkMode, texts);
-    if (!confirmed || !self)
-        co_return;
-    self->setLoading(true);
-    std::optional<QString> failure;
-    try {
-        co_await CatalogueAdmin::deleteSharedGroup(state, group.id);
-    } catch (const std::exception& error) {
-        failure = CatalogueAdmin::failureText(error);
-    }
-    if (failure) {
-        if (self && self->isShown())
-            ToastService::error(*failure);
-        if (self)
-            self->setLoading(false);
-        co_return;
-    }
-    if (self && self->isShown())
-        ToastService::success(QStringLiteral("Shared modifier deleted"));
-    co_await afterChange(self, state);
+    PosState* store = &state;
+    const QString id = group.id;
+    std::function<QCoro::Task<void>()> change = [store, id] { return CatalogueAdmin::deleteSharedGroup(*store, id); };
+    QString success = QStringLiteral("Shared modifier deleted");
+    const bool deleted = co_await runChange(self, std::move(change), std::move(success), QString());
+    if (deleted)
+        co_await afterChange(self, state);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcorotask.h>
 
@@ -70,9 +71,14 @@ private:
     static QCoro::Task<void> openItemEditor(QPointer<ManageItemScreen> self, std::optional<Product> product);
     static QCoro::Task<void> confirmDeleteItem(QPointer<ManageItemScreen> self, Product product);
     static QCoro::Task<void> showGroupDialog(QPointer<ManageItemScreen> self, std::optional<ProductModifierGroup> group);
-    static QCoro::Task<bool> submitGroup(QPointer<ManageItemScreen> self, PosState& state, ProductModifierGroup group,
-                                         int defaultCategoryId, bool editing);
     static QCoro::Task<void> confirmDeleteGroup(QPointer<ManageItemScreen> self, ProductModifierGroup group);
+    // Asks whether `name` may go; true when the screen is still there and the answer was yes.
+    static QCoro::Task<bool> confirmDelete(QPointer<ManageItemScreen> self, QString titleKey, QString name,
+                                           QString dialogName);
+    // Runs a change with the lists busy and tells its outcome while the screen is shown; true
+    // when it went through. A failure clears the busy flag; a success leaves it to the reload.
+    static QCoro::Task<bool> runChange(QPointer<ManageItemScreen> self, std::function<QCoro::Task<void>()> change,
+                                       QString success, QString failurePrefix);
     // After a change went through: the sale screen's menu first, then this screen's lists.
     static QCoro::Task<void> afterChange(QPointer<ManageItemScreen> self, PosState& state);
 
