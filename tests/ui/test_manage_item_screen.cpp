@@ -601,14 +601,19 @@ private slots:
         QVERIFY(named<QWidget>(screen, QStringLiteral("manageItemCreateGroup"))->isVisible());
         saveScreenshot(&shown.stack, QStringLiteral("manage-groups-empty-en-light-1366x768"));
 
+        // A screen closed before its load is answered tells nothing.
         clearToasts();
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 500}, {"delayMs", 300},
+                                     {"times", -1}}));
         ManageItemScreen::open(shown.page, shown.state);
         QTRY_COMPARE(shown.stack.modalCount(), 2);
         tap(shown.top(), QStringLiteral("manageItemBack"));
         QTRY_COMPARE(shown.stack.modalCount(), 1);
-        QVERIFY(m_backoffice.clearScripts());
-        QTest::qWait(300);
+        // The screen asked first, so its answer is in before this one, delayed alike.
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_backoffice.api().fetchCategories()));
+        QCoreApplication::processEvents();
         QVERIFY(toastTexts().isEmpty());
+        QVERIFY(m_backoffice.clearScripts());
     }
 
     void look_data()

@@ -494,7 +494,9 @@ QCoro::Task<bool> ManageItemScreen::runChange(QPointer<ManageItemScreen> self, s
 
 QCoro::Task<void> ManageItemScreen::confirmDeleteItem(QPointer<ManageItemScreen> self, Product product)
 {
-    const bool confirmed = co_await confirmDelete(self, QStringLiteral("delete_item"), product.name, QStringLiteral("deleteItem"));
+    QString titleKey = QStringLiteral("delete_item");
+    QString dialogName = QStringLiteral("deleteItem");
+    const bool confirmed = co_await confirmDelete(self, std::move(titleKey), product.name, std::move(dialogName));
     if (!confirmed)
         co_return;
     PosState& state = self->m_state;
@@ -523,16 +525,19 @@ QCoro::Task<void> ManageItemScreen::showGroupDialog(QPointer<ManageItemScreen> s
         };
         return runChange(self, std::move(change), success, QString());
     };
-    const bool saved = co_await SharedGroupDialog::show(self, state, std::move(group), self->m_products,
-                                                        self->m_categories, std::move(submit));
+    QList<Product> products = self->m_products;
+    QList<Category> categories = self->m_categories;
+    const bool saved = co_await SharedGroupDialog::show(self, state, std::move(group), std::move(products),
+                                                        std::move(categories), std::move(submit));
     if (saved)
         co_await afterChange(self, state);
 }
 
 QCoro::Task<void> ManageItemScreen::confirmDeleteGroup(QPointer<ManageItemScreen> self, ProductModifierGroup group)
 {
-    const bool confirmed =
-        co_await confirmDelete(self, QStringLiteral("delete_shared_modifier"), group.name, QStringLiteral("deleteGroup"));
+    QString titleKey = QStringLiteral("delete_shared_modifier");
+    QString dialogName = QStringLiteral("deleteGroup");
+    const bool confirmed = co_await confirmDelete(self, std::move(titleKey), group.name, std::move(dialogName));
     if (!confirmed)
         co_return;
     PosState& state = self->m_state;
