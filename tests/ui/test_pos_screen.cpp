@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
@@ -546,7 +547,7 @@ private slots:
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerPrinterRouting", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
+                                                  "drawerPrinterRouting", "drawerManageItems", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
                                                   "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
@@ -680,7 +681,11 @@ private slots:
         state.order().isSyncingOrder = pushing;
         Shown shown(state);
         tap(shown.screen, QStringLiteral("saleLogo"));
-        tap(shown.stack.topModal(), QStringLiteral("drawerExit"));
+        // The last row may lie below the fold of a full drawer: a finger scrolls to it first.
+        QWidget* drawer = shown.stack.topModal();
+        named<QScrollArea>(drawer, QStringLiteral("drawerScroll"))->ensureWidgetVisible(named<QWidget>(drawer, QStringLiteral("drawerExit")));
+        QCoreApplication::processEvents();
+        named<QAbstractButton>(drawer, QStringLiteral("drawerExit"))->click();
         QTRY_VERIFY(qobject_cast<ExitConfirmDialog*>(shown.stack.topModal()));
         // Cancel changes nothing.
         tap(shown.stack.topModal(), QStringLiteral("exitCancel"));
