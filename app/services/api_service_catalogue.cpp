@@ -293,7 +293,8 @@ QCoro::Task<bool> ApiService::saveSharedModifierGroup(ProductModifierGroup group
     if (defaultCategoryId > 0)
         path += QStringLiteral("?defaultCategoryId=") + id(defaultCategoryId);
     const ApiReply reply = co_await _post(_url(path), _jsonHeaders(), _dump(group.toJson()));
-    if (reply.status != 200 && reply.status != 204)
+    // A new group may come back as 201 Created: it was stored all the same.
+    if (reply.status != 200 && reply.status != 201 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to save shared modifier: %1 - %2").arg(reply.status).arg(reply.body));
     co_return true;
 }

@@ -559,7 +559,8 @@ private slots:
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
         QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
                                                   "drawerPrinterRouting", "drawerKitchenDesigner", "drawerReceiptDesigner",
-                                                  "drawerSalesHistoryDesigner", "drawerStoreProfile", "drawerManageCategories", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
+                                                  "drawerSalesHistoryDesigner", "drawerStoreProfile", "drawerManageCategories", "drawerManageItems",
+                                                  "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
                                                   "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));

@@ -369,9 +369,13 @@ void BackofficeServer::addCatalogueRoutes()
         if (defaultCategory > 0 && bo::text(group["scope"]).compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0
             && group["targetCategoryIds"].empty())
             group["targetCategoryIds"] = Json::array({defaultCategory});
+        // A group the back office did not hold yet is answered as created.
+        bool known = false;
+        for (const auto& existing : m_store.list("modifierGroups"))
+            known = known || existing["id"] == group["id"];
         upsertGroup(group);
         m_store.save();
-        return HttpResponse::json(group);
+        return HttpResponse::json(group, known ? 200 : 201);
     });
     m_router.add("DELETE", "/api/modifiers/{}", [this](const HttpRequest&, const QStringList& args) {
         Json& groups = m_store.list("modifierGroups");

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/admin/category_manager_screen.h"
 #include "screens/admin/store_profile_screen.h"
+#include "screens/admin/manage_item_screen.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/designers/kitchen_order_template_designer_screen.h"
 #include "screens/designers/receipt_template_designer_screen.h"
@@ -59,6 +60,7 @@ void PosScreen::registerDrawerEntries()
         EmployeeCardDialog::registerDrawerEntry();
         ManageCategoryScreen::registerDrawerEntry();
         StoreProfileScreen::registerDrawerEntry();
+        ManageItemScreen::registerDrawerEntry();
         return true;
     }();
     Q_UNUSED(registered);

@@ -74,6 +74,8 @@ void fillCommon(AppTheme& t)
     t.scanOtherFace = argb(0xFF2E3192);
     t.scanFailStart = argb(0xFFEF4444);
     t.scanFailEnd = argb(0xFFB91C1C);
+    t.badgePurple = argb(0xFF8B5CF6);
+    t.badgeTeal = argb(0xFF0D9488);
     t.qrPlate = Qt::white;
     t.displaySplash = argb(0xFF0F172A);
 }

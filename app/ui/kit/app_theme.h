@@ -110,6 +110,8 @@ struct AppTheme {
 
     // The attendance station: one colour per scan of the day, brand for another, and a failure.
     QColor clockInFace, breakInFace, breakOutFace, clockOutFace, scanOtherFace, scanFailStart, scanFailEnd;
+    // Badges of the catalogue administration: recipes and other scopes, and the category scope.
+    QColor badgePurple, badgeTeal;
 
     QString fontFamily = QStringLiteral("NotoSansKhmer");
     int inputRadius = 8;
