@@ -35,9 +35,9 @@ namespace {
 enum StatePage { busyPage = 0, emptyPage = 1, listPage = 2 };
 
 // The screen's title bar in the brand colour.
-class BrandBar : public QWidget {
+class SolidBrandBar : public QWidget {
 public:
-    BrandBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state) {}
+    SolidBrandBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -160,7 +160,7 @@ QCoro::Task<void> ManageItemScreen::open(QWidget* anchor, PosState& state)
 
 QWidget* ManageItemScreen::buildHeader()
 {
-    m_header = new BrandBar(m_state, this);
+    m_header = new SolidBrandBar(m_state, this);
     m_header->setObjectName(QStringLiteral("manageItemHeader"));
     auto* column = new QVBoxLayout(m_header);
     column->setContentsMargins(T::Space::md, T::Space::sm, T::Space::section, 0);
