@@ -1,5 +1,6 @@
 #include "state/catalogue.h"
 
+#include "models/modifier_group_words.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
@@ -154,11 +155,11 @@ QList<ProductModifierGroup> Catalogue::getModifiersForProduct(int productId, int
     QList<ProductModifierGroup> result;
     for (const ProductModifierGroup& group : modifierGroups) {
         bool applies = false;
-        if (group.scope == QLatin1String("Global")) {
+        if (isText(group.scope, ModifierGroupScope::global)) {
             applies = true;
-        } else if (group.scope == QLatin1String("Category")) {
+        } else if (isText(group.scope, ModifierGroupScope::category)) {
             applies = group.targetCategoryIds.contains(categoryId);
-        } else if (group.scope == QLatin1String("Product")) {
+        } else if (isText(group.scope, ModifierGroupScope::product)) {
             applies = (!group.targetProductIds.isEmpty() && group.targetProductIds.contains(productId))
                 || (group.targetProductIds.isEmpty() && group.productId == 0) || group.productId == productId;
         } else {

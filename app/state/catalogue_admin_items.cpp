@@ -1,5 +1,6 @@
 #include "state/catalogue_admin_items.h"
 
+#include "models/modifier_group_words.h"
 #include "models/product_size.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
@@ -56,9 +57,9 @@ int defaultCategoryId(const ProductModifierGroup& group, const QList<Product>& p
                       const QList<Category>& categories)
 {
     int id = 0;
-    if (group.scope == QLatin1String("Category") && !group.targetCategoryIds.isEmpty()) {
+    if (isText(group.scope, ModifierGroupScope::category) && !group.targetCategoryIds.isEmpty()) {
         id = group.targetCategoryIds.first();
-    } else if (group.scope == QLatin1String("Product") && !group.targetProductIds.isEmpty()) {
+    } else if (isText(group.scope, ModifierGroupScope::product) && !group.targetProductIds.isEmpty()) {
         const int target = group.targetProductIds.first();
         for (const Product& product : products) {
             if (product.id == target) {

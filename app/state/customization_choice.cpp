@@ -1,5 +1,7 @@
 #include "state/customization_choice.h"
 
+#include "models/modifier_group_words.h"
+
 #include <algorithm>
 
 CustomizationChoice CustomizationChoice::start(const QList<ProductSize>& sizes,
@@ -19,7 +21,7 @@ CustomizationChoice CustomizationChoice::start(const QList<ProductSize>& sizes,
 
 bool CustomizationChoice::isRequired(const ProductModifierGroup& group)
 {
-    return group.type == QLatin1String("Required");
+    return isText(group.type, ModifierGroupType::required);
 }
 
 void CustomizationChoice::chooseSize(int sizeIndex)

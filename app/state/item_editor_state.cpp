@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/clock_id.h"
+#include "models/modifier_group_words.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 
@@ -353,10 +354,8 @@ void ItemEditorState::removeOption(int group, int option)
 
 QString ItemEditorState::shownGroupType(const QString& type)
 {
-    for (const char* known : {"Optional", "Required", "Instructional"}) {
-        if (type.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
-            return QLatin1String(known);
-    }
+    if (const auto known = fromText<ModifierGroupType>(type, Qt::CaseInsensitive))
+        return toText(*known);
     return optionalType;
 }
 

@@ -1,8 +1,8 @@
 // The three print layouts: saving them per branch and plain, and their test prints.
 #include "state/pos_state.h"
 
+#include "models/currency_code.h"
 #include "models/money_format.h"
-
 #include "printing/kitchen_order_template_config.h"
 #include "printing/print_transport.h"
 #include "printing/printer_dispatch.h"
@@ -106,7 +106,7 @@ PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config
     const QString cashier = session().cashierId;
     // The sample's amounts are riel; a dollar store prints them in dollars at the preview's rate
     // (47,000 riel = $11.75), or the test page would show $47,000.00.
-    const double scale = money().baseCurrency == QLatin1String("KHR") ? 1.0 : 1.0 / 4000.0;
+    const double scale = isRiel(money().baseCurrency) ? 1.0 : 1.0 / 4000.0;
     Json items = Json::array();
     items.push_back(sampleReceiptItem("តែទឹកកក", 2.0, 1000.0 * scale, 2000.0 * scale));
     items.push_back(sampleReceiptItem("ខគោនំប៉័ង", 2.0, 15000.0 * scale, 30000.0 * scale));

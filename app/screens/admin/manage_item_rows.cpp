@@ -3,6 +3,7 @@
 #include "screens/admin/manage_item_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "models/modifier_group_words.h"
 #include "services/api_service.h"
 #include "services/picture_loader.h"
 #include "state/pos_state.h"
@@ -196,12 +197,12 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     first->addWidget(name);
-    const QColor typeInk = group.type == QLatin1String("Instructional") ? theme.statusInfo
-        : group.type == QLatin1String("Required")                       ? theme.danger
+    const QColor typeInk = isText(group.type, ModifierGroupType::instructional) ? theme.statusInfo
+        : isText(group.type, ModifierGroupType::required)                       ? theme.danger
                                                                         : theme.requiredInk;
     first->addWidget(badge(group.type, typeInk, QStringLiteral("groupType") + n, row));
-    const QColor scopeInk = group.scope == QLatin1String("Product") ? theme.statusFree
-        : group.scope == QLatin1String("Category")                  ? theme.badgeTeal
+    const QColor scopeInk = isText(group.scope, ModifierGroupScope::product) ? theme.statusFree
+        : isText(group.scope, ModifierGroupScope::category)                  ? theme.badgeTeal
                                                                     : theme.badgePurple;
     first->addWidget(badge(group.scope, scopeInk, QStringLiteral("groupScope") + n, row));
     first->addStretch(1);

@@ -1,6 +1,7 @@
 #include "screens/admin/modifier_group_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "models/modifier_group_words.h"
 #include "screens/admin/item_editor_form.h"
 #include "state/item_editor_state.h"
 #include "ui/kit/app_style.h"
@@ -128,7 +129,7 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
         auto* captions = new QHBoxLayout;
         captions->setSpacing(T::Space::md);
         captions->addWidget(F::label(::tr(QStringLiteral("option_name")), theme, box), 3);
-        captions->addWidget(F::label(g.type == QLatin1String("Instructional") ? QString() : ::tr(QStringLiteral("price")), theme, box), 2);
+        captions->addWidget(F::label(isText(g.type, ModifierGroupType::instructional) ? QString() : ::tr(QStringLiteral("price")), theme, box), 2);
         captions->addSpacing(T::Size::touch);
         layout->addLayout(captions);
     }
@@ -156,7 +157,7 @@ QWidget* ModifierGroupEditor::optionRow(int group, int option, const AppTheme& t
                                [this, group, option](const QString& t) { m_work.setOptionName(group, option, t); });
     line->addWidget(name, 3);
     // Only the exact word hides the price; the options of such a group keep their prices.
-    if (g.type == QLatin1String("Instructional")) {
+    if (isText(g.type, ModifierGroupType::instructional)) {
         QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme.statusFree, T::Weight::semiBold, row,
                                  QStringLiteral("optionFree") + suffix);
         free->setMinimumHeight(T::Size::touch);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/clock_id.h"
+#include "models/modifier_group_words.h"
 #include "shell/toast_service.h"
 #include "state/catalogue_admin_items.h"
 #include "state/pos_state.h"
@@ -194,10 +195,10 @@ void SharedGroupDialog::rebuild()
 
     column->addWidget(heading(::tr(QStringLiteral("scope")), body, theme));
     column->addWidget(buildScopeChips(body, theme));
-    if (m_working.scope == QLatin1String("Category")) {
+    if (isText(m_working.scope, ModifierGroupScope::category)) {
         column->addWidget(heading(::tr(QStringLiteral("target_categories")), body, theme));
         column->addWidget(buildTargets(body, theme, true));
-    } else if (m_working.scope == QLatin1String("Product")) {
+    } else if (isText(m_working.scope, ModifierGroupScope::product)) {
         column->addWidget(heading(::tr(QStringLiteral("target_products")), body, theme));
         column->addWidget(buildTargets(body, theme, false));
     }
@@ -345,7 +346,7 @@ QWidget* SharedGroupDialog::buildOptionRow(int index, QWidget* parent, const App
     });
     layout->addWidget(labelled(::tr(QStringLiteral("option_name")), name, row, theme), 3);
 
-    if (m_working.type == QLatin1String("Instructional")) {
+    if (isText(m_working.type, ModifierGroupType::instructional)) {
         QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme.textMuted, T::Weight::semiBold, row,
                                  QStringLiteral("sharedGroupOptionFree%1").arg(index));
         free->setMinimumHeight(T::Size::touch);
