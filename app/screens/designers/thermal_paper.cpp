@@ -6,6 +6,7 @@
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/app_theme.h"
 
 #include <QFont>
 #include <QImage>
@@ -81,20 +82,19 @@ Laid layOutText(const ThermalBlock& b, double width)
     return laid;
 }
 
+// Paper looks the same in both themes.
+const AppTheme& paper() { return AppTheme::light(); }
+
 QColor toneColour(ThermalBlock::Tone tone)
 {
     switch (tone) {
     case ThermalBlock::Tone::grey: return ThermalPaper::grey();
-    case ThermalBlock::Tone::white: return QColor(Qt::white);
+    case ThermalBlock::Tone::white: return paper().paperFace;
     case ThermalBlock::Tone::ink: break;
     }
     return ThermalPaper::ink();
 }
 
-const QColor barBrown(0x33, 0x20, 0x1C);
-const QColor shadeBeige(0xF2, 0xEF, 0xE9);
-const QColor logoPlate(0xE4, 0xE4, 0xE4);
-const QColor logoInk(0x9A, 0x9A, 0x9A);
 
 void paintTicketRule(QPainter& p, const ThermalBlock& b)
 {
@@ -128,10 +128,10 @@ void paintBlock(QPainter& p, const ThermalBlock& b)
     }
     case ThermalBlock::Kind::logo: {
         p.setPen(Qt::NoPen);
-        p.setBrush(logoPlate);
+        p.setBrush(paper().thermalLogoPlate);
         p.drawEllipse(b.rect);
         const qreal ratio = std::max<qreal>(p.device()->devicePixelRatioF(), 1);
-        const QPixmap icon = AppIcons::pixmap(AppIcons::Kind::storefront, 28, logoInk, ratio);
+        const QPixmap icon = AppIcons::pixmap(AppIcons::Kind::storefront, 28, paper().thermalLogoInk, ratio);
         p.drawPixmap(QRectF(b.rect.center() - QPointF(14, 14), QSizeF(28, 28)), icon, QRectF(icon.rect()));
         return;
     }
@@ -149,7 +149,7 @@ void paintBlock(QPainter& p, const ThermalBlock& b)
     case ThermalBlock::Kind::headerBar:
         if (b.style == QLatin1String("inverted_bar")) {
             p.setPen(Qt::NoPen);
-            p.setBrush(barBrown);
+            p.setBrush(paper().thermalBar);
             p.drawRoundedRect(b.rect, b.radius, b.radius);
         } else if (b.style == QLatin1String("bordered")) {
             p.setPen(QPen(ThermalPaper::ink(), 1.4));
@@ -164,7 +164,7 @@ void paintBlock(QPainter& p, const ThermalBlock& b)
         return;
     case ThermalBlock::Kind::paymentBox:
         p.setPen(QPen(ThermalPaper::ink(), 1.4));
-        p.setBrush(b.style == QLatin1String("shaded") ? QBrush(shadeBeige) : QBrush(Qt::NoBrush));
+        p.setBrush(b.style == QLatin1String("shaded") ? QBrush(paper().thermalShade) : QBrush(Qt::NoBrush));
         p.drawRoundedRect(b.rect.adjusted(0.7, 0.7, -0.7, -0.7), b.radius, b.radius);
         return;
     }
@@ -193,9 +193,9 @@ int ThermalPaper::stripWidth(const QString& paperWidth) { return isNarrow(paperW
 
 double ThermalPaper::sideMargin(const QString& paperWidth) { return isNarrow(paperWidth) ? 12 : 18; }
 
-QColor ThermalPaper::ink() { return {0x2B, 0x2B, 0x2B}; }
+QColor ThermalPaper::ink() { return paper().thermalInk; }
 
-QColor ThermalPaper::grey() { return {0x75, 0x75, 0x75}; }
+QColor ThermalPaper::grey() { return paper().thermalGrey; }
 
 void ThermalPaper::paint(QPainter& p, const ThermalLayout& layout, QPointF origin)
 {
@@ -208,11 +208,11 @@ void ThermalPaper::paint(QPainter& p, const ThermalLayout& layout, QPointF origi
     // A soft shadow a little below the paper, in a few widening layers.
     p.setPen(Qt::NoPen);
     for (int i = 4; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 12));
+        p.setBrush(paper().thermalShadow);
         p.drawRoundedRect(body.adjusted(-i * 0.75, -i * 0.25 + 1.5, i * 0.75, i * 0.75 + 1.5), cornerRadius + i,
                           cornerRadius + i);
     }
-    p.setBrush(Qt::white);
+    p.setBrush(paper().paperFace);
     p.drawRoundedRect(body, cornerRadius, cornerRadius);
     TornEdgePainter(true, layout.trace).paint(p, QRectF(0, 0, w, edgeHeight));
     TornEdgePainter(false, layout.trace).paint(p, QRectF(0, body.bottom(), w, edgeHeight));
@@ -363,7 +363,7 @@ void TornEdgePainter::paint(QPainter& p, const QRectF& band) const
     p.setClipRect(band);
     p.translate(band.topLeft());
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(paper().paperFace);
     p.drawPolygon(polygon(m_top, m_trace, band.width(), band.height()));
     p.restore();
 }

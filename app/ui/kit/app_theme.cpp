@@ -77,6 +77,13 @@ void fillCommon(AppTheme& t)
     t.badgePurple = argb(0xFF8B5CF6);
     t.badgeTeal = argb(0xFF0D9488);
     t.qrPlate = Qt::white;
+    t.thermalInk = argb(0xFF2B2B2B);
+    t.thermalGrey = argb(0xFF757575);
+    t.thermalBar = argb(0xFF33201C);
+    t.thermalShade = argb(0xFFF2EFE9);
+    t.thermalLogoPlate = argb(0xFFE4E4E4);
+    t.thermalLogoInk = argb(0xFF9A9A9A);
+    t.thermalShadow = argb(0x0C000000);
     t.displaySplash = argb(0xFF0F172A);
 }
 } // namespace

@@ -90,6 +90,10 @@ struct AppTheme {
     QColor qrPlate;         // behind a payment code, light in both themes so cameras read it
     QColor paperGround;     // behind a white strip of receipt paper, so its edges show
     QColor paperFace, paperInk, paperRule; // a sample printout: white paper, black print, its hairline edge (both themes alike)
+    // The thermal strip of the layout designers' previews (both themes alike): its print, the grey
+    // of secondary lines, the column bar, the shaded payment box, the logo placeholder and the
+    // shadow under the strip.
+    QColor thermalInk, thermalGrey, thermalBar, thermalShade, thermalLogoPlate, thermalLogoInk, thermalShadow;
 
     // --- Colours: the cart ---
     QColor cartPassInk;     // the order-pass strip
