@@ -134,7 +134,9 @@ QHash<QString, QString> ApiService::_headers(const QHash<QString, QString>& extr
     return headers;
 }
 
-QString ApiService::decodeBody(const QByteArray& bytes, const QString& contentType)
+namespace {
+// The media type in lower case and the charset a Content-Type names (empty when it names none).
+std::pair<QString, QString> typeAndCharset(const QString& contentType)
 {
     const QStringList parts = contentType.split(QLatin1Char(';'));
     const QString mime = parts.value(0).trimmed().toLower();
@@ -148,6 +150,13 @@ QString ApiService::decodeBody(const QByteArray& bytes, const QString& contentTy
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    return {mime, charset};
+}
+} // namespace
+
+QString ApiService::decodeBody(const QByteArray& bytes, const QString& contentType)
+{
+    const auto [mime, charset] = typeAndCharset(contentType);
     if (!charset.isEmpty()) {
         QStringDecoder decoder(charset.toLatin1().constData());
         if (decoder.isValid())
@@ -157,6 +166,14 @@ QString ApiService::decodeBody(const QByteArray& bytes, const QString& contentTy
     if (mime == QLatin1String("application/json"))
         return QString::fromUtf8(bytes);
     return QString::fromLatin1(bytes);
+}
+
+bool ApiService::isUtf8Body(const QString& contentType)
+{
+    const auto [mime, charset] = typeAndCharset(contentType);
+    if (!charset.isEmpty())
+        return QStringConverter::encodingForName(charset.toLatin1().constData()) == QStringConverter::Utf8;
+    return mime == QLatin1String("application/json");
 }
 
 QString ApiService::encodeComponent(const QString& text)
@@ -234,7 +251,11 @@ QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QStr
                                         std::optional<QByteArray> body, int timeoutMs)
 {
     const ApiBytes raw = co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
-    co_return ApiReply{raw.status, raw.headers, decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
+    const QString type = raw.headers.value(QStringLiteral("content-type"));
+    ApiReply reply{raw.status, raw.headers, decodeBody(raw.body, type)};
+    if (isUtf8Body(type))
+        reply.utf8 = raw.body;
+    co_return reply;
 }
 
 QCoro::Task<ApiReply> ApiService::_transport(QByteArray verb, QString url, QHash<QString, QString> headers,

@@ -6,6 +6,7 @@
 #include "models/employee.h"
 #include "models/floor_model.h"
 #include "models/happy_hour_promotion.h"
+#include "models/json_object_stream.h"
 #include "models/membership_card.h"
 #include "models/membership_transaction.h"
 #include "models/note_preset.h"
@@ -37,6 +38,7 @@ struct ApiReply {
     int status = 0;
     QHash<QString, QString> headers; // names in lower case
     QString body;                    // decoded with the reply's charset (see decodeBody)
+    QByteArray utf8{};               // the body's bytes when they are UTF-8 text, else null
 };
 
 
@@ -123,6 +125,8 @@ public:
     // A reply body: the charset the Content-Type names; else UTF-8 for application/json and
     // Latin-1 for anything else (also for a charset Qt does not know).
     static QString decodeBody(const QByteArray& bytes, const QString& contentType);
+    // Whether decodeBody reads such a body as UTF-8.
+    static bool isUtf8Body(const QString& contentType);
 
     // What counts as a network-level failure (networkFailure is emitted for those).
     static bool isNetworkFailure(const std::exception& error);
@@ -275,6 +279,18 @@ private:
         for (const Json& item : list)
             out.append(T::fromJson(item));
         return out;
+    }
+    // A list reply read element by element from its bytes, so a long one builds no tree; a reply
+    // that is no list of valid records is read as above, which reports the fault.
+    template <class T>
+    static QList<T> _records(const ApiReply& reply)
+    {
+        const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
+        QList<T> out;
+        const auto append = [&out](const Json& item) { out.append(T::fromJson(item)); };
+        if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append))
+            return out;
+        return _records<T>(reply.body);
     }
     // The reply's "message" when it is a JSON object holding one, else the fallback; a body
     // that is not a JSON object raises the reading error.

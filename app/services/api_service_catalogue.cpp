@@ -113,7 +113,7 @@ QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
     const ApiReply reply = co_await _get(_url(QStringLiteral("/products/menu")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load products"));
-    co_return _records<Product>(reply.body);
+    co_return _records<Product>(reply);
 }
 
 QCoro::Task<QList<Product>> ApiService::fetchAllProducts()
@@ -121,7 +121,7 @@ QCoro::Task<QList<Product>> ApiService::fetchAllProducts()
     const ApiReply reply = co_await _get(_url(QStringLiteral("/products")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load products"));
-    co_return _records<Product>(reply.body);
+    co_return _records<Product>(reply);
 }
 
 QCoro::Task<std::optional<Product>> ApiService::fetchProductById(int productId)
@@ -176,7 +176,7 @@ QCoro::Task<QList<Category>> ApiService::fetchCategories(bool all)
     const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load categories"));
-    co_return _records<Category>(reply.body);
+    co_return _records<Category>(reply);
 }
 
 QCoro::Task<Category> ApiService::createCategory(Json category)
@@ -216,7 +216,7 @@ QCoro::Task<std::optional<QList<ProductSize>>> ApiService::fetchAllSizesOrNone()
     const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes")));
     if (reply.status != 200)
         co_return std::nullopt;
-    co_return _records<ProductSize>(reply.body);
+    co_return _records<ProductSize>(reply);
 }
 
 QCoro::Task<QList<ProductSize>> ApiService::fetchSizesForProduct(int productId)
@@ -230,7 +230,7 @@ QCoro::Task<std::optional<QList<ProductSize>>> ApiService::fetchSizesForProductO
     const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes/product/") + id(productId)));
     if (reply.status != 200)
         co_return std::nullopt;
-    co_return _records<ProductSize>(reply.body);
+    co_return _records<ProductSize>(reply);
 }
 
 QCoro::Task<bool> ApiService::saveSizesForProduct(int productId, QList<ProductSize> sizes)
@@ -253,7 +253,7 @@ QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifierGroups()
     const ApiReply reply = co_await _get(_url(QStringLiteral("/modifiers")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load modifier groups"));
-    co_return _records<ProductModifierGroup>(reply.body);
+    co_return _records<ProductModifierGroup>(reply);
 }
 
 QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifiersForProduct(int productId, int categoryId)
@@ -270,7 +270,7 @@ QCoro::Task<std::optional<QList<ProductModifierGroup>>> ApiService::fetchModifie
     const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
         co_return std::nullopt;
-    co_return _records<ProductModifierGroup>(reply.body);
+    co_return _records<ProductModifierGroup>(reply);
 }
 
 QCoro::Task<bool> ApiService::saveModifiersForProduct(int productId, QList<ProductModifierGroup> groups, int categoryId)
@@ -315,7 +315,7 @@ QCoro::Task<QList<ProductStockItem>> ApiService::fetchAvailableStockItems(int pr
     const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
         co_return QList<ProductStockItem>();
-    co_return _records<ProductStockItem>(reply.body);
+    co_return _records<ProductStockItem>(reply);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,7 +341,7 @@ QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods(int branch)
                 break;
         }
         if (reply.status == 200) {
-            QList<PaymentMethod> methods = _records<PaymentMethod>(reply.body);
+            QList<PaymentMethod> methods = _records<PaymentMethod>(reply);
             if (!methods.isEmpty())
                 co_return methods;
         }
@@ -365,7 +365,7 @@ QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
         }
         qCDebug(lcApi).noquote() << QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body);
         if (reply.status == 200) {
-            QList<NotePreset> presets = _records<NotePreset>(reply.body);
+            QList<NotePreset> presets = _records<NotePreset>(reply);
             qCDebug(lcApi).noquote() << QStringLiteral("Successfully loaded %1 note presets from API").arg(presets.size());
             if (!presets.isEmpty())
                 co_return presets;
@@ -384,7 +384,7 @@ QCoro::Task<QList<FloorModel>> ApiService::fetchFloors()
     const ApiReply reply = co_await _get(_url(QStringLiteral("/floors")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load floors"));
-    co_return _records<FloorModel>(reply.body);
+    co_return _records<FloorModel>(reply);
 }
 
 QCoro::Task<QList<HappyHourPromotion>> ApiService::fetchPromotions()
@@ -392,7 +392,7 @@ QCoro::Task<QList<HappyHourPromotion>> ApiService::fetchPromotions()
     const ApiReply reply = co_await _get(_url(QStringLiteral("/promotions")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load promotions: Status %1, Body: %2").arg(reply.status).arg(reply.body));
-    QList<HappyHourPromotion> promotions = _records<HappyHourPromotion>(reply.body);
+    QList<HappyHourPromotion> promotions = _records<HappyHourPromotion>(reply);
     qCDebug(lcApi).noquote() << QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size());
     co_return promotions;
 }

@@ -77,7 +77,7 @@ QCoro::Task<QList<Employee>> ApiService::fetchEmployees(QString search)
     const ApiReply reply = co_await _get(_url(searchPath(QStringLiteral("/employees"), search)));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load employees"));
-    co_return _records<Employee>(reply.body);
+    co_return _records<Employee>(reply);
 }
 
 QCoro::Task<void> ApiService::updateEmployee(Employee employee)
@@ -109,7 +109,7 @@ QCoro::Task<QList<Shift>> ApiService::fetchClosedShifts(QString cashierId)
         co_await _get(_url(QStringLiteral("/shifts?status=Closed&cashierId=") + encodeComponent(cashierId)));
     if (reply.status != 200)
         co_return QList<Shift>();
-    co_return _records<Shift>(reply.body);
+    co_return _records<Shift>(reply);
 }
 
 QCoro::Task<Shift> ApiService::openShift(QString cashierId, double openingBalance, double openingBalanceKhr)
@@ -149,7 +149,7 @@ QCoro::Task<QList<CustomerModel>> ApiService::fetchCustomerList(std::optional<QS
     const ApiReply reply = co_await _get(_url(searchPath(QStringLiteral("/customers"), search)));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load customers"));
-    co_return _records<CustomerModel>(reply.body);
+    co_return _records<CustomerModel>(reply);
 }
 
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchCustomerById(int customerId)
@@ -234,7 +234,7 @@ QCoro::Task<QList<MembershipCard>> ApiService::fetchMembershipCards(std::optiona
     const ApiReply reply = co_await _get(_url(searchPath(QStringLiteral("/membership-cards"), query)));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load membership cards"));
-    co_return _records<MembershipCard>(reply.body);
+    co_return _records<MembershipCard>(reply);
 }
 
 QCoro::Task<std::optional<MembershipCard>> ApiService::lookupMembershipCard(QString code)
@@ -320,7 +320,7 @@ QCoro::Task<QList<MembershipTransaction>> ApiService::fetchMembershipCardTransac
         co_await _get(_url(QStringLiteral("/membership-cards/") + id(cardId) + QStringLiteral("/transactions")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load card transactions"));
-    co_return _records<MembershipTransaction>(reply.body);
+    co_return _records<MembershipTransaction>(reply);
 }
 
 QCoro::Task<QList<MembershipTransaction>> ApiService::fetchAllMembershipCardTransactions()
@@ -328,7 +328,7 @@ QCoro::Task<QList<MembershipTransaction>> ApiService::fetchAllMembershipCardTran
     try {
         const ApiReply reply = co_await _get(_url(QStringLiteral("/membership-cards/transactions")));
         if (reply.status == 200)
-            co_return _records<MembershipTransaction>(reply.body);
+            co_return _records<MembershipTransaction>(reply);
         LogService::warn(QStringLiteral("[ApiService] GET /membership-cards/transactions returned HTTP %1. "
                                         "Falling back to per-card transaction fetch...")
                              .arg(reply.status));

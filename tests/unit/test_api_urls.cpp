@@ -232,6 +232,52 @@ private slots:
         QCOMPARE(ApiService::decodeBody(bytes, contentType), expected);
     }
 
+    // List replies are read from their bytes element by element; whatever that reading cannot
+    // take must come out as the decoded text's reading always gave it.
+    void listRepliesReadAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // the products' names, or the failure
+        QTest::newRow("UTF-8") << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xc3\xa9 \xe1\x9e\x80\"},{\"id\":2,\"name\":\"Tea\"}]")
+                               << QStringLiteral("Café ក|Tea");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]")
+                                                  << QStringLiteral("Caf\uFFFD");
+        QTest::newRow("Latin-1 named") << QByteArray("application/json; charset=iso-8859-1")
+                                       << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]") << QStringLiteral("Café");
+        QTest::newRow("a bad field before an element that is no object")
+            << QByteArray("application/json") << QByteArray(R"([{"id":"one"},5])")
+            << QStringLiteral("RecordError: The reply's list holds an element that is not a JSON object");
+        QTest::newRow("not a list") << QByteArray("application/json") << QByteArray(R"({"message":"no"})")
+                                    << QStringLiteral("RecordError: The reply is not a JSON array");
+    }
+    void listRepliesReadAsBefore()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        ScriptedClient c;
+        ScriptedNetwork::Answer answer = ScriptedNetwork::json(200, body);
+        answer.headers = {{"Content-Type", contentType}};
+        c.network.answer(answer);
+        QStringList names;
+        const QString failure = failureOf([&] {
+            for (const Product& p : awaitTask(c.api.fetchMenuProducts()))
+                names << p.name;
+        });
+        QCOMPARE(failure.isEmpty() ? names.join(QLatin1Char('|')) : failure, expected);
+    }
+
+    void aBadFieldIsReportedAsItsRecordSays()
+    {
+        ScriptedClient c;
+        c.network.answer(ScriptedNetwork::json(200, R"([{"id":1},{"id":"two"}])"));
+        const QString streamed = failureOf([&] { awaitTask(c.api.fetchMenuProducts()); });
+        const QString direct = failureOf([] { Product::fromJson(Json{{"id", "two"}}); });
+        QVERIFY(direct.startsWith(QLatin1String("RecordError: ")));
+        QCOMPARE(streamed, direct);
+    }
+
     void encodeComponent_data()
     {
         QTest::addColumn<QString>("text");

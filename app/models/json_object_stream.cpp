@@ -1,0 +1,194 @@
+#include "models/json_object_stream.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = JsonObjectStream::Json;
+
+// Event handler of the library's push parser. The element object keeps its entries between
+// elements: a list whose elements share their keys and order (every list the back office sends)
+// then writes values into places that already exist, and text values into strings that already
+// have room, so an element costs almost no allocation.
+class ListReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit ListReader(const std::function<void(const Json&)>& each)
+        : m_each(each)
+    {
+    }
+
+    bool null() { return scalar(nullptr); }
+    bool boolean(bool value) { return scalar(value); }
+    bool number_integer(number_integer_t value) { return scalar(value); }
+    bool number_unsigned(number_unsigned_t value) { return scalar(value); }
+    bool number_float(number_float_t value, const string_t&) { return scalar(value); }
+    bool binary(binary_t&) { return false; }
+
+    bool string(string_t& value)
+    {
+        if (!m_nested.empty()) {
+            nestedValue(Json(value));
+            return true;
+        }
+        if (m_where != Where::element)
+            return false;
+        if (m_slot->is_string())
+            m_slot->get_ref<string_t&>() = value; // keeps the room of the previous element's text
+        else
+            *m_slot = value;
+        return true;
+    }
+
+    bool start_object(std::size_t)
+    {
+        if (!m_nested.empty()) {
+            m_nested.push_back(nestedValue(Json::object()));
+            return true;
+        }
+        switch (m_where) {
+        case Where::list:
+            m_where = Where::element;
+            m_position = 0;
+            return true;
+        case Where::element:
+            *m_slot = Json::object();
+            m_nested.push_back(m_slot);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool start_array(std::size_t)
+    {
+        if (!m_nested.empty()) {
+            m_nested.push_back(nestedValue(Json::array()));
+            return true;
+        }
+        switch (m_where) {
+        case Where::start:
+            m_where = Where::list;
+            return true;
+        case Where::element:
+            *m_slot = Json::array();
+            m_nested.push_back(m_slot);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool key(string_t& name)
+    {
+        if (!m_nested.empty())
+            m_nestedKey = &(*m_nested.back())[name];
+        else
+            m_slot = place(name);
+        return true;
+    }
+
+    bool end_object()
+    {
+        if (!m_nested.empty()) {
+            m_nested.pop_back();
+            return true;
+        }
+        // Keys the previous element had after this one's last are not this element's.
+        auto& entries = elementEntries();
+        while (entries.size() > m_position)
+            entries.pop_back();
+        m_where = Where::list;
+        try {
+            m_each(m_element);
+        } catch (...) {
+            return false; // the ordinary reading reports it
+        }
+        return true;
+    }
+
+    bool end_array()
+    {
+        if (!m_nested.empty()) {
+            m_nested.pop_back();
+            return true;
+        }
+        m_where = Where::done;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    enum class Where { start, list, element, done };
+
+    template <class V>
+    bool scalar(V value)
+    {
+        if (!m_nested.empty()) {
+            nestedValue(Json(value));
+            return true;
+        }
+        if (m_where != Where::element)
+            return false; // a list of something else than objects, or no list
+        *m_slot = value;
+        return true;
+    }
+
+    // The element's entries as the plain list the ordered map keeps them in.
+    Json::object_t::Container& elementEntries() { return m_element.get_ref<Json::object_t&>(); }
+
+    // The entry for `name` in the element being read. Entries before m_position are this
+    // element's keys so far, in their first order; from m_position on they are the previous
+    // element's, reused while the keys come in the same order.
+    Json* place(const string_t& name)
+    {
+        auto& entries = elementEntries();
+        if (m_position < entries.size() && entries[m_position].first == name)
+            return &entries[m_position++].second;
+        for (std::size_t i = 0; i < m_position; ++i) {
+            if (entries[i].first == name)
+                return &entries[i].second; // a repeated key: its last value counts, in its first place
+        }
+        while (entries.size() > m_position)
+            entries.pop_back();
+        entries.emplace_back(name, nullptr);
+        ++m_position;
+        return &entries.back().second;
+    }
+
+    // Places a value inside a nested object or array, as the library's own tree builder does.
+    Json* nestedValue(Json&& value)
+    {
+        Json* parent = m_nested.back();
+        if (parent->is_array()) {
+            auto& items = parent->get_ref<Json::array_t&>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        *m_nestedKey = std::move(value);
+        return m_nestedKey;
+    }
+
+    const std::function<void(const Json&)>& m_each;
+    Where m_where = Where::start;
+    Json m_element = Json::object();
+    std::size_t m_position = 0;
+    Json* m_slot = nullptr;
+    std::vector<Json*> m_nested; // the open objects and arrays inside the element's current value
+    Json* m_nestedKey = nullptr;
+};
+
+} // namespace
+
+bool JsonObjectStream::read(std::string_view text, const std::function<void(const Json&)>& each)
+{
+    ListReader reader(each);
+    return Json::sax_parse(text.data(), text.data() + text.size(), &reader);
+}

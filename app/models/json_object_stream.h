@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+// Reads a JSON array of objects one element at a time, without the tree of the whole text: a
+// long list (the menu's thousands of products) then costs the scan of its text and the records
+// it becomes, not a tree built and freed beside them.
+//
+// Each element reaches `each` as an object equal to the one a full parse holds at that place:
+// the same keys in the same order (a repeated key keeps its first place and its last value) and
+// the same values, nested ones included. The object is reused from one element to the next, so
+// `each` must copy what it keeps.
+//
+// Answers false, having stopped, when the text is not a JSON array of objects or `each` threw;
+// the caller then reads the text the ordinary way, which reports the fault as it always did.
+class JsonObjectStream {
+public:
+    using Json = nlohmann::ordered_json;
+
+    static bool read(std::string_view text, const std::function<void(const Json&)>& each);
+};
