@@ -35,7 +35,7 @@ private slots:
         QTest::newRow("a key's kind changes")
             << QByteArray(R"([{"v":"text"},{"v":5},{"v":-5},{"v":1.5},{"v":true},{"v":null},{"v":"again"},{"v":[]}])");
         QTest::newRow("long text then short")
-            << QByteArray(R"([{"s":"a text long enough to leave the string's own room"},{"s":"ab"},{"s":""}])");
+            << QByteArray(R"([{"s":"a text long enough to leave the string room of its own"},{"s":"ab"},{"s":""}])");
         QTest::newRow("nested values")
             << QByteArray(R"([{"n":{"x":[1,{"y":[]},"z"],"x":2,"w":{"q":{}}},"m":[[],[{}],[[1]]]},{"n":"flat","m":[]}])");
         QTest::newRow("text and escapes")
