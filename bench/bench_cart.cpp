@@ -37,7 +37,9 @@ void addRepriceAndDocument(benchmark::State& run)
         // A new line each time, as at the counter; the cart is cut back now and then.
         order.addToCart(products.at(next % products.size()), QStringLiteral("Percentage"), {}, 0);
         ++next;
-        benchmark::DoNotOptimize(order.subtotal() + order.discountAmount() + order.taxAmount() + order.total());
+        // The amounts as the cart's summary reads them: once, together.
+        const ActiveOrder::Amounts amounts = order.amounts();
+        benchmark::DoNotOptimize(amounts.total);
         const ActiveOrder::Json& document = order.buildOrderDocument();
         benchmark::DoNotOptimize(document.size());
         if (order.items.size() >= lines + 50) {

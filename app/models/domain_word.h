@@ -28,9 +28,13 @@ QString toText(E value)
 template <class E>
 std::optional<E> fromText(QStringView text, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    for (const auto& [v, word] : DomainWord<E>::texts)
-        if (text.compare(QLatin1String(word.data(), qsizetype(word.size())), cs) == 0)
+    // Words are read for every cart line on every change: the exact comparison, which looks at
+    // the lengths first, spares the general one.
+    for (const auto& [v, word] : DomainWord<E>::texts) {
+        const QLatin1String w(word.data(), qsizetype(word.size()));
+        if (cs == Qt::CaseSensitive ? text == w : text.compare(w, cs) == 0)
             return v;
+    }
     return std::nullopt;
 }
 

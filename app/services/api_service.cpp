@@ -248,21 +248,24 @@ QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<
 }
 
 QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                        std::optional<QByteArray> body, int timeoutMs)
+                                        std::optional<QByteArray> body, int timeoutMs, ReplyText text)
 {
     const ApiBytes raw = co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
     const QString type = raw.headers.value(QStringLiteral("content-type"));
+    const bool utf8 = isUtf8Body(type);
+    if (text == ReplyText::listBytes && utf8 && raw.status == 200)
+        co_return ApiReply{raw.status, raw.headers, QString(), raw.body};
     ApiReply reply{raw.status, raw.headers, decodeBody(raw.body, type)};
-    if (isUtf8Body(type))
+    if (utf8)
         reply.utf8 = raw.body;
     co_return reply;
 }
 
 QCoro::Task<ApiReply> ApiService::_transport(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                             std::optional<QByteArray> body)
+                                             std::optional<QByteArray> body, ReplyText text)
 {
     try {
-        co_return co_await _send(verb, url, _headers(headers), body, m_timeouts.requestMs);
+        co_return co_await _send(verb, url, _headers(headers), body, m_timeouts.requestMs, text);
     } catch (const std::exception& error) {
         _handleNetworkFailure(error);
         throw;
@@ -270,6 +273,11 @@ QCoro::Task<ApiReply> ApiService::_transport(QByteArray verb, QString url, QHash
 }
 
 QCoro::Task<ApiReply> ApiService::_get(QString url) { return _transport("GET", std::move(url), {}, std::nullopt); }
+
+QCoro::Task<ApiReply> ApiService::_getList(QString url)
+{
+    return _transport("GET", std::move(url), {}, std::nullopt, ReplyText::listBytes);
+}
 
 QCoro::Task<ApiReply> ApiService::_post(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body)
 {

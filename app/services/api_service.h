@@ -244,7 +244,13 @@ signals:
     void networkFailure();
 
 private:
+    // How a reply's text is kept: decoded into `body`, or, for a list read only through
+    // _records, left in its UTF-8 bytes when it answers 200 (decoding a long menu costs as much
+    // as reading it).
+    enum class ReplyText { decoded, listBytes };
+
     QCoro::Task<ApiReply> _get(QString url);
+    QCoro::Task<ApiReply> _getList(QString url);
     QCoro::Task<ApiReply> _post(QString url, QHash<QString, QString> headers = {},
                                        std::optional<QByteArray> body = std::nullopt);
     QCoro::Task<ApiReply> _put(QString url, QHash<QString, QString> headers = {},
@@ -257,10 +263,10 @@ private:
                                     std::optional<QByteArray> body, int timeoutMs);
     // _exchange with the body decoded.
     QCoro::Task<ApiReply> _send(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                       std::optional<QByteArray> body, int timeoutMs);
+                                std::optional<QByteArray> body, int timeoutMs, ReplyText text = ReplyText::decoded);
     // _send with the branch headers and the request limit, through the failure hook.
     QCoro::Task<ApiReply> _transport(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                            std::optional<QByteArray> body);
+                                     std::optional<QByteArray> body, ReplyText text = ReplyText::decoded);
     QCoro::Task<std::optional<Json>> _lookupAttempt(QString url, int timeoutMs);
     QCoro::Task<QList<Json>> _membershipLedger();
 
@@ -290,7 +296,7 @@ private:
         const auto append = [&out](const Json& item) { out.append(T::fromJson(item)); };
         if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append))
             return out;
-        return _records<T>(reply.body);
+        return _records<T>(reply.body.isNull() && !reply.utf8.isNull() ? QString::fromUtf8(reply.utf8) : reply.body);
     }
     // The reply's "message" when it is a JSON object holding one, else the fallback; a body
     // that is not a JSON object raises the reading error.

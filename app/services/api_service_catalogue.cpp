@@ -110,7 +110,7 @@ QCoro::Task<void> ApiService::clearOrderItems(int orderId)
 
 QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/products/menu")));
+    const ApiReply reply = co_await _getList(_url(QStringLiteral("/products/menu")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load products"));
     co_return _records<Product>(reply);
@@ -118,7 +118,7 @@ QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
 
 QCoro::Task<QList<Product>> ApiService::fetchAllProducts()
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/products")));
+    const ApiReply reply = co_await _getList(_url(QStringLiteral("/products")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load products"));
     co_return _records<Product>(reply);
@@ -213,7 +213,7 @@ QCoro::Task<QList<ProductSize>> ApiService::fetchAllSizes()
 
 QCoro::Task<std::optional<QList<ProductSize>>> ApiService::fetchAllSizesOrNone()
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/sizes")));
+    const ApiReply reply = co_await _getList(_url(QStringLiteral("/sizes")));
     if (reply.status != 200)
         co_return std::nullopt;
     co_return _records<ProductSize>(reply);
