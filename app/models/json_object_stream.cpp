@@ -46,44 +46,8 @@ public:
         return true;
     }
 
-    bool start_object(std::size_t)
-    {
-        if (!m_nested.empty()) {
-            m_nested.push_back(nestedValue(Json::object()));
-            return true;
-        }
-        switch (m_where) {
-        case Where::list:
-            m_where = Where::element;
-            m_position = 0;
-            return true;
-        case Where::element:
-            *m_slot = Json::object();
-            m_nested.push_back(m_slot);
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    bool start_array(std::size_t)
-    {
-        if (!m_nested.empty()) {
-            m_nested.push_back(nestedValue(Json::array()));
-            return true;
-        }
-        switch (m_where) {
-        case Where::start:
-            m_where = Where::list;
-            return true;
-        case Where::element:
-            *m_slot = Json::array();
-            m_nested.push_back(m_slot);
-            return true;
-        default:
-            return false;
-        }
-    }
+    bool start_object(std::size_t) { return open(Json::object(), Where::list, Where::element); }
+    bool start_array(std::size_t) { return open(Json::array(), Where::start, Where::list); }
 
     bool key(string_t& name)
     {
@@ -138,6 +102,26 @@ private:
         if (m_where != Where::element)
             return false; // a list of something else than objects, or no list
         *m_slot = value;
+        return true;
+    }
+
+    // An object or array begins: inside an element it is (part of) a value; elsewhere it must be
+    // what the reader waits for, `expected`, after which it reads `next`.
+    bool open(Json&& container, Where expected, Where next)
+    {
+        if (!m_nested.empty()) {
+            m_nested.push_back(nestedValue(std::move(container)));
+            return true;
+        }
+        if (m_where == Where::element) {
+            *m_slot = std::move(container);
+            m_nested.push_back(m_slot);
+            return true;
+        }
+        if (m_where != expected)
+            return false;
+        m_where = next;
+        m_position = 0;
         return true;
     }
 
