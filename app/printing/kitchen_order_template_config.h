@@ -8,19 +8,20 @@
 
 // The fields copyWith may change; each one that is set replaces the source's value. An absent
 // presetName keeps the source's (the order-ticket switches of the printer setup rely on that).
+// Every member starts empty ({}), so a patch names only the fields it sets.
 struct KitchenOrderTemplatePatch {
-    std::optional<bool> autoCut;
-    std::optional<QString> customFooterText, dividerStyle;
-    std::optional<bool> itemFontBold;
-    std::optional<double> itemFontSize;
-    std::optional<QString> itemFormat, orderByLabel, orderTimeFormat, orderTimeLabel, paperWidth, presetName,
-        queueNumberAlignment;
-    std::optional<double> queueNumberFontSize;
-    std::optional<QString> queueNumberPrefix;
-    std::optional<bool> showCustomerInfo, showDividerBetweenItems, showItemModifiers, showItemNotes, showOrderBy,
-        showOrderNumber, showOrderTime, showQueueNumber, showServiceType, showStoreLogo, showStoreName,
-        showTableInfo, showTicketTitle;
-    std::optional<QString> ticketTitle;
+    std::optional<bool> autoCut{};
+    std::optional<QString> customFooterText{}, dividerStyle{};
+    std::optional<bool> itemFontBold{};
+    std::optional<double> itemFontSize{};
+    std::optional<QString> itemFormat{}, orderByLabel{}, orderTimeFormat{}, orderTimeLabel{}, paperWidth{},
+        presetName{}, queueNumberAlignment{};
+    std::optional<double> queueNumberFontSize{};
+    std::optional<QString> queueNumberPrefix{};
+    std::optional<bool> showCustomerInfo{}, showDividerBetweenItems{}, showItemModifiers{}, showItemNotes{},
+        showOrderBy{}, showOrderNumber{}, showOrderTime{}, showQueueNumber{}, showServiceType{}, showStoreLogo{},
+        showStoreName{}, showTableInfo{}, showTicketTitle{};
+    std::optional<QString> ticketTitle{};
 };
 
 // The layout of the kitchen ticket and its feed and cut. A value like ReceiptTemplateConfig:

@@ -8,14 +8,15 @@
 #include <optional>
 
 // The fields copyWith may change; a copy always keeps locationName.
+// Every member starts empty ({}), so a patch names only the fields it sets.
 struct PrinterLocationPatch {
-    std::optional<QString> connectionType, ipAddress;
-    std::optional<qint64> port;
-    std::optional<QString> usbSerialPort, bluetoothMacAddress;
-    std::optional<bool> openCashOnPrintBill, openCashOnPrintReceipt, autoPrintAfterClickPaid,
-        openSuccessfulPaymentDialogAfterDone, autoPrintOrderItemsOnPrintBill, autoPrintOrderItemsOnPrintReceipt;
-    std::optional<qint64> chunkSize, chunkDelay, blankSpaceSize;
-    std::optional<bool> autoCut;
+    std::optional<QString> connectionType{}, ipAddress{};
+    std::optional<qint64> port{};
+    std::optional<QString> usbSerialPort{}, bluetoothMacAddress{};
+    std::optional<bool> openCashOnPrintBill{}, openCashOnPrintReceipt{}, autoPrintAfterClickPaid{},
+        openSuccessfulPaymentDialogAfterDone{}, autoPrintOrderItemsOnPrintBill{}, autoPrintOrderItemsOnPrintReceipt{};
+    std::optional<qint64> chunkSize{}, chunkDelay{}, blankSpaceSize{};
+    std::optional<bool> autoCut{};
 };
 
 // A named place documents print at, how its printer is reached and the behaviours that belong

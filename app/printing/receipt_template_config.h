@@ -9,20 +9,21 @@
 #include <optional>
 
 // The fields copyWith may change; each one that is set replaces the source's value.
+// Every member starts empty ({}), so a patch names only the fields it sets.
 struct ReceiptTemplatePatch {
-    std::optional<bool> autoCut;
-    std::optional<QString> cashierLabel, colItemLabel, colPriceLabel, colQtyLabel, dateTimeFormat, dateTimeLabel,
-        dividerStyle, footerText, headerBarStyle, headerLayout;
-    std::optional<bool> itemFontBold;
-    std::optional<double> itemFontSize;
-    std::optional<QString> paperWidth, paymentBoxAlignment, paymentBoxMethod;
-    std::optional<bool> paymentBoxShowUsd;
-    std::optional<QString> paymentBoxStyle, primaryCurrency;
-    std::optional<bool> showCashier, showDateTime, showDiscount, showDualCurrencyTotal, showItemDeductUnit,
-        showItemDivider, showItemModifiers, showItemNotes, showOrderNumber, showPaymentBox, showPoweredBy,
-        showStoreAddress, showStoreLogo, showStoreName, showStorePhone, showSubtotal, showTableInfo, showTax,
-        showTicketTitle;
-    std::optional<QString> summaryStyle, tableInfoLabel;
+    std::optional<bool> autoCut{};
+    std::optional<QString> cashierLabel{}, colItemLabel{}, colPriceLabel{}, colQtyLabel{}, dateTimeFormat{},
+        dateTimeLabel{}, dividerStyle{}, footerText{}, headerBarStyle{}, headerLayout{};
+    std::optional<bool> itemFontBold{};
+    std::optional<double> itemFontSize{};
+    std::optional<QString> paperWidth{}, paymentBoxAlignment{}, paymentBoxMethod{};
+    std::optional<bool> paymentBoxShowUsd{};
+    std::optional<QString> paymentBoxStyle{}, primaryCurrency{};
+    std::optional<bool> showCashier{}, showDateTime{}, showDiscount{}, showDualCurrencyTotal{}, showItemDeductUnit{},
+        showItemDivider{}, showItemModifiers{}, showItemNotes{}, showOrderNumber{}, showPaymentBox{}, showPoweredBy{},
+        showStoreAddress{}, showStoreLogo{}, showStoreName{}, showStorePhone{}, showSubtotal{}, showTableInfo{},
+        showTax{}, showTicketTitle{};
+    std::optional<QString> summaryStyle{}, tableInfoLabel{};
 };
 
 // The layout of the customer receipt (and bill and reprint). A value: holders replace a record,

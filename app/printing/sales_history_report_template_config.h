@@ -7,10 +7,11 @@
 
 // The switches copyWith may change; each one that is set replaces the source's value. The copy is
 // always named "custom" and keeps blankSpaceLines.
+// Every member starts empty ({}), so a patch names only the fields it sets.
 struct SalesHistoryReportTemplatePatch {
-    std::optional<QString> paperWidth;
-    std::optional<bool> showCashier, showCategorySubtotals, showHeader, showInvoiceList, showPaymentMethods,
-        showSalesByItems, showServiceTypes, showSummary, showVoidedInvoices;
+    std::optional<QString> paperWidth{};
+    std::optional<bool> showCashier{}, showCategorySubtotals{}, showHeader{}, showInvoiceList{}, showPaymentMethods{},
+        showSalesByItems{}, showServiceTypes{}, showSummary{}, showVoidedInvoices{};
 };
 
 // The sections of the printed sales-history report, its paper width and the blank gap at its end.
