@@ -436,7 +436,7 @@ private slots:
             QSKIP("set KIRRALO_SCREENSHOTS to a folder to see the views");
         AppFonts::registerBundledFonts();
         const QList<QSize> sizes{{1366, 768}, {1024, 768}};
-        for (const QString language : {QStringLiteral("km"), QStringLiteral("en")}) {
+        for (const QString& language : {QStringLiteral("km"), QStringLiteral("en")}) {
             for (const bool dark : {false, true}) {
                 for (const QSize size : sizes) {
                     const QString suffix = QStringLiteral("_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());

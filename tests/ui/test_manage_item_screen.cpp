@@ -48,8 +48,9 @@ struct Shown {
         ManageItemScreen::open(page, state);
         QCoreApplication::processEvents();
         screen = qobject_cast<ManageItemScreen*>(stack.topModal());
-        if (screen)
-            QTest::qWaitFor([this] { return !screen->isBusy(); }, 10000);
+        // A screen still loading after ten seconds fails the case that opened it.
+        if (screen && !QTest::qWaitFor([this] { return !screen->isBusy(); }, 10000))
+            return nullptr;
         return screen;
     }
     QWidget* top() const { return stack.topModal(); }

@@ -111,18 +111,6 @@ QStringList drawerRows(QWidget* drawer)
         names << w->objectName();
     return names;
 }
-
-using Json = nlohmann::ordered_json;
-QList<Json> sampleNotifications()
-{
-    return {Json{{"id", 1}, {"title", "Low stock: Ground Coffee 250 g and the beans of the house blend running out"},
-                 {"message", "Only **5** bags left, reorder for **$12.50** <b>now</b>"}, {"type", "LowStock"},
-                 {"isRead", false}, {"timestamp", "2025-01-10T07:05:09Z"}},
-            Json{{"id", 2}, {"title", "សូមស្វាគមន៍"}, {"message", "Welcome to **Mekong Bean Café**"}, {"type", "Info"},
-                 {"isRead", true}, {"timestamp", "2025-01-10 18:30:00"}},
-            Json{{"id", 3}, {"title", "Card expired"}, {"message", "Membership **M-0042** expired"}, {"type", "Expired"}},
-            Json{{"id", 4}, {"title", "Shift closed"}, {"message", ""}, {"type", "Success"}, {"isRead", true}}};
-}
 } // namespace
 
 class TestPosScreen : public QObject {

@@ -58,7 +58,7 @@ void key(QWidget* anyWidget, int keyCode, const QString& text, int gapMs = 20)
 int keyFor(QChar c)
 {
     const QChar upper = c.toUpper();
-    return upper.unicode() >= 0x20 && upper.unicode() <= 0x7E ? upper.unicode() : Qt::Key_unknown;
+    return upper.unicode() >= 0x20 && upper.unicode() <= 0x7E ? int(upper.unicode()) : int(Qt::Key_unknown);
 }
 
 // A scanner or a person typing `code`, then Enter; `gaps[i]` before character i (default 20).

@@ -95,8 +95,14 @@ void CardEditDialog::addStatus(const QString& status)
 
 bool CardEditDialog::changesStatusOrExpiry() const
 {
-    const std::optional<QDate> before = m_card.expiresAt ? std::optional<QDate>(m_card.expiresAt->date()) : std::nullopt;
-    return m_status->currentData().toString() != m_card.status || (m_expiry->touched() && m_expiry->day() != before);
+    if (m_status->currentData().toString() != m_card.status)
+        return true;
+    if (!m_expiry->touched())
+        return false;
+    const std::optional<QDate> after = m_expiry->day();
+    if (!m_card.expiresAt)
+        return after.has_value();
+    return !after || *after != m_card.expiresAt->date();
 }
 
 std::optional<QDateTime> CardEditDialog::expiryToSend() const
