@@ -1015,8 +1015,11 @@ private slots:
         QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Failed to void order: Order is locked")});
         QVERIFY(!named(named(sheet, cardName), "historyVoidedChip"));
 
-        // Voided from the card; the card then shows the chip and leaves the sum.
+        // Voided from the card; the card then shows the chip and leaves the sum. The list is
+        // drawn again after the refusal's notice, with the button enabled.
         clearToasts();
+        QTRY_VERIFY(named(named(sheet, cardName), QStringLiteral("historyVoid"))
+                    && named(named(sheet, cardName), QStringLiteral("historyVoid"))->isEnabled());
         tap(named(sheet, cardName), QStringLiteral("historyVoid"));
         QTRY_VERIFY(ui.top() && ui.top()->objectName() == QLatin1String("voidOrderDialog"));
         tap(ui.top(), QStringLiteral("voidOrderConfirm"));
