@@ -9,7 +9,9 @@
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "ui/kit/choice_box.h"
 #include "look_cases.h"
+#include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -173,6 +175,25 @@ private slots:
         QVERIFY(!store.state.settings().requireKitchenBeforeBillCheckout);
         QCOMPARE(PreferenceStore(store.folder()).getBool(QStringLiteral("require_kitchen_before_bill_checkout_1")),
                  std::optional<bool>(false));
+    }
+
+    // A business type too long for its box ends in "…" before the arrow; a short one is whole.
+    void longChoiceEndsInAnEllipsis()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        Store store;
+        store.state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        Opened shown(store.state);
+        auto* box = named<ChoiceBox>(shown.screen, QStringLiteral("businessType"));
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("Attendance Tracker"));
+        box->setMaximumWidth(QWIDGETSIZE_MAX);
+        box->resize(140, box->height());
+        const QString narrow = box->shownText();
+        QVERIFY2(narrow.endsWith(QChar(0x2026)), qPrintable(narrow));
+        QVERIFY(box->fontMetrics().horizontalAdvance(narrow) < 140 - 20);
+        box->resize(400, box->height());
+        QCOMPARE(box->shownText(), QStringLiteral("Attendance Tracker"));
     }
 
     void exchangeRate_data()

@@ -5,6 +5,8 @@
 
 #include <QListView>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -36,11 +38,33 @@ void ChoiceBox::setArrowColor(const QColor& color)
     update();
 }
 
-void ChoiceBox::paintEvent(QPaintEvent* event)
+int ChoiceBox::textRoom() const
 {
-    QComboBox::paintEvent(event);
-    QPainter p(this);
-    const int right = AppTheme::Space::xl;
-    p.drawPixmap(width() - right - kArrow, (height() - kArrow) / 2,
-                 AppIcons::pixmap(AppIcons::Kind::chevronDown, kArrow, m_arrowColor));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    const int arrowLeft = width() - AppTheme::Space::xl - kArrow;
+    return qMax(0, qMin(field.right() + 1, arrowLeft - AppTheme::Space::sm) - field.left() - 2);
+}
+
+QString ChoiceBox::shownText() const
+{
+    const QString text = currentIndex() < 0 ? placeholderText() : currentText();
+    return fontMetrics().elidedText(text, Qt::ElideRight, textRoom());
+}
+
+void ChoiceBox::paintEvent(QPaintEvent*)
+{
+    // QComboBox's own painting, with the label elided: the style cuts a long entry mid-letter.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    if (currentIndex() < 0 && !placeholderText().isEmpty())
+        opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+    opt.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    painter.drawPixmap(width() - AppTheme::Space::xl - kArrow, (height() - kArrow) / 2,
+                       AppIcons::pixmap(AppIcons::Kind::chevronDown, kArrow, m_arrowColor));
 }
