@@ -125,6 +125,11 @@ private slots:
         for (const auto& g : wait(m_api.fetchModifiersForProduct(created.id, 1)))
             names << g.name;
         QCOMPARE(names, (QStringList{"Sugar Level កម្រិតស្ករ", "Extra Shot បន្ថែមកាហ្វេ", "Syrup", "Ice"}));
+        // The item's own group is not among the shared ones.
+        names.clear();
+        for (const auto& g : wait(m_api.fetchModifierGroups()))
+            names << g.name;
+        QCOMPARE(names, (QStringList{"Sugar Level កម្រិតស្ករ", "Extra Shot បន្ថែមកាហ្វេ", "Toppings គ្រឿងបន្ថែម", "Syrup"}));
         QVERIFY(wait(m_api.deleteModifierGroup(saved.id)));
         QVERIFY(errorOf([&] { wait(m_api.deleteModifierGroup(saved.id)); })
                     .startsWith(QLatin1String("Failed to delete modifier group: 404 - ")));

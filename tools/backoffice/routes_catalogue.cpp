@@ -307,8 +307,17 @@ void BackofficeServer::addCatalogueRoutes()
             return categoryId > 0 && listHas(g["targetCategoryIds"], categoryId);
         return g["productId"].get<qint64>() == productId || listHas(g["targetProductIds"], productId);
     };
+    // The shared groups only: a "Product" group that belongs to one product is that product's own
+    // and is listed with it (GET /api/modifiers/product/{id}).
     m_router.add("GET", "/api/modifiers", [this](const HttpRequest&, const QStringList&) {
-        return HttpResponse::json(m_store.list("modifierGroups"));
+        Json shared = Json::array();
+        for (const auto& g : m_store.list("modifierGroups")) {
+            const bool ownedByAProduct = bo::text(g["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) == 0
+                && g["productId"].is_number() && g["productId"].get<qint64>() > 0;
+            if (!ownedByAProduct)
+                shared.push_back(g);
+        }
+        return HttpResponse::json(shared);
     });
     m_router.add("GET", "/api/modifiers/product/{}", [this, appliesTo](const HttpRequest& request, const QStringList& args) {
         const qint64 productId = bo::toId(args[0]).value_or(0);
