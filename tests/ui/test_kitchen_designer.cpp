@@ -1,5 +1,6 @@
 #include "channel_names.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "messenger.h"
 #include "screens/designers/designer_frame.h"
 #include "screens/designers/kitchen_order_template_designer_screen.h"
@@ -570,17 +571,7 @@ private slots:
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
-    void look_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (bool dark : {false, true})
-                for (const QSize size : {QSize(1366, 768), QSize(800, 900)})
-                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
-                        << QString::fromLatin1(language) << dark << size;
-    }
+    void look_data() { addLookRows(QSize(800, 900)); }
 
     void look()
     {
@@ -589,27 +580,24 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         PosState state;
         state.settings().setLanguage(language);
         state.settings().isDarkMode = dark;
         state.settings().kitchenOrderTemplate = K::standard().copyWith({.showTicketTitle = true});
         Opened open(state, size);
-        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
-        saveScreenshot(&open.stack, QStringLiteral("kitchen-designer-top-") + tag);
+        saveScreenshot(&open.stack, QStringLiteral("kitchen-designer-top-") + row.tag);
         auto* scroll = named<QScrollArea>(open.screen, QStringLiteral("kitchenDesignerOptions"));
         for (const char* part : {"middle", "end"}) {
             const int max = scroll->verticalScrollBar()->maximum();
             scroll->verticalScrollBar()->setValue(part == QByteArray("middle") ? max / 2 : max);
-            saveScreenshot(&open.stack, QStringLiteral("kitchen-designer-%1-").arg(QLatin1String(part)) + tag);
+            saveScreenshot(&open.stack, QStringLiteral("kitchen-designer-%1-").arg(QLatin1String(part)) + row.tag);
         }
         auto* frame = named<DesignerFrame>(open.screen, QStringLiteral("kitchenDesignerFrame"));
         if (!frame->isTwoPane()) {
             frame->setCurrentTab(1);
-            saveScreenshot(&open.stack, QStringLiteral("kitchen-designer-preview-") + tag);
+            saveScreenshot(&open.stack, QStringLiteral("kitchen-designer-preview-") + row.tag);
         }
-        QLocale::setDefault(before);
     }
 };
 

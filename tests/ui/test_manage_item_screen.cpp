@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "integration_fixture.h"
+#include "look_cases.h"
 #include "task_wait.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -617,17 +618,7 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (bool dark : {false, true})
-                for (const QSize size : {QSize(1366, 768), QSize(600, 960)})
-                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
-                        << QString::fromLatin1(language) << dark << size;
-    }
+    void look_data() { addLookRows(QSize(600, 960)); }
     void look()
     {
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
@@ -635,7 +626,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         static bool seeded = false;
         if (!seeded) {
             seeded = true;
@@ -649,18 +640,17 @@ private slots:
         ManageItemScreen* screen = shown.open();
         QVERIFY(screen);
         QTest::qWait(300); // pictures
-        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
-        saveScreenshot(&shown.stack, QStringLiteral("manage-items-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("manage-items-") + row.tag);
         type(screen, QStringLiteral("manageItemSearch"), QStringLiteral("demo"));
-        saveScreenshot(&shown.stack, QStringLiteral("manage-items-search-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("manage-items-search-") + row.tag);
         tap(screen, QStringLiteral("manageItemTabGroups"));
-        saveScreenshot(&shown.stack, QStringLiteral("manage-groups-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("manage-groups-") + row.tag);
         tap(screen, QStringLiteral("manageItemAdd"));
         QTRY_VERIFY(qobject_cast<SharedGroupDialog*>(shown.top()));
         QWidget* dialog = shown.top();
         tapShown(dialog, QStringLiteral("sharedGroupScopeProduct"));
         tapShown(dialog, QStringLiteral("sharedGroupAddOption"));
-        saveScreenshot(&shown.stack, QStringLiteral("manage-group-dialog-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("manage-group-dialog-") + row.tag);
         tapShown(dialog, QStringLiteral("sharedGroupScopeGlobal"));
         auto* type = named<ChoiceBox>(dialog, QStringLiteral("sharedGroupType"));
         type->setCurrentIndex(2);
@@ -668,13 +658,12 @@ private slots:
         QCoreApplication::processEvents();
         auto* scroll = named<QScrollArea>(shown.top(), QStringLiteral("sharedGroupScroll"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        saveScreenshot(&shown.stack, QStringLiteral("manage-group-dialog-free-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("manage-group-dialog-free-") + row.tag);
         tap(dialog, QStringLiteral("sharedGroupCancel"));
         QTRY_COMPARE(shown.stack.modalCount(), 1);
         tapShown(screen, QStringLiteral("groupDelete0"));
         QTRY_COMPARE(shown.stack.modalCount(), 2);
-        saveScreenshot(&shown.stack, QStringLiteral("manage-group-delete-") + tag);
-        QLocale::setDefault(QLocale(QLocale::English));
+        saveScreenshot(&shown.stack, QStringLiteral("manage-group-delete-") + row.tag);
     }
 };
 

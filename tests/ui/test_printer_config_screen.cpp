@@ -1,5 +1,6 @@
 #include "channel_names.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "messenger.h"
 #include "printing/receipt_template_config.h"
 #include "printing/sales_history_report_template_config.h"
@@ -565,17 +566,7 @@ private slots:
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
-    void look_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (bool dark : {false, true})
-                for (const QSize size : {QSize(1366, 768), QSize(600, 960)})
-                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
-                        << QString::fromLatin1(language) << dark << size;
-    }
+    void look_data() { addLookRows(QSize(600, 960)); }
 
     void look()
     {
@@ -584,8 +575,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         FakeHost host;
         PosState state;
         fillStore(state, language);
@@ -598,17 +588,16 @@ private slots:
         PrinterLocationConfig bar = location(QStringLiteral("Bar"), QStringLiteral("Bluetooth Printer 58mm"));
         state.settings().printerLocationConfigs.append(bar);
         Opened shown(state, size);
-        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
         type(shown.screen, QStringLiteral("port0"), QStringLiteral("70000"));
-        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-top-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-top-") + row.tag);
         named<QScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"))
             ->ensureWidgetVisible(named<QWidget>(shown.screen, QStringLiteral("salesHistoryLayoutCard")));
-        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-layouts-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-layouts-") + row.tag);
         auto* scroll = named<QAbstractScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
-        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-middle-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-middle-") + row.tag);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-end-") + tag);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-routing-end-") + row.tag);
 
         LogService::info(QStringLiteral("Connecting to Network Printer: 192.168.1.60:9101"));
         LogService::warn(QStringLiteral("Test print failed: Unknown connection type 'None'"));
@@ -616,8 +605,7 @@ private slots:
         tap(shown.screen, QStringLiteral("printerConfigLogs"));
         auto* dialog = named<QWidget>(&shown.stack, QStringLiteral("printerLogDialog"));
         QTest::mouseClick(named<QWidget>(dialog, QStringLiteral("printerLogEntry0")), Qt::LeftButton);
-        saveScreenshot(&shown.stack, QStringLiteral("printer-logs-") + tag);
-        QLocale::setDefault(before);
+        saveScreenshot(&shown.stack, QStringLiteral("printer-logs-") + row.tag);
     }
 };
 

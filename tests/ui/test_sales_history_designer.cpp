@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "printing/sales_history_report_template_config.h"
 #include "screens/designers/designer_frame.h"
 #include "screens/designers/sales_history_designer_preview.h"
@@ -400,17 +401,7 @@ private slots:
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
-    void look_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (bool dark : {false, true})
-                for (const QSize size : {QSize(1366, 768), QSize(800, 900)})
-                    QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
-                        << QString::fromLatin1(language) << dark << size;
-    }
+    void look_data() { addLookRows(QSize(800, 900)); }
 
     void look()
     {
@@ -419,8 +410,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         PosState state;
         state.settings().setLanguage(language);
         state.settings().isDarkMode = dark;
@@ -429,15 +419,13 @@ private slots:
         state.profile().active.storePhone = QStringLiteral("012 345 678");
         state.session().loggedInUserFullName = QStringLiteral("Sokha Chan");
         Opened shown(state, size);
-        const QString tag = QStringLiteral("%1-%2-%3x%4").arg(language, dark ? "dark" : "light").arg(size.width()).arg(size.height());
-        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-settings-") + tag);
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-settings-") + row.tag);
         auto* scroll = named<DesignerFrame>(shown.screen, QStringLiteral("salesHistoryDesignerFrame"))->optionsScroll();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-settings-end-") + tag);
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-settings-end-") + row.tag);
         shown.press(QStringLiteral("salesHistoryPreset_full"));
         tap(shown.screen, QStringLiteral("salesHistoryDesignerTabPreview"));
-        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-preview-") + tag);
-        QLocale::setDefault(before);
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-preview-") + row.tag);
     }
 };
 
