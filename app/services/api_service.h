@@ -37,7 +37,8 @@ class QNetworkAccessManager;
 struct ApiReply {
     int status = 0;
     QHash<QString, QString> headers; // names in lower case
-    QString body;                    // decoded with the reply's charset (see decodeBody)
+    QString body;                    // decoded with the reply's charset (see decodeBody); null for a
+                                     // 200 list reply that is read from `utf8` (see _getList)
     QByteArray utf8{};               // the body's bytes when they are UTF-8 text, else null
 };
 
