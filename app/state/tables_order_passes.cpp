@@ -65,7 +65,7 @@ Json Tables::orderPassTicketDocument(const QString& code) const
     Json ticket = Json::object();
     ticket["storeName"] = m_state.profile().active.storeName.toStdString();
     const std::optional<int> orderId = m_state.order().activeOrderId;
-    ticket["orderNumber"] = orderId ? "#" + std::to_string(*orderId) : std::string();
+    ticket["orderNumber"] = orderId ? QStringLiteral("#%1").arg(*orderId).toStdString() : std::string();
     ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = toText(PaymentKind::orderPass).toStdString();
     ticket["serviceType"] = toText(ServiceType::orderPass).toStdString();
