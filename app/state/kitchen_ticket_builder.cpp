@@ -124,7 +124,7 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
                                         const QDateTime& now)
 {
     Json ticket;
-    ticket["orderNumber"] = state.order().activeOrderId ? "#" + std::to_string(*state.order().activeOrderId) : std::string("DRAFT");
+    ticket["orderNumber"] = state.order().activeOrderId ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString() : std::string("DRAFT");
     ticket["waitingNumber"] = textOrNull(waitingNumber);
     ticket["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     ticket["orderDate"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();

@@ -110,7 +110,7 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
 {
     const bool customer = state.order().selectedCustomer.has_value();
     Json document;
-    document["orderNumber"] = state.order().activeOrderId ? "#" + std::to_string(*state.order().activeOrderId) : std::string("DRAFT");
+    document["orderNumber"] = state.order().activeOrderId ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString() : std::string("DRAFT");
     document["waitingNumber"] = textOrNull(waitingNumber);
     document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     document["orderDate"] = isoUtc(now);
