@@ -251,9 +251,10 @@ private slots:
         QTest::newRow("reset") << Json{{"fault", "reset"}} << int(NetworkError::Kind::socket);
         QTest::newRow("dropped") << Json{{"fault", "drop"}} << int(NetworkError::Kind::socket);
         // A body of its own: the usual answer may be shorter than the cut when no order is left.
-        QTest::newRow("partial body") << Json{{"status", 200}, {"body", "[" + std::string(40, ' ') + "]"}, {"bodyBytes", 5}}
+        const std::string spacedList = '[' + std::string(40, ' ').append("]");
+        QTest::newRow("partial body") << Json{{"status", 200}, {"body", spacedList}, {"bodyBytes", 5}}
                                       << int(NetworkError::Kind::socket);
-        QTest::newRow("trickled body") << Json{{"status", 200}, {"body", "[" + std::string(40, ' ') + "]"}, {"trickleBytes", 1}, {"trickleMs", 50}}
+        QTest::newRow("trickled body") << Json{{"status", 200}, {"body", spacedList}, {"trickleBytes", 1}, {"trickleMs", 50}}
                                        << int(NetworkError::Kind::timeout);
     }
     void networkFaults()
