@@ -236,9 +236,11 @@ void ProductGrid::layoutCells()
 
 void ProductGrid::refilter()
 {
+    const QList<Product> candidates = m_state.catalogue().filteredProducts();
     QList<ProductTileRow> rows;
+    rows.reserve(candidates.size());
     const ApiService& api = m_state.api();
-    for (const Product& product : m_state.catalogue().filteredProducts()) {
+    for (const Product& product : candidates) {
         if (Catalogue::matchesSearch(product, m_query))
             rows.append({product, api.resolveImageUrl(product.imageUrl)});
     }
