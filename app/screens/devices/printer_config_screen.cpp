@@ -1,6 +1,7 @@
 #include "screens/devices/printer_config_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/admin/admin_top_bar.h"
 #include "screens/devices/printer_log_dialog.h"
 #include "screens/sale/drawer_menu.h"
 #include "shell/log_categories.h"
@@ -11,37 +12,19 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/brand_bar.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
-#include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/toggle_switch.h"
-#include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 using T = AppTheme;
-
-QToolButton* barButton(const QString& name, AppIcons::Kind icon, const QString& tipKey, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(T::Size::touch, T::Size::touch);
-    button->setIconSize(QSize(T::Size::icon + 2, T::Size::icon + 2));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("iconKind", int(icon));
-    if (!tipKey.isEmpty())
-        button->setToolTip(::tr(tipKey));
-    return button;
-}
 
 QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent, bool wrap = false)
 {
@@ -99,31 +82,23 @@ const QString kLabelPrinter = QString::fromLatin1(PrinterLocationConfig::labelPr
 const QString kCashierPrinter = QString::fromLatin1(PrinterLocationConfig::cashierPrinterName);
 } // namespace
 
-PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
+// Only the language and the theme redraw from the store (AdminPage): the label fields write
+// through it at every keystroke, and a redraw would take the field from under the finger.
+PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent)
+    : AdminPage(state, QStringLiteral("printerConfig"), QStringLiteral("printer_routing"), parent)
 {
-    setObjectName(QStringLiteral("printerConfigScreen"));
     TerminalSettings& settings = state.settings();
     m_ticket = OrderTicketSwitches::current(settings);
     m_configs = state.printerSetupEntries();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildHeader());
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("printerConfigScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    KineticScroll::enable(m_scroll);
-    column->addWidget(m_scroll, 1);
-
-    // Only the language and the theme redraw from the store: the label fields write through it
-    // at every keystroke, and a redraw would take the field from under the finger.
-    connect(&state, &PosState::changed, this, [this] {
-        if (m_state.settings().selectedLanguage != m_drawnLanguage || int(m_state.settings().isDarkMode) != m_drawnDark)
-            rebuild();
-    });
+    connect(bar(), &AdminTopBar::backPressed, this, [this] { done(false); });
+    QToolButton* logs = bar()->addButton(QStringLiteral("printerConfigLogs"), AppIcons::Kind::receipt, QStringLiteral("logs"));
+    connect(logs, &QToolButton::clicked, this, [this] { PrinterLogDialog::show(this, m_state); });
+    m_spinner = new BusySpinner(T::Size::icon, Qt::white, bar());
+    m_spinner->setObjectName(QStringLiteral("printerConfigBusy"));
+    bar()->addWidget(m_spinner);
+    QToolButton* saveButton = bar()->addButton(QStringLiteral("printerConfigSave"), AppIcons::Kind::disk, QStringLiteral("save"));
+    connect(saveButton, &QToolButton::clicked, this, [this] { save(this); });
     rebuild();
     fetchDevices(this, false);
     fetchDevices(this, true);
@@ -168,71 +143,11 @@ QList<PrinterConfigScreen::Choice> PrinterConfigScreen::deviceChoices(const QLis
     return choices;
 }
 
-QWidget* PrinterConfigScreen::buildHeader()
-{
-    m_header = new BrandBar([this]() -> const AppTheme& { return AppTheme::forMode(m_state.settings().isDarkMode); }, this);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
-    row->setSpacing(T::Space::md);
-    auto* back = barButton(QStringLiteral("printerConfigBack"), AppIcons::Kind::arrowBack, {}, m_header);
-    connect(back, &QToolButton::clicked, this, [this] { done(false); });
-    row->addWidget(back);
-    m_title = new QLabel(m_header);
-    m_title->setObjectName(QStringLiteral("printerConfigTitle"));
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_title, 1);
-    row->addWidget(new LanguageSelectorWidget(m_state, true, m_header));
-    auto* logs = barButton(QStringLiteral("printerConfigLogs"), AppIcons::Kind::receipt, QStringLiteral("logs"), m_header);
-    connect(logs, &QToolButton::clicked, this, [this] { PrinterLogDialog::show(this, m_state); });
-    row->addWidget(logs);
-    m_spinner = new BusySpinner(T::Size::icon, Qt::white, m_header);
-    m_spinner->setObjectName(QStringLiteral("printerConfigBusy"));
-    row->addWidget(m_spinner);
-    auto* saveButton = barButton(QStringLiteral("printerConfigSave"), AppIcons::Kind::disk, QStringLiteral("save"), m_header);
-    connect(saveButton, &QToolButton::clicked, this, [this] { save(this); });
-    row->addWidget(saveButton);
-    return m_header;
-}
+void PrinterConfigScreen::restyled(const AppTheme& theme) { m_spinner->setColor(theme.onBrand); }
 
-void PrinterConfigScreen::applyTheme()
+void PrinterConfigScreen::fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme)
 {
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(QStringLiteral("PrinterConfigScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
-    m_scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
-    m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
-    m_spinner->setColor(theme.onBrand);
-    for (QToolButton* button : m_header->findChildren<QToolButton*>()) {
-        button->setStyleSheet(AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot,
-                                                        T::Size::touch));
-        button->setIcon(AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2,
-                                         theme.onBrand));
-    }
-    m_header->update();
-}
-
-void PrinterConfigScreen::rebuild()
-{
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    if (int(m_state.settings().isDarkMode) != m_drawnDark)
-        applyTheme();
-    m_drawnLanguage = m_state.settings().selectedLanguage;
-    m_drawnDark = int(m_state.settings().isDarkMode);
-    m_title->setText(::tr(QStringLiteral("printer_routing")));
-    for (QToolButton* button : m_header->findChildren<QToolButton*>())
-        if (button->objectName() != QLatin1String("printerConfigBack"))
-            button->setToolTip(::tr(button->objectName() == QLatin1String("printerConfigSave") ? QStringLiteral("save")
-                                                                                             : QStringLiteral("logs")));
     m_spinner->setVisible(isFetching());
-
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("printerConfigBody"));
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::page);
-    auto* holder = new QWidget(body);
-    holder->setMaximumWidth(880);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::section);
     column->addWidget(buildLayoutCard(Designer::receipt, holder, theme));
     column->addWidget(buildTicketCard(holder, theme));
@@ -240,17 +155,6 @@ void PrinterConfigScreen::rebuild()
     for (int i = 0; i < m_configs.size(); ++i)
         column->addWidget(buildLocationCard(i, holder, theme));
     column->addStretch(1);
-    // Centred, as wide as the window allows up to a readable measure.
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
-
-    if (m_body)
-        m_body->deleteLater(); // a redraw may come from one of its own controls
-    m_body = body;
-    m_scroll->takeWidget();
-    m_scroll->setWidget(body);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 QWidget* PrinterConfigScreen::switchRow(const QString& name, const QString& titleKey, const QString& descriptionKey,

@@ -2,8 +2,8 @@
 
 #include "printing/printer_channel.h"
 #include "printing/printer_location_config.h"
+#include "screens/admin/admin_page.h"
 #include "screens/devices/order_ticket_switches.h"
-#include "ui/layer_stack.h"
 
 #include <QList>
 #include <QMap>
@@ -14,9 +14,7 @@
 #include <qcorotask.h>
 
 class PosState;
-class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QVBoxLayout;
 class BusySpinner;
 struct AppTheme;
@@ -27,12 +25,10 @@ struct AppTheme;
 // switches; Save writes them and closes, and only a Save whose writes went through says so. The
 // label settings and the waiting-number reset are written at once. Opened from the sale screen's
 // drawer as a full-window layer.
-class PrinterConfigScreen : public ModalDialog {
+class PrinterConfigScreen : public AdminPage {
     Q_OBJECT
 public:
     explicit PrinterConfigScreen(PosState& state, QWidget* parent = nullptr);
-
-    QRect placement(const QSize& area) const override { return {QPoint(), area}; }
 
     // The drawer's row; it asks for the settings right, else a supervisor, before opening.
     static void registerDrawerEntry();
@@ -58,9 +54,8 @@ private:
     enum class Field { port, chunkSize, chunkDelay, blankLines };
     enum class Designer { receipt, kitchen, salesHistory };
 
-    void rebuild();
-    void applyTheme();
-    QWidget* buildHeader();
+    void fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme) override;
+    void restyled(const AppTheme& theme) override;
     QWidget* buildTicketCard(QWidget* parent, const AppTheme& theme);
     // The receipt and sales-history layout cards, and the tinted box that opens a designer.
     QWidget* buildLayoutCard(Designer designer, QWidget* parent, const AppTheme& theme);
@@ -89,7 +84,6 @@ private:
     static QCoro::Task<void> save(QPointer<PrinterConfigScreen> self);
     static QCoro::Task<void> editLayout(QPointer<PrinterConfigScreen> self, Designer designer);
 
-    PosState& m_state;
     QList<PrinterLocationConfig> m_configs;
     QList<PrinterPortEntry> m_usbSerialPorts;
     QList<PrinterPortEntry> m_bluetoothDevices;
@@ -102,11 +96,5 @@ private:
     QMap<QString, QString> m_refusedText; // what was typed, kept over a redraw
     bool m_saving = false;
 
-    QString m_drawnLanguage;
-    int m_drawnDark = -1;
-    QWidget* m_header = nullptr;
-    QLabel* m_title = nullptr;
     BusySpinner* m_spinner = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QPointer<QWidget> m_body;
 };
