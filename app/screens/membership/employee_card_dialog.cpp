@@ -15,6 +15,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 
@@ -302,21 +303,8 @@ QWidget* EmployeeCardDialog::buildHeader(QWidget* parent)
 {
     const AppTheme& theme = themeOf(m_state);
     auto* header = new QWidget(parent);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppTheme::Space::md);
-    auto* mark = new QLabel(header);
-    mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::badge, AppTheme::Size::icon, theme.accent));
-    row->addWidget(mark);
-    auto* title = new ElidedLabel(header);
-    title->setText(::tr(QStringLiteral("employee_card")));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
-    row->addWidget(title, 1);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("employeeCardClose"));
-    close->setIcon(AppIcons::pixmap(AppIcons::Kind::close, AppTheme::Size::icon, theme.textSecondary));
-    close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-    close->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    QHBoxLayout* row = DialogTitleRow::marked(header, AppIcons::Kind::badge, ::tr(QStringLiteral("employee_card")), theme);
+    QToolButton* close = DialogTitleRow::quietClose(header, QStringLiteral("employeeCardClose"), theme);
     connect(close, &QToolButton::clicked, this, [this] { done(); });
     row->addWidget(close);
     return header;

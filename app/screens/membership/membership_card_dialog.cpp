@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -230,16 +231,7 @@ QWidget* MembershipCardDialog::buildHeader()
 {
     const AppTheme& theme = themeOf(m_state);
     auto* header = new QWidget(m_content);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(AppTheme::Space::md);
-    auto* mark = new QLabel(header);
-    mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::membershipCard, AppTheme::Size::icon, theme.accent));
-    row->addWidget(mark);
-    auto* title = new ElidedLabel(header);
-    title->setText(::tr(QStringLiteral("membership_card")));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
-    row->addWidget(title, 1);
+    QHBoxLayout* row = DialogTitleRow::marked(header, AppIcons::Kind::membershipCard, ::tr(QStringLiteral("membership_card")), theme);
     const QPointer<MembershipCardDialog> self(this);
     const auto start = [self](int action) {
         return [self, action] {
@@ -270,11 +262,7 @@ QWidget* MembershipCardDialog::buildHeader()
         connect(reg, &QPushButton::clicked, this, start(registerCard));
         row->addWidget(reg);
     }
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("cardDialogClose"));
-    close->setIcon(AppIcons::pixmap(AppIcons::Kind::close, AppTheme::Size::icon, theme.textSecondary));
-    close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-    close->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    QToolButton* close = DialogTitleRow::quietClose(header, QStringLiteral("cardDialogClose"), theme);
     connect(close, &QToolButton::clicked, this, [this] { done(); });
     row->addWidget(close);
     return header;

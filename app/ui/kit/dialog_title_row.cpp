@@ -5,7 +5,9 @@
 #include "ui/kit/elided_label.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const QString& closeName,
                                     const AppTheme& theme, int titlePixelSize, std::function<void()> onClose,
@@ -29,4 +31,29 @@ QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const
     QObject::connect(close, &QPushButton::clicked, dialog, std::move(onClose));
     row->addWidget(close);
     return row;
+}
+
+QHBoxLayout* DialogTitleRow::marked(QWidget* header, AppIcons::Kind mark, const QString& title, const AppTheme& theme)
+{
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::Space::md);
+    auto* picture = new QLabel(header);
+    picture->setPixmap(AppIcons::pixmap(mark, AppTheme::Size::icon, theme.accent));
+    row->addWidget(picture);
+    auto* label = new ElidedLabel(header);
+    label->setText(title);
+    label->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    row->addWidget(label, 1);
+    return row;
+}
+
+QToolButton* DialogTitleRow::quietClose(QWidget* header, const QString& name, const AppTheme& theme)
+{
+    auto* close = new QToolButton(header);
+    close->setObjectName(name);
+    close->setIcon(AppIcons::pixmap(AppIcons::Kind::close, AppTheme::Size::icon, theme.textSecondary));
+    close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+    close->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    return close;
 }

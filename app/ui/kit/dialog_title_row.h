@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/kit/app_icons.h"
+
 #include <QString>
 #include <functional>
 
 class QHBoxLayout;
+class QToolButton;
 class QWidget;
 struct AppTheme;
 
@@ -13,4 +16,10 @@ class DialogTitleRow {
 public:
     static QHBoxLayout* create(QWidget* dialog, const QString& title, const QString& closeName, const AppTheme& theme,
                                int titlePixelSize, std::function<void()> onClose, int closeDiameter = 36);
+
+    // The head of the card dialogs, laid out in `header`: the mark in the accent colour and a
+    // heading cut with an ellipsis. The caller adds its buttons to the row, then quietClose().
+    static QHBoxLayout* marked(QWidget* header, AppIcons::Kind mark, const QString& title, const AppTheme& theme);
+    // A close glyph a finger wide, named `name`, in the secondary text colour.
+    static QToolButton* quietClose(QWidget* header, const QString& name, const AppTheme& theme);
 };
