@@ -237,8 +237,9 @@ QByteArray CloseShiftReportLayout::render(const CloseShiftFigures& figures, cons
     EscPosBuilder builder(EscPosProfile::defaultProfile());
     QByteArray bytes;
     const QList<QImage> pictures = renderSections(figures, context);
+    // One raster command per section: a section is at most one page of rows, so none grows too tall.
     for (const QImage& picture : pictures)
-        bytes.append(DocumentRenderer::rasterCommands(picture, builder));
+        bytes.append(builder.imageRaster(picture));
     if (!pictures.isEmpty())
         bytes.append(builder.cut());
     return bytes;

@@ -101,6 +101,7 @@ struct Raster {
     int centreCommands = 0;
     int kanjiCancels = 0;
     QList<int> widthsInBytes;
+    QList<int> heights;
     bool endsWithCut = false;
 };
 Raster readRaster(const QByteArray& bytes)
@@ -113,6 +114,7 @@ Raster readRaster(const QByteArray& bytes)
         const int widthBytes = quint8(bytes[at + 6]) | (quint8(bytes[at + 7]) << 8);
         const int height = quint8(bytes[at + 8]) | (quint8(bytes[at + 9]) << 8);
         r.widthsInBytes << widthBytes;
+        r.heights << height;
         at += 10 + widthBytes * height;
     }
     r.endsWithCut = bytes.endsWith(QByteArray("\x0A\x0A\x0A\x0A\x0A\x1D\x56\x30", 8));
@@ -495,7 +497,7 @@ private slots:
     }
 
     // 25 rows make one page, 26 two; nothing sold makes the empty items section. Every section
-    // is one picture of the paper's width, centred once, each strip after FS ., and a cut.
+    // is one picture of the paper's width and one raster command after FS ., centred once, and a cut.
     void pagesAndBytes_data()
     {
         QTest::addColumn<int>("products");
@@ -526,7 +528,9 @@ private slots:
         QVERIFY(bytes.startsWith("\x1B\x61\x31\x1C\x2E\x1D\x76\x30\x00"));
         const Raster raster = readRaster(bytes);
         QCOMPARE(raster.centreCommands, 1);
-        QVERIFY(raster.kanjiCancels >= pictures);
+        QCOMPARE(raster.kanjiCancels, pictures);
+        for (int i = 0; i < images.size(); ++i)
+            QCOMPARE(raster.heights.value(i), images[i].height());
         for (int width : raster.widthsInBytes)
             QCOMPARE(width, is58mm ? 48 : 72);
         QVERIFY(raster.endsWithCut);
