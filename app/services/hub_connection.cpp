@@ -161,10 +161,18 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
         timedOut = true;
         reply->abort();
     });
-    co_await reply;
-    const auto replyGuard = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    if (!self)
+    // The reply dies with this connection's network manager and then never finishes: the wait
+    // ends on either, and only on the next turn of the loop, once a dying connection is gone.
+    const QPointer<QNetworkReply> pending(reply);
+    QTimer wake;
+    wake.setSingleShot(true);
+    connect(reply, &QNetworkReply::finished, &wake, [&wake] { wake.start(0); });
+    connect(reply, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+    co_await qCoro(&wake, &QTimer::timeout);
+    if (!self || !pending)
         throw HubError(QStringLiteral("connection disposed"), false);
+    const auto replyGuard =
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>(reply, [](QNetworkReply* r) { r->deleteLater(); });
     if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (timedOut)

@@ -70,6 +70,32 @@ private slots:
         QCOMPARE(SignalRService::hubUrlFor(base), hub);
     }
 
+    // A connection let go while its negotiation is still unanswered ends its start with a failure
+    // on the next turn of the loop: the caller is not left waiting on a reply that died with it.
+    void deletedWhileNegotiating()
+    {
+        QTcpServer silent; // takes the request and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto* connection =
+            new HubConnection(QStringLiteral("http://127.0.0.1:%1/hubs/orderHub").arg(silent.serverPort()), {});
+        bool ended = false;
+        QString failure;
+        const auto watch = [](QCoro::Task<void> task, bool& ended, QString& failure) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            ended = true;
+        };
+        watch(connection->start(), ended, failure);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
+        delete connection;
+        QVERIFY(!ended); // not while the connection is being torn down
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QCOMPARE(failure, QStringLiteral("connection disposed"));
+    }
+
     void payloadShapes()
     {
         QList<nlohmann::ordered_json> first, second;
