@@ -1,5 +1,6 @@
 #include "services/picture_loader.h"
 
+#include "shell/connectivity_service.h"
 #include "shell/log_categories.h"
 #include "shell/picture_cache.h"
 
@@ -31,6 +32,10 @@ PictureLoader::PictureLoader(QNetworkAccessManager* network, const QString& cach
         disk->setMaximumCacheSize(kDiskCacheBytes);
         m_network->setCache(disk);
     }
+    connect(ConnectivityService::instance(), &ConnectivityService::isOnlineChanged, this, [this](bool online) {
+        if (online)
+            retryFailed();
+    });
 }
 
 PictureLoader::~PictureLoader() = default;
@@ -50,6 +55,8 @@ bool PictureLoader::hasFailed(const QString& address) const
 {
     return address.isEmpty() || m_failed.contains(address);
 }
+
+void PictureLoader::retryFailed() { m_failed.clear(); }
 
 void PictureLoader::load(const QString& address, bool direct)
 {

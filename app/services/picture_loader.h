@@ -15,6 +15,8 @@ class QNetworkReply;
 // straight from the network, and only when that fails too does the address count as failed.
 // Decoded pictures are kept in memory within a byte budget, scaled down on decoding, so a large
 // catalogue stays small; an evicted picture comes back from the disk cache on the next ask.
+// Failed addresses are tried again once the terminal is back online: a picture that failed while
+// the back office could not be reached is not lost for the life of the process.
 class PictureLoader : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     QImage picture(const QString& address);
     // Both loads failed (or there is no address): callers show their fallback.
     bool hasFailed(const QString& address) const;
+    // Forgets every failure, so the next ask of a failed address loads it again.
+    void retryFailed();
 
 signals:
     void pictureReady(const QString& address);

@@ -1,6 +1,7 @@
 #include "scripted_network.h"
 #include "services/api_service.h"
 #include "services/picture_loader.h"
+#include "shell/connectivity_service.h"
 #include "shell/log_service.h"
 #include "shell/installation_settings.h"
 #include "task_wait.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTimeZone>
 #include <QtTest>
 #include <functional>
@@ -566,6 +568,36 @@ private slots:
         QVERIFY(p.loader.picture(kPicture).isNull());
         QCoreApplication::processEvents();
         QCOMPARE(p.network.requests().size(), 2);
+    }
+
+    // A picture that failed while the back office could not be reached loads once the terminal
+    // is back online; until then it stays on its fallback.
+    void pictureTriedAgainWhenBackOnline()
+    {
+        ScriptedPictures p;
+        ScriptedNetwork::Answer refused;
+        refused.error = QNetworkReply::ConnectionRefusedError;
+        p.network.answer(refused);
+        p.network.answer(refused);
+        p.loader.picture(kPicture);
+        QTRY_COMPARE(p.failed.count(), 1);
+
+        QTcpServer backOffice; // what the connectivity probe reaches
+        QVERIFY(backOffice.listen(QHostAddress::LocalHost));
+        ConnectivityService* watch = ConnectivityService::instance();
+        const quint16 port = backOffice.serverPort();
+        watch->setBaseUrlProvider([port] { return QStringLiteral("http://127.0.0.1:%1/api").arg(port); });
+        watch->markOffline();
+        QVERIFY(p.loader.hasFailed(kPicture));
+        QVERIFY(awaitTask(watch->checkConnection()));
+        watch->setBaseUrlProvider({});
+        QVERIFY(!p.loader.hasFailed(kPicture));
+
+        p.network.answer(picture(png(QSize(10, 10))));
+        QVERIFY(p.loader.picture(kPicture).isNull());
+        QTRY_COMPARE(p.ready.count(), 1);
+        QVERIFY(!p.loader.picture(kPicture).isNull());
+        QCOMPARE(p.network.requests().size(), 3);
     }
 };
 
