@@ -104,13 +104,16 @@ PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config
 {
     const StoreProfile::Details& store = profile().active;
     const QString cashier = session().cashierId;
-    // The sample's amounts are riel; a dollar store prints them in dollars at the preview's rate
-    // (47,000 riel = $11.75), or the test page would show $47,000.00.
-    const double scale = isRiel(money().baseCurrency) ? 1.0 : 1.0 / 4000.0;
+    // The sample's amounts are riel; a dollar store prints them in dollars at its own rate (47,000
+    // riel = $11.75 at 4,000), or the test page would show $47,000.00. A rate that is not positive
+    // reads as the usual 4,000.
+    const double rate = store.exchangeRate > 0 ? store.exchangeRate : 4000.0;
+    const bool riel = isRiel(money().baseCurrency);
+    const auto amount = [riel, rate](double rielAmount) { return riel ? rielAmount : rielAmount / rate; };
     Json items = Json::array();
-    items.push_back(sampleReceiptItem("តែទឹកកក", 2.0, 1000.0 * scale, 2000.0 * scale));
-    items.push_back(sampleReceiptItem("ខគោនំប៉័ង", 2.0, 15000.0 * scale, 30000.0 * scale));
-    items.push_back(sampleReceiptItem("ខគោនំប៉័ង + ខ្នប់", 1.0, 15000.0 * scale, 15000.0 * scale));
+    items.push_back(sampleReceiptItem("តែទឹកកក", 2.0, amount(1000.0), amount(2000.0)));
+    items.push_back(sampleReceiptItem("ខគោនំប៉័ង", 2.0, amount(15000.0), amount(30000.0)));
+    items.push_back(sampleReceiptItem("ខគោនំប៉័ង + ខ្នប់", 1.0, amount(15000.0), amount(15000.0)));
     Json document = Json::object();
     document["storeName"] = store.storeName.isEmpty() ? std::string("KIRRALO CAFE") : utf8(store.storeName);
     document["storeAddress"] = utf8(store.storeAddress);
@@ -124,8 +127,8 @@ PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config
     document["isBill"] = false;
     document["receiptTemplate"] = config.toJson();
     document["receiptItems"] = std::move(items);
-    document["subTotal"] = 47000.0 * scale;
-    document["totalAmount"] = 47000.0 * scale;
+    document["subTotal"] = amount(47000.0);
+    document["totalAmount"] = amount(47000.0);
     document["taxAmount"] = 0.0;
     document["discountAmount"] = 0.0;
     return document;
@@ -216,6 +219,15 @@ QCoro::Task<bool> PosState::testPrintKitchenTemplate(KitchenOrderTemplateConfig 
 QCoro::Task<bool> PosState::testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
 {
     QList<Json> orders = layoutSampleHistoryOrders();
+    // The report print prints nothing, and raises nothing, on a kind it does not print to (a
+    // label printer): the test print says so rather than claim a page came out.
+    PrinterLocationConfig cashier = PrintContexts::cashierPrinter(*this);
+    if (cashier.kind() != PrinterKind::none
+        && PrinterDispatch::transportFor(cashier, PrintJob::receipt) == PrinterTransport::none) {
+        LogService::error(QStringLiteral("Test print sales history failed: the Cashier Printer (")
+                          + cashier.connectionType + QStringLiteral(") does not print reports"));
+        co_return false;
+    }
     try {
         co_await printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
                                          QStringLiteral("Test Report Preview"), config);

@@ -345,14 +345,22 @@ private slots:
         QCOMPARE(document["receiptItems"][2]["name"], Json("ខគោនំប៉័ង + ខ្នប់"));
         QVERIFY(document["receiptItems"][1]["qty"].is_number_float());
         QVERIFY(document["subTotal"].is_number_float());
-        // The sample's riel amounts: as they stand in a riel store, as the preview's $11.75 in a
-        // dollar store.
+        // The sample's riel amounts: as they stand in a riel store, in dollars at the store's own
+        // rate in a dollar store ($11.75 at 4,000, $9.40 at 5,000; 4,000 when the rate is not
+        // positive).
         state.profile().active.baseCurrency = QStringLiteral("KHR");
+        state.profile().active.exchangeRate = 4100;
         QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(47000.0));
         QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][0]["unitPrice"], Json(1000.0));
         state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.exchangeRate = 4000;
         QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
         QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(7.5));
+        state.profile().active.exchangeRate = 5000;
+        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(9.4));
+        QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(6.0));
+        state.profile().active.exchangeRate = 0;
+        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
         state.session().cashierId = QStringLiteral("sokha");
         receipt.paymentBoxMethod = QStringLiteral("PAID");
         QCOMPARE(state.layoutSampleReceipt(receipt)["paymentMethod"], Json("PAID"));
@@ -408,7 +416,8 @@ private slots:
         QVERIFY(orders[1]["discountAmount"].is_number_float());
     }
 
-    // The report's test print answers whether the report print raised.
+    // The report's test print answers whether a report came out: false when the report print
+    // raised, and false when the Cashier Printer is of a label kind the report does not print to.
     void salesHistoryTestPrint_data()
     {
         QTest::addColumn<QString>("kind");
@@ -419,7 +428,9 @@ private slots:
         QTest::newRow("None prints on the built-in printer") << "None" << false << "printReceipt" << true;
         QTest::newRow("serial") << "Built-In POS 80mm" << false << "printUsbSerial" << true;
         QTest::newRow("host refuses") << "Built-In POS 58mm" << true << "printReceipt" << false;
-        QTest::newRow("a kind the report skips") << "USB/SERIAL" << false << "" << true;
+        QTest::newRow("a label kind the report skips") << "USB/SERIAL" << false << "" << false;
+        QTest::newRow("the label network kind") << "NETWORK" << false << "" << false;
+        QTest::newRow("a kind no printer has") << "Carrier pigeon" << false << "" << false;
     }
     void salesHistoryTestPrint()
     {
