@@ -6,6 +6,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -467,5 +468,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestActiveOrder)
+KIRRALO_TEST_MAIN(TestActiveOrder)
 #include "test_active_order.moc"

@@ -3,6 +3,7 @@
 #include "task_wait.h"
 #include "shell/installation_settings.h"
 #include "shell/log_service.h"
+#include "test_registry.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -554,5 +555,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+KIRRALO_TEST_GUILESS_MAIN(TestApiClient)
 #include "test_api_client.moc"

@@ -2,6 +2,7 @@
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QDir>
 #include <QProcess>
@@ -405,5 +406,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiRecords)
+KIRRALO_TEST_GUILESS_MAIN(TestApiRecords)
 #include "test_api_records.moc"

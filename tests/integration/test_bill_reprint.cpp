@@ -10,6 +10,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QTemporaryFile>
@@ -357,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBillReprint)
+KIRRALO_TEST_MAIN(TestBillReprint)
 #include "test_bill_reprint.moc"

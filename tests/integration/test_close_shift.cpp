@@ -12,6 +12,7 @@
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -587,5 +588,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCloseShift)
+KIRRALO_TEST_MAIN(TestCloseShift)
 #include "test_close_shift.moc"

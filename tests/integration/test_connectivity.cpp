@@ -1,4 +1,5 @@
 #include "shell/connectivity_service.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivity)
+KIRRALO_TEST_GUILESS_MAIN(TestConnectivity)
 #include "test_connectivity.moc"

@@ -1,3 +1,5 @@
+#include "test_registry.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHost)
+KIRRALO_TEST_GUILESS_MAIN(TestHost)
 #include "test_host.moc"

@@ -3,6 +3,7 @@
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHubBackoffice)
+KIRRALO_TEST_GUILESS_MAIN(TestHubBackoffice)
 #include "test_hub_backoffice.moc"

@@ -2,6 +2,7 @@
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -343,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHubLink)
+KIRRALO_TEST_GUILESS_MAIN(TestHubLink)
 #include "test_hub_link.moc"

@@ -7,6 +7,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -208,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKhqrPayment)
+KIRRALO_TEST_GUILESS_MAIN(TestKhqrPayment)
 #include "test_khqr_payment.moc"

@@ -14,6 +14,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QTcpServer>
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKitchenSend)
+KIRRALO_TEST_MAIN(TestKitchenSend)
 #include "test_kitchen_send.moc"

@@ -4,6 +4,7 @@
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveOrderUpdates)
+KIRRALO_TEST_GUILESS_MAIN(TestLiveOrderUpdates)
 #include "test_live_order_updates.moc"

@@ -6,6 +6,7 @@
 #include "state/session.h"
 #include "state/tables.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMergeTables)
+KIRRALO_TEST_MAIN(TestMergeTables)
 #include "test_merge_tables.moc"

@@ -7,6 +7,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -567,5 +568,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoveSplit)
+KIRRALO_TEST_GUILESS_MAIN(TestMoveSplit)
 #include "test_move_split.moc"

@@ -9,6 +9,7 @@
 #include "state/shifts.h"
 #include "state/sign_in_lockout.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOnboardingSignIn)
+KIRRALO_TEST_MAIN(TestOnboardingSignIn)
 #include "test_onboarding_signin.moc"

@@ -11,6 +11,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderPasses)
+KIRRALO_TEST_MAIN(TestOrderPasses)
 #include "test_order_passes.moc"

@@ -14,6 +14,7 @@
 #include "state/terminal_settings.h"
 #include "shell/log_service.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 #include "state/print_contexts.h"
 #include "l10n/app_localizations.h"
@@ -417,5 +418,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintRouting)
+KIRRALO_TEST_MAIN(TestPrintRouting)
 #include "test_print_routing.moc"

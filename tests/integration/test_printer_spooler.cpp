@@ -5,6 +5,7 @@
 #include "printing/print_transport.h"
 #include "printing/printer_channel.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "virtual_printer_fixture.h"
 
 #include <QDir>
@@ -352,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinterSpooler)
+KIRRALO_TEST_MAIN(TestPrinterSpooler)
 #include "test_printer_spooler.moc"

@@ -12,6 +12,7 @@
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -401,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSaleCompletion)
+KIRRALO_TEST_MAIN(TestSaleCompletion)
 #include "test_sale_completion.moc"

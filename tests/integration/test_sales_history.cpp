@@ -8,6 +8,7 @@
 #include "state/shifts.h"
 #include "state/store_profile.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesHistory)
+KIRRALO_TEST_GUILESS_MAIN(TestSalesHistory)
 #include "test_sales_history.moc"

@@ -16,6 +16,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -538,5 +539,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartupLoad)
+KIRRALO_TEST_MAIN(TestStartupLoad)
 #include "test_startup_load.moc"

@@ -5,6 +5,7 @@
 #include "state/table_layout_store.h"
 #include "state/tables.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QPointF>
 #include <QTemporaryDir>
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTableLayoutsRefresh)
+KIRRALO_TEST_GUILESS_MAIN(TestTableLayoutsRefresh)
 #include "test_table_layouts_refresh.moc"

@@ -1,6 +1,7 @@
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "shell/date_helper.h"
+#include "test_registry.h"
 
 #include <QFile>
 #include <QProcess>
@@ -204,5 +205,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVirtualPrinter)
+KIRRALO_TEST_MAIN(TestVirtualPrinter)
 #include "test_virtual_printer.moc"

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "screens/tables/auto_arrange_dialog.h"
+#include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutoArrangeDialog)
+KIRRALO_TEST_MAIN(TestAutoArrangeDialog)
 #include "test_auto_arrange_dialog.moc"

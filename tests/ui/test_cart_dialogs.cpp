@@ -13,6 +13,7 @@
 #include "state/session.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
@@ -554,5 +555,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCartDialogs)
+KIRRALO_TEST_MAIN(TestCartDialogs)
 #include "test_cart_dialogs.moc"

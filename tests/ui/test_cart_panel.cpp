@@ -1,6 +1,7 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "touch_drag.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -1049,5 +1050,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCartPanel)
+KIRRALO_TEST_MAIN(TestCartPanel)
 #include "test_cart_panel.moc"

@@ -9,6 +9,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "look_cases.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -376,5 +377,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCategoryManager)
+KIRRALO_TEST_MAIN(TestCategoryManager)
 #include "test_category_manager.moc"

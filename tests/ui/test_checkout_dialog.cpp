@@ -2,6 +2,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -1205,5 +1206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutDialog)
+KIRRALO_TEST_MAIN(TestCheckoutDialog)
 #include "test_checkout_dialog.moc"

@@ -3,6 +3,7 @@
 #include "screens/devices/secondary_display_screen.h"
 #include "shell/app_fonts.h"
 #include "shell/log_service.h"
+#include "test_registry.h"
 #include "widget_taps.h"
 #include "services/customer_display_channel.h"
 #include "state/active_order.h"
@@ -481,5 +482,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerDisplay)
+KIRRALO_TEST_MAIN(TestCustomerDisplay)
 #include "test_customer_display.moc"

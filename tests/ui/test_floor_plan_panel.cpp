@@ -7,6 +7,7 @@
 #include "screens/tables/floor_plan_panel.h"
 #include "screens/tables/floor_tile_geometry.h"
 #include "screens/tables/table_list_card.h"
+#include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/fitted_label.h"
 #include "ui/toast_layer.h"
@@ -463,5 +464,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFloorPlanPanel)
+KIRRALO_TEST_MAIN(TestFloorPlanPanel)
 #include "test_floor_plan_panel.moc"

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -799,5 +800,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestItemEditor)
+KIRRALO_TEST_MAIN(TestItemEditor)
 #include "test_item_editor.moc"

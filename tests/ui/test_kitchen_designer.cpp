@@ -11,6 +11,7 @@
 #include "state/preference_store.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -601,5 +602,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKitchenDesigner)
+KIRRALO_TEST_MAIN(TestKitchenDesigner)
 #include "test_kitchen_designer.moc"

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/app_style.h"
 #include "ui/language_selector_widget.h"
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLanguageSelector)
+KIRRALO_TEST_MAIN(TestLanguageSelector)
 #include "test_language_selector.moc"

@@ -2,6 +2,7 @@
 #include "integration_fixture.h"
 #include "look_cases.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 #include "models/product_size.h"
@@ -667,5 +668,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestManageItemScreen)
+KIRRALO_TEST_MAIN(TestManageItemScreen)
 #include "test_manage_item_screen.moc"

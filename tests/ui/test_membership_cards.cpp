@@ -1,4 +1,5 @@
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 #include "backoffice_fixture.h"
@@ -310,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMembershipCards)
+KIRRALO_TEST_MAIN(TestMembershipCards)
 #include "test_membership_cards.moc"

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -486,5 +487,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMembershipForms)
+KIRRALO_TEST_MAIN(TestMembershipForms)
 #include "test_membership_forms.moc"

@@ -5,6 +5,7 @@
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "ui/kit/shown_text.h"
 
 #include <QDir>
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMergeBar)
+KIRRALO_TEST_MAIN(TestMergeBar)
 #include "test_merge_bar.moc"

@@ -5,6 +5,7 @@
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/split_order_dialog.h"
 #include "services/api_service.h"
+#include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
@@ -387,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMoveSplitDialogs)
+KIRRALO_TEST_MAIN(TestMoveSplitDialogs)
 #include "test_move_split_dialogs.moc"

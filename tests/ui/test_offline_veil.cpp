@@ -1,6 +1,7 @@
 #include "screens/signin/system_settings_detector.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
+#include "test_registry.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOfflineVeil)
+KIRRALO_TEST_MAIN(TestOfflineVeil)
 #include "test_offline_veil.moc"

@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
+#include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "test_support.h"
@@ -237,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderPassListDialog)
+KIRRALO_TEST_MAIN(TestOrderPassListDialog)
 #include "test_order_pass_list_dialog.moc"

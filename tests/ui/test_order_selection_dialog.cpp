@@ -3,6 +3,7 @@
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
+#include "test_registry.h"
 #include "touch_drag.h"
 #include "ui/layer_stack.h"
 
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderSelectionDialog)
+KIRRALO_TEST_MAIN(TestOrderSelectionDialog)
 #include "test_order_selection_dialog.moc"

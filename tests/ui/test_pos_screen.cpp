@@ -27,6 +27,7 @@
 #include "state/shifts.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -896,5 +897,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosScreen)
+KIRRALO_TEST_MAIN(TestPosScreen)
 #include "test_pos_screen.moc"

@@ -14,6 +14,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -609,5 +610,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinterConfigScreen)
+KIRRALO_TEST_MAIN(TestPrinterConfigScreen)
 #include "test_printer_config_screen.moc"

@@ -8,6 +8,7 @@
 #include "state/catalogue.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -344,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductGrid)
+KIRRALO_TEST_MAIN(TestProductGrid)
 #include "test_product_grid.moc"

@@ -12,6 +12,7 @@
 #include "state/preference_store.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
@@ -657,5 +658,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptDesigner)
+KIRRALO_TEST_MAIN(TestReceiptDesigner)
 #include "test_receipt_designer.moc"

@@ -1,5 +1,6 @@
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
+#include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
 #include "ui/toast_layer.h"
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRootView)
+KIRRALO_TEST_MAIN(TestRootView)
 #include "test_root_view.moc"

@@ -9,6 +9,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "widget_taps.h"
 #include "ui/layer_stack.h"
 
@@ -567,5 +568,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSaleDialogs)
+KIRRALO_TEST_MAIN(TestSaleDialogs)
 #include "test_sale_dialogs.moc"

@@ -11,6 +11,7 @@
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -429,5 +430,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSalesHistoryDesigner)
+KIRRALO_TEST_MAIN(TestSalesHistoryDesigner)
 #include "test_sales_history_designer.moc"

@@ -20,6 +20,7 @@
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -663,5 +664,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScanning)
+KIRRALO_TEST_MAIN(TestScanning)
 #include "test_scanning.moc"

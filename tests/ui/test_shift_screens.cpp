@@ -8,6 +8,7 @@
 #include "screens/shifts/shift_history_dialog.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
@@ -1203,5 +1204,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShiftScreens)
+KIRRALO_TEST_MAIN(TestShiftScreens)
 #include "test_shift_screens.moc"

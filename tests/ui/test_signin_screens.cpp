@@ -7,6 +7,7 @@
 #include "screens/signin/pin_keypad.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
+#include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
@@ -646,5 +647,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSigninScreens)
+KIRRALO_TEST_MAIN(TestSigninScreens)
 #include "test_signin_screens.moc"

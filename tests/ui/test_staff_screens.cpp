@@ -12,6 +12,7 @@
 #include "state/session.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
@@ -459,5 +460,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStaffScreens)
+KIRRALO_TEST_MAIN(TestStaffScreens)
 #include "test_staff_screens.moc"

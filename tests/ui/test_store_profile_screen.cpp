@@ -9,6 +9,7 @@
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 #include "ui/kit/choice_box.h"
 #include "look_cases.h"
 #include "test_support.h"
@@ -405,5 +406,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStoreProfileScreen)
+KIRRALO_TEST_MAIN(TestStoreProfileScreen)
 #include "test_store_profile_screen.moc"

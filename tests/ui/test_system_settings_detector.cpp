@@ -3,6 +3,7 @@
 #include "screens/signin/login_screen.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
+#include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSystemSettingsDetector)
+KIRRALO_TEST_MAIN(TestSystemSettingsDetector)
 #include "test_system_settings_detector.moc"

@@ -7,6 +7,7 @@
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/store_profile.h"
+#include "test_registry.h"
 #include "widget_taps.h"
 
 #include <QPainter>
@@ -699,5 +700,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThermalPreview)
+KIRRALO_TEST_MAIN(TestThermalPreview)
 #include "test_thermal_preview.moc"

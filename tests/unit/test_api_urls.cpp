@@ -5,6 +5,7 @@
 #include "shell/log_service.h"
 #include "shell/installation_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -601,5 +602,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiUrls)
+KIRRALO_TEST_GUILESS_MAIN(TestApiUrls)
 #include "test_api_urls.moc"

@@ -1,5 +1,6 @@
 #include "shell/app_frame.h"
 #include "shell/app_colors.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppFrame)
+KIRRALO_TEST_GUILESS_MAIN(TestAppFrame)
 #include "test_app_frame.moc"

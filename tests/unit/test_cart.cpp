@@ -5,6 +5,7 @@
 #include "state/serial_selection.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -733,5 +734,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCart)
+KIRRALO_TEST_GUILESS_MAIN(TestCart)
 #include "test_cart.moc"

@@ -8,6 +8,7 @@
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -717,5 +718,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckoutState)
+KIRRALO_TEST_GUILESS_MAIN(TestCheckoutState)
 #include "test_checkout_state.moc"

@@ -1,4 +1,5 @@
 #include "shell/date_helper.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateHelper)
+KIRRALO_TEST_GUILESS_MAIN(TestDateHelper)
 #include "test_date_helper.moc"

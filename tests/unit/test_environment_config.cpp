@@ -1,5 +1,6 @@
 #include "shell/environment_config.h"
 #include "shell/installation_settings.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnvironmentConfig)
+KIRRALO_TEST_GUILESS_MAIN(TestEnvironmentConfig)
 #include "test_environment_config.moc"

@@ -1,4 +1,5 @@
 #include "printing/item_label.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -285,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestItemLabels)
+KIRRALO_TEST_MAIN(TestItemLabels)
 #include "test_item_labels.moc"

@@ -1,4 +1,5 @@
 #include "models/json_object_stream.h"
+#include "test_registry.h"
 
 #include <QtTest>
 #include <stdexcept>
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestJsonObjectStream)
+KIRRALO_TEST_APPLESS_MAIN(TestJsonObjectStream)
 #include "test_json_object_stream.moc"

@@ -1,4 +1,5 @@
 #include "services/khqr_service.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKhqrService)
+KIRRALO_TEST_GUILESS_MAIN(TestKhqrService)
 #include "test_khqr_service.moc"

@@ -5,6 +5,7 @@
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -263,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKitchenTicketBuilder)
+KIRRALO_TEST_GUILESS_MAIN(TestKitchenTicketBuilder)
 #include "test_kitchen_ticket_builder.moc"

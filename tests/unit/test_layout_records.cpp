@@ -1,6 +1,7 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/receipt_template_config.h"
 #include "printing/sales_history_report_template_config.h"
+#include "test_registry.h"
 
 #include <QFile>
 #include <QtTest>
@@ -555,5 +556,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLayoutRecords)
+KIRRALO_TEST_MAIN(TestLayoutRecords)
 #include "test_layout_records.moc"

@@ -1,5 +1,6 @@
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogService)
+KIRRALO_TEST_GUILESS_MAIN(TestLogService)
 #include "test_log_service.moc"

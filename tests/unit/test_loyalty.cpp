@@ -2,6 +2,7 @@
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoyalty)
+KIRRALO_TEST_GUILESS_MAIN(TestLoyalty)
 #include "test_loyalty.moc"

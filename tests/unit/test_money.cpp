@@ -4,6 +4,7 @@
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoney)
+KIRRALO_TEST_GUILESS_MAIN(TestMoney)
 #include "test_money.moc"

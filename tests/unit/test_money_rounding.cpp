@@ -1,4 +1,5 @@
 #include "models/money_rounding.h"
+#include "test_registry.h"
 
 #include <QtTest>
 #include <charconv>
@@ -77,5 +78,5 @@ private slots:
     void nanStaysNan() { QVERIFY(std::isnan(roundMoney(std::numeric_limits<double>::quiet_NaN(), 2))); }
 };
 
-QTEST_APPLESS_MAIN(TestMoneyRounding)
+KIRRALO_TEST_APPLESS_MAIN(TestMoneyRounding)
 #include "test_money_rounding.moc"

@@ -6,6 +6,7 @@
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/tables.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -224,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderDocument)
+KIRRALO_TEST_GUILESS_MAIN(TestOrderDocument)
 #include "test_order_document.moc"

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "state/order_line_consolidation.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -140,5 +141,5 @@ void TestOrderLineConsolidation::addLineToKeptLines()
     QCOMPARE(kept.at(1).selectedModifiers, QList<CartItemModifier>{kEgg});
 }
 
-QTEST_GUILESS_MAIN(TestOrderLineConsolidation)
+KIRRALO_TEST_GUILESS_MAIN(TestOrderLineConsolidation)
 #include "test_order_line_consolidation.moc"

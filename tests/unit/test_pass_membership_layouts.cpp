@@ -3,6 +3,7 @@
 #include "printing/membership_receipt_layout.h"
 #include "printing/order_pass_ticket_layout.h"
 #include "shell/date_helper.h"
+#include "test_registry.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -468,5 +469,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPassMembershipLayouts)
+KIRRALO_TEST_MAIN(TestPassMembershipLayouts)
 #include "test_pass_membership_layouts.moc"

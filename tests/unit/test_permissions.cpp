@@ -3,6 +3,7 @@
 #include "state/session.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPermissions)
+KIRRALO_TEST_GUILESS_MAIN(TestPermissions)
 #include "test_permissions.moc"

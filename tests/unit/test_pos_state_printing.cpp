@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -454,5 +455,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosStatePrinting)
+KIRRALO_TEST_MAIN(TestPosStatePrinting)
 #include "test_pos_state_printing.moc"

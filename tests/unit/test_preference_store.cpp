@@ -1,5 +1,6 @@
 #include "state/preference_store.h"
 #include "state/sale_outbox.h"
+#include "test_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferenceStore)
+KIRRALO_TEST_GUILESS_MAIN(TestPreferenceStore)
 #include "test_preference_store.moc"

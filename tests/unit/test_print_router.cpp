@@ -10,6 +10,7 @@
 #include "shell/log_service.h"
 #include "standard_codec.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -605,5 +606,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintRouter)
+KIRRALO_TEST_MAIN(TestPrintRouter)
 #include "test_print_router.moc"

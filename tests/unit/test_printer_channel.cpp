@@ -3,6 +3,7 @@
 #include "printer_backend.h"
 #include "printer_channel_handler.h"
 #include "standard_codec.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrinterChannel)
+KIRRALO_TEST_GUILESS_MAIN(TestPrinterChannel)
 #include "test_printer_channel.moc"

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "printing/printer_location_config.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -141,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinterLocationConfig)
+KIRRALO_TEST_MAIN(TestPrinterLocationConfig)
 #include "test_printer_location_config.moc"

@@ -3,6 +3,7 @@
 #include "printing/raster_canvas.h"
 #include "shell/app_fonts.h"
 #include "shell/date_helper.h"
+#include "test_registry.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRaster)
+KIRRALO_TEST_MAIN(TestRaster)
 #include "test_raster.moc"

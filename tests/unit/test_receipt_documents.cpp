@@ -8,6 +8,7 @@
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 
 #include <QtTest>
 #include <limits>
@@ -349,5 +350,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReceiptDocuments)
+KIRRALO_TEST_GUILESS_MAIN(TestReceiptDocuments)
 #include "test_receipt_documents.moc"

@@ -3,6 +3,7 @@
 #include "printing/kitchen_ticket_layout.h"
 #include "printing/receipt_layout.h"
 #include "shell/date_helper.h"
+#include "test_registry.h"
 
 #include <QFile>
 #include <QtTest>
@@ -285,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptRender)
+KIRRALO_TEST_MAIN(TestReceiptRender)
 #include "test_receipt_render.moc"

@@ -8,6 +8,7 @@
 #include "models/product_size.h"
 #include "models/product_stock_item.h"
 #include "record_checks.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -331,5 +332,5 @@ private slots:
     void decimalsStartAtTwo() { QCOMPARE(MoneyFormat::standard().decimals(), 2); }
 };
 
-QTEST_APPLESS_MAIN(TestRecordsCatalogue)
+KIRRALO_TEST_APPLESS_MAIN(TestRecordsCatalogue)
 #include "test_records_catalogue.moc"

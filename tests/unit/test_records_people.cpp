@@ -5,6 +5,7 @@
 #include "models/payment_method.h"
 #include "models/shift.h"
 #include "record_checks.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -355,5 +356,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestRecordsPeople)
+KIRRALO_TEST_APPLESS_MAIN(TestRecordsPeople)
 #include "test_records_people.moc"

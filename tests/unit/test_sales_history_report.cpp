@@ -11,6 +11,7 @@
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -458,5 +459,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSalesHistoryReport)
+KIRRALO_TEST_MAIN(TestSalesHistoryReport)
 #include "test_sales_history_report.moc"

@@ -1,4 +1,5 @@
 #include "state/secret_protector.h"
+#include "test_registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretProtector)
+KIRRALO_TEST_GUILESS_MAIN(TestSecretProtector)
 #include "test_secret_protector.moc"

@@ -9,6 +9,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -790,5 +791,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsLoad)
+KIRRALO_TEST_GUILESS_MAIN(TestSettingsLoad)
 #include "test_settings_load.moc"

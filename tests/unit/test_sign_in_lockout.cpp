@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "state/sign_in_lockout.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSignInLockout)
+KIRRALO_TEST_GUILESS_MAIN(TestSignInLockout)
 #include "test_sign_in_lockout.moc"

@@ -1,4 +1,5 @@
 #include "standard_codec.h"
+#include "test_registry.h"
 
 #include <QtTest>
 
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandardCodec)
+KIRRALO_TEST_GUILESS_MAIN(TestStandardCodec)
 #include "test_standard_codec.moc"

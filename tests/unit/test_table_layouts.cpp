@@ -4,6 +4,7 @@
 #include "state/table_layout_store.h"
 #include "state/tables.h"
 #include "task_wait.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -374,5 +375,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTableLayouts)
+KIRRALO_TEST_GUILESS_MAIN(TestTableLayouts)
 #include "test_table_layouts.moc"

@@ -1,4 +1,5 @@
 #include "shell/toast_service.h"
+#include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToastService)
+KIRRALO_TEST_GUILESS_MAIN(TestToastService)
 #include "test_toast_service.moc"

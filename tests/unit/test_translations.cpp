@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "test_registry.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -468,5 +469,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTranslations)
+KIRRALO_TEST_GUILESS_MAIN(TestTranslations)
 #include "test_translations.moc"

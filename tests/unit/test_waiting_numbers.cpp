@@ -4,6 +4,7 @@
 #include "state/preference_store.h"
 #include "state/tables.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -249,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWaitingNumbers)
+KIRRALO_TEST_GUILESS_MAIN(TestWaitingNumbers)
 #include "test_waiting_numbers.moc"
