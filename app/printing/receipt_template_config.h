@@ -77,7 +77,9 @@ struct ReceiptTemplateConfig {
     QString primaryCurrency = toText(CurrencyCode::khr);
     bool showPaymentBox = true;
     QString paymentBoxStyle = QStringLiteral("bordered");
-    QString paymentBoxMethod = QStringLiteral("QR PAY");
+    // Empty prints the sale's own tender ("QR PAY" only for a QR sale, "UNPAID BILL" on a bill); a
+    // fixed text here would name one tender on every receipt.
+    QString paymentBoxMethod;
     bool paymentBoxShowAmount = true;
     bool paymentBoxShowUsd = true;
     QString paymentBoxAlignment = QStringLiteral("right");

@@ -490,7 +490,7 @@ private slots:
     void presetsHoldTheirOwnValues()
     {
         const auto& photo = ReceiptTemplateConfig::photoStyle();
-        QCOMPARE(photo.paymentBoxMethod, QStringLiteral("QR PAY"));
+        QCOMPARE(photo.paymentBoxMethod, QString());
         QCOMPARE(photo.primaryCurrency, QStringLiteral("KHR"));
         QCOMPARE(ReceiptTemplateConfig::minimalist().summaryStyle, QStringLiteral("both"));
         QCOMPARE(ReceiptTemplateConfig::compact58mm().blankSpaceLines, 1);

@@ -193,6 +193,45 @@ private slots:
         QVERIFY(cashHeight > render(card, false, context).height());
     }
 
+    // The built-in layouts name the sale's tender in the payment box; a stored record keeps the
+    // text it was saved with.
+    void paymentBoxNamesTheTender_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("label");
+        for (const char* preset : {"photo_style", "compact_58mm"}) {
+            QTest::addRow("%s cash", preset) << preset << "Cash"
+                                             << "CASH";
+            QTest::addRow("%s card", preset) << preset << "Card"
+                                             << "CARD";
+            QTest::addRow("%s QR", preset) << preset << "QR"
+                                           << "QR PAY";
+            QTest::addRow("%s bill", preset) << preset << "UNPAID BILL"
+                                             << "UNPAID BILL";
+        }
+    }
+    void paymentBoxNamesTheTender()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, tender);
+        QFETCH(QString, label);
+        Json doc = fixture("receipt_cafe.json");
+        doc["paymentMethod"] = tender.toStdString();
+        const ReceiptTemplateConfig builtIn = *ReceiptTemplateConfig::preset(preset);
+        QVERIFY(builtIn.showPaymentBox);
+        ReceiptTemplateConfig named = builtIn;
+        named.paymentBoxMethod = label;
+        const bool is58mm = preset == QLatin1String("compact_58mm");
+        QCOMPARE(render(doc, is58mm, withReceipt(builtIn)), render(doc, is58mm, withReceipt(named)));
+
+        Json saved = builtIn.toJson();
+        saved["paymentBoxMethod"] = "QR PAY";
+        const auto stored = ReceiptTemplateConfig::fromJsonString(QString::fromStdString(saved.dump()));
+        QVERIFY(stored);
+        QCOMPARE(stored->paymentBoxMethod, QStringLiteral("QR PAY"));
+    }
+
     void documentRecordWinsOverTheCurrentOne()
     {
         Json doc = fixture("receipt_cafe.json");
