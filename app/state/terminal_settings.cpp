@@ -382,12 +382,10 @@ void TerminalSettings::load()
 }
 
 namespace {
-// A layout preference as start-up reads it: the record to make current, if any, and whether it
-// came from the store (only a stored record overrides the order-ticket flags).
+// A layout preference as start-up reads it: the record to make current, if any.
 template <class Record>
 struct LoadedLayout {
     std::optional<Record> record;
-    bool stored = false;
 };
 
 // The branch key first, then the plain key. Nothing stored or an empty text gives the built-in
@@ -406,12 +404,12 @@ LoadedLayout<Record> loadLayout(const PreferenceStore& store, const QString& key
         return {};
     }
     if (!text || text->isEmpty())
-        return {builtIn, false};
+        return {builtIn};
     const std::optional<Record> record = Record::fromJsonString(*text);
     if (!record)
         qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: the stored \"") + key
                 + QStringLiteral("\" is not a layout; the current one stays");
-    return {record, true};
+    return {record};
 }
 } // namespace
 
@@ -422,13 +420,12 @@ void TerminalSettings::loadLayouts()
                                     KitchenOrderTemplateConfig::photoStyle());
     if (kitchen.record) {
         kitchenOrderTemplate = *kitchen.record;
-        // A stored layout wins over the four flags read from their own keys.
-        if (kitchen.stored) {
-            orderTicketPrintLogo = kitchen.record->showStoreLogo;
-            orderTicketPrintLocationStoreName = kitchen.record->showStoreName;
-            orderTicketPrintTitle = kitchen.record->showTicketTitle;
-            printOrderWaitingNumber = kitchen.record->showQueueNumber;
-        }
+        // The layout is read after the four flags and wins over them, the built-in one too when none
+        // is stored: printing reads the layout, so switches that disagreed would show what never prints.
+        orderTicketPrintLogo = kitchen.record->showStoreLogo;
+        orderTicketPrintLocationStoreName = kitchen.record->showStoreName;
+        orderTicketPrintTitle = kitchen.record->showTicketTitle;
+        printOrderWaitingNumber = kitchen.record->showQueueNumber;
     }
     if (const auto receipt = loadLayout(m_store, keyOf(Pref::receiptTemplate), branch, ReceiptTemplateConfig::photoStyle());
         receipt.record)

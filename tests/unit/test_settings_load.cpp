@@ -169,6 +169,19 @@ private slots:
         QCOMPARE(state->settings().receiptTemplate, ReceiptTemplateConfig::photoStyle());
     }
 
+    // A fresh terminal: the four switches equal the built-in kitchen layout's, which printing uses.
+    void freshTerminalFlagsEqualTheKitchenLayout()
+    {
+        const auto state = loaded();
+        const TerminalSettings& settings = state->settings();
+        const KitchenOrderTemplateConfig& builtIn = KitchenOrderTemplateConfig::photoStyle();
+        QCOMPARE(settings.kitchenOrderTemplate, builtIn);
+        QCOMPARE(settings.orderTicketPrintLogo, builtIn.showStoreLogo);
+        QCOMPARE(settings.orderTicketPrintLocationStoreName, builtIn.showStoreName);
+        QCOMPARE(settings.orderTicketPrintTitle, builtIn.showTicketTitle);
+        QCOMPARE(settings.printOrderWaitingNumber, builtIn.showQueueNumber);
+    }
+
     void unreadableLayoutKeepsTheCurrentOne()
     {
         prefs().setText(QStringLiteral("kitchen_order_template"), QStringLiteral("{not json"));
@@ -271,15 +284,14 @@ private slots:
                                                                 : layoutText(record, expected.toLatin1().constData());
         QCOMPARE(currentLayoutText(*state, record), want);
 
-        // Only a record read from the store overrides the flags; the built-in one and a record
-        // left in place leave them as their keys say.
-        const bool fromStore = expected == QLatin1String("other") || expected == QLatin1String("second");
+        // The kitchen layout read, stored or built in, sets the flags, so the pairs agree; a stored
+        // text that does not read leaves the record and the flags as they were.
+        const bool kitchenKept = record == QLatin1String("kitchen") && expected == QLatin1String("kept");
         const KitchenOrderTemplateConfig& kitchen = settings.kitchenOrderTemplate;
-        const bool kitchenStored = record == QLatin1String("kitchen") && fromStore;
-        QCOMPARE(settings.orderTicketPrintLogo, kitchenStored ? kitchen.showStoreLogo : false);
-        QCOMPARE(settings.orderTicketPrintLocationStoreName, kitchenStored ? kitchen.showStoreName : true);
-        QCOMPARE(settings.orderTicketPrintTitle, kitchenStored ? kitchen.showTicketTitle : false);
-        QCOMPARE(settings.printOrderWaitingNumber, kitchenStored ? kitchen.showQueueNumber : true);
+        QCOMPARE(settings.orderTicketPrintLogo, kitchenKept ? false : kitchen.showStoreLogo);
+        QCOMPARE(settings.orderTicketPrintLocationStoreName, kitchenKept ? true : kitchen.showStoreName);
+        QCOMPARE(settings.orderTicketPrintTitle, kitchenKept ? false : kitchen.showTicketTitle);
+        QCOMPARE(settings.printOrderWaitingNumber, kitchenKept ? true : kitchen.showQueueNumber);
     }
 
     // The kitchen save writes ten keys in this order: the record under the branch key and the
