@@ -5,9 +5,11 @@
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "state/active_order.h"
+#include "state/order_json.h"
 #include "state/pos_state.h"
 
 #include <QPointer>
+#include <cmath>
 
 // "OrderUpdated" from the order hub: what another terminal or the back office changed.
 
@@ -29,6 +31,36 @@ std::optional<int> idOf(const Json& update, const char* key)
 }
 
 QString shown(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
+
+// Whether the back office's copy of the active order reads as the cart holds it now: the same
+// status, the same lines (product, quantities, discount, options, comment, unit) and the same
+// total. The back office tells every terminal of each change, this one's own pushes too; an echo
+// of what the cart already holds needs no reload, and no loading card over the sale.
+bool holdsTheCart(const Json& remote, const ActiveOrder& order)
+{
+    if (!remote.is_object() || OrderJson::textOrNone(remote, "status") != order.activeOrderStatus)
+        return false;
+    const auto rows = remote.find("orderItems");
+    QList<CartItem> lines;
+    try {
+        lines = order.readOrderLines(rows != remote.end() ? *rows : Json());
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (lines.size() != order.items.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const CartItem& a = lines[i];
+        const CartItem& b = order.items[i];
+        if (a.product.id != b.product.id || !qFuzzyCompare(1 + a.quantity, 1 + b.quantity)
+            || !qFuzzyCompare(1 + a.printedQuantity, 1 + b.printedQuantity) || a.discountType != b.discountType
+            || !qFuzzyCompare(1 + a.discountValue, 1 + b.discountValue) || a.selectedModifiers != b.selectedModifiers
+            || a.comment.value_or(QString()) != b.comment.value_or(QString()) || a.serialNumber != b.serialNumber)
+            return false;
+    }
+    const auto total = remote.find("totalAmount");
+    return total != remote.end() && total->is_number() && std::abs(total->get<double>() - order.total()) < 0.005;
+}
 QString shown(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
 
 } // namespace
@@ -67,6 +99,17 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
         refreshTables(true); // not awaited
 
         if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
+            const std::optional<Json> remote = co_await m_state.api().fetchOrderById(*orderId);
+            if (!self)
+                co_return;
+            // A push begun while the copy was read is newer than both.
+            if (order.syncRequestCount > 0 || order.isSyncingOrder || order.isCompletingSale)
+                co_return;
+            if (remote && order.activeOrderId == orderId && holdsTheCart(*remote, order)) {
+                qCDebug(lcState).noquote()
+                    << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it").arg(*orderId);
+                co_return;
+            }
             qCDebug(lcState).noquote()
                 << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(*orderId);
             co_await order.reloadCurrentOrder();

@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
@@ -61,8 +62,10 @@ private slots:
         QTest::newRow("own push in flight drops the update")
             << "1" << "Takeaway" << 0 << 42 << "" << true << R"({"orderId":42})" << 0 << 0 << none;
         QTest::newRow("same order id as text")
-            << "1" << "Takeaway" << 0 << 42 << "" << false << R"({"orderId":"42"})" << 1 << 1
-            << QStringList{QStringLiteral("GET /api/orders/service-type/Takeaway/pending")};
+            << "1"
+            << "Takeaway" << 0 << 42 << "" << false << R"({"orderId":"42"})" << 1 << 1
+            << QStringList{QStringLiteral("GET /api/orders/42"),
+                           QStringLiteral("GET /api/orders/service-type/Takeaway/pending")};
         QTest::newRow("an id that is no number matches nothing")
             << "1" << "Dine-in" << 5 << 42 << "" << false << R"({"orderId":"abc","tableId":6})" << 1 << 1 << none;
         QTest::newRow("the selected table")
@@ -124,6 +127,49 @@ private slots:
         seen.removeAll(QStringLiteral("GET /api/orders"));
         QCOMPARE(seen, reloads);
         QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), floorReads);
+    }
+
+    // The back office announces this terminal's own push too. Its echo finds the order as the
+    // cart holds it: no reload, so no loading card over the sale. A change made elsewhere still
+    // reloads the cart.
+    void echoOfOwnPushReloadsNothing()
+    {
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            state.order().activeOrderId && !state.order().isSyncingOrder && state.order().syncRequestCount == 0, 10000);
+        const int id = *state.order().activeOrderId;
+        bool loading = false;
+        QObject watch;
+        QObject::connect(&state, &PosState::changed, &watch,
+                         [&] { loading = loading || state.order().isLoadingOrder; });
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", id}, {"serviceType", "Takeaway"}}));
+        QVERIFY(!loading);
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items[0].quantity, 2.0);
+        QVERIFY(!requests().contains(QStringLiteral("GET /api/orders/service-type/Takeaway/pending")));
+
+        // Another terminal adds a line: the same kind of message now reloads the cart.
+        Json order = awaitTask(m_backoffice.api().fetchOrderById(id)).value();
+        Json document = Json::object();
+        document["serviceType"] = "Takeaway";
+        document["status"] = order["status"];
+        Json items = Json::array();
+        items.push_back(Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 3}, {"unitPrice", 2.5}});
+        document["items"] = items;
+        document["totalAmount"] = 7.5;
+        document["subTotal"] = 7.5;
+        awaitTask(m_backoffice.api().updateOrder(id, document));
+        awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", id}, {"serviceType", "Takeaway"}}));
+        QVERIFY(loading);
+        QTRY_COMPARE(state.order().items.size(), 1);
+        QTRY_COMPARE(state.order().items[0].quantity, 3.0);
     }
 };
 
