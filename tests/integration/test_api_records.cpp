@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(errorOf([this] { wait(m_api.openShift(QStringLiteral("sreymom"), 0, 0)); }),
                  QStringLiteral("Cashier already has an open shift"));
 
-        wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"shiftId", opened.id}, {"status", "Invoice"},
+        wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"cashierId", "sreymom"}, {"status", "Invoice"},
                                           {"paymentMethod", "Cash"}, {"totalAmount", 7.5}, {"items", Json::array()}}));
         QCOMPARE(wait(m_api.fetchActiveShift(QStringLiteral("sreymom")))->cashSales, 7.5);
 
@@ -252,6 +252,54 @@ private slots:
         QVERIFY(!closed[0].isOpen());
         QVERIFY(errorOf([&] { wait(m_api.closeShift(opened.id, std::nullopt, 0, 0)); })
                     .startsWith(QLatin1String("Failed to close shift: ")));
+    }
+
+    // The back office files an order under the shift its cashier has open when it is first written
+    // with one, and keeps it there whoever writes it later; a shift id the terminal sends moves nothing.
+    void ordersFiledUnderTheCashiersShift_data()
+    {
+        QTest::addColumn<bool>("openAtCreate");
+        QTest::addColumn<QString>("updater");
+        QTest::addColumn<QString>("filedUnder");
+        QTest::newRow("open shift, same cashier updates") << true << "sokha" << "sokha";
+        QTest::newRow("open shift, another cashier updates") << true << "vibol" << "sokha";
+        QTest::newRow("no shift yet, opened before the next write") << false << "sokha" << "sokha";
+        QTest::newRow("no shift yet, another cashier takes it over") << false << "vibol" << "vibol";
+    }
+    void ordersFiledUnderTheCashiersShift()
+    {
+        QFETCH(bool, openAtCreate);
+        QFETCH(QString, updater);
+        QFETCH(QString, filedUnder);
+        const QString cashier = QStringLiteral("sokha");
+        for (const QString& who : {cashier, QStringLiteral("vibol")}) {
+            if (const auto open = wait(m_api.fetchActiveShift(who)))
+                wait(m_api.closeShift(open->id, std::nullopt, 0, 0));
+        }
+        if (openAtCreate)
+            wait(m_api.openShift(cashier, 0, 0));
+        const Json created = wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"cashierId", cashier.toStdString()},
+                                                         {"shiftId", 9999}, {"items", Json::array()}}));
+        QCOMPARE(created.value("shiftId", Json()).is_null(), !openAtCreate);
+        if (!wait(m_api.fetchActiveShift(filedUnder)))
+            wait(m_api.openShift(filedUnder, 0, 0));
+        if (!wait(m_api.fetchActiveShift(updater)))
+            wait(m_api.openShift(updater, 0, 0));
+        const Shift shift = *wait(m_api.fetchActiveShift(filedUnder));
+        const int id = created["id"].get<int>();
+        wait(m_api.updateOrder(id, Json{{"serviceType", "Takeaway"}, {"cashierId", updater.toStdString()},
+                                        {"status", "Invoice"}, {"paymentMethod", "Cash"}, {"totalAmount", 3.0},
+                                        {"items", Json::array()}}));
+        QCOMPARE((*wait(m_api.fetchOrderById(id)))["shiftId"], Json(shift.id));
+        QCOMPARE(wait(m_api.fetchActiveShift(filedUnder))->cashSales, 3.0);
+        // A later write by someone else, after the shift closed, leaves the order where it was filed.
+        wait(m_api.closeShift(shift.id, std::nullopt, 3, 0));
+        wait(m_api.updateOrder(id, Json{{"cashierId", "dara"}, {"shiftId", nullptr}, {"status", "Invoice"}}));
+        QCOMPARE((*wait(m_api.fetchOrderById(id)))["shiftId"], Json(shift.id));
+        for (const QString& who : {cashier, QStringLiteral("vibol")}) {
+            if (const auto open = wait(m_api.fetchActiveShift(who)))
+                wait(m_api.closeShift(open->id, std::nullopt, 0, 0));
+        }
     }
 
     void customers()
@@ -378,11 +426,40 @@ private slots:
     {
         const QList<Json> list = wait(m_api.fetchNotifications());
         QCOMPARE(list.size(), 2);
+        for (const Json& n : list)
+            QVERIFY2(n.contains("timestamp") && n["timestamp"].is_string(), n.dump().c_str());
         wait(m_api.markNotificationAsRead(list[0]["id"].get<int>()));
         QVERIFY(wait(m_api.fetchNotifications())[0]["isRead"].get<bool>());
         wait(m_api.clearAllNotifications());
         QVERIFY(wait(m_api.fetchNotifications()).isEmpty());
         QCOMPARE(errorOf([this] { wait(m_api.markNotificationAsRead(99)); }), QStringLiteral("Failed to mark notification as read"));
+    }
+
+    // A long demo menu: every product marked as having sizes has them in the size list.
+    void everyProductWithSizesHasThem()
+    {
+        BackofficeFixture longMenu;
+        QString error;
+        QVERIFY2(longMenu.start(&error, {QStringLiteral("--menu-products"), QStringLiteral("120")}), qPrintable(error));
+        ApiService api;
+        longMenu.aim(api);
+        QSet<int> sized;
+        const QList<ProductSize> sizes = wait(api.fetchAllSizes());
+        for (const ProductSize& s : sizes)
+            sized.insert(s.productId);
+        int marked = 0;
+        const Json data = longMenu.data();
+        for (const Json& p : data["products"]) {
+            if (!p.value("isMultiSize", false))
+                continue;
+            ++marked;
+            QVERIFY2(sized.contains(p["id"].get<int>()), p.dump().c_str());
+        }
+        QVERIFY(marked > 10);
+        QSet<QString> ids;
+        for (const ProductSize& s : sizes)
+            ids.insert(s.id);
+        QCOMPARE(ids.size(), sizes.size());
     }
 
     void pictureUpload()

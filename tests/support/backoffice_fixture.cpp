@@ -12,7 +12,7 @@
 
 BackofficeFixture::~BackofficeFixture() { stop(); }
 
-bool BackofficeFixture::start(QString* error)
+bool BackofficeFixture::start(QString* error, const QStringList& arguments)
 {
     const QString program = qEnvironmentVariable("KIRRALO_BACKOFFICE");
     if (program.isEmpty()) {
@@ -20,7 +20,8 @@ bool BackofficeFixture::start(QString* error)
         return false;
     }
     m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path()});
+    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path()}
+                           + arguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {

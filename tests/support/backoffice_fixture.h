@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,8 +21,9 @@ public:
     BackofficeFixture(const BackofficeFixture&) = delete;
     BackofficeFixture& operator=(const BackofficeFixture&) = delete;
 
-    // Starts the program named by KIRRALO_BACKOFFICE; false with a reason when it cannot.
-    bool start(QString* error);
+    // Starts the program named by KIRRALO_BACKOFFICE (with `arguments` beside the port and data
+    // folder); false with a reason when it cannot.
+    bool start(QString* error, const QStringList& arguments = {});
     void stop();
 
     quint16 port() const { return m_port; }

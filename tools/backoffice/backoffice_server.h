@@ -93,6 +93,8 @@ private:
     Json priceLines(const Json& lines) const;
     static bool isOpenOrder(const Json& order);
     Json shiftView(const Json& shift);
+    // The shift that `cashierId` has open, or nullptr.
+    Json* openShiftOf(const QString& cashierId);
     Json customerView(const Json& customer);
     Json cardView(const Json& card);
 

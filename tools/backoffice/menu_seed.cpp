@@ -75,4 +75,26 @@ Json generatedProducts(int firstId, int count, int categories)
     }
     return list;
 }
+
+Json sizesOf(const Json& products, int firstId)
+{
+    static const struct {
+        const char* name;
+        double extra;
+    } kSizes[] = {{"Small", 0.0}, {"Regular", 0.5}, {"Large", 1.0}};
+    Json list = Json::array();
+    int id = firstId;
+    for (const auto& p : products) {
+        if (!p.value("isMultiSize", false))
+            continue;
+        const int productId = p["id"].get<int>();
+        const double price = p["price"].get<double>();
+        // Every other product offers only two sizes, as a real menu mixes them.
+        const int first = productId % 2 ? 0 : 1;
+        for (int i = first; i < 3; ++i)
+            list.push_back(Json{{"id", std::to_string(id++)}, {"productId", productId}, {"name", kSizes[i].name},
+                                {"price", price + kSizes[i].extra}});
+    }
+    return list;
+}
 } // namespace menu_seed

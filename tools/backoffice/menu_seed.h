@@ -24,4 +24,8 @@ Json product(const ProductSeed& p);
 // `count` products with ids from firstId on, spread over the categories 1 to categories: names,
 // SKUs, barcodes, descriptions and prices of the lengths a café or shop menu has.
 Json generatedProducts(int firstId, int count, int categories);
+
+// The sizes of every product in `products` marked as having sizes (two or three each, priced
+// from the product's own price), with ids from firstId on, as GET /sizes lists them.
+Json sizesOf(const Json& products, int firstId);
 } // namespace menu_seed

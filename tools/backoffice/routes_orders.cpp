@@ -4,7 +4,8 @@
 
 // Orders: the terminal sends its lines without prices under "items"; the back office prices them
 // from the catalogue and answers them under "orderItems", with the id, order number, date and,
-// for order passes, the pass code that it assigns.
+// for order passes, the pass code that it assigns. It files every order under the shift that its
+// cashier has open when the order is first written with one, and keeps it there on every update.
 
 namespace {
 const char* const kOpenStatuses[] = {"Pending", "Editing", "Billing"};
@@ -110,8 +111,14 @@ void BackofficeServer::addOrderRoutes()
     auto compose = [this](const Json& body, const Json* previous, const HttpRequest& request) {
         Json order = Json::object();
         if (previous) {
-            for (const char* key : {"id", "orderNumber", "orderDate", "passCode", "branchId"})
+            for (const char* key : {"id", "orderNumber", "orderDate", "passCode", "branchId", "shiftId"})
                 order[key] = (*previous).value(key, Json(nullptr));
+        }
+        if (!bo::contains(order, "shiftId")) {
+            const Json* cashier = bo::contains(body, "cashierId") ? &body["cashierId"]
+                                : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"] : nullptr;
+            const Json* shift = cashier ? openShiftOf(bo::text(*cashier)) : nullptr;
+            order["shiftId"] = shift ? (*shift)["id"] : Json(nullptr);
         }
         for (auto it = body.begin(); it != body.end(); ++it) {
             if (it.key() == "items" || it.key() == "orderItems" || order.contains(it.key()))
@@ -147,7 +154,7 @@ void BackofficeServer::addOrderRoutes()
         order["updatedAt"] = bo::str(bo::nowIso());
         // The back office's own keys first, as its replies list them.
         Json ordered = Json::object();
-        for (const char* key : {"id", "orderNumber", "orderDate", "status", "branchId", "passCode"})
+        for (const char* key : {"id", "orderNumber", "orderDate", "status", "branchId", "shiftId", "passCode"})
             ordered[key] = order[key];
         for (auto it = order.begin(); it != order.end(); ++it) {
             if (!ordered.contains(it.key()))

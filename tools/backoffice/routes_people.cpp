@@ -51,6 +51,15 @@ Json BackofficeServer::shiftView(const Json& shift)
     return out;
 }
 
+Json* BackofficeServer::openShiftOf(const QString& cashierId)
+{
+    for (auto& s : m_store.list("shifts")) {
+        if (bo::text(s["cashierId"]) == cashierId && !bo::contains(s, "endTime"))
+            return &s;
+    }
+    return nullptr;
+}
+
 Json BackofficeServer::customerView(const Json& customer)
 {
     Json out = customer;
@@ -126,13 +135,7 @@ void BackofficeServer::addPeopleRoutes()
     });
 
     // Shifts
-    auto activeShift = [this](const QString& cashierId) -> Json* {
-        for (auto& s : m_store.list("shifts")) {
-            if (bo::text(s["cashierId"]) == cashierId && !bo::contains(s, "endTime"))
-                return &s;
-        }
-        return nullptr;
-    };
+    auto activeShift = [this](const QString& cashierId) { return openShiftOf(cashierId); };
     m_router.add("GET", "/api/shifts/active/{}", [this, activeShift](const HttpRequest&, const QStringList& args) {
         Json* s = activeShift(args[0]);
         return s ? HttpResponse::json(shiftView(*s)) : HttpResponse::message(QStringLiteral("No active shift"), 404);

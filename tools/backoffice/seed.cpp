@@ -147,6 +147,16 @@ Json Store::demoTenant(int menuProducts)
     d["sizes"] = Json::array({size(1, 1, "Small", 2.5), size(2, 1, "Medium", 2.9), size(3, 1, "Large", 3.3),
                               size(4, 3, "Small", 2.5), size(5, 3, "Large", 3.1), size(6, 4, "Regular", 2.0),
                               size(7, 4, "Large", 2.5), size(8, 9, "Regular", 2.0), size(9, 9, "Large", 2.5)});
+    // Generated products marked as having sizes get theirs too, as the back office would list them.
+    if (menuProducts > seeded) {
+        const Json generated(productList.begin() + seeded, productList.end());
+        int nextSize = 20;
+        for (auto& s : menu_seed::sizesOf(generated, nextSize)) {
+            d["sizes"].push_back(std::move(s));
+            ++nextSize;
+        }
+        d["nextIds"]["size"] = nextSize;
+    }
 
     d["modifierGroups"] = Json::array(
         {group(1, "Sugar Level កម្រិតស្ករ", "Required", Json::array({1, 2, 3}),
@@ -296,9 +306,9 @@ Json Store::demoTenant(int menuProducts)
 
     d["notifications"] = Json::array(
         {Json{{"id", 1}, {"title", "Low stock"}, {"message", "Ground Coffee 250 g: 5 left"}, {"type", "LowStock"},
-              {"isRead", false}, {"createdAt", "2025-01-10T01:00:00.000Z"}},
+              {"isRead", false}, {"timestamp", "2025-01-10T01:00:00.000Z"}},
          Json{{"id", 2}, {"title", "Welcome"}, {"message", "សូមស្វាគមន៍ Welcome to Mekong Bean Café"}, {"type", "Info"},
-              {"isRead", false}, {"createdAt", "2025-01-10T01:05:00.000Z"}}});
+              {"isRead", false}, {"timestamp", "2025-01-10T01:05:00.000Z"}}});
 
     d["shifts"] = Json::array();
     d["orders"] = Json::array();
