@@ -1044,7 +1044,9 @@ private slots:
         QTest::addColumn<bool>("counted");
         QTest::addColumn<double>("expected");
         QTest::addColumn<double>("difference");
-        // Opening $10 + 40,000 riel, cash sales 25 (riel base: 100,000), counted $30 + 20,000 riel.
+        // Opening $10 + 40,000 riel, counted $30 + 20,000 riel. A dollar base sells $25 in cash;
+        // a riel base sells 100,000 riel, which its back office writes into cashSales (as the
+        // close form reads it), leaving cashSalesKhr at 0.
         QTest::newRow("dollar base") << true << 4000.0 << true << 45.0 << -10.0;
         QTest::newRow("dollar base, no rate") << true << 0.0 << true << 35.0 << -5.0;
         QTest::newRow("riel base") << false << 4000.0 << true << 180000.0 << -40000.0;
@@ -1060,8 +1062,8 @@ private slots:
         Shift shift;
         shift.openingBalance = 10;
         shift.openingBalanceKhr = 40000;
-        shift.cashSales = 25;
-        shift.cashSalesKhr = 100000;
+        shift.cashSales = dollarBase ? 25 : 100000;
+        shift.cashSalesKhr = 0;
         if (counted) {
             shift.closingBalance = 30;
             shift.closingBalanceKhr = 20000;

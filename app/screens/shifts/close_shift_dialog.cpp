@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/money_format.h"
 #include "screens/shifts/amount_field.h"
+#include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/shift_texts.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
@@ -163,6 +164,8 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
         row->setObjectName(key);
         rows->addWidget(row);
     };
+    // The shift details count the expected cash the same way, so the history keeps what this form showed.
+    const double expected = ShiftDetailsDialog::cashFor(s, r, usdBase).expected;
     // On a riel base the shift's cash sales are riel and their dollar value is divided out; on a
     // dollar base cashSales is the dollar figure and cashSalesKhr the riel one.
     if (usdBase) {
@@ -173,7 +176,7 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
         add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.cashSales));
         add(QStringLiteral("expectedCashRow"), ::tr(QStringLiteral("expected_cash")),
-            m.formatPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + s.cashSales) + QStringLiteral(" ~ ")
+            m.formatPrice(expected) + QStringLiteral(" ~ ")
                 + m.formatSecondaryPrice(s.openingBalanceKhr + s.openingBalance * r + s.cashSalesKhr));
     } else {
         add(QStringLiteral("openingFloatRow"), ::tr(QStringLiteral("opening_float")),
@@ -183,7 +186,7 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
         add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.cashSales));
         add(QStringLiteral("expectedCashRow"), ::tr(QStringLiteral("expected_cash")),
-            m.formatPrice(s.openingBalance * r + s.openingBalanceKhr + s.cashSales) + QStringLiteral(" ~ ")
+            m.formatPrice(expected) + QStringLiteral(" ~ ")
                 + m.formatSecondaryPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + divided(s.cashSales, r)));
     }
     const double cardQr = s.cardSales + s.qrSales;

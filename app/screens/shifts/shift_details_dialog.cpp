@@ -33,7 +33,8 @@ ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate
     const auto inDollars = [rate](double riel) { return rate > 0 ? riel / rate : 0.0; };
     if (dollarBase)
         return {s.openingBalance + inDollars(khr) + s.cashSales, closingUsd + inDollars(closingKhr)};
-    return {khr + s.openingBalance * rate + s.cashSalesKhr, closingUsd * rate + closingKhr};
+    // On a riel base the back office's cashSales is the riel figure, as the close form counts it.
+    return {khr + s.openingBalance * rate + s.cashSales, closingUsd * rate + closingKhr};
 }
 
 ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWidget* parent)
