@@ -5,16 +5,10 @@
 #include "state/checkout.h"
 #include "state/pos_state.h"
 
-#include <QTimer>
-
 CustomerDisplayFeed::CustomerDisplayFeed(PosState& state, CustomerDisplaySender* sender, QObject* parent)
-    : QObject(parent),
-      m_state(state),
-      m_sender(sender ? sender : new CustomerDisplaySender(CustomerDisplayChannel::name(), this)),
-      m_thankYou(new QTimer(this))
+    : QObject(parent), m_state(state),
+      m_sender(sender ? sender : new CustomerDisplaySender(CustomerDisplayChannel::name(), this))
 {
-    m_thankYou->setSingleShot(true);
-    connect(m_thankYou, &QTimer::timeout, this, &CustomerDisplayFeed::endPaymentSuccess);
     connect(m_sender, &CustomerDisplaySender::connected, this, [this] { update(); });
 }
 
@@ -23,11 +17,9 @@ void CustomerDisplayFeed::start()
     if (!m_following) {
         m_following = true;
         connect(&m_state, &PosState::changed, this, &CustomerDisplayFeed::storeChanged);
-        connect(&m_state.order(), &ActiveOrder::salePaid, this, [this](double total, const QString& tender) {
-            paymentSucceeded(total, tender, m_state.checkout().selectedQrCurrency);
-        });
     }
     m_sender->start();
+    followPaidSale();
     update();
 }
 
@@ -48,27 +40,27 @@ void CustomerDisplayFeed::update(std::optional<double> paidAmount, std::optional
     m_sender->send(QByteArray::fromStdString(snapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
-void CustomerDisplayFeed::paymentSucceeded(double amount, const QString& paymentMethod, const QString& qrCurrency)
+void CustomerDisplayFeed::followPaidSale()
 {
-    m_paid.isPaymentSuccess = true;
-    update(amount, paymentMethod, qrCurrency);
-    m_thankYou->start(thankYouMs);
-}
-
-void CustomerDisplayFeed::endPaymentSuccess()
-{
-    m_thankYou->stop();
-    if (!m_paid.isPaymentSuccess)
-        return;
-    m_paid.isPaymentSuccess = false;
-    update();
+    const std::optional<Checkout::PaidSale>& paid = m_state.checkout().paidSale;
+    m_paid.isPaymentSuccess = paid.has_value();
+    if (paid) {
+        m_paid.paidAmount = paid->amount;
+        m_paid.paidPaymentMethod = paid->paymentMethod;
+        m_paid.paidQrCurrency = paid->qrCurrency;
+    }
 }
 
 void CustomerDisplayFeed::storeChanged()
 {
-    if (m_paid.isPaymentSuccess && !m_state.order().items.isEmpty()) {
-        m_paid.isPaymentSuccess = false;
-        m_thankYou->stop();
+    Checkout& checkout = m_state.checkout();
+    // The next customer's first line ends the paid state, on the till and on the display alike;
+    // the notice of that change brings this back here to send it.
+    if (checkout.paidSale && !m_state.order().items.isEmpty()) {
+        checkout.paidSale.reset();
+        checkout.notify();
+        return;
     }
+    followPaidSale();
     update();
 }

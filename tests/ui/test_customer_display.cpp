@@ -7,6 +7,7 @@
 #include "widget_taps.h"
 #include "services/customer_display_channel.h"
 #include "state/active_order.h"
+#include "state/checkout.h"
 #include "state/customer_display_feed.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
@@ -137,7 +138,9 @@ private slots:
         QVERIFY(inbox.last()["isDarkMode"].get<bool>());
     }
 
-    void paidSaleShowsUntilTheNextLineOrTheTimeOut()
+    // The display's thank-you follows the till's paid state: it starts and ends with it, and the
+    // next customer's first line ends both.
+    void paidSaleFollowsTheTill()
     {
         const QString channel = freshChannel();
         PosState state;
@@ -149,32 +152,36 @@ private slots:
         QVERIFY(receiver.listen());
         feed.start();
         QTRY_VERIFY(sender->isConnected());
+        Checkout& checkout = state.checkout();
 
-        emit state.order().salePaid(8.25, QStringLiteral("Card"));
+        checkout.paidSale = Checkout::PaidSale{8.25, QStringLiteral("Card"), QStringLiteral("USD")};
+        checkout.notify();
         QTRY_VERIFY(!inbox.messages.isEmpty() && inbox.last()["isPaymentSuccess"].get<bool>());
         QCOMPARE(inbox.last()["totalAmount"].get<double>(), 8.25);
         QCOMPARE(QString::fromStdString(inbox.last()["paymentMethod"].get<std::string>()), QStringLiteral("Card"));
 
-        // The cart emptied by the sale keeps the thank-you; the next customer's first line ends it.
+        // The till's paid state ends (its dialog closed, its time ran out): so does the thank-you.
+        checkout.paidSale.reset();
+        checkout.notify();
+        QVERIFY(!feed.paidSale().isPaymentSuccess);
+        QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
+
+        // The cart emptied by the sale keeps both; the next customer's first line ends both.
+        checkout.paidSale = Checkout::PaidSale{4, QStringLiteral("Cash"), QStringLiteral("USD")};
         state.order().items.clear();
         state.notify();
         QVERIFY(feed.paidSale().isPaymentSuccess);
+        QCOMPARE(feed.paidSale().paidAmount, 4.0);
         state.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 1)};
         state.notify();
+        QVERIFY(!checkout.isPaymentSuccess());
         QVERIFY(!feed.paidSale().isPaymentSuccess);
         QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
 
         // A call that names only the tender keeps the paid amount of before.
         feed.update(std::nullopt, QStringLiteral("QR"));
-        QCOMPARE(feed.paidSale().paidAmount, 8.25);
+        QCOMPARE(feed.paidSale().paidAmount, 4.0);
         QCOMPARE(feed.paidSale().paidPaymentMethod, QStringLiteral("QR"));
-
-        feed.thankYouMs = 30;
-        state.order().items.clear();
-        feed.paymentSucceeded(4, QStringLiteral("Cash"), QStringLiteral("USD"));
-        QVERIFY(feed.paidSale().isPaymentSuccess);
-        QTRY_VERIFY(!feed.paidSale().isPaymentSuccess);
-        QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
     }
 
     void unreadableMessageKeepsTheSplash_data()
