@@ -17,6 +17,8 @@
 #include "ui/kit/app_theme.h"
 #include "widget_taps.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -399,6 +401,56 @@ private slots:
         gate.release();
         QCoreApplication::processEvents();
         QVERIFY(toastTexts().isEmpty());
+    }
+
+    // The preset and paper cards are titled in the cashier's language, and no paper chip is cut,
+    // at the two usual window sizes.
+    void cardTitlesAndChipsInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"km", "en", "zh"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void cardTitlesAndChipsInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("km")       ? QLocale::Khmer
+                                        : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                          : QLocale::English));
+        PosState state;
+        state.settings().setLanguage(language);
+        Opened shown(state, size);
+        const AppLocalizations texts(language);
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("salesHistoryPresetCardTitle"))->text(),
+                 texts.translate(QStringLiteral("preset")));
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("salesHistoryPaperCardTitle"))->text(),
+                 texts.translate(QStringLiteral("paper_width")));
+        QVERIFY(texts.contains(QStringLiteral("preset")) && texts.contains(QStringLiteral("paper_width")));
+        for (const char* name :
+             {"salesHistoryPaper_auto", "salesHistoryPaper_58mm", "salesHistoryPaper_80mm",
+              "salesHistoryPreset_default", "salesHistoryPreset_summary", "salesHistoryPreset_full"}) {
+            auto* chip = named<QPushButton>(shown.screen, QLatin1String(name));
+            QVERIFY2(chip, name);
+            const QSize wanted = chip->sizeHint();
+            QVERIFY2(chip->width() >= wanted.width() && chip->height() >= wanted.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 for %4x%5")
+                                    .arg(QLatin1String(name))
+                                    .arg(chip->width())
+                                    .arg(chip->height())
+                                    .arg(wanted.width())
+                                    .arg(wanted.height())));
+            const int text = chip->fontMetrics().horizontalAdvance(chip->text());
+            QVERIFY2(text < chip->width(), name);
+        }
+        saveScreenshot(
+            &shown.window,
+            QStringLiteral("sales-history-designer-cards-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+        QLocale::setDefault(before);
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).

@@ -10,6 +10,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -207,21 +208,22 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     column->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::page);
     column->setSpacing(T::Space::section);
 
-    // The preset and paper card titles read as their keys: this report has never had words for them.
     QVBoxLayout* cardColumn = nullptr;
-    QWidget* presets = buildCard(QStringLiteral("salesHistoryPresetCard"), QStringLiteral("preset"), cardColumn);
+    QWidget* presets = buildCard(QStringLiteral("salesHistoryPresetCard"), ::tr(QStringLiteral("preset")), cardColumn);
     auto* presetRow = new QWidget(presets);
     new FlowLayout(presetRow, T::Space::md, T::Space::md);
     for (const char* name : {"default", "summary", "full"}) {
         const QString value = QString::fromLatin1(name);
-        QPushButton* chip = addChip(presetRow, QStringLiteral("salesHistoryPreset_") + value, ::tr(QStringLiteral("preset_") + value));
+        QPushButton* chip =
+            addChip(presetRow, QStringLiteral("salesHistoryPreset_") + value, ::tr(QStringLiteral("preset_") + value));
         connect(chip, &QPushButton::clicked, this, [this, value] { setConfig(*Config::preset(value)); });
         m_chips.append({chip, value, true});
     }
     cardColumn->addWidget(presetRow);
     column->addWidget(presets);
 
-    QWidget* paper = buildCard(QStringLiteral("salesHistoryPaperCard"), QStringLiteral("paper_width"), cardColumn);
+    QWidget* paper =
+        buildCard(QStringLiteral("salesHistoryPaperCard"), ::tr(QStringLiteral("paper_width")), cardColumn);
     auto* paperRow = new QWidget(paper);
     new FlowLayout(paperRow, T::Space::md, T::Space::md);
     const std::pair<const char*, QString> widths[] = {{"auto", ::tr(QStringLiteral("auto_default"))},
@@ -325,7 +327,7 @@ QCoro::Task<void> SalesHistoryTemplateDesignerScreen::handleTestPrint(QPointer<S
     if (!self->isVisible())
         co_return;
     if (raised)
-        ToastService::error(::tr(QStringLiteral("test_print_failed")) + QStringLiteral(": ") + failure);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("test_print_failed")), failure));
     else if (printed)
         ToastService::success(::tr(QStringLiteral("sales_history_printed")));
     else
