@@ -20,6 +20,18 @@ Json readJson(const QString& path)
         return Json();
     return Json::parse(file.readAll().toStdString(), nullptr, false);
 }
+
+// Whether any text of the summary's commands holds `text`.
+bool mentions(const Json& value, const std::string& text)
+{
+    if (value.is_string())
+        return value.get<std::string>().find(text) != std::string::npos;
+    if (value.is_structured())
+        for (const Json& member : value)
+            if (mentions(member, text))
+                return true;
+    return false;
+}
 } // namespace
 
 // Sends real jobs over TCP to the virtual printer and reads back what it wrote.
@@ -181,6 +193,39 @@ private slots:
         QCOMPARE(summary["images"].size(), std::size_t(images));
         QCOMPARE(summary["images"][0], firstImage);
         QCOMPARE(summary["limits"], limits);
+    }
+
+    // What a printer survives, the virtual printer survives: text in another code page is written
+    // escaped, a raster without dots draws nothing, and the next job is served as usual.
+    void oddBytesKeepThePrinterServing_data()
+    {
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("mentioned");
+        QTest::addColumn<int>("images");
+        QTest::newRow("TSPL Latin-1 text") << QByteArray("SIZE 50 mm,30 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Caf\xe9\"\r\nPRINT 1\r\n")
+                                           << "TSPL" << "Caf\\xE9" << 1;
+        QTest::newRow("ZPL Latin-1 text") << QByteArray("^XA^FO10,10^A0N,30,30^FDCaf\xe9^FS^XZ") << "ZPL" << "Caf\\xE9" << 1;
+        QTest::newRow("EPL Latin-1 text") << QByteArray("N\r\nA10,10,0,3,1,1,N,\"Caf\xe9\"\r\nP1\r\n") << "EPL" << "Caf\\xE9" << 1;
+        QTest::newRow("ESC/POS barcode with 0xFF") << QByteArray("\x1b@\x1dk\x49\x03" "A\xff" "B") << "ESC/POS" << "A\\xFFB" << 0;
+        QTest::newRow("GS v 0 without width") << QByteArray("\x1b@\x1dv0\x00\x00\x00\x05\x00", 10) << "ESC/POS" << "GS v 0" << 0;
+        QTest::newRow("GS v 0 without height") << QByteArray("\x1b@\x1dv0\x00\x02\x00\x00\x00", 10) << "ESC/POS" << "GS v 0" << 0;
+    }
+    void oddBytesKeepThePrinterServing()
+    {
+        QFETCH(QByteArray, job);
+        QFETCH(QString, language);
+        QFETCH(QString, mentioned);
+        QFETCH(int, images);
+        const Json summary = readJson(print(job) + QStringLiteral(".json"));
+        QVERIFY(summary.is_object());
+        QCOMPARE(QString::fromStdString(summary["language"].get<std::string>()), language);
+        QVERIFY2(mentions(summary["commands"], mentioned.toStdString()), summary["commands"].dump().c_str());
+        QCOMPARE(int(summary["images"].size()), images);
+        QCOMPARE(m_printer.state(), QProcess::Running);
+        const Json next = readJson(print(EscPosBuilder().text(QStringLiteral("NEXT"))) + QStringLiteral(".json"));
+        QVERIFY(next.is_object());
+        QCOMPARE(next["text"], Json::array({"NEXT"}));
     }
 
     void drawerPulseAndTextJob()

@@ -1,5 +1,6 @@
 #include "epl_decoder.h"
 
+#include "job_text.h"
 #include "label_bitmap.h"
 
 #include <QList>
@@ -62,18 +63,21 @@ DecodedJob EplDecoder::decode(const QByteArray& job) const
         const QByteArray line = readLine(job, pos);
         if (line.trimmed().isEmpty())
             continue;
-        decoded.commands.push_back({{"command", line.left(1).toStdString()}, {"args", line.mid(1).toStdString()}});
+        decoded.commands.push_back(
+            {{"command", JobText::escaped(line.left(1))}, {"args", JobText::escaped(line.mid(1))}});
         if (line == "N") {
             placed.clear();
         } else if (line.startsWith('P')) {
-            const int copies = LabelBitmap::bounded(decoded, "P", "copies", line.mid(1).split(',').value(0).trimmed().toDouble(), 1,
-                                                    LabelBitmap::maxCopies);
+            const int copies =
+                LabelBitmap::bounded(decoded, "P", "copies", line.mid(1).split(',').value(0).trimmed().toDouble(), 1,
+                                     LabelBitmap::maxCopies);
             qint64 width = 0, height = 0;
             for (const auto& p : placed) {
                 width = std::max<qint64>(width, std::max(0, p.at.x()) + qint64(p.bitmap.width()));
                 height = std::max<qint64>(height, std::max(0, p.at.y()) + qint64(p.bitmap.height()));
             }
-            LabelBitmap::print(decoded, "P", placed, int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)), copies);
+            LabelBitmap::print(decoded, "P", placed, int(std::min<qint64>(width, INT_MAX)),
+                               int(std::min<qint64>(height, INT_MAX)), copies);
         }
     }
     return decoded;

@@ -1,24 +1,19 @@
 #include "escpos_decoder.h"
 
+#include "job_text.h"
+
 #include <QStringDecoder>
 
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ')).toUpper();
-}
+QString hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')).toUpper(); }
 
 // Reads one job front to back. Each handler consumes its command's bytes; when a command runs
 // past the end of the job, the job is marked truncated and reading stops.
 class Reader {
 public:
-    Reader(const QByteArray& bytes, DecodedJob& job)
-        : m_bytes(bytes)
-        , m_job(job)
-    {
-    }
+    Reader(const QByteArray& bytes, DecodedJob& job) : m_bytes(bytes), m_job(job) { }
 
     void run()
     {
@@ -206,12 +201,9 @@ private:
             m_pos += 5 + length;
             break;
         }
-        case '$': case '\\':
-            fixed(c == '$' ? "ESC $" : "ESC \\", 2);
-            break;
-        case 'c':
-            fixed("ESC c", 2);
-            break;
+        case '$':
+        case '\\': fixed(c == '$' ? "ESC $" : "ESC \\", 2); break;
+        case 'c': fixed("ESC c", 2); break;
         case 'D': { // tab stops up to NUL
             const qsizetype end = m_bytes.indexOf('\0', m_pos + 2);
             if (end < 0) {
@@ -222,22 +214,32 @@ private:
             m_pos = end + 1;
             break;
         }
-        case 'B':
-            fixed("ESC B", 2);
-            break;
-        case '2':
-            fixed("ESC 2", 0);
-            break;
-        case '!': case '-': case '3': case 'G': case 'M': case 'R': case 'V': case 'r': case 't': case '{':
-        case ' ': case 'U': case 'e': case 'S': case 'T': case 'L': case 'i': case 'm': {
+        case 'B': fixed("ESC B", 2); break;
+        case '2': fixed("ESC 2", 0); break;
+        case '!':
+        case '-':
+        case '3':
+        case 'G':
+        case 'M':
+        case 'R':
+        case 'V':
+        case 'r':
+        case 't':
+        case '{':
+        case ' ':
+        case 'U':
+        case 'e':
+        case 'S':
+        case 'T':
+        case 'L':
+        case 'i':
+        case 'm': {
             const bool noArg = c == 'S' || c == 'L' || c == 'i' || c == 'm';
             const char name[] = {'E', 'S', 'C', ' ', char(c), '\0'};
             fixed(name, noArg ? 0 : 1);
             break;
         }
-        default:
-            unknown(2);
-            break;
+        default: unknown(2); break;
         }
     }
 
@@ -294,23 +296,30 @@ private:
                 const int n = byte(m_pos + 3);
                 if (!need(4 + n))
                     return;
-                command("GS k", {{"type", m}, {"data", m_bytes.mid(m_pos + 4, n).toStdString()}});
+                command("GS k", {{"type", m}, {"data", JobText::escaped(m_bytes.mid(m_pos + 4, n))}});
                 note(QStringLiteral("[barcode %1]").arg(QString::fromLatin1(m_bytes.mid(m_pos + 4, n))));
                 m_pos += 4 + n;
             }
             break;
         }
-        case 'L': case 'W': case 'P':
-            fixed(c == 'L' ? "GS L" : c == 'W' ? "GS W" : "GS P", 2);
-            break;
-        case '!': case 'B': case 'H': case 'h': case 'w': case 'f': case 'b': case 'a': case 'r': case 'I': {
+        case 'L':
+        case 'W':
+        case 'P': fixed(c == 'L' ? "GS L" : c == 'W' ? "GS W" : "GS P", 2); break;
+        case '!':
+        case 'B':
+        case 'H':
+        case 'h':
+        case 'w':
+        case 'f':
+        case 'b':
+        case 'a':
+        case 'r':
+        case 'I': {
             const char name[] = {'G', 'S', ' ', char(c), '\0'};
             fixed(name, 1);
             break;
         }
-        default:
-            unknown(2);
-            break;
+        default: unknown(2); break;
         }
     }
 
@@ -325,6 +334,11 @@ private:
         const qsizetype length = qsizetype(widthBytes) * height;
         if (!need(8 + length))
             return;
+        if (length == 0) { // no dots: nothing reaches the paper
+            command("GS v 0", {{"mode", mode}, {"width", widthBytes * 8}, {"height", height}});
+            m_pos += 8;
+            return;
+        }
         QImage picture(widthBytes * 8, height, QImage::Format_Mono);
         picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         const char* data = m_bytes.constData() + m_pos + 8;
@@ -347,14 +361,16 @@ private:
         switch (c) {
         case '.': fixed("FS .", 0); break;
         case '&': fixed("FS &", 0); break;
-        case '!': case 'C': case '-': case 'W': {
+        case '!':
+        case 'C':
+        case '-':
+        case 'W': {
             const char name[] = {'F', 'S', ' ', char(c), '\0'};
             fixed(name, 1);
             break;
         }
-        case 'S': case 'p':
-            fixed(c == 'S' ? "FS S" : "FS p", 2);
-            break;
+        case 'S':
+        case 'p': fixed(c == 'S' ? "FS S" : "FS p", 2); break;
         default: unknown(2); break;
         }
     }

@@ -44,10 +44,7 @@ int alignedX(int width, int pageWidth, int alignment)
 }
 } // namespace
 
-QString JobWriter::baseName(int number)
-{
-    return QStringLiteral("job-%1").arg(number, 4, 10, QLatin1Char('0'));
-}
+QString JobWriter::baseName(int number) { return QStringLiteral("job-%1").arg(number, 4, 10, QLatin1Char('0')); }
 
 QImage JobWriter::picture(const DecodedJob& job)
 {
@@ -73,9 +70,11 @@ QImage JobWriter::picture(const DecodedJob& job)
         case JobBlock::textLine:
             painter.setPen(Qt::black);
             painter.setFont(monospace(22, block.bold));
-            painter.drawText(QRect(0, y, width, h), Qt::AlignVCenter | (block.alignment == 1 ? Qt::AlignHCenter
-                                                                   : block.alignment == 2 ? Qt::AlignRight
-                                                                                          : Qt::AlignLeft),
+            painter.drawText(QRect(0, y, width, h),
+                             Qt::AlignVCenter
+                                 | (block.alignment == 1       ? Qt::AlignHCenter
+                                        : block.alignment == 2 ? Qt::AlignRight
+                                                               : Qt::AlignLeft),
                              block.text);
             break;
         case JobBlock::cutMark:
@@ -89,8 +88,7 @@ QImage JobWriter::picture(const DecodedJob& job)
             painter.setFont(monospace(16, false));
             painter.drawText(QRect(0, y, width, h), Qt::AlignCenter, block.text);
             break;
-        case JobBlock::blankSpace:
-            break;
+        case JobBlock::blankSpace: break;
         }
         y += h;
     }
@@ -109,8 +107,7 @@ nlohmann::ordered_json JobWriter::summary(const DecodedJob& job, int number)
             if (block.copies > 1)
                 image["copies"] = block.copies;
             images.push_back(image);
-        }
-        else if (block.kind == JobBlock::textLine)
+        } else if (block.kind == JobBlock::textLine)
             text.push_back(block.text.toStdString());
     }
     const QImage page = picture(job);
@@ -141,7 +138,10 @@ bool JobWriter::write(const DecodedJob& job, const QString& directory, int numbe
             *error = QStringLiteral("cannot write ") + png.fileName();
         return false;
     }
-    const QByteArray json = QByteArray::fromStdString(summary(job, number).dump(2)) + '\n';
+    const QByteArray json =
+        QByteArray::fromStdString(
+            summary(job, number).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+        + '\n';
     QSaveFile summaryFile(base + QStringLiteral(".json"));
     if (!summaryFile.open(QIODevice::WriteOnly) || summaryFile.write(json) != json.size() || !summaryFile.commit()) {
         if (error)

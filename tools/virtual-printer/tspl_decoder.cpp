@@ -1,5 +1,6 @@
 #include "tspl_decoder.h"
 
+#include "job_text.h"
 #include "label_bitmap.h"
 
 #include <QList>
@@ -64,8 +65,12 @@ DecodedJob TsplDecoder::decode(const QByteArray& job) const
             const int widthBytes = m.captured(3).toInt(), height = m.captured(4).toInt();
             const qsizetype length = qsizetype(widthBytes) * height;
             pos += m.capturedLength(0);
-            decoded.commands.push_back({{"command", "BITMAP"}, {"x", x}, {"y", y}, {"widthBytes", widthBytes},
-                                        {"height", height}, {"mode", m.captured(5).toInt()}});
+            decoded.commands.push_back({{"command", "BITMAP"},
+                                        {"x", x},
+                                        {"y", y},
+                                        {"widthBytes", widthBytes},
+                                        {"height", height},
+                                        {"mode", m.captured(5).toInt()}});
             if (pos + length > job.size()) {
                 decoded.truncated = true;
                 break;
@@ -80,14 +85,16 @@ DecodedJob TsplDecoder::decode(const QByteArray& job) const
         const qsizetype space = line.indexOf(' ');
         const QByteArray name = space < 0 ? line : line.left(space);
         const QByteArray args = space < 0 ? QByteArray() : line.mid(space + 1);
-        Json entry = {{"command", name.toStdString()}};
+        Json entry = {{"command", JobText::escaped(name)}};
         if (!args.isEmpty())
-            entry["args"] = args.toStdString();
+            entry["args"] = JobText::escaped(args);
         decoded.commands.push_back(entry);
         if (name == "SIZE") {
             const QList<QByteArray> parts = args.split(',');
-            labelWidth = LabelBitmap::bounded(decoded, "SIZE", "width", toDots(parts.value(0)), 0, LabelBitmap::maxWidth);
-            labelHeight = LabelBitmap::bounded(decoded, "SIZE", "length", toDots(parts.value(1)), 0, LabelBitmap::maxLength);
+            labelWidth =
+                LabelBitmap::bounded(decoded, "SIZE", "width", toDots(parts.value(0)), 0, LabelBitmap::maxWidth);
+            labelHeight =
+                LabelBitmap::bounded(decoded, "SIZE", "length", toDots(parts.value(1)), 0, LabelBitmap::maxLength);
         } else if (name == "REFERENCE") {
             const QList<QByteArray> parts = args.split(',');
             referenceX = parts.value(0).trimmed().toInt();
@@ -95,8 +102,8 @@ DecodedJob TsplDecoder::decode(const QByteArray& job) const
         } else if (name == "CLS") {
             placed.clear();
         } else if (name == "PRINT") {
-            const int copies = LabelBitmap::bounded(decoded, "PRINT", "copies", args.split(',').value(0).trimmed().toDouble(), 1,
-                                                    LabelBitmap::maxCopies);
+            const int copies = LabelBitmap::bounded(
+                decoded, "PRINT", "copies", args.split(',').value(0).trimmed().toDouble(), 1, LabelBitmap::maxCopies);
             // Without a SIZE line the label is as large as what was placed on it.
             qint64 width = labelWidth, height = labelHeight;
             QList<LabelBitmap::Placed> shifted;
@@ -107,8 +114,8 @@ DecodedJob TsplDecoder::decode(const QByteArray& job) const
                     height = std::max<qint64>(height, qint64(p.at.y()) + p.bitmap.height());
                 shifted.append({p.bitmap, p.at + QPoint(referenceX, referenceY)});
             }
-            LabelBitmap::print(decoded, "PRINT", shifted, int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)),
-                               copies);
+            LabelBitmap::print(decoded, "PRINT", shifted, int(std::min<qint64>(width, INT_MAX)),
+                               int(std::min<qint64>(height, INT_MAX)), copies);
         }
     }
     return decoded;

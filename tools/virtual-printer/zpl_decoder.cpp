@@ -1,5 +1,6 @@
 #include "zpl_decoder.h"
 
+#include "job_text.h"
 #include "label_bitmap.h"
 
 #include <QList>
@@ -17,10 +18,7 @@ QList<int> numbers(const QByteArray& args)
 }
 } // namespace
 
-bool ZplDecoder::accepts(const QByteArray& job) const
-{
-    return job.trimmed().startsWith("^XA");
-}
+bool ZplDecoder::accepts(const QByteArray& job) const { return job.trimmed().startsWith("^XA"); }
 
 DecodedJob ZplDecoder::decode(const QByteArray& job) const
 {
@@ -54,16 +52,20 @@ DecodedJob ZplDecoder::decode(const QByteArray& job) const
             const QByteArray rows = QByteArray::fromHex(hex);
             // A count beyond the data sent draws only the rows that came: the rest is paper anyway.
             const qint64 claimedRows = widthBytes > 0 ? total / widthBytes : 0;
-            const int drawnRows = int(std::min<qint64>(claimedRows, widthBytes > 0 ? (rows.size() + widthBytes - 1) / widthBytes : 0));
-            decoded.commands.push_back({{"command", "^GF"}, {"format", parts.value(0).toStdString()},
-                                        {"bytes", total}, {"widthBytes", widthBytes}, {"height", claimedRows}});
+            const int drawnRows =
+                int(std::min<qint64>(claimedRows, widthBytes > 0 ? (rows.size() + widthBytes - 1) / widthBytes : 0));
+            decoded.commands.push_back({{"command", "^GF"},
+                                        {"format", JobText::escaped(parts.value(0))},
+                                        {"bytes", total},
+                                        {"widthBytes", widthBytes},
+                                        {"height", claimedRows}});
             if (rows.size() < total)
                 decoded.truncated = true;
             placed.append({LabelBitmap::fromRows(rows, widthBytes, drawnRows), home + origin});
         } else {
-            Json entry = {{"command", ("^" + name).toStdString()}};
+            Json entry = {{"command", JobText::escaped("^" + name)}};
             if (!args.isEmpty())
-                entry["args"] = args.toStdString();
+                entry["args"] = JobText::escaped(args);
             decoded.commands.push_back(entry);
             if (name == "XA") {
                 open = true;
@@ -77,8 +79,8 @@ DecodedJob ZplDecoder::decode(const QByteArray& job) const
                 const QList<int> n = numbers(args);
                 origin = QPoint(n.value(0), n.value(1));
             } else if (name == "PQ") {
-                copies = LabelBitmap::bounded(decoded, "^PQ", "copies", args.split(',').value(0).trimmed().toDouble(), 1,
-                                              LabelBitmap::maxCopies);
+                copies = LabelBitmap::bounded(decoded, "^PQ", "copies", args.split(',').value(0).trimmed().toDouble(),
+                                              1, LabelBitmap::maxCopies);
             } else if (name == "XZ" && open) {
                 open = false;
                 qint64 width = 0, height = 0;
@@ -86,8 +88,8 @@ DecodedJob ZplDecoder::decode(const QByteArray& job) const
                     width = std::max<qint64>(width, qint64(p.at.x()) + p.bitmap.width());
                     height = std::max<qint64>(height, qint64(p.at.y()) + p.bitmap.height());
                 }
-                LabelBitmap::print(decoded, "^XZ", placed, int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)),
-                                   copies);
+                LabelBitmap::print(decoded, "^XZ", placed, int(std::min<qint64>(width, INT_MAX)),
+                                   int(std::min<qint64>(height, INT_MAX)), copies);
             }
         }
         pos = next;
