@@ -27,12 +27,16 @@ using Pref = TerminalSettings::Pref;
 
 const QStringList& Session::supervisorPermissions()
 {
-    static const QStringList names{
-        QStringLiteral("access_pos"),       QStringLiteral("view_sales_history"),
-        QStringLiteral("view_shifts"),      QStringLiteral("apply_discounts"),
-        QStringLiteral("void_items_after_printed_order"), QStringLiteral("void_items_after_printed_bill"),
-        QStringLiteral("clear_cart"),       QStringLiteral("close_shift_with_balances"),
-        QStringLiteral("void_invoice"),     QStringLiteral("view_reports")};
+    static const QStringList names{QStringLiteral("access_pos"),
+                                   QStringLiteral("view_sales_history"),
+                                   QStringLiteral("view_shifts"),
+                                   QStringLiteral("apply_discounts"),
+                                   QStringLiteral("void_items_after_printed_order"),
+                                   QStringLiteral("void_items_after_printed_bill"),
+                                   QStringLiteral("clear_cart"),
+                                   QStringLiteral("close_shift_with_balances"),
+                                   QStringLiteral("void_invoice"),
+                                   QStringLiteral("view_reports")};
     return names;
 }
 
@@ -61,7 +65,8 @@ bool Session::hasPermission(const QString& name) const
     if (permissions.contains(name))
         return true;
     if (permissions.contains(QStringLiteral("void_items"))
-        && (name == QLatin1String("void_items_after_printed_order") || name == QLatin1String("void_items_after_printed_bill")))
+        && (name == QLatin1String("void_items_after_printed_order")
+            || name == QLatin1String("void_items_after_printed_bill")))
         return true;
     // Built-in lists per role only while no permission table is known.
     if (permissionsLoaded || !permissions.isEmpty())
@@ -112,7 +117,7 @@ QCoro::Task<bool> Session::verifySupervisorPin(QString pin)
     if (trimmed == supervisorOverrideCode())
         co_return true;
     try {
-        const nlohmann::ordered_json reply = co_await m_state.api().loginPin(pin);
+        const nlohmann::ordered_json reply = co_await m_state.api().loginPin(trimmed);
         const auto it = reply.find("roles");
         if (it == reply.end() || it->is_null() || !it->is_array())
             co_return false;
@@ -120,7 +125,8 @@ QCoro::Task<bool> Session::verifySupervisorPin(QString pin)
             const QString lower = (role.is_string() ? QString::fromStdString(role.get<std::string>())
                                                     : QString::fromStdString(role.dump()))
                                       .toLower();
-            if (lower == QLatin1String("admin") || lower == QLatin1String("manager") || lower == QLatin1String("supervisor"))
+            if (lower == QLatin1String("admin") || lower == QLatin1String("manager")
+                || lower == QLatin1String("supervisor"))
                 co_return true;
         }
     } catch (const std::exception&) {

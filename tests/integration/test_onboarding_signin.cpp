@@ -190,6 +190,7 @@ private slots:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<bool>("approved");
         QTest::newRow("manager") << "9999" << true;
+        QTest::newRow("manager with blanks") << " 9999\t" << true; // sent without its blanks
         QTest::newRow("supervisor") << "5555" << true;
         QTest::newRow("cashier") << "1234" << false;
     }
