@@ -22,6 +22,19 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kStatusPath = QStringLiteral("/payway/api/payment-gateway/v1/payments/check-transaction-2");
+
+// Counts the status requests the client sends, as it sends them.
+class CountingNetwork : public QNetworkAccessManager {
+public:
+    int statusSent = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* body) override
+    {
+        statusSent += request.url().path() == kStatusPath ? 1 : 0;
+        return QNetworkAccessManager::createRequest(op, request, body);
+    }
+};
 } // namespace
 
 class TestKhqrPayment : public QObject {
@@ -30,7 +43,7 @@ class TestKhqrPayment : public QObject {
     IntegrationFixture m_env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<PosState> m_state;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<CountingNetwork> m_network;
     KhqrPayment* m_khqr = nullptr;
     int m_finished = 0; // status and code replies the client has read
     QDateTime m_now;
@@ -69,7 +82,7 @@ private slots:
         settings.abaMerchantId = QStringLiteral("ec000001");
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
         m_state->checkout().paymentMethod = QStringLiteral("QR");
-        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network = std::make_unique<CountingNetwork>();
         m_finished = 0;
         connect(m_network.get(), &QNetworkAccessManager::finished, this, [this] { ++m_finished; });
         m_khqr = new KhqrPayment(*m_state, m_network.get());
@@ -152,9 +165,11 @@ private slots:
         QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
         m_khqr->startQrPayment(QStringLiteral("USD"));
         QTRY_COMPARE(paid.count(), 1);
-        const int sent = statusRequests();
+        QVERIFY(!m_khqr->isPolling()); // no request goes out any more
+        const int sent = m_network->statusSent;
         QVERIFY2(sent >= 2, "the requests did not overlap");
         QTRY_COMPARE(m_finished, sent + 1); // every status reply and the code reply have been read
+        QCOMPARE(statusRequests(), sent);   // counted behind the journal barrier, now that all arrived
         QCOMPARE(paid.count(), 1);
     }
 
