@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "models/shift.h"
 #include "screens/sale/customization_dialog.h"
+#include "screens/membership/attendance_scanner_screen.h"
 #include "screens/sale/flying_item.h"
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include "ui/language_selector_widget.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -173,6 +175,81 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(shown.screen->isWideLayout(), !wide);
         QVERIFY(shown.screen->productGrid()->isVisible());
+    }
+
+    // An attendance terminal: the brand-coloured bar holds the menu button and the station's name
+    // only, and the station inside the screen looks exactly as it does on its own.
+    void attendanceStation_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"kh", "en"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void attendanceStation()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(2, 15), Qt::UTC));
+        const InterfaceLanguage shownIn(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        state.settings().enablePrintOrderPass = true;
+        state.settings().enableMembershipCard = true;
+        state.shifts().activeShift.reset();
+        Shown shown(state, size);
+        SaleAppBar* bar = shown.screen->appBar();
+        QVERIFY(bar->isAttendance());
+        QCOMPARE(named<QToolButton>(bar, QStringLiteral("saleTitle"))->text(),
+                 ::tr(QStringLiteral("business_type_attendance_tracker")));
+        QVERIFY(named(bar, QStringLiteral("saleMenuButton"))->isVisible());
+        for (const char* name : {"saleLogo", "orderPassButton", "membershipButton", "notificationsButton",
+                                 "themeButton", "lockoutButton", "minimizeButton", "exitAppButton"})
+            QVERIFY2(!named(bar, QLatin1String(name))->isVisible(), name);
+        QVERIFY(!bar->findChild<LanguageSelectorWidget*>()->isVisible());
+        // The bar is one brand colour, not the sale page's gradient.
+        const QImage barPicture = bar->grab().toImage();
+        QCOMPARE(barPicture.pixelColor(barPicture.width() - 2, 2), barPicture.pixelColor(barPicture.width() / 2, 2));
+        // The title is a name here, not the reload; the menu button opens the drawer.
+        QSignalSpy reloads(bar, &SaleAppBar::reloadRequested);
+        QSignalSpy drawers(bar, &SaleAppBar::drawerRequested);
+        QTest::mouseClick(named<QToolButton>(bar, QStringLiteral("saleTitle")), Qt::LeftButton);
+        QCOMPARE(reloads.count(), 0);
+        QTest::mouseClick(named<QToolButton>(bar, QStringLiteral("saleMenuButton")), Qt::LeftButton);
+        QCOMPARE(drawers.count(), 1);
+
+        auto* station = named<AttendanceScannerScreen>(shown.screen, QStringLiteral("attendanceScanner"));
+        QVERIFY(station && station->isVisible());
+        AttendanceScannerScreen alone(state, true);
+        alone.resize(station->size());
+        alone.show();
+        QCoreApplication::processEvents();
+        const QImage inside = station->grab().toImage();
+        const QImage own = alone.grab().toImage();
+        QCOMPARE(inside.size(), own.size());
+        // Only the reader's breathing ring may differ between two grabs: a grey box behind the
+        // icon or under the steps would cover thousands of pixels.
+        int differing = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                differing += inside.pixel(x, y) != own.pixel(x, y);
+        QVERIFY2(differing < inside.width() * inside.height() / 2000, qPrintable(QString::number(differing)));
+        saveScreenshot(
+            shown.screen,
+            QStringLiteral("attendance-station-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+
+        // A store that sells again gets the sale page's bar back.
+        state.settings().businessType.clear();
+        state.shifts().activeShift = Shift{};
+        state.notify();
+        QVERIFY(!bar->isAttendance());
+        QVERIFY(named(bar, QStringLiteral("saleLogo"))->isVisible());
+        QVERIFY(!named(bar, QStringLiteral("saleMenuButton"))->isVisible());
+        QCOMPARE(named<QToolButton>(bar, QStringLiteral("saleTitle"))->text(), QStringLiteral("KIRRALO"));
     }
 
     void routeFollowsTheStore()

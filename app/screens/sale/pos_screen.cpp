@@ -143,6 +143,7 @@ void PosScreen::buildSalePage()
 
     m_body = new LayeredBody(m_salePage);
     m_body->setObjectName(QStringLiteral("saleBody"));
+    m_body->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(m_body, 1);
 
     // The pieces both layouts share move between them when the window crosses 800 px.
@@ -271,7 +272,8 @@ bool PosScreen::isTableRefreshRunning() const { return m_tableRefresh->isActive(
 void PosScreen::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    m_body->setStyleSheet(AppStyle::fill(theme.pageBackground));
+    // Scoped to the body alone: an open rule would paint every label and icon inside it too.
+    m_body->setStyleSheet(QStringLiteral("#saleBody { %1 }").arg(AppStyle::fill(theme.pageBackground)));
     m_wideDivider->setStyleSheet(AppStyle::fill(theme.panelBorder));
     if (auto* spinner = m_loadingPage->findChild<BusySpinner*>())
         spinner->setColor(theme.primary);

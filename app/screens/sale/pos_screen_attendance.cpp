@@ -2,6 +2,7 @@
 #include "screens/sale/pos_screen.h"
 
 #include "screens/membership/attendance_scanner_screen.h"
+#include "screens/sale/sale_app_bar.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 
@@ -11,6 +12,7 @@ void PosScreen::applyAttendanceMode()
 {
     const bool attendance = m_route == Route::sale
                             && m_state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
+    m_appBar->setAttendance(attendance);
     if (!attendance) {
         // The station listens to the card reader for as long as it exists: it goes with its mode.
         delete m_attendance;

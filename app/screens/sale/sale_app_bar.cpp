@@ -67,11 +67,18 @@ SaleAppBar::SaleAppBar(PosState& state, QWidget* parent) : QWidget(parent), m_st
     m_logo = barButton(QStringLiteral("saleLogo"), this);
     connect(m_logo, &QToolButton::clicked, this, &SaleAppBar::drawerRequested);
     row->addWidget(m_logo);
+    m_menu = barButton(QStringLiteral("saleMenuButton"), this);
+    connect(m_menu, &QToolButton::clicked, this, &SaleAppBar::drawerRequested);
+    m_menu->hide();
+    row->addWidget(m_menu);
     row->addSpacing(5);
 
     m_title = barButton(QStringLiteral("saleTitle"), this);
     m_title->setText(QStringLiteral("KIRRALO"));
-    connect(m_title, &QToolButton::clicked, this, &SaleAppBar::reloadRequested);
+    connect(m_title, &QToolButton::clicked, this, [this] {
+        if (!m_attendance)
+            emit reloadRequested();
+    });
     row->addWidget(m_title);
     row->addStretch(1);
 
@@ -120,12 +127,22 @@ void SaleAppBar::setCompact(bool compact)
     applyCompact();
 }
 
+void SaleAppBar::setAttendance(bool attendance)
+{
+    if (m_attendance == attendance)
+        return;
+    m_attendance = attendance;
+    m_language.clear(); // the title follows the mode
+    refresh();
+    update();
+}
+
 void SaleAppBar::applyCompact()
 {
     for (QWidget* w : {static_cast<QWidget*>(m_languageChooser), static_cast<QWidget*>(m_theme),
                        static_cast<QWidget*>(m_lockout), static_cast<QWidget*>(m_minimize),
                        static_cast<QWidget*>(m_exit)})
-        w->setVisible(!m_compact);
+        w->setVisible(!m_compact && !m_attendance);
     const Qt::ToolButtonStyle style = m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
     m_orderPass->setToolButtonStyle(style);
     m_membership->setToolButtonStyle(style);
@@ -140,8 +157,11 @@ void SaleAppBar::setMembershipAvailable(bool available)
 void SaleAppBar::refresh()
 {
     const TerminalSettings& settings = m_state.settings();
-    m_orderPass->setVisible(settings.enablePrintOrderPass);
-    m_membership->setVisible(settings.enableMembershipCard && m_membershipAvailable);
+    m_orderPass->setVisible(settings.enablePrintOrderPass && !m_attendance);
+    m_membership->setVisible(settings.enableMembershipCard && m_membershipAvailable && !m_attendance);
+    m_bell->setVisible(!m_attendance);
+    m_logo->setVisible(!m_attendance);
+    m_menu->setVisible(m_attendance);
 
     const int unread = m_state.notifications().unreadNotificationCount();
     m_badge->setVisible(unread > 0);
@@ -169,6 +189,7 @@ void SaleAppBar::refresh()
         m_orderPass->setIcon(AppIcons::pixmap(AppIcons::Kind::qrCode, 18, ink));
         m_membership->setIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 18, ink));
         m_bell->setIcon(AppIcons::pixmap(AppIcons::Kind::bell, iconSize, ink));
+        m_menu->setIcon(AppIcons::pixmap(AppIcons::Kind::menu, iconSize, ink));
         m_theme->setIcon(AppIcons::pixmap(settings.isDarkMode ? AppIcons::Kind::lightMode : AppIcons::Kind::darkMode,
                                           iconSize, ink));
         m_lockout->setIcon(AppIcons::pixmap(AppIcons::Kind::lock, iconSize, ink));
@@ -185,6 +206,8 @@ void SaleAppBar::refresh()
 
 void SaleAppBar::retranslate()
 {
+    m_title->setText(m_attendance ? ::tr(QStringLiteral("business_type_attendance_tracker"))
+                                  : QStringLiteral("KIRRALO"));
     const QString orderPass = ::tr(QStringLiteral("print_order_pass")).toUpper();
     m_orderPass->setText(AppStyle::buttonLabel(orderPass));
     m_orderPass->setToolTip(orderPass);
@@ -202,6 +225,10 @@ void SaleAppBar::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     QPainter p(this);
+    if (m_attendance) {
+        p.fillRect(rect(), theme.barStart);
+        return;
+    }
     QLinearGradient gradient(0, 0, width(), 0);
     gradient.setColorAt(0, theme.barStart);
     gradient.setColorAt(1, theme.barEnd);

@@ -26,6 +26,9 @@ public:
     bool isCompact() const { return m_compact; }
     // The membership card button shows only once its dialog exists and the store enables it.
     void setMembershipAvailable(bool available);
+    // An attendance station's bar: brand-coloured, the menu button and the station's name only.
+    void setAttendance(bool attendance);
+    bool isAttendance() const { return m_attendance; }
     // Re-reads the flags, the unread count, the texts and the theme; cheap when nothing changed.
     void refresh();
     // The brand's mark as the bar shows it; the drawer's header shows it too.
@@ -51,9 +54,11 @@ private:
     PosState& m_state;
     bool m_compact = false;
     bool m_membershipAvailable = false;
+    bool m_attendance = false;
     QString m_language;
     int m_darkState = -1;
     QToolButton* m_logo = nullptr;
+    QToolButton* m_menu = nullptr;
     QToolButton* m_title = nullptr;
     QToolButton* m_orderPass = nullptr;
     QToolButton* m_membership = nullptr;
