@@ -29,14 +29,15 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "test_registry.h"
+#include "ui/language_selector_widget.h"
 #include "ui/layer_stack.h"
+#include "test_support.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include "ui/language_selector_widget.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
