@@ -1,25 +1,28 @@
 #include "builders.h"
 #include "integration_fixture.h"
-#include "task_wait.h"
-#include "test_registry.h"
-#include "test_support.h"
-#include "toast_watch.h"
-#include "widget_taps.h"
+#include "l10n/app_localizations.h"
 #include "screens/cart/supervisor_pin_dialog.h"
 #include "screens/membership/card_edit_dialog.h"
 #include "screens/membership/card_movement_dialog.h"
 #include "screens/membership/card_registration_dialog.h"
 #include "screens/membership/membership_actions.h"
+#include "screens/membership/membership_card_dialog.h"
 #include "screens/membership/new_customer_dialog.h"
-#include "l10n/app_localizations.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "test_support.h"
+#include "toast_watch.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -187,7 +190,7 @@ private slots:
         QCOMPARE(bodies[0]["registrationFee"], Json(2.0));
         QVERIFY(bodies[0]["expiresAt"].is_null());
         QVERIFY(m_printer.waitForJobs(jobs + 1));
-        QVERIFY(toastTexts().last().startsWith(::tr(QStringLiteral("card_registered_success")) + QStringLiteral(": ")));
+        QVERIFY(toastTexts().last().startsWith(::tr(QStringLiteral("card_registered_success"))));
     }
 
     // Free after paid puts the deposit back, and a free card is sent with no fee and "None".
@@ -268,7 +271,7 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("notice");
         const QString blocked = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (MB-0001) ")
-                                + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": Blocked");
+            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), QStringLiteral("Blocked"));
         const QString invalid = ::tr(QStringLiteral("invalid_amount_positive"));
         QTest::newRow("letters") << true << "Active" << false << true << "ten" << invalid;
         QTest::newRow("zero") << true << "Active" << false << true << "0" << invalid;
@@ -484,6 +487,92 @@ private slots:
                 }
             }
         }
+    }
+
+    // A movement form names the card in its title; the whole number shows, in Khmer too, in the
+    // narrowest window.
+    void movementTitleShowsTheWholeCardNumber_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"km", "en"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void movementTitleShowsTheWholeCardNumber()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        m_state->settings().setLanguage(language);
+        m_stack->resize(size);
+        CardTap card;
+        for (const CardMovementDialog::Kind kind :
+             {CardMovementDialog::Kind::topUp, CardMovementDialog::Kind::withdraw}) {
+            auto task = CardMovementDialog::open(m_host, *m_state, kind, seededCard(), card.verifier());
+            auto* form = waitForForm<CardMovementDialog>();
+            QVERIFY(form);
+            QCoreApplication::processEvents();
+            auto* title = named<QLabel>(form, QStringLiteral("dialogTitle"));
+            QVERIFY(title);
+            QVERIFY(title->text().endsWith(QStringLiteral("(MB-0001)")));
+            const bool whole = title->wordWrap()
+                ? title->height() >= title->heightForWidth(title->width())
+                : title->fontMetrics().horizontalAdvance(title->text()) <= title->width();
+            QVERIFY2(whole, qPrintable(title->text()));
+            if (kind == CardMovementDialog::Kind::topUp)
+                saveScreenshot(
+                    m_stack.get(),
+                    QStringLiteral("top-up-title-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+            form->done();
+            QVERIFY(!awaitTask(std::move(task)));
+        }
+    }
+
+    // After an edit or a registration the card dialog shows the card as it was saved: an edit
+    // that renames the card finds it under its new number, a new card is selected at once, and
+    // no "not found" notice follows a success.
+    void cardDialogShowsTheCardJustSaved()
+    {
+        m_state->session().roles = {QStringLiteral("manager")};
+        m_stack->resize(1024, 768);
+        MembershipCardDialog::open(m_host, *m_state);
+        auto* dialog = waitForForm<MembershipCardDialog>();
+        QVERIFY(dialog);
+        awaitTask(dialog->performSearch(QStringLiteral("MB-0001")));
+        QTRY_VERIFY(dialog->selectedCard());
+        const auto renameTo = [&](const QString& number) {
+            clearToasts();
+            tap(dialog, QStringLiteral("cardEdit"));
+            auto* form = waitForForm<CardEditDialog>();
+            QVERIFY(form);
+            named<QLineEdit>(form, QStringLiteral("editCode"))->setText(number);
+            tap(form, QStringLiteral("membershipFormConfirm"));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedCard() ? dialog->selectedCard()->cardNumber : QString(), number,
+                                      10000);
+            QCOMPARE(dialog->searchText(), number);
+            QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("card_customer_updated"))});
+        };
+        renameTo(QStringLiteral("MB-0777"));
+        saveScreenshot(m_stack.get(), QStringLiteral("card-dialog-after-edit"));
+        renameTo(QStringLiteral("MB-0001")); // as the other cases know it
+
+        clearToasts();
+        tap(dialog, QStringLiteral("cardRegister"));
+        auto* form = waitForForm<CardRegistrationDialog>();
+        QVERIFY(form);
+        auto* customers = named<ChoiceBox>(form, QStringLiteral("registrationCustomer"));
+        customers->setCurrentIndex(customers->count() - 1);
+        named<QLineEdit>(form, QStringLiteral("registrationCode"))->setText(QStringLiteral("MB-0321"));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedCard() ? dialog->selectedCard()->cardNumber : QString(),
+                                  QStringLiteral("MB-0321"), 10000);
+        QCOMPARE(dialog->searchText(), QStringLiteral("MB-0321"));
+        QVERIFY(toastTexts().value(0).startsWith(::tr(QStringLiteral("card_registered_success"))));
+        QCOMPARE(toastTexts().size(), 1);
+        saveScreenshot(m_stack.get(), QStringLiteral("card-dialog-after-registration"));
+        dialog->done();
     }
 };
 

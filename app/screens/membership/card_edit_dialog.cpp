@@ -183,7 +183,7 @@ QCoro::Task<void> CardEditDialog::save(QPointer<CardEditDialog> self)
         if (!host)
             co_return;
         if (self)
-            self->done(true);
+            self->done(code);
         ToastService::success(::tr(QStringLiteral("card_customer_updated")));
     } catch (const std::exception& error) {
         if (!host)
@@ -194,16 +194,18 @@ QCoro::Task<void> CardEditDialog::save(QPointer<CardEditDialog> self)
     }
 }
 
-QCoro::Task<bool> CardEditDialog::open(QWidget* host, PosState& state, MembershipCard card)
+QCoro::Task<std::optional<QString>> CardEditDialog::open(QWidget* host, PosState& state, MembershipCard card)
 {
     LayerStack* stack = host ? LayerStack::of(host) : nullptr;
     if (!stack)
-        co_return false;
+        co_return std::nullopt;
     const bool askHolder = (!card.customerName || card.customerName->isEmpty() || !card.phoneNumber || card.phoneNumber->isEmpty())
                            && card.customerId > 0;
     QPointer<CardEditDialog> form = new CardEditDialog(state, host, std::move(card));
     if (askHolder)
         fillHolder(form);
     const QVariant answer = co_await stack->openModal(form, true);
-    co_return answer.toBool();
+    if (answer.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return answer.toString();
 }

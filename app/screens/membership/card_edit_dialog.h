@@ -13,7 +13,7 @@ public:
     CardEditDialog(PosState& state, QWidget* host, MembershipCard card, QWidget* parent = nullptr);
 
     // Shows the form over `host`; true once the card was saved.
-    static QCoro::Task<bool> open(QWidget* host, PosState& state, MembershipCard card);
+    static QCoro::Task<std::optional<QString>> open(QWidget* host, PosState& state, MembershipCard card);
 
 protected:
     void confirm() override;

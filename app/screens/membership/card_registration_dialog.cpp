@@ -11,6 +11,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -218,15 +219,16 @@ QCoro::Task<void> CardRegistrationDialog::save(QPointer<CardRegistrationDialog> 
     if (const std::optional<QDate> day = self->m_expiry->day())
         request.expiresAt = QDateTime(*day, QTime(0, 0), Qt::LocalTime);
     const Json customer = self->m_customers.value(self->m_customer->currentIndex());
-    const QString name = customer.contains("name") && !customer["name"].is_null() ? textOf(customer, "name") : QStringLiteral("Unknown");
+    const QString name =
+        customer.contains("name") && !customer["name"].is_null() ? textOf(customer, "name") : QStringLiteral("Unknown");
     const QString phone = textOf(customer, "phone");
     PosState& state = self->m_state;
     try {
         const MembershipCard card = co_await state.membership().registerCard(request);
         if (!self || !self->m_host)
             co_return;
-        self->done(true);
-        ToastService::success(::tr(QStringLiteral("card_registered_success")) + QStringLiteral(": ") + card.cardNumber);
+        self->done(card.cardNumber);
+        ToastService::success(ShownText::withDetail(::tr(QStringLiteral("card_registered_success")), card.cardNumber));
         co_await state.printMembershipReceipt(QStringLiteral("Registration"), card.cardNumber, name, phone,
                                               request.notes, request.registrationFee, card.balance, 0,
                                               request.paymentMethod);
@@ -238,7 +240,7 @@ QCoro::Task<void> CardRegistrationDialog::save(QPointer<CardRegistrationDialog> 
     }
 }
 
-QCoro::Task<bool> CardRegistrationDialog::open(QWidget* host, PosState& state)
+QCoro::Task<std::optional<QString>> CardRegistrationDialog::open(QWidget* host, PosState& state)
 {
     QPointer<QWidget> guard(host);
     QList<Json> customers;
@@ -246,11 +248,14 @@ QCoro::Task<bool> CardRegistrationDialog::open(QWidget* host, PosState& state)
         customers = co_await state.membership().activeCustomers();
     } catch (const std::exception& error) {
         if (guard)
-            ToastService::error(::tr(QStringLiteral("failed_fetch_customers")) + QStringLiteral(": ") + errorText(error));
+            ToastService::error(
+                ShownText::withDetail(::tr(QStringLiteral("failed_fetch_customers")), errorText(error)));
     }
     LayerStack* stack = guard ? LayerStack::of(guard) : nullptr;
     if (!stack)
-        co_return false;
+        co_return std::nullopt;
     const QVariant answer = co_await stack->openModal(new CardRegistrationDialog(state, guard, customers), true);
-    co_return answer.toBool();
+    if (answer.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return answer.toString();
 }

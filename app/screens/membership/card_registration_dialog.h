@@ -3,6 +3,7 @@
 #include "screens/membership/membership_form.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 class QButtonGroup;
 class QWidget;
@@ -16,7 +17,7 @@ public:
     CardRegistrationDialog(PosState& state, QWidget* host, QList<Json> customers, QWidget* parent = nullptr);
 
     // Reads the customers, then shows the form over `host`; true once a card was registered.
-    static QCoro::Task<bool> open(QWidget* host, PosState& state);
+    static QCoro::Task<std::optional<QString>> open(QWidget* host, PosState& state);
 
 protected:
     void confirm() override;

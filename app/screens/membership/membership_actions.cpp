@@ -13,9 +13,9 @@ QCoro::Task<bool> createCustomer(QWidget* anchor, PosState& state)
     co_return created.has_value();
 }
 
-QCoro::Task<bool> registerCard(QWidget* anchor, PosState& state)
+QCoro::Task<std::optional<QString>> registerCard(QWidget* anchor, PosState& state)
 {
-    const bool registered = co_await CardRegistrationDialog::open(anchor, state);
+    const std::optional<QString> registered = co_await CardRegistrationDialog::open(anchor, state);
     co_return registered;
 }
 
@@ -40,9 +40,9 @@ QCoro::Task<bool> withdraw(QWidget* anchor, PosState& state, MembershipCard card
     co_return moved;
 }
 
-QCoro::Task<bool> editCard(QWidget* anchor, PosState& state, MembershipCard card)
+QCoro::Task<std::optional<QString>> editCard(QWidget* anchor, PosState& state, MembershipCard card)
 {
-    const bool saved = co_await CardEditDialog::open(anchor, state, std::move(card));
+    const std::optional<QString> saved = co_await CardEditDialog::open(anchor, state, std::move(card));
     co_return saved;
 }
 } // namespace MembershipActions

@@ -10,12 +10,13 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
-#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/dialog_title_row.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
+#include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -503,39 +504,48 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
     const bool active = card.status == QLatin1String("Active");
     auto* panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("cardPanel"));
-    panel->setStyleSheet(AppStyle::gradientBox(QStringLiteral("#cardPanel"), active ? theme.memberCardStart : theme.memberCardBlockedStart,
-                                               active ? theme.memberCardEnd : theme.memberCardBlockedEnd, AppTheme::Radius::tile));
+    panel->setStyleSheet(AppStyle::gradientBox(
+        QStringLiteral("#cardPanel"), active ? theme.memberCardStart : theme.memberCardBlockedStart,
+        active ? theme.memberCardEnd : theme.memberCardBlockedEnd, AppTheme::Radius::tile));
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block, AppTheme::Space::section);
+    row->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
+                            AppTheme::Space::section);
     auto* left = new QVBoxLayout;
     left->setSpacing(AppTheme::Space::xs);
     auto* numberRow = new QHBoxLayout;
     numberRow->setSpacing(AppTheme::Space::md);
-    numberRow->addWidget(label(card.cardNumber, AppTheme::Type::titleLarge, theme.onBrand, AppTheme::Weight::bold, panel,
-                               QStringLiteral("cardNumber")));
+    numberRow->addWidget(label(card.cardNumber, AppTheme::Type::titleLarge, theme.onBrand, AppTheme::Weight::bold,
+                               panel, QStringLiteral("cardNumber")));
     numberRow->addWidget(badge(badgeText(card), card.canTransact(), theme, panel, QStringLiteral("cardBadge")));
     numberRow->addStretch();
     left->addLayout(numberRow);
     const QString phone = card.phoneNumber ? QStringLiteral("(") + *card.phoneNumber + QLatin1Char(')') : QString();
-    left->addWidget(label(QStringLiteral("Holder: ") + holderText(card) + QLatin1Char(' ') + phone, AppTheme::Type::body,
-                          theme.onBrand, AppTheme::Weight::regular, panel, QStringLiteral("cardHolder")));
+    left->addWidget(label(QStringLiteral("Holder: ") + holderText(card) + QLatin1Char(' ') + phone,
+                          AppTheme::Type::body, theme.onBrand, AppTheme::Weight::regular, panel,
+                          QStringLiteral("cardHolder")));
     if (card.expiresAt) {
         const QDate day = card.expiresAt->date();
-        const QString text = ::tr(QStringLiteral("lbl_expires_at")) + QStringLiteral(": ")
-                             + QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'))
-                             + (card.isExpired() ? QStringLiteral(" (EXPIRED)") : QString());
-        left->addWidget(label(text, AppTheme::Type::label, card.isExpired() ? theme.statusOccupied : theme.statusBilling,
-                              AppTheme::Weight::medium, panel, QStringLiteral("cardExpiry")));
+        const QString text = ShownText::withDetail(::tr(QStringLiteral("lbl_expires_at")),
+                                                   QStringLiteral("%1-%2-%3")
+                                                           .arg(day.year(), 4, 10, QLatin1Char('0'))
+                                                           .arg(day.month(), 2, 10, QLatin1Char('0'))
+                                                           .arg(day.day(), 2, 10, QLatin1Char('0'))
+                                                       + (card.isExpired() ? QStringLiteral(" (EXPIRED)") : QString()));
+        left->addWidget(label(text, AppTheme::Type::label,
+                              card.isExpired() ? theme.statusOccupied : theme.statusBilling, AppTheme::Weight::medium,
+                              panel, QStringLiteral("cardExpiry")));
     }
     if (card.cardChip && !card.cardChip->isEmpty())
-        left->addWidget(label(QStringLiteral("Chip: ") + RfidNfcService::maskSerial(*card.cardChip), AppTheme::Type::label,
-                              theme.onBrand, AppTheme::Weight::regular, panel, QStringLiteral("cardChip")));
+        left->addWidget(label(QStringLiteral("Chip: ") + RfidNfcService::maskSerial(*card.cardChip),
+                              AppTheme::Type::label, theme.onBrand, AppTheme::Weight::regular, panel,
+                              QStringLiteral("cardChip")));
     row->addLayout(left, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(label(::tr(QStringLiteral("balance_caps")), AppTheme::Type::small, theme.onBrand, AppTheme::Weight::medium, panel),
+    right->addWidget(label(::tr(QStringLiteral("balance_caps")), AppTheme::Type::small, theme.onBrand,
+                           AppTheme::Weight::medium, panel),
                      0, Qt::AlignRight);
-    right->addWidget(label(dollars(card.balance), AppTheme::Type::headline, theme.memberCardBalance, AppTheme::Weight::bold, panel,
-                           QStringLiteral("cardBalance")),
+    right->addWidget(label(dollars(card.balance), AppTheme::Type::headline, theme.memberCardBalance,
+                           AppTheme::Weight::bold, panel, QStringLiteral("cardBalance")),
                      0, Qt::AlignRight);
     right->addStretch();
     row->addLayout(right);
@@ -688,7 +698,7 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
             firstFailure = QString::fromUtf8(error.what());
         self->m_isSearching = false;
         self->rebuild();
-        ToastService::error(::tr(QStringLiteral("search_error")) + QStringLiteral(": ") + firstFailure);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("search_error")), firstFailure));
     }
     Q_UNUSED(listFailed);
 }
@@ -734,8 +744,9 @@ void MembershipCardDialog::refuseBlocked(const MembershipCard& card)
     if (card.isExpired())
         ToastService::error(::tr(QStringLiteral("card_expired_error")));
     else if (card.isCustomerActive)
-        ToastService::error(::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QStringLiteral(") ")
-                            + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + card.status);
+        ToastService::error(::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber
+                            + QStringLiteral(") ")
+                            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card.status));
     else
         ToastService::error(::tr(QStringLiteral("customer_inactive_error")));
 }
@@ -750,12 +761,18 @@ QCoro::Task<void> MembershipCardDialog::runAction(int action)
         co_return;
     }
     bool changed = false;
+    std::optional<QString> saved; // the number of the card registered or edited
     switch (action) {
     case addCustomer: changed = co_await MembershipActions::createCustomer(this, state); break;
-    case registerCard: changed = co_await MembershipActions::registerCard(this, state); break;
+    case registerCard:
+        saved = co_await MembershipActions::registerCard(this, state);
+        changed = saved.has_value();
+        break;
     case editCard:
-        if (card)
-            changed = co_await MembershipActions::editCard(this, state, *card);
+        if (card) {
+            saved = co_await MembershipActions::editCard(this, state, *card);
+            changed = saved.has_value();
+        }
         break;
     case topUp:
         if (card)
@@ -769,12 +786,13 @@ QCoro::Task<void> MembershipCardDialog::runAction(int action)
     }
     if (!self || !changed)
         co_return;
-    // Read again what the operation changed: the moved card by its number, else the search.
+    // Read again what the operation changed: the moved card by its number; a registered or edited
+    // card by the number it was saved under (an edit may have changed it); else the search.
     if (card && (action == topUp || action == withdraw))
         co_await self->performSearch(card->cardNumber);
-    else if (card && action == editCard) {
-        self->m_searchText = card->cardNumber;
-        co_await self->performSearch(card->cardNumber);
+    else if (saved && !saved->isEmpty()) {
+        self->m_searchText = *saved;
+        co_await self->performSearch(*saved);
     } else
         co_await self->loadCards();
 }

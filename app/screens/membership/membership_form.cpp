@@ -36,11 +36,13 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     outer->setSpacing(T::Space::xl);
-    QHBoxLayout* head = DialogTitleRow::create(this, title, QStringLiteral("membershipFormClose"), t, T::Type::heading,
-                                               [this] { done(); }, T::Size::touch);
+    // The title wraps: the movement forms name the card, and a narrow form must not cut its number.
+    QHBoxLayout* head = DialogTitleRow::create(
+        this, title, QStringLiteral("membershipFormClose"), t, T::Type::heading, [this] { done(); }, T::Size::touch,
+        true);
     auto* mark = new QLabel(this);
     mark->setPixmap(AppIcons::pixmap(icon, T::Size::icon, iconInk));
-    head->insertWidget(0, mark);
+    head->insertWidget(0, mark, 0, Qt::AlignTop);
     head->insertSpacing(1, T::Space::md);
     outer->addLayout(head);
 

@@ -11,16 +11,19 @@
 
 QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const QString& closeName,
                                     const AppTheme& theme, int titlePixelSize, std::function<void()> onClose,
-                                    int closeDiameter)
+                                    int closeDiameter, bool wrapTitle)
 {
     auto* row = new QHBoxLayout;
-    auto* label = new ElidedLabel(dialog);
+    QLabel* label = wrapTitle ? new QLabel(dialog) : new ElidedLabel(dialog);
+    label->setObjectName(QStringLiteral("dialogTitle"));
+    label->setWordWrap(wrapTitle);
     label->setText(title);
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
                              .arg(titlePixelSize)
                              .arg(AppStyle::rgba(AppTheme::forMode(theme.dark).title)));
     row->addWidget(label, 1);
     auto* close = new QPushButton(QStringLiteral("\u2715"), dialog);
+    row->setAlignment(close, Qt::AlignTop);
     close->setObjectName(closeName);
     close->setFixedSize(closeDiameter, closeDiameter);
     close->setCursor(Qt::PointingHandCursor);

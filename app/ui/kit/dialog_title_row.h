@@ -10,12 +10,14 @@ class QToolButton;
 class QWidget;
 struct AppTheme;
 
-// The head of the table dialogs: a bold title cut with an ellipsis and a round close button
-// (object name `closeName`, `closeDiameter` across) at the right.
+// The head of the table dialogs: a bold title cut with an ellipsis (or, with `wrapTitle`, on as
+// many lines as it needs: a title that names a card must show the whole number) and a round
+// close button (object name `closeName`, `closeDiameter` across) at the right.
 class DialogTitleRow {
 public:
     static QHBoxLayout* create(QWidget* dialog, const QString& title, const QString& closeName, const AppTheme& theme,
-                               int titlePixelSize, std::function<void()> onClose, int closeDiameter = 36);
+                               int titlePixelSize, std::function<void()> onClose, int closeDiameter = 36,
+                               bool wrapTitle = false);
 
     // The head of the card dialogs, laid out in `header`: the mark in the accent colour and a
     // heading cut with an ellipsis. The caller adds its buttons to the row, then quietClose().
