@@ -1,10 +1,5 @@
 #include "builders.h"
 #include "integration_fixture.h"
-#include "task_wait.h"
-#include "test_registry.h"
-#include "test_support.h"
-#include "toast_watch.h"
-#include "widget_taps.h"
 #include "l10n/app_localizations.h"
 #include "screens/admin/image_choice.h"
 #include "screens/admin/item_editor_dialog.h"
@@ -13,14 +8,22 @@
 #include "state/item_editor_state.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "test_support.h"
+#include "toast_watch.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -472,6 +475,26 @@ private slots:
         QVERIFY(!files->isWindow());
         QVERIFY(files->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(files->nameFilters().first(), QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+        // It only reads: its menu cannot delete, rename or create, nor show hidden files.
+        QVERIFY(files->testOption(QFileDialog::ReadOnly));
+        QVERIFY(!(files->filter() & QDir::Hidden));
+        for (const char* name : {"qt_delete_action", "qt_rename_action", "qt_show_hidden_action"}) {
+            auto* action = files->findChild<QAction*>(QLatin1String(name));
+            QVERIFY2(action && !action->isEnabled(), name);
+        }
+        // The menu's New Folder follows this button.
+        auto* newFolder = files->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+        QVERIFY(newFolder);
+        QTRY_VERIFY(!newFolder->isEnabled());
+        // It starts in the pictures folder, else at home; never in the program's folder.
+        QString start = QDir::homePath();
+        for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation)) {
+            if (QFileInfo(folder).isDir()) {
+                start = folder;
+                break;
+            }
+        }
+        QCOMPARE(files->directory().absolutePath(), QDir(start).absolutePath());
         files->setDirectory(QFileInfo(path).absolutePath());
         saveScreenshot(m_stack.get(), QStringLiteral("image_file_dialog"));
         files->selectFile(path);

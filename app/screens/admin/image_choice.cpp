@@ -15,14 +15,16 @@
 #include "ui/kit/text_label.h"
 #include "ui/layer_stack.h"
 
+#include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QToolButton>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using T = AppTheme;
@@ -44,23 +46,38 @@ public:
     {
         setObjectName(QStringLiteral("imageFileDialog"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(AppStyle::dialogCard("#imageFileDialog", theme)); // selected by name: the class has no meta-object of its own
+        // Selected by name: the class has no meta-object of its own.
+        setStyleSheet(AppStyle::dialogCard("#imageFileDialog", theme));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
         layout->setSpacing(T::Space::md);
-        layout->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("choose_image")),
-                                                 QStringLiteral("imageFileDialogClose"), theme, T::Type::heading,
-                                                 [this] { done(); }, T::Size::touch));
+        layout->addLayout(DialogTitleRow::create(
+            this, ::tr(QStringLiteral("choose_image")), QStringLiteral("imageFileDialogClose"), theme, T::Type::heading,
+            [this] { done(); }, T::Size::touch));
         auto* files = new QFileDialog(this);
         files->setWindowFlags(Qt::Widget); // a dialog is made a window; this one stays a part of ours
         files->setObjectName(QStringLiteral("imageFiles"));
         files->setOption(QFileDialog::DontUseNativeDialog);
+        // A chooser, not a file manager: nothing here deletes, renames or creates a file, and hidden
+        // files (the terminal's own data among them) stay out of sight.
+        files->setOption(QFileDialog::ReadOnly);
+        files->setFilter(files->filter() & ~QDir::Hidden);
+        if (auto* showHidden = files->findChild<QAction*>(QStringLiteral("qt_show_hidden_action")))
+            showHidden->setEnabled(false);
         files->setFileMode(QFileDialog::ExistingFile);
         files->setAcceptMode(QFileDialog::AcceptOpen);
-        files->setNameFilters({QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"),
-                               QStringLiteral("All Files (*)")});
-        const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-        files->setDirectory(pictures.isEmpty() ? QDir::homePath() : pictures.first());
+        files->setNameFilters(
+            {QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"), QStringLiteral("All Files (*)")});
+        // The pictures folder, else home: a folder that does not exist would leave the dialog in
+        // the program's own folder.
+        QString start = QDir::homePath();
+        for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation)) {
+            if (QFileInfo(folder).isDir()) {
+                start = folder;
+                break;
+            }
+        }
+        files->setDirectory(start);
         connect(files, &QFileDialog::fileSelected, this, [this](const QString& path) { done(path); });
         connect(files, &QFileDialog::rejected, this, [this] { done(); });
         layout->addWidget(files, 1);
@@ -109,7 +126,8 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_remove->setFixedSize(T::Size::touch, T::Size::touch);
     m_remove->setIcon(AppIcons::pixmap(AppIcons::Kind::close, 20, theme.danger));
     m_remove->setIconSize(QSize(20, 20));
-    m_remove->setStyleSheet(AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
+    m_remove->setStyleSheet(
+        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
     connect(m_remove, &QToolButton::clicked, this, [this] { setImageUrl({}); });
     layout->addWidget(m_remove);
 
@@ -157,7 +175,7 @@ void ImageChoice::refresh()
     if (!image.isNull()) {
         const qreal ratio = devicePixelRatioF();
         QPixmap pixmap = QPixmap::fromImage(image.scaled(QSize(pictureSide, pictureSide) * ratio,
-                                                          Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+                                                         Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(ratio);
         m_picture->setPixmap(pixmap);
     } else if (loader.hasFailed(address)) {
