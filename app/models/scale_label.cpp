@@ -1,33 +1,5 @@
 #include "models/scale_label.h"
 
-namespace {
-std::optional<qint64> parseWhole(QStringView text)
-{
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) {
-        negative = text.front() == QLatin1Char('-');
-        text = text.mid(1);
-    }
-    int base = 10;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        text = text.mid(2);
-    }
-    if (text.isEmpty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : text) {
-        const int digit = c.isDigit() ? c.digitValue() : base == 16 && QStringLiteral("abcdef").contains(c.toLower())
-                                                              ? 10 + (c.toLower().unicode() - 'a')
-                                                              : -1;
-        if (digit < 0 || digit >= base || c.unicode() > 127)
-            return std::nullopt;
-        value = value * base + digit;
-    }
-    return negative ? -value : value;
-}
-} // namespace
-
 std::optional<ScaleLabel> ScaleLabel::parse(const QString& text)
 {
     QString compact;
@@ -37,8 +9,15 @@ std::optional<ScaleLabel> ScaleLabel::parse(const QString& text)
             compact.append(c);
     if (compact.size() != 12)
         return std::nullopt;
-    const std::optional<qint64> grams = parseWhole(QStringView(compact).mid(6, 5));
-    if (!grams)
+    // Five decimal digits and nothing else: a sign or "0x" is no scale's weight, and a label
+    // that weighs nothing would be taken and then add nothing.
+    int grams = 0;
+    for (const QChar c : QStringView(compact).mid(6, 5)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        grams = grams * 10 + (c.unicode() - '0');
+    }
+    if (grams == 0)
         return std::nullopt;
-    return ScaleLabel{compact.left(6), double(*grams) / 1000.0};
+    return ScaleLabel{compact.left(6), double(grams) / 1000.0};
 }

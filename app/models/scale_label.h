@@ -9,7 +9,7 @@ struct ScaleLabel {
     QString itemCode;
     double weightKg = 0;
 
-    // Nothing when the text is not such a label. The gram field reads like a standard integer
-    // parser: an optional sign, then decimal digits or "0x" and hexadecimal digits.
+    // Nothing when the text is not such a label: the gram field must be five decimal digits
+    // (no sign) and weigh more than nothing.
     static std::optional<ScaleLabel> parse(const QString& text);
 };

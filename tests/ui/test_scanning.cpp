@@ -1,9 +1,7 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
-#include "messenger.h"
-#include "standard_codec.h"
 #include "channel_names.h"
-#include "task_wait.h"
+#include "messenger.h"
 #include "models/scale_label.h"
 #include "models/shift.h"
 #include "screens/devices/item_barcode_reader_dialog.h"
@@ -14,15 +12,17 @@
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
 #include "shell/toast_service.h"
+#include "standard_codec.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
 #include "test_registry.h"
-#include "ui/layer_stack.h"
 #include "toast_watch.h"
+#include "ui/layer_stack.h"
 #include "widget_taps.h"
 
 #include <QLineEdit>
@@ -184,9 +184,12 @@ private slots:
         QTest::addColumn<double>("weight");
         QTest::newRow("blanks anywhere") << " 200161 00070 5" << true << "200161" << 0.07;
         QTest::newRow("plain") << "200161003505" << true << "200161" << 0.35;
-        QTest::newRow("signed weight") << "123456+05009" << true << "123456" << 0.5;
-        QTest::newRow("negative weight") << "123456-05009" << true << "123456" << -0.5;
-        QTest::newRow("hexadecimal weight") << "1234560x1f09" << true << "123456" << 0.496;
+        // The weight is five decimal digits: what a scale prints, and what the sale can add.
+        QTest::newRow("signed weight") << "123456+05009" << false << "" << 0.0;
+        QTest::newRow("negative weight") << "123456-00709" << false << "" << 0.0;
+        QTest::newRow("hexadecimal weight") << "1234560x1f09" << false << "" << 0.0;
+        QTest::newRow("no weight") << "123456000009" << false << "" << 0.0;
+        QTest::newRow("heaviest") << "123456999999" << true << "123456" << 99.999;
         QTest::newRow("any item code") << "AB-12300070X" << true << "AB-123" << 0.07;
         QTest::newRow("11 characters") << "20016100070" << false << "" << 0.0;
         QTest::newRow("13 characters") << "2001610007051" << false << "" << 0.0;
@@ -547,6 +550,10 @@ private slots:
         advance(700);
         type(dialog->entry(), QStringLiteral("20016100070"));
         QTRY_VERIFY(dialog->errorText().startsWith(QStringLiteral("Invalid scale label (expected 12 digits): \"20016100070\"")));
+        QVERIFY(state.order().items.isEmpty());
+        // A weight below nothing is refused here, where the cashier sees it, not dropped later.
+        type(dialog->entry(), QStringLiteral("200161-00705"));
+        QTRY_VERIFY(dialog->errorText().endsWith(QStringLiteral(": \"200161-00705\"")));
         QVERIFY(state.order().items.isEmpty());
         type(dialog->entry(), QStringLiteral("200161000705"));
         QTRY_COMPARE(productNames(state), QStringList{"Pork"});
