@@ -1,5 +1,6 @@
 #include "models/customer_display_reading.h"
 
+#include "models/json_read.h"
 #include "models/quantity_text.h"
 
 namespace {
@@ -34,7 +35,9 @@ double real(const Json& object, const char* key, double fallback)
 int whole(const Json& object, const char* key, int fallback)
 {
     const Json* value = member(object, key);
-    return value && value->is_number() ? int(value->get<double>()) : fallback;
+    if (!value)
+        return fallback;
+    return JsonRead::checkedNumber<int>(*value, JsonRead::Whole::cut).value_or(fallback);
 }
 
 bool truth(const Json& object, const char* key, bool fallback)
@@ -127,7 +130,7 @@ QString CustomerDisplayReading::taxLabel(const QString& taxWord) const
 {
     const QString rate = QString::number(taxPercentage, 'g', 15);
     return taxWord + QStringLiteral(" (") + rate
-           + (taxType == QLatin1String("Inclusive") ? QStringLiteral("% Incl)") : QStringLiteral("%)"));
+        + (taxType == QLatin1String("Inclusive") ? QStringLiteral("% Incl)") : QStringLiteral("%)"));
 }
 
 bool CustomerDisplayReading::qrCurrencyIsRiel() const

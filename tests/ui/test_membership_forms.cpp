@@ -232,6 +232,22 @@ private slots:
         QVERIFY(!awaitTask(std::move(task)));
     }
 
+    // A customer id beyond a whole number is no id: that entry cannot be registered, and is never
+    // taken for another customer's.
+    void customerIdsReadChecked()
+    {
+        const QList<Json> customers{Json{{"id", 4294967299LL}, {"name", "Wrapped"}},
+                                    Json{{"id", 1e20}, {"name", "Far"}}, Json{{"id", "7"}, {"name", "Text"}},
+                                    Json{{"id", 3}, {"name", "Plain"}}};
+        CardRegistrationDialog form(*m_state, m_host, customers);
+        auto* choice = named<ChoiceBox>(&form, QStringLiteral("registrationCustomer"));
+        QCOMPARE(choice->count(), 4);
+        QVERIFY(!choice->itemData(0).isValid());
+        QVERIFY(!choice->itemData(1).isValid());
+        QCOMPARE(choice->itemData(2), QVariant(7));
+        QCOMPARE(choice->itemData(3), QVariant(3));
+    }
+
     // A top-up names the signed-in cashier and the chosen tender, sends blank notes as null, goes
     // out once however often it is pressed, and prints the receipt.
     void topUpSendsOnceUnderTheCashierAndPrints()
@@ -271,7 +287,7 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("notice");
         const QString blocked = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (MB-0001) ")
-            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), QStringLiteral("Blocked"));
+                                + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), QStringLiteral("Blocked"));
         const QString invalid = ::tr(QStringLiteral("invalid_amount_positive"));
         QTest::newRow("letters") << true << "Active" << false << true << "ten" << invalid;
         QTest::newRow("zero") << true << "Active" << false << true << "0" << invalid;

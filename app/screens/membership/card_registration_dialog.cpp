@@ -1,6 +1,7 @@
 #include "screens/membership/card_registration_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/json_read.h"
 #include "models/membership_card.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/new_customer_dialog.h"
@@ -26,12 +27,14 @@ QString textOf(const nlohmann::ordered_json& record, const char* key)
     const auto found = record.find(key);
     if (found == record.end() || found->is_null())
         return {};
-    return found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString::fromStdString(found->dump());
+    return found->is_string() ? QString::fromStdString(found->get<std::string>())
+                              : QString::fromStdString(found->dump());
 }
 
 QString customerEntry(const nlohmann::ordered_json& customer)
 {
-    QString entry = customer.contains("name") && !customer["name"].is_null() ? textOf(customer, "name") : QStringLiteral("Unknown");
+    QString entry =
+        customer.contains("name") && !customer["name"].is_null() ? textOf(customer, "name") : QStringLiteral("Unknown");
     const QString phone = textOf(customer, "phone");
     if (!phone.isEmpty())
         entry += QStringLiteral(" (") + phone + QLatin1Char(')');
@@ -44,8 +47,9 @@ QString customerEntry(const nlohmann::ordered_json& customer)
 
 CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, QList<Json> customers, QWidget* parent)
     : MembershipForm(state, "CardRegistrationDialog", 450, AppIcons::Kind::membershipCard,
-                     T::forMode(state.settings().isDarkMode).accent, ::tr(QStringLiteral("register_new_membership_card")),
-                     ::tr(QStringLiteral("register_card_btn")), parent),
+                     T::forMode(state.settings().isDarkMode).accent,
+                     ::tr(QStringLiteral("register_new_membership_card")), ::tr(QStringLiteral("register_card_btn")),
+                     parent),
       m_host(host)
 {
     setObjectName(QStringLiteral("cardRegistrationDialog"));
@@ -71,9 +75,10 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     addLabel(::tr(QStringLiteral("card_code_auto_gen_hint")));
     m_code = addField(::tr(QStringLiteral("eg_card_code")), QStringLiteral("registrationCode"));
 
-    m_chip = new ChipField(t, {::tr(QStringLiteral("tap_rfid_nfc_card")),
-                               QStringLiteral("No chip bound. Tap physical card to scan & bind."),
-                               QStringLiteral("Chip serial bound (masked for security). Tap card to update.")});
+    m_chip = new ChipField(t,
+                           {::tr(QStringLiteral("tap_rfid_nfc_card")),
+                            QStringLiteral("No chip bound. Tap physical card to scan & bind."),
+                            QStringLiteral("Chip serial bound (masked for security). Tap card to update.")});
     connect(m_chip, &ChipField::tapped, this, [this] { scanChip(this); });
     body()->addSpacing(T::Space::xs);
     body()->addWidget(m_chip);
@@ -83,8 +88,9 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     m_free = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("free_registration"))));
     m_free->setObjectName(QStringLiteral("registrationFree"));
     const double registrationFee = fee();
-    m_paid = new QPushButton(registrationFee > 0 ? QStringLiteral("Paid Registration (") + dollars(registrationFee) + QLatin1Char(')')
-                                                 : QStringLiteral("Paid Registration"));
+    m_paid = new QPushButton(registrationFee > 0
+                                 ? QStringLiteral("Paid Registration (") + dollars(registrationFee) + QLatin1Char(')')
+                                 : QStringLiteral("Paid Registration"));
     m_paid->setObjectName(QStringLiteral("registrationPaid"));
     for (QPushButton* chip : {m_free, m_paid}) {
         chip->setCheckable(true);
@@ -102,10 +108,13 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     paid->setContentsMargins(0, 0, 0, 0);
     paid->setSpacing(T::Space::md);
     auto* feeRow = new QHBoxLayout;
-    feeRow->addWidget(textLabel(::tr(QStringLiteral("registration_fee_colon")), T::Type::body, t.textSecondary, T::Weight::regular, m_paidPart), 1);
+    feeRow->addWidget(textLabel(::tr(QStringLiteral("registration_fee_colon")), T::Type::body, t.textSecondary,
+                                T::Weight::regular, m_paidPart),
+                      1);
     feeRow->addWidget(textLabel(dollars(registrationFee), T::Type::body, t.title, T::Weight::semiBold, m_paidPart));
     paid->addLayout(feeRow);
-    paid->addWidget(textLabel(::tr(QStringLiteral("initial_deposit_req")), T::Type::label, t.title, T::Weight::bold, m_paidPart));
+    paid->addWidget(
+        textLabel(::tr(QStringLiteral("initial_deposit_req")), T::Type::label, t.title, T::Weight::bold, m_paidPart));
     m_deposit = new QLineEdit(QStringLiteral("0.00"), m_paidPart);
     m_deposit->setObjectName(QStringLiteral("registrationDeposit"));
     m_deposit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -118,12 +127,14 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     paid->addLayout(depositRow);
     connect(m_deposit, &QLineEdit::textChanged, this, [this] { refreshTotal(); });
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(textLabel(::tr(QStringLiteral("total_to_pay_colon")), T::Type::body, t.title, T::Weight::bold, m_paidPart), 1);
+    totalRow->addWidget(
+        textLabel(::tr(QStringLiteral("total_to_pay_colon")), T::Type::body, t.title, T::Weight::bold, m_paidPart), 1);
     m_total = textLabel({}, T::Type::lead, t.statusFree, T::Weight::bold, m_paidPart);
     m_total->setObjectName(QStringLiteral("registrationTotal"));
     totalRow->addWidget(m_total);
     paid->addLayout(totalRow);
-    paid->addWidget(textLabel(::tr(QStringLiteral("payment_method_bold")), T::Type::label, t.title, T::Weight::bold, m_paidPart));
+    paid->addWidget(
+        textLabel(::tr(QStringLiteral("payment_method_bold")), T::Type::label, t.title, T::Weight::bold, m_paidPart));
     m_tender = new ChoiceBox(m_paidPart);
     m_tender->setObjectName(QStringLiteral("registrationTender"));
     m_tender->addItems(tenders());
@@ -148,8 +159,9 @@ double CardRegistrationDialog::fee() const { return m_state.settings().membershi
 void CardRegistrationDialog::addCustomer(const Json& customer)
 {
     m_customers << customer;
-    const auto id = customer.find("id");
-    m_customer->addItem(customerEntry(customer), id != customer.end() && id->is_number() ? QVariant(id->get<int>()) : QVariant());
+    // Read as the customer record reads it: an id out of range is no id, not a wrapped number.
+    const std::optional<int> id = customer.is_object() ? JsonRead::wholeOrText(customer, {"id"}) : std::nullopt;
+    m_customer->addItem(customerEntry(customer), id ? QVariant(*id) : QVariant());
 }
 
 void CardRegistrationDialog::setPaid(bool paid)
