@@ -14,9 +14,14 @@ class QTimer;
 // display is not there (yet, or any more) it keeps trying in the background and hands over the
 // newest text once it gets through. Nothing travels back.
 namespace CustomerDisplayChannel {
-// The channel's name: KIRRALO_CUSTOMER_DISPLAY_CHANNEL when set, else a socket in the user's
-// runtime folder, so that test runs and a demo on the same machine keep apart.
+// The channel's name: KIRRALO_CUSTOMER_DISPLAY_CHANNEL when set, else a socket in a folder only
+// this user may enter (the user's runtime folder, else the terminal's data folder), so that no
+// other account can take the name first or read the till's sale, and test runs and a demo on the
+// same machine keep apart.
 QString name();
+// The longest message either side passes; a display that is sent a longer line drops that
+// connection rather than buffering without end.
+inline constexpr qsizetype maxMessageBytes = 1 << 20;
 } // namespace CustomerDisplayChannel
 
 class CustomerDisplaySender : public QObject {
@@ -53,7 +58,11 @@ public:
 
     // Takes the channel over, also from a listener that died without cleaning up. False when
     // it cannot listen; the reason is logged.
+    // The socket only this user may open; when the name is a path, its folder is made private
+    // first (and refused when it belongs to another account).
     bool listen();
+
+    qsizetype maxLineBytes = CustomerDisplayChannel::maxMessageBytes;
 
 signals:
     // One message as it came, without its line end.
@@ -61,6 +70,7 @@ signals:
 
 private:
     void accept();
+    void readLines(QLocalSocket* socket);
 
     QString m_channel;
     QLocalServer* m_server;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -59,6 +60,12 @@ QString InstallationSettings::text(const QString& key, const QString& fallback)
     const auto& all = values();
     const auto it = all.constFind(key);
     return it == all.constEnd() ? fallback : it->toString();
+}
+
+QString InstallationSettings::dataFolder()
+{
+    const QString configured = text(QStringLiteral("dataDir"));
+    return configured.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : configured;
 }
 
 void InstallationSettings::reload() { cache().reset(); }

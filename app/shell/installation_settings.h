@@ -11,6 +11,8 @@ class InstallationSettings {
 public:
     static QString text(const QString& key, const QString& fallback = {});
     static QString filePath();
+    // The terminal's data folder: "dataDir" when set, else the platform's application data folder.
+    static QString dataFolder();
 
     // Re-reads the file on the next access (tests change the environment variable first).
     static void reload();

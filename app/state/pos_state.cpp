@@ -18,42 +18,28 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 QString preferenceFolder(const QString& requested)
 {
-    if (!requested.isEmpty())
-        return requested;
-    const QString configured = InstallationSettings::text(QStringLiteral("dataDir"));
-    if (!configured.isEmpty())
-        return configured;
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return requested.isEmpty() ? InstallationSettings::dataFolder() : requested;
 }
 } // namespace
 
-PosState::PosState(QObject* parent) : PosState(Options::scratch(), parent) {}
+PosState::PosState(QObject* parent) : PosState(Options::scratch(), parent) { }
 
 PosState::PosState(const Options& options, QObject* parent)
-    : QObject(parent),
-      m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
-      m_preferences(std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path()
-                                                                   : preferenceFolder(options.dataDir))),
-      m_api(std::make_unique<ApiService>()),
-      m_settings(std::make_unique<TerminalSettings>(*m_preferences, *m_api)),
-      m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)),
-      m_session(std::make_unique<Session>(*this)),
-      m_order(new ActiveOrder(*this)),
-      m_catalogue(new Catalogue(*this)),
-      m_tables(new Tables(*this)),
+    : QObject(parent), m_scratchDir(options.scratchPreferences ? std::make_unique<QTemporaryDir>() : nullptr),
+      m_preferences(
+          std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path() : preferenceFolder(options.dataDir))),
+      m_api(std::make_unique<ApiService>()), m_settings(std::make_unique<TerminalSettings>(*m_preferences, *m_api)),
+      m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)), m_session(std::make_unique<Session>(*this)),
+      m_order(new ActiveOrder(*this)), m_catalogue(new Catalogue(*this)), m_tables(new Tables(*this)),
       m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
-      m_notifications(new NotificationCenter(*m_api, this)),
-      m_checkout(new Checkout(*this)),
-      m_shifts(new Shifts(*this)),
-      m_membership(new Membership(this)),
-      m_devices(new Devices(this)),
+      m_notifications(new NotificationCenter(*m_api, this)), m_checkout(new Checkout(*this)),
+      m_shifts(new Shifts(*this)), m_membership(new Membership(this)), m_devices(new Devices(this)),
       m_khqr(new KhqrPayment(*this))
 {
     const auto forward = [this](auto* part) {
@@ -92,7 +78,4 @@ int PosState::branchNumber() const
     return ok ? n : 1;
 }
 
-QString PosState::branchSuffix() const
-{
-    return PreferenceStore::branchSuffix(api().branchId());
-}
+QString PosState::branchSuffix() const { return PreferenceStore::branchSuffix(api().branchId()); }

@@ -1,19 +1,24 @@
 #include "builders.h"
 #include "models/customer_display_reading.h"
 #include "screens/devices/secondary_display_screen.h"
-#include "shell/app_fonts.h"
-#include "shell/log_service.h"
-#include "test_registry.h"
-#include "widget_taps.h"
 #include "services/customer_display_channel.h"
+#include "shell/app_fonts.h"
+#include "shell/installation_settings.h"
+#include "shell/log_service.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/customer_display_feed.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
+#include "widget_taps.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
@@ -136,6 +141,48 @@ private slots:
         QVERIFY(second.listen());
         QTRY_VERIFY(!inbox.messages.isEmpty());
         QVERIFY(inbox.last()["isDarkMode"].get<bool>());
+    }
+
+    // Without a runtime folder the channel lives in the terminal's data folder, which listening
+    // closes to other accounts; the socket is the user's alone, and a line beyond the bound ends
+    // its connection instead of growing without end.
+    void channelStaysPrivateAndBounded()
+    {
+        QTemporaryDir data;
+        QVERIFY(QFile::setPermissions(data.path(), QFile::Permissions(0x7777))); // open to everyone
+        InstallationSettings::setForTesting({{QStringLiteral("dataDir"), data.path()}});
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString channel = CustomerDisplayChannel::name();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        InstallationSettings::reload();
+        QCOMPARE(QFileInfo(channel).absolutePath(), QDir(data.path()).absolutePath());
+
+        CustomerDisplayReceiver receiver(channel);
+        Inbox inbox(receiver);
+        QVERIFY(receiver.listen());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(data.path()) & others, QFile::Permissions());
+        QVERIFY(QFileInfo::exists(channel));
+        QCOMPARE(QFile::permissions(channel) & others, QFile::Permissions());
+
+        receiver.maxLineBytes = 64;
+        // Built without a raw string: moc misreads one that ends in a quote and skips the class.
+        const QByteArray longLine = QByteArray("{\"storeName\":\"") + QByteArray(60, 'x') + QByteArray("\"}");
+        for (const QByteArray& flood : {longLine + '\n', longLine}) {
+            QLocalSocket socket;
+            socket.connectToServer(channel);
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write(flood);
+            QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+        }
+        QVERIFY(inbox.messages.isEmpty());
+        CustomerDisplaySender sender(channel);
+        sender.start();
+        QTRY_VERIFY(sender.isConnected());
+        sender.send(R"({"storeName":"Tea"})");
+        QTRY_COMPARE(inbox.messages.size(), 1);
     }
 
     // The display's thank-you follows the till's paid state: it starts and ends with it, and the
@@ -410,6 +457,7 @@ private slots:
         QTest::newRow("dollar base to riel") << R"({"exchangeRate":4000})" << true << 2.5 << "10,000 ៛";
         QTest::newRow("riel base to dollars") << R"({"baseCurrency":"KHR","exchangeRate":4000})" << true << 10000.0 << "$2.50";
         QTest::newRow("decimals truncated") << R"({"currencyDecimalPlaces":1.9})" << false << 2.25 << "$2.3";
+        QTest::newRow("decimals beyond a whole number") << R"({"currencyDecimalPlaces":1e300})" << false << 2.25 << "$2.25";
     }
     void numberTexts()
     {
@@ -425,12 +473,14 @@ private slots:
     {
         const auto reading = CustomerDisplayReading::fromJson(
             Json::parse(R"({"items":[{"name":"Tea","price":1.5},{"qty":3,"price":2,"itemDeductUnit":""}],
-                            "taxPercentage":10,"selectedQrCurrency":null,"currencyCode":"KHR","storeName":null})"));
+                            "taxPercentage":10,"selectedQrCurrency":null,"currencyCode":"KHR","storeName":null,
+                            "loyaltyPointsRedeemed":-4e9})"));
         QCOMPARE(reading.items.size(), 2);
         QCOMPARE(reading.items[0].qty, 1.0);
         QCOMPARE(reading.items[0].total, 1.5);
         QCOMPARE(reading.items[1].total, 6.0);
         QCOMPARE(reading.storeName, QStringLiteral("KIRRALO"));
+        QCOMPARE(reading.loyaltyPointsRedeemed, 0);
         QVERIFY(reading.qrCurrencyIsRiel());
         QCOMPARE(reading.taxLabel(QStringLiteral("Tax")), QStringLiteral("Tax (10%)"));
         QCOMPARE(CustomerDisplayReading::formatQty(0.125), QStringLiteral("0.125"));
