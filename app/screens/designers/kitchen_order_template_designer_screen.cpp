@@ -9,6 +9,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/shown_text.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -111,7 +112,7 @@ QCoro::Task<void> KitchenOrderTemplateDesignerScreen::handleTestPrint()
     if (!self || self->isDone())
         co_return;
     if (!printed)
-        ToastService::error(::tr(QStringLiteral("kitchen_print_failed")) + QStringLiteral(": ") + failure);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("kitchen_print_failed")), failure));
     else if (*printed)
         ToastService::success(::tr(QStringLiteral("sent_to_kitchen")));
     else
@@ -130,9 +131,16 @@ QCoro::Task<bool> KitchenOrderTemplateDesignerScreen::open(QWidget* anchor, PosS
 
 void KitchenOrderTemplateDesignerScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::kitchenDesigner, QStringLiteral("drawerKitchenDesigner"),
-                          AppIcons::Kind::restaurant, QStringLiteral("kitchen_template_designer"), false, false, {}, {},
+    DrawerMenu::addEntry({DrawerMenu::kitchenDesigner,
+                          QStringLiteral("drawerKitchenDesigner"),
+                          AppIcons::Kind::restaurant,
+                          QStringLiteral("kitchen_template_designer"),
+                          false,
+                          false,
+                          QStringLiteral("manage_settings"),
+                          {},
                           [](QWidget* anchor, PosState& state) -> QCoro::Task<void> {
-                              co_await KitchenOrderTemplateDesignerScreen::open(anchor, state); // the drawer ignores the result
+                              // The drawer ignores the result.
+                              co_await KitchenOrderTemplateDesignerScreen::open(anchor, state);
                           }});
 }

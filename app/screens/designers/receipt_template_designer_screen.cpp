@@ -8,6 +8,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/shown_text.h"
 
 #include <QLayoutItem>
 #include <QVBoxLayout>
@@ -28,7 +29,8 @@ ReceiptTemplateDesignerScreen::ReceiptTemplateDesignerScreen(PosState& state, QW
     m_options = new QWidget;
     m_options->setObjectName(QStringLiteral("receiptDesignerCards"));
     auto* cards = new QVBoxLayout(m_options);
-    cards->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    cards->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                              AppTheme::Space::page);
     cards->setSpacing(AppTheme::Space::section);
     m_preview = new ReceiptThermalPreview(state);
     m_frame->setPanes(m_options, m_preview);
@@ -40,7 +42,8 @@ ReceiptTemplateDesignerScreen::ReceiptTemplateDesignerScreen(PosState& state, QW
     connect(m_frame, &DesignerFrame::savePressed, this, [this] { saveTemplate(this); });
     connect(m_frame, &DesignerFrame::testPrintPressed, this, [this] { handleTestPrint(this); });
     connect(&state, &PosState::changed, this, [this] {
-        if (m_state.settings().selectedLanguage != m_drawnLanguage || int(m_state.settings().isDarkMode) != m_drawnDark) {
+        if (m_state.settings().selectedLanguage != m_drawnLanguage
+            || int(m_state.settings().isDarkMode) != m_drawnDark) {
             buildOptions();
             redraw();
         }
@@ -58,8 +61,14 @@ QCoro::Task<bool> ReceiptTemplateDesignerScreen::open(QWidget* anchor, PosState&
 
 void ReceiptTemplateDesignerScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::receiptDesigner, QStringLiteral("drawerReceiptDesigner"), AppIcons::Kind::receipt,
-                          QStringLiteral("receipt_template_designer"), false, false, {}, {},
+    DrawerMenu::addEntry({DrawerMenu::receiptDesigner,
+                          QStringLiteral("drawerReceiptDesigner"),
+                          AppIcons::Kind::receipt,
+                          QStringLiteral("receipt_template_designer"),
+                          false,
+                          false,
+                          QStringLiteral("manage_settings"),
+                          {},
                           [](QWidget* anchor, PosState& state) -> QCoro::Task<void> {
                               co_await ReceiptTemplateDesignerScreen::open(anchor, state);
                           }});
@@ -162,7 +171,7 @@ QCoro::Task<void> ReceiptTemplateDesignerScreen::handleTestPrint(QPointer<Receip
     if (!self || self->isDone())
         co_return;
     if (!raised.isEmpty())
-        ToastService::error(::tr(QStringLiteral("test_print_failed")) + QStringLiteral(": ") + raised);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("test_print_failed")), raised));
     else if (printed)
         ToastService::success(::tr(QStringLiteral("printing_receipt")));
     else

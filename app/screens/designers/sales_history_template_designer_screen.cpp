@@ -46,10 +46,14 @@ const Section kSections[] = {
 QString fieldName(bool Config::*field)
 {
     static const QList<QPair<bool Config::*, const char*>> names{
-        {&Config::showSalesByItems, "showSalesByItems"},     {&Config::showCategorySubtotals, "showCategorySubtotals"},
-        {&Config::showServiceTypes, "showServiceTypes"},     {&Config::showInvoiceList, "showInvoiceList"},
-        {&Config::showSummary, "showSummary"},               {&Config::showPaymentMethods, "showPaymentMethods"},
-        {&Config::showHeader, "showHeader"},                 {&Config::showCashier, "showCashier"},
+        {&Config::showSalesByItems, "showSalesByItems"},
+        {&Config::showCategorySubtotals, "showCategorySubtotals"},
+        {&Config::showServiceTypes, "showServiceTypes"},
+        {&Config::showInvoiceList, "showInvoiceList"},
+        {&Config::showSummary, "showSummary"},
+        {&Config::showPaymentMethods, "showPaymentMethods"},
+        {&Config::showHeader, "showHeader"},
+        {&Config::showCashier, "showCashier"},
         {&Config::showVoidedInvoices, "showVoidedInvoices"}};
     for (const auto& [f, name] : names)
         if (f == field)
@@ -96,7 +100,8 @@ SalesHistoryTemplateDesignerScreen::SalesHistoryTemplateDesignerScreen(PosState&
     connect(m_frame, &DesignerFrame::testPrintPressed, this, [this] { handleTestPrint(this); });
     // The store's layout is read once: a save elsewhere does not reach the working copy.
     connect(&state, &PosState::changed, this, [this] {
-        if (m_state.settings().selectedLanguage != m_drawnLanguage || int(m_state.settings().isDarkMode) != m_drawnDark) {
+        if (m_state.settings().selectedLanguage != m_drawnLanguage
+            || int(m_state.settings().isDarkMode) != m_drawnDark) {
             buildSettings();
             m_preview->update();
         }
@@ -114,9 +119,15 @@ QCoro::Task<bool> SalesHistoryTemplateDesignerScreen::open(QWidget* anchor, PosS
 
 void SalesHistoryTemplateDesignerScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::salesReportDesigner, QStringLiteral("drawerSalesHistoryDesigner"),
-                          AppIcons::Kind::tune, QStringLiteral("sales_history_template_designer"), false, false, {},
-                          {}, openFromDrawer});
+    DrawerMenu::addEntry({DrawerMenu::salesReportDesigner,
+                          QStringLiteral("drawerSalesHistoryDesigner"),
+                          AppIcons::Kind::tune,
+                          QStringLiteral("sales_history_template_designer"),
+                          false,
+                          false,
+                          QStringLiteral("manage_settings"),
+                          {},
+                          openFromDrawer});
 }
 
 void SalesHistoryTemplateDesignerScreen::setConfig(const Config& config)
@@ -144,7 +155,8 @@ QWidget* SalesHistoryTemplateDesignerScreen::buildCard(const QString& name, cons
     column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::section);
     column->setSpacing(T::Space::md);
-    QLabel* heading = textLabel(title, T::Type::lead, theme.title, T::Weight::bold, card, name + QStringLiteral("Title"));
+    QLabel* heading =
+        textLabel(title, T::Type::lead, theme.title, T::Weight::bold, card, name + QStringLiteral("Title"));
     heading->setWordWrap(true);
     column->addWidget(heading);
     return card;
@@ -242,8 +254,8 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     cardColumn->addWidget(paperRow);
     column->addWidget(paper);
 
-    QWidget* sections = buildCard(QStringLiteral("salesHistorySectionsCard"), ::tr(QStringLiteral("sections_to_print")),
-                                  cardColumn);
+    QWidget* sections =
+        buildCard(QStringLiteral("salesHistorySectionsCard"), ::tr(QStringLiteral("sections_to_print")), cardColumn);
     QLabel* description = textLabel(::tr(QStringLiteral("sales_history_template_desc")), T::Type::small, theme.faint,
                                     T::Weight::regular, sections);
     description->setWordWrap(true);
@@ -251,8 +263,8 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     for (const Section& section : kSections) {
         const bool subtotals = section.field == &Config::showCategorySubtotals;
         QWidget* row = switchRow(sections, QStringLiteral("salesHistorySwitch_") + fieldName(section.field),
-                                 QString::fromLatin1(section.title), QString::fromLatin1(section.subtitle), section.field,
-                                 subtotals);
+                                 QString::fromLatin1(section.title), QString::fromLatin1(section.subtitle),
+                                 section.field, subtotals);
         if (subtotals)
             m_subtotalRow = row;
         const auto patchField = section.patch;
@@ -265,9 +277,10 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     }
     column->addWidget(sections);
 
-    QPushButton* save = styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"),
-                                     AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch),
-                                     body, AppIcons::pixmap(AppIcons::Kind::disk, T::Size::icon, theme.onBrand));
+    QPushButton* save =
+        styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"),
+                     AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch), body,
+                     AppIcons::pixmap(AppIcons::Kind::disk, T::Size::icon, theme.onBrand));
     save->setFixedHeight(T::Size::touch);
     connect(save, &QPushButton::clicked, this, [this] { saveTemplate(this); });
     column->addWidget(save);

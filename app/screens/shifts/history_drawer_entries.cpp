@@ -19,10 +19,24 @@ QCoro::Task<void> openShiftHistory(QWidget* anchor, PosState& state)
 void registerHistoryDrawerEntries()
 {
     static const bool registered = [] {
-        DrawerMenu::addEntry({DrawerMenu::salesHistory, QStringLiteral("drawerSalesHistory"), AppIcons::Kind::receipt,
-                              QStringLiteral("sales_history"), false, false, {}, {}, openSalesHistory});
-        DrawerMenu::addEntry({DrawerMenu::shiftHistory, QStringLiteral("drawerShiftHistory"), AppIcons::Kind::history,
-                              QStringLiteral("shift_history"), false, false, {}, {}, openShiftHistory});
+        DrawerMenu::addEntry({DrawerMenu::salesHistory,
+                              QStringLiteral("drawerSalesHistory"),
+                              AppIcons::Kind::receipt,
+                              QStringLiteral("sales_history"),
+                              false,
+                              false,
+                              QStringLiteral("view_sales_history"),
+                              {},
+                              openSalesHistory});
+        DrawerMenu::addEntry({DrawerMenu::shiftHistory,
+                              QStringLiteral("drawerShiftHistory"),
+                              AppIcons::Kind::history,
+                              QStringLiteral("shift_history"),
+                              false,
+                              false,
+                              QStringLiteral("view_shifts"),
+                              {},
+                              openShiftHistory});
         return true;
     }();
     Q_UNUSED(registered);
