@@ -633,26 +633,70 @@ private slots:
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
         QVERIFY(named<QLabel>(drawer, "drawerShiftSales")->text().endsWith(QStringLiteral("$1,234.50")));
         // A later screen joins with one call, at its place.
-        int opened = 0;
-        DrawerMenu::addEntry({DrawerMenu::salesHistory, QStringLiteral("drawerTestHistory"), AppIcons::Kind::receipt,
-                              QStringLiteral("sales_history"), false, false, QStringLiteral("view_sales_history"), {},
-                              [&opened](QWidget*, PosState&) -> QCoro::Task<void> {
-                                  ++opened;
-                                  co_return;
-                              }});
+        DrawerMenu::addEntry({DrawerMenu::salesHistory,
+                              QStringLiteral("drawerTestHistory"),
+                              AppIcons::Kind::receipt,
+                              QStringLiteral("sales_history"),
+                              false,
+                              false,
+                              {},
+                              {},
+                              [](QWidget*, PosState&) -> QCoro::Task<void> { co_return; }});
         state.notify();
         QTRY_COMPARE(drawerRows(drawer).indexOf(QStringLiteral("drawerTestHistory")), 3);
-        // Without the right and without a supervisor nothing opens; with it, it does.
+        DrawerMenu::removeEntry(QStringLiteral("drawerTestHistory"));
+    }
+
+    // The rows whose screens need a right: a cashier without it is asked for a supervisor, and a
+    // refusal opens nothing; with the right the screen opens at once.
+    void drawerRowsAskForTheirRights_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("sales history") << "drawerSalesHistory"
+                                       << "view_sales_history"
+                                       << "salesHistorySheet";
+        QTest::newRow("shift history") << "drawerShiftHistory"
+                                       << "view_shifts"
+                                       << "shiftHistoryDialog";
+        QTest::newRow("kitchen designer") << "drawerKitchenDesigner"
+                                          << "manage_settings"
+                                          << "kitchenTemplateDesigner";
+        QTest::newRow("receipt designer") << "drawerReceiptDesigner"
+                                          << "manage_settings"
+                                          << "receiptTemplateDesigner";
+        QTest::newRow("report designer") << "drawerSalesHistoryDesigner"
+                                         << "manage_settings"
+                                         << "salesHistoryTemplateDesigner";
+    }
+    void drawerRowsAskForTheirRights()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, permission);
+        QFETCH(QString, screen);
+        PosState state;
+        fillSellingStore(state);
+        state.session().roles = {QStringLiteral("cashier")};
         state.session().permissionsLoaded = true;
-        tap(drawer, QStringLiteral("drawerTestHistory"));
+        Shown shown(state);
+        const auto top = [&] { return shown.stack.topModal() ? shown.stack.topModal()->objectName() : QString(); };
+
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        tapDrawerRow(shown.stack.topModal(), row);
+        QTRY_COMPARE(top(), QStringLiteral("supervisorPinDialog"));
+        tap(shown.stack.topModal(), QStringLiteral("supervisorCancel"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(opened, 0);
-        state.session().permissions = {QStringLiteral("view_sales_history")};
+        QVERIFY(!named(&shown.stack, screen));
+        QVERIFY(toastTexts().contains(::tr(QStringLiteral("supervisor_auth_failed"))));
+
+        state.session().permissions = {permission};
         tap(shown.screen, QStringLiteral("saleLogo"));
-        tap(shown.stack.topModal(), QStringLiteral("drawerTestHistory"));
-        QTRY_COMPARE(opened, 1);
-        DrawerMenu::removeEntry(QStringLiteral("drawerTestHistory"));
+        tapDrawerRow(shown.stack.topModal(), row);
+        QTRY_COMPARE(top(), screen);
+        shown.stack.topModal()->done();
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
     }
 
     // Logout from the drawer asks first, then for the settings right, and releases the tenant.
