@@ -350,6 +350,40 @@ private slots:
         QCOMPARE(pins, (QStringList{QStringLiteral("1234"), QStringLiteral("5555")}));
     }
 
+    // A touch-only till types the PIN on the dialog's pad; a counter with a number pad types it
+    // and presses Enter.
+    void supervisorPinByPadOrKeyboard_data()
+    {
+        QTest::addColumn<QStringList>("pad"); // digits, "C", "<"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter"); // else Authorize is tapped
+        QTest::newRow("pad, Authorize") << QStringList{"1", "C", "5", "5", "5", "9", "<", "5"} << QString() << false;
+        QTest::newRow("keyboard, Enter") << QStringList() << "5555" << true;
+        QTest::newRow("pad, Enter") << QStringList{"5", "5", "5", "5"} << QString() << true;
+    }
+    void supervisorPinByPadOrKeyboard()
+    {
+        QFETCH(QStringList, pad);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        signInCashierWithout();
+        auto request = approval();
+        QTRY_COMPARE(top()->objectName(), QStringLiteral("supervisorPinDialog"));
+        auto* field = named<QLineEdit>(top(), QStringLiteral("supervisorPin"));
+        QVERIFY(named<QWidget>(top(), QStringLiteral("supervisorKeypad")));
+        for (const QString& key : pad)
+            tap(top(), key == QLatin1String("C") ? QStringLiteral("key_clear")
+                       : key == QLatin1String("<") ? QStringLiteral("key_back") : QStringLiteral("key_") + key);
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), QStringLiteral("5555"));
+        if (enter)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            tap(top(), QStringLiteral("supervisorAuthorize"));
+        QCOMPARE(awaitTask(std::move(request)), true);
+        QCOMPARE(pinChecks(), 1);
+    }
+
     void failuresAreForgottenAfterAQuietMinute()
     {
         signInCashierWithout();

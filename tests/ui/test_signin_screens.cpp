@@ -7,20 +7,20 @@
 #include "screens/signin/pin_keypad.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
-#include "test_registry.h"
-#include "ui/kit/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
-#include "ui/layer_stack.h"
-#include "ui/my_app.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/session.h"
 #include "state/sign_in_lockout.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
 #include "touch_drag.h"
+#include "ui/kit/app_theme.h"
 #include "ui/kit/centered_card_page.h"
+#include "ui/layer_stack.h"
+#include "ui/my_app.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +176,74 @@ private slots:
         QCOMPARE(display->digits(), int(pin.size()));
         QCOMPARE(display->hint().isEmpty(), !pin.isEmpty());
         QVERIFY(!journalPaths().contains(QStringLiteral("/api/auth/login-pin")));
+    }
+
+    // A counter's keyboard or number pad types the PIN as the keypad does: digits, Backspace,
+    // Delete (clear).
+    void keyboardEditsThePin_data()
+    {
+        QTest::addColumn<QString>("keys"); // digits, "<" Backspace, "x" Delete
+        QTest::addColumn<bool>("numberPad");
+        QTest::addColumn<QString>("pin");
+        QTest::newRow("digits") << "12" << false << "12";
+        QTest::newRow("number pad with backspace") << "123<" << true << "12";
+        QTest::newRow("delete clears") << "12x3" << false << "3";
+    }
+    void keyboardEditsThePin()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, numberPad);
+        QFETCH(QString, pin);
+        auto app = makeApp(true);
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        LoginScreen* screen = loginScreen(*app);
+        for (const QChar key : keys) {
+            const Qt::Key code = key == QLatin1Char('<')   ? Qt::Key_Backspace
+                                 : key == QLatin1Char('x') ? Qt::Key_Delete
+                                                           : Qt::Key(Qt::Key_0 + key.digitValue());
+            QTest::keyClick(app->windowHandle(), code, numberPad ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QCOMPARE(screen->pin(), pin);
+        QVERIFY(!journalPaths().contains(QStringLiteral("/api/auth/login-pin")));
+    }
+
+    // Four digits typed sign in by themselves; Enter sends a shorter PIN, or asks for one.
+    void enterSubmitsFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("four digits") << "1234" << false << true;
+        QTest::newRow("short PIN and Enter") << "55" << true << true;
+        QTest::newRow("Enter alone") << "" << true << false;
+    }
+    void enterSubmitsFromTheKeyboard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(bool, sent);
+        auto app = makeApp(true);
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        LoginScreen* screen = loginScreen(*app);
+        for (const QChar digit : typed)
+            QTest::keyClick(app->windowHandle(), Qt::Key(Qt::Key_0 + digit.digitValue()));
+        if (enter)
+            QTest::keyClick(app->windowHandle(), Qt::Key_Return);
+        if (!sent) {
+            QCOMPARE(shownError(screen, "loginError"), ::tr(QStringLiteral("enter_pin_hint")));
+            QVERIFY(!journalPaths().contains(QStringLiteral("/api/auth/login-pin")));
+            return;
+        }
+        if (typed.size() == 4) {
+            QTRY_VERIFY(app->state().session().isLoggedIn);
+        } else {
+            QTRY_COMPARE(screen->failedAttempts(), 1);
+        }
+        QStringList pins;
+        for (const Json& entry : m_backoffice.settledJournal())
+            if (entry["path"] == "/api/auth/login-pin")
+                pins << QString::fromStdString(Json::parse(entry["body"].get<std::string>())["pin"].get<std::string>());
+        QCOMPARE(pins, QStringList{typed});
     }
 
     void wrongPinShowsTheRefusal()

@@ -3,16 +3,19 @@
 #include "screens/signin/login_screen.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
-#include "test_registry.h"
-#include "ui/kit/app_theme.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
-#include "ui/layer_stack.h"
-#include "ui/my_app.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
+#include "ui/kit/app_theme.h"
+#include "ui/layer_stack.h"
+#include "ui/my_app.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +162,45 @@ private slots:
         QCOMPARE(app.layers()->modalCount(), 0);
     }
 
+    // A press that opens a drop-down list is released on the list, outside the page: the hold
+    // still ends there, so no prompt comes up by itself later.
+    void releaseOnADropDownListEndsTheHold_data()
+    {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
+    void releaseOnADropDownListEndsTheHold()
+    {
+        QFETCH(bool, touch);
+        auto* state = newState();
+        state->session().clientCode = QStringLiteral("CAFE01");
+        MyApp app(state);
+        showApp(app);
+        auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
+        QVERIFY(detector);
+        auto* combo = new QComboBox(detector->child());
+        combo->addItems({QStringLiteral("Dine-in"), QStringLiteral("Takeaway"), QStringLiteral("Delivery")});
+        combo->setGeometry(20, 20, 200, 48);
+        combo->show();
+        press(combo);
+        QVERIFY(detector->isHolding());
+        QWidget* list = combo->view()->viewport();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(!detector->isAncestorOf(list));
+        if (touch) {
+            QPointingDevice* screen = QTest::createTouchDevice();
+            QTest::touchEvent(list->window(), screen).press(0, list->mapTo(list->window(), QPoint(10, 10)));
+            QTest::touchEvent(list->window(), screen).release(0, list->mapTo(list->window(), QPoint(10, 10)));
+        } else {
+            release(list);
+        }
+        QVERIFY(!detector->isHolding());
+        QTest::qWait(kHoldMs * 3);
+        QCOMPARE(app.layers()->modalCount(), 0);
+        combo->hidePopup();
+    }
+
     // Two fingers down, one lifted: the hold ends, as it does for a single finger.
     void liftingOneOfTwoFingersEndsTheHold()
     {
@@ -220,6 +262,51 @@ private slots:
         QTest::keyClicks(entry, QStringLiteral("5862"));
         QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
         QCOMPARE(app.layers()->modalCount(), 1);
+    }
+
+    // The prompt's own pad types the code; Enter checks what was typed so far.
+    void accessCodeByPadOrEnter_data()
+    {
+        QTest::addColumn<QStringList>("pad"); // pad keys: digits, "C", "<"
+        QTest::addColumn<QString>("typed");   // then typed on the keyboard
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("pad, right code") << QStringList{"5", "8", "6", "2"} << QString() << false << true;
+        QTest::newRow("pad with clear and backspace") << QStringList{"9", "C", "5", "8", "1", "<", "6", "2"} << QString()
+                                                      << false << true;
+        QTest::newRow("pad then keyboard") << QStringList{"5", "8"} << "62" << false << true;
+        QTest::newRow("Enter on a short code") << QStringList{"5", "8"} << "6" << true << false;
+    }
+    void accessCodeByPadOrEnter()
+    {
+        QFETCH(QStringList, pad);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(bool, opens);
+        InstallationSettings::setForTesting({});
+        MyApp app(newState());
+        showApp(app);
+        openPrompt(app);
+        ModalDialog* prompt = app.layers()->topModal();
+        auto* entry = prompt->findChild<QLineEdit*>(QStringLiteral("accessCodeInput"));
+        QVERIFY(prompt->findChild<QWidget*>(QStringLiteral("accessCodeKeypad")));
+        for (const QString& key : pad) {
+            const QString name = key == QLatin1String("C")   ? QStringLiteral("key_clear")
+                                 : key == QLatin1String("<") ? QStringLiteral("key_back")
+                                                             : QStringLiteral("key_") + key;
+            QTest::mouseClick(prompt->findChild<QAbstractButton*>(name), Qt::LeftButton);
+        }
+        QTest::keyClicks(entry, typed);
+        if (enter)
+            QTest::keyClick(entry, Qt::Key_Return);
+        if (opens) {
+            QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+        } else {
+            QCOMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+            QCOMPARE(prompt->findChild<QLabel*>(QStringLiteral("accessCodeError"))->text(),
+                     ::tr(QStringLiteral("invalid_pin_try_again")));
+            QCOMPARE(entry->text(), QString());
+        }
     }
 
     void accessCodeComesFromTheInstallation()

@@ -9,6 +9,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/keypad.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +61,15 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     m_pin->setFont(pinFont);
     column->addWidget(m_pin);
+    // Typed on the keyboard or tapped on the pad; Enter authorizes as the button does, so a
+    // counter with a number pad approves without reaching for the screen.
+    connect(m_pin, &QLineEdit::returnPressed, this, [this] { authorize(this); });
+    m_keypad = new Keypad(theme.dark, Keypad::Keys::pin, this);
+    m_keypad->setObjectName(QStringLiteral("supervisorKeypad"));
+    connect(m_keypad, &Keypad::keyPressed, m_pin, &QLineEdit::insert);
+    connect(m_keypad, &Keypad::backspacePressed, m_pin, &QLineEdit::backspace);
+    connect(m_keypad, &Keypad::clearPressed, m_pin, &QLineEdit::clear);
+    column->addWidget(m_keypad);
 
     // The error line keeps its room, so the buttons never move under the finger.
     m_error = new QLabel(this);
@@ -105,18 +115,21 @@ QCoro::Task<void> SupervisorPinDialog::authorize(QPointer<SupervisorPinDialog> s
     self->m_errorText.clear();
     self->refresh();
     Session& session = self->m_state.session();
+    SupervisorLockout& lockout = session.supervisorLockout();
     const QString pin = self->m_pin->text().trimmed();
     const bool approved = co_await session.verifySupervisorPin(pin);
+    // A wrong PIN counts even when the dialog closed while it was checked: closing must not be
+    // a way around the lockout. An approval of a closed dialog approves nothing.
+    const bool locked = !approved && lockout.recordFailure();
     if (!self)
-        co_return; // closed meanwhile: nothing more to show or count
-    SupervisorLockout& lockout = session.supervisorLockout();
+        co_return;
     self->m_busy = false;
     if (approved) {
         lockout.recordSuccess();
         self->done(true);
         co_return;
     }
-    if (!lockout.recordFailure())
+    if (!locked)
         self->m_errorText = ::tr(QStringLiteral("invalid_pin"));
     self->refresh();
 }
@@ -136,6 +149,7 @@ void SupervisorPinDialog::refresh()
     const bool open = !m_busy && !locked;
     m_pin->setEnabled(open);
     m_authorize->setEnabled(open);
+    m_keypad->setEnabled(open);
     m_spinner->setVisible(m_busy);
     if (open && !m_pin->hasFocus() && isVisible())
         m_pin->setFocus();

@@ -5,6 +5,7 @@
 #include <qcorotask.h>
 
 class BusySpinner;
+class Keypad;
 class PosState;
 class QLabel;
 class QLineEdit;
@@ -12,7 +13,8 @@ class QPushButton;
 
 // Asks for a supervisor's PIN. Ends with true once the PIN is approved, with nothing on Cancel.
 // Failures and the lockout are the session's, so a lockout shows (and counts down) in every
-// dialog opened while it lasts. Enter does not verify: only Authorize does.
+// dialog opened while it lasts. The PIN is typed on the keyboard or on the dialog's own pad;
+// Enter in the field authorizes as the button does.
 class SupervisorPinDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ private:
     QLabel* m_error = nullptr;
     BusySpinner* m_spinner = nullptr;
     QPushButton* m_authorize = nullptr;
+    Keypad* m_keypad = nullptr;
     QString m_errorText;
     bool m_busy = false;
     bool m_showingLockout = false;

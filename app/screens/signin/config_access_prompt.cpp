@@ -6,6 +6,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/centred_line_edit.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/keypad.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,8 +56,17 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_entry->setFont(codeFont);
     m_entry->setStyleSheet(AppStyle::lineEdit(theme, 0, 56));
-    connect(m_entry, &QLineEdit::textEdited, this, &ConfigAccessPrompt::onEdited);
+    // Every change counts, the pad's keys as well as typed ones.
+    connect(m_entry, &QLineEdit::textChanged, this, &ConfigAccessPrompt::onEdited);
+    connect(m_entry, &QLineEdit::returnPressed, this, [this] { check(m_entry->text()); });
     layout->addWidget(m_entry);
+
+    auto* keypad = new Keypad(dark, Keypad::Keys::pin, this);
+    keypad->setObjectName(QStringLiteral("accessCodeKeypad"));
+    connect(keypad, &Keypad::keyPressed, m_entry, &QLineEdit::insert);
+    connect(keypad, &Keypad::backspacePressed, m_entry, &QLineEdit::backspace);
+    connect(keypad, &Keypad::clearPressed, m_entry, &QLineEdit::clear);
+    layout->addWidget(keypad);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("accessCodeError"));
@@ -85,8 +95,12 @@ void ConfigAccessPrompt::showEvent(QShowEvent* event)
 
 void ConfigAccessPrompt::onEdited(const QString& text)
 {
-    if (text.size() < 4)
-        return;
+    if (text.size() >= 4)
+        check(text);
+}
+
+void ConfigAccessPrompt::check(const QString& text)
+{
     if (text == m_accessCode) {
         done(true);
         return;

@@ -9,8 +9,9 @@ class QPushButton;
 
 // Asks for the configuration access code before the hidden configuration dialog. The code is
 // checked as it is typed: the right four characters end the prompt with true at once, any other
-// four show the error and empty the entry. Wrong codes are not counted. Cancel (or a tap outside,
-// when opened dismissible) ends it without a result.
+// four show the error and empty the entry; Enter checks a shorter entry the same way. It is typed
+// on the keyboard or on the prompt's own pad. Wrong codes are not counted. Cancel (or a tap
+// outside, when opened dismissible) ends it without a result.
 class ConfigAccessPrompt : public ModalDialog {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ protected:
 
 private:
     void onEdited(const QString& text);
+    void check(const QString& text);
 
     QString m_accessCode;
     QLineEdit* m_entry;

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
@@ -91,6 +92,7 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
 
     m_cardPage = new CenteredCardPage(380);
     m_detector = new SystemSettingsDetector(m_cardPage, state, this);
@@ -179,6 +181,34 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applySizing();
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Keys reach the screen while nothing else on it holds the focus.
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void LoginScreen::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        _onKeypadTap(QString(QChar(u'0' + (key - Qt::Key_0))));
+    } else if (key == Qt::Key_Backspace) {
+        _onKeypadTap(QStringLiteral("<"));
+    } else if (key == Qt::Key_Delete || key == Qt::Key_Escape) {
+        _onKeypadTap(QStringLiteral("C"));
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The fourth digit submits by itself; Enter sends a shorter PIN or asks for one.
+        if (!m_isLoading && !m_lockout->isLockedOut() && m_pin.size() < 4)
+            _handleLogin();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void LoginScreen::applySizing()

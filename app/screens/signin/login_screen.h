@@ -39,6 +39,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Digits (the number pad's too), Backspace and Delete act as the keypad's keys; Enter submits.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _onKeypadTap(const QString& value);

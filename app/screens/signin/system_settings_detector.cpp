@@ -52,23 +52,17 @@ bool SystemSettingsDetector::eventFilter(QObject* watched, QEvent* event)
             _startTimer();
         break;
     }
-    case QEvent::TouchUpdate: {
+    case QEvent::TouchUpdate:
         // Lifting any finger ends the hold; the last one arrives as TouchEnd.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const auto states = static_cast<QTouchEvent*>(event)->touchPointStates();
-        if (_isMine(widget) && (states & QEventPoint::State::Released))
+        if (static_cast<QTouchEvent*>(event)->touchPointStates() & QEventPoint::State::Released)
             _cancelTimer();
         break;
-    }
+    // A release ends the hold wherever it lands: a press that opened a drop-down list is released
+    // on the list, which lies outside this page.
     case QEvent::MouseButtonRelease:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-    case QEvent::TabletRelease: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (_isMine(widget))
-            _cancelTimer();
-        break;
-    }
+    case QEvent::TabletRelease: _cancelTimer(); break;
     default: break;
     }
     return false;

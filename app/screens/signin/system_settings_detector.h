@@ -11,7 +11,7 @@ class PosState;
 // the access-code prompt, and the right code the hidden configuration dialog, which edits the
 // back-office address and reloads everything. The page receives every event as it would without
 // the wrapper. The hold counts from the first press; a second pointer does not restart it, and
-// lifting any pointer ends it.
+// lifting any pointer anywhere (on a drop-down list the press opened, too) ends it.
 class SystemSettingsDetector : public QWidget {
     Q_OBJECT
 public:

@@ -71,7 +71,7 @@ private:
 };
 } // namespace
 
-Keypad::Keypad(bool dark, QWidget* parent) : QWidget(parent)
+Keypad::Keypad(bool dark, Keys keys, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("keypad"));
     auto* grid = new QGridLayout(this);
@@ -80,15 +80,20 @@ Keypad::Keypad(bool dark, QWidget* parent) : QWidget(parent)
     const QStringList labels{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
                              QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                             QStringLiteral("."), QStringLiteral("0"), QString()};
+                             keys == Keys::pin ? QStringLiteral("C") : QStringLiteral("."), QStringLiteral("0"), QString()};
     for (int i = 0; i < labels.size(); ++i) {
         const QString& label = labels[i];
         const bool back = label.isEmpty();
+        const bool clear = label == QLatin1String("C");
         auto* key = new KeypadKey(back ? QStringLiteral("⌫") : label, back, dark, this);
-        key->setObjectName(back ? QStringLiteral("key_back")
-                                : label == QLatin1String(".") ? QStringLiteral("key_dot") : QStringLiteral("key_") + label);
+        key->setObjectName(back    ? QStringLiteral("key_back")
+                           : clear ? QStringLiteral("key_clear")
+                           : label == QLatin1String(".") ? QStringLiteral("key_dot")
+                                                         : QStringLiteral("key_") + label);
         if (back)
             connect(key, &QAbstractButton::clicked, this, &Keypad::backspacePressed);
+        else if (clear)
+            connect(key, &QAbstractButton::clicked, this, &Keypad::clearPressed);
         else
             connect(key, &QAbstractButton::clicked, this, [this, label] { emit keyPressed(label); });
         grid->addWidget(key, i / 3, i % 3);

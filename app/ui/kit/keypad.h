@@ -2,17 +2,21 @@
 
 #include <QWidget>
 
-// The number pad of the cart's keypad dialogs: rows 1 2 3, 4 5 6, 7 8 9, ". 0 ⌫" of equal keys.
-// A key acts on the tap itself; the keys take no keyboard focus, so the dialogs read only their
-// own keys. Keys are named "key_0" … "key_9", "key_dot" and "key_back".
+// The number pad of the keypad dialogs and PIN prompts: rows 1 2 3, 4 5 6, 7 8 9, then ". 0 ⌫"
+// for amounts or "C 0 ⌫" for PINs, of equal keys. A key acts on the tap itself; the keys take no
+// keyboard focus, so a field keeps the focus while the pad types into it. Keys are named
+// "key_0" … "key_9", "key_dot" (or "key_clear") and "key_back".
 class Keypad : public QWidget {
     Q_OBJECT
 public:
-    Keypad(bool dark, QWidget* parent = nullptr);
+    enum class Keys { amount, pin };
+    Keypad(bool dark, QWidget* parent = nullptr) : Keypad(dark, Keys::amount, parent) {}
+    Keypad(bool dark, Keys keys, QWidget* parent = nullptr);
 
     static constexpr int keyHeight = 52;
 
 signals:
     void keyPressed(const QString& key); // a digit or "."
     void backspacePressed();
+    void clearPressed(); // the PIN pad's "C"
 };
