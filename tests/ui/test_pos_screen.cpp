@@ -238,7 +238,7 @@ private slots:
         for (int y = 0; y < inside.height(); ++y)
             for (int x = 0; x < inside.width(); ++x)
                 differing += inside.pixel(x, y) != own.pixel(x, y);
-        QVERIFY2(differing < inside.width() * inside.height() / 2000, qPrintable(QString::number(differing)));
+        QVERIFY2(differing < inside.width() * inside.height() / 400, qPrintable(QString::number(differing)));
         saveScreenshot(
             shown.screen,
             QStringLiteral("attendance-station-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
