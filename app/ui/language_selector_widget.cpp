@@ -85,7 +85,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(uiFont(14, true));
-        return {12 + buttonFlagSize.width() + 8 + fm.horizontalAdvance(m_row.label) + 6 + 10 + 10, 38};
+        return {12 + buttonFlagSize.width() + 8 + fm.horizontalAdvance(m_row.label) + 6 + 10 + 10, AppTheme::Size::touch};
     }
 
 protected:

@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QtMath>
 
 namespace {
 using T = AppTheme;
@@ -63,6 +65,60 @@ QPixmap iconFor(ToastType type, int size)
     }
     return pm;
 }
+// The notice's text, wrapped at word boundaries and, where a run has none (Khmer is written
+// without blanks between words), anywhere: no line runs past the notice's edge.
+class ToastMessage : public QWidget {
+public:
+    ToastMessage(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+    {
+        setObjectName(QStringLiteral("toastMessage"));
+        QFont f(AppTheme::light().fontFamily);
+        f.setPixelSize(T::Type::body);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QString text() const { return m_text; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return qCeil(layoutFor(width, nullptr)); }
+    QSize sizeHint() const override { return {ToastWidget::width, heightForWidth(ToastWidget::width)}; }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(AppTheme::light().onBrand);
+        layoutFor(width(), &p);
+    }
+
+private:
+    // Lays the text out at `width` and answers its height; draws it when a painter is given.
+    qreal layoutFor(int width, QPainter* painter) const
+    {
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const qreal leading = fontMetrics().leading();
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            y += leading;
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        if (painter)
+            layout.draw(painter, QPointF());
+        return qMax(y, qreal(fontMetrics().height()));
+    }
+
+    QString m_text;
+};
 } // namespace
 
 QColor ToastWidget::accentFor(ToastType type)
@@ -92,11 +148,8 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     icon->setFixedSize(24, 24);
     layout->addWidget(icon, 0, Qt::AlignTop);
 
-    auto* message = new QLabel(toast.message, this);
-    message->setObjectName(QStringLiteral("toastMessage"));
-    message->setWordWrap(true);
+    auto* message = new ToastMessage(toast.message, this);
     const AppTheme& theme = AppTheme::light();
-    message->setStyleSheet(AppStyle::text(T::Type::body, theme.onBrand, T::Weight::medium));
     layout->addWidget(message, 1);
 
     auto* close = new QToolButton(this);
@@ -110,7 +163,6 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
 
     // As tall as the wrapped message needs: a long notice grows instead of being cut.
     ensurePolished();
-    message->ensurePolished();
     setFixedHeight(layout->totalHeightForWidth(width));
 }
 
@@ -134,10 +186,33 @@ ToastLayer::ToastLayer(LayerStack* stack) : QObject(stack), m_stack(stack)
     stack->installEventFilter(this);
 }
 
+namespace {
+const char* const kKeepClear = "keepClearOfNotices";
+}
+
+void ToastLayer::keepClear(QWidget* strip) { strip->setProperty(kKeepClear, true); }
+
+int ToastLayer::firstTop() const
+{
+    int y = kTop;
+    QWidget* page = m_stack->page();
+    if (!page)
+        return y;
+    const QRect column(m_stack->width() - kRight - ToastWidget::width, 0, ToastWidget::width, m_stack->height());
+    for (QWidget* strip : page->findChildren<QWidget*>()) {
+        if (!strip->property(kKeepClear).toBool() || !strip->isVisibleTo(page))
+            continue;
+        const QRect at(strip->mapTo(m_stack, QPoint(0, 0)), strip->size());
+        if (at.intersects(column))
+            y = qMax(y, at.bottom() + 1 + T::Space::md);
+    }
+    return y;
+}
+
 QPoint ToastLayer::slotPosition(int slot) const
 {
     // Each notice stands below the ones before it, whatever their heights.
-    int y = kTop;
+    int y = firstTop();
     const auto toasts = ToastService::instance()->activeToasts();
     for (int i = 0; i < slot && i < toasts.size(); ++i) {
         if (ToastWidget* widget = m_widgets.value(toasts[i].id))

@@ -43,6 +43,11 @@ public:
     QPoint slotPosition(int slot) const;
     // The top of the first notice: below a screen's top bar.
     static int top();
+    // Marks a strip of buttons on a page (a panel's header, a tool row) that notices must not
+    // cover: where it lies under the notices' column, they start below it.
+    static void keepClear(QWidget* strip);
+    // The top of the first notice on the current page.
+    int firstTop() const;
     ToastWidget* widgetFor(int id) const { return m_widgets.value(id); }
 
 protected:

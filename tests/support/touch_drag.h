@@ -28,3 +28,26 @@ inline void dragBy(QWidget* widget, QPoint from, QPoint delta, const std::functi
     QTest::qWait(frameMs);
     QTest::mouseRelease(window, Qt::LeftButton, {}, start + delta);
 }
+
+// Qt's own entry for a wheel turn from the window system (exported by QtGui; its header is
+// private): the event then reaches the widget under the pointer as a spontaneous one and climbs
+// to the first parent that takes it, as a real mouse wheel's does. A wheel event sent to a
+// widget directly is delivered to that widget alone.
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global, QPoint pixelDelta,
+                                 QPoint angleDelta, Qt::KeyboardModifiers mods, Qt::ScrollPhase phase,
+                                 Qt::MouseEventSource source);
+};
+
+// Turns the wheel by `notches` (positive: towards the user, so the content moves up) over
+// `at` in `widget`'s coordinates.
+inline void wheelAt(QWidget* widget, QPoint at, int notches)
+{
+    QWidget* top = widget->window();
+    const QPoint local = widget->mapTo(top, at);
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), QPointF(local), QPointF(top->mapToGlobal(local)),
+                                             QPoint(), QPoint(0, -120 * notches), Qt::NoModifier, Qt::NoScrollPhase,
+                                             Qt::MouseEventNotSynthesized);
+    QTest::qWait(20);
+}

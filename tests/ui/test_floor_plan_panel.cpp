@@ -409,7 +409,7 @@ private slots:
         const int headerBottom = refresh->mapTo(&screen.stack, QPoint(0, refresh->height())).y();
         QTRY_VERIFY(first->property("entering").toBool() == false && second->property("entering").toBool() == false);
         QTRY_VERIFY(first->y() >= headerBottom);
-        auto* message = first->findChild<QLabel*>(QStringLiteral("toastMessage"));
+        auto* message = first->findChild<QWidget*>(QStringLiteral("toastMessage"));
         QVERIFY(message->heightForWidth(message->width()) >= 3 * message->fontMetrics().lineSpacing());
         QVERIFY(message->height() >= message->heightForWidth(message->width()));
         QTRY_VERIFY(second->y() >= first->geometry().bottom());

@@ -1,47 +1,57 @@
 #include "builders.h"
 #include "integration_fixture.h"
-#include "task_wait.h"
 #include "l10n/app_localizations.h"
+#include "models/floor_model.h"
 #include "models/shift.h"
-#include "screens/sale/customization_dialog.h"
+#include "models/table_model.h"
 #include "screens/membership/attendance_scanner_screen.h"
-#include "screens/sale/flying_item.h"
+#include "screens/sale/customization_dialog.h"
 #include "screens/sale/drawer_menu.h"
+#include "screens/sale/flying_item.h"
 #include "screens/sale/notifications_dialog.h"
 #include "screens/sale/pos_screen.h"
-#include "screens/signin/exit_confirm_dialog.h"
-#include "shell/log_service.h"
-#include "state/notification_message.h"
-#include "state/session.h"
-#include "screens/sale/serial_selection_dialog.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/sale_app_bar.h"
 #include "screens/sale/sale_tab_bar.h"
+#include "screens/sale/serial_selection_dialog.h"
+#include "screens/signin/exit_confirm_dialog.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "services/api_service.h"
 #include "shell/connectivity_service.h"
+#include "shell/log_service.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/notification_center.h"
+#include "state/notification_message.h"
 #include "state/pos_state.h"
+#include "state/session.h"
 #include "state/shifts.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
 #include "test_registry.h"
-#include "ui/language_selector_widget.h"
-#include "ui/layer_stack.h"
 #include "test_support.h"
 #include "toast_watch.h"
+#include "touch_drag.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/elided_label.h"
+#include "ui/language_selector_widget.h"
+#include "ui/layer_stack.h"
+#include "ui/toast_layer.h"
 #include "widget_taps.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QToolButton>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
@@ -645,6 +655,186 @@ private slots:
         state.notify();
         QTRY_COMPARE(drawerRows(drawer).indexOf(QStringLiteral("drawerTestHistory")), 3);
         DrawerMenu::removeEntry(QStringLiteral("drawerTestHistory"));
+    }
+
+    // At a low window the drawer's last rows lie below the fold: the wheel and a drag bring Close
+    // Shift up, a tap where it is shown lands on it, and a store change while the drawer is open
+    // (a shift refresh) keeps the rows where the finger left them.
+    void drawerScrollsToItsLastRows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("wheel");
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+            for (const char* language : {"kh", "en"})
+                for (const bool wheel : {true, false})
+                    QTest::addRow("%dx%d %s %s", size.width(), size.height(), language, wheel ? "wheel" : "drag")
+                        << size << QString::fromLatin1(language) << wheel;
+    }
+    void drawerScrollsToItsLastRows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(bool, wheel);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        Shown shown(state, size);
+        shown.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.stack));
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
+        QVERIFY(drawer);
+        const auto scroll = [&] { return named<QScrollArea>(drawer, QStringLiteral("drawerScroll")); };
+        const auto row = [&] { return named<QWidget>(drawer, QStringLiteral("drawerCloseShift")); };
+        const auto rowShown = [&] {
+            QWidget* viewport = scroll()->viewport();
+            const QRect at(row()->mapTo(viewport, QPoint(0, 0)), row()->size());
+            return viewport->rect().contains(at);
+        };
+        QTRY_VERIFY(scroll() && row());
+        QVERIFY(!rowShown());
+        QWidget* viewport = scroll()->viewport();
+        for (int i = 0; i < 12 && !rowShown(); ++i) {
+            if (wheel)
+                wheelAt(viewport, viewport->rect().center(), 1);
+            else
+                dragBy(viewport, QPoint(viewport->width() / 2, viewport->height() - 20), QPoint(0, -200));
+            QTest::qWait(wheel ? 0 : 400);
+        }
+        QTRY_VERIFY(rowShown());
+        if (!wheel)
+            QTRY_COMPARE(QScroller::scroller(viewport)->state(), QScroller::Inactive);
+        else
+            saveScreenshot(&shown.stack, QStringLiteral("drawer-scrolled-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
+
+        // The store changes under the open drawer: the rows stay where they were.
+        const int scrolled = scroll()->verticalScrollBar()->value();
+        state.notify();
+        QTest::qWait(50);
+        QCOMPARE(scroll()->verticalScrollBar()->value(), scrolled);
+        QVERIFY(rowShown());
+
+        QString tapped;
+        for (auto* button : drawer->findChildren<QAbstractButton*>())
+            connect(button, &QAbstractButton::pressed, drawer, [&tapped, button] { tapped = button->objectName(); });
+        const QPoint at = row()->mapTo(&shown.stack, row()->rect().center());
+        QTest::mousePress(shown.stack.windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(tapped, QStringLiteral("drawerCloseShift"));
+        QTest::mouseRelease(shown.stack.windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!qobject_cast<DrawerMenu*>(shown.stack.topModal()));
+        while (shown.stack.topModal()) {
+            shown.stack.topModal()->done();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Notices keep clear of the cart header's buttons, stay inside the window, and a long Khmer
+    // line (no blanks to break at) wraps instead of running past the notice's edge.
+    void noticesKeepClearOfTheCartHeader_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void noticesKeepClearOfTheCartHeader()
+    {
+        QFETCH(QSize, size);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(QStringLiteral("kh"));
+        Shown shown(state, size);
+        ToastLayer layer(&shown.stack);
+        const QString unbroken = QStringLiteral("ម៉ាស៊ីនបោះពុម្ពផ្ទះបាយមិនទាន់បានកំណត់សម្រាប់ស្ថានីយនេះនៅឡើយទេសូមពិនិត្យការកំណត់");
+        ToastService::warning(unbroken);
+        ToastService::success(QStringLiteral("Saved"));
+        QList<ToastWidget*> widgets;
+        for (const Toast& toast : ToastService::instance()->activeToasts())
+            widgets << layer.widgetFor(toast.id);
+        QCOMPARE(widgets.size(), 2);
+        QTRY_VERIFY(!widgets[0]->property("entering").toBool() && !widgets[1]->property("entering").toBool());
+        QTest::qWait(300);
+        QWidget* header = named<QWidget>(shown.screen, QStringLiteral("cartHeader"));
+        QVERIFY(header && header->isVisible());
+        for (ToastWidget* toast : widgets) {
+            QVERIFY(shown.stack.rect().contains(toast->geometry()));
+            for (QAbstractButton* button : header->findChildren<QAbstractButton*>()) {
+                const QRect at(button->mapTo(&shown.stack, QPoint(0, 0)), button->size());
+                QVERIFY2(!toast->geometry().intersects(at), qPrintable(button->objectName()));
+            }
+            auto* combo = named<QWidget>(header, QStringLiteral("serviceTypeChooser"));
+            QVERIFY(!toast->geometry().intersects(QRect(combo->mapTo(&shown.stack, QPoint(0, 0)), combo->size())));
+        }
+        auto* message = widgets[0]->findChild<QWidget*>(QStringLiteral("toastMessage"));
+        QVERIFY(message);
+        const int oneLine = message->fontMetrics().height();
+        QVERIFY(message->fontMetrics().horizontalAdvance(unbroken) > 2 * message->width());
+        QVERIFY2(message->height() >= 2 * oneLine, qPrintable(QString::number(message->height())));
+        saveScreenshot(&shown.stack, QStringLiteral("sale-notices-%1x%2").arg(size.width()).arg(size.height()));
+        for (const Toast& toast : ToastService::instance()->activeToasts())
+            ToastService::instance()->dismiss(toast.id);
+    }
+
+    // At a narrow window a long floor name gives way at its end; the table's name and the order
+    // number stay whole.
+    void tableHeaderKeepsTheTableName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("kh") << "kh";
+        QTest::newRow("en") << "en";
+    }
+    void tableHeaderKeepsTheTableName()
+    {
+        QFETCH(QString, language);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        state.order().serviceType = QStringLiteral("Dine-in");
+        FloorModel floor;
+        floor.id = 1;
+        floor.name = QStringLiteral("ជាន់ផ្ទាល់ដី សួនខាងក្រោយ Riverside Garden Terrace");
+        TableModel table;
+        table.id = 5;
+        table.name = QStringLiteral("T1");
+        state.tables().selectedFloor = floor;
+        state.tables().selectedTable = table;
+        state.order().activeOrderId = 12;
+        Shown shown(state, QSize(1024, 768));
+        state.notify();
+        auto* label = named<ElidedLabel>(shown.screen, QStringLiteral("cartTableLabel"));
+        QVERIFY(label);
+        QTRY_VERIFY(label->isVisible());
+        const QString shownText = label->shownText();
+        QVERIFY2(shownText != label->text(), qPrintable(shownText)); // too long for the header at this width
+        QVERIFY2(shownText.endsWith(QStringLiteral(" - T1 (#12)")), qPrintable(shownText));
+        QVERIFY2(shownText.startsWith(floor.name.left(3)), qPrintable(shownText));
+        saveScreenshot(&shown.stack, QStringLiteral("table-header-1024-") + language);
+    }
+
+    // Every target a finger meets on the sale screen is at least 48 px high: the language
+    // chooser, the order discount's edit button and the rows of the service type's open list.
+    void targetsAreFingerHigh()
+    {
+        PosState state;
+        fillSellingStore(state);
+        Shown shown(state, QSize(1024, 768));
+        auto* language = named<QWidget>(shown.screen, QStringLiteral("languageButton"));
+        QVERIFY(language);
+        QVERIFY2(language->height() >= AppTheme::Size::touch, qPrintable(QString::number(language->height())));
+        auto* discount = named<QWidget>(shown.screen, QStringLiteral("editOrderDiscount"));
+        QVERIFY(discount);
+        QVERIFY(discount->width() >= AppTheme::Size::touch && discount->height() >= AppTheme::Size::touch);
+        auto* serviceType = named<QComboBox>(shown.screen, QStringLiteral("serviceTypeChooser"));
+        QVERIFY(serviceType && serviceType->count() > 1);
+        QVERIFY(serviceType->height() >= AppTheme::Size::touch);
+        serviceType->showPopup();
+        QTRY_VERIFY(serviceType->view()->isVisible());
+        for (int row = 0; row < serviceType->count(); ++row)
+            QVERIFY2(serviceType->view()->visualRect(serviceType->model()->index(row, 0)).height() >= AppTheme::Size::touch,
+                     qPrintable(serviceType->itemText(row)));
+        saveScreenshot(serviceType->view()->window(), QStringLiteral("service-type-list"));
+        serviceType->hidePopup();
     }
 
     // The rows whose screens need a right: a cashier without it is asked for a supervisor, and a

@@ -1,28 +1,23 @@
 #include "backoffice_fixture.h"
 #include "channel_names.h"
 #include "l10n/app_localizations.h"
+#include "messenger.h"
 #include "models/money_format.h"
-#include "screens/shifts/past_order_receipt.h"
-#include "screens/shifts/sales_history_sheet.h"
-#include "screens/shifts/shift_details_dialog.h"
-#include "screens/shifts/shift_history_dialog.h"
-#include "shell/date_helper.h"
-#include "shell/toast_service.h"
-#include "test_registry.h"
-#include "toast_watch.h"
-#include "ui/layer_stack.h"
-#include "widget_taps.h"
+#include "printing/sales_history_report_layout.h"
 #include "screens/cart/cart_choice_dialog.h"
 #include "screens/shifts/close_shift_dialog.h"
 #include "screens/shifts/close_shift_flow.h"
-#include "messenger.h"
-#include "printing/sales_history_report_layout.h"
+#include "screens/shifts/past_order_receipt.h"
 #include "screens/shifts/sales_history_print_dialog.h"
-#include "shell/host_link.h"
-#include "standard_codec.h"
-#include "task_wait.h"
+#include "screens/shifts/sales_history_sheet.h"
+#include "screens/shifts/shift_details_dialog.h"
+#include "screens/shifts/shift_history_dialog.h"
 #include "screens/shifts/shift_opening_page.h"
 #include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/host_link.h"
+#include "shell/toast_service.h"
+#include "standard_codec.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -30,14 +25,17 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
-#include "ui/layer_stack.h"
-#include "widget_taps.h"
+#include "toast_watch.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/error_box.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -769,6 +767,36 @@ private slots:
             if (entry["path"] == QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString())
                 body = Json::parse(entry["body"].get<std::string>());
         QCOMPARE(body, (Json{{"closingBalance", 12.5}, {"closingBalanceKhr", 4100.0}, {"notes", "short by a coin "}}));
+    }
+
+    // On a tall window the form shows every field at once; a low one scrolls its section and
+    // keeps the buttons in view.
+    void closeFormFitsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << true;
+    }
+    void closeFormFitsTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolls);
+        CloseScreen screen(m_backoffice, QStringLiteral("ui_close_fits"), size);
+        const Shift shift = screen.openShift();
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        screen.startFlow();
+        auto* form = screen.top<CloseShiftDialog>();
+        QVERIFY(form);
+        QCoreApplication::processEvents();
+        auto* scroll = named<QScrollArea>(form, QStringLiteral("closeShiftScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+        QVERIFY(screen.stack.rect().contains(form->geometry()));
+        QVERIFY(named<QWidget>(form, QStringLiteral("closeShiftConfirm"))->isVisible());
+        saveScreenshot(&screen.stack, QStringLiteral("close-shift-%1x%2").arg(size.width()).arg(size.height()));
+        form->done();
+        awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
     }
 
     // A refused close keeps the form with what was typed and tells why in red.

@@ -17,7 +17,9 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/choice_box.h"
 #include "ui/kit/elided_label.h"
+#include "ui/toast_layer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -125,7 +127,7 @@ QWidget* CartPanel::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(T::Space::section, T::Space::xl, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::md);
-    m_serviceType = new QComboBox(header);
+    m_serviceType = new ChoiceBox(header); // finger-high rows in its open list
     m_serviceType->setObjectName(QStringLiteral("serviceTypeChooser"));
     m_serviceType->setFocusPolicy(Qt::NoFocus); // the keyboard belongs to the scanner
     for (const auto& [type, text] : DomainWord<ServiceType>::texts)
@@ -134,12 +136,13 @@ QWidget* CartPanel::buildHeader()
     connect(m_serviceType, &QComboBox::activated, this,
             [this](int index) { m_state.order().setServiceType(m_serviceType->itemText(index)); });
     row->addWidget(m_serviceType);
-    row->addStretch(1);
+    // Keeps the control at the right; the table's name, when shown, takes the room instead.
+    row->addStretch(0);
     auto* tableLabel = new ElidedLabel(header);
     m_tableLabel = tableLabel;
     m_tableLabel->setObjectName(QStringLiteral("cartTableLabel"));
     m_tableLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tableLabel->setElideMode(Qt::ElideLeft); // the table's name and the order number stay
+    // The table's name and the order number stay whole; a long floor name gives way at its end.
     row->addWidget(m_tableLabel, 2);
     m_clearOrVoid = new QPushButton(header);
     m_clearOrVoid->setObjectName(QStringLiteral("clearOrVoid"));
@@ -147,6 +150,7 @@ QWidget* CartPanel::buildHeader()
     m_clearOrVoid->setFocusPolicy(Qt::NoFocus);
     connect(m_clearOrVoid, &QPushButton::clicked, this, [this] { clearOrVoid(); });
     row->addWidget(m_clearOrVoid);
+    ToastLayer::keepClear(header);
     return header;
 }
 
@@ -249,6 +253,7 @@ void CartPanel::applyTheme()
                   + AppStyle::box(QStringLiteral("#passStripBox"), T::tinted(theme.cartPassInk, T::Tint::wash),
                                   T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
     m_serviceType->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     m_tableLabel->setStyleSheet(AppStyle::text(T::Type::body, theme.statusFree, T::Weight::bold));
     m_clearOrVoid->setStyleSheet(AppStyle::textButton(theme.statusOccupied, theme, T::Size::touch, T::Type::body));
     const QString strip = AppStyle::roundIconButton(T::tinted(theme.statusFree, T::Tint::wash), T::tinted(theme.statusFree, T::Tint::edge),
@@ -335,11 +340,11 @@ void CartPanel::refresh()
     // The table's name, or the clear-or-void control.
     m_tableLabel->setVisible(atTable);
     if (atTable) {
-        QString label = (tables.selectedFloor ? tables.selectedFloor->name : QString()) + QStringLiteral(" - ")
-            + tables.selectedTable->name;
+        QString kept = QStringLiteral(" - ") + tables.selectedTable->name;
         if (order.activeOrderId)
-            label += QStringLiteral(" (#%1)").arg(*order.activeOrderId);
-        setTextIfChanged(m_tableLabel, label);
+            kept += QStringLiteral(" (#%1)").arg(*order.activeOrderId);
+        static_cast<ElidedLabel*>(m_tableLabel)->setKeptEnd(int(kept.size()));
+        setTextIfChanged(m_tableLabel, (tables.selectedFloor ? tables.selectedFloor->name : QString()) + kept);
     }
     const ClearMode mode = clearModeOf(m_state);
     const QString clearText = ::tr(mode == ClearMode::clear    ? QStringLiteral("clear_all")

@@ -102,7 +102,7 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
     // The amounts.
     m_discountEdit = new QPushButton(this);
     m_discountEdit->setObjectName(QStringLiteral("editOrderDiscount"));
-    m_discountEdit->setFixedSize(36, 32);
+    m_discountEdit->setFixedSize(T::Size::touch, T::Size::touch);
     m_discountEdit->setCursor(Qt::PointingHandCursor);
     connect(m_discountEdit, &QPushButton::clicked, this, &CartSummary::discountRequested);
     m_subtotal = addRow(QStringLiteral("summarySubtotal"));
@@ -200,7 +200,7 @@ void CartSummary::applyTheme()
     m_detach->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
     m_points->setStyleSheet(AppStyle::text(T::Type::small, theme.title, T::Weight::semiBold));
     m_discountEdit->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::percent, 16, theme.accent)));
-    m_discountEdit->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.brandSoft, 32, T::Type::body));
+    m_discountEdit->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.brandSoft, T::Size::touch, T::Type::body));
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
         if (row->rule)
             row->rule->setStyleSheet(AppStyle::fill(theme.panelBorder));

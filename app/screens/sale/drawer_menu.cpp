@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +149,11 @@ void DrawerMenu::rebuild()
     const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = T::forMode(dark);
     setStyleSheet(QStringLiteral("DrawerMenu { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
+    // The rows stay where the finger left them: a store change while the drawer is open (a shift
+    // refresh, the language) must not move another row under the next tap.
+    int scrolled = 0;
+    if (auto* old = m_content ? m_content->findChild<QScrollArea*>(QStringLiteral("drawerScroll")) : nullptr)
+        scrolled = old->verticalScrollBar()->value();
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -230,6 +236,12 @@ void DrawerMenu::rebuild()
     foot->addStretch();
     column->addLayout(foot);
     m_content->show();
+    if (scrolled > 0) {
+        // Lay the new rows out now, so the scroll range is known before the next event.
+        layout()->activate();
+        column->activate();
+        scroll->verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 QWidget* DrawerMenu::buildHeader(QWidget* parent)

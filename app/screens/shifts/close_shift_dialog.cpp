@@ -131,8 +131,12 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
 
 QSize CloseShiftDialog::sizeHint() const
 {
-    const QSize natural = QFrame::sizeHint();
-    return {kWidth, natural.height()};
+    // The whole section's height, not the scroll area's own capped hint: on a tall window every
+    // field shows at once and only a low one scrolls.
+    int height = QFrame::sizeHint().height();
+    if (const auto* scroll = findChild<QScrollArea*>(QStringLiteral("closeShiftScroll")); scroll && scroll->widget())
+        height += std::max(0, scroll->widget()->sizeHint().height() - scroll->sizeHint().height());
+    return {kWidth, height};
 }
 
 QRect CloseShiftDialog::placement(const QSize& area) const

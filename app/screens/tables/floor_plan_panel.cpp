@@ -24,6 +24,7 @@
 #include "ui/kit/fitted_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/shown_text.h"
+#include "ui/toast_layer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,6 +179,9 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     arrange->addWidget(m_editButton);
     chipsAndArrange->addWidget(m_arrangeRow);
     outer->addLayout(chipsAndArrange);
+    // The header's buttons and the arrangement tools stay clear of notices.
+    ToastLayer::keepClear(m_header);
+    ToastLayer::keepClear(m_arrangeRow);
 
     // The tables: a plan on wide screens, a list on narrow ones.
     m_body = new QStackedWidget(this);
