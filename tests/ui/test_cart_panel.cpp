@@ -919,6 +919,9 @@ private slots:
                 for (const bool dark : {false, true})
                     QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language), dark ? "dark" : "light")
                         << size << language << dark;
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)})
+            QTest::addRow("%dx%d-zh-light", size.width(), size.height()) << size << QStringLiteral("zh") << false;
+        QTest::addRow("1024x768-kh-light") << QSize(1024, 768) << QStringLiteral("kh") << false;
     }
     void lookCustomerDialogs()
     {
@@ -938,7 +941,9 @@ private slots:
              Json{{"id", 4}, {"name", ""}, {"phone", "077111222"}, {"loyaltyPoints", 0}}});
         QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200}, {"body", list.dump()}}));
         const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        QLocale::setDefault(QLocale(language == QLatin1String("kh")       ? QLocale::Khmer
+                                        : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                          : QLocale::English));
         PosState state;
         fillCustomerStore(state);
         state.settings().setLanguage(language);

@@ -280,6 +280,9 @@ private slots:
         QTest::newRow("km light wide") << "km" << false << QSize(1366, 768);
         QTest::newRow("en dark wide") << "en" << true << QSize(1366, 768);
         QTest::newRow("km light narrow") << "km" << false << QSize(600, 800);
+        QTest::newRow("zh light wide") << "zh" << false << QSize(1366, 768);
+        QTest::newRow("zh light 1024") << "zh" << false << QSize(1024, 768);
+        QTest::newRow("km light 1024") << "km" << false << QSize(1024, 768);
     }
     // Writes PNGs of the dialog with a card selected when KIRRALO_SCREENSHOTS names a folder.
     void look()
@@ -291,7 +294,9 @@ private slots:
         QFETCH(QSize, size);
         Shown shown;
         shown.state.settings().setLanguage(language);
-        QLocale::setDefault(QLocale(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English));
+        QLocale::setDefault(QLocale(language == QLatin1String("km")       ? QLocale::Khmer
+                                        : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                          : QLocale::English));
         shown.state.settings().isDarkMode = dark;
         shown.stack.resize(size);
         MembershipCardDialog* dialog = openDialog(shown);

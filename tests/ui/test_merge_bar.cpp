@@ -150,6 +150,12 @@ private slots:
         QTest::newRow("Khmer colon") << "មិនអាចបញ្ចូលតុបានទេ៖" << "Offline" << "មិនអាចបញ្ចូលតុបានទេ៖ Offline";
         QTest::newRow("full-width colon") << "合并桌台失败：" << "Offline" << "合并桌台失败： Offline";
         QTest::newRow("no colon") << "Failed to move table items" << "Offline" << "Failed to move table items: Offline";
+        QTest::newRow("Khmer, no colon") << "មិនអាចបញ្ចូលតុបានទេ"
+                                         << "Offline"
+                                         << "មិនអាចបញ្ចូលតុបានទេ៖ Offline";
+        QTest::newRow("Chinese, no colon") << "合并桌台失败"
+                                           << "Offline"
+                                           << "合并桌台失败：Offline";
         QTest::newRow("no detail") << "Failed to merge tables: " << "" << "Failed to merge tables:";
     }
     void detailJoinsOnce()

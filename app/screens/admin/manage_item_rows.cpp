@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -218,7 +219,7 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     for (const ProductModifierOption& option : group.options)
         options << option.name + QStringLiteral(" (") + dollars(option.price) + QLatin1Char(')');
     const QString listed = options.isEmpty() ? QStringLiteral("None") : options.join(QStringLiteral(", "));
-    QLabel* line = textLabel(::tr(QStringLiteral("options_choices")) + QStringLiteral(": ") + listed, T::Type::small,
+    QLabel* line = textLabel(ShownText::withDetail(::tr(QStringLiteral("options_choices")), listed), T::Type::small,
                              theme.textSecondary, T::Weight::regular, row, QStringLiteral("groupOptions") + n);
     line->setWordWrap(true);
     layout->addWidget(line);

@@ -11,6 +11,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/layer_stack.h"
 
@@ -264,7 +265,7 @@ QString CheckoutMembershipPane::refusalOf(const MembershipCard& card) const
         return ::tr(QStringLiteral("card_expired_error"));
     if (card.status != QLatin1String("Active"))
         return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QStringLiteral(") ")
-               + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + card.status;
+            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card.status);
     if (!card.isCustomerActive)
         return ::tr(QStringLiteral("customer_inactive_error"));
     return {};
@@ -293,7 +294,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
     self->m_busy = false;
     Checkout& checkout = state.checkout();
     if (!failure.isEmpty()) {
-        self->m_errorText = ::tr(QStringLiteral("search_error")) + QStringLiteral(": ") + failure;
+        self->m_errorText = ShownText::withDetail(::tr(QStringLiteral("search_error")), failure);
     } else if (!found.card) {
         self->m_errorText = QStringLiteral("No membership card found for card chip code \"") + code + QLatin1Char('"');
     } else if (const QString refusal = self->refusalOf(*found.card); !refusal.isEmpty()) {
@@ -372,7 +373,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
 
     m_expires->setVisible(card.expiresAt.has_value());
     if (card.expiresAt) {
-        QString expires = ::tr(QStringLiteral("lbl_expires_at")) + QStringLiteral(": ") + card.expiresAt->toString(QStringLiteral("yyyy-MM-dd"));
+        QString expires = ShownText::withDetail(::tr(QStringLiteral("lbl_expires_at")),
+                                                card.expiresAt->toString(QStringLiteral("yyyy-MM-dd")));
         if (card.isExpired())
             expires += QStringLiteral(" (EXPIRED)");
         setText(m_expires, expires);
@@ -388,7 +390,7 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
     } else if (!card.isCustomerActive) {
         status = ::tr(QStringLiteral("customer_inactive_error"));
     } else if (card.status != QLatin1String("Active")) {
-        status = ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + card.status;
+        status = ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card.status);
     } else if (covers) {
         status = ::tr(QStringLiteral("sufficient_balance"));
         icon = AppIcons::Kind::checkCircle;

@@ -9,6 +9,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/text_label.h"
 
@@ -72,9 +73,9 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
     auto* icon = new QLabel(box);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::tag, T::Size::icon, theme.accent));
     line->addWidget(icon);
-    QLabel* number = textLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ")
-                                   + state.tables().getCurrentWaitingNumber(),
-                               T::Type::bodyStrong, theme.title, T::Weight::bold, box, QStringLiteral("waitingNumberText"));
+    QLabel* number = textLabel(
+        ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), state.tables().getCurrentWaitingNumber()),
+        T::Type::bodyStrong, theme.title, T::Weight::bold, box, QStringLiteral("waitingNumberText"));
     number->setWordWrap(true);
     line->addWidget(number, 1);
     QPushButton* button = styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"),

@@ -4,6 +4,7 @@
 #include "models/scale_label.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/shown_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,9 +86,9 @@ void ScaleLabelScanDialog::read(const QString& text)
         return;
     }
     m_error->hide();
-    m_code->setText(::tr(QStringLiteral("barcode")) + QStringLiteral(": ") + label->itemCode);
-    m_weight->setText(::tr(QStringLiteral("weight")) + QStringLiteral(": ") + QString::number(label->weightKg, 'f', 3)
-                      + QStringLiteral(" kg"));
+    m_code->setText(ShownText::withDetail(::tr(QStringLiteral("barcode")), label->itemCode));
+    m_weight->setText(ShownText::withDetail(::tr(QStringLiteral("weight")),
+                                            QString::number(label->weightKg, 'f', 3) + QStringLiteral(" kg")));
     m_accepted->show();
     emit labelRead(label->itemCode, label->weightKg);
     finishRead();

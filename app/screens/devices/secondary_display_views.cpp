@@ -7,6 +7,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -365,7 +366,7 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
     QBoxLayout* left = nullptr;
     QWidget* leftPane = pane(left, T::Space::card * 2);
     left->addStretch();
-    left->addWidget(pill((t("payment_method") + QStringLiteral(": ") + tenderName).toUpper(), theme.displayAccent,
+    left->addWidget(pill(ShownText::withDetail(t("payment_method"), tenderName).toUpper(), theme.displayAccent,
                          AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft)),
                     0, Qt::AlignLeft);
     auto* title = label(t("waiting_for_payment"), T::Type::jumbo, theme.displayInk, T::Weight::bold);

@@ -10,6 +10,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
 #include <QGridLayout>
@@ -491,9 +492,10 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
     const bool stepKnown = r.scanStep && r.totalSteps;
     m_panel->step->setVisible(stepKnown);
     if (stepKnown)
-        m_panel->step->setText(::tr(QStringLiteral("step")) + QLatin1Char(' ') + QString::number(*r.scanStep) + QLatin1Char(' ')
-                               + ::tr(QStringLiteral("of_steps")) + QLatin1Char(' ') + QString::number(*r.totalSteps)
-                               + QStringLiteral(": ") + r.actionTitle.value_or(QString()));
+        m_panel->step->setText(ShownText::withDetail(
+            ::tr(QStringLiteral("step")) + QLatin1Char(' ') + QString::number(*r.scanStep) + QLatin1Char(' ')
+                + ::tr(QStringLiteral("of_steps")) + QLatin1Char(' ') + QString::number(*r.totalSteps),
+            r.actionTitle.value_or(QString())));
     m_panel->step->setStyleSheet(AppStyle::chipLabel(theme.onBrand, T::tinted(theme.onBrand, T::Tint::half), T::Type::label,
                                                      T::Weight::bold, T::Radius::control, T::Space::xs, T::Space::xl));
     m_panel->name->setVisible(r.employeeName.has_value());
@@ -504,8 +506,9 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
 
     m_panel->clearChips();
     if (r.scanTime)
-        m_panel->addChip(QStringLiteral("attendanceTimeChip"), ::tr(QStringLiteral("time_label")) + QStringLiteral(": ") + *r.scanTime,
-                         AppIcons::Kind::clock, theme);
+        m_panel->addChip(QStringLiteral("attendanceTimeChip"),
+                         ShownText::withDetail(::tr(QStringLiteral("time_label")), *r.scanTime), AppIcons::Kind::clock,
+                         theme);
     if (r.status) {
         const bool late = r.lateMinutes && *r.lateMinutes > 0;
         const QString text = late ? ::tr(QStringLiteral("late")) + QStringLiteral(" (+%1m)").arg(*r.lateMinutes) : *r.status;
@@ -513,8 +516,8 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
                          *r.status == QLatin1String("Late") ? AppIcons::Kind::timerOff : AppIcons::Kind::check, theme);
     }
     if (r.workedHours) {
-        QString text = ::tr(QStringLiteral("worked")) + QStringLiteral(": ") + QString::number(*r.workedHours, 'f', 2)
-                       + QLatin1Char('h');
+        QString text = ShownText::withDetail(::tr(QStringLiteral("worked")),
+                                             QString::number(*r.workedHours, 'f', 2) + QLatin1Char('h'));
         if (r.overtimeHours && *r.overtimeHours > 0)
             text += QStringLiteral(" (+") + QString::number(*r.overtimeHours, 'f', 2) + QStringLiteral("h OT)");
         m_panel->addChip(QStringLiteral("attendanceWorkedChip"), text, std::nullopt, theme);

@@ -9,6 +9,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -97,8 +98,9 @@ QString CardMovementDialog::refusal(double amount) const
         if (m_card.isExpired())
             return ::tr(QStringLiteral("card_expired_error"));
         if (m_card.isCustomerActive)
-            return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + m_card.cardNumber + QStringLiteral(") ")
-                   + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + m_card.status;
+            return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + m_card.cardNumber
+                + QStringLiteral(") ")
+                + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), m_card.status);
         return ::tr(QStringLiteral("customer_inactive_error"));
     }
     if (!(amount > 0))

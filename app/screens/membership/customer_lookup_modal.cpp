@@ -13,6 +13,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -283,7 +284,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
         titleLine->addWidget(groupChip);
     }
     if (!customer.isActive) {
-        QLabel* inactive = chip(QStringLiteral("Inactive"), theme.dangerInk, row);
+        QLabel* inactive = chip(::tr(QStringLiteral("inactive")), theme.dangerInk, row);
         inactive->setObjectName(QStringLiteral("customerInactiveChip"));
         titleLine->addWidget(inactive);
     }
@@ -321,7 +322,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     button->setObjectName(QStringLiteral("customerAttach_") + id);
     button->setCursor(Qt::PointingHandCursor);
     if (!customer.isActive) {
-        button->setText(QStringLiteral("Inactive"));
+        button->setText(::tr(QStringLiteral("inactive")));
         button->setStyleSheet(AppStyle::solidButton(theme.disabledFace, theme.disabledInk, T::Size::touch, T::Type::label));
     } else if (selected) {
         button->setText(QStringLiteral("Selected"));
@@ -339,7 +340,8 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
 void CustomerLookupModal::pressRowButton(const CustomerModel& customer)
 {
     if (!customer.isActive) {
-        ToastService::error(::tr(QStringLiteral("cannot_attach_inactive_customer")) + QStringLiteral(": ") + customer.name);
+        ToastService::error(
+            ShownText::withDetail(::tr(QStringLiteral("cannot_attach_inactive_customer")), customer.name));
         return;
     }
     m_state.order().attachCustomer(customer);

@@ -12,12 +12,13 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
-#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
+#include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,8 +90,9 @@ public:
         auto* labelRow = new QHBoxLayout;
         labelRow->addWidget(label(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme.textSecondary,
                                   AppTheme::Weight::semiBold, this), 1);
-        m_clear = styledButton(QStringLiteral("Clear"), QStringLiteral("employeeSerialClear"),
-                         AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        m_clear = styledButton(
+            ::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"),
+            AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(m_clear, &QPushButton::clicked, this, [this] { setSerial(QString()); });
         labelRow->addWidget(m_clear);
         layout->addLayout(labelRow);
@@ -105,7 +107,7 @@ public:
         fieldRow->addWidget(m_field, 1);
         auto* scan = new QToolButton(this);
         scan->setObjectName(QStringLiteral("employeeSerialScan"));
-        scan->setToolTip(QStringLiteral("Scan card"));
+        scan->setToolTip(::tr(QStringLiteral("scan_card")));
         scan->setIcon(AppIcons::pixmap(AppIcons::Kind::contactless, AppTheme::Size::icon, theme.accent));
         scan->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
         scan->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
@@ -170,7 +172,8 @@ private:
             if (serial.isEmpty())
                 return;
             setSerial(serial);
-            ToastService::info(::tr(QStringLiteral("card_scanned")) + QStringLiteral(": ") + RfidNfcService::maskSerial(serial));
+            ToastService::info(
+                ShownText::withDetail(::tr(QStringLiteral("card_scanned")), RfidNfcService::maskSerial(serial)));
         });
     }
 
@@ -380,7 +383,8 @@ QCoro::Task<void> EmployeeCardDialog::performSearch(QString text)
             co_return;
         self->m_searching = false;
         self->rebuild();
-        ToastService::error(::tr(QStringLiteral("search_error")) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        ToastService::error(
+            ShownText::withDetail(::tr(QStringLiteral("search_error")), QString::fromUtf8(error.what())));
         co_return;
     }
     if (!self)
@@ -399,7 +403,8 @@ QCoro::Task<void> EmployeeCardDialog::performSearch(QString text)
     }
     self->rebuild();
     if (self->m_selected)
-        ToastService::success(::tr(QStringLiteral("employee_found")) + QStringLiteral(": ") + self->m_selected->fullName());
+        ToastService::success(
+            ShownText::withDetail(::tr(QStringLiteral("employee_found")), self->m_selected->fullName()));
     else if (self->m_results.isEmpty())
         ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("error_employee_not_found_query")), {{QStringLiteral("query"), query}}));
 }
@@ -540,7 +545,7 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         texts->addWidget(name);
         auto* sub = new ElidedLabel(row);
         sub->setText(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A")) + QStringLiteral(" | ")
-                     + orText(e.position, QStringLiteral("Staff")));
+                     + orText(e.position, ::tr(QStringLiteral("staff"))));
         sub->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.textMuted));
         texts->addWidget(sub);
         line->addLayout(texts, 1);
@@ -578,6 +583,10 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
 
     const QString status = orText(e.status, QStringLiteral("Active"));
     const bool active = status == QLatin1String("Active");
+    // The back office's two usual words read in the cashier's language; any other as it came.
+    const QString shownStatus = active        ? ::tr(QStringLiteral("active_status"))
+        : status == QLatin1String("Inactive") ? ::tr(QStringLiteral("inactive"))
+                                              : status;
     auto* card = new QWidget(view);
     card->setObjectName(QStringLiteral("employeeHeaderCard"));
     card->setAttribute(Qt::WA_StyledBackground);
@@ -590,12 +599,12 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     name->setText(e.fullName());
     name->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.onBrand, AppTheme::Weight::bold));
     cardRow->addWidget(name, 1);
-    cardRow->addWidget(chip(status, theme.onBrand, active ? theme.statusFree : theme.statusOccupied, card,
+    cardRow->addWidget(chip(shownStatus, theme.onBrand, active ? theme.statusFree : theme.statusOccupied, card,
                             QStringLiteral("employeeStatus")));
     column->addWidget(card);
 
-    auto* facts = label(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A")) + QStringLiteral("  |  Position: ")
-                            + orText(e.position, QStringLiteral("Staff")),
+    auto* facts = label(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A"))
+                            + QStringLiteral("  |  Position: ") + orText(e.position, ::tr(QStringLiteral("staff"))),
                         AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, view);
     facts->setWordWrap(true);
     column->addWidget(facts);

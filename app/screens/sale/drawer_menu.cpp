@@ -11,6 +11,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
@@ -304,8 +305,7 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     if (const auto& shift = m_state.shifts().activeShift) {
         auto* pill = new QLabel(header);
         pill->setObjectName(QStringLiteral("drawerShiftSales"));
-        pill->setText(QStringLiteral("● ") + ::tr(QStringLiteral("shift_sales")) + QStringLiteral(": ")
-                      + m_state.money().formatPrice(shift->totalSales));
+        pill->setText(QStringLiteral("● ") + ShownText::withDetail(::tr(QStringLiteral("shift_sales")), m_state.money().formatPrice(shift->totalSales)));
         pill->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.onBarFace, T::Type::small, T::Weight::semiBold,
                                                 T::Radius::control, T::Space::xs, T::Space::lg));
         column->addWidget(pill, 0, Qt::AlignLeft);

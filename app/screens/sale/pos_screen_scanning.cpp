@@ -13,6 +13,7 @@
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
+#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractSpinBox>
@@ -161,8 +162,9 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
                 else if (card->status == QLatin1String("Active"))
                     refusal = ::tr(QStringLiteral("customer_inactive_error")) + QStringLiteral(" (") + customer->name + QLatin1Char(')');
                 else
-                    refusal = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card->cardNumber + QStringLiteral(") ")
-                              + ::tr(QStringLiteral("card_status_inactive_error")) + QStringLiteral(": ") + card->status;
+                    refusal = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card->cardNumber
+                        + QStringLiteral(") ")
+                        + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card->status);
                 ToastService::error(refusal, 4000);
             }
         }
@@ -199,7 +201,7 @@ void PosScreen::handleScaleLabelResult(const QString& itemCode, double weightKg)
         return p.barcode.toLower().endsWith(wanted) || p.sku.toLower() == wanted || p.name.toLower() == wanted;
     });
     if (found == products.end()) {
-        ToastService::error(::tr(QStringLiteral("item_or_card_not_found")) + QStringLiteral(": ") + itemCode, 2000);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("item_or_card_not_found")), itemCode), 2000);
         return;
     }
     const Product product = *found;

@@ -13,6 +13,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/shown_text.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -61,10 +62,11 @@ public:
         setObjectName(QStringLiteral("serialRow_") + m_unit.serialNumber.value_or(QString()));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (m_unit.lotBatchNumber && !m_unit.lotBatchNumber->isEmpty())
-            m_details << ::tr(QStringLiteral("lot_tag")) + QStringLiteral(": ") + *m_unit.lotBatchNumber;
+            m_details << ShownText::withDetail(::tr(QStringLiteral("lot_tag")), *m_unit.lotBatchNumber);
         if (m_unit.expirationDate)
-            m_expiry = ::tr(QStringLiteral("exp_tag")) + QStringLiteral(": ")
-                + DateHelper::toBusinessTime(*m_unit.expirationDate).toString(QStringLiteral("yyyy-MM-dd"));
+            m_expiry = ShownText::withDetail(
+                ::tr(QStringLiteral("exp_tag")),
+                DateHelper::toBusinessTime(*m_unit.expirationDate).toString(QStringLiteral("yyyy-MM-dd")));
     }
     const ProductStockItem& unit() const { return m_unit; }
 

@@ -18,6 +18,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QFontDatabase>
@@ -103,7 +104,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         rows->addWidget(label);
     };
     if (const QString waiting = waitingNumber(state, order); !waiting.isEmpty())
-        info(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ") + waiting, theme.accent,
+        info(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waiting), theme.accent,
              QStringLiteral("receiptWaitingNumber"));
     info(::tr(QStringLiteral("date_colon")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(H::businessTime(order)),
          theme.textSecondary, QStringLiteral("receiptDate"));

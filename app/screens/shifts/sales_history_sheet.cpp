@@ -3,9 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "screens/shifts/date_range_dialog.h"
+#include "screens/shifts/history_parts.h"
 #include "screens/shifts/past_order_receipt.h"
 #include "screens/shifts/sales_history_report_link.h"
-#include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "shell/date_helper.h"
 #include "state/history_order.h"
@@ -18,6 +18,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QEvent>
@@ -273,8 +274,9 @@ QWidget* SalesHistorySheet::buildSummary(QWidget* parent)
     line->setContentsMargins(T::Space::section, T::Space::lg, T::Space::lg, T::Space::lg);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    QLabel* count = textLabel(::tr(QStringLiteral("total_invoices")) + QStringLiteral(": ") + QString::number(orders.size()),
-                              T::Type::small, theme.textSecondary, T::Weight::medium, bar);
+    QLabel* count =
+        textLabel(ShownText::withDetail(::tr(QStringLiteral("total_invoices")), QString::number(orders.size())),
+                  T::Type::small, theme.textSecondary, T::Weight::medium, bar);
     count->setObjectName(QStringLiteral("historyCount"));
     texts->addWidget(count);
     QLabel* total = textLabel(m_state.money().formatPrice(H::listedTotal(orders)), T::Type::heading, theme.accent,

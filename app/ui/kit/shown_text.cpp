@@ -12,7 +12,15 @@ QString ShownText::withDetail(const QString& text, const QString& detail)
     if (detail.isEmpty())
         return head;
     const bool endsInColon = !head.isEmpty() && QStringView(u":៖：").contains(head.back());
-    return head + (endsInColon ? QStringLiteral(" ") : QStringLiteral(": ")) + detail;
+    if (endsInColon)
+        return head + QLatin1Char(' ') + detail;
+    // A Khmer or Chinese sentence takes its own colon, not an ASCII one.
+    const char16_t last = head.isEmpty() ? 0 : head.back().unicode();
+    if ((last >= 0x1780 && last <= 0x17FF) || (last >= 0x19E0 && last <= 0x19FF))
+        return head + QStringLiteral("៖ ") + detail;
+    if ((last >= 0x3000 && last <= 0x9FFF) || (last >= 0xFF00 && last <= 0xFFEF))
+        return head + QStringLiteral("：") + detail;
+    return head + QStringLiteral(": ") + detail;
 }
 
 QString ShownText::message(const QString& text)

@@ -7,8 +7,9 @@
 // here, where they reach the screen.
 class ShownText {
 public:
-    // A key's text followed by a detail: "Failed to merge tables: reason". The separator is added
-    // only when the text does not already end in a colon (ASCII, Khmer '៖' or full-width '：').
+    // A key's text followed by a detail: "Failed to merge tables: reason". The separator is the
+    // colon of the text's own script (Khmer '៖', full-width '：' after Chinese, else ": "), added
+    // only when the text does not already end in a colon.
     static QString withDetail(const QString& text, const QString& detail);
 
     // A message from the back office or the client in the interface language when the table holds
