@@ -16,10 +16,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
+#include <vector>
 
 class PosState;
 class QTimer;
@@ -216,9 +216,11 @@ public:
         bool saved = false;     // the back office holds the invoice
         bool completed = false; // saved, printed and the cart emptied
         bool cardCharged = false;
-        QString errorKey;       // empty: nothing to tell
+        bool held = false;              // the sale waits in the outbox until the back office settles it
+        bool cardChargeUnknown = false; // the card may have been charged: never tell "not charged"
+        QString errorKey;               // empty: nothing to tell
         QString errorDetail;
-        Json receipt;           // the ReceiptData of a completed sale, else null
+        Json receipt;            // the ReceiptData of a completed sale, else null
         QString message() const; // the text the cashier reads
     };
     // Pays the cart with the tender in checkout(): saves the invoice, charges a membership card,
@@ -230,7 +232,8 @@ public:
     // A completed sale's receipt once more, at the cashier's request: routed as a manual print,
     // so the Cashier Printer takes it even when it does not print after payment, and its label
     // and drawer rules apply again. True when the receipt printed.
-    QCoro::Task<bool> reprintSaleReceipt(Json receipt);
+    // `isManual` false: printed as after a payment (a held sale that has just been saved).
+    QCoro::Task<bool> reprintSaleReceipt(Json receipt, bool isManual = true);
     // The card for a payment by its exact number or chip code, never a near match.
     QCoro::Task<std::optional<MembershipCard>> findPaymentCard(QString code);
     // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.
@@ -241,11 +244,21 @@ public:
     // retry timer while sales are held.
     QCoro::Task<bool> resendHeldSales();
     void setHeldSaleRetryInterval(int milliseconds);
+    // How long after a step sent without an answer a read-back that misses it counts as "not
+    // applied" (a late request may still land before then).
+    void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
+    // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
+    bool saleIsHeld() const;
+    // Drops the cart's held sale before a void or clear; false (with a notice) while its card
+    // payment may have gone through.
+    QCoro::Task<bool> cancelHeldSale();
 
 signals:
     void changed();
     // A held sale was taken by the back office on a later attempt.
     void heldSaleSaved(int orderId);
+    // A held sale ended without being paid: voided or changed elsewhere, or the card refused.
+    void heldSaleStopped(int orderId, QString why);
     // A sale was paid in full and its receipt is under way; sent just before the cart empties.
     void salePaid(double total, QString paymentMethod);
     // A pass over the held sales has ended.
@@ -269,9 +282,25 @@ private:
     // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
     QCoro::Task<void> applyOrderHeader(Json order);
 
-    // The invoice saved on its own order: a new order is first made as the push makes it, so
-    // that a retry only ever updates that order and never makes a second invoice.
-    QCoro::Task<Json> saveInvoice(QString key);
+    // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
+    // it, so that a retry only ever updates that order), the invoice, the card charge.
+    struct HeldSaleOutcome {
+        enum class Kind { done, held, chargeRefused, stopped } kind = Kind::held;
+        bool unknown = false;   // held because an answer was lost, not because it was refused
+        bool afterSend = false; // that answer was of a step just sent
+        bool invoiceSaved = false;
+        bool chargeUnknown = false;
+        std::optional<int> orderId; // once the back office has made the order
+        Json saved;
+        std::optional<double> newBalance;
+        QString errorKey;
+        QString errorDetail;
+    };
+    QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
+    QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst);
+    QCoro::Task<void> finishHeldSaleInCart(HeldSaleOutcome outcome);
+    void adoptHeldSaleOf(const Json& order);
+    bool refuseWhileHeld(); // shows why when the cart's sale is held
     void scheduleHeldSaleRetry();
 
     // One line as the kept order document last wrote it, and how many rows it took there.
@@ -291,4 +320,6 @@ private:
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
     QString m_savingKey; // the sale whose save runs now; a resend leaves it alone
+    int m_unknownWaitMs = 60000;
+    Json m_confirmedLines; // the order's lines as the back office last answered them
 };

@@ -29,7 +29,7 @@ bool sameModifierNames(const QList<CartItemModifier>& lineModifiers, const QList
 }
 } // namespace
 
-ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state) {}
+ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state) { }
 
 bool ActiveOrder::stockGuardApplies(const Product& product) const
 {
@@ -53,8 +53,10 @@ void ActiveOrder::afterCartChange()
 }
 
 void ActiveOrder::addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
-                         double promoDiscountValue, const AddToCartExtras& extras)
+                            double promoDiscountValue, const AddToCartExtras& extras)
 {
+    if (refuseWhileHeld())
+        return;
     const Product lineProduct = extras.size ? Catalogue::sizeVariant(product, *extras.size) : product;
 
     std::optional<int> stockItemId;
@@ -118,13 +120,15 @@ void ActiveOrder::addToCart(const Product& product, const QString& promoDiscount
 }
 
 void ActiveOrder::addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
-                         double promoDiscountValue)
+                            double promoDiscountValue)
 {
     addToCart(product, promoDiscountType, promoLabel, promoDiscountValue, AddToCartExtras());
 }
 
 void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
 {
+    if (refuseWhileHeld())
+        return;
     if (!(quantity > 0))
         return;
     const std::optional<HappyHourPromotion> promotion = m_state.catalogue().getActivePromotion(product);
@@ -140,6 +144,8 @@ void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
 
 void ActiveOrder::increaseQuantity(const CartItem& line)
 {
+    if (refuseWhileHeld())
+        return;
     const int i = indexOfLine(line);
     if (i < 0)
         return;
@@ -149,6 +155,8 @@ void ActiveOrder::increaseQuantity(const CartItem& line)
 
 void ActiveOrder::decreaseQuantity(const CartItem& line)
 {
+    if (refuseWhileHeld())
+        return;
     const int i = indexOfLine(line);
     if (i < 0)
         return;
@@ -163,6 +171,8 @@ void ActiveOrder::decreaseQuantity(const CartItem& line)
 
 void ActiveOrder::removeCartItem(const CartItem& line)
 {
+    if (refuseWhileHeld())
+        return;
     const int i = indexOfLine(line);
     if (i < 0)
         return;
@@ -185,7 +195,8 @@ void ActiveOrder::recordCancellation(const CartItem& line, double quantity)
     record["unitPrice"] = line.product.price;
     record["total"] = 0;
     record["modifiers"] = modifiers;
-    record["printerLocation"] = line.product.printerLocation ? Json(line.product.printerLocation->toStdString()) : Json();
+    record["printerLocation"] =
+        line.product.printerLocation ? Json(line.product.printerLocation->toStdString()) : Json();
     record["comment"] = line.comment ? Json(line.comment->toStdString()) : Json();
     pendingCancellations.append(record);
 }

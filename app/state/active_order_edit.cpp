@@ -4,6 +4,8 @@
 
 void ActiveOrder::applyDiscountPercent(double percent)
 {
+    if (refuseWhileHeld())
+        return;
     discountPercentage = percent;
     discountType = toText(DiscountType::percentage);
     fixedDiscountAmount = 0;
@@ -12,6 +14,8 @@ void ActiveOrder::applyDiscountPercent(double percent)
 
 void ActiveOrder::applyDiscountDollar(double amount)
 {
+    if (refuseWhileHeld())
+        return;
     fixedDiscountAmount = amount;
     discountType = toText(DiscountType::fixedAmount);
     discountPercentage = 0;
@@ -20,6 +24,8 @@ void ActiveOrder::applyDiscountDollar(double amount)
 
 void ActiveOrder::updateItemDiscount(const CartItem& line, const QString& discountType, double value)
 {
+    if (refuseWhileHeld())
+        return;
     const int i = indexOfLine(line);
     if (i >= 0) {
         items[i].discountType = discountType;
@@ -30,6 +36,8 @@ void ActiveOrder::updateItemDiscount(const CartItem& line, const QString& discou
 
 void ActiveOrder::updateItemQuantity(const CartItem& line, double quantity)
 {
+    if (refuseWhileHeld())
+        return;
     const int i = indexOfLine(line);
     if (i >= 0)
         items[i].quantity = quantity;
@@ -38,6 +46,8 @@ void ActiveOrder::updateItemQuantity(const CartItem& line, double quantity)
 
 void ActiveOrder::updateItemComment(const CartItem& line, const QString& comment)
 {
+    if (refuseWhileHeld())
+        return;
     const int i = indexOfLine(line);
     if (i >= 0)
         items[i].comment = comment;

@@ -74,6 +74,8 @@ void ActiveOrder::adoptOrder(const Json& order)
     activeOrderStatus = OrderJson::textOrNone(order, "status");
     const auto rows = order.find("orderItems");
     readOrderLines(rows != order.end() ? *rows : Json(), &items);
+    m_confirmedLines = OrderJson::linesOf(order);
+    adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
 }
 
 // The order discount first (a wrong value fails the load), then the customer and the points
@@ -107,7 +109,8 @@ QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
             const auto amount = order.find("loyaltyPointsDiscountAmount");
             loyaltyDiscountAmount = amount != order.end() && amount->is_number()
                 ? amount->get<double>()
-                : roundMoney(points * m_state.settings().pointRedemptionRate, m_state.profile().baseFormat.decimalPlaces);
+                : roundMoney(points * m_state.settings().pointRedemptionRate,
+                             m_state.profile().baseFormat.decimalPlaces);
         }
     } catch (const std::exception&) {
         // The order stays loaded without its customer.

@@ -43,6 +43,8 @@ double ActiveOrder::effectiveRedemptionRate() const
 
 void ActiveOrder::attachCustomer(const CustomerModel& customer)
 {
+    if (refuseWhileHeld())
+        return;
     selectedCustomer = customer;
     loyaltyPointsRedeemed = 0;
     loyaltyDiscountAmount = 0;
@@ -65,6 +67,8 @@ QCoro::Task<QList<CustomerModel>> ActiveOrder::searchCustomers(std::optional<QSt
 
 void ActiveOrder::detachCustomer()
 {
+    if (refuseWhileHeld())
+        return;
     selectedCustomer.reset();
     loyaltyPointsRedeemed = 0;
     loyaltyDiscountAmount = 0;
@@ -110,14 +114,16 @@ std::optional<QString> ActiveOrder::customerRedeemEligibilityError() const
             return std::nullopt;
         return QStringLiteral("Customer has 0 points.");
     }
-    const QString tier = selectedCustomer->customerGroup ? selectedCustomer->customerGroup->name
-                                                         : QStringLiteral("General");
+    const QString tier =
+        selectedCustomer->customerGroup ? selectedCustomer->customerGroup->name : QStringLiteral("General");
     return QStringLiteral("Tier (%1) requires at least %2 points to redeem. Customer has %3 points.")
         .arg(tier, QString::number(minimum), QString::number(points));
 }
 
 void ActiveOrder::applyRedeemedLoyaltyPoints(int points)
 {
+    if (refuseWhileHeld())
+        return;
     if (!selectedCustomer || !customerMayRedeem() || points < 1) {
         loyaltyPointsRedeemed = 0;
         loyaltyDiscountAmount = 0;

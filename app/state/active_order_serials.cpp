@@ -17,11 +17,14 @@ void ActiveOrder::addSerializedStockItemsToCart(const Product& product, const QL
                                                 const QList<CartItemModifier>& modifiers, const QString& promoLabel,
                                                 double promoDiscountValue, const std::optional<ProductSize>& size)
 {
+    if (refuseWhileHeld())
+        return;
     // A size sold under its own id carries the unit on that id's lines.
     const int lineId = size ? Catalogue::sizeVariant(product, *size).id : product.id;
     for (const ProductStockItem& unit : units) {
         if (unit.serialNumber
-            && (serialsInCart(product.id).contains(*unit.serialNumber) || serialsInCart(lineId).contains(*unit.serialNumber)))
+            && (serialsInCart(product.id).contains(*unit.serialNumber)
+                || serialsInCart(lineId).contains(*unit.serialNumber)))
             continue;
         addToCart(product, promoDiscountType, promoLabel, promoDiscountValue, AddToCartExtras{modifiers, size, unit});
     }

@@ -27,7 +27,8 @@ namespace {
 // " (Ground - T4)", or " (T4)" when no floor is known.
 QString placeOf(const FloorModel* floor, const TableModel& table)
 {
-    return QStringLiteral(" (") + (floor ? floor->name + QStringLiteral(" - ") : QString()) + table.name + QLatin1Char(')');
+    return QStringLiteral(" (") + (floor ? floor->name + QStringLiteral(" - ") : QString()) + table.name
+        + QLatin1Char(')');
 }
 } // namespace
 
@@ -97,11 +98,10 @@ void appendLineRows(Json& list, const CartItem& line, int decimals)
 bool sameRows(const CartItem& a, const CartItem& b)
 {
     return a.product.id == b.product.id && a.quantity == b.quantity && a.printedQuantity == b.printedQuantity
-           && a.discountValue == b.discountValue && a.product.price == b.product.price
-           && a.product.name == b.product.name && a.discountType == b.discountType && a.comment == b.comment
-           && a.productStockItemId == b.productStockItemId && a.serialNumber == b.serialNumber
-           && a.lotBatchNumber == b.lotBatchNumber && a.expirationDate == b.expirationDate
-           && a.selectedModifiers == b.selectedModifiers;
+        && a.discountValue == b.discountValue && a.product.price == b.product.price && a.product.name == b.product.name
+        && a.discountType == b.discountType && a.comment == b.comment && a.productStockItemId == b.productStockItemId
+        && a.serialNumber == b.serialNumber && a.lotBatchNumber == b.lotBatchNumber
+        && a.expirationDate == b.expirationDate && a.selectedModifiers == b.selectedModifiers;
 }
 } // namespace
 
@@ -228,6 +228,7 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
                     activeOrderId = OrderJson::wholeOf(answer, "id");
                 activeOrderStatus = OrderJson::textOf(answer, "status");
                 passCode = OrderJson::textOf(answer, "passCode");
+                m_confirmedLines = OrderJson::linesOf(answer);
                 notify();
             }
         } catch (const std::exception& error) {
@@ -285,6 +286,11 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
 QCoro::Task<void> ActiveOrder::voidOrder()
 {
     QPointer<ActiveOrder> self(this);
+    // A held sale of this order is dropped first, so that its resend cannot turn the void into
+    // an invoice (the resend also reads the order and never writes over "Voided").
+    const bool dropped = co_await cancelHeldSale();
+    if (!self || !dropped)
+        co_return;
     if (activeOrderId) {
         // Lines taken off earlier wait in the list too: the kitchen hears of them before the
         // order goes, beside the lines still on it.
@@ -322,6 +328,9 @@ QCoro::Task<void> ActiveOrder::voidOrder()
 QCoro::Task<void> ActiveOrder::deleteOrder()
 {
     QPointer<ActiveOrder> self(this);
+    const bool dropped = co_await cancelHeldSale();
+    if (!self || !dropped)
+        co_return;
     if (activeOrderId) {
         try {
             co_await m_state.api().deleteOrder(*activeOrderId);
@@ -339,6 +348,9 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
 QCoro::Task<void> ActiveOrder::clearOrderItems()
 {
     QPointer<ActiveOrder> self(this);
+    const bool dropped = co_await cancelHeldSale();
+    if (!self || !dropped)
+        co_return;
     if (!activeOrderId) {
         clearCart();
         co_return;

@@ -31,7 +31,9 @@ public:
     // None when the back office has no such customer or could not be asked.
     QCoro::Task<std::optional<Json>> customer(int customerId);
     QCoro::Task<MembershipCard> registerCard(CardRegistration registration);
-    // Money movements under the signed-in cashier; the answer is the card's new balance.
+    // Money movements under the signed-in cashier; the answer is the card's new balance. A lost
+    // answer is looked up in the card's ledger; when it is not found there the error says the
+    // outcome is unknown.
     QCoro::Task<double> topUp(CardMovement movement);
     QCoro::Task<double> withdraw(CardMovement movement);
     // The holder first (when there is one), then the card; a holder saved stays saved when the
@@ -42,4 +44,7 @@ signals:
     void changed();
     // A card was registered, topped up, paid out or edited: the card screens read it again.
     void cardSaved(const QString& cardNumber);
+
+private:
+    QCoro::Task<double> moveMoney(CardMovement movement, bool topUp);
 };

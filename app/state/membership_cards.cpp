@@ -1,8 +1,12 @@
 #include "state/membership.h"
 
+#include "l10n/app_localizations.h"
 #include "models/membership_card.h"
+#include "models/membership_transaction.h"
 #include "models/record_error.h"
+#include "services/api_error.h"
 #include "services/api_service.h"
+#include "shell/log_categories.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 
@@ -19,14 +23,86 @@ bool isInactive(const nlohmann::ordered_json& customer)
     return (flag->is_boolean() && !flag->get<bool>()) || (flag->is_string() && flag->get<std::string>() == "false");
 }
 
-double newBalanceOf(const nlohmann::ordered_json& reply)
+std::optional<double> newBalanceOf(const nlohmann::ordered_json& reply)
 {
     const auto balance = reply.find("newBalance");
     if (balance == reply.end() || !balance->is_number())
-        throw RecordError("newBalance: not a number");
+        return std::nullopt;
     return balance->get<double>();
 }
+
+// The newest ledger entry of a card, so that a movement whose answer is lost can be told
+// apart from those before it; none when the card or its ledger cannot be read.
+QCoro::Task<std::optional<int>> newestMovementOf(ApiService& api, int cardId)
+{
+    try {
+        const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(cardId);
+        int newest = 0;
+        for (const MembershipTransaction& entry : ledger)
+            newest = std::max(newest, entry.id);
+        co_return newest;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
 } // namespace
+
+// A movement is money: when its answer is lost (or lacks the new balance) the card's ledger is
+// read before anything is said, so that the cashier is never led to press a second time for a
+// movement the back office made. Found: its balance after. Not found or unreadable: an error
+// that says the outcome is not known, never that nothing moved.
+QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
+{
+    QPointer<Membership> self(this);
+    ApiService& api = owner(this).api();
+    movement.operationBy = owner(this).session().cashierId;
+    std::optional<int> cardId;
+    std::optional<int> before;
+    try {
+        const std::optional<MembershipCard> card = co_await api.lookupMembershipCard(movement.cardNumber);
+        if (card) {
+            cardId = card->id;
+            before = co_await newestMovementOf(api, card->id);
+        }
+    } catch (const std::exception&) {
+        // The movement itself says whether the back office can be reached.
+    }
+    std::optional<double> balance;
+    bool unknown = false;
+    try {
+        Json reply;
+        if (topUp)
+            reply = co_await api.topUpMembershipCard(movement);
+        else
+            reply = co_await api.withdrawMembershipCard(movement);
+        balance = newBalanceOf(reply);
+        unknown = !balance; // it was made; only its balance is missing
+    } catch (const ApiError&) {
+        throw; // refused: nothing moved
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Card movement without an answer: ")
+                + QString::fromUtf8(error.what());
+        unknown = true;
+    }
+    if (unknown && cardId && before) {
+        const QString type = topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw");
+        try {
+            const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(*cardId);
+            for (const MembershipTransaction& entry : ledger) {
+                if (entry.id > *before && entry.transactionType == type
+                    && std::abs(entry.amount - movement.amount) < 0.005) {
+                    balance = entry.balanceAfter;
+                    break;
+                }
+            }
+        } catch (const std::exception&) { }
+    }
+    if (!balance)
+        throw ApiError(::tr(QStringLiteral("card_movement_unknown")));
+    if (self)
+        emit cardSaved(movement.cardNumber);
+    co_return *balance;
+}
 
 QCoro::Task<QList<Membership::Json>> Membership::activeCustomers()
 {
@@ -66,27 +142,18 @@ QCoro::Task<MembershipCard> Membership::registerCard(CardRegistration registrati
 
 QCoro::Task<double> Membership::topUp(CardMovement movement)
 {
-    QPointer<Membership> self(this);
-    movement.operationBy = owner(this).session().cashierId;
-    const Json reply = co_await owner(this).api().topUpMembershipCard(movement);
-    const double balance = newBalanceOf(reply);
-    if (self)
-        emit cardSaved(movement.cardNumber);
+    const double balance = co_await moveMoney(std::move(movement), true);
     co_return balance;
 }
 
 QCoro::Task<double> Membership::withdraw(CardMovement movement)
 {
-    QPointer<Membership> self(this);
-    movement.operationBy = owner(this).session().cashierId;
-    const Json reply = co_await owner(this).api().withdrawMembershipCard(movement);
-    const double balance = newBalanceOf(reply);
-    if (self)
-        emit cardSaved(movement.cardNumber);
+    const double balance = co_await moveMoney(std::move(movement), false);
     co_return balance;
 }
 
-QCoro::Task<MembershipCard> Membership::updateCard(int cardId, int customerId, QString name, QString phone, CardUpdate card)
+QCoro::Task<MembershipCard> Membership::updateCard(int cardId, int customerId, QString name, QString phone,
+                                                   CardUpdate card)
 {
     QPointer<Membership> self(this);
     ApiService& api = owner(this).api();

@@ -47,6 +47,24 @@ struct OrderJson {
             JsonRead::fail(key, "a number", *it);
         return JsonRead::number<double>(*it, key);
     }
+    // What identifies an order's lines when two readings are compared: product, name and
+    // quantity of every row in turn, from the back office's "orderItems" or the terminal's "items".
+    static Json linesOf(const Json& order)
+    {
+        Json out = Json::array();
+        const auto rows = order.contains("orderItems") ? order.find("orderItems") : order.find("items");
+        if (rows == order.end() || !rows->is_array())
+            return out;
+        for (const Json& row : *rows) {
+            if (!row.is_object())
+                continue;
+            const auto quantity = row.find("quantity");
+            out.push_back(Json::array(
+                {wholeOf(row, "productId").value_or(0), textOf(row, "productName").value_or(QString()).toStdString(),
+                 quantity != row.end() && quantity->is_number() ? quantity->get<double>() : 1.0}));
+        }
+        return out;
+    }
     static std::optional<QString> textOrNone(const Json& object, const char* key)
     {
         const auto it = object.find(key);

@@ -6,8 +6,8 @@
 #include "models/order_status.h"
 #include "models/payment_kind.h"
 #include "state/active_order.h"
-#include "state/checkout.h"
 #include "state/catalogue.h"
+#include "state/checkout.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -20,10 +20,7 @@
 namespace {
 using Json = ReceiptDocumentBuilder::Json;
 
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? Json(text->toStdString()) : Json();
-}
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
 double orderDiscountValue(const PosState& state)
 {
@@ -37,10 +34,7 @@ double realOr(const Json& object, const char* key, double fallback)
     return JsonRead::real(object, {key}).value_or(fallback);
 }
 
-Json realOrNull(const Json& object, const char* key)
-{
-    return JsonWrite::real(JsonRead::real(object, {key}));
-}
+Json realOrNull(const Json& object, const char* key) { return JsonWrite::real(JsonRead::real(object, {key})); }
 
 int wholeOr(const Json& object, const char* key, int fallback)
 {
@@ -110,7 +104,9 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
 {
     const bool customer = state.order().selectedCustomer.has_value();
     Json document;
-    document["orderNumber"] = state.order().activeOrderId ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString() : std::string("DRAFT");
+    document["orderNumber"] = state.order().activeOrderId
+        ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString()
+        : std::string("DRAFT");
     document["waitingNumber"] = textOrNull(waitingNumber);
     document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     document["orderDate"] = isoUtc(now);
@@ -161,9 +157,12 @@ Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tende
     if (tender == toText(PaymentKind::qr))
         document["transactionNumber"] = checkout.qrRef.toStdString();
     else
-        document["transactionNumber"] = checkout.transactionRef.isEmpty() ? Json() : Json(checkout.transactionRef.toStdString());
-    document["cashReceived"] = cash ? Json(checkout.cashReceived) : Json();
-    document["cashChange"] = cash ? Json(checkout.cashReceived - total) : Json();
+        document["transactionNumber"] =
+            checkout.transactionRef.isEmpty() ? Json() : Json(checkout.transactionRef.toStdString());
+    // Two currencies summed in binary leave dust (12.299999999999999): stored in the base
+    // currency's decimals; + 0.0 turns a rounded -0 into 0.
+    document["cashReceived"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived) + 0.0) : Json();
+    document["cashChange"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived - total) + 0.0) : Json();
     document["items"] = std::move(items);
     return document;
 }
@@ -201,8 +200,9 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
                             "discountAmount", "totalDiscountAmount", "discountType", "discountValue", "taxAmount",
                             "taxPercentage", "taxType", "totalAmount"})
         document[key] = common[key];
-    document["cashReceived"] = cash ? Json(checkout.cashReceived) : Json();
-    document["cashChange"] = cash ? Json(checkout.cashReceived - state.order().total()) : Json();
+    document["cashReceived"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived) + 0.0) : Json();
+    document["cashChange"] =
+        cash ? Json(state.roundToBaseCurrency(checkout.cashReceived - state.order().total()) + 0.0) : Json();
     for (const char* key : {"customerId", "customerName", "customerPhone", "loyaltyPointsEarned",
                             "loyaltyPointsRedeemed", "loyaltyPointsDiscountAmount"})
         document[key] = common[key];
@@ -240,7 +240,8 @@ Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Js
             items.back()["modifiers"].push_back(text.toStdString());
             continue;
         }
-        const Product product = state.catalogue().resolveProductWithParent(wholeOr(row, "productId", 0), name, unitPrice);
+        const Product product =
+            state.catalogue().resolveProductWithParent(wholeOr(row, "productId", 0), name, unitPrice);
         // The unit the sale deducted, when the back office sent the line's product along.
         std::optional<QString> unit;
         const auto lineProduct = row.find("product");

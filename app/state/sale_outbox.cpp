@@ -6,10 +6,40 @@
 #include <QFile>
 #include <QSaveFile>
 
-SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName()))
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString textAt(const Json& item, const char* key)
 {
-    load();
+    const auto it = item.find(key);
+    return it != item.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
+
+bool truthAt(const Json& item, const char* key)
+{
+    const auto it = item.find(key);
+    return it != item.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<double> realAt(const Json& item, const char* key)
+{
+    const auto it = item.find(key);
+    return it != item.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
+}
+
+std::optional<QDateTime> momentAt(const Json& item, const char* key)
+{
+    const QDateTime at = QDateTime::fromString(textAt(item, key), Qt::ISODateWithMs);
+    return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+}
+
+Json momentJson(const std::optional<QDateTime>& at)
+{
+    return at ? Json(at->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
+}
+} // namespace
+
+SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName())) { load(); }
 
 void SaleOutbox::load()
 {
@@ -19,7 +49,8 @@ void SaleOutbox::load()
     const Json all = Json::parse(file.readAll().toStdString(), nullptr, false);
     if (!all.is_array()) {
         // Kept aside rather than overwritten: it may hold a sale that only a person can recover.
-        qCWarning(lcState).noquote() << QStringLiteral("Unreadable sale outbox kept as ") + m_path + QStringLiteral(".bad");
+        qCWarning(lcState).noquote() << QStringLiteral("Unreadable sale outbox kept as ") + m_path
+                + QStringLiteral(".bad");
         file.close();
         QFile::remove(m_path + QStringLiteral(".bad"));
         QFile::rename(m_path, m_path + QStringLiteral(".bad"));
@@ -33,8 +64,28 @@ void SaleOutbox::load()
         if (item.contains("orderId") && item["orderId"].is_number_integer())
             entry.orderId = item["orderId"].get<int>();
         entry.document = item["document"];
-        if (item.contains("lastError") && item["lastError"].is_string())
-            entry.lastError = QString::fromStdString(item["lastError"].get<std::string>());
+        entry.lastError = textAt(item, "lastError");
+        entry.reference = textAt(item, "reference");
+        entry.createSentAt = momentAt(item, "createSentAt");
+        entry.saveSent = truthAt(item, "saveSent");
+        entry.saved = truthAt(item, "saved");
+        entry.savedOrder = item.value("savedOrder", Json());
+        entry.baseline = item.value("baseline", Json());
+        entry.priorStatus = textAt(item, "priorStatus");
+        entry.revertOwed = truthAt(item, "revertOwed");
+        if (const auto it = item.find("charge"); it != item.end() && it->is_object()) {
+            const Json& c = *it;
+            SaleOutbox::CardCharge charge;
+            charge.cardNumber = textAt(c, "cardNumber");
+            charge.cardId = int(realAt(c, "cardId").value_or(0));
+            charge.amount = realAt(c, "amount").value_or(0);
+            charge.balanceBefore = realAt(c, "balanceBefore").value_or(0);
+            charge.operatorId = textAt(c, "operatorId");
+            charge.sentAt = momentAt(c, "sentAt");
+            charge.done = truthAt(c, "done");
+            charge.newBalance = realAt(c, "newBalance");
+            entry.charge = charge;
+        }
         m_entries.append(std::move(entry));
     }
 }
@@ -48,6 +99,25 @@ bool SaleOutbox::write() const
         item["orderId"] = entry.orderId ? Json(*entry.orderId) : Json();
         item["document"] = entry.document;
         item["lastError"] = entry.lastError.toStdString();
+        item["reference"] = entry.reference.toStdString();
+        item["createSentAt"] = momentJson(entry.createSentAt);
+        item["saveSent"] = entry.saveSent;
+        item["saved"] = entry.saved;
+        item["savedOrder"] = entry.savedOrder;
+        item["baseline"] = entry.baseline;
+        item["priorStatus"] = entry.priorStatus.toStdString();
+        item["revertOwed"] = entry.revertOwed;
+        if (entry.charge) {
+            const CardCharge& c = *entry.charge;
+            item["charge"] = Json{{"cardNumber", c.cardNumber.toStdString()},
+                                  {"cardId", c.cardId},
+                                  {"amount", c.amount},
+                                  {"balanceBefore", c.balanceBefore},
+                                  {"operatorId", c.operatorId.toStdString()},
+                                  {"sentAt", momentJson(c.sentAt)},
+                                  {"done", c.done},
+                                  {"newBalance", c.newBalance ? Json(*c.newBalance) : Json()}};
+        }
         all.push_back(std::move(item));
     }
     QSaveFile file(m_path);
@@ -68,6 +138,15 @@ const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const
 {
     for (const Entry& entry : m_entries) {
         if (entry.key == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const SaleOutbox::Entry* SaleOutbox::findOrder(std::optional<int> orderId, const QString& reference) const
+{
+    for (const Entry& entry : m_entries) {
+        if ((orderId && entry.orderId == orderId) || (!reference.isEmpty() && entry.reference == reference))
             return &entry;
     }
     return nullptr;

@@ -1,23 +1,49 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-// Sales whose final save the back office has not acknowledged yet. Each entry keeps the order
-// document to send again and the order it updates, in one file of the terminal's data folder
-// that is replaced whole on every change, so a sale survives a crash or a restart until the
-// save succeeds.
+// Sales whose completion the back office has not acknowledged yet. Each entry keeps every step
+// still owed (make the order, save the invoice, charge the membership card, or put a refused
+// card sale back to unpaid) with what is known of each, in one file of the terminal's data folder
+// that is replaced whole on every change, so a sale survives a crash or a restart until it ends.
+// A step marked "sent" went out without a definite answer: the back office may have applied it,
+// so it is read back before it is sent again.
 class SaleOutbox {
 public:
     using Json = nlohmann::ordered_json;
 
+    // The membership card payment owed after the invoice.
+    struct CardCharge {
+        QString cardNumber{};
+        int cardId = 0;
+        double amount = 0;
+        double balanceBefore = 0;
+        QString operatorId{};
+        std::optional<QDateTime> sentAt{}; // a charge went out whose outcome is not known
+        bool done = false;
+        std::optional<double> newBalance{};
+    };
+
     struct Entry {
-        QString key;                // one per sale; the same sale keeps its key across attempts
-        std::optional<int> orderId; // the order the invoice updates, once the back office has made it
-        Json document;              // the invoice as sent
-        QString lastError;
+        QString key{};                // one per sale; the same sale keeps its key across attempts
+        std::optional<int> orderId{}; // the order the invoice updates, once known
+        Json document{};              // the invoice as sent
+        QString lastError{};
+        // Written into the new order's "transactionNumber", so that an order made by a POST
+        // whose answer was lost can be found again. Replaced by the invoice's own value.
+        QString reference{};
+        std::optional<QDateTime> createSentAt{}; // a POST went out whose outcome is not known
+        bool saveSent = false;                   // the invoice went out; the back office may hold it
+        bool saved = false;                      // the back office holds the invoice
+        Json savedOrder{};                       // its answer once saved
+        Json baseline{};                         // the order's lines as this terminal last knew them at the back office
+        std::optional<CardCharge> charge{};
+        QString priorStatus{};   // the order's status before the sale, to go back to when the card refuses
+        bool revertOwed = false; // the card refused: the saved invoice goes back to unpaid
     };
 
     explicit SaleOutbox(QString folder);
@@ -27,6 +53,8 @@ public:
     const QList<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
     const Entry* find(const QString& key) const;
+    // The entry that owns `orderId`, or whose reference is `reference` (when not empty).
+    const Entry* findOrder(std::optional<int> orderId, const QString& reference = {}) const;
     // Adds the entry or replaces the one with its key. False when the file could not be written.
     bool put(const Entry& entry);
     bool remove(const QString& key);

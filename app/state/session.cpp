@@ -10,6 +10,8 @@
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
 
+#include <QDir>
+
 #include <QPointer>
 
 namespace {
@@ -35,6 +37,8 @@ using Pref = TerminalSettings::Pref;
 Session::Session(PosState& state) : m_state(state)
 {
     cashierId = state.settings().defaultText(Pref::cashierId);
+    m_supervisorLockout.persistTo(
+        QDir(state.preferences().folder()).filePath(QStringLiteral("supervisor_lockout.json")));
 }
 
 void Session::forgetEmployee()
@@ -97,7 +101,8 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
                 throw std::runtime_error("The sign-in reply's username is not a text");
             user = QString::fromStdString(it->get<std::string>());
         }
-        QString fullName = (textOrEmpty(reply, "firstName") + QLatin1Char(' ') + textOrEmpty(reply, "lastName")).trimmed();
+        QString fullName =
+            (textOrEmpty(reply, "firstName") + QLatin1Char(' ') + textOrEmpty(reply, "lastName")).trimmed();
         if (fullName.isEmpty())
             fullName = user;
         QStringList newRoles;

@@ -11,7 +11,7 @@ namespace {
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
-Shifts::Shifts(PosState& state) : QObject(&state), m_state(state) {}
+Shifts::Shifts(PosState& state) : QObject(&state), m_state(state) { }
 
 QCoro::Task<void> Shifts::openShift(double openingBalance, double openingBalanceKhr)
 {
@@ -34,7 +34,11 @@ QCoro::Task<void> Shifts::openShift(double openingBalance, double openingBalance
     }
     if (!self)
         co_return;
-    if (opened)
+    // An answer that comes after its cashier signed out belongs to that cashier, not to whoever
+    // is signed in now; it shows again when that cashier signs in.
+    if (opened && m_state.session().cashierId != cashierId)
+        qCInfo(lcState).noquote() << QStringLiteral("Shift opened for a cashier who has signed out; not adopted");
+    else if (opened)
         activeShift = opened;
     else
         qCDebug(lcState).noquote() << QStringLiteral("Error opening shift: ") + failure;
@@ -51,7 +55,7 @@ QCoro::Task<void> Shifts::refreshActiveShift()
     ApiService& api = m_state.api();
     try {
         const std::optional<Shift> shift = co_await api.fetchActiveShift(cashierId);
-        if (!self)
+        if (!self || m_state.session().cashierId != cashierId)
             co_return;
         activeShift = shift;
         notify();

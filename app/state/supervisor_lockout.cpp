@@ -2,7 +2,11 @@
 
 #include "l10n/app_localizations.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
 
 namespace {
 qint64 steadyNowMs()
@@ -65,7 +69,48 @@ void SupervisorLockout::startLockout()
     m_lockedUntilMs = now() + qint64(lockoutDurationSeconds) * 1000;
     m_shownSeconds = lockoutDurationSeconds;
     m_tick.start();
+    save();
     emit changed();
+}
+
+void SupervisorLockout::persistTo(const QString& path)
+{
+    m_path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const auto stored = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    const auto until = stored.is_object() ? stored.find("lockedUntilUtc") : stored.end();
+    if (until == stored.end() || !until->is_string())
+        return;
+    const QDateTime end = QDateTime::fromString(QString::fromStdString(until->get<std::string>()), Qt::ISODateWithMs);
+    const qint64 left = end.isValid() ? QDateTime::currentDateTimeUtc().msecsTo(end) : 0;
+    if (left <= 0)
+        return;
+    // Never longer than a lockout lasts, whatever the machine's clock did meanwhile.
+    m_lockedUntilMs = now() + std::min(left, qint64(lockoutDurationSeconds) * 1000);
+    m_failures = maxFailures;
+    m_lastFailureMs = now();
+    m_shownSeconds = lockoutSeconds();
+    m_tick.start();
+    emit changed();
+}
+
+void SupervisorLockout::save() const
+{
+    if (m_path.isEmpty())
+        return;
+    nlohmann::json stored = nlohmann::json::object();
+    if (m_lockedUntilMs != 0) {
+        const QDateTime end = QDateTime::currentDateTimeUtc().addMSecs(std::max<qint64>(0, m_lockedUntilMs - now()));
+        stored["lockedUntilUtc"] = end.toString(Qt::ISODateWithMs).toStdString();
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const std::string text = stored.dump();
+    file.write(text.data(), qint64(text.size()));
+    file.commit();
 }
 
 void SupervisorLockout::refresh()
@@ -81,6 +126,7 @@ void SupervisorLockout::refresh()
         m_lockedUntilMs = 0;
         m_failures = 0;
         m_tick.stop();
+        save();
     }
     emit changed();
 }

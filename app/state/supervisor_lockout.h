@@ -8,7 +8,8 @@
 // process, so closing and reopening the approval dialog neither forgets failures nor lifts a
 // lockout. Five failures, each within 60 s of the one before, lock for 300 s. Everything is read
 // from one clock (milliseconds, steady) that tests replace; the 1 s timer only prompts a re-read
-// while locked, so a test moves the clock and calls refresh() instead of waiting.
+// while locked, so a test moves the clock and calls refresh() instead of waiting. A running
+// lockout is also kept on disk by its end in UTC (persistTo), so that it outlives a restart.
 class SupervisorLockout : public QObject {
     Q_OBJECT
 public:
@@ -35,12 +36,17 @@ public:
     // time is up.
     void refresh();
     void setClockForTesting(std::function<qint64()> nowMs);
+    // Keeps a lockout in `path` (a small JSON file of the terminal's data folder) by its end in
+    // UTC, and takes up one that was still running there: a restart does not lift it.
+    void persistTo(const QString& path);
 
 signals:
     void changed();
 
 private:
     qint64 now() const;
+    void save() const;
+    QString m_path;
 
     std::function<qint64()> m_clock;
     int m_failures = 0;

@@ -223,8 +223,9 @@ private slots:
 
         QVERIFY2(result.completed, qPrintable(result.message()));
         QVERIFY(result.cardCharged);
-        QCOMPARE(writes(), (QStringList{QStringLiteral("PUT /api/orders/%1").arg(orderId),
-                                        QStringLiteral("POST /api/membership-cards/pay")}));
+        QCOMPARE(writes(),
+                 (QStringList{QStringLiteral("PUT /api/orders/%1").arg(orderId),
+                              QStringLiteral("POST /api/membership-cards/pay")}));
         Json pay;
         for (const Json& entry : m_backoffice.journal()) {
             if (text(entry["path"]) == QLatin1String("/api/membership-cards/pay"))
@@ -278,8 +279,8 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::newRow("one cent short") << QStringLiteral("MB-0001") << 4.99 << QStringLiteral("amount_exceeds_balance")
                                         << QStringLiteral(" ($4.99 available, $5.00 required)");
-        QTest::newRow("search result, not the card") << QStringLiteral("MB-000") << 25.0
-                                                     << QStringLiteral("select_membership_card_payment") << QString();
+        QTest::newRow("search result, not the card")
+            << QStringLiteral("MB-000") << 25.0 << QStringLiteral("select_membership_card_payment") << QString();
         QTest::newRow("holder's phone") << QStringLiteral("012345678") << 25.0
                                         << QStringLiteral("select_membership_card_payment") << QString();
     }
@@ -303,21 +304,26 @@ private slots:
         QCOMPARE(m_state->order().items.size(), 1);
     }
 
-    // The charge refused after the save: the cashier is told, nothing prints as paid by card and
-    // the cart stays for another tender.
+    // The charge refused after the save: the cashier is told, the invoice goes back to unpaid so
+    // that nothing says "paid by card" without a card movement, nothing prints, and the cart
+    // stays for another tender.
     void failedChargeIsReportedAndNotShownAsPaid()
     {
         setCardBalance(25.0);
         pushCart({kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)});
         payByCard(QStringLiteral("MB-0001"));
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/membership-cards/pay"}, {"status", 400},
-                                         {"body", R"({"message":"Card locked"})"}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", "/api/membership-cards/pay"},
+                                         {"status", 400},
+                                         {"body", R"({"message":"Card locked"})"},
+                                         {"times", 1}}));
         const int jobs = m_printer.jobCount();
 
         const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
 
-        QVERIFY(result.saved);
+        QVERIFY(!result.saved && !result.held && !result.cardChargeUnknown);
         QVERIFY(!result.completed && !result.cardCharged);
+        QVERIFY(invoices().isEmpty());
         QCOMPARE(result.errorKey, QStringLiteral("membership_payment_error"));
         QVERIFY(result.errorDetail.endsWith(QLatin1String("Card locked")));
         QVERIFY(result.receipt.is_null());
@@ -376,8 +382,8 @@ private slots:
                 || m_state->order().saleOutbox().isEmpty());
     }
 
-    // The retry timer sends the held invoice once the back office answers; paying the same cart
-    // again then updates that order and prints, still one invoice.
+    // The retry timer sends the held invoice once the back office answers; the cart that still
+    // shows the sale then ends it: its receipt prints and the cart empties, one invoice.
     void retryTimerSavesTheHeldSaleOnce()
     {
         m_state->order().items = {latteWithShot()};
@@ -385,19 +391,18 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"times", 1}}));
         m_state->checkout().cashReceived = 10;
         QSignalSpy saved(&m_state->order(), &ActiveOrder::heldSaleSaved);
+        const int jobs = m_printer.jobCount();
 
         const SaleCompletion first = awaitTask(m_state->order().finalizePayment());
-        QVERIFY(!first.saved);
+        QVERIFY(!first.saved && first.held);
+        QVERIFY(m_state->order().saleIsHeld());
         QTRY_COMPARE(saved.size(), 1);
         QVERIFY(m_state->order().saleOutbox().isEmpty());
         QCOMPARE(invoices().size(), 1);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(saved.first().first().toInt()));
-
-        const int jobs = m_printer.jobCount();
-        const SaleCompletion second = awaitTask(m_state->order().finalizePayment());
-        QVERIFY(second.completed);
-        QVERIFY(m_printer.waitForJobs(jobs + 2));
-        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first()["id"].get<int>(), saved.first().first().toInt());
+        QTRY_VERIFY(m_state->order().items.isEmpty());
+        QVERIFY(!m_state->order().activeOrderId.has_value());
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
     }
 };

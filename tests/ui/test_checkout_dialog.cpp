@@ -391,7 +391,9 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Enter);
         auto* error = dialog->findChild<QLabel*>(QStringLiteral("checkoutError"));
         QTRY_VERIFY_WITH_TIMEOUT(!error->isHidden(), 15000);
-        QVERIFY(error->text().startsWith(QStringLiteral("The sale was not saved. It is kept and will be sent again.")));
+        // No answer at all: the back office may not know the sale, or may hold it; the terminal
+        // keeps it and reads back before sending again.
+        QVERIFY(error->text().startsWith(QStringLiteral("The back office did not confirm this sale.")));
         QCOMPARE(till.stack.topModal(), dialog);
         QCOMPARE(till.state.order().items.size(), 1);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
@@ -712,8 +714,9 @@ private slots:
         QCOMPARE(till.state.order().items.size(), 1);
     }
 
-    // The charge refused after the invoice was saved: the dialog stays with the error and the
-    // pane says the card was not charged; the cart stays for another tender.
+    // The charge refused after the invoice was saved: the invoice goes back to unpaid, the dialog
+    // stays with the error (no "saved" note: nothing is saved as paid) and the cart stays for
+    // another tender.
     void membershipChargeRefusedAfterTheSave()
     {
         Till till(QStringLiteral("USD"), 5.00);
@@ -725,11 +728,14 @@ private slots:
         CheckoutDialog* dialog = till.open();
         passReaderMute();
         RfidNfcService::instance()->emitCardCode(QStringLiteral("04a1b2c3"));
-        QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(dialog, QStringLiteral("membershipNotCharged"))->isVisible(), 15000);
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("checkoutError"));
+        QTRY_VERIFY_WITH_TIMEOUT(error->text().endsWith(QStringLiteral("Card locked")), 15000);
         QCOMPARE(till.stack.topModal(), dialog);
-        QVERIFY(till.text(QStringLiteral("checkoutError")).endsWith(QStringLiteral("Card locked")));
-        QCOMPARE(till.text(QStringLiteral("membershipNotCharged")), QStringLiteral("The sale is saved, but the card was not charged."));
+        QVERIFY(!named<QWidget>(dialog, QStringLiteral("membershipNotCharged"))->isVisible());
         QCOMPARE(writes().count(QStringLiteral("POST /api/membership-cards/pay")), 1);
+        const Json data = m_backoffice.data();
+        for (const Json& order : data["orders"])
+            QVERIFY(order["status"] != "Invoice");
         QCOMPARE(till.state.order().items.size(), 1);
         QVERIFY(till.state.checkout().scannedMembershipCard);
     }

@@ -617,7 +617,8 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
         co_return;
     self->m_proceeding = false;
     if (tender == QLatin1String("MembershipCard"))
-        self->m_memberPane->showChargeOutcome(result.saved, result.cardCharged);
+        self->m_memberPane->showChargeOutcome(result.saved && !result.held && !result.cardChargeUnknown,
+                                              result.cardCharged);
     self->m_error->setText(result.errorKey.isEmpty() ? result.errorDetail : result.message());
     self->m_error->setVisible(!self->m_error->text().isEmpty());
     self->refresh();

@@ -215,6 +215,8 @@ void ShiftOpeningPage::refresh()
 
     const bool opening = m_state.shifts().isOpeningShift();
     m_open->setEnabled(!opening);
+    // Signing out waits for the shift's answer, which belongs to this cashier.
+    m_logout->setEnabled(!opening);
     m_spinner->setVisible(opening);
     m_open->setText(opening ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("open_shift"))));
     m_open->setIcon(opening ? QIcon()
@@ -277,7 +279,4 @@ void ShiftOpeningPage::_openShift()
     m_state.shifts().openShift(usd.value, khr.value); // its notices redraw this page
 }
 
-void ShiftOpeningPage::_logout()
-{
-    m_state.session().logoutUser();
-}
+void ShiftOpeningPage::_logout() { m_state.session().logoutUser(); }

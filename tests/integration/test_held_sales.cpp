@@ -1,0 +1,374 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "models/membership_card.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/sale_outbox.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/supervisor_lockout.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "test_support.h"
+
+#include <QtTest>
+#include <memory>
+
+// A sale whose steps meet a failing or silent back office: whatever the fault and whichever
+// step it hits, the back office ends with one order, at most one invoice, and the card charged
+// exactly once when and only when an invoice says it was paid by card. A sale held meanwhile
+// keeps its order from edits, and a void or a change elsewhere is never overwritten.
+namespace {
+using Json = nlohmann::ordered_json;
+using SaleCompletion = ActiveOrder::SaleCompletion;
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+} // namespace
+
+class TestHeldSales : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<PosState> m_state;
+    qsizetype m_paymentsBefore = 0;
+
+    void makeStore()
+    {
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(m_state->api());
+        ApiService::Timeouts limits;
+        limits.requestMs = 700; // a trickled answer runs past it
+        m_state->api().setTimeouts(limits);
+        m_state->session().cashierId = QStringLiteral("E001");
+        m_state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_env.printer().port())};
+        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->settings().enableTax = false;
+        m_state->order().setUnknownOutcomeWait(0);
+        m_state->order().setHeldSaleRetryInterval(3600000); // resends only when a case asks
+    }
+
+    Json orders() { return m_backoffice.data()["orders"]; }
+    QList<Json> invoices()
+    {
+        QList<Json> out;
+        const Json all = orders();
+        for (const Json& order : all) {
+            if (order.value("status", Json("")) == "Invoice")
+                out << order;
+        }
+        return out;
+    }
+    double cardBalance()
+    {
+        const Json data = m_backoffice.data();
+        for (const Json& card : data["membershipCards"]) {
+            if (card["cardNumber"] == "MB-0001")
+                return card["balance"].get<double>();
+        }
+        return -1;
+    }
+    QList<Json> cardPayments()
+    {
+        QList<Json> out;
+        const Json data = m_backoffice.data();
+        for (const Json& movement : data["membershipTransactions"]) {
+            if (movement["transactionType"] == "Payment")
+                out << movement;
+        }
+        return out;
+    }
+    void setCardBalance(double balance)
+    {
+        const double now = cardBalance();
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = std::abs(now - balance);
+        if (movement.amount < 0.001)
+            return;
+        if (now > balance)
+            awaitTask(m_backoffice.api().withdrawMembershipCard(movement));
+        else
+            awaitTask(m_backoffice.api().topUpMembershipCard(movement));
+    }
+    void chooseTender(const QString& tender)
+    {
+        Checkout& checkout = m_state->checkout();
+        checkout.paymentMethod = tender;
+        if (tender == QLatin1String("Cash"))
+            checkout.cashReceived = 10;
+        if (tender == QLatin1String("Card")) {
+            checkout.cardName = QStringLiteral("Dara");
+            checkout.cardSuffix = QStringLiteral("4242");
+        }
+        if (tender == QLatin1String("QR"))
+            checkout.qrRef = QStringLiteral("QR-77");
+        if (tender == QLatin1String("MembershipCard")) {
+            MembershipCard card;
+            card.cardNumber = QStringLiteral("MB-0001");
+            checkout.scannedMembershipCard = card;
+        }
+    }
+    void pushCart()
+    {
+        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        awaitTask(m_state->order().syncActiveOrder());
+        QVERIFY(m_state->order().activeOrderId.has_value());
+    }
+    // What every row ends in at the back office, once nothing is held any more.
+    void checkBackOffice(const QString& tender, double balanceBefore)
+    {
+        QCOMPARE(orders().size(), size_t(1));
+        const QList<Json> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        const bool byCard = paid.first()["paymentMethod"] == "MembershipCard";
+        QCOMPARE(byCard, tender == QLatin1String("MembershipCard"));
+        // The ledger keeps the cases before: only this case's movements count.
+        const QList<Json> payments = cardPayments().mid(m_paymentsBefore);
+        QCOMPARE(payments.size(), byCard ? 1 : 0);
+        if (byCard)
+            QCOMPARE(payments.first()["referenceNo"], paid.first()["orderNumber"]);
+        QCOMPARE(cardBalance(), byCard ? balanceBefore - 5.0 : balanceBefore);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        makeStore();
+        m_paymentsBefore = cardPayments().size();
+    }
+    void cleanup() { m_state.reset(); }
+
+    // tender × fault × step. A refused step holds the sale (or, for the card, leaves the order
+    // unpaid for another tender); a lost answer is read back before anything is sent again.
+    void faultAtEveryStep_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("fault");
+        const QStringList tenders{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("QR"),
+                                  QStringLiteral("MembershipCard")};
+        const QStringList faults{QStringLiteral("500"), QStringLiteral("reset"), QStringLiteral("trickle"),
+                                 QStringLiteral("lost")};
+        for (const QString& tender : tenders) {
+            QStringList steps{QStringLiteral("first POST"), QStringLiteral("final save")};
+            if (tender == QLatin1String("MembershipCard"))
+                steps << QStringLiteral("card charge");
+            for (const QString& step : steps) {
+                for (const QString& fault : faults)
+                    QTest::addRow("%s, %s, %s", qPrintable(tender), qPrintable(step), qPrintable(fault))
+                        << tender << step << fault;
+            }
+        }
+    }
+    void faultAtEveryStep()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, step);
+        QFETCH(QString, fault);
+        setCardBalance(25.0);
+        if (step == QLatin1String("first POST"))
+            m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        else
+            pushCart();
+        chooseTender(tender);
+        Json script{{"times", 1}};
+        if (step == QLatin1String("first POST")) {
+            script["method"] = "POST";
+            script["path"] = "/api/orders";
+        } else if (step == QLatin1String("final save")) {
+            script["method"] = "PUT";
+            script["path"] = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId).toStdString();
+        } else {
+            script["method"] = "POST";
+            script["path"] = "/api/membership-cards/pay";
+        }
+        if (fault == QLatin1String("500"))
+            script["status"] = 500;
+        else if (fault == QLatin1String("reset"))
+            script["fault"] = "reset";
+        else if (fault == QLatin1String("trickle")) {
+            script["trickleBytes"] = 1;
+            script["trickleMs"] = 400;
+        } else
+            script["bodyBytes"] = 0; // applied, and the answer cut off
+        QVERIFY(m_backoffice.script(script));
+
+        const SaleCompletion first = awaitTask(m_state->order().finalizePayment());
+
+        // Nothing shown as paid that the back office does not hold as paid.
+        if (first.completed)
+            QCOMPARE(invoices().size(), 1);
+        if (first.held) {
+            QVERIFY(m_state->order().saleIsHeld());
+            QVERIFY(!m_state->order().saleOutbox().isEmpty());
+            QCOMPARE(m_state->order().items.size(), 1);
+            QVERIFY(invoices().size() <= 1);
+            // A second press while held sends nothing.
+            QVERIFY(m_backoffice.resetJournal());
+            const SaleCompletion again = awaitTask(m_state->order().finalizePayment());
+            QVERIFY(again.held && !again.completed);
+            QCOMPARE(m_backoffice.settledJournal().size(), size_t(0));
+            QVERIFY(m_backoffice.clearScripts());
+            QVERIFY(awaitTask(m_state->order().resendHeldSales()));
+            QVERIFY(!m_state->order().saleIsHeld());
+            QCOMPARE(m_state->order().items.size(), 0); // the cart's sale ended with the resend
+        } else if (!first.completed) {
+            // Only the card can refuse after the save: the order is unpaid again and the card
+            // untouched, and another tender ends the sale.
+            QCOMPARE(first.errorKey, QStringLiteral("membership_payment_error"));
+            QVERIFY(!first.saved && !first.cardChargeUnknown);
+            QVERIFY(invoices().isEmpty());
+            QCOMPARE(cardPayments().size(), m_paymentsBefore);
+            QVERIFY(!m_state->order().saleIsHeld());
+            tender = QStringLiteral("Cash");
+            chooseTender(tender);
+            const SaleCompletion second = awaitTask(m_state->order().finalizePayment());
+            QVERIFY2(second.completed, qPrintable(second.message()));
+        }
+        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        checkBackOffice(tender, 25.0);
+    }
+
+    // $0.10 and ៛48,800 on 12.30 sum to 12.299999999999999 in binary: the invoice stores the
+    // dollar amounts in cents, and no change of -1.78e-15.
+    void storedCashHasTheBaseDecimals()
+    {
+        m_state->order().items = {kit::addedLine(1, QStringLiteral("Platter"), 12.3, 1)};
+        chooseTender(QStringLiteral("Cash"));
+        m_state->checkout().cashReceived = 0.10 + 48800.0 / 4000.0;
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        QVERIFY2(result.completed, qPrintable(result.message()));
+        const Json invoice = invoices().value(0);
+        QCOMPARE(invoice["cashReceived"].dump(), std::string("12.3"));
+        QCOMPARE(invoice["cashChange"].dump(), std::string("0.0"));
+        QCOMPARE(result.receipt["cashReceived"].dump(), std::string("12.3"));
+    }
+
+    // The sale has taken stock: the menu is read again after the invoice, so the tiles and the
+    // stock guard do not keep the stock from before it.
+    void menuIsReadAgainAfterTheSale()
+    {
+        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        m_state->catalogue().products.clear();
+        chooseTender(QStringLiteral("Cash"));
+        QVERIFY(m_backoffice.resetJournal());
+        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        QVERIFY2(result.completed, qPrintable(result.message()));
+        QStringList reads;
+        for (const Json& entry : m_backoffice.settledJournal())
+            reads << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        const qsizetype saved = reads.indexOf(QRegularExpression(QStringLiteral("^PUT /api/orders/\\d+$")));
+        QVERIFY(saved >= 0);
+        QVERIFY(reads.indexOf(QStringLiteral("GET /api/products/menu"), saved) > saved);
+        QVERIFY(!m_state->catalogue().products.isEmpty());
+    }
+
+    // Cashier A opens a shift and signs out while it runs; B signs in: A's late answer must not
+    // give B A's shift.
+    void lateShiftAnswerStaysWithItsCashier()
+    {
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/shifts"}, {"delayMs", 300}, {"times", 1}}));
+        QCoro::Task<void> opening = m_state->shifts().openShift(20, 0);
+        m_state->shifts().activeShift.reset();
+        m_state->session().cashierId = QStringLiteral("E002");
+        awaitTask(std::move(opening));
+        QVERIFY(!m_state->shifts().activeShift.has_value());
+        QVERIFY(!m_state->shifts().isOpeningShift());
+    }
+
+    // A supervisor lockout is not lifted by a restart: the next store on the same data folder
+    // is still locked, for no longer than the lockout had left.
+    void supervisorLockoutOutlivesARestart()
+    {
+        SupervisorLockout& lockout = m_state->session().supervisorLockout();
+        for (int i = 0; i < SupervisorLockout::maxFailures; ++i)
+            lockout.recordFailure();
+        QVERIFY(lockout.isLockedOut());
+        m_state.reset();
+        makeStore();
+        SupervisorLockout& again = m_state->session().supervisorLockout();
+        QVERIFY(again.isLockedOut());
+        QVERIFY(again.lockoutSeconds() <= SupervisorLockout::lockoutDurationSeconds);
+        QVERIFY(again.lockoutSeconds() > SupervisorLockout::lockoutDurationSeconds - 30);
+    }
+
+    // What the cashier does while a sale is held, and a restart: the held sale never turns a
+    // void into an invoice nor writes over a change made elsewhere.
+    void actWhileHeld_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("void") << QStringLiteral("void");
+        QTest::newRow("clear all") << QStringLiteral("clear");
+        QTest::newRow("edit here, change elsewhere") << QStringLiteral("edit");
+        QTest::newRow("voided elsewhere") << QStringLiteral("voided elsewhere");
+        QTest::newRow("restart") << QStringLiteral("restart");
+    }
+    void actWhileHeld()
+    {
+        QFETCH(QString, action);
+        pushCart();
+        const int orderId = *m_state->order().activeOrderId;
+        chooseTender(QStringLiteral("Cash"));
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
+                                         {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()},
+                                         {"status", 500},
+                                         {"times", 1}}));
+        const SaleCompletion held = awaitTask(m_state->order().finalizePayment());
+        QVERIFY(held.held);
+        QVERIFY(m_state->order().saleIsHeld());
+        QString expected = QStringLiteral("Invoice");
+
+        if (action == QLatin1String("void")) {
+            awaitTask(m_state->order().voidOrder());
+            expected = QStringLiteral("Voided");
+        } else if (action == QLatin1String("clear")) {
+            awaitTask(m_state->order().clearOrderItems());
+            expected = QStringLiteral("Pending");
+        } else if (action == QLatin1String("edit")) {
+            m_state->order().increaseQuantity(m_state->order().items.first());
+            QCOMPARE(m_state->order().items.first().quantity, 1.0);
+            Json elsewhere{{"status", "Pending"},
+                           {"items", Json::array({Json{{"productId", 2}, {"productName", "Tea"}, {"quantity", 3}}})}};
+            awaitTask(m_backoffice.api().updateOrder(orderId, elsewhere));
+            expected = QStringLiteral("Pending");
+        } else if (action == QLatin1String("voided elsewhere")) {
+            awaitTask(m_backoffice.api().voidOrder(orderId));
+            expected = QStringLiteral("Voided");
+        } else {
+            m_state.reset();
+            makeStore();
+            awaitTask(m_state->order().loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
+            QCOMPARE(m_state->order().activeOrderId, std::optional<int>(orderId));
+            QVERIFY(m_state->order().saleIsHeld());
+        }
+        QVERIFY(m_backoffice.clearScripts());
+        awaitTask(m_state->order().resendHeldSales());
+
+        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QCOMPARE(orders().size(), size_t(1));
+        const Json order = orders()[0];
+        QCOMPARE(text(order["status"]), expected);
+        if (action == QLatin1String("edit"))
+            QCOMPARE(order["orderItems"][0]["productName"], Json("Tea"));
+        if (expected == QLatin1String("Invoice"))
+            QCOMPARE(order["cashReceived"].get<double>(), 10.0);
+    }
+};
+
+KIRRALO_TEST_MAIN(TestHeldSales)
+#include "test_held_sales.moc"

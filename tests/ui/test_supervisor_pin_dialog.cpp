@@ -1,0 +1,51 @@
+#include "backoffice_fixture.h"
+#include "screens/cart/supervisor_pin_dialog.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/supervisor_lockout.h"
+#include "test_registry.h"
+#include "ui/layer_stack.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The supervisor approval dialog closed while a wrong PIN is still being checked: closing must
+// not be a way around the failure count.
+class TestSupervisorPinDialog : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+    }
+
+    void wrongPinCountsWhenTheDialogClosesMidCheck()
+    {
+        QTemporaryDir folder;
+        PosState state(PosState::Options::quiet(folder.path()));
+        m_backoffice.aim(state.api());
+        QVERIFY(m_backoffice.script(nlohmann::ordered_json{
+            {"method", "POST"}, {"path", "/api/auth/login-pin"}, {"delayMs", 300}, {"times", 1}}));
+        LayerStack stack;
+        stack.resize(1024, 768);
+        stack.setPage(new QWidget);
+        stack.show();
+        auto* dialog = new SupervisorPinDialog(state);
+        QCoro::Task<QVariant> shown = stack.openModal(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("supervisorPin"))->setText(QStringLiteral("0000"));
+        dialog->findChild<QPushButton*>(QStringLiteral("supervisorAuthorize"))->click();
+        dialog->done();
+
+        QTRY_COMPARE(state.session().supervisorLockout().failedAttempts(), 1);
+    }
+};
+
+KIRRALO_TEST_MAIN(TestSupervisorPinDialog)
+#include "test_supervisor_pin_dialog.moc"
