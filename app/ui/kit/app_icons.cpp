@@ -312,6 +312,46 @@ void drawMembershipCard(QPainter& p, const QColor& c)
     p.drawRect(QRectF(2.5, 8.2, 19, 2.6));
 }
 
+void drawCreditCard(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 2.2, 2.2);
+    p.drawLine(QPointF(2.5, 9.5), QPointF(21.5, 9.5));
+    // The chip and the number line.
+    p.drawRoundedRect(QRectF(5.5, 12.5, 4, 3), 0.6, 0.6);
+    p.drawLine(QPointF(12.5, 15.5), QPointF(18.5, 15.5));
+}
+
+void drawBank(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    // Pediment, four columns and the step.
+    p.drawPolygon(QPolygonF({QPointF(2.5, 8.5), QPointF(12, 3), QPointF(21.5, 8.5)}));
+    for (const qreal x : {5.0, 9.7, 14.3, 19.0})
+        p.drawLine(QPointF(x, 11), QPointF(x, 17));
+    p.drawLine(QPointF(2.5, 20), QPointF(21.5, 20));
+}
+
+void drawWallet(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(2.5, 6, 19, 14), 2.2, 2.2);
+    p.drawLine(QPointF(4.5, 6), QPointF(16, 3));
+    p.drawRoundedRect(QRectF(14.5, 10.5, 7, 5), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(17.5, 13), 1.1, 1.1);
+}
+
+void drawBanknotes(QPainter& p, const QColor& c)
+{
+    linePen(p, c, 1.9);
+    p.drawRoundedRect(QRectF(2.5, 6.5, 16, 10), 1.5, 1.5);
+    p.drawEllipse(QPointF(10.5, 11.5), 2.3, 2.3);
+    // The note behind.
+    p.drawPolyline(QPolygonF({QPointF(5.5, 19.5), QPointF(21.5, 19.5), QPointF(21.5, 9.5)}));
+}
+
 void drawApps(QPainter& p, const QColor& c)
 {
     p.setPen(Qt::NoPen);
@@ -1174,6 +1214,10 @@ QPixmap AppIcons::pixmap(Kind kind, int size, const QColor& color, qreal deviceP
     case Kind::minimize: drawMinimize(p, color); break;
     case Kind::qrCode: drawQrCode(p, color); break;
     case Kind::membershipCard: drawMembershipCard(p, color); break;
+    case Kind::creditCard: drawCreditCard(p, color); break;
+    case Kind::bank: drawBank(p, color); break;
+    case Kind::wallet: drawWallet(p, color); break;
+    case Kind::banknotes: drawBanknotes(p, color); break;
     case Kind::apps: drawApps(p, color); break;
     case Kind::restaurant: drawRestaurant(p, color); break;
     case Kind::coffee: drawCoffee(p, color); break;

@@ -7,6 +7,8 @@
 // colour and stay sharp at any density.
 class AppIcons {
 public:
+    // The kinds stay grouped by the screens that use them.
+    // clang-format off
     enum class Kind {
         key, storefront, power, backspace, lock, settings, error, chevronDown, check,
         // the sale screen
@@ -36,7 +38,10 @@ public:
         checkCircleFilled, circleOutline,
         // the category manager and the store profile
         folder, palette,
+        // the tenders of the back office
+        creditCard, bank, wallet, banknotes,
     };
+    // clang-format on
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
 };
