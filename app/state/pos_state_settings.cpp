@@ -82,7 +82,7 @@ QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBase
     // An address that cannot be parsed would leave the terminal without a back office.
     if (apiBaseUrl.trimmed().isEmpty())
         co_return ActionResult::failure(::tr(QStringLiteral("api_connection_string")) + QStringLiteral(": ")
-                                        + ::tr(QStringLiteral("required")));
+                                        + ::tr(QStringLiteral("required_field")));
     const QString previousUrl = api().baseUrl();
     TerminalSettings& settings = *m_settings;
     try {

@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("km available") << km << 1 << "ទំនេរ" << "ទំនេរ" << "";
         QTest::newRow("km occupied") << km << 2 << "មានភ្ញៀវ" << "មានភ្ញៀវ" << "";
         QTest::newRow("km billing") << km << 3 << "កំពុងចេញវិក្កយបត្រ" << "កំពុងចេញវិក្កយបត្រ" << "";
-        QTest::newRow("km two bills") << km << 4 << "វិក្កយបត្រ 2" << "មានភ្ញៀវ" << "វិក្កយបត្រ 2";
+        QTest::newRow("km two bills") << km << 4 << "វិក្កយបត្រ 2 សន្លឹក" << "មានភ្ញៀវ" << "វិក្កយបត្រ 2 សន្លឹក";
         QTest::newRow("zh two bills") << QLocale::Chinese << 4 << "2 张账单" << "已占用" << "2 张账单";
         QTest::newRow("en two bills") << QLocale::English << 4 << "2 Bills" << "Occupied" << "2 Bills";
         QTest::newRow("en billing") << QLocale::English << 3 << "Billing" << "Billing" << "";

@@ -330,19 +330,21 @@ private slots:
     void notFoundSentenceHoldsTheQuery_data()
     {
         QTest::addColumn<QLocale::Language>("language");
-        QTest::newRow("km") << QLocale::Khmer;
-        QTest::newRow("zh") << QLocale::Chinese;
+        QTest::addColumn<QString>("quoted"); // Chinese quotes with full-width marks
+        QTest::newRow("km") << QLocale::Khmer << QStringLiteral("\"Vireak\"");
+        QTest::newRow("zh") << QLocale::Chinese << QStringLiteral("“Vireak”");
     }
     void notFoundSentenceHoldsTheQuery()
     {
         QFETCH(QLocale::Language, language);
+        QFETCH(QString, quoted);
         auto state = freshState();
         QLocale::setDefault(QLocale(language));
         CardDesk desk(*state);
         desk.search(QStringLiteral("Vireak"));
         const QString text = toastTexts().value(0);
-        QVERIFY2(text.contains(QStringLiteral("\"Vireak\"")) && !text.endsWith(QStringLiteral("\"Vireak\"")), qPrintable(text));
         QLocale::setDefault(QLocale(QLocale::English));
+        QVERIFY2(text.contains(quoted) && !text.endsWith(quoted), qPrintable(text));
         QVERIFY(!text.contains(QLatin1Char('{')));
     }
 

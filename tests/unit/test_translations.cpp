@@ -172,7 +172,7 @@ const char* const screenKeys =
     // Role names (7)
     "admin administrator manager supervisor waiter server staff ";
 // Looked up by screens and printing too, in all three languages.
-const char* const furtherKeys = "edit_template inventory ip_address_required optional paper_width period preset print_store_name printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized exit_waiting_for_order exit_order_not_saved sale_not_saved_error sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown membership_looking_up membership_search_only membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable choose_image";
+const char* const furtherKeys = "edit_template inventory ip_address_required optional paper_width period preset print_store_name printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized exit_waiting_for_order exit_order_not_saved sale_not_saved_error sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown membership_looking_up membership_search_only membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable choose_image required_field drawer_kick";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
@@ -187,9 +187,10 @@ QStringList words(const char* text)
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// The placeholders of a text, sorted: "{name}" and, so that the other style cannot slip in, "%1".
 QStringList placeholders(const QString& text)
 {
-    static const QRegularExpression marker(QStringLiteral("\\{[a-z]+\\}"));
+    static const QRegularExpression marker(QStringLiteral("\\{[a-z]+\\}|%\\d"));
     QStringList found;
     for (auto it = marker.globalMatch(text); it.hasNext();)
         found << it.next().captured();
@@ -210,16 +211,15 @@ private slots:
     void tableHoldsEveryKeyInKhmerAndEnglish()
     {
         const QStringList expected = words(screenKeys) + words(furtherKeys) + words(shownWordKeys);
-        QCOMPARE(expected.size(), 795);
-        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), 795);
+        QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), expected.size());
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en"));
         for (const QString& key : expected) {
             QVERIFY2(km.contains(key), qPrintable(key));
             QVERIFY2(en.contains(key), qPrintable(key));
         }
         // Nothing beyond the listed keys, so a key no list names still shows as itself.
-        QCOMPARE(km.keys().size(), 795);
-        QCOMPARE(en.keys().size(), 795);
+        QCOMPARE(km.keys().size(), expected.size());
+        QCOMPARE(en.keys().size(), expected.size());
     }
 
     void chineseLacksExactlyThirteenKeys()
@@ -231,17 +231,33 @@ private slots:
                 missing.insert(key);
         const QStringList expected = words(keysWithoutChinese);
         QCOMPARE(missing, QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(zh.keys().size(), 795 - 13);
+        QCOMPARE(zh.keys().size(), km.keys().size() - 13);
     }
 
-    void placeholdersAgreeAcrossLanguages()
+    // Every row of the table, one case each: the same placeholders in all three languages, in the
+    // one "{name}" style; Chinese sentences quote with full-width marks; Khmer writes numbers in
+    // the ASCII digits the rest of the table uses.
+    void everyRowAgreesAcrossLanguages_data()
     {
+        QTest::addColumn<QString>("key");
+        QStringList keys = AppLocalizations(QStringLiteral("km")).keys();
+        keys.sort();
+        for (const QString& key : keys)
+            QTest::newRow(qPrintable(key)) << key;
+    }
+    void everyRowAgreesAcrossLanguages()
+    {
+        QFETCH(QString, key);
         const AppLocalizations km(QStringLiteral("km")), en(QStringLiteral("en")), zh(QStringLiteral("zh"));
-        for (const QString& key : km.keys()) {
-            const QStringList markers = placeholders(en.translate(key));
-            QVERIFY2(placeholders(km.translate(key)) == markers, qPrintable(key));
-            QVERIFY2(placeholders(zh.translate(key)) == markers, qPrintable(key));
-        }
+        const QStringList markers = placeholders(en.translate(key));
+        QCOMPARE(placeholders(km.translate(key)), markers);
+        QCOMPARE(placeholders(zh.translate(key)), markers);
+        static const QRegularExpression numbered(QStringLiteral("%\\d"));
+        QVERIFY2(!en.translate(key).contains(numbered), "a placeholder is a {name}, not %1");
+        if (zh.contains(key))
+            QVERIFY2(!zh.translate(key).contains(QLatin1Char('"')), qPrintable(zh.translate(key)));
+        static const QRegularExpression khmerDigit(QStringLiteral("[\\x{17E0}-\\x{17E9}]"));
+        QVERIFY2(!km.translate(key).contains(khmerDigit), qPrintable(km.translate(key)));
     }
 
     void englishTextsStandAsWritten_data()

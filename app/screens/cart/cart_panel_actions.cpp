@@ -256,7 +256,9 @@ QCoro::Task<void> CartPanel::sendToKitchen(bool fromTile)
     }
     const ActiveOrder::KitchenSendOutcome& outcome = order.lastKitchenSend;
     if (!outcome.stationsWithoutPrinter.isEmpty())
-        ToastService::error(::tr(QStringLiteral("kitchen_station_no_printer")).arg(outcome.stationsWithoutPrinter.join(QStringLiteral(", "))));
+        ToastService::error(AppLocalizations::fill(
+            ::tr(QStringLiteral("kitchen_station_no_printer")),
+            {{QStringLiteral("name"), outcome.stationsWithoutPrinter.join(QStringLiteral(", "))}}));
     if (outcome.printFailed || outcome.stationsWithoutPrinter.isEmpty())
         ToastService::error(::tr(QStringLiteral("kitchen_print_failed")));
 }
