@@ -1,38 +1,38 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
 #include "integration_fixture.h"
-#include "task_wait.h"
-#include "test_registry.h"
-#include "test_support.h"
-#include "toast_watch.h"
-#include "widget_taps.h"
-#include "screens/checkout/payment_progress_dialog.h"
-#include "screens/checkout/payment_success_dialog.h"
-#include "state/session.h"
-#include "state/shifts.h"
+#include "l10n/app_localizations.h"
 #include "models/payment_method.h"
-#include "state/store_profile.h"
+#include "printing/cash_drawer.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/checkout_membership_pane.h"
+#include "screens/checkout/payment_progress_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
 #include "screens/sale/customization_dialog.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/sale/product_grid.h"
 #include "screens/signin/login_screen.h"
-#include "printing/cash_drawer.h"
-#include "state/preference_store.h"
-#include "ui/my_app.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
-#include "shell/date_helper.h"
 #include "shell/app_fonts.h"
+#include "shell/date_helper.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/khqr_payment.h"
-#include "state/session.h"
 #include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/store_profile.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "test_support.h"
+#include "toast_watch.h"
 #include "ui/layer_stack.h"
+#include "ui/my_app.h"
+#include "widget_taps.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -400,7 +400,7 @@ private slots:
 
         // A held sale is not paid: nothing says so.
         QVERIFY(!till.state.checkout().isPaymentSuccess());
-        QVERIFY(!toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(!toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
 
         QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_COMPARE(till.stack.modalCount(), 0);
@@ -442,7 +442,7 @@ private slots:
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QVERIFY(till.state.order().items.isEmpty());
         QCOMPARE(till.state.checkout().cashReceived, 0.0);
-        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QVERIFY(till.state.checkout().isPaymentSuccess());
         QCOMPARE(till.state.checkout().paidSale->amount, 12.30);
         QCOMPARE(till.text(QStringLiteral("paidAmount")), QStringLiteral("$12.30"));
@@ -492,7 +492,7 @@ private slots:
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QVERIFY(till.state.checkout().isPaymentSuccess());
         QCOMPARE(till.state.checkout().paidSale->paymentMethod, QStringLiteral("Cash"));
-        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
         QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
         PaymentSuccessDialog::setPaidStateDurationForTesting(5000);
@@ -578,6 +578,95 @@ private slots:
         QVERIFY(till.state.checkout().cardSuffix.isEmpty());
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::approvalCode);
         QCOMPARE(till.state.checkout().cardName, QStringLiteral("J D"));
+    }
+
+    // A back-office tender's colour and icon, as its record writes them.
+    void tenderColourAndIcon_data()
+    {
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QColor>("shown");
+        QTest::addColumn<int>("kind");
+        const QColor fallback(0x4F, 0x46, 0xE5);
+        using K = AppIcons::Kind;
+        const auto row = [](const char* name, const char* colour, const char* icon, const char* type, QColor shown,
+                            K kind) {
+            QTest::newRow(name) << QString::fromUtf8(colour) << QString::fromUtf8(icon) << QString::fromUtf8(type)
+                                << shown << int(kind);
+        };
+        row("six digits, credit card", "#0EA5E9", "credit-card", "Custom", QColor(0x0E, 0xA5, 0xE9), K::creditCard);
+        row("eight digits, id card", "800EA5E9", "idcard", "Custom", QColor(0x0E, 0xA5, 0xE9, 0x80), K::membershipCard);
+        row("absent, qr code", "", "qrcode", "Custom", fallback, K::qrCode);
+        row("not hexadecimal, bank by type", "#teal", "", "Bank", fallback, K::bank);
+        row("three digits: transparent", "#FFF", " Wallet ", "Custom", QColor::fromRgba(0x00000FFF), K::wallet);
+        row("cash icon", "#10b981", "money", "Custom", QColor(0x10, 0xB9, 0x81), K::banknotes);
+        row("swap", "#10b981", "swap_horiz", "Custom", QColor(0x10, 0xB9, 0x81), K::swap);
+        row("no type: custom, a wallet", "", "", "", fallback, K::wallet);
+        row("mobile", "", "", "Mobile", fallback, K::wallet);
+        row("bank before mobile", "", "", "Mobile Banking", fallback, K::bank);
+    }
+    void tenderColourAndIcon()
+    {
+        QFETCH(QString, colour);
+        QFETCH(QString, icon);
+        QFETCH(QString, type);
+        QFETCH(QColor, shown);
+        QFETCH(int, kind);
+        QCOMPARE(CheckoutDialog::tenderColour(colour, QColor(0x4F, 0x46, 0xE5)).rgba(), shown.rgba());
+        QCOMPARE(int(CheckoutDialog::tenderIcon(icon, type)), kind);
+    }
+
+    // The pane of any other tender wears the tender's colour: its header tinted, an icon square,
+    // the name, the code, the drawer badge when the tender kicks it, and the amount due.
+    void otherTenderWearsItsColour_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"kh", "en"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void otherTenderWearsItsColour()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const InterfaceLanguage shown(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+        Till till(QStringLiteral("USD"), 12.30, size);
+        till.state.settings().setLanguage(language);
+        PaymentMethod transfer = bankTransfer();
+        transfer.colorHex = QStringLiteral("#0EA5E9");
+        transfer.icon = QStringLiteral("bank");
+        transfer.openCashDrawer = true;
+        till.state.catalogue().paymentMethods.append(transfer);
+        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        CheckoutDialog* dialog = till.open();
+        const QColor sky(0x0E, 0xA5, 0xE9);
+        auto* name = named<QLabel>(dialog, QStringLiteral("otherName"));
+        QCOMPARE(name->palette().color(QPalette::WindowText), sky);
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("otherTotal"))->palette().color(QPalette::WindowText), sky);
+        QCOMPARE(till.text(QStringLiteral("otherCode")), QStringLiteral("BT"));
+        auto* kick = named<QLabel>(dialog, QStringLiteral("otherDrawerKick"));
+        QVERIFY(kick->isVisible());
+        QCOMPARE(kick->text(), ::tr(QStringLiteral("drawer_kick")));
+        auto* icon = named<QLabel>(dialog, QStringLiteral("otherIcon"));
+        QVERIFY(icon->isVisible());
+        QVERIFY(!icon->pixmap().isNull());
+        // The header is a wash of the tender's colour, not the card's white.
+        auto* header = named<QWidget>(dialog, QStringLiteral("otherHeader"));
+        const QImage picture = header->grab().toImage();
+        const QColor wash = picture.pixelColor(picture.width() / 2, picture.height() - 4);
+        QVERIFY2(wash.blue() > wash.red() + 8, qPrintable(wash.name()));
+        saveScreenshot(&till.stack,
+                       QStringLiteral("checkout-other-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
+
+        // A tender that does not kick the drawer has no badge.
+        dialog->done();
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        till.state.catalogue().paymentMethods.last().openCashDrawer = false;
+        dialog = till.open();
+        QVERIFY(!named<QLabel>(dialog, QStringLiteral("otherDrawerKick"))->isVisible());
     }
 
     // A tender that requires a reference: Proceed reads "Enter Reference #" and neither it nor
@@ -1092,7 +1181,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal()), 15000);
         auto* paid = qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal());
         QCOMPARE(named<QLabel>(paid, QStringLiteral("paidAmount"))->text(), state.money().formatPrice(total));
-        QVERIFY(toastTexts().contains(QStringLiteral("Payment successful!")));
+        QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QVERIFY(state.order().items.isEmpty());
         QTRY_VERIFY(named<QWidget>(screen, QStringLiteral("emptyCart"))->isVisible());
         saveScreenshot(&app, shot + QStringLiteral("4_paid"));
@@ -1137,6 +1226,7 @@ private slots:
         QTest::newRow("km dark") << "km" << true;
         QTest::newRow("en dark") << "en" << true;
         QTest::newRow("km light") << "km" << false;
+        QTest::newRow("zh light") << "zh" << false;
     }
     void look()
     {
@@ -1145,7 +1235,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
         // The root view sets the interface language from the setting; here the test does.
-        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        const InterfaceLanguage shown(language == QLatin1String("km")   ? QLocale::Khmer
+                                      : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                        : QLocale::English);
         Till till;
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;

@@ -346,6 +346,44 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
     return board;
 }
 
+QColor CheckoutDialog::tenderColour(const QString& text, const QColor& fallback)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char('#'));
+    if (digits.isEmpty())
+        return fallback;
+    if (digits.size() == 6)
+        digits.prepend(QStringLiteral("FF"));
+    bool ok = false;
+    const qulonglong argb = digits.toULongLong(&ok, 16);
+    if (!ok)
+        return fallback;
+    return QColor::fromRgba(QRgb(argb & 0xFFFFFFFFu));
+}
+
+AppIcons::Kind CheckoutDialog::tenderIcon(const QString& icon, const QString& type)
+{
+    using Kind = AppIcons::Kind;
+    const QString s =
+        (icon.trimmed().isEmpty() ? (type.isEmpty() ? QStringLiteral("Custom") : type) : icon).trimmed().toLower();
+    const auto has = [&s](const char* part) { return s.contains(QLatin1String(part)); };
+    if (has("qr"))
+        return Kind::qrCode;
+    if (has("card") && !has("credit"))
+        return Kind::membershipCard;
+    if (has("credit") || has("debit"))
+        return Kind::creditCard;
+    if (has("bank") || has("account"))
+        return Kind::bank;
+    if (has("phone") || has("mobile") || has("wallet"))
+        return Kind::wallet;
+    if (has("money") || has("cash"))
+        return Kind::banknotes;
+    if (has("swap"))
+        return Kind::swap;
+    return Kind::wallet;
+}
+
 QWidget* CheckoutDialog::buildOtherPane()
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
@@ -354,12 +392,39 @@ QWidget* CheckoutDialog::buildOtherPane()
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xl);
-    m_otherName = textLabel(QString(), T::Type::heading, theme.accent, T::Weight::bold, pane);
+    // The header wears the tender's own colour: its icon square, its name and code, and whether
+    // it kicks the drawer.
+    m_otherHeader = new QWidget(pane);
+    m_otherHeader->setObjectName(QStringLiteral("otherHeader"));
+    m_otherHeader->setAttribute(Qt::WA_StyledBackground);
+    auto* header = new QHBoxLayout(m_otherHeader);
+    header->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
+    header->setSpacing(T::Space::lg);
+    m_otherIcon = new QLabel(m_otherHeader);
+    m_otherIcon->setObjectName(QStringLiteral("otherIcon"));
+    m_otherIcon->setFixedSize(T::Size::touch, T::Size::touch);
+    m_otherIcon->setAlignment(Qt::AlignCenter);
+    header->addWidget(m_otherIcon, 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(T::Space::xs);
+    m_otherName = textLabel(QString(), T::Type::heading, theme.accent, T::Weight::bold, m_otherHeader);
     m_otherName->setObjectName(QStringLiteral("otherName"));
-    column->addWidget(m_otherName);
-    m_otherCode = textLabel(QString(), T::Type::small, theme.textSecondary, T::Weight::regular, pane);
+    m_otherName->setWordWrap(true);
+    names->addWidget(m_otherName);
+    m_otherCode = textLabel(QString(), T::Type::small, theme.textSecondary, T::Weight::regular, m_otherHeader);
     m_otherCode->setObjectName(QStringLiteral("otherCode"));
-    column->addWidget(m_otherCode);
+    QFont mono = m_otherCode->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    m_otherCode->setFont(mono);
+    names->addWidget(m_otherCode);
+    header->addLayout(names, 1);
+    m_otherKick = new QLabel(::tr(QStringLiteral("drawer_kick")), m_otherHeader);
+    m_otherKick->setObjectName(QStringLiteral("otherDrawerKick"));
+    m_otherKick->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.statusFree, T::Type::caption, T::Weight::bold,
+                                                   T::Radius::small, 2, 8));
+    header->addWidget(m_otherKick, 0, Qt::AlignTop);
+    column->addWidget(m_otherHeader);
     m_otherAccount = textLabel(QString(), T::Type::label, theme.title, T::Weight::regular, pane);
     m_otherAccount->setObjectName(QStringLiteral("otherAccount"));
     m_otherAccount->setWordWrap(true);
@@ -398,7 +463,21 @@ void CheckoutDialog::refreshOther()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const Checkout& checkout = m_state.checkout();
     const std::optional<PaymentMethod> tender = checkout.activePaymentMethod();
-    m_otherColour = tender && tender->colorHex && QColor(*tender->colorHex).isValid() ? *tender->colorHex : QString();
+    const QColor colour = tenderColour(tender ? tender->colorHex.value_or(QString()) : QString(), theme.accent);
+    const AppIcons::Kind icon =
+        tenderIcon(tender ? tender->icon.value_or(QString()) : QString(), tender ? tender->type : QString());
+    const QString look = colour.name(QColor::HexArgb) + QString::number(int(icon)) + QString::number(int(theme.dark));
+    if (m_otherColour != look) {
+        m_otherColour = look;
+        m_otherHeader->setStyleSheet(AppStyle::box(QStringLiteral("#otherHeader"), T::tinted(colour, T::Tint::wash),
+                                                   T::tinted(colour, T::Tint::edge), 1, T::Radius::control));
+        m_otherIcon->setStyleSheet(AppStyle::fill(colour, T::Radius::control));
+        m_otherIcon->setPixmap(AppIcons::pixmap(icon, 28, theme.onBrand));
+        m_otherName->setStyleSheet(AppStyle::text(T::Type::heading, colour, T::Weight::bold));
+        m_otherTotal->setStyleSheet(AppStyle::text(T::Type::bodyStrong, colour, T::Weight::bold));
+    }
+    m_otherInk = colour;
+    m_otherKick->setVisible(tender && tender->openCashDrawer);
     setText(m_otherName, tender ? tender->name : checkout.paymentMethod);
     setText(m_otherCode, tender ? tender->code : QString());
     m_otherCode->setVisible(!m_otherCode->text().isEmpty());
@@ -436,7 +515,11 @@ void CheckoutDialog::rebuildTenders()
         m_tenders.clear();
         const QString sheet = AppStyle::choiceChip(theme);
         for (const Checkout::TenderTab& tab : tabs) {
-            auto* button = new QPushButton(AppStyle::buttonLabel(tab.label), m_tenderBox);
+            // The cash tile under its usual name reads in the cashier's language; any other name a
+            // back office gave its tender stays as written.
+            const bool builtInCash = tab.type == QLatin1String("Cash") && tab.name == QLatin1String("Cash");
+            auto* button = new QPushButton(
+                AppStyle::buttonLabel(builtInCash ? ::tr(QStringLiteral("cash")) : tab.label), m_tenderBox);
             button->setObjectName(QStringLiteral("tender_") + tab.key);
             button->setProperty("tenderKey", tab.key);
             button->setFocusPolicy(Qt::NoFocus);
@@ -506,7 +589,7 @@ void CheckoutDialog::applyFieldLooks()
         QPushButton* box = it->box;
         const bool on = it.key() == active;
         // Other tenders ring the active reference in their own colour.
-        const QColor ring = it.key() == Field::reference && QColor(m_otherColour).isValid() ? QColor(m_otherColour) : theme.accent;
+        const QColor ring = it.key() == Field::reference && m_otherInk.isValid() ? m_otherInk : theme.accent;
         const QString look = AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card, on ? ring : theme.panelBorder,
                                            on ? 2 : 1, T::Radius::control);
         if (box->property("look").toString() == look)

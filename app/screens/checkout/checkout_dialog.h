@@ -1,8 +1,10 @@
 #pragma once
 
 #include "state/checkout_entry.h"
+#include "ui/kit/app_icons.h"
 #include "ui/layer_stack.h"
 
+#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -28,6 +30,12 @@ public:
     static QCoro::Task<void> open(QWidget* anchor, PosState& state);
 
     CheckoutDialog(PosState& state, QWidget* parent);
+
+    // A back-office tender's colour text ("#RRGGBB" or "AARRGGBB", "#" anywhere): six digits
+    // are opaque, any other count is read as it stands; empty or unreadable gives `fallback`.
+    static QColor tenderColour(const QString& text, const QColor& fallback);
+    // A back-office tender's icon from its icon name, else its type ("Custom" without one).
+    static AppIcons::Kind tenderIcon(const QString& icon, const QString& type);
 
     const CheckoutEntry& entry() const { return m_entry; }
     QSize sizeHint() const override;
@@ -77,10 +85,14 @@ private:
     CheckoutKhqrPane* m_khqrPane = nullptr;
     QWidget* m_otherRefBox = nullptr;
     QLabel* m_otherTotal = nullptr;
+    QWidget* m_otherHeader = nullptr;
+    QLabel* m_otherIcon = nullptr;
+    QLabel* m_otherKick = nullptr;
     QLabel* m_otherName = nullptr;
     QLabel* m_otherCode = nullptr;
     QLabel* m_otherAccount = nullptr;
-    QString m_otherColour;
+    QString m_otherColour; // the look the header was last given
+    QColor m_otherInk;     // the tender's colour, for its reference field's ring
     QWidget* m_cardPane = nullptr;
     QWidget* m_letters = nullptr;
     QWidget* m_cardKeypad = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ Checkout::PaidSale PaymentSuccessDialog::paidSaleOf(const PosState& state, const
 
 void PaymentSuccessDialog::afterSale(QWidget* anchor, PosState& state, Json receipt)
 {
-    ToastService::success(QStringLiteral("Payment successful!"));
+    ToastService::success(::tr(QStringLiteral("payment_successful")));
     if (PrintContexts::cashierPrinter(state).openSuccessfulPaymentDialogAfterDone) {
         open(anchor, state, std::move(receipt));
         return;
@@ -151,8 +152,9 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
         box->setStyleSheet(AppStyle::box(QStringLiteral("#paidWaitingBox"), theme.brandSoft, theme.brandSoft, 1, T::Radius::control));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
-        auto* text = centred(textLabel(::tr(QStringLiteral("order_waiting_number")) + QStringLiteral(": ") + waitingNumber,
-                                       T::Type::lead, theme.accent, T::Weight::bold, box));
+        auto* text =
+            centred(textLabel(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waitingNumber),
+                              T::Type::lead, theme.accent, T::Weight::bold, box));
         text->setObjectName(QStringLiteral("paidWaitingNumber"));
         row->addWidget(text);
         column->addWidget(box);
