@@ -172,7 +172,18 @@ const char* const screenKeys =
     // Role names (7)
     "admin administrator manager supervisor waiter server staff ";
 // Looked up by screens and printing too, in all three languages.
-const char* const furtherKeys = "edit_template inventory ip_address_required optional paper_width period preset print_store_name printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized exit_waiting_for_order exit_order_not_saved sale_not_saved_error sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown membership_looking_up membership_search_only membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable choose_image required_field drawer_kick";
+const char* const furtherKeys =
+    "edit_template inventory ip_address_required optional paper_width period preset print_store_name "
+    "printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized "
+    "exit_waiting_for_order exit_order_not_saved sale_not_saved_error "
+    "sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided "
+    "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown "
+    "membership_looking_up membership_search_only "
+    "membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable "
+    "printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed "
+    "category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed "
+    "item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable "
+    "choose_image required_field drawer_kick";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
