@@ -1,10 +1,12 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "models/membership_card.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
 #include "state/sale_outbox.h"
 #include "state/session.h"
@@ -305,6 +307,62 @@ private slots:
         QVERIFY(again.isLockedOut());
         QVERIFY(again.lockoutSeconds() <= SupervisorLockout::lockoutDurationSeconds);
         QVERIFY(again.lockoutSeconds() > SupervisorLockout::lockoutDurationSeconds - 30);
+    }
+
+    // A top-up or withdrawal whose answer is lost is read back from the card's ledger: made once
+    // and reported with its balance, or reported as unknown, never made twice by the terminal.
+    void cardMovementWithALostAnswer_data()
+    {
+        QTest::addColumn<bool>("topUp");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("top-up, applied, answer cut") << true << QStringLiteral("lost") << true;
+        QTest::newRow("top-up, reset before applying") << true << QStringLiteral("reset") << false;
+        QTest::newRow("withdrawal, applied, answer cut") << false << QStringLiteral("lost") << true;
+        QTest::newRow("withdrawal, trickled past the limit") << false << QStringLiteral("trickle") << true;
+    }
+    void cardMovementWithALostAnswer()
+    {
+        QFETCH(bool, topUp);
+        QFETCH(QString, fault);
+        QFETCH(bool, made);
+        setCardBalance(25.0);
+        const QString path =
+            topUp ? QStringLiteral("/api/membership-cards/topup") : QStringLiteral("/api/membership-cards/withdraw");
+        Json script{{"method", "POST"}, {"path", path.toStdString()}, {"times", 1}};
+        if (fault == QLatin1String("lost"))
+            script["bodyBytes"] = 0;
+        else if (fault == QLatin1String("reset")) {
+            script["fault"] = "reset";
+            script["times"] = -1; // Qt sends once more on a reset connection
+        } else {
+            script["trickleBytes"] = 1;
+            script["trickleMs"] = 400;
+        }
+        QVERIFY(m_backoffice.script(script));
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = 5;
+        movement.paymentMethod = QStringLiteral("Cash");
+        const double expected = topUp ? 30.0 : 20.0;
+        QString error;
+        double balance = -1;
+        try {
+            if (topUp)
+                balance = awaitTask(m_state->membership().topUp(movement));
+            else
+                balance = awaitTask(m_state->membership().withdraw(movement));
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        QCOMPARE(cardBalance(), made ? expected : 25.0);
+        if (made) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(balance, expected);
+        } else {
+            QVERIFY(error.contains(QStringLiteral("did not confirm"))
+                    || error.contains(::tr(QStringLiteral("card_movement_unknown"))));
+        }
     }
 
     // What the cashier does while a sale is held, and a restart: the held sale never turns a
