@@ -95,8 +95,8 @@ public:
     // current order. False (after a console line) when it did not go through; never raises.
     QCoro::Task<bool> splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems);
     // The split lines and the remaining lines for one chosen quantity per cart line, in order.
-    static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen,
-                               QList<CartItem>* splitItems, QList<CartItem>* remainingItems);
+    static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
+                               QList<CartItem>* remainingItems);
     // Unit amount × quantity summed: price and modifiers less the unit discount (a fixed line
     // discount counts once per unit here). Not rounded.
     static double calculateSubtotal(const QList<CartItem>& lines);
@@ -129,13 +129,18 @@ public:
 
     // ---- Live order updates (tables_live_updates.cpp) -----------------------------------------
     // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
-    // when it is concerned. Ignored while this terminal's own push runs. Never raises.
+    // when it is concerned. Ignored while this terminal's own push runs. Never raises. The quiet
+    // refreshes of a burst coalesce: one runs, and updates arriving meanwhile queue one more.
     QCoro::Task<void> handleRemoteOrderUpdate(Json update);
 
 signals:
     void changed();
 
 private:
+    void requestLiveRefresh();
+    QCoro::Task<void> runLiveRefreshes();
 
     PosState& m_state;
+    bool m_liveRefreshRunning = false;
+    bool m_liveRefreshQueued = false;
 };

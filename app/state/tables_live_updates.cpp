@@ -65,6 +65,31 @@ QString shown(const std::optional<int>& value) { return value ? QString::number(
 
 } // namespace
 
+// A busy branch sends many updates a second; each refresh reads the floors and every order, so
+// the updates that arrive while one runs ask for a single refresh after it, which reads what
+// they all changed.
+void Tables::requestLiveRefresh()
+{
+    if (m_liveRefreshRunning) {
+        m_liveRefreshQueued = true;
+        return;
+    }
+    runLiveRefreshes(); // not awaited
+}
+
+QCoro::Task<void> Tables::runLiveRefreshes()
+{
+    QPointer<Tables> self(this);
+    m_liveRefreshRunning = true;
+    do {
+        m_liveRefreshQueued = false;
+        co_await refreshTables(true);
+        if (!self)
+            co_return;
+    } while (m_liveRefreshQueued);
+    m_liveRefreshRunning = false;
+}
+
 QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
 {
     ActiveOrder& order = m_state.order();
@@ -96,7 +121,7 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
                                           .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId),
                                                shown(currentTable), order.serviceType);
 
-        refreshTables(true); // not awaited
+        requestLiveRefresh();
 
         if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
             const std::optional<Json> remote = co_await m_state.api().fetchOrderById(*orderId);

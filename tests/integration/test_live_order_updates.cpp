@@ -41,49 +41,58 @@ private slots:
 
     void updateIsHandledAsItConcernsTheCart_data()
     {
-        QTest::addColumn<QString>("branch");      // the terminal's; empty: none known
+        QTest::addColumn<QString>("branch"); // the terminal's; empty: none known
         QTest::addColumn<QString>("serviceType");
-        QTest::addColumn<int>("table");           // selected table id; 0: none
-        QTest::addColumn<int>("activeOrder");     // 0: none
+        QTest::addColumn<int>("table");       // selected table id; 0: none
+        QTest::addColumn<int>("activeOrder"); // 0: none
         QTest::addColumn<QString>("passCode");
         QTest::addColumn<bool>("pushing");
         QTest::addColumn<QString>("payload");
-        QTest::addColumn<int>("floorReads");  // each table refresh reads the floors, then the orders
+        QTest::addColumn<int>("floorReads"); // each table refresh reads the floors, then the orders
         QTest::addColumn<int>("orderListReads");
         QTest::addColumn<QStringList>("reloads");
 
         const QStringList none;
         QTest::newRow("branch as a number matches its text")
-            << "7" << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":7,"serviceType":"Delivery"})" << 1 << 1 << none;
+            << "7"
+            << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":7,"serviceType":"Delivery"})" << 1 << 1 << none;
         QTest::newRow("no branch known compares with 1")
-            << "" << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":"2"})" << 0 << 0 << none;
+            << ""
+            << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":"2"})" << 0 << 0 << none;
         QTest::newRow("another branch is ignored")
-            << "1" << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":"2","orderId":42})" << 0 << 0 << none;
+            << "1"
+            << "Takeaway" << 0 << 0 << "" << false << R"({"branchId":"2","orderId":42})" << 0 << 0 << none;
         QTest::newRow("own push in flight drops the update")
-            << "1" << "Takeaway" << 0 << 42 << "" << true << R"({"orderId":42})" << 0 << 0 << none;
+            << "1"
+            << "Takeaway" << 0 << 42 << "" << true << R"({"orderId":42})" << 0 << 0 << none;
         QTest::newRow("same order id as text")
             << "1"
             << "Takeaway" << 0 << 42 << "" << false << R"({"orderId":"42"})" << 1 << 1
             << QStringList{QStringLiteral("GET /api/orders/42"),
                            QStringLiteral("GET /api/orders/service-type/Takeaway/pending")};
         QTest::newRow("an id that is no number matches nothing")
-            << "1" << "Dine-in" << 5 << 42 << "" << false << R"({"orderId":"abc","tableId":6})" << 1 << 1 << none;
-        QTest::newRow("the selected table")
-            << "1" << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":5})" << 2 << 2
-            << QStringList{QStringLiteral("GET /api/orders/table/5/pending")};
+            << "1"
+            << "Dine-in" << 5 << 42 << "" << false << R"({"orderId":"abc","tableId":6})" << 1 << 1 << none;
+        QTest::newRow("the selected table") << "1"
+                                            << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":5})"
+                                            << 2 << 2 << QStringList{QStringLiteral("GET /api/orders/table/5/pending")};
         QTest::newRow("another table only refreshes")
-            << "1" << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":6})" << 1 << 1 << none;
+            << "1"
+            << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":6})" << 1 << 1 << none;
         QTest::newRow("order passes without an open pass re-read the list")
-            << "1" << "Order Pass" << 0 << 0 << "" << false << R"({"serviceType":"Takeaway"})" << 1 << 2
-            << QStringList{};
+            << "1"
+            << "Order Pass" << 0 << 0 << "" << false << R"({"serviceType":"Takeaway"})" << 1 << 2 << QStringList{};
         QTest::newRow("a raw payload reloads the open pass")
-            << "1" << "Order Pass" << 0 << 0 << "K7Q2XM" << false << R"({"raw":"ping"})" << 1 << 2
+            << "1"
+            << "Order Pass" << 0 << 0 << "K7Q2XM" << false << R"({"raw":"ping"})" << 1 << 2
             << QStringList{QStringLiteral("GET /api/orders/by-passcode/K7Q2XM")};
         QTest::newRow("service type compared loosely")
-            << "1" << "Takeaway" << 0 << 0 << "" << false << R"({"serviceType":"  takeaway "})" << 1 << 1
+            << "1"
+            << "Takeaway" << 0 << 0 << "" << false << R"({"serviceType":"  takeaway "})" << 1 << 1
             << QStringList{QStringLiteral("GET /api/orders/service-type/Takeaway/pending")};
         QTest::newRow("another service type only refreshes")
-            << "1" << "Takeaway" << 0 << 0 << "" << false << R"({"serviceType":"Delivery"})" << 1 << 1 << none;
+            << "1"
+            << "Takeaway" << 0 << 0 << "" << false << R"({"serviceType":"Delivery"})" << 1 << 1 << none;
     }
     void updateIsHandledAsItConcernsTheCart()
     {
@@ -127,6 +136,52 @@ private slots:
         seen.removeAll(QStringLiteral("GET /api/orders"));
         QCOMPARE(seen, reloads);
         QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), floorReads);
+    }
+
+    // A busy branch: updates that arrive while a quiet refresh runs ask for one refresh after it,
+    // never one each; the open order is still reloaded for the update that names it.
+    void burstDuringARefreshQueuesOneMore_data()
+    {
+        QTest::addColumn<int>("updates");
+        QTest::addColumn<int>("namingTheOrder"); // the update's place in the burst; -1: none
+        QTest::addColumn<int>("refreshes");
+
+        QTest::newRow("one update") << 1 << -1 << 1;
+        QTest::newRow("a second one queues") << 2 << -1 << 2;
+        QTest::newRow("fifty queue one") << 50 << -1 << 2;
+        QTest::newRow("one of fifty names the open order") << 50 << 17 << 2;
+    }
+    void burstDuringARefreshQueuesOneMore()
+    {
+        QFETCH(int, updates);
+        QFETCH(int, namingTheOrder);
+        QFETCH(int, refreshes);
+
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().activeOrderId = 42;
+        QVERIFY(m_backoffice.resetJournal());
+
+        // The first starts a refresh that waits on the floors; the rest arrive before it ends.
+        for (int i = 0; i < updates; ++i) {
+            const Json update = i == namingTheOrder ? Json{{"orderId", 42}, {"serviceType", "Delivery"}}
+                                                    : Json{{"orderId", 900 + i}, {"serviceType", "Delivery"}};
+            state.tables().handleRemoteOrderUpdate(update); // not awaited, as the hub client calls it
+        }
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), refreshes);
+        QStringList settled = requestsIn(m_backoffice.settledJournal());
+        QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), refreshes);
+        QCOMPARE(settled.count(QStringLiteral("GET /api/orders/42")), namingTheOrder >= 0 ? 1 : 0);
+        for (int i = 0; i < updates; ++i)
+            QVERIFY(!settled.contains(QStringLiteral("GET /api/orders/%1").arg(900 + i)));
+
+        // Once the burst is read, the next update refreshes again.
+        state.tables().handleRemoteOrderUpdate(Json{{"orderId", 901}, {"serviceType", "Delivery"}});
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), refreshes + 1);
+        settled = requestsIn(m_backoffice.settledJournal());
+        QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), refreshes + 1);
     }
 
     // The back office announces this terminal's own push too. Its echo finds the order as the
