@@ -41,9 +41,9 @@
 #include "ui/toast_layer.h"
 #include "widget_taps.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,14 +117,41 @@ QStringList drawerRows(QWidget* drawer)
             && w->objectName() != QLatin1String("drawerLogout"))
             rows.append(w);
     }
-    std::sort(rows.begin(), rows.end(), [&](QWidget* a, QWidget* b) {
-        return a->mapTo(drawer, QPoint()).y() < b->mapTo(drawer, QPoint()).y();
-    });
+    std::sort(rows.begin(), rows.end(),
+              [&](QWidget* a, QWidget* b) { return a->mapTo(drawer, QPoint()).y() < b->mapTo(drawer, QPoint()).y(); });
     QStringList names;
     for (QWidget* w : rows)
         names << w->objectName();
     return names;
 }
+
+// Adds up, per widget kind, the area that paint events ask to be painted.
+class PaintedArea : public QObject {
+public:
+    qint64 flight = 0;
+    qint64 others = 0;
+    int frames = 0;
+    QSize largestFlight;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            qint64 area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                area += qint64(r.width()) * r.height();
+            if (auto* item = qobject_cast<FlyingItem*>(watched)) {
+                flight += area;
+                ++frames;
+                largestFlight = largestFlight.expandedTo(item->size());
+            } else {
+                others += area;
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestPosScreen : public QObject {
@@ -357,7 +384,8 @@ private slots:
         Shown shown(state);
 
         const QRect tile(QPoint(100, 200), QSize(120, 150));
-        shown.screen->handleProductSelection(state.catalogue().products.at(0), QRect(shown.screen->mapToGlobal(tile.topLeft()), tile.size()));
+        shown.screen->handleProductSelection(state.catalogue().products.at(0),
+                                             QRect(shown.screen->mapToGlobal(tile.topLeft()), tile.size()));
         QTRY_VERIFY(qobject_cast<CustomizationDialog*>(shown.stack.topModal()));
         auto* dialog = qobject_cast<CustomizationDialog*>(shown.stack.topModal());
         auto* add = dialog->findChild<QPushButton*>(QStringLiteral("customAdd"));
@@ -401,6 +429,35 @@ private slots:
         const QRect tabs(shown.screen->tabBar()->mapToGlobal(QPoint(0, 0)), shown.screen->tabBar()->size());
         QVERIFY(tabs.contains(target.center()));
         QVERIFY(target.center().x() > tabs.center().x());
+    }
+
+    // The flight repaints where the picture was and where it is, not the window, at every frame.
+    void flightRepaintsOnlyItsOwnSquare()
+    {
+        QWidget window;
+        window.resize(1024, 768);
+        auto* page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        page->setAutoFillBackground(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        PaintedArea painted;
+        qApp->installEventFilter(&painted);
+        QPointer<FlyingItem> flight = FlyingItem::launch(page, page->mapToGlobal(QPoint(120, 650)),
+                                                         page->mapToGlobal(QPoint(900, 120)), QString());
+        QVERIFY(flight);
+        QTRY_VERIFY_WITH_TIMEOUT(!flight, 3000);
+        qApp->removeEventFilter(&painted);
+
+        const qint64 square = qint64(FlyingItem::side) * FlyingItem::side;
+        QVERIFY2(painted.frames >= 10, qPrintable(QString::number(painted.frames)));
+        QCOMPARE(painted.largestFlight, QSize(FlyingItem::side, FlyingItem::side));
+        QVERIFY(painted.flight <= painted.frames * square);
+        // Beneath it: the square it left and the one it entered, per frame at most.
+        QVERIFY2(painted.others <= 2 * painted.frames * square,
+                 qPrintable(QStringLiteral("%1 px over %2 frames").arg(painted.others).arg(painted.frames)));
     }
 
     void flightPath_data()
@@ -477,9 +534,11 @@ private slots:
     {
         PosState state;
         fillSellingStore(state);
-        state.notifications().notifications = {Json{{"isRead", false}}, Json{{"isRead", false}}, Json{{"isRead", false}},
-                                               Json{{"isRead", true}}, Json{{"isRead", true}}, Json{{"id", 9}}};
-        state.order().items = {kit::cartLine(1, QStringLiteral("A"), 1, 1.5), kit::cartLine(2, QStringLiteral("B"), 1, 2)};
+        state.notifications().notifications = {Json{{"isRead", false}}, Json{{"isRead", false}},
+                                               Json{{"isRead", false}}, Json{{"isRead", true}},
+                                               Json{{"isRead", true}},  Json{{"id", 9}}};
+        state.order().items = {kit::cartLine(1, QStringLiteral("A"), 1, 1.5),
+                               kit::cartLine(2, QStringLiteral("B"), 1, 2)};
         Shown shown(state, {700, 900});
         state.notify();
         auto* unread = shown.screen->findChild<QLabel*>(QStringLiteral("unreadBadge"));
@@ -584,15 +643,18 @@ private slots:
     {
         QTest::addColumn<QString>("reply"); // how the stand-in answers the units
         QTest::addColumn<QString>("page");
-        QTest::newRow("refused: empty") << "500" << "serialEmpty";
-        QTest::newRow("cut off: the error and Refresh") << "reset" << "serialError";
+        QTest::newRow("refused: empty") << "500"
+                                        << "serialEmpty";
+        QTest::newRow("cut off: the error and Refresh") << "reset"
+                                                        << "serialError";
     }
     void serialPickerEndings()
     {
         QFETCH(QString, reply);
         QFETCH(QString, page);
         QVERIFY(startBackoffice());
-        BackofficeFixture::Json script = {{"method", "GET"}, {"path", "/api/productstockitems/available"}, {"times", -1}};
+        BackofficeFixture::Json script = {
+            {"method", "GET"}, {"path", "/api/productstockitems/available"}, {"times", -1}};
         if (reply == QLatin1String("reset"))
             script["fault"] = "reset";
         else
@@ -634,11 +696,12 @@ private slots:
         auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
         QVERIFY(drawer);
         QCOMPARE(drawer->geometry(), QRect(0, 0, DrawerMenu::panelWidth, 768));
-        QCOMPARE(drawerRows(drawer), (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
-                                                  "drawerPrinterRouting", "drawerKitchenDesigner", "drawerReceiptDesigner",
-                                                  "drawerSalesHistoryDesigner", "drawerStoreProfile", "drawerManageCategories", "drawerManageItems",
-                                                  "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
-                                                  "drawerLockout", "drawerExit"}));
+        QCOMPARE(drawerRows(drawer),
+                 (QStringList{"drawerTheme", "drawerLanguage", "drawerSalesHistory", "drawerShiftHistory",
+                              "drawerPrinterRouting", "drawerKitchenDesigner", "drawerReceiptDesigner",
+                              "drawerSalesHistoryDesigner", "drawerStoreProfile", "drawerManageCategories",
+                              "drawerManageItems", "drawerCashDrawer", "drawerMembershipCard", "drawerCloseShift",
+                              "drawerLockout", "drawerExit"}));
         QCOMPARE(named<QLabel>(drawer, "drawerUserBadge")->text(), QStringLiteral("S"));
         QCOMPARE(named<QLabel>(drawer, "drawerUserRoles")->text(), QStringLiteral("Supervisor, barista"));
         QVERIFY(named<QLabel>(drawer, "drawerShiftSales")->text().endsWith(QStringLiteral("$1,234.50")));
@@ -706,7 +769,9 @@ private slots:
         if (!wheel)
             QTRY_COMPARE(QScroller::scroller(viewport)->state(), QScroller::Inactive);
         else
-            saveScreenshot(&shown.stack, QStringLiteral("drawer-scrolled-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
+            saveScreenshot(
+                &shown.stack,
+                QStringLiteral("drawer-scrolled-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
 
         // The store changes under the open drawer: the rows stay where they were.
         const int scrolled = scroll()->verticalScrollBar()->value();
@@ -831,7 +896,8 @@ private slots:
         serviceType->showPopup();
         QTRY_VERIFY(serviceType->view()->isVisible());
         for (int row = 0; row < serviceType->count(); ++row)
-            QVERIFY2(serviceType->view()->visualRect(serviceType->model()->index(row, 0)).height() >= AppTheme::Size::touch,
+            QVERIFY2(serviceType->view()->visualRect(serviceType->model()->index(row, 0)).height()
+                         >= AppTheme::Size::touch,
                      qPrintable(serviceType->itemText(row)));
         saveScreenshot(serviceType->view()->window(), QStringLiteral("service-type-list"));
         serviceType->hidePopup();
@@ -912,9 +978,15 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QString>("cashierId");
         QTest::addColumn<QString>("letter");
-        QTest::newRow("full name") << "dara Vann" << "dara" << "D";
-        QTest::newRow("cashier id without a name") << "" << "sreymom" << "S";
-        QTest::newRow("neither") << "" << "" << "U";
+        QTest::newRow("full name") << "dara Vann"
+                                   << "dara"
+                                   << "D";
+        QTest::newRow("cashier id without a name") << ""
+                                                   << "sreymom"
+                                                   << "S";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "U";
     }
     void drawerUserBadge()
     {
@@ -1012,7 +1084,8 @@ private slots:
         if (exits)
             QTRY_COMPARE(exited, exits);
         else
-            QTRY_VERIFY(toastTexts().contains(QStringLiteral("The order is not saved yet. Try exiting again in a moment.")));
+            QTRY_VERIFY(
+                toastTexts().contains(QStringLiteral("The order is not saved yet. Try exiting again in a moment.")));
         QCOMPARE(exited, exits);
         ExitConfirmDialog::setExitHandler([] {});
         ExitConfirmDialog::setPushWaitForTesting(8000);
@@ -1024,14 +1097,17 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QList<P>>("pieces");
-        QTest::newRow("empty") << "" << "$" << QList<P>{P{}};
-        QTest::newRow("one pair and an unpaired mark")
-            << "a **b** c **d" << "$" << QList<P>{{"a "}, {"b", true}, {" c **d"}};
-        QTest::newRow("marks close on their own line only")
-            << "**x\ny** **z**" << "$" << QList<P>{{"**x\ny"}, {" ", true}, {"z**"}};
+        QTest::newRow("empty") << ""
+                               << "$" << QList<P>{P{}};
+        QTest::newRow("one pair and an unpaired mark") << "a **b** c **d"
+                                                       << "$" << QList<P>{{"a "}, {"b", true}, {" c **d"}};
+        QTest::newRow("marks close on their own line only") << "**x\ny** **z**"
+                                                            << "$" << QList<P>{{"**x\ny"}, {" ", true}, {"z**"}};
         QTest::newRow("dollars in red with a riel base")
-            << "**$5** **៛200** **5$**" << "៛" << QList<P>{{"$5", true, true}, {" "}, {"៛200", true, true}, {" "}, {"5$", true}};
-        QTest::newRow("markup stays text") << "<b>x</b>" << "$" << QList<P>{{"<b>x</b>"}};
+            << "**$5** **៛200** **5$**"
+            << "៛" << QList<P>{{"$5", true, true}, {" "}, {"៛200", true, true}, {" "}, {"5$", true}};
+        QTest::newRow("markup stays text") << "<b>x</b>"
+                                           << "$" << QList<P>{{"<b>x</b>"}};
     }
     void notificationMessagePieces()
     {
@@ -1045,9 +1121,12 @@ private slots:
     {
         QTest::addColumn<QString>("timestamp");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("zone mark") << "2025-01-10T07:05:09Z" << "2025-01-10 14:05:09";
-        QTest::newRow("no zone mark, a blank") << "2025-01-10 07:05:09" << "2025-01-10 14:05:09";
-        QTest::newRow("after 17:00 UTC") << "2025-01-10T17:30:00Z" << "2025-01-11 00:30:00";
+        QTest::newRow("zone mark") << "2025-01-10T07:05:09Z"
+                                   << "2025-01-10 14:05:09";
+        QTest::newRow("no zone mark, a blank") << "2025-01-10 07:05:09"
+                                               << "2025-01-10 14:05:09";
+        QTest::newRow("after 17:00 UTC") << "2025-01-10T17:30:00Z"
+                                         << "2025-01-11 00:30:00";
     }
     void notificationTimes()
     {
@@ -1108,8 +1187,8 @@ private slots:
         fillSellingStore(state);
         state.settings().setLanguage(language);
         state.settings().isDarkMode = dark;
-        const QStringList names = {"កាហ្វេទឹកដោះគោ", "Iced Latte", "តែបៃតង", "Croissant au beurre", "នំប៉័ង", "Orange Juice",
-                                   "Mocha", "បាយឆា", "Cappuccino Grande Extra Hot"};
+        const QStringList names = {"កាហ្វេទឹកដោះគោ", "Iced Latte", "តែបៃតង", "Croissant au beurre",        "នំប៉័ង",
+                                   "Orange Juice", "Mocha",      "បាយឆា",  "Cappuccino Grande Extra Hot"};
         for (int i = 0; i < names.size(); ++i) {
             Product p = kit::product(20 + i, names.at(i), 1.25 + i);
             p.categoryId = 1;
@@ -1125,8 +1204,11 @@ private slots:
         state.order().items = {kit::cartLine(20, names.at(0), 2.25, 2), kit::cartLine(21, names.at(1), 3.25, 1.5)};
         Shown shown(state, size);
         state.notify();
-        saveScreenshot(&shown.stack, QStringLiteral("sale-%1x%2-%3-%4").arg(size.width()).arg(size.height())
-                                         .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        saveScreenshot(&shown.stack,
+                       QStringLiteral("sale-%1x%2-%3-%4")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
         QLocale::setDefault(before);
     }
 
@@ -1139,7 +1221,7 @@ private slots:
         QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(500, 300));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 320), 50);
         QCOMPARE(shown.screen->tabBar()->currentIndex(), 1);
-        QVERIFY(state.order().items.isEmpty()); // a stroke is no tap
+        QVERIFY(state.order().items.isEmpty());                // a stroke is no tap
         QWidget* cart = shown.stack.childAt(QPoint(350, 500)); // whatever the ticket tab shows there
         QVERIFY(cart);
         QTest::mousePress(cart, Qt::LeftButton, {}, QPoint(100, 100));
@@ -1174,13 +1256,24 @@ private slots:
         state.session().loggedInUserFullName = QStringLiteral("Sokha Chan");
         state.session().roles = {QStringLiteral("cashier")};
         state.shifts().activeShift->totalSales = 152.75;
-        state.notifications().notifications = {
-            Json{{"id", 1}, {"type", "LowStock"}, {"title", "Low stock"}, {"message", "**Ground Coffee 250 g** has **4** left."},
-                 {"isRead", false}, {"createdAt", "2026-12-14T02:15:00Z"}},
-            Json{{"id", 2}, {"type", "Success"}, {"title", "ការបញ្ជាទិញថ្មី"}, {"message", "Order **#41** paid at table T4."},
-                 {"isRead", false}, {"createdAt", "2026-12-14T01:05:00Z"}},
-            Json{{"id", 3}, {"type", "Warning"}, {"title", "Shift open for 10 hours"}, {"message", "Close the shift of **sokha**."},
-                 {"isRead", true}, {"createdAt", "2026-12-13T11:00:00Z"}}};
+        state.notifications().notifications = {Json{{"id", 1},
+                                                    {"type", "LowStock"},
+                                                    {"title", "Low stock"},
+                                                    {"message", "**Ground Coffee 250 g** has **4** left."},
+                                                    {"isRead", false},
+                                                    {"createdAt", "2026-12-14T02:15:00Z"}},
+                                               Json{{"id", 2},
+                                                    {"type", "Success"},
+                                                    {"title", "ការបញ្ជាទិញថ្មី"},
+                                                    {"message", "Order **#41** paid at table T4."},
+                                                    {"isRead", false},
+                                                    {"createdAt", "2026-12-14T01:05:00Z"}},
+                                               Json{{"id", 3},
+                                                    {"type", "Warning"},
+                                                    {"title", "Shift open for 10 hours"},
+                                                    {"message", "Close the shift of **sokha**."},
+                                                    {"isRead", true},
+                                                    {"createdAt", "2026-12-13T11:00:00Z"}}};
         Shown shown(state);
         state.notify();
         const QString suffix = language + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));

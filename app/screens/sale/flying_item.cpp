@@ -53,7 +53,7 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
     setObjectName(QStringLiteral("flyingItem"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    setGeometry(window->rect());
+    moveToProgress(0);
     raise();
     show();
 
@@ -70,12 +70,21 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
     m_animation->setDuration(durationMs);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_progress = easedProgress(value.toReal());
-        update();
-    });
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { moveToProgress(easedProgress(value.toReal())); });
     connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
     m_animation->start();
+}
+
+void FlyingItem::moveToProgress(qreal progress)
+{
+    m_progress = progress;
+    const QPointF centre = frameAt(m_progress, m_start, m_end).centre;
+    // Whole pixels for the square, the fraction inside it, so that the path stays smooth.
+    const QPoint corner(qFloor(centre.x() - side / 2.0), qFloor(centre.y() - side / 2.0));
+    m_offset = centre - QPointF(corner);
+    setGeometry(QRect(corner, QSize(side, side)));
+    update();
 }
 
 void FlyingItem::paintEvent(QPaintEvent*)
@@ -88,7 +97,7 @@ void FlyingItem::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(frame.opacity);
-    p.translate(frame.centre);
+    p.translate(m_offset);
     p.rotate(frame.turns * 360.0);
     p.scale(frame.scale, frame.scale);
 

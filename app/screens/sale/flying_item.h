@@ -7,13 +7,17 @@
 class QVariantAnimation;
 
 // A product's round picture flying from its tile to the cart along an arc, turning once,
-// shrinking to a quarter and fading over the last fifth. It covers the window but takes no
-// taps, changes nothing and deletes itself when it lands, also when the sale screen is gone.
+// shrinking to a quarter and fading over the last fifth. It is a small square over the window
+// that moves with the picture, so each frame repaints only where the picture was and where it
+// is; it takes no taps, changes nothing and deletes itself when it lands, also when the sale
+// screen is gone.
 class FlyingItem : public QWidget {
     Q_OBJECT
 public:
     static constexpr int durationMs = 600;
     static constexpr int diameter = 50;
+    // The square the flight occupies: the circle at full size and its shadow below it.
+    static constexpr int side = diameter + 14;
 
     struct Frame {
         QPointF centre;
@@ -36,9 +40,11 @@ protected:
 
 private:
     FlyingItem(QWidget* window, QPointF start, QPointF end, const QString& pictureAddress);
+    void moveToProgress(qreal progress);
 
     QPointF m_start, m_end;
     QString m_address;
     qreal m_progress = 0;
+    QPointF m_offset; // the picture's centre inside the square
     QVariantAnimation* m_animation = nullptr;
 };
