@@ -174,11 +174,11 @@ private slots:
         QCOMPARE(shown(open.screen), before);
         QCOMPARE(open.config(), K::photoStyle());
 
-        // The drawer row: no permission asked, and the back control leaves the store as it was.
+        // The drawer row asks for the settings right; the back control leaves the store as it was.
         const auto entry = DrawerMenu::entry(QStringLiteral("drawerKitchenDesigner"));
         QCOMPARE(entry->rank, int(DrawerMenu::kitchenDesigner));
         QCOMPARE(entry->textKey, QStringLiteral("kitchen_template_designer"));
-        QVERIFY(entry->permission.isEmpty());
+        QCOMPARE(entry->permission, QStringLiteral("manage_settings"));
         press(open.screen, QStringLiteral("kitchenShowTableInfo"));
         tap(open.screen, QStringLiteral("kitchenDesignerBack"));
         QTRY_VERIFY(!open.screen);

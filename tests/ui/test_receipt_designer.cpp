@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(entry->rank, int(DrawerMenu::receiptDesigner));
         QCOMPARE(entry->textKey, QStringLiteral("receipt_template_designer"));
         QCOMPARE(int(entry->icon), int(AppIcons::Kind::receipt));
-        QVERIFY(entry->permission.isEmpty());
+        QCOMPARE(entry->permission, QStringLiteral("manage_settings"));
         QVERIFY(!entry->shown); // always in the drawer
 
         PosState state;

@@ -127,14 +127,14 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
     void init() { clearToasts(); }
 
-    void drawerRowOpensWithoutAPermission()
+    void drawerRowAsksForTheSettingsRight()
     {
         SalesHistoryTemplateDesignerScreen::registerDrawerEntry();
         const auto entry = DrawerMenu::entry(QStringLiteral("drawerSalesHistoryDesigner"));
         QVERIFY(entry);
         QCOMPARE(entry->rank, int(DrawerMenu::salesReportDesigner));
         QCOMPARE(entry->textKey, QStringLiteral("sales_history_template_designer"));
-        QVERIFY(entry->permission.isEmpty());
+        QCOMPARE(entry->permission, QStringLiteral("manage_settings"));
         PosState state;
         LayerStack window;
         window.setPage(new QWidget);
