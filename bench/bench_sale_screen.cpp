@@ -1,8 +1,12 @@
-// What a tap costs on the sale screen: from picking a product to the repainted window, with a
-// long order in the cart. The goal is half a frame (8 ms) at 200 lines.
+// What a tap costs on the sale screen: from the finger lifting off a product's tile to the
+// repainted cart and the first frame of the picture flying to it, with a long order in the cart.
+// The goal is half a frame (8 ms) at 200 lines. Then what one whole flight costs in CPU (the
+// goal is 30 ms), while the rest of the screen stands still.
 #include "bench_main.h"
-#include "screens/sale/pos_screen.h"
 #include "models/shift.h"
+#include "screens/sale/flying_item.h"
+#include "screens/sale/pos_screen.h"
+#include "screens/sale/product_grid.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
@@ -10,7 +14,10 @@
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 Product product(int id, double price)
@@ -23,52 +30,133 @@ Product product(int id, double price)
     return p;
 }
 
-void addToLongOrder(benchmark::State& run)
-{
+struct SaleScreen {
     PosState state;
-    state.isLoading = false;
-    state.settings().setLanguage(QStringLiteral("en"));
-    state.shifts().activeShift = Shift{};
-    state.order().serviceType = QStringLiteral("Takeaway");
-    Category category;
-    category.id = 1;
-    category.name = QStringLiteral("Menu");
-    state.catalogue().categories = {category};
-    for (int id = 1; id <= 300; ++id)
-        state.catalogue().products.append(product(id, 1.0 + id % 7));
-    // Pushes to the back office are not part of the measure: keep the push loop "busy".
-    state.order().isSyncingOrder = true;
-
     LayerStack window;
-    window.resize(1366, 768);
-    auto* screen = new PosScreen(state);
-    window.setPage(screen);
-    window.show();
-    const int lines = int(run.range(0));
-    for (int id = 1; id <= lines; ++id)
-        state.order().addToCart(state.catalogue().products.at(id - 1), QStringLiteral("Percentage"), {}, 0);
-    QApplication::processEvents();
+    PosScreen* screen = nullptr;
 
-    int next = lines;
+    // A cart of `lines` lines out of products 101 and up; the grid shows products 1 and up.
+    explicit SaleScreen(int lines)
+    {
+        state.isLoading = false;
+        state.settings().setLanguage(QStringLiteral("en"));
+        state.shifts().activeShift = Shift{};
+        state.order().serviceType = QStringLiteral("Takeaway");
+        Category category;
+        category.id = 1;
+        category.name = QStringLiteral("Menu");
+        state.catalogue().categories = {category};
+        for (int id = 1; id <= 400; ++id)
+            state.catalogue().products.append(product(id, 1.0 + id % 7));
+        // Pushes to the back office are not part of the measure: keep the push loop "busy".
+        state.order().isSyncingOrder = true;
+        window.resize(1366, 768);
+        screen = new PosScreen(state);
+        window.setPage(screen);
+        window.show();
+        for (int i = 0; i < lines; ++i)
+            state.order().addToCart(state.catalogue().products.at(100 + i), QStringLiteral("Percentage"), {}, 0);
+        QApplication::processEvents();
+    }
+
+    // The products whose whole tile is in view, and where to tap each (viewport coordinates).
+    // The rightmost column is left out: its cell runs past the viewport's edge, and a press there
+    // scrolls the view sideways so that the lift misses the tile.
+    QList<QPoint> visibleTiles() const
+    {
+        ProductGrid* grid = screen->productGrid();
+        QWidget* viewport = grid->findChild<QAbstractItemView*>()->viewport();
+        QList<QPoint> taps;
+        for (int id = 1; id <= 100; ++id) {
+            const QRect tile = grid->tileRect(id);
+            const QRect inView(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+            if (tile.isValid() && inView.adjusted(0, 0, -tile.width() / 4, 0).contains(tile))
+                taps << viewport->mapFromGlobal(tile.center());
+        }
+        return taps;
+    }
+    QWidget* viewport() const { return screen->productGrid()->findChild<QAbstractItemView*>()->viewport(); }
+    // A finger's press and lift on the tile, as the window hands them to the grid.
+    void tap(const QPoint& at) const
+    {
+        QWidget* target = viewport();
+        const QPointF global = target->mapToGlobal(QPointF(at));
+        // A lift a tenth of a second after the press, taps a second apart: a tap, not a fling.
+        static quint64 clock = 0;
+        clock += 1000;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, {});
+        press.setTimestamp(clock);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, {}, {});
+        release.setTimestamp(clock + 100);
+        QApplication::sendEvent(target, &release);
+    }
+    QList<FlyingItem*> flights() const { return window.findChildren<FlyingItem*>(); }
+};
+
+void tapToRepaintedCart(benchmark::State& run)
+{
+    const int lines = int(run.range(0));
+    SaleScreen sale(lines);
+    const QList<QPoint> taps = sale.visibleTiles();
+    if (taps.isEmpty()) {
+        run.SkipWithError("no tile in view");
+        return;
+    }
+    int next = 0;
     for (auto _ : run) {
-        // A new line each time, so the cart grows by one as it does at the counter.
-        screen->handleProductSelection(state.catalogue().products.at(next % 300));
+        // A product not yet in the cart, so the cart grows by one line as at the counter.
+        sale.tap(taps.at(next % taps.size()));
         ++next;
-        // Delivers the change and paints what it made dirty, as the next frame would.
+        // Delivers the change and paints what it made dirty (the cart, the flight's first frame).
         QApplication::processEvents();
         run.PauseTiming();
-        if (state.order().items.size() > lines + 50) {
-            state.order().items.resize(lines);
-            state.order().notify();
-            QApplication::processEvents();
+        const qsizetype flights = sale.flights().size();
+        qDeleteAll(sale.flights()); // each flight is measured on its own below
+        if (next % taps.size() == 0) {
+            sale.state.order().items.resize(lines);
+            sale.state.order().notify();
+        }
+        QApplication::processEvents();
+        if (flights != 1) {
+            run.SkipWithError("the tap started no flight");
+            break;
         }
         run.ResumeTiming();
     }
+    if (sale.state.order().items.size() <= lines)
+        run.SkipWithError("the taps added nothing to the cart");
 }
-BENCHMARK(addToLongOrder)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A whole flight from tap to landing, the process's CPU: every frame it paints, and what lies
+// beneath it paints again.
+void wholeFlight(benchmark::State& run)
+{
+    SaleScreen sale(200);
+    const QList<QPoint> taps = sale.visibleTiles();
+    if (taps.isEmpty()) {
+        run.SkipWithError("no tile in view");
+        return;
+    }
+    int next = 0;
+    for (auto _ : run) {
+        sale.tap(taps.at(next++ % taps.size()));
+        QPointer<FlyingItem> flight = sale.flights().value(0);
+        if (!flight) {
+            run.SkipWithError("the tap started no flight");
+            break;
+        }
+        while (flight)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        run.PauseTiming();
+        sale.state.order().items.resize(200);
+        sale.state.order().notify();
+        QApplication::processEvents();
+        run.ResumeTiming();
+    }
+}
+BENCHMARK(wholeFlight)->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks<QApplication>(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks<QApplication>(argc, argv); }

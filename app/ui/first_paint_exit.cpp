@@ -1,51 +1,89 @@
 #include "ui/first_paint_exit.h"
 
+#include "screens/sale/pos_screen.h"
+#include "screens/sale/product_grid.h"
 #include "shell/log_service.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/shifts.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 #include <chrono>
 
 namespace {
-constexpr const char* kVariable = "KIRRALO_EXIT_AFTER_SALE_PAINT";
+constexpr const char* kExitVariable = "KIRRALO_EXIT_AFTER_SALE_PAINT";
 
-class PaintWatch : public QObject {
+class CataloguePaintWatch : public QObject {
 public:
-    PaintWatch(QWidget* screen, qint64 launchNs) : QObject(screen), m_launchNs(launchNs) {}
+    CataloguePaintWatch(PosScreen* screen, const PosState& state, qint64 launchNs)
+        : QObject(screen), m_screen(screen), m_state(state), m_launchNs(launchNs)
+    {
+        m_viewport = screen->productGrid()->findChild<QAbstractItemView*>()->viewport();
+        screen->installEventFilter(this);
+        m_viewport->installEventFilter(this);
+        QTimer::singleShot(60000, this, [this] { fail(QStringLiteral("nothing painted within a minute")); });
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || m_seen)
+        if (event->type() != QEvent::Paint || m_done || m_state.isLoading)
             return false;
-        m_seen = true;
-        // Children paint in the same pass as the screen: the queued call runs once the whole
-        // frame has been drawn.
-        QTimer::singleShot(0, this, [launchNs = m_launchNs] {
-            const qint64 nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
-            LogService::info(QStringLiteral("sale screen painted after %1 ms").arg(double(nowNs - launchNs) / 1e6, 0, 'f', 1));
-            QCoreApplication::exit(0);
-        });
+        const bool sale = m_screen->route() == PosScreen::Route::sale;
+        if (watched == m_screen && !sale) {
+            fail(m_state.shifts().activeShift ? QStringLiteral("another page shows")
+                                              : QStringLiteral("no shift is open (the Open Shift page shows)"));
+        } else if (watched == m_screen && m_state.catalogue().products.isEmpty()) {
+            fail(QStringLiteral("no product loaded"));
+        } else if (watched == m_viewport && sale) {
+            m_done = true;
+            // The grid's tiles paint in this pass: the queued call runs once the frame is drawn.
+            QTimer::singleShot(0, this, [this] {
+                const Catalogue& catalogue = m_state.catalogue();
+                LogService::info(QStringLiteral("sale screen painted after %1 ms with %2 products, %3 sizes")
+                                     .arg(sinceLaunchMs(), 0, 'f', 1)
+                                     .arg(catalogue.products.size())
+                                     .arg(catalogue.productSizes.size()));
+                QCoreApplication::exit(0);
+            });
+        }
         return false;
     }
 
 private:
+    double sinceLaunchMs() const
+    {
+        const qint64 nowNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        return double(nowNs - m_launchNs) / 1e6;
+    }
+    void fail(const QString& reason)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        LogService::info(QStringLiteral("start-up did not reach the sale screen's catalogue: ") + reason);
+        QCoreApplication::exit(1);
+    }
+
+    PosScreen* m_screen;
+    QWidget* m_viewport = nullptr;
+    const PosState& m_state;
     qint64 m_launchNs;
-    bool m_seen = false;
+    bool m_done = false;
 };
 } // namespace
 
-void FirstPaintExit::watch(QWidget* saleScreen)
+void FirstPaintExit::watch(PosScreen* saleScreen, const PosState& state)
 {
     static bool watched = false;
-    if (watched || !qEnvironmentVariableIsSet(kVariable))
+    if (watched || !qEnvironmentVariableIsSet(kExitVariable))
         return;
     watched = true;
-    const qint64 launchNs = qgetenv(kVariable).toLongLong();
-    saleScreen->installEventFilter(new PaintWatch(saleScreen, launchNs));
+    new CataloguePaintWatch(saleScreen, state, qgetenv(kExitVariable).toLongLong());
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-class QWidget;
+class PosScreen;
+class PosState;
 
 // Start-up measurement: with KIRRALO_EXIT_AFTER_SALE_PAINT set to the launch moment in
-// nanoseconds since the epoch (`date +%s%N`), the first time the sale screen has painted the
-// terminal logs "sale screen painted after N ms" (N counted from that moment) and quits.
-// Without the variable this does nothing.
+// nanoseconds since the epoch (`date +%s%N`), once the sale screen's product grid has painted the
+// loaded menu under an open shift, the terminal logs "sale screen painted after N ms with P
+// products, S sizes" (N counted from that moment) and quits. When the screen paints anything
+// else once loading is over (the Open Shift page, an empty menu), or nothing is reached within
+// a minute, it logs "start-up did not reach the sale screen's catalogue: " and the reason, and
+// quits with 1. Without the variable this does nothing.
 namespace FirstPaintExit {
-void watch(QWidget* saleScreen);
-}
+void watch(PosScreen* saleScreen, const PosState& state);
+} // namespace FirstPaintExit

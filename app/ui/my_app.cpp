@@ -86,7 +86,7 @@ QWidget* MyApp::createPage(FirstPage page)
     case FirstPage::loading: return new SystemSettingsDetector(new LoadingPage, *m_state);
     case FirstPage::sale: {
         auto* screen = new PosScreen(*m_state);
-        FirstPaintExit::watch(screen);
+        FirstPaintExit::watch(screen, *m_state);
         return screen;
     }
     case FirstPage::signIn: return new LoginScreen(*m_state);

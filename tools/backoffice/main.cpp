@@ -6,6 +6,29 @@
 #include <QDir>
 #include <cstdio>
 
+namespace {
+// A cashier who signs in at once on the sale screen needs an open shift; the demo's own seed has
+// none, so that a first day begins on the Open Shift page.
+void ensureOpenShiftOfCashier(Store& store, const QString& cashierId)
+{
+    for (const Json& shift : store.list("shifts"))
+        if (bo::text(shift["cashierId"]) == cashierId && !bo::contains(shift, "endTime"))
+            return;
+    store.list("shifts").push_back(Json{{"id", store.nextId("shift")},
+                                        {"cashierId", bo::str(cashierId)},
+                                        {"branchId", 1},
+                                        {"status", "Open"},
+                                        {"startTime", bo::str(bo::nowIso())},
+                                        {"endTime", nullptr},
+                                        {"notes", nullptr},
+                                        {"openingBalance", 0.0},
+                                        {"openingBalanceKhr", 0.0},
+                                        {"closingBalance", nullptr},
+                                        {"closingBalanceKhr", nullptr}});
+    store.save();
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -13,8 +36,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in back office with a demo tenant, on 127.0.0.1."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("N"),
-                      QStringLiteral("5080")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                      QStringLiteral("N"), QStringLiteral("5080")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Folder of the data file and the request journal."),
                       QStringLiteral("DIR"), QStringLiteral("backoffice-data")});
     // The client directory's key; its default is the one the terminal ships with.
@@ -30,9 +53,14 @@ int main(int argc, char** argv)
                       QStringLiteral("A code counts as paid this long after it was issued (-1: never)."),
                       QStringLiteral("MS"), QStringLiteral("20000")});
     // Long menus for measuring start-up: only a new data folder is seeded with them.
-    parser.addOption({QStringLiteral("menu-products"),
-                      QStringLiteral("Seed a new data folder with a menu of N products (the demo's, then generated ones)."),
-                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption(
+        {QStringLiteral("menu-products"),
+         QStringLiteral("Seed a new data folder with a menu of N products (the demo's, then generated ones)."),
+         QStringLiteral("N"), QStringLiteral("0")});
+    // Measuring start-up to the sale screen: the cashier the terminal is signed in as has a shift.
+    parser.addOption({QStringLiteral("open-shift"),
+                      QStringLiteral("Open a shift for CASHIER at start unless one is open (branch 1)."),
+                      QStringLiteral("CASHIER")});
     parser.process(app);
 
     bool ok = false;
@@ -48,6 +76,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "backoffice: %s\n", qPrintable(error));
         return 1;
     }
+    if (parser.isSet(QStringLiteral("open-shift")))
+        ensureOpenShiftOfCashier(store, parser.value(QStringLiteral("open-shift")));
     BackofficeServer server(store, parser.value(QStringLiteral("api-key")));
     server.setGateway(parser.value(QStringLiteral("gateway-merchant")), parser.value(QStringLiteral("gateway-key")),
                       parser.value(QStringLiteral("gateway-paid-after-ms")).toInt());
