@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace test_active_order {
+
 // The cart kept in step with the back office: pushes, read-backs, tables and whole-order
 // actions, checked by what the stand-in back office received.
 namespace {
@@ -469,4 +471,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestActiveOrder)
+} // namespace test_active_order
 #include "test_active_order.moc"

@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace test_api_client {
+
 using Json = nlohmann::ordered_json;
 
 // The back-office client's request rules, checked by the stand-in's request journal.
@@ -556,4 +558,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestApiClient)
+} // namespace test_api_client
 #include "test_api_client.moc"

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace test_api_records {
+
 using Json = nlohmann::ordered_json;
 
 // Every record kind and every endpoint family, written and read back through the stand-in.
@@ -484,4 +486,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestApiRecords)
+} // namespace test_api_records
 #include "test_api_records.moc"

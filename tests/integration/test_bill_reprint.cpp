@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_bill_reprint {
+
 // Bills, reprints and membership receipts against the stand-in back office and one virtual
 // network printer that serves the Cashier Printer location (and, where a test says so, the
 // kitchen and label locations too). A printed document is checked by printing the expected
@@ -359,4 +361,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestBillReprint)
+} // namespace test_bill_reprint
 #include "test_bill_reprint.moc"

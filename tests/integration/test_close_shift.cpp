@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_close_shift {
+
 // Closing a shift against the stand-in back office and the close-shift report on a virtual
 // network printer: the close comes first and the report follows only an accepted close; the
 // report's figures, pages and bytes.
@@ -589,4 +591,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestCloseShift)
+} // namespace test_close_shift
 #include "test_close_shift.moc"

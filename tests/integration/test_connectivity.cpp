@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace test_connectivity {
+
 // The probe against real loopback sockets: a closed port, then a listener on the same port.
 class TestConnectivity : public QObject {
     Q_OBJECT
@@ -92,4 +94,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestConnectivity)
+} // namespace test_connectivity
 #include "test_connectivity.moc"

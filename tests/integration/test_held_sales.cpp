@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_held_sales {
+
 // A sale whose steps meet a failing or silent back office: whatever the fault and whichever
 // step it hits, the back office ends with one order, at most one invoice, and the card charged
 // exactly once when and only when an invoice says it was paid by card. A sale held meanwhile
@@ -429,4 +431,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestHeldSales)
+} // namespace test_held_sales
 #include "test_held_sales.moc"

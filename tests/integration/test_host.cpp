@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_host {
+
 // Runs the real host program against a stand-in app library placed in its data folder.
 class TestHost : public QObject {
     Q_OBJECT
@@ -111,4 +113,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestHost)
+} // namespace test_host
 #include "test_host.moc"

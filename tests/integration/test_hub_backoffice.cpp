@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace test_hub_backoffice {
+
 using Json = nlohmann::ordered_json;
 
 // The hub link against the stand-in back office process: joins, order changes made through REST
@@ -101,4 +103,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestHubBackoffice)
+} // namespace test_hub_backoffice
 #include "test_hub_backoffice.moc"

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace test_hub_link {
+
 // The order hub link against the stand-in back office's hub, on a loopback port.
 class TestHubLink : public QObject {
     Q_OBJECT
@@ -345,4 +347,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestHubLink)
+} // namespace test_hub_link
 #include "test_hub_link.moc"

@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_khqr_payment {
+
 // The KHQR tender against the stand-in gateway: signed requests, the poll and its limits. The
 // poll ticks every 40 ms here; a status reply can be held back by a script so that requests
 // overlap.
@@ -225,4 +227,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestKhqrPayment)
+} // namespace test_khqr_payment
 #include "test_khqr_payment.moc"

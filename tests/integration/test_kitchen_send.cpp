@@ -21,6 +21,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_kitchen_send {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -365,4 +367,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestKitchenSend)
+} // namespace test_kitchen_send
 #include "test_kitchen_send.moc"

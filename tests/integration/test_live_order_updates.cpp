@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_live_order_updates {
+
 // What a terminal does with another terminal's "OrderUpdated": told by the requests it makes.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -229,4 +231,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestLiveOrderUpdates)
+} // namespace test_live_order_updates
 #include "test_live_order_updates.moc"

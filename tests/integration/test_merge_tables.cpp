@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace test_merge_tables {
+
 // Merging the open orders of several tables into one, checked by what the stand-in back office
 // received and holds afterwards.
 namespace {
@@ -341,4 +343,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestMergeTables)
+} // namespace test_merge_tables
 #include "test_merge_tables.moc"

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+namespace test_move_split {
+
 // Orders carried between tables and split in two, checked by what the stand-in back office
 // received and holds afterwards.
 namespace {
@@ -569,4 +571,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestMoveSplit)
+} // namespace test_move_split
 #include "test_move_split.moc"

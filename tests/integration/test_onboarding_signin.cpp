@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_onboarding_signin {
+
 using Json = nlohmann::ordered_json;
 
 // Binding a terminal to a tenant and branch, PIN sign-in with its lockout, and signing out,
@@ -262,4 +264,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestOnboardingSignIn)
+} // namespace test_onboarding_signin
 #include "test_onboarding_signin.moc"

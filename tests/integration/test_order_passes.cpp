@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_order_passes {
+
 // Order passes against the stand-in back office, with the cashier's printer a virtual one:
 // issuing a pass, its ticket, loading a pass into the cart and the list of unpaid passes.
 namespace {
@@ -330,4 +332,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestOrderPasses)
+} // namespace test_order_passes
 #include "test_order_passes.moc"

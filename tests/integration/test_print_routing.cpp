@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <bit>
 
+namespace test_print_routing {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -419,4 +421,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPrintRouting)
+} // namespace test_print_routing
 #include "test_print_routing.moc"

@@ -25,6 +25,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace test_printer_spooler {
+
 namespace {
 using Json = nlohmann::ordered_json;
 const QString kQueue = QStringLiteral("kirralo-receipts");
@@ -354,4 +356,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPrinterSpooler)
+} // namespace test_printer_spooler
 #include "test_printer_spooler.moc"

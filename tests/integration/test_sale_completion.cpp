@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_sale_completion {
+
 // Completing a sale against the stand-in back office and a virtual printer that serves the
 // Cashier Printer: the invoice stored, the receipt and the drawer, the membership charge, and a
 // final save the back office refuses.
@@ -408,4 +410,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSaleCompletion)
+} // namespace test_sale_completion
 #include "test_sale_completion.moc"

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+namespace test_sales_history {
+
 // The sales history and the shift history of the Shifts part: what the filter lets through and in
 // which order, and what reading, refreshing and voiding send to the stand-in back office and keep
 // when it refuses or fails.
@@ -356,4 +358,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestSalesHistory)
+} // namespace test_sales_history
 #include "test_sales_history.moc"

@@ -24,6 +24,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_startup_load {
+
 using Json = nlohmann::ordered_json;
 
 // The start-up load against the stand-in back office: what it asks for and in which order, and
@@ -540,4 +542,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestStartupLoad)
+} // namespace test_startup_load
 #include "test_startup_load.moc"

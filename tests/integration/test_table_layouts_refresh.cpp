@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_table_layouts_refresh {
+
 // Every table refresh places the floor plan's tiles: a fresh grid in "Auto" (or when nothing is
 // known), stored positions plus newcomers' free slots in "Dragged". Demo data: floor 1 holds
 // tables 1-6, floor 2 tables 7-10.
@@ -87,4 +89,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestTableLayoutsRefresh)
+} // namespace test_table_layouts_refresh
 #include "test_table_layouts_refresh.moc"

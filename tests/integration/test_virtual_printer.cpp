@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_virtual_printer {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -251,4 +253,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestVirtualPrinter)
+} // namespace test_virtual_printer
 #include "test_virtual_printer.moc"

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_auto_arrange_dialog {
+
 // The count-per-row dialog of the floor plan: its choices and stepper, and what "Apply Layout"
 // and "Cancel" leave behind.
 namespace {
@@ -231,4 +233,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestAutoArrangeDialog)
+} // namespace test_auto_arrange_dialog
 #include "test_auto_arrange_dialog.moc"

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace test_cart_dialogs {
+
 // The cart's keypad dialogs, the comment dialog and the supervisor approval, driven by taps,
 // with PINs checked by the stand-in back office.
 namespace {
@@ -590,4 +592,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestCartDialogs)
+} // namespace test_cart_dialogs
 #include "test_cart_dialogs.moc"

@@ -35,6 +35,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+namespace test_cart_panel {
+
 // The cart panel as the cashier uses it: the rights its minus, tiles and void buttons ask for,
 // the sliding rows, the summary's labels, and the notices after printing.
 namespace {
@@ -1056,4 +1058,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestCartPanel)
+} // namespace test_cart_panel
 #include "test_cart_panel.moc"

@@ -21,6 +21,8 @@
 #include <QtTest>
 #include <optional>
 
+namespace test_category_manager {
+
 // The category manager against the stand-in back office: the list with its branch filter and
 // counts, the dialog's body for a create and an update, a refused update that keeps the dialog
 // and what was typed, parents that would make a category its own ancestor, and delete.
@@ -378,4 +380,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestCategoryManager)
+} // namespace test_category_manager
 #include "test_category_manager.moc"

@@ -45,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_checkout_dialog {
+
 // The checkout dialog as the cashier types into it: what it opens with, the cash fields and
 // quick cash, the one rule the proceed button and Enter share, and what a failed sale leaves.
 // The KHQR pane runs against the stand-in back office and its gateway.
@@ -1305,4 +1307,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestCheckoutDialog)
+} // namespace test_checkout_dialog
 #include "test_checkout_dialog.moc"

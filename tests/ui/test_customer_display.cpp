@@ -22,6 +22,8 @@
 #include <QUuid>
 #include <QtTest>
 
+namespace test_customer_display {
+
 // The customer display: the till's feed over the local channel, and the display screen that
 // draws what arrives.
 namespace {
@@ -540,4 +542,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestCustomerDisplay)
+} // namespace test_customer_display
 #include "test_customer_display.moc"

@@ -28,6 +28,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace test_floor_plan_panel {
+
 // The floor plan over the sale screen: where tiles stand, what a tap does, which form it takes.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -465,4 +467,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestFloorPlanPanel)
+} // namespace test_floor_plan_panel
 #include "test_floor_plan_panel.moc"

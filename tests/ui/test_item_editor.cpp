@@ -27,6 +27,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_item_editor {
+
 // The item editor against the stand-in back office: what a save sends and in which order, what
 // a failed load or a failed save leaves alone, the picture upload, and the working state's rules
 // (bulk sizes, recipe cost, checks) without widgets.
@@ -824,4 +826,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestItemEditor)
+} // namespace test_item_editor
 #include "test_item_editor.moc"

@@ -27,6 +27,8 @@
 
 Q_DECLARE_METATYPE(KitchenOrderTemplateConfig)
 
+namespace test_kitchen_designer {
+
 // The kitchen ticket designer as a manager uses it: the working copy that every control edits
 // (and marks "custom"), presets, what the controls show for any record, the two widths, Save that
 // closes only after the store wrote, and test prints of the layout on the screen.
@@ -603,4 +605,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestKitchenDesigner)
+} // namespace test_kitchen_designer
 #include "test_kitchen_designer.moc"

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace test_language_selector {
+
 namespace {
 // A page with a coloured header bar holding the chooser, and some content below it.
 struct Page {
@@ -176,4 +178,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestLanguageSelector)
+} // namespace test_language_selector
 #include "test_language_selector.moc"

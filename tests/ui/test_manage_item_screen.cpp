@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_manage_item_screen {
+
 // The item administration against the stand-in back office: what it lists and hides, search,
 // deleting, and the shared modifier group dialog with what it sends and what a refusal leaves.
 namespace {
@@ -669,4 +671,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestManageItemScreen)
+} // namespace test_manage_item_screen
 #include "test_manage_item_screen.moc"

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_membership_cards {
+
 // The membership card screens as the cashier meets them: the prompts that wait at the card
 // reader. Keys go to the window as a reader sends them; time is the test's clock.
 namespace {
@@ -317,4 +319,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestMembershipCards)
+} // namespace test_membership_cards
 #include "test_membership_cards.moc"

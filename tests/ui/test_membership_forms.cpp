@@ -28,6 +28,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_membership_forms {
+
 // The membership forms over a stand-in card dialog, against the stand-in back office and one
 // virtual printer serving the Cashier Printer: what each form sends, what it prints, and that a
 // second press while the request runs sends nothing more.
@@ -593,4 +595,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestMembershipForms)
+} // namespace test_membership_forms
 #include "test_membership_forms.moc"

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace test_merge_bar {
+
 // The merge bar below the floor plan: its two steps, what its buttons do to merge mode, and the
 // notices of a merge run.
 namespace {
@@ -198,4 +200,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestMergeBar)
+} // namespace test_merge_bar
 #include "test_merge_bar.moc"

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace test_move_split_dialogs {
+
 // The move and split dialogs over a stand-alone window, driven by taps.
 namespace {
 using kit::table;
@@ -389,4 +391,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestMoveSplitDialogs)
+} // namespace test_move_split_dialogs
 #include "test_move_split_dialogs.moc"

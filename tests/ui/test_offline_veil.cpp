@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace test_offline_veil {
+
 class TestOfflineVeil : public QObject {
     Q_OBJECT
     quint16 m_port = 0;
@@ -130,4 +132,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestOfflineVeil)
+} // namespace test_offline_veil
 #include "test_offline_veil.moc"

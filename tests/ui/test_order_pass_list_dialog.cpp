@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_order_pass_list_dialog {
+
 // The unpaid-pass list over a stand-in sale screen, fed by the stand-in back office's order list.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -239,4 +241,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestOrderPassListDialog)
+} // namespace test_order_pass_list_dialog
 #include "test_order_pass_list_dialog.moc"

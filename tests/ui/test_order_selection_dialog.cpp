@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+namespace test_order_selection_dialog {
+
 // Picking one of a table's several open orders.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -123,4 +125,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestOrderSelectionDialog)
+} // namespace test_order_selection_dialog
 #include "test_order_selection_dialog.moc"

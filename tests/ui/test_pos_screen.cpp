@@ -56,6 +56,8 @@
 
 Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
 
+namespace test_pos_screen {
+
 // The sale screen as a cashier meets it: which page and layout show, what a picked product does,
 // the order-load card, the badges and the flight to the cart.
 namespace {
@@ -1303,4 +1305,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPosScreen)
+} // namespace test_pos_screen
 #include "test_pos_screen.moc"

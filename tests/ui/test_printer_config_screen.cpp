@@ -30,6 +30,8 @@
 
 Q_DECLARE_METATYPE(QList<PrinterPortEntry>)
 
+namespace test_printer_config_screen {
+
 // The printer routing screen as a manager uses it: the location cards and what each kind shows,
 // the form's refusals, Save that says "saved" only after the writes, test prints, the waiting
 // number and the log viewer.
@@ -611,4 +613,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPrinterConfigScreen)
+} // namespace test_printer_config_screen
 #include "test_printer_config_screen.moc"

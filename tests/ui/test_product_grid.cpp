@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace test_product_grid {
+
 // The catalogue half of the sale screen: which products show, how tiles are laid out and what
 // they say, what a tap hands on, and the two category choosers.
 namespace {
@@ -346,4 +348,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestProductGrid)
+} // namespace test_product_grid
 #include "test_product_grid.moc"

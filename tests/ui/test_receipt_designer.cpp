@@ -28,6 +28,8 @@
 #include <QtTest>
 #include <optional>
 
+namespace test_receipt_designer {
+
 // The receipt designer as a manager uses it: presets and the working copy, controls that hide and
 // keep their values, the two layouts by width, Save that closes only after the write, the test
 // print's busy state and the restore button.
@@ -659,4 +661,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestReceiptDesigner)
+} // namespace test_receipt_designer
 #include "test_receipt_designer.moc"

@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <qcorotask.h>
 
+namespace test_root_view {
+
 namespace {
 // Parameters live in the coroutine frame; lambda captures would not outlive the lambda.
 QCoro::Task<> awaitModal(LayerStack* layers, ModalDialog* dialog, bool dismissible, std::optional<QVariant>* out)
@@ -163,4 +165,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestRootView)
+} // namespace test_root_view
 #include "test_root_view.moc"

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace test_sale_dialogs {
+
 // The sale screen's search row, search dialog and customisation dialog, driven by taps.
 namespace {
 using Taps = QList<QPoint>; // (group, option); group -1 is the size chip of that index
@@ -569,4 +571,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSaleDialogs)
+} // namespace test_sale_dialogs
 #include "test_sale_dialogs.moc"

@@ -27,6 +27,8 @@
 #include <qcorosignal.h>
 #include <stdexcept>
 
+namespace test_sales_history_designer {
+
 // The sales-history report designer as a manager uses it: presets, paper width and sections on a
 // working copy, the sample report that follows them, the save that says "saved" only when the
 // layout was stored, and the test print that runs once at a time.
@@ -483,4 +485,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSalesHistoryDesigner)
+} // namespace test_sales_history_designer
 #include "test_sales_history_designer.moc"

@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+namespace test_scanning {
+
 // Keyboard-wedge scanners and card readers: the input service's rules, the sale screen's own
 // reader, scanned customers and products, scale labels and the two scanner dialogs. Keys go to
 // the window as the platform sends them; time is the test's clock.
@@ -672,4 +674,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestScanning)
+} // namespace test_scanning
 #include "test_scanning.moc"

@@ -42,6 +42,8 @@
 #include <QtTest>
 #include <cmath>
 
+namespace test_shift_screens {
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -1239,4 +1241,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestShiftScreens)
+} // namespace test_shift_screens
 #include "test_shift_screens.moc"

@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_signin_screens {
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -716,4 +718,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSigninScreens)
+} // namespace test_signin_screens
 #include "test_signin_screens.moc"

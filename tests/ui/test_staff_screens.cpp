@@ -25,6 +25,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+namespace test_staff_screens {
+
 // The staff clock station and the staff cards, against the stand-in back office.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -463,4 +465,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestStaffScreens)
+} // namespace test_staff_screens
 #include "test_staff_screens.moc"

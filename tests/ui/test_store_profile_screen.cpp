@@ -25,6 +25,8 @@
 #include <QtTest>
 #include <optional>
 
+namespace test_store_profile_screen {
+
 // The store profile screen: what it opens with, the override and business-type rules, the
 // exchange rate it refuses, the sixteen branch keys its save writes in order before the ticket
 // switches, "saved" only after the writes, and the waiting-number reset.
@@ -407,4 +409,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestStoreProfileScreen)
+} // namespace test_store_profile_screen
 #include "test_store_profile_screen.moc"

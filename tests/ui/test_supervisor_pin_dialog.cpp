@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_supervisor_pin_dialog {
+
 // The supervisor approval dialog closed while a wrong PIN is still being checked: closing must
 // not be a way around the failure count.
 class TestSupervisorPinDialog : public QObject {
@@ -48,4 +50,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSupervisorPinDialog)
+} // namespace test_supervisor_pin_dialog
 #include "test_supervisor_pin_dialog.moc"

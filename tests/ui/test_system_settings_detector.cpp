@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_system_settings_detector {
+
 namespace {
 constexpr int kHoldMs = 150;
 
@@ -379,4 +381,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSystemSettingsDetector)
+} // namespace test_system_settings_detector
 #include "test_system_settings_detector.moc"

@@ -14,6 +14,10 @@
 #include <QtTest>
 #include <functional>
 
+Q_DECLARE_METATYPE(TornEdgeTrace)
+
+namespace test_thermal_preview {
+
 // The designers' thermal previews: the strip's geometry, what the store and the record put on
 // it, the fields that leave it alone, the torn edges, and pictures beside the printed paper.
 namespace {
@@ -160,9 +164,10 @@ void saveBeside(QWidget& preview, const QImage& paper, const QString& name)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(ReceiptEdit)
-Q_DECLARE_METATYPE(KitchenEdit)
-Q_DECLARE_METATYPE(TornEdgeTrace)
+} // namespace test_thermal_preview
+Q_DECLARE_METATYPE(test_thermal_preview::ReceiptEdit)
+Q_DECLARE_METATYPE(test_thermal_preview::KitchenEdit)
+namespace test_thermal_preview {
 
 class TestThermalPreview : public QObject {
     Q_OBJECT
@@ -701,4 +706,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestThermalPreview)
+} // namespace test_thermal_preview
 #include "test_thermal_preview.moc"

@@ -16,6 +16,10 @@
 #include <QtTest>
 #include <functional>
 
+Q_DECLARE_METATYPE(ScriptedNetwork::Answer)
+
+namespace test_api_urls {
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -91,7 +95,6 @@ ScriptedNetwork::Answer trickle(int pieces, int everyMs)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(ScriptedNetwork::Answer)
 
 // Addresses, picture paths, headers and reply decoding of the back-office client, and its
 // exchanges through a scripted network (no socket is opened).
@@ -603,4 +606,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestApiUrls)
+} // namespace test_api_urls
 #include "test_api_urls.moc"

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace test_app_frame {
+
 class TestAppFrame : public QObject {
     Q_OBJECT
 private slots:
@@ -80,4 +82,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestAppFrame)
+} // namespace test_app_frame
 #include "test_app_frame.moc"

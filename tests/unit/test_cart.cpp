@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <limits>
 
+namespace test_cart {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -735,4 +737,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestCart)
+} // namespace test_cart
 #include "test_cart.moc"

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_checkout_state {
+
 namespace {
 using Block = Checkout::ProceedBlock;
 using Currency = Checkout::CashCurrency;
@@ -719,4 +721,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestCheckoutState)
+} // namespace test_checkout_state
 #include "test_checkout_state.moc"

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace test_date_helper {
+
 namespace {
 const QDateTime kNowUtc(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
 QDateTime fields(int y, int mo, int d, int h, int mi, int s = 0)
@@ -85,4 +87,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestDateHelper)
+} // namespace test_date_helper
 #include "test_date_helper.moc"

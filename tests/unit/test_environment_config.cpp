@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace test_environment_config {
+
 class TestEnvironmentConfig : public QObject {
     Q_OBJECT
 private slots:
@@ -84,4 +86,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestEnvironmentConfig)
+} // namespace test_environment_config
 #include "test_environment_config.moc"

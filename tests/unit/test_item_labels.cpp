@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace test_item_labels {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -287,4 +289,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestItemLabels)
+} // namespace test_item_labels
 #include "test_item_labels.moc"

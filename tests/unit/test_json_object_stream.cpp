@@ -4,6 +4,8 @@
 #include <QtTest>
 #include <stdexcept>
 
+namespace test_json_object_stream {
+
 using Json = nlohmann::ordered_json;
 
 // Lists read element by element must hand over exactly the objects a whole parse holds: the
@@ -97,4 +99,5 @@ private slots:
 };
 
 KIRRALO_TEST_APPLESS_MAIN(TestJsonObjectStream)
+} // namespace test_json_object_stream
 #include "test_json_object_stream.moc"

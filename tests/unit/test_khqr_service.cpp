@@ -5,6 +5,8 @@
 
 Q_DECLARE_METATYPE(std::optional<int>)
 
+namespace test_khqr_service {
+
 // The gateway requests as the gateway reads them: values, their order, and hashes computed
 // independently (openssl dgst -sha512 -hmac KEY -binary | base64).
 namespace {
@@ -181,4 +183,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestKhqrService)
+} // namespace test_khqr_service
 #include "test_khqr_service.moc"

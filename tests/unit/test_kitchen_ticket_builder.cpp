@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+namespace test_kitchen_ticket_builder {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -265,4 +267,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestKitchenTicketBuilder)
+} // namespace test_kitchen_ticket_builder
 #include "test_kitchen_ticket_builder.moc"

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_layout_records {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -557,4 +559,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestLayoutRecords)
+} // namespace test_layout_records
 #include "test_layout_records.moc"

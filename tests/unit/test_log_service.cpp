@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QtTest>
 
+namespace test_log_service {
+
 class TestLogService : public QObject {
     Q_OBJECT
 private slots:
@@ -87,4 +89,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestLogService)
+} // namespace test_log_service
 #include "test_log_service.moc"

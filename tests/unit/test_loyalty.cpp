@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_loyalty {
+
 namespace {
 CustomerModel customer(int points, std::optional<CustomerGroupModel> group = std::nullopt)
 {
@@ -256,4 +258,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestLoyalty)
+} // namespace test_loyalty
 #include "test_loyalty.moc"

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+namespace test_money {
+
 namespace {
 // One cart line of a totals row: price × quantity with an optional line discount.
 struct Line {
@@ -31,7 +33,9 @@ using Lines = QList<Line>;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 } // namespace
-Q_DECLARE_METATYPE(Lines)
+} // namespace test_money
+Q_DECLARE_METATYPE(test_money::Lines)
+namespace test_money {
 
 class TestMoney : public QObject {
     Q_OBJECT
@@ -272,4 +276,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestMoney)
+} // namespace test_money
 #include "test_money.moc"

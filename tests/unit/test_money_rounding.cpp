@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace test_money_rounding {
+
 class TestMoneyRounding : public QObject {
     Q_OBJECT
 private slots:
@@ -79,4 +81,5 @@ private slots:
 };
 
 KIRRALO_TEST_APPLESS_MAIN(TestMoneyRounding)
+} // namespace test_money_rounding
 #include "test_money_rounding.moc"

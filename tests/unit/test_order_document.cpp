@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace test_order_document {
+
 // The open order as the back office receives it, and the cart lines read back from it.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -226,4 +228,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestOrderDocument)
+} // namespace test_order_document
 #include "test_order_document.moc"

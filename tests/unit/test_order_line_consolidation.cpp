@@ -6,6 +6,8 @@
 
 Q_DECLARE_METATYPE(CartItem)
 
+namespace test_order_line_consolidation {
+
 namespace {
 CartItem line(int productId, const QString& name, double quantity, double printed = 0)
 {
@@ -142,4 +144,5 @@ void TestOrderLineConsolidation::addLineToKeptLines()
 }
 
 KIRRALO_TEST_GUILESS_MAIN(TestOrderLineConsolidation)
+} // namespace test_order_line_consolidation
 #include "test_order_line_consolidation.moc"

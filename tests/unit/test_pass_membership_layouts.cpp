@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_pass_membership_layouts {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -470,4 +472,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPassMembershipLayouts)
+} // namespace test_pass_membership_layouts
 #include "test_pass_membership_layouts.moc"

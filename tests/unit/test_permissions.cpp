@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_permissions {
+
 // Permission answers from roles, the permission list and the built-in lists per role.
 class TestPermissions : public QObject {
     Q_OBJECT
@@ -101,4 +103,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestPermissions)
+} // namespace test_permissions
 #include "test_permissions.moc"

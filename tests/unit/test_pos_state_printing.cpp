@@ -19,6 +19,8 @@
 
 #include <QtTest>
 
+namespace test_pos_state_printing {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -456,4 +458,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPosStatePrinting)
+} // namespace test_pos_state_printing
 #include "test_pos_state_printing.moc"

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_preference_store {
+
 // The typed preference file: kinds kept apart, absent told from empty, whole-file writes.
 class TestPreferenceStore : public QObject {
     Q_OBJECT
@@ -158,4 +160,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestPreferenceStore)
+} // namespace test_preference_store
 #include "test_preference_store.moc"

@@ -16,6 +16,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+namespace test_print_router {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -607,4 +609,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPrintRouter)
+} // namespace test_print_router
 #include "test_print_router.moc"

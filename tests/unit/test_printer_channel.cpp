@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+namespace test_printer_channel {
+
 namespace {
 // The OS layer as a script: what it lists and how each write ends, and a record of every call.
 class FakeBackend : public PrinterBackend {
@@ -286,4 +288,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestPrinterChannel)
+} // namespace test_printer_channel
 #include "test_printer_channel.moc"

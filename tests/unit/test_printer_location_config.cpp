@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace test_printer_location_config {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -143,4 +145,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestPrinterLocationConfig)
+} // namespace test_printer_location_config
 #include "test_printer_location_config.moc"

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtTest>
 
+namespace test_raster {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -356,4 +358,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestRaster)
+} // namespace test_raster
 #include "test_raster.moc"

@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <limits>
 
+namespace test_receipt_documents {
+
 // The bill, the reprinted receipt and the membership receipt as documents: every key, in order,
 // with the number forms the layouts and the back office read.
 namespace {
@@ -351,4 +353,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestReceiptDocuments)
+} // namespace test_receipt_documents
 #include "test_receipt_documents.moc"

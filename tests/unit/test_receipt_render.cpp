@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtTest>
 
+namespace test_receipt_render {
+
 namespace {
 using Json = nlohmann::ordered_json;
 
@@ -326,4 +328,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestReceiptRender)
+} // namespace test_receipt_render
 #include "test_receipt_render.moc"

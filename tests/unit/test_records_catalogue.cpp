@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+namespace test_records_catalogue {
+
 namespace {
 const QDateTime kNow(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
 }
@@ -333,4 +335,5 @@ private slots:
 };
 
 KIRRALO_TEST_APPLESS_MAIN(TestRecordsCatalogue)
+} // namespace test_records_catalogue
 #include "test_records_catalogue.moc"

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace test_records_people {
+
 namespace {
 const QDateTime kNow(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
 QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC); }
@@ -357,4 +359,5 @@ private slots:
 };
 
 KIRRALO_TEST_APPLESS_MAIN(TestRecordsPeople)
+} // namespace test_records_people
 #include "test_records_people.moc"

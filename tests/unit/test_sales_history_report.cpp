@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+namespace test_sales_history_report {
+
 namespace {
 using Json = nlohmann::ordered_json;
 using Figures = SalesHistoryFigures;
@@ -460,4 +462,5 @@ private slots:
 };
 
 KIRRALO_TEST_MAIN(TestSalesHistoryReport)
+} // namespace test_sales_history_report
 #include "test_sales_history_report.moc"

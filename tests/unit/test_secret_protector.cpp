@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_secret_protector {
+
 // The gateway key at rest: sealed, owner-only key file, plain values of older terminals kept.
 class TestSecretProtector : public QObject {
     Q_OBJECT
@@ -50,4 +52,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestSecretProtector)
+} // namespace test_secret_protector
 #include "test_secret_protector.moc"

@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_settings_load {
+
 // The settings read of every start-up load, from a prepared preference file and no back office.
 class TestSettingsLoad : public QObject {
     Q_OBJECT
@@ -804,4 +806,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestSettingsLoad)
+} // namespace test_settings_load
 #include "test_settings_load.moc"

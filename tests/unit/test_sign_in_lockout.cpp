@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace test_sign_in_lockout {
+
 // The failed-attempt count and the lockout shared by PIN sign-in and client setup, with the
 // 60 s window and the 1 s step shortened.
 class TestSignInLockout : public QObject {
@@ -72,4 +74,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestSignInLockout)
+} // namespace test_sign_in_lockout
 #include "test_sign_in_lockout.moc"

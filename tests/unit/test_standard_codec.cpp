@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace test_standard_codec {
+
 namespace {
 QByteArray hex(const char* text)
 {
@@ -211,4 +213,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestStandardCodec)
+} // namespace test_standard_codec
 #include "test_standard_codec.moc"

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test_table_layouts {
+
 // Where the floor plan's tiles go: the grid, newcomers' free slots, drags, the two arrangement
 // modes and what the preference store keeps of them.
 namespace {
@@ -376,4 +378,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestTableLayouts)
+} // namespace test_table_layouts
 #include "test_table_layouts.moc"

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace test_toast_service {
+
 class TestToastService : public QObject {
     Q_OBJECT
     ToastService* service() { return ToastService::instance(); }
@@ -80,4 +82,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestToastService)
+} // namespace test_toast_service
 #include "test_toast_service.moc"

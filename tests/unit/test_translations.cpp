@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QtTest>
 
+namespace test_translations {
+
 namespace {
 // Every key the screens and printed documents look up, by family of screens.
 const char* const screenKeys =
@@ -497,4 +499,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestTranslations)
+} // namespace test_translations
 #include "test_translations.moc"

@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace test_waiting_numbers {
+
 namespace {
 // Business day 2025-03-10 runs from 2025-03-09 17:00:00 UTC to 2025-03-10 16:59:59 UTC.
 QDateTime utc(int day, int hour, int minute = 0, int second = 0)
@@ -251,4 +253,5 @@ private slots:
 };
 
 KIRRALO_TEST_GUILESS_MAIN(TestWaitingNumbers)
+} // namespace test_waiting_numbers
 #include "test_waiting_numbers.moc"
