@@ -2,6 +2,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/membership_card.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
@@ -62,25 +63,8 @@ class TestHeldSales : public QObject {
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
     Json orders() { return m_backoffice.data()["orders"]; }
-    QList<Json> invoices()
-    {
-        QList<Json> out;
-        const Json all = orders();
-        for (const Json& order : all) {
-            if (order.value("status", Json("")) == "Invoice")
-                out << order;
-        }
-        return out;
-    }
-    double cardBalance()
-    {
-        const Json data = m_backoffice.data();
-        for (const Json& card : data["membershipCards"]) {
-            if (card["cardNumber"] == "MB-0001")
-                return card["balance"].get<double>();
-        }
-        return -1;
-    }
+    QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
+    double cardBalance() { return saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")); }
     QList<Json> cardPayments()
     {
         QList<Json> out;
@@ -93,16 +77,7 @@ class TestHeldSales : public QObject {
     }
     void setCardBalance(double balance)
     {
-        const double now = cardBalance();
-        CardMovement movement;
-        movement.cardNumber = QStringLiteral("MB-0001");
-        movement.amount = std::abs(now - balance);
-        if (movement.amount < 0.001)
-            return;
-        if (now > balance)
-            awaitTask(m_backoffice.api().withdrawMembershipCard(movement));
-        else
-            awaitTask(m_backoffice.api().topUpMembershipCard(movement));
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);
     }
     void chooseTender(const QString& tender)
     {

@@ -2,6 +2,7 @@
 #include "integration_fixture.h"
 #include "models/membership_card.h"
 #include "printing/cash_drawer.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
@@ -60,16 +61,7 @@ class TestSaleCompletion : public QObject {
     }
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
-    QList<Json> invoices()
-    {
-        QList<Json> out;
-        const Json data = m_backoffice.data();
-        for (const Json& order : data["orders"]) {
-            if (order.value("status", Json("")) == "Invoice")
-                out << order;
-        }
-        return out;
-    }
+    QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
 
     QStringList writes()
     {
@@ -84,21 +76,7 @@ class TestSaleCompletion : public QObject {
     // Sets the demo card MB-0001 to `balance` through the back office's own movements.
     void setCardBalance(double balance)
     {
-        double now = 0;
-        const Json data = m_backoffice.data();
-        for (const Json& card : data["membershipCards"]) {
-            if (card["cardNumber"] == "MB-0001")
-                now = card["balance"].get<double>();
-        }
-        CardMovement movement;
-        movement.cardNumber = QStringLiteral("MB-0001");
-        movement.amount = std::abs(now - balance);
-        if (movement.amount < 0.001)
-            return;
-        if (now > balance)
-            awaitTask(m_backoffice.api().withdrawMembershipCard(movement));
-        else
-            awaitTask(m_backoffice.api().topUpMembershipCard(movement));
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);
     }
 
     void payByCard(const QString& number)
