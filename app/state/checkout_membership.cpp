@@ -3,7 +3,6 @@
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
-#include "state/sale_completion.h"
 
 namespace {
 bool isOwnCode(const MembershipCard& card, const QString& lowered)
@@ -65,5 +64,5 @@ void Checkout::acceptMembershipCard(const MembershipCard& card, const QString& h
 
 bool Checkout::membershipCardCannotPay() const
 {
-    return scannedMembershipCard && SaleCompletion::paymentCardRefusal(*scannedMembershipCard, m_state.order().total());
+    return scannedMembershipCard && ActiveOrder::paymentCardRefusal(*scannedMembershipCard, m_state.order().total());
 }

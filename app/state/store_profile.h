@@ -52,7 +52,7 @@ public:
 
     // What the store profile screen edits and saves: the profile switches, the business and
     // its features, the custom store texts and currency. The four order-ticket switches are the
-    // settings' own (PosState::updateOrderTicketSettings).
+    // settings' own (Devices::updateOrderTicketSettings).
     struct Settings {
         bool overrideStoreProfile = false;
         QString businessType;

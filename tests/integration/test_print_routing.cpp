@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "printing/cash_drawer.h"
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
@@ -7,17 +8,17 @@
 #include "printing/print_router.h"
 #include "printing/raw_tcp_sender.h"
 #include "printing/sales_history_report_layout.h"
+#include "shell/log_service.h"
 #include "state/catalogue.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
-#include "shell/log_service.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
-#include "state/print_contexts.h"
-#include "l10n/app_localizations.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -281,7 +282,7 @@ private slots:
         const PrinterLocationConfig config = kit::networkPrinter(location, m_receipts.port(), kind);
         const int before = m_receipts.jobCount();
 
-        const ActionResult result = awaitTask(state.printTestReceiptForConfig(config));
+        const ActionResult result = awaitTask(state.devices().printTestReceiptForConfig(config));
         QVERIFY2(result.ok, qPrintable(result.error));
         QVERIFY(m_receipts.waitForJobs(before + 1));
         const Json summary = m_receipts.summary(before + 1);
@@ -310,7 +311,7 @@ private slots:
         const int before = m_receipts.settledJobCount();
         LogService::clear();
 
-        const ActionResult result = awaitTask(state.printTestReceiptForConfig(config));
+        const ActionResult result = awaitTask(state.devices().printTestReceiptForConfig(config));
         QVERIFY(!result.ok);
         QCOMPARE(result.error, ::tr(QStringLiteral("ip_address_required")));
         QCOMPARE(m_receipts.settledJobCount(), before);
@@ -349,12 +350,12 @@ private slots:
         Json document;
         if (kitchen) {
             const auto record = KitchenOrderTemplateConfig::preset(preset);
-            QVERIFY(awaitTask(state.testPrintKitchenTemplate(*record)));
-            document = state.layoutSampleKitchenTicket(*record);
+            QVERIFY(awaitTask(state.devices().testPrintKitchenTemplate(*record)));
+            document = state.devices().layoutSampleKitchenTicket(*record);
         } else {
             const auto record = ReceiptTemplateConfig::preset(preset);
-            QVERIFY(awaitTask(state.testPrintReceiptTemplate(*record)));
-            document = state.layoutSampleReceipt(*record);
+            QVERIFY(awaitTask(state.devices().testPrintReceiptTemplate(*record)));
+            document = state.devices().layoutSampleReceipt(*record);
         }
         QVERIFY(m_receipts.waitForJobs(number));
         // The job as the sample renders with this record. A large font's first drawing in a
@@ -386,7 +387,7 @@ private slots:
                                                    networkLocation("Kitchen", "Network POS 80mm", m_receipts.port())};
         const int labels = m_labels.settledJobCount();
         const int receipts = m_receipts.settledJobCount();
-        QVERIFY(!awaitTask(state.testPrintKitchenTemplate(KitchenOrderTemplateConfig::standard())));
+        QVERIFY(!awaitTask(state.devices().testPrintKitchenTemplate(KitchenOrderTemplateConfig::standard())));
         QCOMPARE(m_labels.settledJobCount(), labels);
         QCOMPARE(m_receipts.settledJobCount(), receipts);
     }
@@ -399,7 +400,7 @@ private slots:
         SalesHistoryReportTemplatePatch narrow;
         narrow.paperWidth = QStringLiteral("58mm");
         const SalesHistoryReportTemplateConfig config = SalesHistoryReportTemplateConfig::full().copyWith(narrow);
-        QVERIFY(awaitTask(state.testPrintSalesHistoryTemplate(config)));
+        QVERIFY(awaitTask(state.devices().testPrintSalesHistoryTemplate(config)));
         QVERIFY(m_receipts.waitForJobs(number));
         const Json summary = m_receipts.summary(number);
         QVERIFY(!summary["images"].empty());
@@ -416,7 +417,7 @@ private slots:
         const int downPort = gone.serverPort();
         gone.close();
         state.settings().printerLocationConfigs = {networkLocation("Cashier Printer", "Network POS 80mm", downPort)};
-        QVERIFY(!awaitTask(state.testPrintSalesHistoryTemplate(config)));
+        QVERIFY(!awaitTask(state.devices().testPrintSalesHistoryTemplate(config)));
     }
 };
 

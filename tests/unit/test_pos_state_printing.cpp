@@ -1,17 +1,18 @@
 #include "channel_names.h"
+#include "l10n/app_localizations.h"
 #include "messenger.h"
 #include "printing/cash_drawer.h"
 #include "printing/document_renderer.h"
 #include "printing/item_label.h"
 #include "printing/print_transport.h"
 #include "shell/host_link.h"
+#include "shell/log_service.h"
 #include "standard_codec.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/session.h"
 #include "state/store_profile.h"
-#include "shell/log_service.h"
-#include "l10n/app_localizations.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
@@ -157,7 +158,7 @@ private slots:
         config.chunkDelay = 0;
         LogService::clear();
 
-        const ActionResult result = awaitTask(state.printTestReceiptForConfig(config));
+        const ActionResult result = awaitTask(state.devices().printTestReceiptForConfig(config));
         QCOMPARE(result.ok, !method.isEmpty());
         if (method.isEmpty()) {
             QVERIFY(m_calls.isEmpty());
@@ -184,7 +185,7 @@ private slots:
         config.locationName = QStringLiteral("Kitchen");
         config.connectionType = QStringLiteral("Network POS 80mm");
         const qint64 now = 1767580200123; // 2026-01-05 02:30:00.123 UTC
-        Json document = state.testReceiptDocument(config, now);
+        Json document = state.devices().testReceiptDocument(config, now);
         std::vector<std::string> keys;
         for (auto it = document.begin(); it != document.end(); ++it)
             keys.push_back(it.key());
@@ -204,9 +205,9 @@ private slots:
         QCOMPARE(document["printOrderWaitingNumber"], Json(false));
 
         state.profile().active.storeName = QString();
-        QCOMPARE(state.testReceiptDocument(config, now)["storeName"], Json("KIRRALO SYSTEM"));
+        QCOMPARE(state.devices().testReceiptDocument(config, now)["storeName"], Json("KIRRALO SYSTEM"));
         state.profile().active.storeName = QStringLiteral("Mekong Café");
-        QCOMPARE(state.testReceiptDocument(config, now)["storeName"], Json("Mekong Café"));
+        QCOMPARE(state.devices().testReceiptDocument(config, now)["storeName"], Json("Mekong Café"));
     }
 
     // ---- the layout designers' test prints ----
@@ -283,9 +284,9 @@ private slots:
 
         bool printed = false;
         if (kitchen)
-            printed = awaitTask(state.testPrintKitchenTemplate(ticket));
+            printed = awaitTask(state.devices().testPrintKitchenTemplate(ticket));
         else
-            printed = awaitTask(state.testPrintReceiptTemplate(receipt));
+            printed = awaitTask(state.devices().testPrintReceiptTemplate(receipt));
         QCOMPARE(printed, !method.isEmpty());
         if (method.isEmpty()) {
             QVERIFY(m_calls.isEmpty());
@@ -307,7 +308,8 @@ private slots:
         }
         // The sample document, carrying the record under test, laid out as a customer receipt or
         // as a kitchen ticket, at the width the location and the record call for.
-        const Json document = kitchen ? state.layoutSampleKitchenTicket(ticket) : state.layoutSampleReceipt(receipt);
+        const Json document =
+            kitchen ? state.devices().layoutSampleKitchenTicket(ticket) : state.devices().layoutSampleReceipt(receipt);
         QCOMPARE(sent, DocumentRenderer::generateReceiptBytes(document, narrow, !kitchen, PrintContexts::render(state),
                                                               options));
         const int rasterAt = sent.indexOf(QByteArray("\x1D\x76\x30\x00", 4));
@@ -330,7 +332,7 @@ private slots:
         state.session().cashierId = QString();
 
         ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard();
-        Json document = state.layoutSampleReceipt(receipt);
+        Json document = state.devices().layoutSampleReceipt(receipt);
         QVERIFY(keysOf(document)
                 == (std::vector<std::string>{"storeName", "storeAddress", "storePhone", "orderNumber", "orderDate",
                                              "paymentMethod", "serviceType", "tableName", "cashierId", "isBill",
@@ -353,24 +355,24 @@ private slots:
         // positive).
         state.profile().active.baseCurrency = QStringLiteral("KHR");
         state.profile().active.exchangeRate = 4100;
-        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(47000.0));
-        QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][0]["unitPrice"], Json(1000.0));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["totalAmount"], Json(47000.0));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["receiptItems"][0]["unitPrice"], Json(1000.0));
         state.profile().active.baseCurrency = QStringLiteral("USD");
         state.profile().active.exchangeRate = 4000;
-        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
-        QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(7.5));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(7.5));
         state.profile().active.exchangeRate = 5000;
-        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(9.4));
-        QCOMPARE(state.layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(6.0));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["totalAmount"], Json(9.4));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(6.0));
         state.profile().active.exchangeRate = 0;
-        QCOMPARE(state.layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
         state.session().cashierId = QStringLiteral("sokha");
         receipt.paymentBoxMethod = QStringLiteral("PAID");
-        QCOMPARE(state.layoutSampleReceipt(receipt)["paymentMethod"], Json("PAID"));
-        QCOMPARE(state.layoutSampleReceipt(receipt)["cashierId"], Json("sokha"));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["paymentMethod"], Json("PAID"));
+        QCOMPARE(state.devices().layoutSampleReceipt(receipt)["cashierId"], Json("sokha"));
 
         const KitchenOrderTemplateConfig ticket = KitchenOrderTemplateConfig::compact58mm();
-        const Json kitchen = state.layoutSampleKitchenTicket(ticket);
+        const Json kitchen = state.devices().layoutSampleKitchenTicket(ticket);
         QVERIFY(keysOf(kitchen)
                 == (std::vector<std::string>{"storeName", "orderNumber", "waitingNumber", "printOrderWaitingNumber",
                                              "orderDate", "paymentMethod", "serviceType", "cashierId", "receiptItems",
@@ -382,7 +384,7 @@ private slots:
         QVERIFY(keysOf(kitchen["receiptItems"][0])
                 == (std::vector<std::string>{"name", "qty", "unitPrice", "modifiers", "comment"}));
         state.session().cashierId = QString();
-        QCOMPARE(state.layoutSampleKitchenTicket(ticket)["cashierId"], Json("CASHIER"));
+        QCOMPARE(state.devices().layoutSampleKitchenTicket(ticket)["cashierId"], Json("CASHIER"));
 
         // Drawn with the document's record: the same picture as with that record current, and
         // another than with the state's record.
@@ -390,20 +392,21 @@ private slots:
         DocumentRenderContext asRecord = current;
         asRecord.receiptTemplate = receipt;
         asRecord.kitchenTemplate = ticket;
-        Json bareReceipt = state.layoutSampleReceipt(receipt);
+        Json bareReceipt = state.devices().layoutSampleReceipt(receipt);
         bareReceipt.erase("receiptTemplate");
-        Json bareTicket = state.layoutSampleKitchenTicket(ticket);
+        Json bareTicket = state.devices().layoutSampleKitchenTicket(ticket);
         bareTicket.erase("kitchenTemplate");
-        const QImage drawn = DocumentRenderer::renderImage(state.layoutSampleReceipt(receipt), false, true, current);
+        const QImage drawn =
+            DocumentRenderer::renderImage(state.devices().layoutSampleReceipt(receipt), false, true, current);
         QCOMPARE(drawn, DocumentRenderer::renderImage(bareReceipt, false, true, asRecord));
         QVERIFY(drawn != DocumentRenderer::renderImage(bareReceipt, false, true, current));
         const QImage ticketDrawn =
-            DocumentRenderer::renderImage(state.layoutSampleKitchenTicket(ticket), false, false, current);
+            DocumentRenderer::renderImage(state.devices().layoutSampleKitchenTicket(ticket), false, false, current);
         QCOMPARE(ticketDrawn, DocumentRenderer::renderImage(bareTicket, false, false, asRecord));
         QVERIFY(ticketDrawn != DocumentRenderer::renderImage(bareTicket, false, false, current));
 
         state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
-        const QList<Json> orders = state.layoutSampleHistoryOrders();
+        const QList<Json> orders = state.devices().layoutSampleHistoryOrders();
         QCOMPARE(orders.size(), 2);
         QVERIFY(keysOf(orders[0])
                 == (std::vector<std::string>{"id", "orderNumber", "orderDate", "paymentMethod", "serviceType",
@@ -445,7 +448,8 @@ private slots:
         state.settings().printerLocationConfigs = locationsOf({QStringLiteral("Cashier Printer|") + kind});
         m_hostFails = hostFails;
         LogService::clear();
-        QCOMPARE(awaitTask(state.testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig::summary())), printed);
+        QCOMPARE(awaitTask(state.devices().testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig::summary())),
+                 printed);
         QCOMPARE(m_calls.size(), method.isEmpty() ? 0 : 1);
         if (!method.isEmpty())
             QCOMPARE(m_calls[0].method, method);

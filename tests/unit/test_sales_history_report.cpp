@@ -6,6 +6,7 @@
 #include "shell/log_service.h"
 #include "standard_codec.h"
 #include "state/catalogue.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/store_profile.h"
@@ -389,13 +390,15 @@ private slots:
         const QList<Json> orders{order("A", "Invoice", 5, "Cash", "Dine-in")};
 
         // No Cashier entry (so kind "None"): the built-in printer, 58 mm unless the layout says 80.
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"), Config::defaultPreset()));
+        awaitTask(state.printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
+                                                Config::defaultPreset()));
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls[0].method, QStringLiteral("printReceipt"));
         QByteArray data = m_calls[0].arguments.toMap().value(QStringLiteral("data")).toByteArray();
         QCOMPARE(blocksOf(data).first().widthBytes, 48);
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
-                                                Config::defaultPreset().copyWith({.paperWidth = QStringLiteral("80mm")})));
+        awaitTask(
+            state.printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
+                                          Config::defaultPreset().copyWith({.paperWidth = QStringLiteral("80mm")})));
         data = m_calls[1].arguments.toMap().value(QStringLiteral("data")).toByteArray();
         QCOMPARE(blocksOf(data).first().widthBytes, 72);
 
@@ -404,7 +407,8 @@ private slots:
         usb.connectionType = QStringLiteral("Built-In POS 80mm");
         usb.usbSerialPort = QStringLiteral("COM3");
         state.settings().printerLocationConfigs = {usb};
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"), Config::defaultPreset()));
+        awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
+                                                Config::defaultPreset()));
         QCOMPARE(m_calls[2].method, QStringLiteral("printUsbSerial"));
         const QVariantMap args = m_calls[2].arguments.toMap();
         QCOMPARE(args.value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
@@ -415,7 +419,8 @@ private slots:
         // A kind the report does not print to: nothing sent, no error.
         usb.connectionType = QStringLiteral("USB/SERIAL");
         state.settings().printerLocationConfigs = {usb};
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"), Config::defaultPreset()));
+        awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
+                                                Config::defaultPreset()));
         QCOMPARE(m_calls.size(), 3);
     }
 
@@ -424,8 +429,9 @@ private slots:
         PosState state;
         m_failChannel = true;
         const QList<Json> orders{order("A", "Invoice", 5, "Cash", "Dine-in")};
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(state.printSalesHistoryReport(
-                                                     QStringLiteral("English"), orders, {}, Config::defaultPreset())));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, {}, Config::defaultPreset())));
         QStringList messages;
         for (const LogEntry& e : LogService::logs())
             messages << e.message;
@@ -434,9 +440,10 @@ private slots:
 
         // A malformed order fails before anything is sent.
         m_calls.clear();
-        QVERIFY_THROWS_EXCEPTION(RecordError, awaitTask(state.printSalesHistoryReport(
-                                                  QStringLiteral("English"), {Json{{"totalAmount", "5"}}}, {},
-                                                  Config::defaultPreset())));
+        QVERIFY_THROWS_EXCEPTION(
+            RecordError,
+            awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), {Json{{"totalAmount", "5"}}}, {},
+                                                    Config::defaultPreset())));
         QVERIFY(m_calls.isEmpty());
     }
 
@@ -447,7 +454,7 @@ private slots:
         state.preferences().open();
         QSignalSpy changed(&state, &PosState::changed);
         const Config custom = Config::summary().copyWith({.showInvoiceList = true});
-        QVERIFY(awaitTask(state.updateSalesHistoryTemplate(custom)));
+        QVERIFY(awaitTask(state.devices().updateSalesHistoryTemplate(custom)));
         QCOMPARE(state.settings().salesHistoryTemplate, custom);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.preferences().getText(QStringLiteral("sales_history_template_1")), custom.toJsonString());

@@ -1,6 +1,7 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "state/active_order.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
@@ -322,7 +323,7 @@ private slots:
         patch.ticketTitle = QStringLiteral("បាយ BAR");
         const KitchenOrderTemplateConfig layout = KitchenOrderTemplateConfig::standard().copyWith(patch);
 
-        QVERIFY(awaitTask(state->updateKitchenOrderTemplate(layout)));
+        QVERIFY(awaitTask(state->devices().updateKitchenOrderTemplate(layout)));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(state->settings().kitchenOrderTemplate, layout);
         QVERIFY(state->settings().orderTicketPrintLogo && !state->settings().orderTicketPrintLocationStoreName);
@@ -353,8 +354,8 @@ private slots:
         tax.showTax = true;
         const ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), tax);
         const SalesHistoryReportTemplateConfig report = fullWithoutHeader();
-        QVERIFY(awaitTask(state->updateReceiptTemplate(receipt)));
-        QVERIFY(awaitTask(state->updateSalesHistoryTemplate(report)));
+        QVERIFY(awaitTask(state->devices().updateReceiptTemplate(receipt)));
+        QVERIFY(awaitTask(state->devices().updateSalesHistoryTemplate(report)));
         QCOMPARE(changed.size(), 2);
 
         const PreferenceStore written(m_dir->path());
@@ -381,17 +382,17 @@ private slots:
         auto state = loaded();
         const ReceiptTemplateConfig firstReceipt = ReceiptTemplateConfig::standard();
         const ReceiptTemplateConfig laterReceipt = ReceiptTemplateConfig::compact58mm();
-        auto r1 = state->updateReceiptTemplate(firstReceipt);
-        auto r2 = state->updateReceiptTemplate(laterReceipt);
+        auto r1 = state->devices().updateReceiptTemplate(firstReceipt);
+        auto r2 = state->devices().updateReceiptTemplate(laterReceipt);
         const SalesHistoryReportTemplateConfig laterReport = SalesHistoryReportTemplateConfig::summary();
-        auto s1 = state->updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full());
-        auto s2 = state->updateSalesHistoryTemplate(laterReport);
+        auto s1 = state->devices().updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full());
+        auto s2 = state->devices().updateSalesHistoryTemplate(laterReport);
         KitchenOrderTemplatePatch custom;
         custom.presetName = QStringLiteral("custom");
         const KitchenOrderTemplateConfig kitchen = KitchenOrderTemplateConfig::standard().copyWith(custom);
-        auto k1 = state->updateKitchenOrderTemplate(KitchenOrderTemplateConfig::compact58mm());
-        auto k2 = state->updateKitchenOrderTemplate(kitchen);
-        auto k3 = state->updateOrderTicketSettings(true, false, false, true);
+        auto k1 = state->devices().updateKitchenOrderTemplate(KitchenOrderTemplateConfig::compact58mm());
+        auto k2 = state->devices().updateKitchenOrderTemplate(kitchen);
+        auto k3 = state->devices().updateOrderTicketSettings(true, false, false, true);
         QVERIFY(awaitTask(std::move(r2)) && awaitTask(std::move(r1)));
         QVERIFY(awaitTask(std::move(s2)) && awaitTask(std::move(s1)));
         QVERIFY(awaitTask(std::move(k3)) && awaitTask(std::move(k2)) && awaitTask(std::move(k1)));
@@ -430,9 +431,9 @@ private slots:
         blocker.close();
         PosState broken(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
         QSignalSpy changed(&broken, &PosState::changed);
-        QVERIFY(!awaitTask(broken.updateReceiptTemplate(ReceiptTemplateConfig::standard())));
-        QVERIFY(!awaitTask(broken.updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
-        QVERIFY(!awaitTask(broken.updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
+        QVERIFY(!awaitTask(broken.devices().updateReceiptTemplate(ReceiptTemplateConfig::standard())));
+        QVERIFY(!awaitTask(broken.devices().updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
+        QVERIFY(!awaitTask(broken.devices().updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(broken.settings().receiptTemplate, ReceiptTemplateConfig::standard());
         QCOMPARE(broken.settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::standard());
@@ -446,9 +447,9 @@ private slots:
         unreadable.close();
         PosState closed(PosState::Options::quiet(m_dir->path()));
         QSignalSpy closedChanged(&closed, &PosState::changed);
-        QVERIFY(!awaitTask(closed.updateReceiptTemplate(ReceiptTemplateConfig::standard())));
-        QVERIFY(!awaitTask(closed.updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
-        QVERIFY(!awaitTask(closed.updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
+        QVERIFY(!awaitTask(closed.devices().updateReceiptTemplate(ReceiptTemplateConfig::standard())));
+        QVERIFY(!awaitTask(closed.devices().updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
+        QVERIFY(!awaitTask(closed.devices().updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
         QCOMPARE(closedChanged.size(), 0);
         QCOMPARE(closed.settings().receiptTemplate, ReceiptTemplateConfig::photoStyle());
         QCOMPARE(closed.settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::photoStyle());
@@ -591,7 +592,7 @@ private slots:
         bar.connectionType = QStringLiteral("Bluetooth Printer 58mm");
         bar.chunkSize = 0;
         bar.chunkDelay = 0;
-        QVERIFY(awaitTask(state->savePrinterLocationConfigs({cashier, label, bar})));
+        QVERIFY(awaitTask(state->devices().savePrinterLocationConfigs({cashier, label, bar})));
         QCOMPARE(changed.size(), 1);
 
         const auto text = PreferenceStore(m_dir->path()).getText(QStringLiteral("printer_location_configs"));
@@ -617,7 +618,7 @@ private slots:
         QCOMPARE(loaded()->settings().printerLocationConfigs, (QList<PrinterLocationConfig>{cashier, label, bar}));
 
         // Saving again replaces the list.
-        QVERIFY(awaitTask(state->savePrinterLocationConfigs({bar})));
+        QVERIFY(awaitTask(state->devices().savePrinterLocationConfigs({bar})));
         QCOMPARE(loaded()->settings().printerLocationConfigs, QList<PrinterLocationConfig>{bar});
     }
 
@@ -647,12 +648,12 @@ private slots:
         edited.port = port;
         edited.chunkSize = chunkSize;
         edited.chunkDelay = chunkDelay;
-        QCOMPARE(PosState::printerLocationProblem(edited).isEmpty(), taken);
+        QCOMPARE(Devices::printerLocationProblem(edited).isEmpty(), taken);
 
         auto state = loaded();
-        QVERIFY(awaitTask(state->savePrinterLocationConfigs({kept})));
+        QVERIFY(awaitTask(state->devices().savePrinterLocationConfigs({kept})));
         QSignalSpy changed(state.get(), &PosState::changed);
-        QCOMPARE(awaitTask(state->savePrinterLocationConfigs({kept, edited})), taken);
+        QCOMPARE(awaitTask(state->devices().savePrinterLocationConfigs({kept, edited})), taken);
         QCOMPARE(changed.size(), taken ? 1 : 0);
         // A refused list changes nothing, in memory or on disk.
         const QList<PrinterLocationConfig> expected = taken ? QList{kept, edited} : QList{kept};
@@ -665,9 +666,9 @@ private slots:
         prefs().setText(QStringLiteral("branch_id"), QStringLiteral("7"));
         auto state = loaded();
         QSignalSpy changed(state.get(), &PosState::changed);
-        QVERIFY(awaitTask(state->updateLabelPrinterLanguage(QStringLiteral("ZPL"))));
-        QVERIFY(awaitTask(state->updateLabelSize(58, 40.5)));
-        QVERIFY(awaitTask(state->updateLabelShiftX(-12.5)));
+        QVERIFY(awaitTask(state->devices().updateLabelPrinterLanguage(QStringLiteral("ZPL"))));
+        QVERIFY(awaitTask(state->devices().updateLabelSize(58, 40.5)));
+        QVERIFY(awaitTask(state->devices().updateLabelShiftX(-12.5)));
         QCOMPARE(changed.size(), 3);
 
         const PreferenceStore written(m_dir->path());
@@ -701,7 +702,7 @@ private slots:
         state->settings().kitchenOrderTemplate = layout;
         QSignalSpy changed(state.get(), &PosState::changed);
 
-        QVERIFY(awaitTask(state->updateOrderTicketSettings(false, false, false, false)));
+        QVERIFY(awaitTask(state->devices().updateOrderTicketSettings(false, false, false, false)));
         QCOMPARE(changed.size(), 1);
         const KitchenOrderTemplateConfig& now = state->settings().kitchenOrderTemplate;
         QVERIFY(!now.showStoreLogo && !now.showStoreName && !now.showTicketTitle && !now.showQueueNumber);
@@ -721,7 +722,7 @@ private slots:
 
         // The load takes the switches from the layout, which agrees with them.
         QVERIFY(!loaded()->settings().orderTicketPrintLogo);
-        QVERIFY(awaitTask(state->updateOrderTicketSettings(true, false, true, true)));
+        QVERIFY(awaitTask(state->devices().updateOrderTicketSettings(true, false, true, true)));
         const auto again = loaded();
         QVERIFY(again->settings().orderTicketPrintLogo && !again->settings().orderTicketPrintLocationStoreName);
         QVERIFY(again->settings().printOrderWaitingNumber);
@@ -741,11 +742,11 @@ private slots:
         PrinterLocationConfig kitchen;
         kitchen.locationName = QStringLiteral("Kitchen");
 
-        QVERIFY(!awaitTask(broken.savePrinterLocationConfigs({kitchen})));
-        QVERIFY(!awaitTask(broken.updateLabelSize(60, 40)));
-        QVERIFY(!awaitTask(broken.updateLabelPrinterLanguage(QStringLiteral("EPL"))));
-        QVERIFY(!awaitTask(broken.updateLabelShiftX(3)));
-        QVERIFY(!awaitTask(broken.updateOrderTicketSettings(false, false, false, true)));
+        QVERIFY(!awaitTask(broken.devices().savePrinterLocationConfigs({kitchen})));
+        QVERIFY(!awaitTask(broken.devices().updateLabelSize(60, 40)));
+        QVERIFY(!awaitTask(broken.devices().updateLabelPrinterLanguage(QStringLiteral("EPL"))));
+        QVERIFY(!awaitTask(broken.devices().updateLabelShiftX(3)));
+        QVERIFY(!awaitTask(broken.devices().updateOrderTicketSettings(false, false, false, true)));
         QCOMPARE(changed.size(), 0);
         // The new values stay in memory for this session.
         QCOMPARE(broken.settings().printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
@@ -774,7 +775,7 @@ private slots:
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, shown);
-        QCOMPARE(PosState::printerSetupNames(names), shown);
+        QCOMPARE(Devices::printerSetupNames(names), shown);
     }
 
     void printerSetupEntriesAreFreshCopies()
@@ -792,7 +793,7 @@ private slots:
         state.settings().printerLocations = {QStringLiteral("Kitchen"), QStringLiteral("Cashier Printer")};
         state.settings().printerLocationConfigs = {gone, kitchen, label, kitchenAgain};
 
-        const QList<PrinterLocationConfig> entries = state.printerSetupEntries();
+        const QList<PrinterLocationConfig> entries = state.devices().printerSetupEntries();
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries[0], kitchen); // the first record of the name; a 80 mm kind stays on a kitchen
         PrinterLocationConfig shownLabel = label;

@@ -8,6 +8,7 @@
 #include "screens/designers/receipt_template_designer_screen.h"
 #include "screens/sale/drawer_menu.h"
 #include "shell/toast_service.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
@@ -419,7 +420,7 @@ QCoro::Task<void> StoreProfileScreen::save(QPointer<StoreProfileScreen> self)
     // The profile first, then the ticket switches; both must be stored before the screen closes.
     bool saved = state.profile().save(state.settings(), values);
     if (saved)
-        saved = co_await state.updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
+        saved = co_await state.devices().updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
                                                          ticket.waitingNumber);
     if (!self)
         co_return;

@@ -6,6 +6,7 @@
 #include "screens/designers/kitchen_thermal_preview.h"
 #include "screens/sale/drawer_menu.h"
 #include "shell/toast_service.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
@@ -81,7 +82,7 @@ QCoro::Task<void> KitchenOrderTemplateDesignerScreen::saveTemplate()
 {
     QPointer<KitchenOrderTemplateDesignerScreen> self(this);
     const KitchenOrderTemplateConfig config = m_config;
-    const bool saved = co_await m_state.updateKitchenOrderTemplate(config);
+    const bool saved = co_await m_state.devices().updateKitchenOrderTemplate(config);
     if (!self || self->isDone())
         co_return;
     if (!saved) {
@@ -105,7 +106,7 @@ QCoro::Task<void> KitchenOrderTemplateDesignerScreen::handleTestPrint()
     std::optional<bool> printed;
     QString failure;
     try {
-        printed = co_await state.testPrintKitchenTemplate(config);
+        printed = co_await state.devices().testPrintKitchenTemplate(config);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }

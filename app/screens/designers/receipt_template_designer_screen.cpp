@@ -5,6 +5,7 @@
 #include "screens/designers/receipt_thermal_preview.h"
 #include "screens/sale/drawer_menu.h"
 #include "shell/toast_service.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> ReceiptTemplateDesignerScreen::saveTemplate(QPointer<ReceiptTe
         co_return;
     PosState& state = self->m_state;
     const Config config = self->m_config;
-    const bool saved = co_await state.updateReceiptTemplate(config);
+    const bool saved = co_await state.devices().updateReceiptTemplate(config);
     if (!self || self->isDone())
         co_return;
     if (!saved) {
@@ -162,7 +163,7 @@ QCoro::Task<void> ReceiptTemplateDesignerScreen::handleTestPrint(QPointer<Receip
     bool printed = false;
     QString raised;
     try {
-        printed = co_await state.testPrintReceiptTemplate(config);
+        printed = co_await state.devices().testPrintReceiptTemplate(config);
     } catch (const std::exception& error) {
         raised = QString::fromUtf8(error.what());
         if (raised.isEmpty())

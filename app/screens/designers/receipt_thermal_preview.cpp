@@ -1,5 +1,6 @@
 #include "screens/designers/receipt_thermal_preview.h"
 
+#include "state/devices.h"
 #include "state/pos_state.h"
 
 #include <QFont>
@@ -30,7 +31,7 @@ void ReceiptThermalPreview::setConfig(const ReceiptTemplateConfig& config)
     display(layOut(m_config, facts()));
 }
 
-QString ReceiptThermalPreview::sampleCashier() { return PosState::layoutSampleCashier(); }
+QString ReceiptThermalPreview::sampleCashier() { return Devices::layoutSampleCashier(); }
 
 ThermalLayout ReceiptThermalPreview::layOut(const ReceiptTemplateConfig& r, const ThermalFacts& facts)
 {

@@ -5,6 +5,7 @@
 #include "screens/designers/sales_history_designer_preview.h"
 #include "screens/sale/drawer_menu.h"
 #include "shell/toast_service.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
@@ -300,7 +301,7 @@ QCoro::Task<void> SalesHistoryTemplateDesignerScreen::saveTemplate(QPointer<Sale
     self->m_saving = true;
     PosState& state = self->m_state;
     const Config config = self->m_config;
-    const bool saved = co_await state.updateSalesHistoryTemplate(config);
+    const bool saved = co_await state.devices().updateSalesHistoryTemplate(config);
     if (!self)
         co_return;
     self->m_saving = false;
@@ -329,7 +330,7 @@ QCoro::Task<void> SalesHistoryTemplateDesignerScreen::handleTestPrint(QPointer<S
         if (printer)
             printed = co_await printer(config);
         else
-            printed = co_await state.testPrintSalesHistoryTemplate(config);
+            printed = co_await state.devices().testPrintSalesHistoryTemplate(config);
     } catch (const std::exception& e) {
         raised = true;
         failure = QString::fromUtf8(e.what());

@@ -3,6 +3,7 @@
 #include "screens/devices/printer_config_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -98,7 +99,7 @@ void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, c
         languages->addItem(settings.labelPrinterLanguage, settings.labelPrinterLanguage);
     languages->setCurrentIndex(languages->findData(settings.labelPrinterLanguage));
     connect(languages, &QComboBox::activated, this, [this, languages](int row) {
-        m_state.updateLabelPrinterLanguage(languages->itemData(row).toString());
+        m_state.devices().updateLabelPrinterLanguage(languages->itemData(row).toString());
     });
     column->addWidget(labelled(QStringLiteral("label_command_language"), languages, {}, card, theme));
 
@@ -110,11 +111,11 @@ void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, c
     // Written at every keystroke; a size that is no number or not above 0 is not written.
     connect(width, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const auto value = realOf(text); value && *value > 0)
-            m_state.updateLabelSize(*value, m_state.settings().labelPrinterHeight);
+            m_state.devices().updateLabelSize(*value, m_state.settings().labelPrinterHeight);
     });
     connect(height, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const auto value = realOf(text); value && *value > 0)
-            m_state.updateLabelSize(m_state.settings().labelPrinterWidth, *value);
+            m_state.devices().updateLabelSize(m_state.settings().labelPrinterWidth, *value);
     });
     column->addLayout(sideBySide(labelled(QStringLiteral("label_width_mm"), width, {}, card, theme),
                                  labelled(QStringLiteral("label_height_mm"), height, {}, card, theme)));
@@ -122,7 +123,7 @@ void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, c
     auto* shift = entry(QStringLiteral("labelShift"), decimalText(settings.labelPrinterShiftX),
                         QStringLiteral("-?\\d{0,4}([.,]\\d{0,2})?"), Qt::ImhFormattedNumbersOnly, card, theme);
     connect(shift, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_state.updateLabelShiftX(realOf(text).value_or(0)); });
+            [this](const QString& text) { m_state.devices().updateLabelShiftX(realOf(text).value_or(0)); });
     column->addWidget(labelled(QStringLiteral("label_horizontal_shift_mm"), shift,
                                QStringLiteral("Shift content rightwards if left side is cutoff (e.g. 12.5 for 55mm "
                                               "label in 80mm printer)"),

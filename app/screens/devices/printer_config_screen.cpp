@@ -6,6 +6,7 @@
 #include "screens/sale/drawer_menu.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -89,7 +90,7 @@ PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent)
 {
     TerminalSettings& settings = state.settings();
     m_ticket = OrderTicketSwitches::current(settings);
-    m_configs = state.printerSetupEntries();
+    m_configs = state.devices().printerSetupEntries();
 
     connect(bar(), &AdminTopBar::backPressed, this, [this] { done(false); });
     QToolButton* logs = bar()->addButton(QStringLiteral("printerConfigLogs"), AppIcons::Kind::receipt, QStringLiteral("logs"));
@@ -337,7 +338,7 @@ QCoro::Task<void> PrinterConfigScreen::testPrint(QPointer<PrinterConfigScreen> s
     self->m_testPrinting.insert(entry.locationName);
     self->rebuild();
     PosState& state = self->m_state;
-    const ActionResult result = co_await state.printTestReceiptForConfig(entry);
+    const ActionResult result = co_await state.devices().printTestReceiptForConfig(entry);
     if (!self)
         co_return;
     self->m_testPrinting.remove(entry.locationName);
@@ -370,8 +371,8 @@ QCoro::Task<void> PrinterConfigScreen::save(QPointer<PrinterConfigScreen> self)
     PosState& state = self->m_state;
     const QList<PrinterLocationConfig> configs = self->m_configs;
     const OrderTicketSwitches::Flags ticket = self->m_ticket;
-    const bool locationsSaved = co_await state.savePrinterLocationConfigs(configs);
-    const bool ticketSaved = co_await state.updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
+    const bool locationsSaved = co_await state.devices().savePrinterLocationConfigs(configs);
+    const bool ticketSaved = co_await state.devices().updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
                                                                     ticket.waitingNumber);
     if (!self)
         co_return;

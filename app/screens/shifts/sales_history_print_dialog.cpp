@@ -4,10 +4,11 @@
 #include "models/money_format.h"
 #include "printing/sales_history_figures.h"
 #include "screens/designers/sales_history_template_designer_screen.h"
+#include "shell/toast_service.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
-#include "shell/toast_service.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -442,7 +443,7 @@ QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state
 
     ToastService::info(::tr(QStringLiteral("printing_sales_history")));
     if (saveAsDefault)
-        co_await state.updateSalesHistoryTemplate(layout);
+        co_await state.devices().updateSalesHistoryTemplate(layout);
     const QList<Json> orders = state.shifts().filteredHistoryOrders;
     QString failure;
     bool failed = false;

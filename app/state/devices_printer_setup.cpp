@@ -1,6 +1,6 @@
 // The printer setup's side of the store: label settings, the location list, the order-ticket
 // switches and the test receipt.
-#include "state/pos_state.h"
+#include "state/devices.h"
 
 #include "l10n/app_localizations.h"
 #include "printing/print_transport.h"
@@ -8,6 +8,7 @@
 #include "printing/printer_location_config.h"
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
+#include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
@@ -45,31 +46,31 @@ bool isNetworkKind(const QString& kind)
 }
 } // namespace
 
-QCoro::Task<bool> PosState::updateLabelPrinterLanguage(QString language)
+QCoro::Task<bool> Devices::updateLabelPrinterLanguage(QString language)
 {
-    settings().labelPrinterLanguage = language;
-    co_return writeLabelKeys(settings(), {{Pref::labelPrinterLanguage, PreferenceValue(language)}},
+    m_state.settings().labelPrinterLanguage = language;
+    co_return writeLabelKeys(m_state.settings(), {{Pref::labelPrinterLanguage, PreferenceValue(language)}},
                              "Error saving label printer language: ");
 }
 
-QCoro::Task<bool> PosState::updateLabelSize(double width, double height)
+QCoro::Task<bool> Devices::updateLabelSize(double width, double height)
 {
-    settings().labelPrinterWidth = width;
-    settings().labelPrinterHeight = height;
-    co_return writeLabelKeys(settings(),
-                             {{Pref::labelPrinterWidth, PreferenceValue(width)},
-                              {Pref::labelPrinterHeight, PreferenceValue(height)}},
-                             "Error saving label size settings: ");
+    m_state.settings().labelPrinterWidth = width;
+    m_state.settings().labelPrinterHeight = height;
+    co_return writeLabelKeys(
+        m_state.settings(),
+        {{Pref::labelPrinterWidth, PreferenceValue(width)}, {Pref::labelPrinterHeight, PreferenceValue(height)}},
+        "Error saving label size settings: ");
 }
 
-QCoro::Task<bool> PosState::updateLabelShiftX(double shift)
+QCoro::Task<bool> Devices::updateLabelShiftX(double shift)
 {
-    settings().labelPrinterShiftX = shift;
-    co_return writeLabelKeys(settings(), {{Pref::labelPrinterShiftX, PreferenceValue(shift)}},
+    m_state.settings().labelPrinterShiftX = shift;
+    co_return writeLabelKeys(m_state.settings(), {{Pref::labelPrinterShiftX, PreferenceValue(shift)}},
                              "Error saving label shift settings: ");
 }
 
-QString PosState::printerLocationProblem(const PrinterLocationConfig& config)
+QString Devices::printerLocationProblem(const PrinterLocationConfig& config)
 {
     if (config.port < 1 || config.port > 65535)
         return ::tr(QStringLiteral("printer_port_range"));
@@ -78,7 +79,7 @@ QString PosState::printerLocationProblem(const PrinterLocationConfig& config)
     return {};
 }
 
-QCoro::Task<bool> PosState::savePrinterLocationConfigs(QList<PrinterLocationConfig> configs)
+QCoro::Task<bool> Devices::savePrinterLocationConfigs(QList<PrinterLocationConfig> configs)
 {
     for (const PrinterLocationConfig& config : configs) {
         if (const QString problem = printerLocationProblem(config); !problem.isEmpty()) {
@@ -87,15 +88,14 @@ QCoro::Task<bool> PosState::savePrinterLocationConfigs(QList<PrinterLocationConf
             co_return false;
         }
     }
-    co_return settings().savePrinterLocationConfigs(configs);
+    co_return m_state.settings().savePrinterLocationConfigs(configs);
 }
 
-QCoro::Task<bool> PosState::updateOrderTicketSettings(bool logo, bool locationStoreName, bool title,
-                                                      bool waitingNumber)
+QCoro::Task<bool> Devices::updateOrderTicketSettings(bool logo, bool locationStoreName, bool title, bool waitingNumber)
 {
-    TerminalSettings& s = settings();
+    TerminalSettings& s = m_state.settings();
     try {
-        preferences().open();
+        m_state.preferences().open();
     } catch (const std::exception& error) {
         logFailure("Error saving order ticket settings: ", error);
         co_return false;
@@ -117,9 +117,9 @@ QCoro::Task<bool> PosState::updateOrderTicketSettings(bool logo, bool locationSt
     co_return true;
 }
 
-PosState::Json PosState::testReceiptDocument(const PrinterLocationConfig& config, qint64 nowMsSinceEpoch) const
+Devices::Json Devices::testReceiptDocument(const PrinterLocationConfig& config, qint64 nowMsSinceEpoch) const
 {
-    const QString storeName = profile().active.storeName;
+    const QString storeName = m_state.profile().active.storeName;
     const QString now = QString::number(nowMsSinceEpoch);
     Json item{{"name", (QStringLiteral("Test Item 1 (") + config.connectionType + QLatin1Char(')')).toStdString()},
               {"qty", 1},
@@ -143,19 +143,19 @@ PosState::Json PosState::testReceiptDocument(const PrinterLocationConfig& config
         {"currencyThousandSeparator", ","},
         {"currencyDecimalSeparator", "."},
         {"isTicket", false},
-        {"waitingNumber", tables().getCurrentWaitingNumber().toStdString()},
-        {"printOrderWaitingNumber", settings().printOrderWaitingNumber},
+        {"waitingNumber", m_state.tables().getCurrentWaitingNumber().toStdString()},
+        {"printOrderWaitingNumber", m_state.settings().printOrderWaitingNumber},
     };
 }
 
-QCoro::Task<ActionResult> PosState::printTestReceiptForConfig(PrinterLocationConfig config)
+QCoro::Task<ActionResult> Devices::printTestReceiptForConfig(PrinterLocationConfig config)
 {
     if (isNetworkKind(config.connectionType) && config.ipAddress.trimmed().isEmpty())
         co_return ActionResult::failure(::tr(QStringLiteral("ip_address_required")));
-    const QString failed = ::tr(QStringLiteral("test_print_failed")) + QStringLiteral(" (") + config.locationName
-        + QLatin1Char(')');
+    const QString failed =
+        ::tr(QStringLiteral("test_print_failed")) + QStringLiteral(" (") + config.locationName + QLatin1Char(')');
     Json document = testReceiptDocument(config, QDateTime::currentMSecsSinceEpoch());
-    const PrintTransport transport(PrintContexts::render(*this));
+    const PrintTransport transport(PrintContexts::render(m_state));
     const std::optional<bool> printed =
         co_await PrinterDispatch::printDocument(transport, std::move(document), config, PrintJob::testPrint);
     if (!printed) {
@@ -168,7 +168,7 @@ QCoro::Task<ActionResult> PosState::printTestReceiptForConfig(PrinterLocationCon
     co_return ActionResult::success();
 }
 
-QStringList PosState::printerSetupNames(QStringList names)
+QStringList Devices::printerSetupNames(QStringList names)
 {
     const QString label = QString::fromLatin1(PrinterLocationConfig::labelPrinterName);
     const QString cashier = QString::fromLatin1(PrinterLocationConfig::cashierPrinterName);
@@ -186,15 +186,15 @@ QStringList PosState::printerSetupNames(QStringList names)
     return names;
 }
 
-QList<PrinterLocationConfig> PosState::printerSetupEntries() const
+QList<PrinterLocationConfig> Devices::printerSetupEntries() const
 {
     const QString label = QString::fromLatin1(PrinterLocationConfig::labelPrinterName);
     QList<PrinterLocationConfig> entries;
-    for (const QString& name : printerSetupNames(settings().printerLocations)) {
+    for (const QString& name : printerSetupNames(m_state.settings().printerLocations)) {
         PrinterLocationConfig entry;
         entry.locationName = name;
         bool found = false;
-        for (const PrinterLocationConfig& stored : settings().printerLocationConfigs) {
+        for (const PrinterLocationConfig& stored : m_state.settings().printerLocationConfigs) {
             if (stored.locationName == name) {
                 entry = stored;
                 found = true;

@@ -1,5 +1,5 @@
 // The three print layouts: saving them per branch and plain, and their test prints.
-#include "state/pos_state.h"
+#include "state/devices.h"
 
 #include "models/currency_code.h"
 #include "models/money_format.h"
@@ -11,6 +11,7 @@
 #include "printing/sales_history_report_template_config.h"
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
+#include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
 #include "state/session.h"
@@ -84,8 +85,8 @@ std::string nowIsoUtc() { return ReceiptDocumentBuilder::isoUtc(DateHelper::nowU
 
 Json sampleReceiptItem(const char* name, double qty, double unitPrice, double total)
 {
-    return Json{{"name", name}, {"qty", qty}, {"unitPrice", unitPrice}, {"total", total},
-                {"modifiers", Json::array()}, {"comment", ""}};
+    return Json{{"name", name}, {"qty", qty}, {"unitPrice", unitPrice}, {"total", total}, {"modifiers", Json::array()},
+                {"comment", ""}};
 }
 
 Json sampleTicketItem(const char* name, double qty, double unitPrice)
@@ -95,20 +96,23 @@ Json sampleTicketItem(const char* name, double qty, double unitPrice)
 
 Json sampleHistoryLine(const char* name, double quantity, double unitPrice, double subTotal, const char* category)
 {
-    return Json{{"productName", name}, {"quantity", quantity}, {"unitPrice", unitPrice}, {"subTotal", subTotal},
+    return Json{{"productName", name},
+                {"quantity", quantity},
+                {"unitPrice", unitPrice},
+                {"subTotal", subTotal},
                 {"category", Json{{"name", category}}}};
 }
 } // namespace
 
-PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config) const
+Devices::Json Devices::layoutSampleReceipt(const ReceiptTemplateConfig& config) const
 {
-    const StoreProfile::Details& store = profile().active;
-    const QString cashier = session().cashierId;
+    const StoreProfile::Details& store = m_state.profile().active;
+    const QString cashier = m_state.session().cashierId;
     // The sample's amounts are riel; a dollar store prints them in dollars at its own rate (47,000
     // riel = $11.75 at 4,000), or the test page would show $47,000.00. A rate that is not positive
     // reads as the usual 4,000.
     const double rate = store.exchangeRate > 0 ? store.exchangeRate : 4000.0;
-    const bool riel = isRiel(money().baseCurrency);
+    const bool riel = isRiel(m_state.money().baseCurrency);
     const auto amount = [riel, rate](double rielAmount) { return riel ? rielAmount : rielAmount / rate; };
     Json items = Json::array();
     items.push_back(sampleReceiptItem("តែទឹកកក", 2.0, amount(1000.0), amount(2000.0)));
@@ -120,7 +124,8 @@ PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config
     document["storePhone"] = utf8(store.storePhone);
     document["orderNumber"] = "#101";
     document["orderDate"] = nowIsoUtc();
-    document["paymentMethod"] = config.paymentBoxMethod.isEmpty() ? std::string("QR PAY") : utf8(config.paymentBoxMethod);
+    document["paymentMethod"] =
+        config.paymentBoxMethod.isEmpty() ? std::string("QR PAY") : utf8(config.paymentBoxMethod);
     document["serviceType"] = "Dine-in (Table 19)";
     document["tableName"] = "19";
     document["cashierId"] = utf8(cashier.isEmpty() ? layoutSampleCashier() : cashier);
@@ -134,14 +139,14 @@ PosState::Json PosState::layoutSampleReceipt(const ReceiptTemplateConfig& config
     return document;
 }
 
-PosState::Json PosState::layoutSampleKitchenTicket(const KitchenOrderTemplateConfig& config) const
+Devices::Json Devices::layoutSampleKitchenTicket(const KitchenOrderTemplateConfig& config) const
 {
-    const QString cashier = session().cashierId;
+    const QString cashier = m_state.session().cashierId;
     Json items = Json::array();
     items.push_back(sampleTicketItem("បាយ សាច់ជ្រូកអាំង", 1.0, 2.5));
     items.push_back(sampleTicketItem("បាយ ភ្លៅមាន់ចៀន", 1.0, 3.0));
     Json document = Json::object();
-    document["storeName"] = utf8(profile().active.storeName);
+    document["storeName"] = utf8(m_state.profile().active.storeName);
     document["orderNumber"] = "#101";
     document["waitingNumber"] = "19";
     document["printOrderWaitingNumber"] = true;
@@ -155,9 +160,9 @@ PosState::Json PosState::layoutSampleKitchenTicket(const KitchenOrderTemplateCon
     return document;
 }
 
-QList<PosState::Json> PosState::layoutSampleHistoryOrders() const
+QList<Devices::Json> Devices::layoutSampleHistoryOrders() const
 {
-    const Session& user = session();
+    const Session& user = m_state.session();
     const std::string cashier = utf8(user.loggedInUserFullName.isEmpty() ? user.cashierId : user.loggedInUserFullName);
     const std::string date = nowIsoUtc();
     auto order = [&](int id, const char* number, const char* payment, const char* service, double subTotal,
@@ -185,43 +190,43 @@ QList<PosState::Json> PosState::layoutSampleHistoryOrders() const
             order(992, "INV-TEST-002", "QR", "Takeaway", 8.0, 0.0, 8.0, std::move(second))};
 }
 
-QCoro::Task<bool> PosState::updateReceiptTemplate(ReceiptTemplateConfig config)
+QCoro::Task<bool> Devices::updateReceiptTemplate(ReceiptTemplateConfig config)
 {
-    co_return saveLayout(*this, config, "Error saving receipt template: ");
+    co_return saveLayout(m_state, config, "Error saving receipt template: ");
 }
 
-QCoro::Task<bool> PosState::updateKitchenOrderTemplate(KitchenOrderTemplateConfig config)
+QCoro::Task<bool> Devices::updateKitchenOrderTemplate(KitchenOrderTemplateConfig config)
 {
-    co_return saveLayout(*this, config, "Error saving kitchen order template: ");
+    co_return saveLayout(m_state, config, "Error saving kitchen order template: ");
 }
 
-QCoro::Task<bool> PosState::updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
+QCoro::Task<bool> Devices::updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
 {
-    co_return saveLayout(*this, config, "Error saving sales history template: ");
+    co_return saveLayout(m_state, config, "Error saving sales history template: ");
 }
 
-QCoro::Task<bool> PosState::testPrintReceiptTemplate(ReceiptTemplateConfig config)
+QCoro::Task<bool> Devices::testPrintReceiptTemplate(ReceiptTemplateConfig config)
 {
-    const auto location = testPrintLocation(settings().printerLocationConfigs, isCashierPrinter);
+    const auto location = testPrintLocation(m_state.settings().printerLocationConfigs, isCashierPrinter);
     const bool narrow = config.paperWidth == QLatin1String("58mm");
-    co_return co_await printSample(*this, layoutSampleReceipt(config), location, PrintJob::receipt, narrow);
+    co_return co_await printSample(m_state, layoutSampleReceipt(config), location, PrintJob::receipt, narrow);
 }
 
-QCoro::Task<bool> PosState::testPrintKitchenTemplate(KitchenOrderTemplateConfig config)
+QCoro::Task<bool> Devices::testPrintKitchenTemplate(KitchenOrderTemplateConfig config)
 {
     // The Label Printer is a station like any other here.
-    const auto location = testPrintLocation(settings().printerLocationConfigs,
+    const auto location = testPrintLocation(m_state.settings().printerLocationConfigs,
                                             [](const PrinterLocationConfig& l) { return !isCashierPrinter(l); });
-    co_return co_await printSample(*this, layoutSampleKitchenTicket(config), location, PrintJob::kitchenTicket,
+    co_return co_await printSample(m_state, layoutSampleKitchenTicket(config), location, PrintJob::kitchenTicket,
                                    false);
 }
 
-QCoro::Task<bool> PosState::testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
+QCoro::Task<bool> Devices::testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config)
 {
     QList<Json> orders = layoutSampleHistoryOrders();
     // The report print prints nothing, and raises nothing, on a kind it does not print to (a
     // label printer): the test print says so rather than claim a page came out.
-    PrinterLocationConfig cashier = PrintContexts::cashierPrinter(*this);
+    PrinterLocationConfig cashier = PrintContexts::cashierPrinter(m_state);
     if (cashier.kind() != PrinterKind::none
         && PrinterDispatch::transportFor(cashier, PrintJob::receipt) == PrinterTransport::none) {
         LogService::error(QStringLiteral("Test print sales history failed: the Cashier Printer (")
@@ -229,8 +234,8 @@ QCoro::Task<bool> PosState::testPrintSalesHistoryTemplate(SalesHistoryReportTemp
         co_return false;
     }
     try {
-        co_await printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
-                                         QStringLiteral("Test Report Preview"), config);
+        co_await m_state.printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
+                                                 QStringLiteral("Test Report Preview"), config);
     } catch (const std::exception& error) {
         LogService::error(QStringLiteral("Test print sales history failed: ") + errorText(error), errorText(error));
         co_return false;
