@@ -15,6 +15,7 @@
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
 #include "state/session.h"
+#include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 
@@ -234,8 +235,8 @@ QCoro::Task<bool> Devices::testPrintSalesHistoryTemplate(SalesHistoryReportTempl
         co_return false;
     }
     try {
-        co_await m_state.printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
-                                                 QStringLiteral("Test Report Preview"), config);
+        co_await m_state.shifts().printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
+                                                          QStringLiteral("Test Report Preview"), config);
     } catch (const std::exception& error) {
         LogService::error(QStringLiteral("Test print sales history failed: ") + errorText(error), errorText(error));
         co_return false;

@@ -176,35 +176,6 @@ public:
                                              std::optional<QString> referenceNo = std::nullopt);
 
     // ------------------------------------------------------------------------------------
-    // Close-shift report (pos_state_shift_report.cpp)
-    // ------------------------------------------------------------------------------------
-    // Reads the shift's orders and the membership movements around it and prints the report on
-    // the Cashier Printer, in "Khmer" (any case) or else English. Never raises: a report that
-    // did not reach paper never stops a close.
-    QCoro::Task<void> printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr);
-    // The report's job for a printer 384 (is58mm) or 576 dots wide from the shift's orders and
-    // the membership movements read for it. Throws when an order holds a value of the wrong type.
-    QByteArray generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
-                                             bool is58mm, const QList<MembershipTransaction>& transactions,
-                                             double countedUsd, double countedKhr) const;
-
-    // ------------------------------------------------------------------------------------
-    // Sales-history report (pos_state_history_report.cpp)
-    // ------------------------------------------------------------------------------------
-    // Prints the report of `orders` (voided ones included: the report shows them apart) on the
-    // Cashier Printer, in "Khmer" or English, 58 or 80 mm wide by the layout's paperWidth, else by
-    // the printer's kind; a Cashier Printer set to "None" prints on the built-in 58 mm printer.
-    // Unlike the other prints it raises every failure, after logging it; nothing to print is
-    // only a warning.
-    QCoro::Task<void> printSalesHistoryReport(QString language, QList<Json> orders, QString period,
-                                              SalesHistoryReportTemplateConfig config);
-    // The whole job as printer bytes; a layout paperWidth of "58mm" or "80mm" overrides use58mm.
-    // Throws RecordError for an order holding a value of the wrong kind.
-    QByteArray generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
-                                               const QString& language, bool use58mmLayout,
-                                               const SalesHistoryReportTemplateConfig& config) const;
-
-    // ------------------------------------------------------------------------------------
     // Cash drawer (pos_state_cash_drawer.cpp)
     // ------------------------------------------------------------------------------------
     // Opens the Cashier Printer's drawer outside a sale; the log keeps who opened it and from

@@ -2,6 +2,7 @@
 
 #include "models/shift.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -12,6 +13,8 @@
 #include <utility>
 
 class PosState;
+struct MembershipTransaction;
+struct SalesHistoryReportTemplateConfig;
 
 // Shifts and sales history: the signed-in cashier's open shift and the closed ones, as the
 // start-up load reads them; sign-out and a new tenant forget the open one. Opening a shift and
@@ -19,6 +22,8 @@ class PosState;
 class Shifts : public QObject {
     Q_OBJECT
 public:
+    using Json = nlohmann::ordered_json;
+
     explicit Shifts(PosState& state);
 
     std::optional<Shift> activeShift;
@@ -60,7 +65,7 @@ public:
     QList<nlohmann::ordered_json> historyOrders;         // the last successful read, as received
     QList<nlohmann::ordered_json> filteredHistoryOrders; // passing filter and search, newest first
     bool isLoadingHistory = false;
-    QString historyFilter = QStringLiteral("CurrentShift"); // or "DateRange"
+    QString historyFilter = QStringLiteral("CurrentShift");          // or "DateRange"
     std::optional<std::pair<QDateTime, QDateTime>> historyDateRange; // only the dates count
     QString historySearchQuery;
 
@@ -81,6 +86,31 @@ public:
     // runs sends nothing and returns at once.
     QCoro::Task<void> voidHistoryOrder(int orderId, bool supervisorApproved);
     bool isVoidingOrder() const { return m_voidingOrder; }
+
+    // --- Close-shift report (shifts_close_report.cpp) ---
+    // Reads the shift's orders and the membership movements around it and prints the report on
+    // the Cashier Printer, in "Khmer" (any case) or else English. Never raises: a report that
+    // did not reach paper never stops a close.
+    QCoro::Task<void> printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr);
+    // The report's job for a printer 384 (is58mm) or 576 dots wide from the shift's orders and
+    // the membership movements read for it. Throws when an order holds a value of the wrong type.
+    QByteArray generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
+                                             bool is58mm, const QList<MembershipTransaction>& transactions,
+                                             double countedUsd, double countedKhr) const;
+
+    // --- Sales-history report (shifts_history_report.cpp) ---
+    // Prints the report of `orders` (voided ones included: the report shows them apart) on the
+    // Cashier Printer, in "Khmer" or English, 58 or 80 mm wide by the layout's paperWidth, else by
+    // the printer's kind; a Cashier Printer set to "None" prints on the built-in 58 mm printer.
+    // Unlike the other prints it raises every failure, after logging it; nothing to print is
+    // only a warning.
+    QCoro::Task<void> printSalesHistoryReport(QString language, QList<Json> orders, QString period,
+                                              SalesHistoryReportTemplateConfig config);
+    // The whole job as printer bytes; a layout paperWidth of "58mm" or "80mm" overrides use58mm.
+    // Throws RecordError for an order holding a value of the wrong kind.
+    QByteArray generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
+                                               const QString& language, bool use58mmLayout,
+                                               const SalesHistoryReportTemplateConfig& config) const;
 
 signals:
     void changed();

@@ -86,9 +86,8 @@ QCoro::Task<bool> Shifts::closeShift(QString notes, double closingBalance, doubl
 QCoro::Task<bool> Shifts::closeShiftAndPrintReport(Shift shown, QString language, QString notes,
                                                    double closingBalance, double closingBalanceKhr)
 {
-    PosState& state = m_state;
     const bool closed = co_await closeShift(notes, closingBalance, closingBalanceKhr);
     if (closed)
-        co_await state.printCloseShiftReport(shown, language, closingBalance, closingBalanceKhr);
+        co_await printCloseShiftReport(shown, language, closingBalance, closingBalanceKhr);
     co_return closed;
 }

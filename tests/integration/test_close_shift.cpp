@@ -223,7 +223,7 @@ private slots:
         QVERIFY(m_printer.waitForJobs(jobs + 1));
         QCOMPARE(m_printer.settledJobCount(), jobs + 1);
         // Only the order carrying this shift's id as a number counts.
-        const QByteArray expected = m_state->generateCloseShiftReportBytes(
+        const QByteArray expected = m_state->shifts().generateCloseShiftReportBytes(
             shown, ordersOf(orders, shown.id), QStringLiteral("English"), false, {}, 24.5, 8000);
         QVERIFY2(m_printer.bytes(jobs + 1) == expected, "the report printed is not the one expected");
         QVERIFY(logged(QStringLiteral("Close Shift Report printed to network printer.")));
@@ -543,14 +543,14 @@ private slots:
     void endTimeOfTheReport()
     {
         const FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(11, 0), Qt::UTC)); // 18:00 business time
-        const QByteArray closed = m_state->generateCloseShiftReportBytes(dayShift(true), {}, QStringLiteral("English"),
-                                                                         false, {}, 0, 0);
+        const QByteArray closed = m_state->shifts().generateCloseShiftReportBytes(
+            dayShift(true), {}, QStringLiteral("English"), false, {}, 0, 0);
         Shift reopened = dayShift(false);
-        const QByteArray open = m_state->generateCloseShiftReportBytes(reopened, {}, QStringLiteral("English"), false,
-                                                                       {}, 0, 0);
+        const QByteArray open =
+            m_state->shifts().generateCloseShiftReportBytes(reopened, {}, QStringLiteral("English"), false, {}, 0, 0);
         reopened.endTime = QDateTime(QDate(2026, 1, 5), QTime(18, 0), Qt::UTC);
-        const QByteArray endingNow = m_state->generateCloseShiftReportBytes(reopened, {}, QStringLiteral("English"),
-                                                                            false, {}, 0, 0);
+        const QByteArray endingNow =
+            m_state->shifts().generateCloseShiftReportBytes(reopened, {}, QStringLiteral("English"), false, {}, 0, 0);
         QVERIFY(closed != open);
         QCOMPARE(open, endingNow);
     }
@@ -576,8 +576,8 @@ private slots:
             movement(1, QStringLiteral("TopUp"), 20, QStringLiteral("Cash"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC))};
         for (const QString& language : {QStringLiteral("Khmer"), QStringLiteral("English")}) {
             for (const bool is58mm : {true, false}) {
-                const QByteArray bytes = m_state->generateCloseShiftReportBytes(dayShift(false), orders, language, is58mm,
-                                                                                movements, 23.25, 41000);
+                const QByteArray bytes = m_state->shifts().generateCloseShiftReportBytes(
+                    dayShift(false), orders, language, is58mm, movements, 23.25, 41000);
                 const int jobs = m_printer.jobCount();
                 awaitTask(RawTcpSender::send(QStringLiteral("127.0.0.1"), m_printer.port(), bytes, 5000));
                 QVERIFY(m_printer.waitForJobs(jobs + 1));

@@ -14,6 +14,7 @@
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/session.h"
+#include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
@@ -240,7 +241,8 @@ private slots:
         const QList<Json> orders = historyOrders();
 
         const int number = m_receipts.settledJobCount() + 1;
-        awaitTask(state.printSalesHistoryReport(language, orders, QStringLiteral("2026-01-01 to 2026-01-05"), config));
+        awaitTask(state.shifts().printSalesHistoryReport(language, orders, QStringLiteral("2026-01-01 to 2026-01-05"),
+                                                         config));
         QVERIFY(m_receipts.waitForJobs(number));
 
         // Heading, payments, services, items head, two category pages and the uncategorised one,

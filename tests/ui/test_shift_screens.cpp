@@ -371,8 +371,9 @@ private slots:
         QCOMPARE(screen.window.modalCount(), 0);
         QCOMPARE(screen.state.settings().salesHistoryTemplate, chosen);
         QCOMPARE(screen.jobs.size(), 1);
-        QCOMPARE(screen.jobs[0], screen.state.generateSalesHistoryReportBytes(printed, QStringLiteral("Current Shift"),
-                                                                              QStringLiteral("English"), true, chosen));
+        QCOMPARE(screen.jobs[0],
+                 screen.state.shifts().generateSalesHistoryReportBytes(printed, QStringLiteral("Current Shift"),
+                                                                       QStringLiteral("English"), true, chosen));
         QCOMPARE(toastTexts(), (QStringList{QStringLiteral("Printing sales history report..."),
                                             QStringLiteral("Sales history report printed successfully")}));
 

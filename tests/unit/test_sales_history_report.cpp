@@ -9,6 +9,7 @@
 #include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
@@ -390,15 +391,15 @@ private slots:
         const QList<Json> orders{order("A", "Invoice", 5, "Cash", "Dine-in")};
 
         // No Cashier entry (so kind "None"): the built-in printer, 58 mm unless the layout says 80.
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
-                                                Config::defaultPreset()));
+        awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
+                                                         Config::defaultPreset()));
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls[0].method, QStringLiteral("printReceipt"));
         QByteArray data = m_calls[0].arguments.toMap().value(QStringLiteral("data")).toByteArray();
         QCOMPARE(blocksOf(data).first().widthBytes, 48);
-        awaitTask(
-            state.printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
-                                          Config::defaultPreset().copyWith({.paperWidth = QStringLiteral("80mm")})));
+        awaitTask(state.shifts().printSalesHistoryReport(
+            QStringLiteral("Khmer"), orders, QStringLiteral("P"),
+            Config::defaultPreset().copyWith({.paperWidth = QStringLiteral("80mm")})));
         data = m_calls[1].arguments.toMap().value(QStringLiteral("data")).toByteArray();
         QCOMPARE(blocksOf(data).first().widthBytes, 72);
 
@@ -407,20 +408,20 @@ private slots:
         usb.connectionType = QStringLiteral("Built-In POS 80mm");
         usb.usbSerialPort = QStringLiteral("COM3");
         state.settings().printerLocationConfigs = {usb};
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
-                                                Config::defaultPreset()));
+        awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
+                                                         Config::defaultPreset()));
         QCOMPARE(m_calls[2].method, QStringLiteral("printUsbSerial"));
         const QVariantMap args = m_calls[2].arguments.toMap();
         QCOMPARE(args.value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
         QCOMPARE(args.value(QStringLiteral("bytes")).toByteArray(),
-                 state.generateSalesHistoryReportBytes(orders, QStringLiteral("P"), QStringLiteral("English"), false,
-                                                       Config::defaultPreset()));
+                 state.shifts().generateSalesHistoryReportBytes(orders, QStringLiteral("P"), QStringLiteral("English"),
+                                                                false, Config::defaultPreset()));
 
         // A kind the report does not print to: nothing sent, no error.
         usb.connectionType = QStringLiteral("USB/SERIAL");
         state.settings().printerLocationConfigs = {usb};
-        awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
-                                                Config::defaultPreset()));
+        awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
+                                                         Config::defaultPreset()));
         QCOMPARE(m_calls.size(), 3);
     }
 
@@ -429,9 +430,9 @@ private slots:
         PosState state;
         m_failChannel = true;
         const QList<Json> orders{order("A", "Invoice", 5, "Cash", "Dine-in")};
-        QVERIFY_THROWS_EXCEPTION(
-            std::exception,
-            awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), orders, {}, Config::defaultPreset())));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, {},
+                                                                                  Config::defaultPreset())));
         QStringList messages;
         for (const LogEntry& e : LogService::logs())
             messages << e.message;
@@ -442,8 +443,8 @@ private slots:
         m_calls.clear();
         QVERIFY_THROWS_EXCEPTION(
             RecordError,
-            awaitTask(state.printSalesHistoryReport(QStringLiteral("English"), {Json{{"totalAmount", "5"}}}, {},
-                                                    Config::defaultPreset())));
+            awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), {Json{{"totalAmount", "5"}}},
+                                                             {}, Config::defaultPreset())));
         QVERIFY(m_calls.isEmpty());
     }
 

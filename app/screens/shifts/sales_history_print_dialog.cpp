@@ -4,11 +4,11 @@
 #include "models/money_format.h"
 #include "printing/sales_history_figures.h"
 #include "screens/designers/sales_history_template_designer_screen.h"
-#include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
+#include "shell/toast_service.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -448,7 +448,7 @@ QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state
     QString failure;
     bool failed = false;
     try {
-        co_await state.printSalesHistoryReport(language, orders, period, layout);
+        co_await state.shifts().printSalesHistoryReport(language, orders, period, layout);
     } catch (const std::exception& e) {
         failed = true;
         failure = QString::fromUtf8(e.what());

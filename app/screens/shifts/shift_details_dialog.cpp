@@ -6,6 +6,7 @@
 #include "screens/shifts/shift_texts.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
+#include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
@@ -117,7 +118,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
         button->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
         connect(button, &QPushButton::clicked, this, [this, noticeKey, language, closingUsd, closingKhr] {
             ToastService::info(::tr(noticeKey));
-            m_state.printCloseShiftReport(m_shift, language, closingUsd, closingKhr);
+            m_state.shifts().printCloseShiftReport(m_shift, language, closingUsd, closingKhr);
         });
         buttons->addWidget(button, 1);
     };

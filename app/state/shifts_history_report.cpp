@@ -1,4 +1,4 @@
-#include "state/pos_state.h"
+#include "state/shifts.h"
 
 #include "printing/print_transport.h"
 #include "printing/printer_channel.h"
@@ -9,21 +9,19 @@
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
 #include "state/catalogue.h"
+#include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 
 namespace {
-QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
-QByteArray PosState::generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
-                                                     const QString& language, bool use58mmLayout,
-                                                     const SalesHistoryReportTemplateConfig& config) const
+QByteArray Shifts::generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
+                                                   const QString& language, bool use58mmLayout,
+                                                   const SalesHistoryReportTemplateConfig& config) const
 {
     if (config.paperWidth == QLatin1String("58mm"))
         use58mmLayout = true;
@@ -31,28 +29,29 @@ QByteArray PosState::generateSalesHistoryReportBytes(const QList<Json>& orders, 
         use58mmLayout = false;
 
     SalesHistoryReportContext context;
-    const StoreProfile::Details& store = profile().active;
+    const StoreProfile::Details& store = m_state.profile().active;
     context.storeName = store.storeName;
     context.storeAddress = store.storeAddress;
     context.storePhone = store.storePhone;
     context.baseCurrency = store.baseCurrency;
     context.exchangeRate = store.exchangeRate;
-    context.cashierName = session().loggedInUserFullName.isEmpty() ? session().cashierId : session().loggedInUserFullName;
+    const Session& user = m_state.session();
+    context.cashierName = user.loggedInUserFullName.isEmpty() ? user.cashierId : user.loggedInUserFullName;
     context.printedAt = DateHelper::getNowInTz7();
-    for (const Category& category : catalogue().categories)
+    for (const Category& category : m_state.catalogue().categories)
         if (!context.catalog.categoryNames.contains(category.id))
             context.catalog.categoryNames.insert(category.id, category.name);
-    for (const Product& product : catalogue().products)
+    for (const Product& product : m_state.catalogue().products)
         if (!context.catalog.productCategoryIds.contains(product.id))
             context.catalog.productCategoryIds.insert(product.id, product.categoryId);
     return SalesHistoryReportLayout::generate(orders, period, language, use58mmLayout, config, context);
 }
 
-QCoro::Task<void> PosState::printSalesHistoryReport(QString language, QList<Json> orders, QString period,
-                                                    SalesHistoryReportTemplateConfig config)
+QCoro::Task<void> Shifts::printSalesHistoryReport(QString language, QList<Json> orders, QString period,
+                                                  SalesHistoryReportTemplateConfig config)
 {
     try {
-        PrinterLocationConfig cashier = PrintContexts::cashierPrinter(*this);
+        PrinterLocationConfig cashier = PrintContexts::cashierPrinter(m_state);
         if (cashier.kind() == PrinterKind::none) {
             LogService::info(QStringLiteral("[SalesHistoryReport] Cashier Printer was set to 'None'. Defaulting to "
                                             "'Built-In POS 58mm' built-in printer."));
@@ -90,8 +89,7 @@ QCoro::Task<void> PosState::printSalesHistoryReport(QString language, QList<Json
                                                         cashier.chunkDelay);
                 LogService::info(QStringLiteral("Sales History Report printed to bluetooth printer."));
                 break;
-            case PrinterTransport::none:
-                break;
+            case PrinterTransport::none: break;
             }
         } catch (const std::exception& e) {
             LogService::warn(QStringLiteral("[SalesHistoryReport] Printer hardware write failed: ") + errorText(e));
@@ -102,4 +100,3 @@ QCoro::Task<void> PosState::printSalesHistoryReport(QString language, QList<Json
         throw;
     }
 }
-

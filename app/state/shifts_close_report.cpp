@@ -1,4 +1,4 @@
-#include "state/pos_state.h"
+#include "state/shifts.h"
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
@@ -12,6 +12,7 @@
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
 #include "state/catalogue.h"
+#include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/session.h"
 #include "state/store_profile.h"
@@ -26,7 +27,7 @@ QString uncategorisedLabel(const QString& language)
     if (!text.isEmpty() && text != key)
         return text;
     return language.toLower() == QLatin1String("khmer") ? QStringLiteral("មិនមានប្រភេទទំនិញ")
-                                                         : QStringLiteral("Uncategorized");
+                                                        : QStringLiteral("Uncategorized");
 }
 
 // Sends the job on the Cashier Printer's transport; raises what the transport raises.
@@ -52,18 +53,18 @@ QCoro::Task<void> sendReport(PrinterLocationConfig printer, QByteArray bytes)
         LogService::info(QStringLiteral("Close Shift Report printed to Bluetooth printer."));
         break;
     case PrinterTransport::none:
-        LogService::warn(kTag + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType));
+        LogService::warn(kTag
+                         + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType));
         break;
     }
 }
 } // namespace
 
-QByteArray PosState::generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders,
-                                                   const QString& language, bool is58mm,
-                                                   const QList<MembershipTransaction>& transactions,
-                                                   double countedUsd, double countedKhr) const
+QByteArray Shifts::generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
+                                                 bool is58mm, const QList<MembershipTransaction>& transactions,
+                                                 double countedUsd, double countedKhr) const
 {
-    const MoneyFormat format = money();
+    const MoneyFormat format = m_state.money();
     const QDateTime now = DateHelper::getNowInTz7();
 
     CloseShiftFigures::Input input;
@@ -76,7 +77,7 @@ QByteArray PosState::generateCloseShiftReportBytes(const Shift& shift, const QLi
     input.exchangeRate = format.exchangeRate;
     input.now = now;
     input.uncategorisedLabel = uncategorisedLabel(language);
-    const Catalogue& menu = catalogue();
+    const Catalogue& menu = m_state.catalogue();
     input.categoryOf = [&menu](int productId, const QString& name, double unitPrice) -> std::optional<QString> {
         const int categoryId = menu.resolveProductWithParent(productId, name, unitPrice).categoryId;
         if (categoryId < 1)
@@ -92,8 +93,9 @@ QByteArray PosState::generateCloseShiftReportBytes(const Shift& shift, const QLi
     CloseShiftReportLayout::Context context;
     context.language = language;
     context.is58mm = is58mm;
-    context.storeName = profile().active.storeName;
-    context.userName = session().loggedInUserFullName.isEmpty() ? session().cashierId : session().loggedInUserFullName;
+    context.storeName = m_state.profile().active.storeName;
+    const Session& user = m_state.session();
+    context.userName = user.loggedInUserFullName.isEmpty() ? user.cashierId : user.loggedInUserFullName;
     context.usdSymbol = format.usd.symbol;
     context.khrSymbol = format.khr.symbol;
     context.start = shift.startTime;
@@ -102,16 +104,16 @@ QByteArray PosState::generateCloseShiftReportBytes(const Shift& shift, const QLi
     return CloseShiftReportLayout::render(figures, context);
 }
 
-QCoro::Task<void> PosState::printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr)
+QCoro::Task<void> Shifts::printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr)
 {
     try {
-        const PrinterLocationConfig printer = PrintContexts::cashierPrinter(*this);
+        const PrinterLocationConfig printer = PrintContexts::cashierPrinter(m_state);
         // "None (Do Not Print)" is the store's choice: no report, and nothing asked of the back office.
         if (printer.kind() == PrinterKind::none) {
             LogService::info(kTag + QStringLiteral("Cashier Printer is set to None. Close Shift Report not printed."));
             co_return;
         }
-        ApiService& client = api();
+        ApiService& client = m_state.api();
         LogService::info(QStringLiteral("Fetching orders to print Close Shift Report..."));
         const QList<Json> all = co_await client.fetchOrders();
         QList<Json> orders;
@@ -125,8 +127,9 @@ QCoro::Task<void> PosState::printCloseShiftReport(Shift shift, QString language,
         QList<MembershipTransaction> transactions;
         try {
             transactions = co_await client.fetchAllMembershipCardTransactions();
-            LogService::info(kTag + QStringLiteral("Successfully fetched %1 membership transactions from API.")
-                                        .arg(transactions.size()));
+            LogService::info(
+                kTag
+                + QStringLiteral("Successfully fetched %1 membership transactions from API.").arg(transactions.size()));
         } catch (const std::exception& error) {
             LogService::error(kTag + QStringLiteral("Failed to fetch membership transactions: ")
                               + QString::fromUtf8(error.what()));
@@ -138,9 +141,9 @@ QCoro::Task<void> PosState::printCloseShiftReport(Shift shift, QString language,
         try {
             co_await sendReport(printer, bytes);
         } catch (const std::exception& error) {
-            LogService::warn(kTag
-                             + QStringLiteral("Printer hardware write failed (No physical printer connected or printer busy): ")
-                             + QString::fromUtf8(error.what()));
+            LogService::warn(
+                kTag + QStringLiteral("Printer hardware write failed (No physical printer connected or printer busy): ")
+                + QString::fromUtf8(error.what()));
         }
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
