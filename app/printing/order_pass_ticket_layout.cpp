@@ -2,37 +2,16 @@
 
 #include "printing/document_renderer.h"
 #include "printing/raster_canvas.h"
+#include "shell/qr_code.h"
 
 #include <QPainter>
 #include <cmath>
-#include <memory>
-#include <qrencode.h>
 
 using RD = ReceiptDataReader;
 
 QString OrderPassTicketLayout::orderPassLink(const QString& baseUrl, const QString& passCode)
 {
     return baseUrl.trimmed() + QLatin1Char('/') + QString::fromLatin1(passCode.toUtf8().toBase64());
-}
-
-QVector<QVector<bool>> OrderPassTicketLayout::qrModules(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    // Version 0 lets the encoder pick the smallest version that holds the text.
-    std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M,
-                                                                        QR_MODE_8, 1),
-                                                    QRcode_free);
-    QVector<QVector<bool>> modules;
-    if (!code)
-        return modules;
-    const int n = code->width;
-    modules.resize(n);
-    for (int row = 0; row < n; ++row) {
-        modules[row].resize(n);
-        for (int col = 0; col < n; ++col)
-            modules[row][col] = (code->data[row * n + col] & 1) != 0; // bit 0 is the dark module
-    }
-    return modules;
 }
 
 namespace {
@@ -83,8 +62,8 @@ double OrderPassTicketLayout::layout(RasterCanvas& c, const DocumentRenderState&
     y += 10;
 
     if (c.painting())
-        paintQr(*c.painter(), qrModules(orderPassLink(ctx.webOrderBaseUrl, passCode)), (c.width() - qrSide) / 2, y,
-                qrSide);
+        paintQr(*c.painter(), QrCode::modules(orderPassLink(ctx.webOrderBaseUrl, passCode)), (c.width() - qrSide) / 2,
+                y, qrSide);
     y += qrSide + 10;
 
     line(QStringLiteral("Code: ") + passCode, {.isCenter = true, .isBold = true, .fontSize = 28});

@@ -4,7 +4,6 @@
 #include "printing/receipt_data.h"
 
 #include <QString>
-#include <QVector>
 
 class RasterCanvas;
 struct DocumentRenderState;
@@ -22,8 +21,4 @@ public:
     // The address the guest's phone opens: the trimmed base address, "/", and the standard
     // Base64 of the code's UTF-8 bytes (padding kept): "ABC" gives ".../QUJD".
     static QString orderPassLink(const QString& baseUrl, const QString& passCode);
-
-    // The QR symbol of text (error correction M, smallest version that holds it): one row of
-    // booleans per module row, true for a dark module. Empty when the text cannot be encoded.
-    static QVector<QVector<bool>> qrModules(const QString& text);
 };

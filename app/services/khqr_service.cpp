@@ -1,10 +1,9 @@
 #include "services/khqr_service.h"
 
-#include "printing/order_pass_ticket_layout.h"
 #include "services/api_error.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
-#include "state/terminal_settings.h"
+#include "shell/qr_code.h"
 
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
@@ -14,13 +13,6 @@
 #include <QUrl>
 #include <cmath>
 #include <stdexcept>
-
-GatewaySettings GatewaySettings::from(const TerminalSettings& s)
-{
-    return {s.abaApiUrl, s.abaMerchantId, s.abaPublicKey, s.abaFirstName, s.abaLastName, s.abaEmail, s.abaPhone,
-            s.abaPurchaseType, s.abaPaymentOption, s.abaCallbackUrl, s.abaReturnDeeplink, s.abaCustomFields,
-            s.abaReturnParams, s.abaPayout, s.abaLifetime, s.abaQrImageTemplate};
-}
 
 KhqrService::KhqrService(QNetworkAccessManager* manager, QObject* parent)
     : QObject(parent), m_network(manager ? manager : new QNetworkAccessManager(this))
@@ -186,7 +178,7 @@ std::optional<QByteArray> KhqrService::decodeQrImage(const QString& imageText)
 
 QImage KhqrService::drawQr(const QString& text, int moduleSize)
 {
-    const auto modules = OrderPassTicketLayout::qrModules(text);
+    const auto modules = QrCode::modules(text);
     if (modules.isEmpty())
         return {};
     constexpr int margin = 4; // the quiet zone a reader needs around the symbol

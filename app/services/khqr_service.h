@@ -11,7 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
-class TerminalSettings;
 
 // The payment gateway as the terminal sees it: its address, the merchant, the key the requests
 // are signed with, and the purchase details the code request carries.
@@ -32,8 +31,6 @@ struct GatewaySettings {
     QString payout;
     int lifetime = 6;
     QString qrImageTemplate;
-
-    static GatewaySettings from(const TerminalSettings& settings);
 };
 
 // Client of the KHQR payment gateway: the code request and the status request, each signed with

@@ -38,7 +38,14 @@ double KhqrPayment::amountFor(const QString& currency) const
     return KhqrService::amountIn(currency, m_state.order().total(), profile.baseCurrency, profile.exchangeRate);
 }
 
-GatewaySettings KhqrPayment::gatewaySettings() const { return GatewaySettings::from(m_state.settings()); }
+GatewaySettings KhqrPayment::gatewaySettings() const
+{
+    const TerminalSettings& s = m_state.settings();
+    return {s.abaApiUrl,        s.abaMerchantId,  s.abaPublicKey,      s.abaFirstName,
+            s.abaLastName,      s.abaEmail,       s.abaPhone,          s.abaPurchaseType,
+            s.abaPaymentOption, s.abaCallbackUrl, s.abaReturnDeeplink, s.abaCustomFields,
+            s.abaReturnParams,  s.abaPayout,      s.abaLifetime,       s.abaQrImageTemplate};
+}
 
 bool KhqrPayment::isQrTender() const { return m_state.checkout().paymentMethod == QLatin1String("QR"); }
 

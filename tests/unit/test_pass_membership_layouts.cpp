@@ -3,6 +3,7 @@
 #include "printing/membership_receipt_layout.h"
 #include "printing/order_pass_ticket_layout.h"
 #include "shell/date_helper.h"
+#include "shell/qr_code.h"
 #include "test_registry.h"
 
 #include <QProcess>
@@ -201,12 +202,12 @@ private slots:
     void qrSymbolIsSmallestVersionAtLevelM()
     {
         // 41 characters fit version 3 (29 modules) at level M, not version 2 (32 bytes at most).
-        const auto modules = OrderPassTicketLayout::qrModules(kBase + QStringLiteral("/QUJD"));
+        const auto modules = QrCode::modules(kBase + QStringLiteral("/QUJD"));
         QCOMPARE(modules.size(), 29);
         QCOMPARE(modules.first().size(), 29);
         // The finder pattern: a dark top-left corner ringed by light modules.
         QVERIFY(modules[0][0] && modules[6][6] && !modules[1][1] && modules[3][3]);
-        QCOMPARE(OrderPassTicketLayout::qrModules(QStringLiteral("A")).size(), 21);
+        QCOMPARE(QrCode::modules(QStringLiteral("A")).size(), 21);
     }
 
     void passTicketHasInkWhereItsPartsAre_data() { paper_data(); }
@@ -230,7 +231,7 @@ private slots:
         QVERIFY(!inkIn(image, QRect(0, top, left, 250)));
         QVERIFY(!inkIn(image, QRect(left + 250, top, width - left - 250, 250)));
         // Square black modules: the finder patterns' outer columns are solid for 7 modules.
-        const int modules = OrderPassTicketLayout::qrModules(kBase + QStringLiteral("/SzdRMlhN")).size();
+        const int modules = QrCode::modules(kBase + QStringLiteral("/SzdRMlhN")).size();
         QCOMPARE(modules, 33); // 44 characters need version 4 at level M
         QVERIFY(verticalRun(image, left) >= 7 * 250 / modules);
         QVERIFY(verticalRun(image, left + 249) >= 7 * 250 / modules);
