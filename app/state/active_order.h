@@ -22,16 +22,14 @@
 #include <vector>
 
 class PosState;
-class QTimer;
-class SaleOutbox;
-struct MembershipCard;
 
 // The active order: the cart and the one open order of the back office it is the local copy
 // of. It owns the cart lines and their kitchen cancellations, the order discount, the attached
 // customer and the points redeemed, the order's identity (id, status, pass code, waiting number),
 // the service type, the push loop and the read-back of an order into the cart, void, delete and
 // clear, the kitchen send and the bill. Screens change the cart only through its operations;
-// the tables part (merge, move, split, order passes, live updates) is its client.
+// the tables part (merge, move, split, order passes, live updates) is its client, and so is the
+// sale completion, which pays the cart, marks it held while its sale waits and closes it once paid.
 // Rules: every cart change ends with the loyalty re-check, one notice and the start of a push.
 // Pushes never overlap; calls made while one runs set "ask again" and the running loop makes
 // exactly one more pass; an answer is adopted only while the cart still stands at the table and
@@ -62,6 +60,10 @@ public:
     std::optional<QString> passCode;
     std::optional<QString> waitingNumber;
     QString serviceType = toText(ServiceType::dineIn);
+    // The sale of the cart waiting in the sale completion's outbox, if any: while it waits the
+    // cart is neither edited nor paid again. Set by the completion; an order read back takes the
+    // held sale that owns it.
+    QString heldSaleKey;
     // Loading, printing and the push loop
     bool isLoadingOrder = false;
     std::optional<QString> orderLoadError;
@@ -69,7 +71,7 @@ public:
     bool isPrintingBill = false;
     bool isSendingToKitchen = false;
     bool isSyncingOrder = false;
-    bool isCompletingSale = false; // finalizePayment runs: the hub's echo of its save must not reload the cart
+    bool isCompletingSale = false; // the sale completion pays the cart: the hub's echo of its save must not reload it
     bool syncRequestedAgain = false;
     int syncRequestCount = 0;
 
@@ -109,6 +111,9 @@ public:
     void clearActiveOrder();
     // Empties the cart and its tender and customer; keeps the order's identity.
     void clearCart();
+    // The cart's order has been paid: the cart empties and the order, its table and its numbers
+    // are forgotten. Notifies.
+    void closePaidSale();
     bool stockGuardApplies(const Product& product) const;
     // ---- Serial-numbered units (active_order_serials.cpp) ----------------------------------
     // The serial numbers on lines of this product, so that a unit is never sold twice.
@@ -165,6 +170,8 @@ public:
     // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
     // same rows.
     static Json buildItemsList(const QList<CartItem>& lines, int decimals);
+    // The order's lines as the back office last answered them (OrderJson::linesOf).
+    const Json& confirmedLines() const { return m_confirmedLines; }
     // A dine-in or order-pass type with its place, e.g. "<type> (Ground - T4)"; an order pass
     // without a table, or any other type, as it stands.
     QString serviceTypeLabel() const;
@@ -209,60 +216,8 @@ public:
     // printers took it.
     QCoro::Task<bool> printBill();
 
-    // ---- Sale completion (active_order_completion.cpp) -------------------------------------
-    // What the completion ended in; a cashier-facing text is a translation key and a detail
-    // written after it.
-    struct SaleCompletion {
-        bool saved = false;     // the back office holds the invoice
-        bool completed = false; // saved, printed and the cart emptied
-        bool cardCharged = false;
-        bool held = false;              // the sale waits in the outbox until the back office settles it
-        bool cardChargeUnknown = false; // the card may have been charged: never tell "not charged"
-        QString errorKey;               // empty: nothing to tell
-        QString errorDetail;
-        Json receipt;            // the ReceiptData of a completed sale, else null
-        QString message() const; // the text the cashier reads
-    };
-    // Pays the cart with the tender in checkout(): saves the invoice, charges a membership card,
-    // refreshes the shift, tables and menu, prints the receipt (and the drawer) through routing
-    // and empties the cart. A save the back office does not acknowledge leaves the cart in place,
-    // prints nothing and keeps the invoice in the outbox, which sends it again until it is taken.
-    // Raises only for faults outside the save, the refresh and the charge.
-    QCoro::Task<SaleCompletion> finalizePayment();
-    // A completed sale's receipt once more, at the cashier's request: routed as a manual print,
-    // so the Cashier Printer takes it even when it does not print after payment, and its label
-    // and drawer rules apply again. True when the receipt printed.
-    // `isManual` false: printed as after a payment (a held sale that has just been saved).
-    QCoro::Task<bool> reprintSaleReceipt(Json receipt, bool isManual = true);
-    // The card for a payment by its exact number or chip code, never a near match.
-    QCoro::Task<std::optional<MembershipCard>> findPaymentCard(QString code);
-    // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.
-    static std::optional<std::pair<QString, QString>> paymentCardRefusal(const MembershipCard& card, double total);
-    // Sales waiting for the back office; loaded from the data folder on first use.
-    SaleOutbox& saleOutbox();
-    // Sends every held invoice again; true when none is left. Started at start-up and by the
-    // retry timer while sales are held.
-    QCoro::Task<bool> resendHeldSales();
-    void setHeldSaleRetryInterval(int milliseconds);
-    // How long after a step sent without an answer a read-back that misses it counts as "not
-    // applied" (a late request may still land before then).
-    void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
-    // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
-    bool saleIsHeld() const;
-    // Drops the cart's held sale before a void or clear; false (with a notice) while its card
-    // payment may have gone through.
-    QCoro::Task<bool> cancelHeldSale();
-
 signals:
     void changed();
-    // A held sale was taken by the back office on a later attempt.
-    void heldSaleSaved(int orderId);
-    // A held sale ended without being paid: voided or changed elsewhere, or the card refused.
-    void heldSaleStopped(int orderId, QString why);
-    // A sale was paid in full and its receipt is under way; sent just before the cart empties.
-    void salePaid(double total, QString paymentMethod);
-    // A pass over the held sales has ended.
-    void heldSalesResent();
     // The push loop has ended (after its last pass, a failure, or a lost table).
     void orderPushFinished();
 
@@ -282,26 +237,8 @@ private:
     // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
     QCoro::Task<void> applyOrderHeader(Json order);
 
-    // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
-    // it, so that a retry only ever updates that order), the invoice, the card charge.
-    struct HeldSaleOutcome {
-        enum class Kind { done, held, chargeRefused, stopped } kind = Kind::held;
-        bool unknown = false;   // held because an answer was lost, not because it was refused
-        bool afterSend = false; // that answer was of a step just sent
-        bool invoiceSaved = false;
-        bool chargeUnknown = false;
-        std::optional<int> orderId; // once the back office has made the order
-        Json saved;
-        std::optional<double> newBalance;
-        QString errorKey;
-        QString errorDetail;
-    };
-    QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
-    QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst);
-    QCoro::Task<void> finishHeldSaleInCart(HeldSaleOutcome outcome);
-    void adoptHeldSaleOf(const Json& order);
-    bool refuseWhileHeld(); // shows why when the cart's sale is held
-    void scheduleHeldSaleRetry();
+    void adoptHeldSaleOf(const Json& order); // a sale of the order still held keeps the cart
+    bool refuseWhileHeld();                  // shows why when the cart's sale is held
 
     // One line as the kept order document last wrote it, and how many rows it took there.
     struct DocumentLine {
@@ -314,12 +251,5 @@ private:
     mutable Json m_document;
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
-    std::shared_ptr<SaleOutbox> m_outbox; // shared_ptr: a deleter for a type only declared here
-    QString m_heldSaleKey;                // the held sale of the cart as it stands, if any
-    QTimer* m_retryTimer = nullptr;
-    int m_retryIntervalMs = 30000;
-    bool m_resending = false;
-    QString m_savingKey; // the sale whose save runs now; a resend leaves it alone
-    int m_unknownWaitMs = 60000;
     Json m_confirmedLines; // the order's lines as the back office last answered them
 };

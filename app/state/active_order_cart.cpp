@@ -1,10 +1,14 @@
 #include "state/active_order.h"
 
+#include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "shell/date_helper.h"
+#include "shell/toast_service.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 
 namespace {
@@ -222,6 +226,25 @@ void ActiveOrder::clearCart()
     m_state.checkout().clearPaymentEntry();
     if (!activeOrderId)
         waitingNumber.reset();
-    m_heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
+    heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
     notify();
+}
+
+void ActiveOrder::closePaidSale()
+{
+    clearCart();
+    m_state.tables().selectedTable.reset();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    waitingNumber.reset();
+    notify();
+}
+
+bool ActiveOrder::refuseWhileHeld()
+{
+    if (!m_state.saleCompletion().saleIsHeld())
+        return false;
+    ToastService::warning(::tr(QStringLiteral("sale_held_notice")));
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "state/catalogue.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -76,6 +77,14 @@ void ActiveOrder::adoptOrder(const Json& order)
     readOrderLines(rows != order.end() ? *rows : Json(), &items);
     m_confirmedLines = OrderJson::linesOf(order);
     adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
+}
+
+void ActiveOrder::adoptHeldSaleOf(const Json& order)
+{
+    const SaleOutbox::Entry* entry = m_state.saleCompletion().outbox().findOrder(
+        OrderJson::wholeOf(order, "id"), OrderJson::textOf(order, "transactionNumber").value_or(QString()));
+    if (entry)
+        heldSaleKey = entry->key;
 }
 
 // The order discount first (a wrong value fails the load), then the customer and the points

@@ -9,6 +9,7 @@
 #include "state/checkout.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/tables.h"
 
@@ -288,7 +289,7 @@ QCoro::Task<void> ActiveOrder::voidOrder()
     QPointer<ActiveOrder> self(this);
     // A held sale of this order is dropped first, so that its resend cannot turn the void into
     // an invoice (the resend also reads the order and never writes over "Voided").
-    const bool dropped = co_await cancelHeldSale();
+    const bool dropped = co_await m_state.saleCompletion().cancelHeldSale();
     if (!self || !dropped)
         co_return;
     if (activeOrderId) {
@@ -328,7 +329,7 @@ QCoro::Task<void> ActiveOrder::voidOrder()
 QCoro::Task<void> ActiveOrder::deleteOrder()
 {
     QPointer<ActiveOrder> self(this);
-    const bool dropped = co_await cancelHeldSale();
+    const bool dropped = co_await m_state.saleCompletion().cancelHeldSale();
     if (!self || !dropped)
         co_return;
     if (activeOrderId) {
@@ -348,7 +349,7 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
 QCoro::Task<void> ActiveOrder::clearOrderItems()
 {
     QPointer<ActiveOrder> self(this);
-    const bool dropped = co_await cancelHeldSale();
+    const bool dropped = co_await m_state.saleCompletion().cancelHeldSale();
     if (!self || !dropped)
         co_return;
     if (!activeOrderId) {

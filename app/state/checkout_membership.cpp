@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 
 namespace {
 bool isOwnCode(const MembershipCard& card, const QString& lowered)
@@ -64,5 +65,5 @@ void Checkout::acceptMembershipCard(const MembershipCard& card, const QString& h
 
 bool Checkout::membershipCardCannotPay() const
 {
-    return scannedMembershipCard && ActiveOrder::paymentCardRefusal(*scannedMembershipCard, m_state.order().total());
+    return scannedMembershipCard && SaleCompletion::paymentCardRefusal(*scannedMembershipCard, m_state.order().total());
 }

@@ -27,6 +27,7 @@ class KhqrPayment;
 class Membership;
 class NotificationCenter;
 class PreferenceStore;
+class SaleCompletion;
 struct KitchenOrderTemplateConfig;
 struct ReceiptTemplateConfig;
 struct SalesHistoryReportTemplateConfig;
@@ -110,6 +111,9 @@ public:
     const Devices& devices() const { return *m_devices; }
     KhqrPayment& khqr() { return *m_khqr; }
     const KhqrPayment& khqr() const { return *m_khqr; }
+    // Paying the cart and the outbox of sales the back office has not settled yet.
+    SaleCompletion& saleCompletion() { return *m_saleCompletion; }
+    const SaleCompletion& saleCompletion() const { return *m_saleCompletion; }
 
     // ------------------------------------------------------------------------------------
     // Fields, by domain. Defaults are the values of a store fresh from the constructor.
@@ -205,7 +209,9 @@ private:
     std::unique_ptr<TerminalSettings> m_settings;
     std::unique_ptr<StoreProfile> m_profile;
     std::unique_ptr<Session> m_session;
-    // The parts are children of this store; the tables come before the layouts that read them.
+    // The parts are children of this store; the tables come before the layouts that read them,
+    // and the sale completion before the order it pays, so that it goes first.
+    SaleCompletion* m_saleCompletion = nullptr;
     ActiveOrder* m_order = nullptr;
     Catalogue* m_catalogue = nullptr;
     Tables* m_tables = nullptr;

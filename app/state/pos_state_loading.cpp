@@ -7,8 +7,8 @@
 #include "shell/connectivity_service.h"
 #include "shell/log_categories.h"
 #include "state/active_order.h"
-#include "state/sale_outbox.h"
 #include "state/catalogue.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/table_layout_store.h"
@@ -44,7 +44,7 @@ struct PosState::LoadWait {
     PosState* state;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> caller) { state->m_loadWaiting.append(caller); }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 QCoro::Task<bool> PosState::loadInitialData()
@@ -107,7 +107,8 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             co_return false;
         catalogue().categories = branchCategories(allCategories, branch);
         if (catalogue().selectedCategoryId != 0
-            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(), [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
+            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(),
+                            [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
             catalogue().selectedCategoryId = 0;
 
         catalogue().products = co_await api().fetchMenuProducts();
@@ -176,8 +177,8 @@ QCoro::Task<bool> PosState::_runInitialLoad()
 
         _initSignalRListener();
         // Sales held from before a restart go out now that the back office is known.
-        if (!order().saleOutbox().isEmpty())
-            order().resendHeldSales(); // not awaited: retries on its own timer
+        if (!saleCompletion().outbox().isEmpty())
+            saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
         isLoading = false;
         notify();
         co_return true;
@@ -229,10 +230,7 @@ void PosState::_pointHubAtClient()
         });
 }
 
-bool PosState::isHubStartedInProcess()
-{
-    return g_hubStarted;
-}
+bool PosState::isHubStartedInProcess() { return g_hubStarted; }
 
 void PosState::rejoinHub()
 {
@@ -252,7 +250,8 @@ QCoro::Task<void> PosState::refreshMenuData()
             co_return;
         catalogue().categories = branchCategories(allCategories, branchNumber());
         if (catalogue().selectedCategoryId != 0
-            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(), [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
+            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(),
+                            [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
             catalogue().selectedCategoryId = 0;
         catalogue().products = co_await api().fetchMenuProducts();
         if (!self)

@@ -2,13 +2,14 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/membership_card.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/membership.h"
 #include "state/pos_state.h"
-#include "state/sale_outbox.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/supervisor_lockout.h"
@@ -28,7 +29,7 @@ namespace test_held_sales {
 // keeps its order from edits, and a void or a change elsewhere is never overwritten.
 namespace {
 using Json = nlohmann::ordered_json;
-using SaleCompletion = ActiveOrder::SaleCompletion;
+using SaleResult = SaleCompletion::Result;
 
 QString text(const Json& value)
 {
@@ -56,30 +57,14 @@ class TestHeldSales : public QObject {
             kit::networkPrinter(QStringLiteral("Cashier Printer"), m_env.printer().port())};
         m_state->order().serviceType = QStringLiteral("Takeaway");
         m_state->settings().enableTax = false;
-        m_state->order().setUnknownOutcomeWait(0);
-        m_state->order().setHeldSaleRetryInterval(3600000); // resends only when a case asks
+        sales().setUnknownOutcomeWait(0);
+        sales().setHeldSaleRetryInterval(3600000); // resends only when a case asks
     }
 
+    SaleCompletion& sales() { return m_state->saleCompletion(); }
     Json orders() { return m_backoffice.data()["orders"]; }
-    QList<Json> invoices()
-    {
-        QList<Json> out;
-        const Json all = orders();
-        for (const Json& order : all) {
-            if (order.value("status", Json("")) == "Invoice")
-                out << order;
-        }
-        return out;
-    }
-    double cardBalance()
-    {
-        const Json data = m_backoffice.data();
-        for (const Json& card : data["membershipCards"]) {
-            if (card["cardNumber"] == "MB-0001")
-                return card["balance"].get<double>();
-        }
-        return -1;
-    }
+    QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
+    double cardBalance() { return saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")); }
     QList<Json> cardPayments()
     {
         QList<Json> out;
@@ -92,16 +77,7 @@ class TestHeldSales : public QObject {
     }
     void setCardBalance(double balance)
     {
-        const double now = cardBalance();
-        CardMovement movement;
-        movement.cardNumber = QStringLiteral("MB-0001");
-        movement.amount = std::abs(now - balance);
-        if (movement.amount < 0.001)
-            return;
-        if (now > balance)
-            awaitTask(m_backoffice.api().withdrawMembershipCard(movement));
-        else
-            awaitTask(m_backoffice.api().topUpMembershipCard(movement));
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);
     }
     void chooseTender(const QString& tender)
     {
@@ -212,24 +188,24 @@ private slots:
             script["bodyBytes"] = 0; // applied, and the answer cut off
         QVERIFY(m_backoffice.script(script));
 
-        const SaleCompletion first = awaitTask(m_state->order().finalizePayment());
+        const SaleResult first = awaitTask(sales().finalizePayment());
 
         // Nothing shown as paid that the back office does not hold as paid.
         if (first.completed)
             QCOMPARE(invoices().size(), 1);
         if (first.held) {
-            QVERIFY(m_state->order().saleIsHeld());
-            QVERIFY(!m_state->order().saleOutbox().isEmpty());
+            QVERIFY(sales().saleIsHeld());
+            QVERIFY(!sales().outbox().isEmpty());
             QCOMPARE(m_state->order().items.size(), 1);
             QVERIFY(invoices().size() <= 1);
             // A second press while held sends nothing.
             QVERIFY(m_backoffice.resetJournal());
-            const SaleCompletion again = awaitTask(m_state->order().finalizePayment());
+            const SaleResult again = awaitTask(sales().finalizePayment());
             QVERIFY(again.held && !again.completed);
             QCOMPARE(m_backoffice.settledJournal().size(), size_t(0));
             QVERIFY(m_backoffice.clearScripts());
-            QVERIFY(awaitTask(m_state->order().resendHeldSales()));
-            QVERIFY(!m_state->order().saleIsHeld());
+            QVERIFY(awaitTask(sales().resendHeldSales()));
+            QVERIFY(!sales().saleIsHeld());
             QCOMPARE(m_state->order().items.size(), 0); // the cart's sale ended with the resend
         } else if (!first.completed) {
             // Only the card can refuse after the save: the order is unpaid again and the card
@@ -238,13 +214,13 @@ private slots:
             QVERIFY(!first.saved && !first.cardChargeUnknown);
             QVERIFY(invoices().isEmpty());
             QCOMPARE(cardPayments().size(), m_paymentsBefore);
-            QVERIFY(!m_state->order().saleIsHeld());
+            QVERIFY(!sales().saleIsHeld());
             tender = QStringLiteral("Cash");
             chooseTender(tender);
-            const SaleCompletion second = awaitTask(m_state->order().finalizePayment());
+            const SaleResult second = awaitTask(sales().finalizePayment());
             QVERIFY2(second.completed, qPrintable(second.message()));
         }
-        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QVERIFY(sales().outbox().isEmpty());
         checkBackOffice(tender, 25.0);
     }
 
@@ -255,7 +231,7 @@ private slots:
         m_state->order().items = {kit::addedLine(1, QStringLiteral("Platter"), 12.3, 1)};
         chooseTender(QStringLiteral("Cash"));
         m_state->checkout().cashReceived = 0.10 + 48800.0 / 4000.0;
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
         QVERIFY2(result.completed, qPrintable(result.message()));
         const Json invoice = invoices().value(0);
         QCOMPARE(invoice["cashReceived"].dump(), std::string("12.3"));
@@ -271,7 +247,7 @@ private slots:
         m_state->catalogue().products.clear();
         chooseTender(QStringLiteral("Cash"));
         QVERIFY(m_backoffice.resetJournal());
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
         QVERIFY2(result.completed, qPrintable(result.message()));
         QStringList reads;
         for (const Json& entry : m_backoffice.settledJournal())
@@ -388,9 +364,9 @@ private slots:
                                          {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()},
                                          {"status", 500},
                                          {"times", 1}}));
-        const SaleCompletion held = awaitTask(m_state->order().finalizePayment());
+        const SaleResult held = awaitTask(sales().finalizePayment());
         QVERIFY(held.held);
-        QVERIFY(m_state->order().saleIsHeld());
+        QVERIFY(sales().saleIsHeld());
         QString expected = QStringLiteral("Invoice");
 
         if (action == QLatin1String("void")) {
@@ -414,12 +390,12 @@ private slots:
             makeStore();
             awaitTask(m_state->order().loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
             QCOMPARE(m_state->order().activeOrderId, std::optional<int>(orderId));
-            QVERIFY(m_state->order().saleIsHeld());
+            QVERIFY(sales().saleIsHeld());
         }
         QVERIFY(m_backoffice.clearScripts());
-        awaitTask(m_state->order().resendHeldSales());
+        awaitTask(sales().resendHeldSales());
 
-        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QVERIFY(sales().outbox().isEmpty());
         QCOMPARE(orders().size(), size_t(1));
         const Json order = orders()[0];
         QCOMPARE(text(order["status"]), expected);

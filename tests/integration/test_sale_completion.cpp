@@ -2,12 +2,13 @@
 #include "integration_fixture.h"
 #include "models/membership_card.h"
 #include "printing/cash_drawer.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
-#include "state/sale_outbox.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
@@ -26,7 +27,7 @@ namespace test_sale_completion {
 // final save the back office refuses.
 namespace {
 using Json = nlohmann::ordered_json;
-using SaleCompletion = ActiveOrder::SaleCompletion;
+using SaleResult = SaleCompletion::Result;
 
 QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
@@ -59,16 +60,8 @@ class TestSaleCompletion : public QObject {
         m_state->settings().enableTax = false;
     }
 
-    QList<Json> invoices()
-    {
-        QList<Json> out;
-        const Json data = m_backoffice.data();
-        for (const Json& order : data["orders"]) {
-            if (order.value("status", Json("")) == "Invoice")
-                out << order;
-        }
-        return out;
-    }
+    SaleCompletion& sales() { return m_state->saleCompletion(); }
+    QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
 
     QStringList writes()
     {
@@ -83,21 +76,7 @@ class TestSaleCompletion : public QObject {
     // Sets the demo card MB-0001 to `balance` through the back office's own movements.
     void setCardBalance(double balance)
     {
-        double now = 0;
-        const Json data = m_backoffice.data();
-        for (const Json& card : data["membershipCards"]) {
-            if (card["cardNumber"] == "MB-0001")
-                now = card["balance"].get<double>();
-        }
-        CardMovement movement;
-        movement.cardNumber = QStringLiteral("MB-0001");
-        movement.amount = std::abs(now - balance);
-        if (movement.amount < 0.001)
-            return;
-        if (now > balance)
-            awaitTask(m_backoffice.api().withdrawMembershipCard(movement));
-        else
-            awaitTask(m_backoffice.api().topUpMembershipCard(movement));
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);
     }
 
     void payByCard(const QString& number)
@@ -139,7 +118,7 @@ private slots:
         m_state->checkout().cashReceived = 10;
         const int jobs = m_printer.jobCount();
 
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
 
         QVERIFY2(result.completed, qPrintable(result.message()));
         QVERIFY(result.errorKey.isEmpty());
@@ -187,7 +166,7 @@ private slots:
         QVERIFY(m_state->order().items.isEmpty());
         QVERIFY(!m_state->order().activeOrderId.has_value());
         QCOMPARE(m_state->checkout().cashReceived, 0.0);
-        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QVERIFY(sales().outbox().isEmpty());
     }
 
     // A card sale sends only the digits the cashier typed, the rest masked.
@@ -199,7 +178,7 @@ private slots:
         m_state->checkout().cardSuffix = QStringLiteral("4242");
         m_state->checkout().approvalCode = QStringLiteral("A1B2");
 
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
 
         QVERIFY(result.completed);
         const Json invoice = invoices().value(0);
@@ -221,7 +200,7 @@ private slots:
         payByCard(QStringLiteral("mb-0001"));
         QVERIFY(m_backoffice.resetJournal());
 
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
 
         QVERIFY2(result.completed, qPrintable(result.message()));
         QVERIFY(result.cardCharged);
@@ -297,7 +276,7 @@ private slots:
         payByCard(code);
         QVERIFY(m_backoffice.resetJournal());
 
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
 
         QVERIFY(!result.saved && !result.completed);
         QCOMPARE(result.errorKey, errorKey);
@@ -321,7 +300,7 @@ private slots:
                                          {"times", 1}}));
         const int jobs = m_printer.jobCount();
 
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
 
         QVERIFY(!result.saved && !result.held && !result.cardChargeUnknown);
         QVERIFY(!result.completed && !result.cardCharged);
@@ -357,23 +336,23 @@ private slots:
         m_state->checkout().cashReceived = 10;
         const int jobs = m_printer.jobCount();
 
-        const SaleCompletion result = awaitTask(m_state->order().finalizePayment());
+        const SaleResult result = awaitTask(sales().finalizePayment());
 
         QVERIFY(!result.saved && !result.completed);
         QCOMPARE(result.errorKey, QStringLiteral("sale_not_saved_error"));
         QVERIFY(!result.message().isEmpty());
         QCOMPARE(m_printer.settledJobCount(), jobs);
         QCOMPARE(m_state->order().items.size(), 1);
-        QCOMPARE(m_state->order().saleOutbox().entries().size(), 1);
+        QCOMPARE(sales().outbox().entries().size(), 1);
         QVERIFY(invoices().isEmpty());
 
         // Restart: a new store on the same data folder finds the held sale and sends it.
         m_state.reset();
         QVERIFY(m_backoffice.clearScripts());
         makeStore();
-        QCOMPARE(m_state->order().saleOutbox().entries().size(), 1);
-        QVERIFY(awaitTask(m_state->order().resendHeldSales()));
-        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QCOMPARE(sales().outbox().entries().size(), 1);
+        QVERIFY(awaitTask(sales().resendHeldSales()));
+        QVERIFY(sales().outbox().isEmpty());
         const QList<Json> stored = invoices();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["cashReceived"].get<double>(), 10.0);
@@ -381,7 +360,7 @@ private slots:
             QCOMPARE(stored.first()["id"].get<int>(), *orderId);
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
         QVERIFY(!QFile::exists(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName())
-                || m_state->order().saleOutbox().isEmpty());
+                || sales().outbox().isEmpty());
     }
 
     // The retry timer sends the held invoice once the back office answers; the cart that still
@@ -389,17 +368,17 @@ private slots:
     void retryTimerSavesTheHeldSaleOnce()
     {
         m_state->order().items = {latteWithShot()};
-        m_state->order().setHeldSaleRetryInterval(50);
+        sales().setHeldSaleRetryInterval(50);
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"times", 1}}));
         m_state->checkout().cashReceived = 10;
-        QSignalSpy saved(&m_state->order(), &ActiveOrder::heldSaleSaved);
+        QSignalSpy saved(&sales(), &SaleCompletion::heldSaleSaved);
         const int jobs = m_printer.jobCount();
 
-        const SaleCompletion first = awaitTask(m_state->order().finalizePayment());
+        const SaleResult first = awaitTask(sales().finalizePayment());
         QVERIFY(!first.saved && first.held);
-        QVERIFY(m_state->order().saleIsHeld());
+        QVERIFY(sales().saleIsHeld());
         QTRY_COMPARE(saved.size(), 1);
-        QVERIFY(m_state->order().saleOutbox().isEmpty());
+        QVERIFY(sales().outbox().isEmpty());
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["id"].get<int>(), saved.first().first().toInt());
         QTRY_VERIFY(m_state->order().items.isEmpty());

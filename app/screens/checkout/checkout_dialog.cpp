@@ -11,6 +11,7 @@
 #include "state/checkout.h"
 #include "state/khqr_payment.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -680,9 +681,9 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
     QPointer<LayerStack> stack = LayerStack::of(self);
     QPointer<PaymentProgressDialog> progress = new PaymentProgressDialog(state, stack);
     stack->openModal(progress, false);
-    ActiveOrder::SaleCompletion result;
+    SaleCompletion::Result result;
     try {
-        result = co_await state.order().finalizePayment();
+        result = co_await state.saleCompletion().finalizePayment();
     } catch (const std::exception& error) {
         result.errorDetail = QString::fromUtf8(error.what());
     }

@@ -7,6 +7,7 @@
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
+#include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -44,7 +45,8 @@ QPixmap checkBadge(const AppTheme& theme, qreal ratio)
     p.setBrush(AppTheme::tinted(theme.statusFree, AppTheme::Tint::soft));
     p.drawEllipse(QRectF(1, 1, badgeSize - 2, badgeSize - 2));
     const int inset = (badgeSize - checkSize) / 2;
-    p.drawPixmap(QRect(inset, inset, checkSize, checkSize), AppIcons::pixmap(AppIcons::Kind::check, checkSize, theme.statusFree, ratio));
+    p.drawPixmap(QRect(inset, inset, checkSize, checkSize),
+                 AppIcons::pixmap(AppIcons::Kind::check, checkSize, theme.statusFree, ratio));
     return badge;
 }
 
@@ -118,7 +120,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     QString amountText = money.formatPrice(m_paid.amount);
     if (qr && (riel || m_paid.qrCurrency == QLatin1String("USD")))
         amountText = money.formatPriceForCurrency(m_paid.qrCurrency, m_paid.amount);
-    const QString tender = qr ? (riel ? QStringLiteral("ABA KHQR (KHR)") : QStringLiteral("ABA KHQR (USD)")) : m_paid.paymentMethod;
+    const QString tender =
+        qr ? (riel ? QStringLiteral("ABA KHQR (KHR)") : QStringLiteral("ABA KHQR (USD)")) : m_paid.paymentMethod;
     const QString orderNumber = OrderJson::textOf(m_receipt, "orderNumber").value_or(QString());
     const QString waitingNumber = OrderJson::textOf(m_receipt, "waitingNumber").value_or(QString());
 
@@ -131,7 +134,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     badge->setPixmap(checkBadge(theme, 2.0));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto* title = centred(textLabel(::tr(QStringLiteral("payment_successful")), T::Type::title, theme.title, T::Weight::bold, this));
+    auto* title = centred(
+        textLabel(::tr(QStringLiteral("payment_successful")), T::Type::title, theme.title, T::Weight::bold, this));
     title->setObjectName(QStringLiteral("paidTitle"));
     column->addWidget(title);
 
@@ -149,7 +153,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
         auto* box = new QWidget(this);
         box->setObjectName(QStringLiteral("paidWaitingBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(AppStyle::box(QStringLiteral("#paidWaitingBox"), theme.brandSoft, theme.brandSoft, 1, T::Radius::control));
+        box->setStyleSheet(
+            AppStyle::box(QStringLiteral("#paidWaitingBox"), theme.brandSoft, theme.brandSoft, 1, T::Radius::control));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
         auto* text =
@@ -172,8 +177,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     m_print->setObjectName(QStringLiteral("paidPrint"));
     m_print->setFocusPolicy(Qt::NoFocus);
     m_print->setCursor(Qt::PointingHandCursor);
-    m_print->setStyleSheet(AppStyle::toolButton(theme.card, theme.accent, theme.accent, T::Radius::control, T::Size::control,
-                                                T::Type::bodyStrong));
+    m_print->setStyleSheet(AppStyle::toolButton(theme.card, theme.accent, theme.accent, T::Radius::control,
+                                                T::Size::control, T::Type::bodyStrong));
     auto* printRow = new QHBoxLayout(m_print);
     printRow->setSpacing(T::Space::md);
     printRow->addStretch();
@@ -183,11 +188,13 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     m_printSpinner = new BusySpinner(T::Size::icon, theme.accent, m_print);
     m_printSpinner->hide();
     printRow->addWidget(m_printSpinner);
-    m_printText = textLabel(::tr(QStringLiteral("print_receipt")), T::Type::bodyStrong, theme.accent, T::Weight::semiBold, m_print);
+    m_printText = textLabel(::tr(QStringLiteral("print_receipt")), T::Type::bodyStrong, theme.accent,
+                            T::Weight::semiBold, m_print);
     m_printText->setObjectName(QStringLiteral("paidPrintText"));
     printRow->addWidget(m_printText);
     printRow->addStretch();
-    for (QWidget* part : {static_cast<QWidget*>(m_printIcon), static_cast<QWidget*>(m_printSpinner), static_cast<QWidget*>(m_printText)})
+    for (QWidget* part : {static_cast<QWidget*>(m_printIcon), static_cast<QWidget*>(m_printSpinner),
+                          static_cast<QWidget*>(m_printText)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_print, &QPushButton::clicked, this, [this] { runPrint(this); });
     column->addWidget(m_print);
@@ -222,7 +229,7 @@ QCoro::Task<void> PaymentSuccessDialog::runPrint(QPointer<PaymentSuccessDialog> 
         co_return;
     self->setPrinting(true);
     QPointer<LayerStack> screen = LayerStack::of(self);
-    const bool printed = co_await self->m_state.order().reprintSaleReceipt(self->m_receipt);
+    const bool printed = co_await self->m_state.saleCompletion().reprintSaleReceipt(self->m_receipt);
     // Done may have been pressed meanwhile: the outcome is still told while the screen is up.
     if (screen && screen->isVisible()) {
         if (printed)

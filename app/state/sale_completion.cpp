@@ -1,0 +1,282 @@
+#include "state/sale_completion.h"
+
+#include "l10n/app_localizations.h"
+#include "models/membership_card.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "printing/print_router.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
+#include "state/print_contexts.h"
+#include "state/receipt_document_builder.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+// Completing a sale. The invoice is the one write that must not be lost or doubled: it goes to
+// the outbox before it is sent and leaves it only when the back office has taken it, and it
+// only ever updates one known order, so sending it again cannot make a second invoice.
+
+namespace {
+const QString kMembershipTender = QStringLiteral("MembershipCard");
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+QString money2(double value) { return QString::number(value, 'f', 2); }
+} // namespace
+
+SaleCompletion::SaleCompletion(PosState& state) : QObject(&state), m_state(state) { }
+
+SaleCompletion::~SaleCompletion() = default;
+
+QString SaleCompletion::Result::message() const
+{
+    return errorKey.isEmpty() ? QString() : ::tr(errorKey) + errorDetail;
+}
+
+QCoro::Task<std::optional<MembershipCard>> SaleCompletion::findPaymentCard(QString code)
+{
+    const QString wanted = code.trimmed().toLower();
+    if (wanted.isEmpty())
+        co_return std::nullopt;
+    const auto exact = [&wanted](const MembershipCard& card) {
+        return card.cardNumber.toLower() == wanted || (card.cardChip && card.cardChip->toLower() == wanted);
+    };
+    const QList<MembershipCard> found = co_await m_state.api().fetchMembershipCards(code.trimmed());
+    for (const MembershipCard& card : found) {
+        if (exact(card))
+            co_return card;
+    }
+    std::optional<MembershipCard> direct = co_await m_state.api().lookupMembershipCard(code.trimmed());
+    if (direct && exact(*direct))
+        co_return direct;
+    co_return std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> SaleCompletion::paymentCardRefusal(const MembershipCard& card, double total)
+{
+    if (card.isExpired())
+        return std::pair{QStringLiteral("card_expired_error"), QString()};
+    if (card.status != QLatin1String("Active"))
+        return std::pair{QStringLiteral("card_status_inactive_error"), QStringLiteral(": ") + card.status};
+    if (!card.isCustomerActive)
+        return std::pair{QStringLiteral("customer_inactive_error"), QString()};
+    if (card.balance < total)
+        return std::pair{QStringLiteral("amount_exceeds_balance"),
+                         QStringLiteral(" ($%1 available, $%2 required)").arg(money2(card.balance), money2(total))};
+    return std::nullopt;
+}
+
+QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
+{
+    QPointer<SaleCompletion> self(this);
+    // The order is made before this part and goes after it: while this part lives, so does it.
+    ActiveOrder& order = m_state.order();
+    Result result;
+    order.notify();
+    // A push still creating this order, or a resend of this very sale, would race the invoice
+    // into a second order.
+    while (order.isSyncingOrder || m_resending) {
+        if (order.isSyncingOrder)
+            co_await qCoro(&order, &ActiveOrder::orderPushFinished);
+        else
+            co_await qCoro(this, &SaleCompletion::heldSalesResent);
+        if (!self)
+            co_return result;
+    }
+    // A held sale is paid already: it ends through its resend, never through a second payment.
+    if (saleIsHeld()) {
+        result.held = true;
+        result.errorKey = QStringLiteral("sale_held_notice");
+        co_return result;
+    }
+    // Until the sale has ended, the cart is what it pays for.
+    struct CompletingSale {
+        QPointer<ActiveOrder> order;
+        ~CompletingSale()
+        {
+            if (order)
+                order->isCompletingSale = false;
+        }
+    } completing{&order};
+    order.isCompletingSale = true;
+    Checkout& checkout = m_state.checkout();
+    const QString tender = checkout.paymentMethod;
+    const double total = order.total();
+
+    // A membership card pays only when it is the card itself, read again now.
+    std::optional<MembershipCard> card;
+    if (tender == kMembershipTender) {
+        if (checkout.scannedMembershipCard) {
+            try {
+                card = co_await findPaymentCard(checkout.scannedMembershipCard->cardNumber);
+            } catch (const std::exception& error) {
+                if (!self)
+                    co_return result;
+                result.errorKey = QStringLiteral("membership_payment_error");
+                result.errorDetail = errorText(error);
+                co_return result;
+            }
+            if (!self)
+                co_return result;
+        }
+        if (!card) {
+            result.errorKey = QStringLiteral("select_membership_card_payment");
+            co_return result;
+        }
+        if (const auto refusal = paymentCardRefusal(*card, total)) {
+            result.errorKey = refusal->first;
+            result.errorDetail = refusal->second;
+            co_return result;
+        }
+        checkout.setMembershipCardPayment(card->cardNumber, card->balance - total, card->balance, total);
+    }
+
+    const std::optional<PaymentMethod> record = Checkout::resolveTender(m_state.catalogue().paymentMethods, tender);
+    const bool opensDrawer = record && record->openCashDrawer;
+    const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
+    // The sale is held before anything is sent and leaves the outbox only when every step has
+    // ended, so that no answer lost on the way can double it or let it vanish.
+    const QString key = order.activeOrderId ? QStringLiteral("order-%1").arg(*order.activeOrderId)
+                                            : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SaleOutbox::Entry entry;
+    entry.key = key;
+    entry.orderId = order.activeOrderId;
+    entry.document = ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer);
+    entry.reference = QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128);
+    entry.baseline = order.activeOrderId ? order.confirmedLines() : Json();
+    entry.priorStatus = order.activeOrderStatus.value_or(QString());
+    if (card) {
+        SaleOutbox::CardCharge charge;
+        charge.cardNumber = card->cardNumber;
+        charge.cardId = card->id;
+        charge.amount = total;
+        charge.balanceBefore = card->balance;
+        charge.operatorId = m_state.session().cashierId;
+        entry.charge = charge;
+    }
+    outbox().put(entry);
+    order.heldSaleKey = key;
+
+    m_savingKey = key;
+    const HeldSaleOutcome outcome = co_await settleHeldSale(key, false);
+    if (!self)
+        co_return result;
+    m_savingKey.clear();
+    emit heldSalesResent(); // a cancel waiting for this save may go on
+    if (outcome.kind != HeldSaleOutcome::Kind::done) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + ::tr(outcome.errorKey)
+                + outcome.errorDetail;
+        result.saved = outcome.invoiceSaved;
+        result.held = outcome.kind == HeldSaleOutcome::Kind::held;
+        result.cardChargeUnknown = outcome.chargeUnknown;
+        result.errorKey = outcome.errorKey;
+        result.errorDetail = outcome.errorDetail;
+        if (tender == kMembershipTender)
+            checkout.clearMembershipCardPayment();
+        // The cart stands on the order the back office made, so that paying it later updates
+        // that order and never makes a second one.
+        if (outcome.orderId)
+            order.activeOrderId = outcome.orderId;
+        if (result.held) {
+            scheduleHeldSaleRetry();
+        } else {
+            order.heldSaleKey.clear();
+            if (outcome.kind == HeldSaleOutcome::Kind::chargeRefused)
+                order.activeOrderStatus =
+                    entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus;
+        }
+        order.notify();
+        co_return result;
+    }
+    const Json saved = outcome.saved;
+    result.saved = true;
+    order.heldSaleKey.clear();
+    order.activeOrderId = OrderJson::wholeOf(saved, "id");
+    if (card) {
+        checkout.membershipBalance = outcome.newBalance;
+        result.cardCharged = true;
+        checkout.scannedMembershipCard.reset();
+    }
+
+    try {
+        co_await m_state.shifts().refreshActiveShift();
+        if (!self)
+            co_return result;
+        co_await m_state.tables().refreshTables();
+        if (!self)
+            co_return result;
+        // The sale has taken stock: stock-tracked tiles and the stock guard read it afresh.
+        QList<Product> products = co_await m_state.api().fetchMenuProducts();
+        if (!self)
+            co_return result;
+        m_state.catalogue().products = std::move(products);
+        m_state.catalogue().notify();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return result;
+        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + errorText(error);
+    }
+
+    std::optional<QString> number = order.waitingNumber;
+    if (m_state.settings().printOrderWaitingNumber) {
+        number = co_await order.takeWaitingNumber();
+        if (!self)
+            co_return result;
+        if (order.activeOrderId && number && !number->isEmpty())
+            co_await m_state.tables().associateOrderWithWaitingNumber(*order.activeOrderId, *number);
+        if (!self)
+            co_return result;
+    }
+    Json receipt = ReceiptDocumentBuilder::saleDocument(m_state, saved, receiptItems, number, DateHelper::nowUtc());
+
+    if (PrintContexts::cashierPrinter(m_state).autoPrintOrderItemsOnPrintReceipt) {
+        co_await order.sendToKitchen(true);
+        if (!self)
+            co_return result;
+    }
+
+    emit salePaid(total, tender);
+    // Only the card's new balance stays for the success screen; the cart's clear below also
+    // forgets the cash, card, QR and reference entry.
+    const std::optional<double> newBalance = result.cardCharged ? checkout.membershipBalance : std::nullopt;
+    checkout.clearMembershipCardPayment();
+    checkout.membershipBalance = newBalance;
+    order.closePaidSale();
+
+    if (opensDrawer && tender != toText(PaymentKind::cash)) {
+        co_await m_state.openCashDrawer(QStringLiteral("payment ") + tender);
+        if (!self)
+            co_return result;
+    }
+    co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), false);
+    if (!self)
+        co_return result;
+    result.completed = true;
+    result.receipt = std::move(receipt);
+    order.notify();
+    co_return result;
+}
+
+QCoro::Task<bool> SaleCompletion::reprintSaleReceipt(Json receipt, bool isManual)
+{
+    bool printed = false;
+    try {
+        printed = co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), isManual);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
+    }
+    co_return printed;
+}

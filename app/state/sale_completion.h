@@ -1,0 +1,127 @@
+#pragma once
+
+#include "state/sale_outbox.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+#include <utility>
+
+class PosState;
+class QTimer;
+struct MembershipCard;
+
+// Sale completion: paying the cart with the checkout's tender, and the outbox of sales the back
+// office has not settled yet. A sale is held in the outbox before anything is sent and leaves it
+// only when every step it owes (make the order, save the invoice, charge the membership card) has
+// ended, so that no answer lost on the way can double it or let it vanish; a held sale is resent
+// by a retry timer and after a restart. The cart, its amounts and its order's identity stay with
+// the active order: this part reads them, marks the cart held while its sale waits and empties it
+// once the sale is paid. What it changes is shown through the cart, so it notifies through the
+// active order.
+class SaleCompletion : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit SaleCompletion(PosState& state);
+    ~SaleCompletion() override;
+
+    // ---- Paying the cart (sale_completion.cpp) ---------------------------------------------
+    // What the completion ended in; a cashier-facing text is a translation key and a detail
+    // written after it.
+    struct Result {
+        bool saved = false;     // the back office holds the invoice
+        bool completed = false; // saved, printed and the cart emptied
+        bool cardCharged = false;
+        bool held = false;              // the sale waits in the outbox until the back office settles it
+        bool cardChargeUnknown = false; // the card may have been charged: never tell "not charged"
+        QString errorKey;               // empty: nothing to tell
+        QString errorDetail;
+        Json receipt;            // the ReceiptData of a completed sale, else null
+        QString message() const; // the text the cashier reads
+    };
+    // Pays the cart with the tender in checkout(): saves the invoice, charges a membership card,
+    // refreshes the shift, tables and menu, prints the receipt (and the drawer) through routing
+    // and empties the cart. A save the back office does not acknowledge leaves the cart in place,
+    // prints nothing and keeps the invoice in the outbox, which sends it again until it is taken.
+    // Raises only for faults outside the save, the refresh and the charge.
+    QCoro::Task<Result> finalizePayment();
+    // A completed sale's receipt once more, at the cashier's request: routed as a manual print,
+    // so the Cashier Printer takes it even when it does not print after payment, and its label
+    // and drawer rules apply again. True when the receipt printed.
+    // `isManual` false: printed as after a payment (a held sale that has just been saved).
+    QCoro::Task<bool> reprintSaleReceipt(Json receipt, bool isManual = true);
+    // The card for a payment by its exact number or chip code, never a near match.
+    QCoro::Task<std::optional<MembershipCard>> findPaymentCard(QString code);
+    // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.
+    static std::optional<std::pair<QString, QString>> paymentCardRefusal(const MembershipCard& card, double total);
+
+    // ---- Held sales (sale_completion_held.cpp) ---------------------------------------------
+    // Sales waiting for the back office; loaded from the data folder on first use.
+    SaleOutbox& outbox();
+    // Sends every held sale again; true when none is left. Started at start-up and by the
+    // retry timer while sales are held.
+    QCoro::Task<bool> resendHeldSales();
+    void setHeldSaleRetryInterval(int milliseconds);
+    // How long after a step sent without an answer a read-back that misses it counts as "not
+    // applied" (a late request may still land before then).
+    void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
+    // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
+    bool saleIsHeld() const;
+    // Drops the cart's held sale before a void or clear; false (with a notice) while its card
+    // payment may have gone through.
+    QCoro::Task<bool> cancelHeldSale();
+
+signals:
+    // A held sale was taken by the back office on a later attempt.
+    void heldSaleSaved(int orderId);
+    // A held sale ended without being paid: voided or changed elsewhere, or the card refused.
+    void heldSaleStopped(int orderId, QString why);
+    // A sale was paid in full and its receipt is under way; sent just before the cart empties.
+    void salePaid(double total, QString paymentMethod);
+    // A pass over the held sales has ended.
+    void heldSalesResent();
+
+private:
+    // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
+    // it, so that a retry only ever updates that order), the invoice, the card charge.
+    struct HeldSaleOutcome {
+        enum class Kind { done, held, chargeRefused, stopped } kind = Kind::held;
+        bool unknown = false;   // held because an answer was lost, not because it was refused
+        bool afterSend = false; // that answer was of a step just sent
+        bool invoiceSaved = false;
+        bool chargeUnknown = false;
+        std::optional<int> orderId; // once the back office has made the order
+        Json saved;
+        std::optional<double> newBalance;
+        QString errorKey;
+        QString errorDetail;
+    };
+    // The requests of a held sale that may move money or make a record.
+    enum class MoneyStep { createOrder, saveInvoice, chargeCard };
+    QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
+    QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst);
+    // One money-moving request of the held sale `entry` (the caller's own copy, which it
+    // awaits): marked as sent in the outbox before it goes, so that a lost answer is read back
+    // and never sent blind again. A refusal clears the mark (nothing moved); any other failure
+    // keeps it and counts as an unknown outcome. Answers the reply; raises what `send` raised.
+    QCoro::Task<Json> sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry, HeldSaleOutcome& out,
+                                    std::function<QCoro::Task<Json>()> send);
+    // Writes the entry back, unless its sale was cancelled while one of its steps ran.
+    void keepHeld(const SaleOutbox::Entry& entry);
+    QCoro::Task<void> finishHeldSaleInCart(HeldSaleOutcome outcome);
+    void scheduleHeldSaleRetry();
+
+    PosState& m_state;
+    std::unique_ptr<SaleOutbox> m_outbox;
+    QTimer* m_retryTimer = nullptr;
+    int m_retryIntervalMs = 30000;
+    bool m_resending = false;
+    QString m_savingKey; // the sale whose save runs now; a resend leaves it alone
+    int m_unknownWaitMs = 60000;
+};

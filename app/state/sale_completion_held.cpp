@@ -1,0 +1,446 @@
+#include "state/sale_completion.h"
+
+#include "l10n/app_localizations.h"
+#include "models/membership_transaction.h"
+#include "models/order_status.h"
+#include "services/api_error.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "shell/toast_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "state/receipt_document_builder.h"
+#include "state/tables.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+// Held sales: each step a sale still owes is marked in the outbox before it is sent, and a step
+// whose answer was lost is read back from the back office (the order by id or by the reference
+// written into it, the card's ledger for the order's number) before anything is sent again.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kMembershipTender = QStringLiteral("MembershipCard");
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// A step whose answer did not come: the back office may have applied it.
+class UnknownOutcome : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry)
+{
+    // Only an invoice that still says it was paid by this card goes back; a later sale of the
+    // order, or a void, stays as it is.
+    const std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
+    if (!current || !isText(OrderJson::textOf(*current, "status").value_or(QString()), OrderStatus::invoice)
+        || OrderJson::textOf(*current, "paymentMethod") != kMembershipTender)
+        co_return;
+    Json unpaid = entry.document;
+    unpaid["status"] = (entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus).toStdString();
+    unpaid["paidAmount"] = 0.0;
+    co_await api.updateOrder(*entry.orderId, std::move(unpaid));
+}
+} // namespace
+
+SaleOutbox& SaleCompletion::outbox()
+{
+    if (!m_outbox)
+        m_outbox = std::make_unique<SaleOutbox>(m_state.preferences().folder());
+    return *m_outbox;
+}
+
+void SaleCompletion::setHeldSaleRetryInterval(int milliseconds)
+{
+    m_retryIntervalMs = milliseconds;
+    if (m_retryTimer)
+        m_retryTimer->setInterval(milliseconds);
+}
+
+void SaleCompletion::scheduleHeldSaleRetry()
+{
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setSingleShot(true);
+        connect(m_retryTimer, &QTimer::timeout, this, [this] { resendHeldSales(); });
+    }
+    m_retryTimer->start(m_retryIntervalMs);
+}
+
+void SaleCompletion::keepHeld(const SaleOutbox::Entry& entry)
+{
+    if (outbox().find(entry.key))
+        outbox().put(entry);
+}
+
+QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry,
+                                                                HeldSaleOutcome& out,
+                                                                std::function<QCoro::Task<Json>()> send)
+{
+    QPointer<SaleCompletion> self(this);
+    const auto mark = [step](SaleOutbox::Entry& held, bool sent) {
+        const std::optional<QDateTime> at = sent ? std::optional<QDateTime>(DateHelper::nowUtc()) : std::nullopt;
+        switch (step) {
+        case MoneyStep::createOrder: held.createSentAt = at; break;
+        case MoneyStep::saveInvoice: held.saveSent = sent; break;
+        case MoneyStep::chargeCard: held.charge->sentAt = at; break;
+        }
+    };
+    mark(entry, true);
+    keepHeld(entry);
+    try {
+        Json reply = co_await send();
+        co_return reply;
+    } catch (const ApiError&) {
+        if (self) {
+            mark(entry, false); // refused: nothing was made or moved
+            keepHeld(entry);
+        }
+        throw;
+    } catch (const std::exception&) {
+        out.afterSend = true;
+        if (step == MoneyStep::chargeCard)
+            out.chargeUnknown = true;
+        throw;
+    }
+}
+
+QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QString key, bool readFirst)
+{
+    QPointer<SaleCompletion> self(this);
+    HeldSaleOutcome first = co_await settleHeldSaleOnce(key, readFirst);
+    if (!self)
+        co_return first;
+    // A step whose answer was lost is read back at once: most such steps were applied, and the
+    // sale then ends now instead of on the next retry.
+    if (first.kind != HeldSaleOutcome::Kind::held || !first.afterSend || !outbox().find(key))
+        co_return first;
+    HeldSaleOutcome second = co_await settleHeldSaleOnce(key, true);
+    co_return second;
+}
+
+QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(QString key, bool readFirst)
+{
+    QPointer<SaleCompletion> self(this);
+    HeldSaleOutcome out;
+    const SaleOutbox::Entry* found = outbox().find(key);
+    if (!found) {
+        out.kind = HeldSaleOutcome::Kind::stopped;
+        out.errorKey = QStringLiteral("held_sale_cancelled");
+        co_return out;
+    }
+    SaleOutbox::Entry entry = *found;
+    ApiService& api = m_state.api();
+    const int waitMs = m_unknownWaitMs;
+    // A step sent without an answer counts as not applied only once the back office has had
+    // time to apply a late one; until then a miss in the read-back is still unknown.
+    const auto settledSince = [waitMs](const std::optional<QDateTime>& sentAt) {
+        return !sentAt || sentAt->msecsTo(DateHelper::nowUtc()) >= waitMs;
+    };
+    const auto stop = [&](const char* why) {
+        out.kind = HeldSaleOutcome::Kind::stopped;
+        out.errorKey = QString::fromLatin1(why);
+        outbox().remove(key);
+        qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 stopped: %2").arg(key, out.errorKey);
+    };
+    try {
+        if (entry.revertOwed) {
+            co_await revertRefusedCardSale(api, entry);
+            if (!self)
+                co_return out;
+            outbox().remove(key);
+            out.kind = HeldSaleOutcome::Kind::chargeRefused;
+            out.errorKey = QStringLiteral("membership_payment_error");
+            out.errorDetail = entry.lastError;
+            co_return out;
+        }
+
+        // 1. The order. A POST whose answer was lost may have made it: look for its reference.
+        if (!entry.orderId && entry.createSentAt) {
+            const QList<Json> orders = co_await api.fetchOrders();
+            if (!self)
+                co_return out;
+            for (const Json& order : orders) {
+                if (OrderJson::textOf(order, "transactionNumber") == entry.reference) {
+                    entry.orderId = OrderJson::wholeOf(order, "id");
+                    entry.baseline = OrderJson::linesOf(order);
+                    break;
+                }
+            }
+            if (!entry.orderId && !settledSince(entry.createSentAt))
+                throw UnknownOutcome("the new order is not shown by the back office yet");
+            entry.createSentAt.reset();
+            readFirst = readFirst || entry.orderId.has_value();
+            keepHeld(entry);
+        }
+        if (!entry.orderId) {
+            Json pending = entry.document;
+            pending["status"] = toText(OrderStatus::pending).toStdString();
+            pending["paidAmount"] = 0.0;
+            pending["transactionNumber"] = entry.reference.toStdString();
+            const std::function<QCoro::Task<Json>()> create = [client = &api, pending]() {
+                return client->createOrder(pending);
+            };
+            const Json made = co_await sendMoneyStep(MoneyStep::createOrder, entry, out, create);
+            if (!self)
+                co_return out;
+            entry.orderId = OrderJson::wholeOf(made, "id");
+            if (!entry.orderId)
+                throw UnknownOutcome("the back office answered the new order without an id");
+            entry.createSentAt.reset();
+            entry.baseline = OrderJson::linesOf(made);
+            keepHeld(entry);
+            readFirst = false;
+        }
+
+        // 2. The invoice, never over a voided order or one changed since this terminal last saw it.
+        if (!entry.saved && (readFirst || entry.saveSent)) {
+            std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
+            if (!self)
+                co_return out;
+            if (!current) {
+                stop("held_sale_order_gone");
+                co_return out;
+            }
+            const QString status = OrderJson::textOf(*current, "status").value_or(QString());
+            if (isText(status, OrderStatus::voided)) {
+                stop("held_sale_voided");
+                co_return out;
+            }
+            if (isText(status, OrderStatus::invoice)) {
+                if (!entry.saveSent) {
+                    stop("held_sale_paid_elsewhere");
+                    co_return out;
+                }
+                entry.saved = true; // the lost answer's invoice
+                entry.saveSent = false;
+                entry.savedOrder = *current;
+                keepHeld(entry);
+            } else {
+                const Json lines = OrderJson::linesOf(*current);
+                if (!entry.baseline.is_null() && lines != entry.baseline
+                    && lines != OrderJson::linesOf(entry.document)) {
+                    stop("held_sale_changed");
+                    co_return out;
+                }
+            }
+        }
+        if (!entry.saved) {
+            const std::function<QCoro::Task<Json>()> save = [client = &api, id = *entry.orderId,
+                                                             document = entry.document]() {
+                return client->updateOrder(id, document);
+            };
+            const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, out, save);
+            if (!self)
+                co_return out;
+            entry.saved = true;
+            entry.saveSent = false;
+            entry.savedOrder = saved;
+            keepHeld(entry);
+        }
+        out.invoiceSaved = true;
+
+        // 3. The card, for the saved order's number; a lost answer is looked up in its ledger.
+        if (entry.charge && !entry.charge->done) {
+            SaleOutbox::CardCharge& charge = *entry.charge;
+            const QString orderNumber = OrderJson::textOf(entry.savedOrder, "orderNumber").value_or(QString());
+            if (charge.sentAt) {
+                const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(charge.cardId);
+                if (!self)
+                    co_return out;
+                for (const MembershipTransaction& movement : ledger) {
+                    if (movement.transactionType == QLatin1String("Payment") && movement.referenceNo == orderNumber
+                        && std::abs(movement.amount - charge.amount) < 0.005) {
+                        charge.done = true;
+                        charge.newBalance = movement.balanceAfter;
+                        break;
+                    }
+                }
+                if (!charge.done && !settledSince(charge.sentAt)) {
+                    out.chargeUnknown = true;
+                    throw UnknownOutcome("the card payment is not in the card's ledger yet");
+                }
+                charge.sentAt.reset();
+                keepHeld(entry);
+            }
+            if (!charge.done) {
+                CardMovement movement;
+                movement.cardNumber = charge.cardNumber;
+                movement.amount = charge.amount;
+                movement.referenceNo = orderNumber;
+                movement.notes = orderNumber.isEmpty()
+                    ? QStringLiteral("POS Order Payment")
+                    : QStringLiteral("POS Order Payment (") + orderNumber + QLatin1Char(')');
+                movement.operationBy = charge.operatorId;
+                const std::function<QCoro::Task<Json>()> pay = [client = &api, movement]() {
+                    return client->payWithMembershipCard(movement);
+                };
+                Json reply;
+                bool refused = false;
+                try {
+                    reply = co_await sendMoneyStep(MoneyStep::chargeCard, entry, out, pay);
+                } catch (const ApiError& error) {
+                    refused = true;
+                    entry.lastError = error.message();
+                }
+                if (!self)
+                    co_return out;
+                if (refused) {
+                    // The back office said no: nothing moved, so the invoice must not say otherwise.
+                    entry.revertOwed = true;
+                    keepHeld(entry);
+                    co_await revertRefusedCardSale(api, entry);
+                    if (!self)
+                        co_return out;
+                    outbox().remove(key);
+                    out.kind = HeldSaleOutcome::Kind::chargeRefused;
+                    out.orderId = entry.orderId;
+                    out.invoiceSaved = false;
+                    out.errorKey = QStringLiteral("membership_payment_error");
+                    out.errorDetail = entry.lastError;
+                    co_return out;
+                }
+                const auto balance = reply.find("newBalance");
+                charge.newBalance = balance != reply.end() && balance->is_number()
+                    ? balance->get<double>()
+                    : charge.balanceBefore - charge.amount;
+                charge.done = true;
+                charge.sentAt.reset();
+                keepHeld(entry);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return out;
+        entry.lastError = errorText(error);
+        keepHeld(entry);
+        out.kind = HeldSaleOutcome::Kind::held;
+        out.orderId = entry.orderId;
+        out.unknown = dynamic_cast<const ApiError*>(&error) == nullptr;
+        out.errorKey = out.unknown ? QStringLiteral("sale_outcome_unknown") : QStringLiteral("sale_not_saved_error");
+        out.errorDetail = QStringLiteral(" ") + entry.lastError;
+        co_return out;
+    }
+    outbox().remove(key);
+    out.kind = HeldSaleOutcome::Kind::done;
+    out.orderId = entry.orderId;
+    out.invoiceSaved = true;
+    out.saved = entry.savedOrder;
+    if (entry.charge)
+        out.newBalance = entry.charge->newBalance;
+    co_return out;
+}
+
+bool SaleCompletion::saleIsHeld() const
+{
+    const QString& key = m_state.order().heldSaleKey;
+    return !key.isEmpty() && m_outbox && m_outbox->find(key);
+}
+
+QCoro::Task<bool> SaleCompletion::cancelHeldSale()
+{
+    QPointer<SaleCompletion> self(this);
+    while (m_resending || !m_savingKey.isEmpty()) {
+        co_await qCoro(this, &SaleCompletion::heldSalesResent);
+        if (!self)
+            co_return false;
+    }
+    ActiveOrder& order = m_state.order();
+    const SaleOutbox::Entry* entry = order.heldSaleKey.isEmpty() ? nullptr : outbox().find(order.heldSaleKey);
+    if (!entry)
+        co_return true;
+    // A card payment that may have gone through is settled first: the card cannot be left paid
+    // for a sale that is then voided.
+    if (entry->charge && (entry->charge->sentAt || entry->charge->done)) {
+        ToastService::warning(::tr(QStringLiteral("held_sale_card_pending")));
+        co_return false;
+    }
+    qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey);
+    outbox().remove(order.heldSaleKey);
+    order.heldSaleKey.clear();
+    co_return true;
+}
+
+QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
+{
+    QPointer<SaleCompletion> self(this);
+    ActiveOrder& order = m_state.order();
+    // The cart still shows the sale that has now ended one way or another.
+    if (outcome.kind == HeldSaleOutcome::Kind::done) {
+        Json receipt;
+        try {
+            receipt = ReceiptDocumentBuilder::reprintDocument(m_state, outcome.saved, DateHelper::nowUtc());
+        } catch (const std::exception& error) {
+            qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
+        }
+        if (outcome.newBalance && receipt.is_object())
+            receipt["membershipBalance"] = *outcome.newBalance;
+        const double total = OrderJson::numberOr(outcome.saved, "totalAmount", order.total());
+        const QString tender =
+            OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod);
+        emit salePaid(total, tender);
+        order.closePaidSale();
+        ToastService::show(::tr(QStringLiteral("held_sale_saved")), ToastType::success);
+        if (receipt.is_object())
+            co_await reprintSaleReceipt(std::move(receipt), false);
+        co_return;
+    }
+    order.heldSaleKey.clear();
+    ToastService::error(::tr(outcome.errorKey) + outcome.errorDetail);
+    // What the back office holds now is what the cart shows.
+    try {
+        co_await order.reloadCurrentOrder();
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error reloading order: ") + errorText(error);
+    }
+    if (self)
+        order.notify();
+}
+
+QCoro::Task<bool> SaleCompletion::resendHeldSales()
+{
+    QPointer<SaleCompletion> self(this);
+    if (m_resending)
+        co_return false;
+    m_resending = true;
+    const QList<SaleOutbox::Entry> held = outbox().entries();
+    for (const SaleOutbox::Entry& entry : held) {
+        if (entry.key == m_savingKey || !outbox().find(entry.key))
+            continue;
+        const HeldSaleOutcome outcome = co_await settleHeldSale(entry.key, true);
+        if (!self)
+            co_return false;
+        const bool inCart = entry.key == m_state.order().heldSaleKey;
+        if (outcome.kind == HeldSaleOutcome::Kind::held) {
+            qCWarning(lcState).noquote() << QStringLiteral("Held sale not settled yet:") + outcome.errorDetail;
+            continue;
+        }
+        const std::optional<int> orderId = OrderJson::wholeOf(outcome.saved, "id");
+        if (outcome.kind == HeldSaleOutcome::Kind::done) {
+            qCInfo(lcState).noquote() << QStringLiteral("Held sale saved as order %1").arg(orderId.value_or(0));
+            emit heldSaleSaved(orderId.value_or(entry.orderId.value_or(0)));
+        } else {
+            emit heldSaleStopped(entry.orderId.value_or(0), ::tr(outcome.errorKey) + outcome.errorDetail);
+        }
+        if (inCart) {
+            co_await finishHeldSaleInCart(outcome);
+            if (!self)
+                co_return false;
+        }
+    }
+    m_resending = false;
+    const bool empty = outbox().isEmpty();
+    if (!empty)
+        scheduleHeldSaleRetry();
+    emit heldSalesResent();
+    co_return empty;
+}
