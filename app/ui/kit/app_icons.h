@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QPixmap>
 
-// The line icons of the screens and their dialogs, drawn with the painter so they take any
-// colour and stay sharp at any density.
+// The line icons of the screens and their dialogs: one SVG file each among the assets (a kind's
+// name in snake case), drawn at the size and density asked for and tinted in the caller's colour.
 class AppIcons {
+    Q_GADGET
+
 public:
     // The kinds stay grouped by the screens that use them.
     // clang-format off
@@ -42,6 +45,8 @@ public:
         creditCard, bank, wallet, banknotes,
     };
     // clang-format on
+    Q_ENUM(Kind)
 
     static QPixmap pixmap(Kind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
+    static QString resourcePath(Kind kind);
 };
