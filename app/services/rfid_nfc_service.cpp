@@ -1,10 +1,10 @@
 #include "services/rfid_nfc_service.h"
 
-#include "standard_codec.h"
 #include "printing/printer_channel.h"
 #include "shell/date_helper.h"
 #include "shell/keyboard_hook.h"
 #include "shell/log_categories.h"
+#include "standard_codec.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,8 +19,7 @@ QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 bool isPrintable(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }
 } // namespace
 
-RfidNfcService::RfidNfcService(QObject* parent) : QObject(parent) {}
-
+RfidNfcService::RfidNfcService(QObject* parent) : QObject(parent) { }
 
 RfidNfcService* RfidNfcService::instance()
 {
@@ -44,7 +43,7 @@ void RfidNfcService::dropVanishedOwners()
     // A screen destroyed without unregistering must not leave the keyboard taken.
     std::erase_if(m_registrations, [](const Registration& r) { return r.hasOwner && !r.owner; });
     if (m_registrations.empty())
-        m_buffer.clear();
+        clearBuffer();
 }
 
 bool RfidNfcService::isModalScanning() const { return listenerCount() > 0; }
@@ -73,7 +72,7 @@ void RfidNfcService::registerModalListener(QObject* owner)
     dropVanishedOwners();
     m_registrations.push_back({owner, owner != nullptr});
     m_openedAt = nowMs();
-    m_buffer.clear();
+    clearBuffer();
     mute();
     if (QGuiApplication::instance())
         QGuiApplication::inputMethod()->hide();
@@ -89,13 +88,13 @@ void RfidNfcService::unregisterModalListener(QObject* owner)
     if (latest != m_registrations.rend())
         m_registrations.erase(std::next(latest).base());
     if (m_registrations.empty())
-        m_buffer.clear();
+        clearBuffer();
 }
 
 void RfidNfcService::mute()
 {
     m_mutedUntil = nowMs() + muteMs;
-    m_buffer.clear();
+    clearBuffer();
     qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Muted RFID listening for 600ms");
 }
 
@@ -105,38 +104,49 @@ void RfidNfcService::resetForTesting()
     m_openedAt.reset();
     m_mutedUntil.reset();
     m_lastKeyAt.reset();
-    m_buffer.clear();
+    clearBuffer();
 }
 
-void RfidNfcService::emitCardCode(const QString& code)
+void RfidNfcService::clearBuffer()
+{
+    m_buffer.clear();
+    m_bufferTyped = false;
+}
+
+void RfidNfcService::emitCardCode(const QString& code, CodeSource source)
 {
     // Card codes are as good as keys: the log sees them masked only.
     if (!isModalScanning()) {
         qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Modal scanning is false. Ignored card code: ")
-                                          + quoted(maskSerial(code));
+                + quoted(maskSerial(code));
         return;
     }
     if (isMuted()) {
-        qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Muted. Ignored card code: ") + quoted(maskSerial(code));
+        qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Muted. Ignored card code: ")
+                + quoted(maskSerial(code));
         return;
     }
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return;
-    qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Card code emitted: ") + quoted(maskSerial(trimmed));
-    publishLater(trimmed);
+    qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Card code emitted: ")
+            + quoted(maskSerial(trimmed));
+    publishLater(trimmed, source);
 }
 
-QString RfidNfcService::takePendingCode()
+void RfidNfcService::emitPendingCode()
 {
     const QString code = m_buffer.trimmed();
-    m_buffer.clear();
-    return code;
+    const CodeSource source = m_bufferTyped ? CodeSource::typed : CodeSource::scan;
+    clearBuffer();
+    if (!code.isEmpty() && isModalScanning())
+        emitCardCode(code, source);
 }
 
-void RfidNfcService::publishLater(const QString& code)
+void RfidNfcService::publishLater(const QString& code, CodeSource source)
 {
-    QMetaObject::invokeMethod(this, [this, code] { emit cardScanned(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code, source] { emit cardScanned(code, source); }, Qt::QueuedConnection);
 }
 
 std::optional<QString> RfidNfcService::characterOf(const QKeyEvent& event)
@@ -162,19 +172,23 @@ bool RfidNfcService::handleKeyEvent(const QKeyEvent& event, QObject* focus)
         return false;
 
     const qint64 now = nowMs();
-    if (m_lastKeyAt && now - *m_lastKeyAt > idleResetMs) {
+    const qint64 gap = m_lastKeyAt ? now - *m_lastKeyAt : 0;
+    if (m_lastKeyAt && gap > idleResetMs) {
         if (!m_buffer.isEmpty())
-            qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Reset buffer due to idle timeout (>1500ms). "
-                                                         "Previous buffer held %1 characters")
+            qCDebug(lcInput).noquote() << QStringLiteral(
+                                              "[RFID KeyListener] Reset buffer due to idle timeout (>1500ms). "
+                                              "Previous buffer held %1 characters")
                                               .arg(m_buffer.size());
-        m_buffer.clear();
+        clearBuffer();
     }
     m_lastKeyAt = now;
+    // A key after the first that came slower than a reader types marks the code as typed.
+    const bool slow = !m_buffer.isEmpty() && gap > scanKeyGapMs;
 
     // Key characters never reach the log: a scanner types card serials.
     const std::optional<QString> character = characterOf(event);
     const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter
-                       || (event.text() == QLatin1String("\n") || event.text() == QLatin1String("\r"));
+        || (event.text() == QLatin1String("\n") || event.text() == QLatin1String("\r"));
     if (!enter) {
         if (!character || character->isEmpty())
             return false;
@@ -182,26 +196,31 @@ bool RfidNfcService::handleKeyEvent(const QKeyEvent& event, QObject* focus)
             qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Ignored a non-printable character");
             return false;
         }
+        m_bufferTyped = m_bufferTyped || slow;
         m_buffer.append(*character);
-        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] KeyDown appended; buffer holds %1 characters")
-                                          .arg(m_buffer.size());
+        qCDebug(lcInput).noquote()
+            << QStringLiteral("[RFID KeyListener] KeyDown appended; buffer holds %1 characters").arg(m_buffer.size());
         return true;
     }
 
     const QString code = m_buffer.trimmed();
     if (!code.isEmpty()) {
-        m_buffer.clear();
-        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Enter pressed. Captured full code from buffer: ")
-                                          + quoted(maskSerial(code));
-        emitCardCode(code);
+        const CodeSource source = m_bufferTyped || slow ? CodeSource::typed : CodeSource::scan;
+        clearBuffer();
+        qCDebug(lcInput).noquote() << QStringLiteral(
+                                          "[RFID KeyListener] Enter pressed. Captured full code from buffer: ")
+                + quoted(maskSerial(code));
+        emitCardCode(code, source);
         return true;
     }
     if (m_openedAt && now - *m_openedAt < spuriousEnterMs) {
-        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Suppressed spurious IME Enter (within 500ms of modal open).");
+        qCDebug(lcInput).noquote() << QStringLiteral(
+            "[RFID KeyListener] Suppressed spurious IME Enter (within 500ms of modal open).");
         return true;
     }
     if (!takeFocusedFieldText(focus))
-        qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Enter pressed but both key buffer and focused fields were empty.");
+        qCDebug(lcInput).noquote() << QStringLiteral(
+            "[RFID KeyListener] Enter pressed but both key buffer and focused fields were empty.");
     return true;
 }
 
@@ -219,10 +238,11 @@ bool RfidNfcService::takeFocusedFieldText(QObject* focus)
     const QString text = focus->property("text").toString().trimmed();
     if (text.isEmpty())
         return false;
-    qCDebug(lcInput).noquote() << QStringLiteral("[RFID KeyListener] Enter pressed with empty buffer, fallback to active text field: ")
-                                      + quoted(maskSerial(text));
+    qCDebug(lcInput).noquote()
+        << QStringLiteral("[RFID KeyListener] Enter pressed with empty buffer, fallback to active text field: ")
+            + quoted(maskSerial(text));
     focus->setProperty("text", QString());
-    emitCardCode(text);
+    emitCardCode(text, CodeSource::typed);
     return true;
 }
 
@@ -232,12 +252,14 @@ QByteArray RfidNfcService::handleHostCall(const QByteArray& message)
         const MethodCall call = StandardCodec::decodeMethodCall(message);
         if (call.method == QLatin1String("onNfcScanned")) {
             if (call.arguments.isValid() && call.arguments.metaType() != QMetaType::fromType<QString>())
-                return StandardCodec::encodeErrorEnvelope(QStringLiteral("error"), QStringLiteral("The card code is not a text"));
+                return StandardCodec::encodeErrorEnvelope(QStringLiteral("error"),
+                                                          QStringLiteral("The card code is not a text"));
             const QString code = call.arguments.toString().trimmed();
             if (!code.isEmpty())
-                emitCardCode(code);
+                emitCardCode(code, CodeSource::reader);
         } else if (call.method == QLatin1String("onVolumeUp")) {
-            QMetaObject::invokeMethod(this, [this] { emit volumeUp(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { emit volumeUp(); }, Qt::QueuedConnection);
         }
     } catch (const StandardCodecError&) {
         return {};
@@ -259,6 +281,7 @@ QCoro::Task<void> RfidNfcService::minimizeApp(Messenger* messenger)
     try {
         co_await PrinterChannel::minimizeApp(messenger);
     } catch (const std::exception& error) {
-        qCWarning(lcInput).noquote() << QStringLiteral("[RfidNfcService] minimizeApp failed: ") + QString::fromUtf8(error.what());
+        qCWarning(lcInput).noquote() << QStringLiteral("[RfidNfcService] minimizeApp failed: ")
+                + QString::fromUtf8(error.what());
     }
 }

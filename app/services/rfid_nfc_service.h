@@ -20,8 +20,18 @@ class QKeyEvent;
 class RfidNfcService : public QObject {
     Q_OBJECT
 public:
-    static constexpr int idleResetMs = 1500;   // a longer gap between keys starts a new code
-    static constexpr int muteMs = 600;         // codes are dropped this long after a registration
+    // Where a code came from. Only a card at the reader may authorise moving a card's money:
+    // digits typed by hand match any card whose number the typist can read.
+    enum class CodeSource {
+        reader, // a native card tap the host reported
+        scan,   // keys a wedge reader typed: every gap between them, Enter included, within scanKeyGapMs
+        typed,  // keys slower than a reader, or text that reached an entry field
+    };
+    Q_ENUM(CodeSource)
+
+    static constexpr int idleResetMs = 1500;    // a longer gap between keys starts a new code
+    static constexpr int scanKeyGapMs = 100;    // a wedge reader types faster than this; a hand does not
+    static constexpr int muteMs = 600;          // codes are dropped this long after a registration
     static constexpr int spuriousEnterMs = 500; // an empty Enter this soon after one is swallowed
 
     static RfidNfcService* instance();
@@ -43,10 +53,10 @@ public:
     void mute();
 
     // Publishes a code read elsewhere (an entry field, a native tap) under the same rules.
-    void emitCardCode(const QString& code);
-    // The keys collected so far without an Enter, taken out of the buffer: a reader that never
-    // sends Enter is read when it falls quiet. Empty when nothing is waiting.
-    QString takePendingCode();
+    void emitCardCode(const QString& code, CodeSource source = CodeSource::typed);
+    // Publishes the keys collected so far without an Enter, their source told by their timing:
+    // a reader that never sends Enter is read when it falls quiet. Nothing when none wait.
+    void emitPendingCode();
     // The keyboard reader: true when the key press is taken (it then reaches no field).
     bool handleKeyEvent(const QKeyEvent& event, QObject* focus);
     // A call of the host on the printer channel ("onNfcScanned", "onVolumeUp"); the answer.
@@ -66,7 +76,7 @@ public:
     void resetForTesting();
 
 signals:
-    void cardScanned(const QString& code);
+    void cardScanned(const QString& code, RfidNfcService::CodeSource source);
     void volumeUp();
 
 private:
@@ -80,7 +90,8 @@ private:
     bool anyInFront() const;
     static qint64 nowMs();
     static std::optional<QString> characterOf(const QKeyEvent& event);
-    void publishLater(const QString& code);
+    void publishLater(const QString& code, CodeSource source);
+    void clearBuffer();
     bool takeFocusedFieldText(QObject* focus);
 
     std::vector<Registration> m_registrations;
@@ -88,4 +99,5 @@ private:
     std::optional<qint64> m_mutedUntil;
     std::optional<qint64> m_lastKeyAt;
     QString m_buffer;
+    bool m_bufferTyped = false; // a gap within the buffer was longer than a reader's
 };

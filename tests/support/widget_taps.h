@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScrollArea>
-#include <QtTest>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest>
 
 // Finds the widget a test means by its object name, below `root`.
 template <class T = QWidget>
@@ -36,6 +38,17 @@ inline void tapInView(QWidget* root, const QString& scrollName, const QString& n
     QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(name));
     button->click();
     QCoreApplication::processEvents(); // a redraw's old controls go
+}
+
+// One key down and up at the window of `anyWidget`, as the platform delivers a keyboard's (or a
+// keyboard-wedge reader's) keys: every keyboard hook of the application sees them.
+inline void keyAtWindow(QWidget* anyWidget, int key, const QString& text)
+{
+    QWindow* window = anyWidget->window()->windowHandle();
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &up);
 }
 
 // Saves a picture of `widget` for a person to look at, only when KIRRALO_SCREENSHOTS names a

@@ -8,6 +8,7 @@
 #include "screens/checkout/checkout_membership_pane.h"
 #include "screens/checkout/payment_progress_dialog.h"
 #include "screens/checkout/payment_success_dialog.h"
+#include "screens/common/card_reader_prompt.h"
 #include "screens/sale/customization_dialog.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/sale/product_grid.h"
@@ -16,6 +17,7 @@
 #include "services/rfid_nfc_service.h"
 #include "shell/app_fonts.h"
 #include "shell/date_helper.h"
+#include "standard_codec.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
@@ -38,9 +40,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,29 +109,38 @@ void keys(QWidget* dialog, const QString& typed)
         QTest::keyClick(dialog, c.toLatin1());
 }
 
-// Keys as the platform sends them: to the window, where the card reader listens.
-void typeAtWindow(QWidget* widget, const QString& typed, bool enter)
-{
-    QWindow* window = widget->window()->windowHandle();
-    const auto press = [window](int key, const QString& text) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window, &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window, &up);
-    };
-    for (const QChar c : typed)
-        press(c.toUpper().unicode(), QString(c));
-    if (enter)
-        press(Qt::Key_Return, QStringLiteral("\r"));
-}
-
 // The card reader ignores codes for a moment after it starts listening: tests step past that.
 qint64 g_clockOffsetMs = 0;
 void passReaderMute() { g_clockOffsetMs += 2 * RfidNfcService::muteMs; }
 
+// Keys as the platform sends them: to the window, where the card reader listens; `gapMs` apart
+// on the test's clock (a wedge reader types within milliseconds, a hand far slower).
+void typeAtWindow(QWidget* widget, const QString& typed, bool enter, int gapMs = 0)
+{
+    for (const QChar c : typed) {
+        g_clockOffsetMs += gapMs;
+        keyAtWindow(widget, c.toUpper().unicode(), QString(c));
+    }
+    if (enter) {
+        g_clockOffsetMs += gapMs;
+        keyAtWindow(widget, Qt::Key_Return, QStringLiteral("\r"));
+    }
+}
+
+// The card reader dialog the membership pane opens, once it shows.
+ModalDialog* cardReaderOf(LayerStack& stack)
+{
+    QTest::qWaitFor(
+        [&] { return stack.topModal() && stack.topModal()->objectName() == QLatin1String("cardReaderDialog"); }, 2000);
+    ModalDialog* top = stack.topModal();
+    return top && top->objectName() == QLatin1String("cardReaderDialog") ? top : nullptr;
+}
 
 using Json = nlohmann::ordered_json;
-QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
 
 MembershipCard demoCard(double balance, const QString& status = QStringLiteral("Active"))
 {
@@ -213,7 +224,8 @@ class TestCheckoutDialog : public QObject {
         QVERIFY(m_backoffice.resetGateway());
         m_backoffice.aim(till.state.api());
         TerminalSettings& settings = till.state.settings();
-        settings.abaApiUrl = m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
+        settings.abaApiUrl =
+            m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
         settings.abaMerchantId = QStringLiteral("ec000001");
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
         Session& session = till.state.session();
@@ -244,7 +256,8 @@ class TestCheckoutDialog : public QObject {
     {
         int count = 0;
         for (const Json& entry : m_backoffice.settledJournal())
-            count += entry.value("path", Json("")) == "/payway/api/payment-gateway/v1/payments/check-transaction-2" ? 1 : 0;
+            count +=
+                entry.value("path", Json("")) == "/payway/api/payment-gateway/v1/payments/check-transaction-2" ? 1 : 0;
         return count;
     }
     // Every gateway reply the store's client has read so far.
@@ -258,8 +271,9 @@ class TestCheckoutDialog : public QObject {
     static void countGatewayReplies(Till& till)
     {
         for (auto* network : till.state.khqr().findChildren<QNetworkAccessManager*>())
-            QObject::connect(network, &QNetworkAccessManager::finished, network,
-                             [network] { network->setProperty("repliesRead", network->property("repliesRead").toInt() + 1); });
+            QObject::connect(network, &QNetworkAccessManager::finished, network, [network] {
+                network->setProperty("repliesRead", network->property("repliesRead").toInt() + 1);
+            });
     }
 
 private slots:
@@ -290,9 +304,15 @@ private slots:
         QTest::addColumn<QString>("khrNumber");
         QTest::addColumn<bool>("usdClear");
         QTest::addColumn<bool>("khrClear");
-        QTest::newRow("dollars") << "USD" << 12.30 << "Cash" << "$ 12.30" << "0" << true << false;
-        QTest::newRow("riel") << "KHR" << 49200.0 << "Cash" << "$ 0.00" << "49200" << false << true;
-        QTest::newRow("disabled card falls back") << "USD" << 12.30 << "Card" << "$ 12.30" << "0" << true << false;
+        QTest::newRow("dollars") << "USD" << 12.30 << "Cash"
+                                 << "$ 12.30"
+                                 << "0" << true << false;
+        QTest::newRow("riel") << "KHR" << 49200.0 << "Cash"
+                              << "$ 0.00"
+                              << "49200" << false << true;
+        QTest::newRow("disabled card falls back") << "USD" << 12.30 << "Card"
+                                                  << "$ 12.30"
+                                                  << "0" << true << false;
     }
     void opensWithTheTotalPrefilled()
     {
@@ -315,7 +335,8 @@ private slots:
         QVERIFY(till.text(QStringLiteral("cashKhrValue")).endsWith(QLatin1Char(' ') + khrNumber));
         QCOMPARE(till.button(QStringLiteral("cashUsdClear"))->isVisible(), usdClear);
         QCOMPARE(till.button(QStringLiteral("cashKhrClear"))->isVisible(), khrClear);
-        QCOMPARE(dialog->entry().activeField(), base == QLatin1String("USD") ? CheckoutEntry::Field::cashUsd : CheckoutEntry::Field::cashKhr);
+        QCOMPARE(dialog->entry().activeField(),
+                 base == QLatin1String("USD") ? CheckoutEntry::Field::cashUsd : CheckoutEntry::Field::cashKhr);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
         QCOMPARE(till.button(QStringLiteral("checkoutProceed"))->text(), QStringLiteral("Proceed to Paid"));
         if (tender == QLatin1String("Card"))
@@ -433,7 +454,8 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Enter);
         QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
         if (const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS"); !folder.isEmpty() && printerUp)
-            QVERIFY(till.stack.grab().save(folder + QStringLiteral("/checkout_processing.png"))); // no wait: it ends soon
+            QVERIFY(
+                till.stack.grab().save(folder + QStringLiteral("/checkout_processing.png"))); // no wait: it ends soon
         QTest::mouseClick(till.stack.topModal()->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(qobject_cast<PaymentProgressDialog*>(till.stack.topModal()));
         QCOMPARE(till.stack.modalCount(), 2);
@@ -510,12 +532,42 @@ private slots:
         QTest::addColumn<QString>("waitingNumber");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("label");
-        QTest::newRow("khqr in riel") << "QR" << "KHR" << "INV-7" << "" << "49,200 ៛" << "ABA KHQR (KHR)";
-        QTest::newRow("khqr in dollars") << "QR" << "USD" << "INV-7" << "" << "$12.30" << "ABA KHQR (USD)";
-        QTest::newRow("card") << "Card" << "" << "INV-7" << "" << "$12.30" << "Card";
-        QTest::newRow("back-office tender") << "Bank Transfer" << "" << "INV-7" << "" << "$12.30" << "Bank Transfer";
-        QTest::newRow("waiting number") << "Cash" << "" << "INV-7" << "12" << "$12.30" << "Cash";
-        QTest::newRow("save failed") << "Cash" << "" << "" << "" << "$12.30" << "Cash";
+        QTest::newRow("khqr in riel") << "QR"
+                                      << "KHR"
+                                      << "INV-7"
+                                      << ""
+                                      << "49,200 ៛"
+                                      << "ABA KHQR (KHR)";
+        QTest::newRow("khqr in dollars") << "QR"
+                                         << "USD"
+                                         << "INV-7"
+                                         << ""
+                                         << "$12.30"
+                                         << "ABA KHQR (USD)";
+        QTest::newRow("card") << "Card"
+                              << ""
+                              << "INV-7"
+                              << ""
+                              << "$12.30"
+                              << "Card";
+        QTest::newRow("back-office tender") << "Bank Transfer"
+                                            << ""
+                                            << "INV-7"
+                                            << ""
+                                            << "$12.30"
+                                            << "Bank Transfer";
+        QTest::newRow("waiting number") << "Cash"
+                                        << ""
+                                        << "INV-7"
+                                        << "12"
+                                        << "$12.30"
+                                        << "Cash";
+        QTest::newRow("save failed") << "Cash"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "$12.30"
+                                     << "Cash";
     }
     void successDialogReadsTheReceipt()
     {
@@ -686,7 +738,8 @@ private slots:
         auto* proceed = till.button(QStringLiteral("checkoutProceed"));
         QVERIFY(!proceed->isEnabled());
         QCOMPARE(proceed->text(), QStringLiteral("Enter Reference #"));
-        QCOMPARE(till.text(QStringLiteral("referenceCaption")), QStringLiteral("Transaction Ref / Slip # * (Required)"));
+        QCOMPARE(till.text(QStringLiteral("referenceCaption")),
+                 QStringLiteral("Transaction Ref / Slip # * (Required)"));
         QTest::keyClick(dialog, Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
@@ -717,9 +770,11 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(till.button(QStringLiteral("tender_MembershipCard"))->isChecked());
         auto* pane = named<CheckoutMembershipPane>(dialog, QStringLiteral("membershipPane"));
-        QVERIFY(pane->isVisible() && pane->isListening());
-        QCOMPARE(reader->listenerCount(), 2);
+        QVERIFY(pane->isVisible());
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+        tap(dialog, QStringLiteral("membershipScan"));
+        QVERIFY(cardReaderOf(till.stack));
+        QCOMPARE(reader->listenerCount(), 2);
 
         passReaderMute();
         reader->emitCardCode(QStringLiteral("MB-0001"));
@@ -736,6 +791,58 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(reader->listenerCount(), 1);
         reader->unregisterModalListener(&elsewhere);
+
+        // The tender stays chosen for the next sale; that sale's card is still to be read, so
+        // Proceed asks for one and nothing is written.
+        QVERIFY(m_backoffice.resetJournal());
+        till.state.order().addToCartWithQuantity(kit::product(2, QStringLiteral("Tea"), 3.0), 1);
+        dialog = till.open();
+        QVERIFY(dialog);
+        QVERIFY(till.button(QStringLiteral("tender_MembershipCard"))->isChecked());
+        QCOMPARE(till.button(QStringLiteral("membershipScan"))->text(), QStringLiteral("Scan Card"));
+        QVERIFY(named<QWidget>(dialog, QStringLiteral("membershipCardBox"))->isHidden());
+        tap(dialog, QStringLiteral("checkoutProceed"));
+        auto* refusal = named<QLabel>(dialog, QStringLiteral("checkoutError"));
+        QTRY_COMPARE(refusal->text(), QStringLiteral("Please select a Membership Card for payment."));
+        QCOMPARE(till.stack.topModal(), dialog);
+        QVERIFY(!writes().contains(QStringLiteral("POST /api/membership-cards/pay")));
+        QCOMPARE(till.state.order().items.size(), 1);
+    }
+
+    // Paying a sale takes the card however it reaches the reader dialog: a tap, a wedge scan, or
+    // its number typed by hand (a cashier without a reader); the card is charged once at the
+    // back office. Moving a card's money outside a sale asks more: see the membership forms.
+    void memberCardPaysFromAnyEntry_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("reader tap") << "tap";
+        QTest::newRow("wedge scan") << "scan";
+        QTest::newRow("number typed by hand") << "hand";
+    }
+    void memberCardPaysFromAnyEntry()
+    {
+        QFETCH(QString, input);
+        Till till(QStringLiteral("USD"), 5.00);
+        payFromTheStandIn(till, 25.0);
+        if (QTest::currentTestFailed())
+            return;
+        till.state.checkout().paymentMethod = QStringLiteral("Cash");
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        tap(dialog, QStringLiteral("tender_MembershipCard"));
+        ModalDialog* reader = cardReaderOf(till.stack);
+        QVERIFY(reader);
+        passReaderMute();
+        if (input == QLatin1String("tap"))
+            RfidNfcService::instance()->handleHostCall(
+                StandardCodec::encodeMethodCall({QStringLiteral("onNfcScanned"), QStringLiteral("04A1B2C3")}));
+        else
+            typeAtWindow(reader, QStringLiteral("MB-0001"), true, input == QLatin1String("scan") ? 15 : 300);
+        QVERIFY(closeSuccessDialog(till));
+        QCOMPARE(writes().count(QStringLiteral("POST /api/membership-cards/pay")), 1);
+        const Json data = m_backoffice.data();
+        QCOMPARE(data["membershipCards"][0]["balance"].get<double>(), 20.0);
+        QCOMPARE(RfidNfcService::instance()->listenerCount(), 0);
     }
 
     // One cent short: the card stays shown with what is missing, Proceed and Enter stay off and
@@ -751,8 +858,10 @@ private slots:
         const QString shortText = QStringLiteral("Insufficient balance ($4.99 available, $5.00 required)");
         QTest::newRow("one cent short") << "mb-0001" << 4.99 << false << shortText << "tap";
         QTest::newRow("typed without Enter") << "MB-0001" << 4.99 << false << shortText << "keys";
-        QTest::newRow("holder's name") << "Sophea" << 25.0 << true << "" << "tap";
-        QTest::newRow("holder's phone typed") << "012345678" << 25.0 << true << "" << "enter";
+        const QString searchOnly =
+            QStringLiteral("Found by search only. Scan the card or type its full number to pay with it.");
+        QTest::newRow("holder's name") << "Sophea" << 25.0 << true << searchOnly << "tap";
+        QTest::newRow("holder's phone typed") << "012345678" << 25.0 << true << searchOnly << "enter";
     }
     void membershipCardThatCannotPay()
     {
@@ -766,34 +875,45 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         CheckoutDialog* dialog = till.open();
+        const auto paneText = [dialog](const QString& name) { return named<QLabel>(dialog, name)->text(); };
+        tap(dialog, QStringLiteral("membershipScan"));
+        ModalDialog* reader = cardReaderOf(till.stack);
+        QVERIFY(reader);
         passReaderMute();
         if (input == QLatin1String("tap")) {
             RfidNfcService::instance()->emitCardCode(code);
         } else {
-            typeAtWindow(dialog, code, input == QLatin1String("enter"));
+            typeAtWindow(reader, code, input == QLatin1String("enter"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(dialog, QStringLiteral("membershipCardBox"))->isVisible(), 10000);
-        QTRY_VERIFY(!named<QWidget>(dialog, QStringLiteral("membershipBusy"))->isVisible());
-        QCOMPARE(till.text(QStringLiteral("membershipNumber")), QStringLiteral("Card Number: MB-0001"));
-        QCOMPARE(till.text(QStringLiteral("membershipHolder")), QStringLiteral("Holder: Sophea Lim (012345678)"));
-        QCOMPARE(till.text(QStringLiteral("membershipBalance")), QStringLiteral("$%1").arg(balance, 0, 'f', 2));
-        QCOMPARE(till.text(QStringLiteral("membershipTotal")), QStringLiteral("$5.00"));
+        QTRY_VERIFY(!named<QWidget>(reader, QStringLiteral("scanPromptBusy"))->isVisible());
+        QCOMPARE(paneText(QStringLiteral("membershipNumber")), QStringLiteral("Card Number: MB-0001"));
+        QCOMPARE(paneText(QStringLiteral("membershipHolder")), QStringLiteral("Holder: Sophea Lim (012345678)"));
+        QCOMPARE(paneText(QStringLiteral("membershipBalance")), QStringLiteral("$%1").arg(balance, 0, 'f', 2));
+        QCOMPARE(paneText(QStringLiteral("membershipTotal")), QStringLiteral("$5.00"));
         QCOMPARE(named<QWidget>(dialog, QStringLiteral("membershipSearchOnly"))->isVisible(), searchOnly);
-        QCOMPARE(named<QWidget>(dialog, QStringLiteral("membershipErrorBox"))->isVisible(), !error.isEmpty());
-        if (!error.isEmpty())
-            QCOMPARE(till.text(QStringLiteral("membershipError")), error);
-        QCOMPARE(till.button(QStringLiteral("membershipScan"))->text(), QStringLiteral("Rescan Card"));
-        saveScreenshot(&till.stack, QStringLiteral("checkout_member_read_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        // Why the card cannot pay is told in the reader, which stays open for the next card.
+        QTRY_VERIFY(named<QWidget>(reader, QStringLiteral("scanPromptError"))->isVisible());
+        QCOMPARE(named<QLabel>(reader, QStringLiteral("scanPromptError"))->text(), error);
+        QCOMPARE(till.stack.topModal(), reader);
+        QCOMPARE(named<QPushButton>(dialog, QStringLiteral("membershipScan"))->text(), QStringLiteral("Rescan Card"));
+        saveScreenshot(
+            &till.stack,
+            QStringLiteral("checkout_member_read_%1")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        tap(reader, QStringLiteral("scanPromptCancel"));
+        QTRY_COMPARE(till.stack.topModal(), dialog);
         QPushButton* proceed = till.button(QStringLiteral("checkoutProceed"));
         if (searchOnly) {
             QVERIFY(!till.state.checkout().scannedMembershipCard);
-            QVERIFY(till.text(QStringLiteral("membershipStatus")).startsWith(QStringLiteral("Sufficient balance")));
+            QVERIFY(paneText(QStringLiteral("membershipStatus")).startsWith(QStringLiteral("Sufficient balance")));
             tap(dialog, QStringLiteral("checkoutProceed"));
             QTRY_VERIFY(!dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
-            QCOMPARE(till.text(QStringLiteral("checkoutError")), QStringLiteral("Please select a Membership Card for payment."));
+            QCOMPARE(till.text(QStringLiteral("checkoutError")),
+                     QStringLiteral("Please select a Membership Card for payment."));
         } else {
             QCOMPARE(till.state.checkout().scannedMembershipCard->cardNumber, QStringLiteral("MB-0001"));
-            QCOMPARE(till.text(QStringLiteral("membershipStatus")),
+            QCOMPARE(paneText(QStringLiteral("membershipStatus")),
                      QStringLiteral("Insufficient balance! Short by $0.01. Top-up required."));
             QVERIFY(!proceed->isEnabled());
             QTest::mouseClick(proceed, Qt::LeftButton);
@@ -814,9 +934,14 @@ private slots:
         payFromTheStandIn(till, 25.0);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/membership-cards/pay"}, {"status", 400},
-                                          {"body", R"({"message":"Card locked"})"}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", "/api/membership-cards/pay"},
+                                         {"status", 400},
+                                         {"body", R"({"message":"Card locked"})"},
+                                         {"times", 1}}));
         CheckoutDialog* dialog = till.open();
+        tap(dialog, QStringLiteral("membershipScan"));
+        QVERIFY(cardReaderOf(till.stack));
         passReaderMute();
         RfidNfcService::instance()->emitCardCode(QStringLiteral("04a1b2c3"));
         auto* error = dialog->findChild<QLabel*>(QStringLiteral("checkoutError"));
@@ -831,22 +956,52 @@ private slots:
         QVERIFY(till.state.checkout().scannedMembershipCard);
     }
 
-    // Leaving the membership tender stops the reader; coming back starts it again.
-    void membershipReaderListensOnlyWhileShown()
+    // The card reader opens from a tap on the membership tender (even when it is already
+    // chosen) and from the pane's scan button, by touch or by Space; it names the amount it
+    // authorises, and Cancel, Escape or a tap beside it close it and end its listening. The pane
+    // itself never listens: a checkout that opens on the membership tender waits for the button.
+    void cardReaderOpensFromTheTenderAndTheScanButton()
     {
         Till till(QStringLiteral("USD"), 5.00);
         till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
         CheckoutDialog* dialog = till.open();
-        RfidNfcService* reader = RfidNfcService::instance();
-        QCOMPARE(reader->listenerCount(), 1);
-        tap(dialog, QStringLiteral("tender_Cash"));
-        QCOMPARE(reader->listenerCount(), 0);
+        RfidNfcService* service = RfidNfcService::instance();
+        QCOMPARE(service->listenerCount(), 0);
+        QCOMPARE(till.stack.topModal(), dialog);
+
         tap(dialog, QStringLiteral("tender_MembershipCard"));
-        QCOMPARE(reader->listenerCount(), 1);
-        QCOMPARE(till.button(QStringLiteral("membershipScan"))->text(), QStringLiteral("Scan Card"));
-        QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
-        QTRY_COMPARE(till.stack.modalCount(), 0);
-        QTRY_COMPARE(reader->listenerCount(), 0);
+        ModalDialog* reader = cardReaderOf(till.stack);
+        QVERIFY(reader);
+        QCOMPARE(service->listenerCount(), 1);
+        QCOMPARE(named<QLabel>(reader, QStringLiteral("scanPromptTitle"))->text(),
+                 QStringLiteral("Scan NFC / RFID Member Card"));
+        QCOMPARE(named<QLabel>(reader, QStringLiteral("scanPromptHeading"))->text(),
+                 QStringLiteral("Tap or Scan Physical Card"));
+        QCOMPARE(named<QLabel>(reader, QStringLiteral("scanPromptProse"))->text(),
+                 QStringLiteral("Tap physical card on NFC/RFID chip reader to authorize payment of $5.00"));
+        QVERIFY(named<QPushButton>(reader, QStringLiteral("scanPromptCancel"))->height() >= 48);
+        tap(reader, QStringLiteral("scanPromptCancel"));
+        QTRY_COMPARE(till.stack.topModal(), dialog);
+        QCOMPARE(service->listenerCount(), 0);
+
+        QPushButton* scan = till.button(QStringLiteral("membershipScan"));
+        scan->setFocus();
+        QTest::keyClick(scan, Qt::Key_Space);
+        reader = cardReaderOf(till.stack);
+        QVERIFY(reader);
+        QTest::keyClick(reader, Qt::Key_Escape);
+        QTRY_COMPARE(till.stack.topModal(), dialog);
+        QCOMPARE(service->listenerCount(), 0);
+
+        tap(dialog, QStringLiteral("membershipScan"));
+        QVERIFY(cardReaderOf(till.stack));
+        QTest::mouseClick(till.stack.childAt(4, 4), Qt::LeftButton, {}, QPoint(2, 2));
+        QTRY_COMPARE(till.stack.topModal(), dialog);
+        QTRY_COMPARE(service->listenerCount(), 0);
+
+        tap(dialog, QStringLiteral("tender_Cash"));
+        QCOMPARE(till.stack.topModal(), dialog);
+        QCOMPARE(service->listenerCount(), 0);
     }
 
     // A second opening while one is open opens nothing.
@@ -913,8 +1068,10 @@ private slots:
         const QString riel = till.state.khqr().pollingTranId();
         QVERIFY(riel.endsWith(QLatin1Char('2')));
         QTRY_VERIFY(till.state.khqr().abaQrString.has_value());
-        QCOMPARE(QString::fromStdString(m_backoffice.control("GET", QStringLiteral("gateway"))[riel.toStdString()]["amount"].get<std::string>()),
-                 QStringLiteral("49200"));
+        QCOMPARE(
+            QString::fromStdString(m_backoffice.control("GET", QStringLiteral("gateway"))[riel.toStdString()]["amount"]
+                                       .get<std::string>()),
+            QStringLiteral("49200"));
 
         QVERIFY(m_backoffice.script({{"method", "POST"},
                                      {"path", "/payway/api/payment-gateway/v1/payments/check-transaction-2"},
@@ -996,11 +1153,13 @@ private slots:
         if (!supervisor.isEmpty()) {
             QTRY_COMPARE(till.stack.topModal()->objectName(), QStringLiteral("supervisorPinDialog"));
             QCOMPARE(statusRequests(), 1); // the final check came first
-            QCOMPARE(named<QLabel>(dialog, QStringLiteral("khqrStatus"))->text(), QStringLiteral("The bank has not reported this payment yet."));
+            QCOMPARE(named<QLabel>(dialog, QStringLiteral("khqrStatus"))->text(),
+                     QStringLiteral("The bank has not reported this payment yet."));
             QVERIFY(!proceed->isEnabled());
             QVERIFY(invoices().isEmpty());
             if (supervisor == QLatin1String("approve")) {
-                named<QLineEdit>(till.stack.topModal(), QStringLiteral("supervisorPin"))->setText(QStringLiteral("5555"));
+                named<QLineEdit>(till.stack.topModal(), QStringLiteral("supervisorPin"))
+                    ->setText(QStringLiteral("5555"));
                 tap(till.stack.topModal(), QStringLiteral("supervisorAuthorize"));
             } else {
                 tap(till.stack.topModal(), QStringLiteral("supervisorCancel"));
@@ -1013,7 +1172,8 @@ private slots:
             QCOMPARE(paid.size(), 1);
             // Confirmed by the gateway, the sale carries the transaction; by a supervisor, what
             // the cashier typed (nothing here).
-            QCOMPARE(QString::fromStdString(paid[0]["transactionNumber"].get<std::string>()), gatewayPaid ? tranId : QString());
+            QCOMPARE(QString::fromStdString(paid[0]["transactionNumber"].get<std::string>()),
+                     gatewayPaid ? tranId : QString());
             QVERIFY(!till.state.khqr().isPolling());
         } else {
             QTRY_COMPARE(till.stack.topModal(), dialog);
@@ -1043,14 +1203,16 @@ private slots:
         QFETCH(QSize, size);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
-        const InterfaceLanguage shown(language == QLatin1String("km") || language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+        const InterfaceLanguage shown(
+            language == QLatin1String("km") || language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 12.30, size);
         payByKhqr(till);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
         CheckoutDialog* dialog = till.open();
         QTRY_VERIFY(named<QLabel>(dialog, QStringLiteral("khqrCode"))->isVisible());
-        const QString name = QStringLiteral("checkout_khqr_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());
+        const QString name =
+            QStringLiteral("checkout_khqr_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());
         saveScreenshot(&till.stack, name);
         till.state.settings().abaPublicKey = QStringLiteral("wrong");
         tap(dialog, QStringLiteral("khqrCurrency_KHR"));
@@ -1110,8 +1272,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(screen->route(), PosScreen::Route::sale, 15000);
         }
         QVERIFY(state.shifts().activeShift.has_value());
-        state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port()),
-                                                   kit::networkPrinter(QStringLiteral("Bar"), printer.port())};
+        state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port()),
+            kit::networkPrinter(QStringLiteral("Bar"), printer.port())};
         if (state.order().serviceType != QLatin1String("Takeaway")) {
             auto* chooser = named<QComboBox>(screen, QStringLiteral("serviceTypeChooser"));
             const int takeaway = chooser->findText(QStringLiteral("Takeaway"));
@@ -1131,7 +1294,8 @@ private slots:
         const auto tapTile = [&](int productId) {
             settle();
             QTRY_VERIFY(grid->tileRect(productId).isValid());
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(grid->tileRect(productId).center()));
+            QTest::mouseClick(viewport, Qt::LeftButton, {},
+                              viewport->mapFromGlobal(grid->tileRect(productId).center()));
         };
         tap(screen, QStringLiteral("category_1"));
         tapTile(2); // Hot Latte: a sugar level is required; an extra shot is offered
@@ -1144,7 +1308,8 @@ private slots:
         QCOMPARE(state.order().items.at(0).selectedModifiers.size(), 2);
         settle();
         // Bakery lies below the fold of the category column: scrolled to first, as a finger would.
-        named<QScrollArea>(screen, QStringLiteral("categoryScroll"))->ensureWidgetVisible(named<QWidget>(screen, QStringLiteral("category_4")));
+        named<QScrollArea>(screen, QStringLiteral("categoryScroll"))
+            ->ensureWidgetVisible(named<QWidget>(screen, QStringLiteral("category_4")));
         tap(screen, QStringLiteral("category_4"));
         QCOMPARE(state.catalogue().selectedCategoryId, 4);
         tapTile(16); // Butter Croissant
@@ -1168,14 +1333,17 @@ private slots:
         if (inRiel) { // 10.00 at the demo rate of 4100
             tap(checkout, QStringLiteral("cashUsdClear"));
             tap(checkout, QStringLiteral("cashKhrField"));
-            keys = QStringList{QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+            keys = QStringList{QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("0")};
         }
         for (const QString& key : keys)
             tap(cashPane, QStringLiteral("key_") + key);
         QCOMPARE(state.checkout().cashReceivedUsd, inRiel ? 0.0 : 10.0);
         QCOMPARE(state.checkout().cashReceivedKhr, inRiel ? 41000.0 : 0.0);
         QCOMPARE(state.checkout().cashReceived, 10.0);
-        QVERIFY(named<QLabel>(checkout, QStringLiteral("cashChange"))->text().startsWith(state.money().formatPrice(10 - total)));
+        QVERIFY(named<QLabel>(checkout, QStringLiteral("cashChange"))
+                    ->text()
+                    .startsWith(state.money().formatPrice(10 - total)));
         saveScreenshot(&app, shot + QStringLiteral("3_checkout"));
         const int jobs = printer.settledJobCount();
         tap(checkout, QStringLiteral("checkoutProceed"));
@@ -1205,7 +1373,8 @@ private slots:
         const QStringList rows{"Hot Latte", "  └ Sugar Level", "  └ Extra Shot", "Butter Croissant", "Banana Cake"};
         QCOMPARE(invoice["orderItems"].size(), size_t(rows.size()));
         for (int i = 0; i < rows.size(); ++i) {
-            const QString name = QString::fromStdString(invoice["orderItems"][size_t(i)]["productName"].get<std::string>());
+            const QString name =
+                QString::fromStdString(invoice["orderItems"][size_t(i)]["productName"].get<std::string>());
             QVERIFY2(name.startsWith(rows[i]), qPrintable(name));
         }
 
@@ -1237,9 +1406,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
         // The root view sets the interface language from the setting; here the test does.
-        const InterfaceLanguage shown(language == QLatin1String("km")   ? QLocale::Khmer
-                                      : language == QLatin1String("zh") ? QLocale::Chinese
-                                                                        : QLocale::English);
+        const InterfaceLanguage shown(language == QLatin1String("km")       ? QLocale::Khmer
+                                          : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                            : QLocale::English);
         Till till;
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
@@ -1258,8 +1427,10 @@ private slots:
         QVERIFY(dialog);
         saveScreenshot(&till.stack, QStringLiteral("checkout_other_") + look);
         dialog->done();
-        const nlohmann::ordered_json receipt{{"orderNumber", "INV-20250110-0042"}, {"waitingNumber", "17"},
-                                             {"paymentMethod", "Cash"}, {"totalAmount", 12.30}};
+        const nlohmann::ordered_json receipt{{"orderNumber", "INV-20250110-0042"},
+                                             {"waitingNumber", "17"},
+                                             {"paymentMethod", "Cash"},
+                                             {"totalAmount", 12.30}};
         PaymentSuccessDialog::open(till.page, till.state, receipt);
         QTRY_VERIFY(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()));
         saveScreenshot(&till.stack, QStringLiteral("paid_") + look);
@@ -1268,9 +1439,45 @@ private slots:
         // A printer that takes the connection and never answers keeps the reprint running.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        till.state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), silent.serverPort())};
+        till.state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), silent.serverPort())};
         tap(till.stack.topModal(), QStringLiteral("paidPrint"));
         saveScreenshot(&till.stack, QStringLiteral("paid_printing_") + look);
+    }
+
+    // The card reader dialog in both languages at both window sizes, waiting and refusing.
+    void lookCardReader_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("km 1024") << "km" << QSize(1024, 768);
+        QTest::newRow("km 1366") << "km" << QSize(1366, 768);
+        QTest::newRow("en 1024") << "en" << QSize(1024, 768);
+        QTest::newRow("en 1366") << "en" << QSize(1366, 768);
+    }
+    void lookCardReader()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        Till till(QStringLiteral("USD"), 5.00, size);
+        till.state.settings().setLanguage(language);
+        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        CheckoutDialog* dialog = till.open();
+        tap(dialog, QStringLiteral("membershipScan"));
+        auto* reader = qobject_cast<CardReaderPrompt*>(cardReaderOf(till.stack));
+        QVERIFY(reader);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QVERIFY(reader->geometry().bottom() < size.height() && reader->geometry().right() < size.width());
+        saveScreenshot(&till.stack, QStringLiteral("card_reader_%1").arg(tag));
+        reader->showError(::tr(QStringLiteral("insufficient_balance_detail"))
+                              .replace(QStringLiteral("{available}"), QStringLiteral("$4.99"))
+                              .replace(QStringLiteral("{required}"), QStringLiteral("$5.00")));
+        QCoreApplication::processEvents();
+        QVERIFY(reader->geometry().bottom() < size.height());
+        saveScreenshot(&till.stack, QStringLiteral("card_reader_refused_%1").arg(tag));
     }
 
     void lookMembership_data()
@@ -1294,7 +1501,8 @@ private slots:
         QFETCH(QSize, size);
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS not set");
-        const InterfaceLanguage shown(language == QLatin1String("km") || language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+        const InterfaceLanguage shown(
+            language == QLatin1String("km") || language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
@@ -1302,7 +1510,10 @@ private slots:
         if (balance >= 0)
             till.state.checkout().acceptMembershipCard(demoCard(balance), QStringLiteral("Sophea Lim"));
         QVERIFY(till.open());
-        saveScreenshot(&till.stack, QStringLiteral("checkout_member_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        saveScreenshot(
+            &till.stack,
+            QStringLiteral("checkout_member_%1")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 };
 

@@ -1,16 +1,17 @@
+#include "backoffice_fixture.h"
+#include "screens/membership/card_scan_prompts.h"
+#include "screens/membership/membership_card_dialog.h"
+#include "services/api_service.h"
+#include "services/rfid_nfc_service.h"
+#include "shell/date_helper.h"
+#include "standard_codec.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
-#include "widget_taps.h"
-#include "backoffice_fixture.h"
-#include "services/api_service.h"
-#include "screens/membership/card_scan_prompts.h"
-#include "screens/membership/membership_card_dialog.h"
-#include "services/rfid_nfc_service.h"
-#include "shell/date_helper.h"
-#include "state/pos_state.h"
-#include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,22 +27,16 @@ namespace {
 QDateTime g_now = QDateTime(QDate(2026, 3, 2), QTime(3, 0), Qt::UTC);
 void advance(int ms) { g_now = g_now.addMSecs(ms); }
 
-// A reader typing `code` and Enter at the window, as the platform delivers it.
-void readCard(QWidget* anyWidget, const QString& code)
+// A reader typing `code` and Enter at the window, as the platform delivers it; `gapMs` apart
+// (a person's hand is far slower than a reader's).
+void readCard(QWidget* anyWidget, const QString& code, int gapMs = 20)
 {
-    QWindow* window = anyWidget->window()->windowHandle();
-    const auto press = [window](int key, const QString& text) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window, &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(window, &up);
-    };
     for (const QChar c : code) {
-        advance(20);
-        press(c.toUpper().unicode(), QString(c));
+        advance(gapMs);
+        keyAtWindow(anyWidget, c.toUpper().unicode(), QString(c));
     }
-    advance(20);
-    press(Qt::Key_Return, QStringLiteral("\r"));
+    advance(gapMs);
+    keyAtWindow(anyWidget, Qt::Key_Return, QStringLiteral("\r"));
 }
 
 struct Shown {
@@ -210,12 +205,59 @@ private slots:
         QCOMPARE(RfidNfcService::instance()->listenerCount(), 0);
     }
 
+    // The card's own number is printed on it and shown in the prompt: only the card at the reader
+    // (a tap, or keys as fast as a reader types) authorises; the same digits typed by hand, at
+    // the keyboard or into the prompt's entry, are refused in the prompt, which waits on.
+    void verificationTakesOnlyTheCardAtTheReader_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("reader tap") << "tap" << true;
+        QTest::newRow("wedge scan") << "scan" << true;
+        QTest::newRow("digits typed by hand") << "hand" << false;
+        QTest::newRow("number put into the entry") << "entry" << false;
+    }
+    void verificationTakesOnlyTheCardAtTheReader()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, accepted);
+        Shown shown;
+        auto task = CardScanPrompts::verifyCard(shown.page, shown.state, card012(QStringLiteral("04A1B2C3")),
+                                                QStringLiteral("Top-Up"), 5);
+        QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardVerifyPrompt"));
+        advance(2 * RfidNfcService::muteMs);
+        RfidNfcService* service = RfidNfcService::instance();
+        if (input == QLatin1String("tap"))
+            service->handleHostCall(
+                StandardCodec::encodeMethodCall({QStringLiteral("onNfcScanned"), QStringLiteral("04a1b2c3")}));
+        else if (input == QLatin1String("scan"))
+            readCard(shown.top(), QStringLiteral("012"));
+        else if (input == QLatin1String("hand"))
+            readCard(shown.top(), QStringLiteral("012"), 300);
+        else
+            named<QLineEdit>(shown.top(), QStringLiteral("scanCatcher"))
+                ->setText(QStringLiteral("012")); // read once quiet
+        if (accepted) {
+            QVERIFY(awaitTask(std::move(task)));
+            return;
+        }
+        auto* error = named<QLabel>(shown.top(), QStringLiteral("scanPromptError"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("A typed number cannot authorize this. Tap or scan the card itself."));
+        QCOMPARE(shown.stack.modalCount(), 1);
+        // The refusal leaves the prompt waiting: the card itself still passes.
+        readCard(shown.top(), QStringLiteral("04A1B2C3"));
+        QVERIFY(awaitTask(std::move(task)));
+        QCOMPARE(service->listenerCount(), 0);
+    }
+
     void cancelledVerificationAnswersFalse()
     {
         Shown shown;
         RfidNfcService* service = RfidNfcService::instance();
         service->registerModalListener(shown.page);
-        auto task = CardScanPrompts::verifyCard(shown.page, shown.state, card012(QStringLiteral("04A1B2C3")));
+        auto task = CardScanPrompts::verifyCard(shown.page, shown.state, card012(QStringLiteral("04A1B2C3")),
+                                                QStringLiteral("Withdrawal"), 12.5);
         QTRY_VERIFY(shown.top());
         tap(shown.top(), QStringLiteral("scanPromptCancel"));
         QVERIFY(!awaitTask(std::move(task)));
@@ -305,14 +347,19 @@ private slots:
         awaitTask(dialog->performSearch(QStringLiteral("MB-0001")));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->transactions().isEmpty(), 10000);
         QTest::qWait(50);
-        saveScreenshot(&shown.stack, QStringLiteral("membership_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
-        auto verify = CardScanPrompts::verifyCard(dialog, shown.state, *dialog->selectedCard(), QStringLiteral("Top-Up"), 5);
+        saveScreenshot(
+            &shown.stack,
+            QStringLiteral("membership_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+        auto verify =
+            CardScanPrompts::verifyCard(dialog, shown.state, *dialog->selectedCard(), QStringLiteral("Top-Up"), 5);
         QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardVerifyPrompt"));
         advance(2 * RfidNfcService::muteMs);
         readCard(shown.top(), QStringLiteral("12"));
         QTRY_VERIFY(named<QLabel>(shown.top(), QStringLiteral("scanPromptError"))->isVisible());
         QTest::qWait(50);
-        saveScreenshot(&shown.stack, QStringLiteral("membership_verify_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+        saveScreenshot(
+            &shown.stack,
+            QStringLiteral("membership_verify_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
         tap(shown.top(), QStringLiteral("scanPromptCancel"));
         QVERIFY(!awaitTask(std::move(verify)));
     }

@@ -10,6 +10,8 @@
 #include "screens/membership/new_customer_dialog.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
+#include "shell/date_helper.h"
+#include "standard_codec.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
@@ -36,7 +38,10 @@ namespace test_membership_forms {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
 
 // The stand-in back office's first card as the card dialog would hand it over.
 MembershipCard seededCard()
@@ -59,12 +64,34 @@ struct CardTap {
     int asked = 0;
     CardMovementDialog::Verifier verifier()
     {
-        return [this](QWidget*, PosState&, MembershipCard) -> QCoro::Task<bool> {
+        return [this](QWidget*, PosState&, MembershipCard, QString, double) -> QCoro::Task<bool> {
             ++asked;
             co_return answer;
         };
     }
 };
+// The test's clock, a steerable distance ahead of the real one: a reader's keys come
+// milliseconds apart, a hand's far slower, and the card prompt ignores codes while it opens.
+qint64 g_aheadMs = 0;
+struct SteeredClock {
+    SteeredClock()
+    {
+        g_aheadMs = 0;
+        DateHelper::setClock([] { return QDateTime::currentDateTimeUtc().addMSecs(g_aheadMs); });
+    }
+    ~SteeredClock() { DateHelper::resetClock(); }
+};
+
+// `code` and Enter at the window, `gapMs` apart, as a wedge reader or a hand sends them.
+void typeAtWindow(QWidget* anyWidget, const QString& code, int gapMs)
+{
+    for (const QChar c : code) {
+        g_aheadMs += gapMs;
+        keyAtWindow(anyWidget, c.toUpper().unicode(), QString(c));
+    }
+    g_aheadMs += gapMs;
+    keyAtWindow(anyWidget, Qt::Key_Return, QStringLiteral("\r"));
+}
 } // namespace
 
 class TestMembershipForms : public QObject {
@@ -92,7 +119,8 @@ class TestMembershipForms : public QObject {
     Form* waitForForm()
     {
         Form* form = nullptr;
-        const bool shown = QTest::qWaitFor([&] { return (form = qobject_cast<Form*>(m_stack->topModal())) != nullptr; }, 5000);
+        const bool shown =
+            QTest::qWaitFor([&] { return (form = qobject_cast<Form*>(m_stack->topModal())) != nullptr; }, 5000);
         return shown ? form : nullptr;
     }
 
@@ -122,8 +150,8 @@ private slots:
         m_state->isLoading = false;
         m_state->settings().setLanguage(QStringLiteral("en"));
         m_state->session().cashierId = QStringLiteral("dara");
-        m_state->settings().printerLocationConfigs = {
-            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port(), QStringLiteral("Network POS 80mm"))};
+        m_state->settings().printerLocationConfigs = {kit::networkPrinter(
+            QStringLiteral("Cashier Printer"), m_printer.port(), QStringLiteral("Network POS 80mm"))};
         m_stack = std::make_unique<LayerStack>();
         m_stack->resize(1366, 768);
         m_host = new QWidget;
@@ -255,7 +283,8 @@ private slots:
     void topUpSendsOnceUnderTheCashierAndPrints()
     {
         CardTap card;
-        auto task = CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::topUp, seededCard(), card.verifier());
+        auto task =
+            CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::topUp, seededCard(), card.verifier());
         auto* form = waitForForm<CardMovementDialog>();
         QVERIFY(form);
         auto* amount = named<QLineEdit>(form, QStringLiteral("movementAmount"));
@@ -272,8 +301,13 @@ private slots:
         QCOMPARE(card.asked, 1);
         const QList<Json> bodies = sent("POST", "/api/membership-cards/topup");
         QCOMPARE(bodies.size(), 1);
-        QCOMPARE(bodies[0], (Json{{"cardNumber", "MB-0001"}, {"amount", 12.5}, {"paymentMethod", "KHQR"},
-                                  {"referenceNo", "TX-9"}, {"notes", nullptr}, {"operationBy", "dara"}}));
+        QCOMPARE(bodies[0],
+                 (Json{{"cardNumber", "MB-0001"},
+                       {"amount", 12.5},
+                       {"paymentMethod", "KHQR"},
+                       {"referenceNo", "TX-9"},
+                       {"notes", nullptr},
+                       {"operationBy", "dara"}}));
         QVERIFY(m_printer.waitForJobs(jobs + 1));
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("topup_success")) + QStringLiteral(" ($12.50)")));
     }
@@ -289,16 +323,17 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("notice");
         const QString blocked = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (MB-0001) ")
-                                + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), QStringLiteral("Blocked"));
+            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), QStringLiteral("Blocked"));
         const QString invalid = ::tr(QStringLiteral("invalid_amount_positive"));
         QTest::newRow("letters") << true << "Active" << false << true << "ten" << invalid;
         QTest::newRow("zero") << true << "Active" << false << true << "0" << invalid;
         QTest::newRow("negative") << false << "Active" << false << true << "-5" << invalid;
-        QTest::newRow("a cent above the balance") << false << "Active" << false << true << "25.01"
-                                                  << ::tr(QStringLiteral("amount_exceeds_balance")) + QStringLiteral(" ($25.00)");
+        QTest::newRow("a cent above the balance")
+            << false << "Active" << false << true << "25.01"
+            << ::tr(QStringLiteral("amount_exceeds_balance")) + QStringLiteral(" ($25.00)");
         QTest::newRow("blocked") << true << "Blocked" << false << true << "5" << blocked;
-        QTest::newRow("expired whatever its status") << false << "Blocked" << true << true << "5"
-                                                     << ::tr(QStringLiteral("card_expired_error"));
+        QTest::newRow("expired whatever its status")
+            << false << "Blocked" << true << true << "5" << ::tr(QStringLiteral("card_expired_error"));
         QTest::newRow("inactive holder") << true << "Active" << false << false << "5"
                                          << ::tr(QStringLiteral("customer_inactive_error"));
     }
@@ -339,7 +374,8 @@ private slots:
     void withdrawalWithoutTheCardSendsNothing()
     {
         CardTap card{.answer = false};
-        auto task = CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::withdraw, seededCard(), card.verifier());
+        auto task = CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::withdraw, seededCard(),
+                                             card.verifier());
         auto* form = waitForForm<CardMovementDialog>();
         QVERIFY(form);
         named<QLineEdit>(form, QStringLiteral("movementAmount"))->setText(QStringLiteral("25"));
@@ -379,6 +415,79 @@ private slots:
         QVERIFY(sent("POST", "/api/membership-cards/withdraw").isEmpty());
     }
 
+    // Money moves only for the card at the reader: its chip tapped, or its number sent by a wedge
+    // reader at a reader's speed. The same number typed by hand (it is printed on the card and
+    // shown in the prompt) is refused in the prompt; cancelled, the back office's balance and
+    // ledger stay as they were. The prompt names the movement and its amount.
+    void moneyMovesOnlyForTheCardAtTheReader_data()
+    {
+        QTest::addColumn<bool>("topUp");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("moved");
+        for (const bool topUp : {true, false}) {
+            const char* kind = topUp ? "top-up" : "withdrawal";
+            QTest::addRow("%s, reader tap", kind) << topUp << "tap" << true;
+            QTest::addRow("%s, wedge scan", kind) << topUp << "scan" << true;
+            QTest::addRow("%s, digits typed by hand", kind) << topUp << "hand" << false;
+        }
+    }
+    void moneyMovesOnlyForTheCardAtTheReader()
+    {
+        QFETCH(bool, topUp);
+        QFETCH(QString, input);
+        QFETCH(bool, moved);
+        SteeredClock clock;
+        const InterfaceLanguage english(QLocale::English);
+        RfidNfcService::instance()->resetForTesting();
+        const auto ledger = [this] {
+            const Json data = m_backoffice.data();
+            return std::make_pair(data["membershipCards"][0]["balance"].get<double>(),
+                                  data["membershipTransactions"].size());
+        };
+        const auto [balanceBefore, entriesBefore] = ledger();
+        auto task = topUp ? MembershipActions::topUp(m_host, *m_state, seededCard())
+                          : MembershipActions::withdraw(m_host, *m_state, seededCard());
+        auto* form = waitForForm<CardMovementDialog>();
+        QVERIFY(form);
+        named<QLineEdit>(form, QStringLiteral("movementAmount"))->setText(QStringLiteral("12.5"));
+        tap(form, QStringLiteral("membershipFormConfirm"));
+        QTRY_VERIFY(m_stack->topModal() && m_stack->topModal()->objectName() == QLatin1String("cardVerifyPrompt"));
+        ModalDialog* prompt = m_stack->topModal();
+        QCOMPARE(named<QLabel>(prompt, QStringLiteral("scanPromptProse"))->text(),
+                 QStringLiteral("Required to authorize %1 of $12.50\nTarget Card: MB-0001")
+                     .arg(topUp ? QStringLiteral("Top-Up") : QStringLiteral("Withdrawal")));
+        g_aheadMs += 2 * RfidNfcService::muteMs;
+        if (input == QLatin1String("tap"))
+            RfidNfcService::instance()->handleHostCall(
+                StandardCodec::encodeMethodCall({QStringLiteral("onNfcScanned"), QStringLiteral("04A1B2C3")}));
+        else
+            typeAtWindow(prompt, QStringLiteral("MB-0001"), input == QLatin1String("scan") ? 15 : 300);
+        if (moved) {
+            QVERIFY(awaitTask(std::move(task)));
+            const auto [balance, entries] = ledger();
+            QCOMPARE(balance, balanceBefore + (topUp ? 12.5 : -12.5));
+            QCOMPARE(entries, entriesBefore + 1);
+            return;
+        }
+        auto* error = named<QLabel>(prompt, QStringLiteral("scanPromptError"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), ::tr(QStringLiteral("typed_card_not_accepted")));
+        QCOMPARE(m_stack->topModal(), prompt);
+        tap(prompt, QStringLiteral("scanPromptCancel"));
+        QTRY_COMPARE(m_stack->topModal(), form);
+        QTRY_COMPARE(toastTexts(),
+                     QStringList{::tr(topUp ? QStringLiteral("topup_auth_required")
+                                            : QStringLiteral("withdrawal_auth_required"))});
+        form->done();
+        QVERIFY(!awaitTask(std::move(task)));
+        QVERIFY(sent("POST", "/api/membership-cards/topup").isEmpty());
+        QVERIFY(sent("POST", "/api/membership-cards/withdraw").isEmpty());
+        const auto [balance, entries] = ledger();
+        QCOMPARE(balance, balanceBefore);
+        QCOMPARE(entries, entriesBefore);
+        QCOMPARE(RfidNfcService::instance()->listenerCount(), 0);
+    }
+
     // A cashier's new status waits for a supervisor, and a refusal sends nothing. Saved without
     // touching the expiry, the card keeps the very instant the back office gave; a cleared chip
     // goes out as null, the holder before the card.
@@ -412,8 +521,11 @@ private slots:
         QCOMPARE(holders[0]["phone"], Json("012345678"));
         const QList<Json> cards = sent("PUT", "/api/membership-cards/1");
         QCOMPARE(cards.size(), 1);
-        QCOMPARE(cards[0], (Json{{"cardNumber", "MB-0001"}, {"cardChip", nullptr}, {"status", "Active"},
-                                 {"expiresAt", "2030-12-31T16:59:59.000Z"}}));
+        QCOMPARE(cards[0],
+                 (Json{{"cardNumber", "MB-0001"},
+                       {"cardChip", nullptr},
+                       {"status", "Active"},
+                       {"expiresAt", "2030-12-31T16:59:59.000Z"}}));
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("card_customer_updated"))));
     }
 
@@ -474,7 +586,7 @@ private slots:
                     m_state->settings().isDarkMode = dark;
                     m_stack->resize(size);
                     const QString tag = language + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))
-                                        + QString::number(size.width());
+                        + QString::number(size.width());
                     auto customer = MembershipActions::createCustomer(m_host, *m_state);
                     QVERIFY(waitForForm<NewCustomerDialog>());
                     saveScreenshot(m_stack.get(), QStringLiteral("new_customer_") + tag);

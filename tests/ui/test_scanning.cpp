@@ -26,10 +26,10 @@
 #include "widget_taps.h"
 
 #include <QLineEdit>
-#include <QSignalSpy>
-#include <QWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 namespace test_scanning {
@@ -217,10 +217,14 @@ private slots:
     {
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("four") << "1234" << "1234";
-        QTest::newRow("five") << "12345" << "*2345";
-        QTest::newRow("eight") << "12345678" << "****5678";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("four") << "1234"
+                              << "1234";
+        QTest::newRow("five") << "12345"
+                              << "*2345";
+        QTest::newRow("eight") << "12345678"
+                               << "****5678";
     }
     void maskSerial()
     {
@@ -338,13 +342,68 @@ private slots:
         service->unregisterModalListener(page.page);
     }
 
+    // Where a code came from decides whether it may move a card's money: a native tap and keys
+    // as fast as a reader types are the card at the reader; keys at a hand's pace, a pause
+    // before Enter, and text that reached a field are typed.
+    void codeSource_data()
+    {
+        using Source = RfidNfcService::CodeSource;
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<Gaps>("gaps"); // by character index; the last index is Enter
+        QTest::addColumn<int>("source");
+        QTest::newRow("host tap") << "tap" << Gaps{} << int(Source::reader);
+        QTest::newRow("reader keys") << "keys" << Gaps{} << int(Source::scan);
+        QTest::newRow("reader at the limit") << "keys" << Gaps{{3, RfidNfcService::scanKeyGapMs}} << int(Source::scan);
+        QTest::newRow("one slow key") << "keys" << Gaps{{3, RfidNfcService::scanKeyGapMs + 1}} << int(Source::typed);
+        QTest::newRow("hand pace") << "keys"
+                                   << Gaps{{1, 300}, {2, 300}, {3, 300}, {4, 300}, {5, 300}, {6, 300}, {7, 300}}
+                                   << int(Source::typed);
+        QTest::newRow("slow Enter") << "keys" << Gaps{{8, 400}} << int(Source::typed);
+        QTest::newRow("slow first key only") << "keys" << Gaps{{0, 1000}} << int(Source::scan);
+        QTest::newRow("reader without Enter") << "quiet" << Gaps{} << int(Source::scan);
+        QTest::newRow("hand without Enter") << "quiet" << Gaps{{4, 250}} << int(Source::typed);
+        QTest::newRow("entry field") << "field" << Gaps{} << int(Source::typed);
+        QTest::newRow("focused field on an empty Enter") << "fallback" << Gaps{} << int(Source::typed);
+    }
+    void codeSource()
+    {
+        QFETCH(QString, input);
+        QFETCH(Gaps, gaps);
+        QFETCH(int, source);
+        const QString code = QStringLiteral("04A1B2C3");
+        FieldPage page;
+        RfidNfcService* service = RfidNfcService::instance();
+        QSignalSpy codes(service, &RfidNfcService::cardScanned);
+        service->registerModalListener(page.page);
+        advance(2 * RfidNfcService::muteMs);
+        if (input == QLatin1String("tap")) {
+            service->handleHostCall(StandardCodec::encodeMethodCall({QStringLiteral("onNfcScanned"), code}));
+        } else if (input == QLatin1String("keys")) {
+            type(page.field, code, 20, gaps, false);
+            key(page.field, Qt::Key_Return, QStringLiteral("\r"), gaps.value(code.size(), 20));
+        } else if (input == QLatin1String("quiet")) {
+            type(page.field, code, 20, gaps, false);
+            service->emitPendingCode();
+        } else if (input == QLatin1String("field")) {
+            service->emitCardCode(code);
+        } else {
+            page.field->setText(code);
+            key(page.field, Qt::Key_Return, QStringLiteral("\r"), 0);
+        }
+        QTRY_COMPARE(codes.size(), 1);
+        QCOMPARE(codes.at(0).at(0).toString(), code);
+        QCOMPARE(codes.at(0).at(1).value<RfidNfcService::CodeSource>(), RfidNfcService::CodeSource(source));
+        service->unregisterModalListener(page.page);
+    }
+
     void hostCalls()
     {
         RfidNfcService* service = RfidNfcService::instance();
         QSignalSpy codes(service, &RfidNfcService::cardScanned);
         QSignalSpy volume(service, &RfidNfcService::volumeUp);
         auto call = [&](const QString& method, const QVariant& argument) {
-            return StandardCodec::decodeEnvelope(service->handleHostCall(StandardCodec::encodeMethodCall({method, argument})));
+            return StandardCodec::decodeEnvelope(
+                service->handleHostCall(StandardCodec::encodeMethodCall({method, argument})));
         };
         QVERIFY(call(QStringLiteral("onNfcScanned"), QStringLiteral(" 04A1B2C3 ")).isSuccess()); // nobody waits
         QVERIFY(call(QStringLiteral("onVolumeUp"), QVariant()).isSuccess());
@@ -362,9 +421,10 @@ private slots:
     void failedMinimiseLeavesTheWindowAndLogs()
     {
         LocalMessenger host;
-        host.setHandler(QString::fromLatin1(ChannelNames::printer), [](const QByteArray&, const Messenger::Reply& reply) {
-            reply(StandardCodec::encodeErrorEnvelope(QStringLiteral("NO_WINDOW"), QStringLiteral("HWND is null")));
-        });
+        host.setHandler(
+            QString::fromLatin1(ChannelNames::printer), [](const QByteArray&, const Messenger::Reply& reply) {
+                reply(StandardCodec::encodeErrorEnvelope(QStringLiteral("NO_WINDOW"), QStringLiteral("HWND is null")));
+            });
         QWidget window;
         window.show();
         QSignalSpy quit(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
@@ -465,7 +525,8 @@ private slots:
         }
         QCOMPARE(productNames(state), added);
         // The seeded card is active and its holder too: it becomes the tender.
-        QCOMPARE(state.checkout().paymentMethod, customer == 1 ? QStringLiteral("MembershipCard") : QStringLiteral("Cash"));
+        QCOMPARE(state.checkout().paymentMethod,
+                 customer == 1 ? QStringLiteral("MembershipCard") : QStringLiteral("Cash"));
         if (customer == 1) {
             // The card pays by its own number; the bank-card suffix holds its last four only.
             QCOMPARE(state.checkout().scannedMembershipCard->cardNumber, QStringLiteral("MB-0001"));
@@ -551,7 +612,8 @@ private slots:
         auto* dialog = named<ScaleLabelScanDialog>(&shown.stack, QStringLiteral("scaleLabelScanDialog"));
         advance(700);
         type(dialog->entry(), QStringLiteral("20016100070"));
-        QTRY_VERIFY(dialog->errorText().startsWith(QStringLiteral("Invalid scale label (expected 12 digits): \"20016100070\"")));
+        QTRY_VERIFY(dialog->errorText().startsWith(
+            QStringLiteral("Invalid scale label (expected 12 digits): \"20016100070\"")));
         QVERIFY(state.order().items.isEmpty());
         // A weight below nothing is refused here, where the cashier sees it, not dropped later.
         type(dialog->entry(), QStringLiteral("200161-00705"));
@@ -593,8 +655,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("barcode") << "scanBarcodeButton" << "itemBarcodeReaderDialog";
-        QTest::newRow("scale label") << "scanScaleLabelButton" << "scaleLabelScanDialog";
+        QTest::newRow("barcode") << "scanBarcodeButton"
+                                 << "itemBarcodeReaderDialog";
+        QTest::newRow("scale label") << "scanScaleLabelButton"
+                                     << "scaleLabelScanDialog";
     }
     void dialogsStayInsideASmallWindow()
     {
@@ -643,7 +707,9 @@ private slots:
         Shown shown(state);
         shown.stack.resize(size);
         state.notify();
-        const QString suffix = QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height())
+        const QString suffix = QStringLiteral("%1x%2-%3-%4")
+                                   .arg(size.width())
+                                   .arg(size.height())
                                    .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
 
         tap(shown.screen, QStringLiteral("scanBarcodeButton"));

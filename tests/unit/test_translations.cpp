@@ -185,7 +185,10 @@ const char* const furtherKeys =
     "printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed "
     "category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed "
     "item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable "
-    "choose_image required_field drawer_kick";
+    "choose_image required_field drawer_kick "
+    "tap_or_scan_physical_card tap_card_authorize_payment no_membership_card_for_code insufficient_balance_detail "
+    "tap_scan_physical_card required_to_authorize target_card typed_card_not_accepted scanned_card_mismatch "
+    "ready_to_scan_card tap_card_to_bind_chip";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "

@@ -15,11 +15,11 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
-#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,7 +35,6 @@ using Field = CheckoutEntry::Field;
 constexpr int twoColumnWidth = 880;
 constexpr int oneColumnWidth = 480;
 constexpr int proceedHeight = 52;
-
 
 bool isBaseUsd(const PosState& state) { return state.money().baseCurrency == QLatin1String("USD"); }
 
@@ -130,8 +129,10 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::section);
-    column->addWidget(textLabel(::tr(QStringLiteral("finalize_payment")), T::Type::headline, theme.title, T::Weight::bold, box));
-    column->addWidget(textLabel(::tr(QStringLiteral("total_amount")), T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
+    column->addWidget(
+        textLabel(::tr(QStringLiteral("finalize_payment")), T::Type::headline, theme.title, T::Weight::bold, box));
+    column->addWidget(
+        textLabel(::tr(QStringLiteral("total_amount")), T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
     m_total = textLabel(QString(), T::Type::display, theme.statusOccupied, T::Weight::bold, box);
     m_total->setObjectName(QStringLiteral("checkoutTotal"));
     column->addWidget(m_total);
@@ -146,8 +147,9 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     m_proceed->setFocusPolicy(Qt::NoFocus);
     m_proceed->setCursor(Qt::PointingHandCursor);
     m_proceed->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::lock, 20, theme.onBrand)));
-    m_proceed->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace, theme.disabledInk,
-                                                      theme.onBrand, proceedHeight, T::Type::bodyStrong));
+    m_proceed->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace,
+                                                      theme.disabledInk, theme.onBrand, proceedHeight,
+                                                      T::Type::bodyStrong));
     connect(m_proceed, &QPushButton::clicked, this, &CheckoutDialog::proceed);
     column->addWidget(m_proceed);
 
@@ -163,14 +165,16 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     shield->setPixmap(AppIcons::pixmap(AppIcons::Kind::shield, 18, theme.textSecondary));
     secure->addStretch();
     secure->addWidget(shield);
-    secure->addWidget(textLabel(::tr(QStringLiteral("secure_payment")), T::Type::small, theme.textSecondary, T::Weight::regular, box));
+    secure->addWidget(textLabel(::tr(QStringLiteral("secure_payment")), T::Type::small, theme.textSecondary,
+                                T::Weight::regular, box));
     secure->addStretch();
     column->addLayout(secure);
     column->addStretch();
     return box;
 }
 
-CheckoutDialog::FieldBox CheckoutDialog::buildField(Field field, const QString& caption, const QString& name, QWidget* parent)
+CheckoutDialog::FieldBox CheckoutDialog::buildField(Field field, const QString& caption, const QString& name,
+                                                    QWidget* parent)
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     FieldBox f;
@@ -247,11 +251,14 @@ QWidget* CheckoutDialog::buildCashPane()
     auto* fields = new QBoxLayout(m_twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     fields->setSpacing(T::Space::md);
     const QString cashCaption = ::tr(QStringLiteral("cash_received")).toUpper();
-    fields->addWidget(buildField(Field::cashUsd, cashCaption + QStringLiteral(" (USD)"), QStringLiteral("cashUsd"), pane).box, 1);
-    fields->addWidget(buildField(Field::cashKhr, cashCaption + QStringLiteral(" (KHR)"), QStringLiteral("cashKhr"), pane).box, 1);
+    fields->addWidget(
+        buildField(Field::cashUsd, cashCaption + QStringLiteral(" (USD)"), QStringLiteral("cashUsd"), pane).box, 1);
+    fields->addWidget(
+        buildField(Field::cashKhr, cashCaption + QStringLiteral(" (KHR)"), QStringLiteral("cashKhr"), pane).box, 1);
     column->addLayout(fields);
 
-    column->addWidget(textLabel(::tr(QStringLiteral("quick_cash_suggestions")), T::Type::label, theme.textSecondary, T::Weight::semiBold, pane));
+    column->addWidget(textLabel(::tr(QStringLiteral("quick_cash_suggestions")), T::Type::label, theme.textSecondary,
+                                T::Weight::semiBold, pane));
     auto* quickScroll = new QScrollArea(pane);
     quickScroll->setFrameShape(QFrame::NoFrame);
     quickScroll->setWidgetResizable(true);
@@ -284,9 +291,14 @@ QWidget* CheckoutDialog::buildCardPane()
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::md);
-    column->addWidget(buildField(Field::cardName, ::tr(QStringLiteral("cardholder_name")), QStringLiteral("cardName"), pane).box);
-    column->addWidget(buildField(Field::cardSuffix, ::tr(QStringLiteral("card_suffix_last4")), QStringLiteral("cardSuffix"), pane).box);
-    column->addWidget(buildField(Field::approvalCode, ::tr(QStringLiteral("approval_code")), QStringLiteral("approvalCode"), pane).box);
+    column->addWidget(
+        buildField(Field::cardName, ::tr(QStringLiteral("cardholder_name")), QStringLiteral("cardName"), pane).box);
+    column->addWidget(
+        buildField(Field::cardSuffix, ::tr(QStringLiteral("card_suffix_last4")), QStringLiteral("cardSuffix"), pane)
+            .box);
+    column->addWidget(
+        buildField(Field::approvalCode, ::tr(QStringLiteral("approval_code")), QStringLiteral("approvalCode"), pane)
+            .box);
     column->addSpacing(T::Space::md);
     m_letters = buildLetterKeyboard(pane);
     column->addWidget(m_letters);
@@ -315,7 +327,8 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
         row->addWidget(button, weight);
         return button;
     };
-    for (const QString& letters : {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKL"), QStringLiteral("ZXCVBNM")}) {
+    for (const QString& letters :
+         {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKL"), QStringLiteral("ZXCVBNM")}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(T::Space::xs);
         for (const QChar letter : letters) {
@@ -328,8 +341,8 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
         if (letters.startsWith(QLatin1Char('Z'))) {
             auto* back = key(row, QString(), QStringLiteral("letter_back"), 2);
             back->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::backspace, 20, theme.dangerText)));
-            back->setStyleSheet(AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder, T::Radius::control,
-                                                     T::Size::touch, T::Type::bodyStrong));
+            back->setStyleSheet(AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder,
+                                                     T::Radius::control, T::Size::touch, T::Type::bodyStrong));
             connect(back, &QPushButton::clicked, this, [this] {
                 m_entry.deleteChar();
                 refresh();
@@ -431,7 +444,8 @@ QWidget* CheckoutDialog::buildOtherPane()
     m_otherAccount->setWordWrap(true);
     column->addWidget(m_otherAccount);
     auto* due = new QHBoxLayout;
-    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme.textSecondary, T::Weight::semiBold, pane));
+    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme.textSecondary,
+                             T::Weight::semiBold, pane));
     due->addStretch();
     m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme.title, T::Weight::bold, pane);
     m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
@@ -495,9 +509,11 @@ void CheckoutDialog::refreshOther()
     const bool required = tender && tender->requireReference;
     const QString reference = m_entry.referenceText();
     const FieldBox& f = m_fields[Field::reference];
-    setText(f.caption, ::tr(required ? QStringLiteral("reference_required_caption") : QStringLiteral("reference_optional_caption")));
-    const QString captionLook = AppStyle::text(T::Type::caption, required && reference.isEmpty() ? theme.warningText : theme.textSecondary,
-                                               T::Weight::bold);
+    setText(
+        f.caption,
+        ::tr(required ? QStringLiteral("reference_required_caption") : QStringLiteral("reference_optional_caption")));
+    const QString captionLook = AppStyle::text(
+        T::Type::caption, required && reference.isEmpty() ? theme.warningText : theme.textSecondary, T::Weight::bold);
     if (f.caption->styleSheet() != captionLook)
         f.caption->setStyleSheet(captionLook);
     setText(f.value, reference.isEmpty() ? ::tr(QStringLiteral("tap_to_enter_reference")) : reference);
@@ -532,6 +548,9 @@ void CheckoutDialog::rebuildTenders()
                 m_state.checkout().setPaymentMethod(key);
                 m_entry.selectFieldForTender();
                 refresh();
+                // Choosing the membership tender is choosing to read a card.
+                if (key == QLatin1String("MembershipCard"))
+                    m_memberPane->openCardReader();
             });
             m_tenderBox->layout()->addWidget(button);
             button->show();
@@ -560,7 +579,8 @@ void CheckoutDialog::rebuildQuickCash()
         auto* row = static_cast<QHBoxLayout*>(m_quickBox->layout());
         for (int i = 0; i < m_quickValues.size(); ++i) {
             const double amount = m_quickValues[i];
-            const QString text = inBase ? m_state.money().formatPrice(amount) : m_state.money().formatSecondaryPrice(amount);
+            const QString text =
+                inBase ? m_state.money().formatPrice(amount) : m_state.money().formatSecondaryPrice(amount);
             auto* button = new QPushButton(AppStyle::buttonLabel(text), m_quickBox);
             button->setObjectName(QStringLiteral("quickCash_%1").arg(i));
             button->setFocusPolicy(Qt::NoFocus);
@@ -591,8 +611,8 @@ void CheckoutDialog::applyFieldLooks()
         const bool on = it.key() == active;
         // Other tenders ring the active reference in their own colour.
         const QColor ring = it.key() == Field::reference && m_otherInk.isValid() ? m_otherInk : theme.accent;
-        const QString look = AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card, on ? ring : theme.panelBorder,
-                                           on ? 2 : 1, T::Radius::control);
+        const QString look = AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card,
+                                           on ? ring : theme.panelBorder, on ? 2 : 1, T::Radius::control);
         if (box->property("look").toString() == look)
             continue;
         box->setProperty("look", look);
@@ -620,7 +640,8 @@ void CheckoutDialog::refresh()
     const bool member = checkout.paymentMethod == QLatin1String("MembershipCard");
     m_memberPane->setVisible(member);
     const Checkout::DualAmount due = checkout.amountDue();
-    const QString dueText = money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
+    const QString dueText =
+        money.formatPrice(due.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(due.secondary);
     if (cash) {
         setText(m_cashDue, dueText);
         const QString usd = m_entry.usdText();
@@ -633,9 +654,12 @@ void CheckoutDialog::refresh()
         khrBox.clear->setVisible(khr != QLatin1String("0"));
         rebuildQuickCash();
         const Checkout::DualAmount received = checkout.cashReceivedAmount();
-        setText(m_received, money.formatPrice(received.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(received.secondary));
+        setText(m_received,
+                money.formatPrice(received.base) + QStringLiteral(" / ")
+                    + money.formatSecondaryPrice(received.secondary));
         const Checkout::DualAmount change = checkout.change();
-        setText(m_change, money.formatPrice(change.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(change.secondary));
+        setText(m_change,
+                money.formatPrice(change.base) + QStringLiteral(" / ") + money.formatSecondaryPrice(change.secondary));
     } else if (card) {
         refreshCard();
     } else if (other) {

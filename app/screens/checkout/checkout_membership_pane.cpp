@@ -1,8 +1,7 @@
 #include "screens/checkout/checkout_membership_pane.h"
 
 #include "l10n/app_localizations.h"
-#include "services/rfid_nfc_service.h"
-#include "shell/keyboard_hook.h"
+#include "screens/common/card_reader_prompt.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
@@ -10,22 +9,17 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/busy_spinner.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/layer_stack.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 using T = AppTheme;
-
-constexpr int quietMs = 300;
 
 // Card balances are kept in dollars whatever the till's base currency.
 QString dollars(double amount) { return QStringLiteral("$") + QString::number(amount, 'f', 2); }
@@ -62,7 +56,8 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setObjectName(QStringLiteral("membershipPane"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::box(QStringLiteral("QFrame#membershipPane"), theme.card, theme.panelBorder, 1, T::Radius::tile));
+    setStyleSheet(
+        AppStyle::box(QStringLiteral("QFrame#membershipPane"), theme.card, theme.panelBorder, 1, T::Radius::tile));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::xl);
@@ -72,14 +67,16 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::membershipCard, T::Size::icon, theme.accent));
     header->addWidget(icon);
-    header->addWidget(textLabel(::tr(QStringLiteral("membership_card")), T::Type::heading, theme.title, T::Weight::bold, this));
+    header->addWidget(
+        textLabel(::tr(QStringLiteral("membership_card")), T::Type::heading, theme.title, T::Weight::bold, this));
     header->addStretch();
     m_scan = new QPushButton(this);
     m_scan->setObjectName(QStringLiteral("membershipScan"));
-    m_scan->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and pressed by Space, for a counter that works from the keyboard.
+    m_scan->setFocusPolicy(Qt::TabFocus);
     m_scan->setCursor(Qt::PointingHandCursor);
     m_scan->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label));
-    connect(m_scan, &QPushButton::clicked, this, &CheckoutMembershipPane::rearm);
+    connect(m_scan, &QPushButton::clicked, this, &CheckoutMembershipPane::openCardReader);
     header->addWidget(m_scan);
     column->addLayout(header);
 
@@ -87,41 +84,11 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 0, 0, 0);
     empty->setSpacing(T::Space::sm);
-    empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("no_membership_scanned")), T::Type::body, theme.textSecondary,
-                                       T::Weight::semiBold, m_empty)));
+    empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("no_membership_scanned")), T::Type::body,
+                                       theme.textSecondary, T::Weight::semiBold, m_empty)));
     empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("authorize_nfc_prompt")), T::Type::label, theme.textMuted,
                                        T::Weight::regular, m_empty)));
     column->addWidget(m_empty);
-
-    m_busyRow = new QWidget(this);
-    auto* busy = new QHBoxLayout(m_busyRow);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(T::Space::md);
-    m_spinner = new BusySpinner(18, theme.accent, m_busyRow);
-    busy->addWidget(m_spinner);
-    busy->addWidget(textLabel(::tr(QStringLiteral("membership_looking_up")), T::Type::label, theme.textSecondary, T::Weight::semiBold,
-                              m_busyRow));
-    busy->addStretch();
-    m_busyRow->setObjectName(QStringLiteral("membershipBusy"));
-    m_busyRow->hide();
-    column->addWidget(m_busyRow);
-
-    m_errorBox = new QFrame(this);
-    m_errorBox->setObjectName(QStringLiteral("membershipErrorBox"));
-    m_errorBox->setAttribute(Qt::WA_StyledBackground);
-    m_errorBox->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#membershipErrorBox"), theme.dangerSoft, theme.dangerBorder, 1,
-                                            T::Radius::control));
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
-    errorRow->setSpacing(T::Space::md);
-    auto* errorIcon = new QLabel(m_errorBox);
-    errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::error, 20, theme.dangerText));
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    m_error = wrapped(textLabel(QString(), T::Type::label, theme.dangerText, T::Weight::semiBold, m_errorBox));
-    m_error->setObjectName(QStringLiteral("membershipError"));
-    errorRow->addWidget(m_error, 1);
-    m_errorBox->hide();
-    column->addWidget(m_errorBox);
 
     m_cardBox = new QFrame(this);
     m_cardBox->setObjectName(QStringLiteral("membershipCardBox"));
@@ -171,86 +138,61 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     m_cardBox->hide();
     column->addWidget(m_cardBox);
 
-    m_notChargedNote = wrapped(textLabel(::tr(QStringLiteral("membership_card_not_charged")), T::Type::body, theme.dangerText,
-                                         T::Weight::bold, this));
+    m_notChargedNote = wrapped(textLabel(::tr(QStringLiteral("membership_card_not_charged")), T::Type::body,
+                                         theme.dangerText, T::Weight::bold, this));
     m_notChargedNote->setObjectName(QStringLiteral("membershipNotCharged"));
     m_notChargedNote->hide();
     column->addWidget(m_notChargedNote);
 
-    // A dialog on its way out stays registered until it is deleted: it reads nothing by then.
-    connect(RfidNfcService::instance(), &RfidNfcService::cardScanned, this, [this](const QString& code) {
-        if (m_listening && LayerStack::isInFront(this))
-            read(this, code);
-    });
-    m_quiet = new QTimer(this);
-    m_quiet->setSingleShot(true);
-    m_quiet->setInterval(quietMs);
-    connect(m_quiet, &QTimer::timeout, this, &CheckoutMembershipPane::readWhenQuiet);
-    // Only watches: the card input service collects the keys themselves.
-    KeyboardHook::instance()->addHandler(this, [this](const QKeyEvent& event, QObject*) {
-        if (!m_listening || event.type() != QEvent::KeyPress || !LayerStack::isInFront(this))
-            return false;
-        if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
-            m_quiet->stop();
-        else if (!event.text().trimmed().isEmpty())
-            m_quiet->start();
-        return false;
-    });
     refresh();
 }
 
-CheckoutMembershipPane::~CheckoutMembershipPane() { stopListening(); }
+CheckoutMembershipPane::~CheckoutMembershipPane()
+{
+    // The reader belongs to this checkout: it does not outlive it.
+    if (m_reader && !m_reader->isDone())
+        m_reader->done();
+}
 
 void CheckoutMembershipPane::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    startListening();
     refresh();
 }
 
-void CheckoutMembershipPane::hideEvent(QHideEvent* event)
+void CheckoutMembershipPane::openCardReader()
 {
-    QFrame::hideEvent(event);
-    stopListening();
-}
-
-void CheckoutMembershipPane::startListening()
-{
-    if (m_listening)
+    // A reader on its way out (cancelled, not yet gone) does not stand in the way of the next.
+    if ((m_reader && !m_reader->isDone()) || !LayerStack::of(this))
         return;
-    m_listening = true;
-    RfidNfcService::instance()->registerModalListener(this);
+    runCardReader(this);
 }
 
-void CheckoutMembershipPane::stopListening()
+QCoro::Task<void> CheckoutMembershipPane::runCardReader(QPointer<CheckoutMembershipPane> self)
 {
-    if (!m_listening)
-        return;
-    m_listening = false;
-    m_quiet->stop();
-    RfidNfcService::instance()->unregisterModalListener(this);
-}
-
-void CheckoutMembershipPane::readWhenQuiet()
-{
-    RfidNfcService* service = RfidNfcService::instance();
-    const QString code = service->takePendingCode();
-    if (m_listening && !code.isEmpty())
-        service->emitCardCode(code);
-}
-
-void CheckoutMembershipPane::rearm()
-{
-    // A fresh start for the next card: what was shown goes, and a tap right after is ignored
-    // as the reader's own echo.
-    m_errorText.clear();
-    m_candidate.reset();
-    m_notCharged = false;
-    if (m_listening) {
-        stopListening();
-        startListening();
-    }
-    refresh();
+    LayerStack* stack = LayerStack::of(self);
+    PosState& state = self->m_state;
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
+    // A fresh start for the next card: what was shown of the last one goes.
+    self->m_candidate.reset();
+    self->m_notCharged = false;
+    self->refresh();
+    CardReaderPrompt::Texts texts;
+    texts.titleIcon = AppIcons::Kind::nfc;
+    texts.title = ::tr(QStringLiteral("scan_nfc_rfid"));
+    texts.bigIcon = AppIcons::Kind::contactless;
+    texts.heading = ::tr(QStringLiteral("tap_or_scan_physical_card"));
+    texts.prose = ::tr(QStringLiteral("tap_card_authorize_payment"))
+                      .replace(QStringLiteral("{amount}"), dollars(state.order().total()));
+    texts.action = ::tr(QStringLiteral("cancel"));
+    auto* reader = new CardReaderPrompt(theme, texts, false, QStringLiteral("cardReaderDialog"));
+    self->m_reader = reader;
+    // Paying takes the card as the sale's rule has it: a tap, a scan or its number typed.
+    connect(reader, &CardReaderPrompt::codeRead, self,
+            [self, reader](const QString& code) { read(self, reader, code); });
+    co_await stack->openModal(reader, true);
+    if (self && self->m_reader == reader)
+        self->m_reader = nullptr;
 }
 
 void CheckoutMembershipPane::showChargeOutcome(bool saved, bool charged)
@@ -271,16 +213,18 @@ QString CheckoutMembershipPane::refusalOf(const MembershipCard& card) const
     return {};
 }
 
-QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> self, QString code)
+QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> self, QPointer<CardReaderPrompt> reader,
+                                               QString code)
 {
     code = code.trimmed();
     // A code that comes while one is looked up is not queued: one card at a time.
-    if (!self || code.isEmpty() || self->m_busy)
+    if (!self || !reader || code.isEmpty() || self->m_busy)
         co_return;
     PosState& state = self->m_state;
     self->m_busy = true;
-    self->m_errorText.clear();
     self->m_notCharged = false;
+    reader->setBusy(true);
+    reader->clearError();
     self->refresh();
     Checkout::CardLookup found;
     QString failure;
@@ -292,13 +236,16 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
     if (!self)
         co_return;
     self->m_busy = false;
+    if (reader)
+        reader->setBusy(false);
     Checkout& checkout = state.checkout();
+    QString refused;
     if (!failure.isEmpty()) {
-        self->m_errorText = ShownText::withDetail(::tr(QStringLiteral("search_error")), failure);
+        refused = ShownText::withDetail(::tr(QStringLiteral("search_error")), failure);
     } else if (!found.card) {
-        self->m_errorText = QStringLiteral("No membership card found for card chip code \"") + code + QLatin1Char('"');
+        refused = ::tr(QStringLiteral("no_membership_card_for_code")).replace(QStringLiteral("{code}"), code);
     } else if (const QString refusal = self->refusalOf(*found.card); !refusal.isEmpty()) {
-        self->m_errorText = refusal;
+        refused = refusal;
     } else if (!found.exact) {
         // Shown so the cashier can tell whose card it is; the card itself must be read to pay.
         self->m_candidate = found.card;
@@ -306,6 +253,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
             checkout.scannedMembershipCard.reset();
             checkout.notify();
         }
+        refused = ::tr(QStringLiteral("membership_search_only"));
     } else {
         const MembershipCard card = *found.card;
         self->m_candidate.reset();
@@ -313,29 +261,33 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
         const double total = state.order().total();
         if (card.balance >= total) {
             self->refresh();
+            if (reader)
+                reader->done();
             if (self->isVisible() && checkout.paymentMethod == QLatin1String("MembershipCard"))
                 emit self->readyToPay();
             co_return;
         }
-        self->m_errorText = QStringLiteral("Insufficient balance (%1 available, %2 required)").arg(dollars(card.balance), dollars(total));
+        refused = ::tr(QStringLiteral("insufficient_balance_detail"))
+                      .replace(QStringLiteral("{available}"), dollars(card.balance))
+                      .replace(QStringLiteral("{required}"), dollars(total));
     }
+    if (reader)
+        reader->showError(refused);
     self->refresh();
 }
 
 void CheckoutMembershipPane::refresh()
 {
-    if (!isVisible() && !m_listening)
+    if (!isVisible())
         return;
     const Checkout& checkout = m_state.checkout();
     const bool searchOnly = !checkout.scannedMembershipCard && m_candidate;
     const std::optional<MembershipCard>& shown = searchOnly ? m_candidate : checkout.scannedMembershipCard;
-    const QString scanLabel = AppStyle::buttonLabel(::tr(shown ? QStringLiteral("rescan_card") : QStringLiteral("scan_card")));
+    const QString scanLabel =
+        AppStyle::buttonLabel(::tr(shown ? QStringLiteral("rescan_card") : QStringLiteral("scan_card")));
     if (m_scan->text() != scanLabel)
         m_scan->setText(scanLabel);
-    m_empty->setVisible(!shown && !m_busy);
-    m_busyRow->setVisible(m_busy);
-    setText(m_error, m_errorText);
-    m_errorBox->setVisible(!m_errorText.isEmpty() && !m_busy);
+    m_empty->setVisible(!shown);
     m_cardBox->setVisible(shown.has_value());
     if (shown)
         refreshCard(*shown, searchOnly);
@@ -352,19 +304,23 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
 
     // A card found only by search is neither refused nor accepted: it waits for the card itself.
     const QColor tone = pays ? theme.statusFree : searchOnly && transacts ? theme.statusBilling : theme.statusOccupied;
-    const QString look = AppStyle::box(QStringLiteral("QFrame#membershipCardBox"), AppTheme::tinted(tone, AppTheme::Tint::wash),
-                                       AppTheme::tinted(tone, AppTheme::Tint::half), 2, T::Radius::control);
+    const QString look =
+        AppStyle::box(QStringLiteral("QFrame#membershipCardBox"), AppTheme::tinted(tone, AppTheme::Tint::wash),
+                      AppTheme::tinted(tone, AppTheme::Tint::half), 2, T::Radius::control);
     if (m_cardLook != look) {
         m_cardLook = look;
         m_cardBox->setStyleSheet(look);
     }
 
     setText(m_number, ::tr(QStringLiteral("card_number_colon")) + QLatin1Char(' ') + card.cardNumber);
-    QString badge = card.isExpired() ? QStringLiteral("Expired") : card.isCustomerActive ? card.status : QStringLiteral("Customer Inactive");
+    QString badge = card.isExpired() ? QStringLiteral("Expired")
+        : card.isCustomerActive      ? card.status
+                                     : QStringLiteral("Customer Inactive");
     setText(m_badge, badge);
     const QColor badgeInk = transacts ? theme.statusFree : theme.statusOccupied;
-    setLook(m_badge, AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::mark), T::Type::small, T::Weight::bold,
-                                         T::Radius::small, T::Space::xxs, T::Space::md));
+    setLook(m_badge,
+            AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::mark), T::Type::small,
+                                T::Weight::bold, T::Radius::small, T::Space::xxs, T::Space::md));
 
     QString holder = ::tr(QStringLiteral("holder_colon")) + QLatin1Char(' ') + Checkout::holderNameOf(card);
     if (card.phoneNumber && !card.phoneNumber->isEmpty())
@@ -378,7 +334,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
         if (card.isExpired())
             expires += QStringLiteral(" (EXPIRED)");
         setText(m_expires, expires);
-        setLook(m_expires, AppStyle::text(T::Type::label, card.isExpired() ? theme.statusOccupied : theme.textSecondary));
+        setLook(m_expires,
+                AppStyle::text(T::Type::label, card.isExpired() ? theme.statusOccupied : theme.textSecondary));
     }
     setText(m_balance, dollars(card.balance));
     setText(m_total, dollars(total));
@@ -395,13 +352,15 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
         status = ::tr(QStringLiteral("sufficient_balance"));
         icon = AppIcons::Kind::checkCircle;
     } else {
-        status = ::tr(QStringLiteral("insufficient_balance_short")).replace(QStringLiteral("{amount}"), dollars(total - card.balance));
+        status = ::tr(QStringLiteral("insufficient_balance_short"))
+                     .replace(QStringLiteral("{amount}"), dollars(total - card.balance));
         icon = AppIcons::Kind::warning;
     }
     const QColor statusInk = transacts && covers ? theme.statusFree : theme.statusOccupied;
     setText(m_status, status);
     setLook(m_status, AppStyle::text(T::Type::label, statusInk, T::Weight::semiBold));
-    if (m_statusIcon->property("kind").toInt() != int(icon) + 1 || m_statusIcon->property("ink").value<QColor>() != statusInk) {
+    if (m_statusIcon->property("kind").toInt() != int(icon) + 1
+        || m_statusIcon->property("ink").value<QColor>() != statusInk) {
         m_statusIcon->setProperty("kind", int(icon) + 1);
         m_statusIcon->setProperty("ink", statusInk);
         m_statusIcon->setPixmap(AppIcons::pixmap(icon, 18, statusInk));

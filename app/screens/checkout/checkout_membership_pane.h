@@ -7,18 +7,18 @@
 #include <optional>
 #include <qcorotask.h>
 
+class CardReaderPrompt;
 class PosState;
 class QLabel;
 class QPushButton;
-class BusySpinner;
-class QTimer;
 
-// The checkout dialog's pane for paying from a membership card. While it shows, it waits for a
-// card: a tap on the reader, a wedge scan or a number typed on the keyboard and ended by Enter,
-// all arriving through the card input service. It looks the code up, shows the holder, the
-// balance against the total and why a card cannot pay. Only a card read by its own number or
-// chip becomes the sale's card; when that card covers the total the pane asks the dialog to
-// complete the sale, through the same path as the proceed button.
+// The checkout dialog's pane for paying from a membership card. Its scan button (and a tap on
+// the membership tender) opens the card reader, which takes a tap on the reader, a wedge scan or
+// a card number typed on the keyboard and ended by Enter, all through the card input service. The
+// code is looked up and checked there; the pane shows the holder, the balance against the total
+// and why a card cannot pay. Only a card read by its own number or chip becomes the sale's card;
+// when that card covers the total the reader closes and the pane asks the dialog to complete the
+// sale, through the same path as the proceed button.
 class CheckoutMembershipPane : public QFrame {
     Q_OBJECT
 public:
@@ -26,7 +26,8 @@ public:
     ~CheckoutMembershipPane() override;
 
     void refresh();
-    bool isListening() const { return m_listening; }
+    // Opens the card reader over the checkout; nothing when it is already open.
+    void openCardReader();
     // What a completion by this card ended in: a sale saved whose card was not charged is told
     // here until the next read or completion.
     void showChargeOutcome(bool saved, bool charged);
@@ -37,32 +38,23 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    void startListening();
-    void stopListening();
-    void rearm();
-    void readWhenQuiet();
-    static QCoro::Task<void> read(QPointer<CheckoutMembershipPane> self, QString code);
+    static QCoro::Task<void> runCardReader(QPointer<CheckoutMembershipPane> self);
+    static QCoro::Task<void> read(QPointer<CheckoutMembershipPane> self, QPointer<CardReaderPrompt> reader,
+                                  QString code);
     void refreshCard(const MembershipCard& card, bool searchOnly);
     QString refusalOf(const MembershipCard& card) const;
 
     PosState& m_state;
-    bool m_listening = false;
-    QTimer* m_quiet = nullptr; // a reader that sends no Enter is read once it falls quiet
+    QPointer<CardReaderPrompt> m_reader;
     bool m_busy = false;
-    QString m_errorText;
     bool m_notCharged = false;
     // Found by a phone, a name or as the first of a search: shown, never paid with.
     std::optional<MembershipCard> m_candidate;
 
     QPushButton* m_scan = nullptr;
     QWidget* m_empty = nullptr;
-    QWidget* m_busyRow = nullptr;
-    BusySpinner* m_spinner = nullptr;
-    QFrame* m_errorBox = nullptr;
-    QLabel* m_error = nullptr;
     QFrame* m_cardBox = nullptr;
     QLabel* m_number = nullptr;
     QLabel* m_badge = nullptr;

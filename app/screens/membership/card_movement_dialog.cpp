@@ -43,7 +43,8 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
                                        QWidget* parent)
     : MembershipForm(state, "CardMovementDialog", 400, isTopUp(kind) ? AppIcons::Kind::plus : AppIcons::Kind::minus,
                      inkOf(T::forMode(state.settings().isDarkMode), kind), titleOf(kind, card),
-                     ::tr(isTopUp(kind) ? QStringLiteral("confirm_topup") : QStringLiteral("confirm_withdraw")), parent),
+                     ::tr(isTopUp(kind) ? QStringLiteral("confirm_topup") : QStringLiteral("confirm_withdraw")),
+                     parent),
       m_host(host), m_kind(kind), m_card(std::move(card)), m_verify(std::move(verify))
 {
     setObjectName(isTopUp(kind) ? QStringLiteral("cardTopUpDialog") : QStringLiteral("cardWithdrawDialog"));
@@ -56,7 +57,8 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
                                             T::tinted(ink, T::Tint::edge), 1, T::Radius::control));
     auto* balanceRow = new QHBoxLayout(balanceBox);
     balanceRow->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
-    const QString balanceKey = isTopUp(kind) ? QStringLiteral("current_balance_colon") : QStringLiteral("available_balance_colon");
+    const QString balanceKey =
+        isTopUp(kind) ? QStringLiteral("current_balance_colon") : QStringLiteral("available_balance_colon");
     auto* balanceLabel = textLabel(::tr(balanceKey), T::Type::body, t.title, T::Weight::semiBold, balanceBox);
     balanceLabel->setWordWrap(true);
     balanceRow->addWidget(balanceLabel, 1);
@@ -71,7 +73,8 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
         m_amount->setText(QStringLiteral("10.00"));
     body()->removeWidget(m_amount);
     auto* amountRow = new QHBoxLayout;
-    amountRow->addWidget(textLabel(QStringLiteral("$ "), T::Type::body, t.textSecondary, T::Weight::semiBold, m_amount->parentWidget()));
+    amountRow->addWidget(
+        textLabel(QStringLiteral("$ "), T::Type::body, t.textSecondary, T::Weight::semiBold, m_amount->parentWidget()));
     amountRow->addWidget(m_amount, 1);
     body()->addLayout(amountRow);
 
@@ -87,8 +90,9 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
         m_reference = addField({}, QStringLiteral("movementReference"));
     }
     addLabel(::tr(QStringLiteral("notes_bold")));
-    m_notes = addField(::tr(isTopUp(kind) ? QStringLiteral("top_up_notes_hint") : QStringLiteral("withdraw_notes_hint")),
-                       QStringLiteral("movementNotes"));
+    m_notes =
+        addField(::tr(isTopUp(kind) ? QStringLiteral("top_up_notes_hint") : QStringLiteral("withdraw_notes_hint")),
+                 QStringLiteral("movementNotes"));
     body()->addStretch();
 }
 
@@ -106,7 +110,8 @@ QString CardMovementDialog::refusal(double amount) const
     if (!(amount > 0))
         return ::tr(QStringLiteral("invalid_amount_positive"));
     if (!isTopUp(m_kind) && amount > m_card.balance)
-        return ::tr(QStringLiteral("amount_exceeds_balance")) + QStringLiteral(" (") + dollars(m_card.balance) + QLatin1Char(')');
+        return ::tr(QStringLiteral("amount_exceeds_balance")) + QStringLiteral(" (") + dollars(m_card.balance)
+            + QLatin1Char(')');
     return {};
 }
 
@@ -134,10 +139,12 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
     movement.notes = unlessBlank(self->m_notes);
 
     const Verifier verify = self->m_verify;
-    const bool verified = co_await verify(self, state, card);
+    const QString action = ::tr(topUp ? QStringLiteral("topup_action") : QStringLiteral("withdrawal_action"));
+    const bool verified = co_await verify(self, state, card, action, amount);
     if (!verified) {
         if (host)
-            ToastService::error(::tr(topUp ? QStringLiteral("topup_auth_required") : QStringLiteral("withdrawal_auth_required")));
+            ToastService::error(
+                ::tr(topUp ? QStringLiteral("topup_auth_required") : QStringLiteral("withdrawal_auth_required")));
         if (self)
             self->endRequest();
         co_return;
@@ -156,10 +163,10 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
             self->done(true);
         ToastService::success(::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
                               + QStringLiteral(" (") + dollars(amount) + QLatin1Char(')'));
-        co_await state.printMembershipReceipt(topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"), card.cardNumber,
-                                              card.customerName.value_or(QString()), card.phoneNumber.value_or(QString()),
-                                              movement.notes, amount, after, card.balance, movement.paymentMethod,
-                                              movement.referenceNo);
+        co_await state.printMembershipReceipt(topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"),
+                                              card.cardNumber, card.customerName.value_or(QString()),
+                                              card.phoneNumber.value_or(QString()), movement.notes, amount, after,
+                                              card.balance, movement.paymentMethod, movement.referenceNo);
     } catch (const std::exception& error) {
         if (!host)
             co_return;
@@ -169,7 +176,8 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
     }
 }
 
-QCoro::Task<bool> CardMovementDialog::open(QWidget* host, PosState& state, Kind kind, MembershipCard card, Verifier verify)
+QCoro::Task<bool> CardMovementDialog::open(QWidget* host, PosState& state, Kind kind, MembershipCard card,
+                                           Verifier verify)
 {
     LayerStack* stack = host ? LayerStack::of(host) : nullptr;
     if (!stack)

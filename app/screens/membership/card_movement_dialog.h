@@ -12,8 +12,10 @@ class CardMovementDialog : public MembershipForm {
     Q_OBJECT
 public:
     enum class Kind { topUp, withdraw };
-    // Asks for the card before money moves; true only when the presented card is this one.
-    using Verifier = std::function<QCoro::Task<bool>(QWidget* anchor, PosState& state, MembershipCard card)>;
+    // Asks for the card before money moves, naming the movement (its translated action and its
+    // amount in dollars); true only when the card presented at the reader is this one.
+    using Verifier = std::function<QCoro::Task<bool>(QWidget* anchor, PosState& state, MembershipCard card,
+                                                     QString actionLabel, double amount)>;
 
     CardMovementDialog(PosState& state, QWidget* host, Kind kind, MembershipCard card, Verifier verify,
                        QWidget* parent = nullptr);

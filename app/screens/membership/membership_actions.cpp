@@ -19,24 +19,19 @@ QCoro::Task<std::optional<QString>> registerCard(QWidget* anchor, PosState& stat
     co_return registered;
 }
 
-namespace {
-// The card prompt without an action line: the movement's own form already shows what is done.
-QCoro::Task<bool> verify(QWidget* anchor, PosState& state, MembershipCard card)
-{
-    return CardScanPrompts::verifyCard(anchor, state, std::move(card));
-}
-} // namespace
-
 QCoro::Task<bool> topUp(QWidget* anchor, PosState& state, MembershipCard card)
 {
-    const bool moved = co_await CardMovementDialog::open(anchor, state, CardMovementDialog::Kind::topUp, std::move(card), verify);
+    const CardMovementDialog::Verifier verify = CardScanPrompts::verifyCard;
+    const bool moved =
+        co_await CardMovementDialog::open(anchor, state, CardMovementDialog::Kind::topUp, std::move(card), verify);
     co_return moved;
 }
 
 QCoro::Task<bool> withdraw(QWidget* anchor, PosState& state, MembershipCard card)
 {
-    const bool moved = co_await CardMovementDialog::open(anchor, state, CardMovementDialog::Kind::withdraw,
-                                                         std::move(card), verify);
+    const CardMovementDialog::Verifier verify = CardScanPrompts::verifyCard;
+    const bool moved =
+        co_await CardMovementDialog::open(anchor, state, CardMovementDialog::Kind::withdraw, std::move(card), verify);
     co_return moved;
 }
 

@@ -1,0 +1,247 @@
+#include "screens/common/card_reader_prompt.h"
+
+#include "shell/keyboard_hook.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+using T = AppTheme;
+
+constexpr int promptWidth = 380;
+constexpr int quietMs = 300; // a reader that sends no Enter is read once it falls quiet
+constexpr int haloSize = 96; // the tinted circle round the big icon
+constexpr int barHeight = 6;
+
+QString cleaned(QString text)
+{
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    return text.trimmed();
+}
+
+bool isEnter(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
+} // namespace
+
+CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bool progressBar, const QString& name,
+                                   QWidget* parent)
+    : ModalDialog(parent)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(AppStyle::box(QStringLiteral("#") + name, theme.card, theme.cardBorder, 1, T::Radius::dialog));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::block);
+    layout->setSpacing(T::Space::xl);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(T::Space::md);
+    auto* mark = new QLabel(this);
+    mark->setPixmap(AppIcons::pixmap(texts.titleIcon, T::Size::icon, theme.accent));
+    head->addWidget(mark);
+    auto* titleLabel = new QLabel(texts.title, this);
+    titleLabel->setObjectName(QStringLiteral("scanPromptTitle"));
+    titleLabel->setWordWrap(true);
+    titleLabel->setStyleSheet(AppStyle::text(T::Type::heading, theme.title, T::Weight::bold));
+    head->addWidget(titleLabel, 1);
+    layout->addLayout(head);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("scanCatcher"));
+    m_field->setFixedSize(0, 0);
+    m_field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_field->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(m_field);
+    setFocusProxy(m_field);
+
+    auto* halo = new QWidget(this);
+    halo->setFixedSize(haloSize, haloSize);
+    halo->setStyleSheet(AppStyle::fill(theme.brandSoft, haloSize / 2));
+    auto* haloLayout = new QHBoxLayout(halo);
+    haloLayout->setContentsMargins(0, 0, 0, 0);
+    m_icon = new QLabel(halo);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setPixmap(AppIcons::pixmap(texts.bigIcon, haloSize / 2, theme.accent));
+    haloLayout->addWidget(m_icon, 0, Qt::AlignCenter);
+    m_spinner = new BusySpinner(haloSize / 2, theme.accent, halo);
+    m_spinner->setObjectName(QStringLiteral("scanPromptBusy"));
+    m_spinner->hide();
+    haloLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    layout->addWidget(halo, 0, Qt::AlignHCenter);
+
+    auto* headingLabel = new QLabel(texts.heading, this);
+    headingLabel->setObjectName(QStringLiteral("scanPromptHeading"));
+    headingLabel->setWordWrap(true);
+    headingLabel->setAlignment(Qt::AlignCenter);
+    headingLabel->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
+    layout->addWidget(headingLabel);
+
+    m_prose = new QLabel(texts.prose, this);
+    m_prose->setObjectName(QStringLiteral("scanPromptProse"));
+    m_prose->setWordWrap(true);
+    m_prose->setAlignment(Qt::AlignCenter);
+    m_prose->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    layout->addWidget(m_prose);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("scanPromptError"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setContentsMargins(T::Space::md, T::Space::md, T::Space::md, T::Space::md);
+    m_error->setStyleSheet(AppStyle::chipLabel(theme.dangerText, theme.dangerSoft, T::Type::label, T::Weight::medium,
+                                               T::Radius::small, 0, 0));
+    // The box keeps its room while empty, so a refused card never moves the button under it.
+    QSizePolicy keep = m_error->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(keep);
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().height() + 3 * T::Space::md);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    if (progressBar) {
+        auto* bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setStyleSheet(AppStyle::progressBar(theme.brandSoft, theme.accent, barHeight));
+        layout->addWidget(bar);
+    }
+
+    auto* action = new QPushButton(AppStyle::buttonLabel(texts.action), this);
+    action->setObjectName(QStringLiteral("scanPromptCancel"));
+    action->setCursor(Qt::PointingHandCursor);
+    action->setFocusPolicy(Qt::NoFocus);
+    action->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    connect(action, &QPushButton::clicked, this, [this] { done(); });
+    layout->addWidget(action);
+
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(quietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &CardReaderPrompt::readWhenQuiet);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!cleaned(text).isEmpty())
+            m_quiet.start();
+    });
+    // Text that reached the entry was not timed as a reader's keys: it counts as typed.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        const QString code = m_field->text().trimmed();
+        if (!code.isEmpty()) {
+            m_field->clear();
+            RfidNfcService::instance()->emitCardCode(code, RfidNfcService::CodeSource::typed);
+        }
+        refocus();
+    });
+
+    RfidNfcService* service = RfidNfcService::instance();
+    service->registerModalListener(this);
+    m_registered = true;
+    connect(this, &ModalDialog::finished, this, [this] {
+        m_quiet.stop();
+        release();
+    });
+    connect(service, &RfidNfcService::cardScanned, this,
+            [this](const QString& code, RfidNfcService::CodeSource source) {
+                if (!isDone() && LayerStack::isInFront(this))
+                    emit codeRead(code, source);
+            });
+    // Only watches: the card input service collects the keys themselves.
+    KeyboardHook::instance()->addHandler(this, [this](const QKeyEvent& event, QObject*) {
+        if (isDone() || event.type() != QEvent::KeyPress || !LayerStack::isInFront(this))
+            return false;
+        if (isEnter(event))
+            m_quiet.stop();
+        else if (!event.text().trimmed().isEmpty())
+            m_quiet.start();
+        return false;
+    });
+}
+
+CardReaderPrompt::~CardReaderPrompt() { release(); }
+
+void CardReaderPrompt::release()
+{
+    // Exactly once, however the prompt ended: a second release would end another screen's.
+    if (!m_registered)
+        return;
+    m_registered = false;
+    RfidNfcService::instance()->unregisterModalListener(this);
+}
+
+void CardReaderPrompt::readWhenQuiet()
+{
+    if (isDone())
+        return;
+    RfidNfcService* service = RfidNfcService::instance();
+    const QString text = cleaned(m_field->text());
+    if (!text.isEmpty()) {
+        m_field->clear();
+        service->emitCardCode(text, RfidNfcService::CodeSource::typed);
+        return;
+    }
+    service->emitPendingCode();
+}
+
+QSize CardReaderPrompt::sizeHint() const
+{
+    const int width = std::min(promptWidth, std::max(hostSize().width() - 2 * T::Space::block, 1));
+    return {width, layout()->totalHeightForWidth(width)};
+}
+
+void CardReaderPrompt::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_spinner->setVisible(busy);
+    m_icon->setVisible(!busy);
+}
+
+void CardReaderPrompt::showError(const QString& text)
+{
+    m_error->setText(text);
+    m_error->show();
+    m_field->clear();
+    refocus();
+    if (parentWidget())
+        if (LayerStack* stack = LayerStack::of(this))
+            stack->restack();
+}
+
+void CardReaderPrompt::clearError()
+{
+    m_error->clear();
+    m_error->hide();
+}
+
+void CardReaderPrompt::setProse(const QString& text) { m_prose->setText(text); }
+
+void CardReaderPrompt::refocus()
+{
+    if (m_field->isVisibleTo(this))
+        m_field->setFocus();
+    if (QGuiApplication::instance())
+        QGuiApplication::inputMethod()->hide();
+}
+
+void CardReaderPrompt::showEvent(QShowEvent* event)
+{
+    ModalDialog::showEvent(event);
+    refocus();
+}
+
+void CardReaderPrompt::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        done();
+        event->accept();
+        return;
+    }
+    ModalDialog::keyPressEvent(event);
+}
