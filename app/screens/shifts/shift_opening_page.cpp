@@ -219,9 +219,10 @@ void ShiftOpeningPage::refresh()
     m_logout->setEnabled(!opening);
     m_spinner->setVisible(opening);
     m_open->setText(opening ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("open_shift"))));
-    m_open->setIcon(opening ? QIcon()
-                            : QIcon(AppIcons::pixmap(AppIcons::Kind::play, T::Size::icon,
-                                                     AppTheme::forMode(m_state.settings().isDarkMode).onBrand)));
+    if (m_openIconShown != !opening) {
+        m_openIconShown = !opening;
+        m_open->setIcon(opening ? QIcon() : m_openIcon);
+    }
 }
 
 void ShiftOpeningPage::applyTheme(bool dark)
@@ -246,6 +247,8 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_exchangeText->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
     m_error->applyTheme(theme);
     m_open->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, kOpenHeight, T::Type::lead));
+    m_openIcon = QIcon(AppIcons::pixmap(AppIcons::Kind::play, T::Size::icon, theme.onBrand));
+    m_openIconShown.reset();
     m_spinner->setColor(theme.textSecondary); // it turns only on the disabled button
     m_logout->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme));
 }

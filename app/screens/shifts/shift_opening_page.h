@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 #include <optional>
 
@@ -67,6 +68,8 @@ private:
     QLabel* m_exchangeText;
     ErrorBox* m_error;
     QPushButton* m_open;
+    QIcon m_openIcon; // made once per theme: a refresh comes with every change of the state
+    std::optional<bool> m_openIconShown;
     BusySpinner* m_spinner;
     QPushButton* m_logout;
 };
