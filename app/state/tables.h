@@ -130,17 +130,28 @@ public:
     // ---- Live order updates (tables_live_updates.cpp) -----------------------------------------
     // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
     // when it is concerned. Ignored while this terminal's own push runs. Never raises. The quiet
-    // refreshes of a burst coalesce: one runs, and updates arriving meanwhile queue one more.
+    // refreshes of a burst coalesce: one runs, and updates arriving meanwhile queue one more; so
+    // do the cart's reloads. The call that starts the cart's work returns once that is done.
     QCoro::Task<void> handleRemoteOrderUpdate(Json update);
 
 signals:
     void changed();
 
 private:
+    // What live updates still ask of the cart, merged across a burst.
+    struct LiveCartWork {
+        bool passList = false;             // read the branch's order passes again
+        bool reload = false;               // reload the cart's order
+        std::optional<int> compareOrderId; // read the active order, reload only when it differs
+        bool any() const { return passList || reload || compareOrderId; }
+    };
     void requestLiveRefresh();
     QCoro::Task<void> runLiveRefreshes();
+    QCoro::Task<void> runLiveCartWork();
 
     PosState& m_state;
     bool m_liveRefreshRunning = false;
     bool m_liveRefreshQueued = false;
+    bool m_liveCartRunning = false;
+    LiveCartWork m_liveCartQueued;
 };

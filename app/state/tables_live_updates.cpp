@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <cmath>
+#include <utility>
 
 // "OrderUpdated" from the order hub: what another terminal or the back office changed.
 
@@ -90,6 +91,64 @@ QCoro::Task<void> Tables::runLiveRefreshes()
     m_liveRefreshRunning = false;
 }
 
+// The cart's share of a burst: what the updates asked while one pass ran is done once after it.
+// A reload reads what every update before it changed.
+QCoro::Task<void> Tables::runLiveCartWork()
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    m_liveCartRunning = true;
+    const auto pushing = [&order] {
+        return order.syncRequestCount > 0 || order.isSyncingOrder || order.isCompletingSale;
+    };
+    try {
+        while (m_liveCartQueued.any()) {
+            LiveCartWork work = std::exchange(m_liveCartQueued, LiveCartWork{});
+            if (pushing())
+                continue;
+            if (work.passList) {
+                co_await fetchActiveOrderPassOrders();
+                if (!self)
+                    co_return;
+                work.reload = work.reload || (order.passCode && !order.passCode->isEmpty());
+            }
+            if (!work.reload && work.compareOrderId && order.activeOrderId == work.compareOrderId) {
+                const int orderId = *work.compareOrderId;
+                const std::optional<Json> remote = co_await m_state.api().fetchOrderById(orderId);
+                if (!self)
+                    co_return;
+                if (remote && order.activeOrderId == orderId && holdsTheCart(*remote, order)) {
+                    qCDebug(lcState).noquote()
+                        << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it")
+                               .arg(orderId);
+                } else {
+                    qCDebug(lcState).noquote()
+                        << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(orderId);
+                    work.reload = true;
+                }
+            }
+            // A push begun while the copy was read is newer than both.
+            if (!work.reload || pushing())
+                continue;
+            if (isText(order.serviceType, ServiceType::dineIn) && selectedTable) {
+                // The quiet refresh of the burst reads the floors already.
+                co_await selectTable(*selectedTable);
+            } else {
+                co_await order.reloadCurrentOrder();
+            }
+            if (!self)
+                co_return;
+        }
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        m_liveCartQueued = {};
+        qCDebug(lcState).noquote() << QStringLiteral("Error in handleRemoteOrderUpdate: ")
+                + QString::fromUtf8(error.what());
+    }
+    m_liveCartRunning = false;
+}
+
 QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
 {
     ActiveOrder& order = m_state.order();
@@ -123,40 +182,35 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
 
         requestLiveRefresh();
 
+        LiveCartWork work;
         if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
-            const std::optional<Json> remote = co_await m_state.api().fetchOrderById(*orderId);
-            if (!self)
-                co_return;
-            // A push begun while the copy was read is newer than both.
-            if (order.syncRequestCount > 0 || order.isSyncingOrder || order.isCompletingSale)
-                co_return;
-            if (remote && order.activeOrderId == orderId && holdsTheCart(*remote, order)) {
-                qCDebug(lcState).noquote()
-                    << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it").arg(*orderId);
-                co_return;
-            }
-            qCDebug(lcState).noquote()
-                << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(*orderId);
-            co_await order.reloadCurrentOrder();
+            work.compareOrderId = *orderId;
         } else if (isText(order.serviceType, ServiceType::dineIn) && selectedTable && tableId
                    && *tableId == selectedTable->id) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading current table order (")
                     + selectedTable->name + QLatin1Char(')');
-            co_await order.reloadCurrentOrder();
+            work.reload = true;
         } else if (isText(order.serviceType, ServiceType::orderPass)) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");
-            co_await fetchActiveOrderPassOrders();
-            if (self && order.passCode && !order.passCode->isEmpty())
-                co_await order.reloadCurrentOrder();
+            work.passList = true;
         } else if (!isText(order.serviceType, ServiceType::dineIn) && type) {
             const QString theirs = type->trimmed().toLower();
             const QString ours = order.serviceType.trimmed().toLower();
             if (theirs == ours || theirs.startsWith(ours)) {
                 qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading service type (")
                         + order.serviceType + QLatin1Char(')');
-                co_await order.reloadCurrentOrder();
+                work.reload = true;
             }
         }
+        if (!work.any())
+            co_return;
+        m_liveCartQueued.passList = m_liveCartQueued.passList || work.passList;
+        m_liveCartQueued.reload = m_liveCartQueued.reload || work.reload;
+        if (work.compareOrderId)
+            m_liveCartQueued.compareOrderId = work.compareOrderId;
+        if (m_liveCartRunning)
+            co_return; // the running pass takes it up when it ends
+        co_await runLiveCartWork();
     } catch (const std::exception& error) {
         if (self)
             qCDebug(lcState).noquote() << QStringLiteral("Error in handleRemoteOrderUpdate: ")

@@ -1,12 +1,15 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "services/api_service.h"
+#include "services/hub_connection.h"
+#include "services/signalr_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,9 +78,10 @@ private slots:
         QTest::newRow("an id that is no number matches nothing")
             << "1"
             << "Dine-in" << 5 << 42 << "" << false << R"({"orderId":"abc","tableId":6})" << 1 << 1 << none;
+        // The reload leaves the floors to the quiet refresh the update started.
         QTest::newRow("the selected table") << "1"
                                             << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":5})"
-                                            << 2 << 2 << QStringList{QStringLiteral("GET /api/orders/table/5/pending")};
+                                            << 1 << 1 << QStringList{QStringLiteral("GET /api/orders/table/5/pending")};
         QTest::newRow("another table only refreshes")
             << "1"
             << "Dine-in" << 5 << 0 << "" << false << R"({"orderId":99,"tableId":6})" << 1 << 1 << none;
@@ -184,6 +188,75 @@ private slots:
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), refreshes + 1);
         settled = requestsIn(m_backoffice.settledJournal());
         QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), refreshes + 1);
+    }
+
+    // A busy branch through the hub itself: a hundred "OrderUpdated" in one message, every one
+    // naming the open order, as the stand-in's hub sends them. The terminal makes one refresh
+    // and one read of the order at a time and queues one more of each, whatever the burst's
+    // length; the cart, changed elsewhere just before, ends as the back office holds it.
+    void hubBurstKeepsRequestsBounded()
+    {
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            state.order().activeOrderId && !state.order().isSyncingOrder && state.order().syncRequestCount == 0, 10000);
+        const int id = *state.order().activeOrderId;
+
+        // The hub link; the terminal listens from the burst on.
+        SignalRService* hub = SignalRService::instance();
+        hub->setSources([&state] { return state.api().baseUrl(); }, [&state] { return state.api().branchId(); });
+        int seen = 0;
+        hub->addOrderUpdatedListener(QStringLiteral("seen"), [&seen](const Json&) { ++seen; });
+        const auto unhook = qScopeGuard([hub] {
+            hub->removeOrderUpdatedListener(QStringLiteral("terminal"));
+            hub->removeOrderUpdatedListener(QStringLiteral("seen"));
+        });
+        hub->initAndConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(hub->connection()->state() == HubConnection::State::Connected, 10000);
+
+        // Another terminal makes it two lattes.
+        const Json order = awaitTask(m_backoffice.api().fetchOrderById(id)).value();
+        Json document = Json::object();
+        document["serviceType"] = "Takeaway";
+        document["status"] = order["status"];
+        document["items"] =
+            Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 2}, {"unitPrice", 2.5}}});
+        document["totalAmount"] = 5.0;
+        document["subTotal"] = 5.0;
+        awaitTask(m_backoffice.api().updateOrder(id, document));
+        QTRY_COMPARE(seen, 1);
+        hub->addOrderUpdatedListener(QStringLiteral("terminal"),
+                                     [&state](const Json& update) { state.tables().handleRemoteOrderUpdate(update); });
+        QVERIFY(m_backoffice.resetJournal());
+
+        constexpr int burst = 100;
+        const Json update{{"orderId", id}, {"tableId", nullptr}, {"serviceType", "Takeaway"}, {"branchId", "1"}};
+        const std::string message =
+            Json{{"type", 1}, {"target", "OrderUpdated"}, {"arguments", Json::array({update})}}.dump();
+        std::string frame;
+        for (int i = 0; i < burst; ++i)
+            frame += message + '\x1e';
+        QCOMPARE(m_backoffice.control("POST", QStringLiteral("hub/send"), Json{{"frame", frame}}).value("sent", Json()),
+                 Json(1));
+        QTRY_COMPARE(seen, 1 + burst);
+        QTRY_COMPARE_WITH_TIMEOUT(state.order().items.value(0).quantity, 2.0, 10000);
+
+        // The first of each runs, the other 99 queue one more: two refreshes (the floors, then
+        // every order) and two reads of the open order, each followed by a reload at most.
+        const QString read = QStringLiteral("GET /api/orders/%1").arg(id);
+        const QString reload = QStringLiteral("GET /api/orders/service-type/Takeaway/pending");
+        QTRY_COMPARE(requests().count(read), 2);
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), 2);
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), 2);
+        const QStringList settled = requestsIn(m_backoffice.settledJournal());
+        const QString seenRequests = settled.join(QStringLiteral(", "));
+        QVERIFY2(settled.count(reload) >= 1 && settled.count(reload) <= 2, qPrintable(seenRequests));
+        QVERIFY2(settled.size() <= 8, qPrintable(seenRequests));
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items.at(0).quantity, 2.0);
     }
 
     // The back office announces this terminal's own push too. Its echo finds the order as the
