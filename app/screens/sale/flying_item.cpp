@@ -53,6 +53,7 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
     setObjectName(QStringLiteral("flyingItem"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    drawDisc();
     moveToProgress(0);
     raise();
     show();
@@ -61,8 +62,16 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
         PictureLoader& loader = PictureLoader::instance();
         loader.picture(m_address); // starts the load; the flight does not wait for it
         connect(&loader, &PictureLoader::pictureReady, this, [this](const QString& address) {
-            if (address == m_address)
+            if (address == m_address && !m_discHasPicture) {
+                drawDisc();
                 update();
+            }
+        });
+        connect(&loader, &PictureLoader::pictureFailed, this, [this](const QString& address) {
+            if (address == m_address) {
+                drawDisc();
+                update();
+            }
         });
     }
 
@@ -79,41 +88,52 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
 void FlyingItem::moveToProgress(qreal progress)
 {
     m_progress = progress;
-    const QPointF centre = frameAt(m_progress, m_start, m_end).centre;
-    // Whole pixels for the square, the fraction inside it, so that the path stays smooth.
-    const QPoint corner(qFloor(centre.x() - side / 2.0), qFloor(centre.y() - side / 2.0));
-    m_offset = centre - QPointF(corner);
-    setGeometry(QRect(corner, QSize(side, side)));
+    const Frame frame = frameAt(m_progress, m_start, m_end);
+    // The square shrinks with the picture. Whole pixels for the square, the fraction inside it,
+    // so that the path stays smooth.
+    const int edge = qMin(side, qCeil(side * frame.scale) + 2);
+    const QPoint corner(qFloor(frame.centre.x() - edge / 2.0), qFloor(frame.centre.y() - edge / 2.0));
+    m_offset = frame.centre - QPointF(corner);
+    setGeometry(QRect(corner, QSize(edge, edge)));
     update();
 }
 
-void FlyingItem::paintEvent(QPaintEvent*)
+void FlyingItem::drawDisc()
 {
     const AppTheme& theme = AppTheme::light();
-    const Frame frame = frameAt(m_progress, m_start, m_end);
-    if (frame.opacity <= 0)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(frame.opacity);
-    p.translate(m_offset);
-    p.rotate(frame.turns * 360.0);
-    p.scale(frame.scale, frame.scale);
-
+    const qreal ratio = parentWidget() ? parentWidget()->devicePixelRatioF() : devicePixelRatioF();
     const qreal r = diameter / 2.0;
     const QRectF circle(-r, -r, diameter, diameter);
-    // Soft shadow: black at 15 % a little below the circle.
-    p.setPen(Qt::NoPen);
-    for (int i = 4; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 10));
-        p.drawEllipse(circle.adjusted(-i, -i + 2, i, i + 2));
+
+    // Soft shadow: black at 15 % a little below the circle, in four rings.
+    if (m_shadow.isNull()) {
+        m_shadow = QPixmap(QSize(side, side) * ratio);
+        m_shadow.setDevicePixelRatio(ratio);
+        m_shadow.fill(Qt::transparent);
+        QPainter p(&m_shadow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(side / 2.0, side / 2.0);
+        p.setPen(Qt::NoPen);
+        for (int i = 4; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, 10));
+            p.drawEllipse(circle.adjusted(-i, -i + 2, i, i + 2));
+        }
     }
+
+    m_disc = QPixmap(QSize(diameter, diameter) * ratio);
+    m_disc.setDevicePixelRatio(ratio);
+    m_disc.fill(Qt::transparent);
+    QPainter p(&m_disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(r, r);
+    p.setPen(Qt::NoPen);
     p.setBrush(theme.onBrand);
     p.drawEllipse(circle);
 
     const QImage picture = m_address.isEmpty() ? QImage() : PictureLoader::instance().picture(m_address);
-    if (!picture.isNull()) {
+    m_discHasPicture = !picture.isNull();
+    if (m_discHasPicture) {
         QPainterPath clip;
         clip.addEllipse(circle);
         p.save();
@@ -123,10 +143,25 @@ void FlyingItem::paintEvent(QPaintEvent*)
         p.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), picture);
         p.restore();
     } else if (m_address.isEmpty() || PictureLoader::instance().hasFailed(m_address)) {
-        const QPixmap cup = AppIcons::pixmap(AppIcons::Kind::coffee, 24, theme.flightRing);
+        const QPixmap cup = AppIcons::pixmap(AppIcons::Kind::coffee, 24, theme.flightRing, ratio);
         p.drawPixmap(QPointF(-12, -12), cup);
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(theme.flightRing, 2));
     p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+}
+
+void FlyingItem::paintEvent(QPaintEvent*)
+{
+    const Frame frame = frameAt(m_progress, m_start, m_end);
+    if (frame.opacity <= 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(frame.opacity);
+    p.translate(m_offset);
+    p.scale(frame.scale, frame.scale);
+    p.drawPixmap(QPointF(-side / 2.0, -side / 2.0), m_shadow);
+    p.rotate(frame.turns * 360.0);
+    p.drawPixmap(QPointF(-diameter / 2.0, -diameter / 2.0), m_disc);
 }

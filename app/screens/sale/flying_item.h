@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -8,15 +9,16 @@ class QVariantAnimation;
 
 // A product's round picture flying from its tile to the cart along an arc, turning once,
 // shrinking to a quarter and fading over the last fifth. It is a small square over the window
-// that moves with the picture, so each frame repaints only where the picture was and where it
-// is; it takes no taps, changes nothing and deletes itself when it lands, also when the sale
-// screen is gone.
+// that moves and shrinks with the picture, so each frame repaints only where the picture was and
+// where it is; the disc and its shadow are drawn once into pictures that each frame only places.
+// It takes no taps, changes nothing and deletes itself when it lands, also when the sale screen
+// is gone.
 class FlyingItem : public QWidget {
     Q_OBJECT
 public:
     static constexpr int durationMs = 600;
     static constexpr int diameter = 50;
-    // The square the flight occupies: the circle at full size and its shadow below it.
+    // The square the flight occupies at full size: the circle and its shadow below it.
     static constexpr int side = diameter + 14;
 
     struct Frame {
@@ -41,10 +43,14 @@ protected:
 private:
     FlyingItem(QWidget* window, QPointF start, QPointF end, const QString& pictureAddress);
     void moveToProgress(qreal progress);
+    void drawDisc();
 
     QPointF m_start, m_end;
     QString m_address;
     qreal m_progress = 0;
     QPointF m_offset; // the picture's centre inside the square
+    QPixmap m_disc;   // the circle with the picture or the cup, and its ring
+    QPixmap m_shadow;
+    bool m_discHasPicture = false;
     QVariantAnimation* m_animation = nullptr;
 };
