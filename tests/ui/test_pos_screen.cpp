@@ -417,6 +417,64 @@ private slots:
         QTRY_COMPARE(shown.stack.window()->findChildren<FlyingItem*>().size(), 0);
     }
 
+    // A finger's tap on a tile adds its product, whichever column it stands in, the rightmost
+    // one too, at both window widths.
+    void tapOnEveryColumnAddsItsProduct_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("column"); // of the first row; -1: the rightmost
+        for (const int width : {1024, 1366}) {
+            QTest::addRow("%d, first", width) << QSize(width, 768) << 0;
+            QTest::addRow("%d, second", width) << QSize(width, 768) << 1;
+            QTest::addRow("%d, rightmost", width) << QSize(width, 768) << -1;
+        }
+    }
+    void tapOnEveryColumnAddsItsProduct()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, column);
+        PosState state;
+        fillSellingStore(state);
+        QList<Product> products;
+        for (int id = 20; id < 36; ++id) {
+            Product p = kit::product(id, QStringLiteral("Item %1").arg(id), 1.0);
+            p.categoryId = 1;
+            products.append(p);
+        }
+        state.catalogue().products = products;
+        Shown shown(state, window);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.stack));
+        ProductGrid* grid = shown.screen->productGrid();
+        QWidget* viewport = grid->findChild<QAbstractItemView*>()->viewport();
+
+        // The first row's tiles, left to right.
+        QList<std::pair<int, QRect>> row;
+        const int top = grid->tileRect(products.first().id).top();
+        for (const Product& p : products) {
+            const QRect tile = grid->tileRect(p.id);
+            if (tile.isValid() && tile.top() == top)
+                row.append({p.id, tile});
+        }
+        QVERIFY2(row.size() >= 3, qPrintable(QString::number(row.size())));
+        const auto [id, tile] = row.at(column < 0 ? row.size() - 1 : column);
+        // The tile lies whole in the grid's view.
+        QVERIFY(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()).contains(tile));
+
+        // The headless screen is 800 px wide, and a kinetic list hands a held-back press on to
+        // the widget under the finger on the screen: the window moves so that the tile lies on
+        // it, as every tile does on a real screen.
+        const int offscreen = tile.center().x() - (QGuiApplication::primaryScreen()->geometry().right() - 40);
+        if (offscreen > 0) {
+            shown.stack.move(shown.stack.pos() - QPoint(offscreen, 0));
+            QCoreApplication::processEvents();
+        }
+        const QRect moved = grid->tileRect(id);
+        QCOMPARE(moved.size(), tile.size());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(moved.center()));
+        QTRY_COMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items.at(0).product.id, id);
+    }
+
     void flightTargetsTheCartOrTheTicketTab()
     {
         PosState state;
