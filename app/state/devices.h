@@ -27,6 +27,11 @@ public:
 
     void notify() { emit changed(); }
 
+    // --- Cash drawer (devices.cpp) ---
+    // Opens the Cashier Printer's drawer outside a sale; the log keeps who opened it and from
+    // where (`from`). Never raises: a failure is only logged.
+    QCoro::Task<void> openCashDrawer(QString from);
+
     // --- Printer setup (devices_printer_setup.cpp) ---
     // The label operations set their fields at once (so overlapping calls leave the latest
     // values), then write them. Every saving operation answers true once all its writes went to

@@ -180,13 +180,6 @@ public:
                                              std::optional<QString> referenceNo = std::nullopt);
 
     // ------------------------------------------------------------------------------------
-    // Cash drawer (pos_state_cash_drawer.cpp)
-    // ------------------------------------------------------------------------------------
-    // Opens the Cashier Printer's drawer outside a sale; the log keeps who opened it and from
-    // where (`from`). Never raises: a failure is only logged.
-    QCoro::Task<void> openCashDrawer(QString from);
-
-    // ------------------------------------------------------------------------------------
     // Money (pos_state_money.cpp)
     // ------------------------------------------------------------------------------------
     double roundToBaseCurrency(double value) const;

@@ -11,6 +11,7 @@
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
+#include "state/devices.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
@@ -257,7 +258,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     order.closePaidSale();
 
     if (opensDrawer && tender != toText(PaymentKind::cash)) {
-        co_await m_state.openCashDrawer(QStringLiteral("payment ") + tender);
+        co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender);
         if (!self)
             co_return result;
     }

@@ -3,8 +3,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/admin/category_manager_screen.h"
-#include "screens/admin/store_profile_screen.h"
 #include "screens/admin/manage_item_screen.h"
+#include "screens/admin/store_profile_screen.h"
 #include "screens/cart/supervisor_approval.h"
 #include "screens/designers/kitchen_order_template_designer_screen.h"
 #include "screens/designers/receipt_template_designer_screen.h"
@@ -14,9 +14,10 @@
 #include "screens/membership/membership_card_dialog.h"
 #include "screens/sale/drawer_menu.h"
 #include "screens/sale/notifications_dialog.h"
-#include "screens/shifts/history_drawer_entries.h"
 #include "screens/shifts/close_shift_flow.h"
+#include "screens/shifts/history_drawer_entries.h"
 #include "screens/signin/exit_confirm_dialog.h"
+#include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
@@ -26,7 +27,7 @@
 namespace {
 QCoro::Task<void> openCashDrawer(QWidget*, PosState& state)
 {
-    co_await state.openCashDrawer(QStringLiteral("the menu"));
+    co_await state.devices().openCashDrawer(QStringLiteral("the menu"));
 }
 
 QCoro::Task<void> lockOut(QWidget*, PosState& state)
