@@ -1,17 +1,16 @@
 #pragma once
 
-#include "models/cart_item.h"
+// Nothing may be added to PosState but a new part (its class, its accessors and its member): an
+// operation or a field goes into the part that owns its data, and a new subsystem is a new part.
+
 #include "models/membership_card.h"
 #include "models/membership_transaction.h"
-#include "models/shift.h"
 #include "state/action_result.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <coroutine>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,9 +27,6 @@ class Membership;
 class NotificationCenter;
 class PreferenceStore;
 class SaleCompletion;
-struct KitchenOrderTemplateConfig;
-struct ReceiptTemplateConfig;
-struct SalesHistoryReportTemplateConfig;
 class QTemporaryDir;
 class Session;
 class Shifts;
@@ -38,9 +34,7 @@ class StoreProfile;
 class TableLayoutStore;
 class Tables;
 class TerminalSettings;
-struct MembershipTransaction;
 struct MoneyFormat;
-struct PrinterLocationConfig;
 
 // The one central store of the terminal. Screens receive it by reference, read its fields and
 // change them only through its operations; every change that must be shown ends in one
@@ -87,8 +81,7 @@ public:
     // The parts, each with its own changed() forwarded into this store's.
     TerminalSettings& settings() const { return *m_settings; }
     StoreProfile& profile() const { return *m_profile; }
-    // The money texts of the active store profile: every amount shown or printed is written
-    // with it.
+    // The active store profile's money texts: every amount shown or printed is written with them.
     MoneyFormat money() const;
     Session& session() const { return *m_session; }
     ActiveOrder& order() { return *m_order; }
@@ -115,24 +108,12 @@ public:
     SaleCompletion& saleCompletion() { return *m_saleCompletion; }
     const SaleCompletion& saleCompletion() const { return *m_saleCompletion; }
 
-    // ------------------------------------------------------------------------------------
-    // Fields, by domain. Defaults are the values of a store fresh from the constructor.
-    // ------------------------------------------------------------------------------------
-
-    // Start-up
-    bool isLoading = true;
-
-    // Order hub link
+    bool isLoading = true;               // a start-up load runs; a fresh store counts as loading
     bool signalRListenerStarted = false; // for this store; the hub itself starts once per process
 
-    // ------------------------------------------------------------------------------------
-    // Store (pos_state.cpp)
-    // ------------------------------------------------------------------------------------
     void notify() { emit changed(); }
 
-    // ------------------------------------------------------------------------------------
-    // Start-up load and reload (pos_state_loading.cpp)
-    // ------------------------------------------------------------------------------------
+    // --- Start-up load and reload (pos_state_loading.cpp) ---
     // The full load; false when no client code is stored or a step failed. Asked for while a
     // load runs, it waits for that one, runs once more after it and answers its own result
     // (several such requests share that one further run).
@@ -144,9 +125,7 @@ public:
     // A started hub link reconnects and joins the group of the branch bound now.
     void rejoinHub();
 
-    // ------------------------------------------------------------------------------------
-    // Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp)
-    // ------------------------------------------------------------------------------------
+    // --- Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp) ---
     // The settings read of every load: the session's binding, the terminal settings, the store
     // profile, the signed-in employee and the order side's stored values. Never raises.
     QCoro::Task<void> loadConfigSettings();
@@ -154,36 +133,30 @@ public:
     // at the address and reloads. An empty address is refused with an error text.
     QCoro::Task<ActionResult> saveConfigSettings(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
                                                  QString connectionType, QString ipAddress, QString printerName,
-                                                 int port, QString usbDevice, int paperWidth,
-                                                 QString printerServiceUrl, QString scannerConnectionType);
+                                                 int port, QString usbDevice, int paperWidth, QString printerServiceUrl,
+                                                 QString scannerConnectionType);
     // The back-office address the client uses now, and an address as the client would store it
     // (empty for an empty one), for the configuration dialog.
     QString apiBaseUrl() const;
     static QString normalizeApiAddress(const QString& address);
 
-    // ------------------------------------------------------------------------------------
-    // Bills, reprints and membership receipts (pos_state_bill.cpp)
-    // ------------------------------------------------------------------------------------
+    // --- Bills, reprints and membership receipts (pos_state_bill.cpp) ---
     // A past order's receipt again, through routing as a manual print. Never raises; an order
     // holding a value of the wrong type prints nothing.
     QCoro::Task<void> reprintOrderReceipt(Json order);
-    // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
     // Membership card look-ups for the card dialog (pos_state_membership_cards.cpp); they raise
     // the back office's errors. A look-up answers none when no card has the code.
     QCoro::Task<QList<MembershipCard>> searchMembershipCards(QString query);
     QCoro::Task<std::optional<MembershipCard>> lookupMembershipCard(QString code);
     QCoro::Task<QList<MembershipTransaction>> membershipCardTransactions(int cardId);
-
+    // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
     QCoro::Task<void> printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
                                              QString customerPhone, std::optional<QString> notes, double amount,
                                              double balanceAfter, double balanceBefore, QString paymentMethod,
                                              std::optional<QString> referenceNo = std::nullopt);
 
-    // ------------------------------------------------------------------------------------
-    // Money (pos_state_money.cpp)
-    // ------------------------------------------------------------------------------------
+    // --- Money (pos_state_money.cpp) ---
     double roundToBaseCurrency(double value) const;
-
 
 signals:
     void changed();
