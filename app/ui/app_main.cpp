@@ -5,12 +5,15 @@
 #include "shell/log_categories.h"
 #include "shell/picture_cache.h"
 #include "state/pos_state.h"
+#include "ui/first_paint_exit.h"
 #include "ui/kit/app_theme.h"
 #include "ui/my_app.h"
 
 QWidget* AppMain::createRootView(const QString& initialRoute)
 {
+    FirstPaintExit::mark("app library entered");
     AppFonts::registerBundledFonts();
+    FirstPaintExit::mark("fonts registered");
     if (AppFrame::isCustomerDisplayRoute(initialRoute))
         return new SecondaryDisplayScreen;
 
@@ -19,5 +22,8 @@ QWidget* AppMain::createRootView(const QString& initialRoute)
         qCDebug(lcShell).noquote() << QStringLiteral("Failed to clear cache: ") + error;
     // A desktop window has no system bars to hide, so the immersive mode request is a no-op here.
     // The application's one store: it starts the start-up load and the notification poll.
-    return new MyApp(new PosState(PosState::Options::application()));
+    auto* root = new MyApp(new PosState(PosState::Options::application()));
+    FirstPaintExit::mark("root view built");
+    FirstPaintExit::watchFirstPaint(root);
+    return root;
 }

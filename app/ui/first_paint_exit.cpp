@@ -13,9 +13,53 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
 
 namespace {
 constexpr const char* kExitVariable = "KIRRALO_EXIT_AFTER_SALE_PAINT";
+
+qint64 launchNs()
+{
+    static const qint64 launch = qEnvironmentVariableIsSet(kExitVariable) ? qgetenv(kExitVariable).toLongLong() : -1;
+    return launch;
+}
+
+double sinceLaunchMs(qint64 launch)
+{
+    const qint64 nowNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return double(nowNs - launch) / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+}
+
+QStringList& marks()
+{
+    static QStringList taken;
+    return taken;
+}
+
+// The first paint of the window, whatever page it shows.
+class FirstPaintMark : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            FirstPaintExit::mark("first paint");
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 class CataloguePaintWatch : public QObject {
 public:
@@ -43,9 +87,11 @@ protected:
             m_done = true;
             // The grid's tiles paint in this pass: the queued call runs once the frame is drawn.
             QTimer::singleShot(0, this, [this] {
+                FirstPaintExit::mark("catalogue painted");
+                LogService::info(QStringLiteral("start-up marks: ") + marks().join(QStringLiteral(", ")));
                 const Catalogue& catalogue = m_state.catalogue();
                 LogService::info(QStringLiteral("sale screen painted after %1 ms with %2 products, %3 sizes")
-                                     .arg(sinceLaunchMs(), 0, 'f', 1)
+                                     .arg(sinceLaunchMs(m_launchNs), 0, 'f', 1)
                                      .arg(catalogue.products.size())
                                      .arg(catalogue.productSizes.size()));
                 QCoreApplication::exit(0);
@@ -55,13 +101,6 @@ protected:
     }
 
 private:
-    double sinceLaunchMs() const
-    {
-        const qint64 nowNs =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        return double(nowNs - m_launchNs) / 1e6;
-    }
     void fail(const QString& reason)
     {
         if (m_done)
@@ -85,5 +124,24 @@ void FirstPaintExit::watch(PosScreen* saleScreen, const PosState& state)
     if (watched || !qEnvironmentVariableIsSet(kExitVariable))
         return;
     watched = true;
-    new CataloguePaintWatch(saleScreen, state, qgetenv(kExitVariable).toLongLong());
+    mark("sale screen built");
+    new CataloguePaintWatch(saleScreen, state, launchNs());
+}
+
+void FirstPaintExit::mark(const char* step)
+{
+    const qint64 launch = launchNs();
+    if (launch < 0)
+        return;
+    marks().append(QStringLiteral("%1 %2/%3 ms")
+                       .arg(QLatin1String(step))
+                       .arg(sinceLaunchMs(launch), 0, 'f', 1)
+                       .arg(processCpuMs(), 0, 'f', 1));
+}
+
+void FirstPaintExit::watchFirstPaint(QWidget* window)
+{
+    if (launchNs() < 0 || !window)
+        return;
+    window->installEventFilter(new FirstPaintMark(window));
 }

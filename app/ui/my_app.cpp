@@ -10,6 +10,8 @@
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
 #include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/first_paint_exit.h"
 #include "ui/kit/app_style.h"
@@ -17,9 +19,6 @@
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"
-#include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -71,7 +70,8 @@ void MyApp::rebuild()
     m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->settings().selectedLanguage));
     QLocale::setDefault(QLocale(m_locale));
 
-    const FirstPage page = AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);
+    const FirstPage page =
+        AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);
     m_title = AppFrame::titleFor(page);
     setWindowTitle(m_title);
     if (m_page != page) {
@@ -85,6 +85,7 @@ QWidget* MyApp::createPage(FirstPage page)
     switch (page) {
     case FirstPage::loading: return new SystemSettingsDetector(new LoadingPage, *m_state);
     case FirstPage::sale: {
+        FirstPaintExit::mark("start-up load done");
         auto* screen = new PosScreen(*m_state);
         FirstPaintExit::watch(screen, *m_state);
         return screen;

@@ -1,5 +1,5 @@
-#include "screens/membership/membership_card_dialog.h"
 #include "screens/sale/pos_screen.h"
+#include "screens/membership/membership_card_dialog.h"
 
 #include "l10n/app_localizations.h"
 #include "models/service_type.h"
@@ -90,8 +90,8 @@ PosScreen::PosScreen(PosState& state, QWidget* parent) : QWidget(parent), m_stat
     auto* loading = new QGridLayout(m_loadingPage);
     loading->addWidget(new BusySpinner(40, T::light().primary, m_loadingPage), 0, 0, Qt::AlignCenter);
     m_routes->addWidget(m_loadingPage);
-    m_shiftPage = new ShiftOpeningPage(state);
-    m_routes->addWidget(m_shiftPage);
+    // The Open Shift page is built when first shown: a terminal that starts with a shift open
+    // does not pay for it before the sale screen paints.
     buildSalePage();
     m_routes->addWidget(m_salePage);
 
@@ -294,9 +294,13 @@ void PosScreen::onStateChanged()
         route = Route::shiftOpening;
     if (route != m_route) {
         m_route = route;
-        m_routes->setCurrentWidget(route == Route::loading        ? m_loadingPage
-                                   : route == Route::shiftOpening ? static_cast<QWidget*>(m_shiftPage)
-                                                                  : m_salePage);
+        if (route == Route::shiftOpening && !m_shiftPage) {
+            m_shiftPage = new ShiftOpeningPage(m_state);
+            m_routes->addWidget(m_shiftPage);
+        }
+        m_routes->setCurrentWidget(route == Route::loading            ? m_loadingPage
+                                       : route == Route::shiftOpening ? static_cast<QWidget*>(m_shiftPage)
+                                                                      : m_salePage);
     }
 
     applyAttendanceMode();
@@ -396,6 +400,6 @@ QCoro::Task<void> PosScreen::reloadOnReconnection(QPointer<PosScreen> self)
             co_await state.loadInitialData();
     } catch (const std::exception& error) {
         qCWarning(lcUi).noquote() << QStringLiteral("Error reloading order on internet restored: ")
-                                         + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what());
     }
 }
