@@ -1,5 +1,6 @@
 // What a printed receipt costs: a 40-line Khmer and English receipt from its document to the
-// complete ESC/POS job at 576 dots, and the picture-to-raster step alone on a 576 x 2000 picture.
+// complete ESC/POS job at 576 dots, and the picture-to-raster step alone on a 576 x 2000 picture,
+// in a hot loop and on the peers' terms.
 // The job reports its raster height ("rows") so that the report can set the time against how long
 // the printer takes to feed that much paper.
 //
@@ -20,10 +21,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const char* const kNames[][2] = {
-    {"កាហ្វេទឹកដោះគោទឹកកក", "Iced Latte"},   {"តែបៃតងម្លិះ", "Jasmine Green Tea"},
-    {"នំក្រូសង់ប៊ឺ", "Butter Croissant"},     {"បាយឆាសាច់មាន់", "Chicken Fried Rice"},
-    {"គុយទាវ", "Kuy Teav"},                   {"ឡុកឡាក់សាច់គោ", "Beef Lok Lak"},
-    {"ទឹកក្រឡុកស្វាយ", "Mango Smoothie"},     {"នំបុ័ងប៉ាតេ", "Num Pang Pâté"},
+    {"កាហ្វេទឹកដោះគោទឹកកក", "Iced Latte"},
+    {"តែបៃតងម្លិះ", "Jasmine Green Tea"},
+    {"នំក្រូសង់ប៊ឺ", "Butter Croissant"},
+    {"បាយឆាសាច់មាន់", "Chicken Fried Rice"},
+    {"គុយទាវ", "Kuy Teav"},
+    {"ឡុកឡាក់សាច់គោ", "Beef Lok Lak"},
+    {"ទឹកក្រឡុកស្វាយ", "Mango Smoothie"},
+    {"នំបុ័ងប៉ាតេ", "Num Pang Pâté"},
 };
 
 // A café's long receipt: 40 lines, names in both scripts, some with modifiers or a comment.
@@ -35,8 +40,8 @@ Json longReceipt()
         const auto& name = kNames[i % 8];
         const double qty = 1 + i % 3;
         const double unit = 1.5 + 0.25 * (i % 9);
-        Json line{{"name", std::string(name[0]) + " " + name[1]}, {"qty", qty}, {"unitPrice", unit},
-                  {"total", qty * unit}};
+        Json line{
+            {"name", std::string(name[0]) + " " + name[1]}, {"qty", qty}, {"unitPrice", unit}, {"total", qty * unit}};
         if (i % 4 == 0)
             line["modifiers"] = Json::array({"ស្ករតិច Less sugar", "Oat milk"});
         if (i % 7 == 0)
@@ -98,6 +103,23 @@ void pictureToRaster(benchmark::State& run)
     }
 }
 BENCHMARK(pictureToRaster)->Unit(benchmark::kMillisecond);
+
+// The same step on the peers' terms (bench/peers/raster.mjs): one untimed call, then each
+// repetition one call timed as the process's CPU; the report takes the median of the repetitions.
+void pictureToRasterAsPeers(benchmark::State& run)
+{
+    const QImage picture = rasterPicture();
+    EscPosBuilder warm;
+    QByteArray bytes = DocumentRenderer::rasterCommands(picture, warm);
+    for (auto _ : run) {
+        EscPosBuilder builder;
+        bytes = DocumentRenderer::rasterCommands(picture, builder);
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    run.counters["bytes"] = double(bytes.size());
+    run.counters["gsv0"] = bytes.contains(QByteArrayLiteral("\x1d\x76\x30")) ? 1 : 0;
+}
+BENCHMARK(pictureToRasterAsPeers)->MeasureProcessCPUTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
