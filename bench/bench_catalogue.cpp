@@ -44,6 +44,9 @@ void replyToProductGrid(benchmark::State& run)
 {
     PosState state(PosState::Options::scratch());
     state.isLoading = false;
+    // The tiles' pictures resolve against the store's own address: a closed loopback port, so the
+    // loads the grid starts for the tiles in view are refused at once and nothing leaves the machine.
+    state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     for (int id = 1; id <= 6; ++id) {
         Category category;
         category.id = id;

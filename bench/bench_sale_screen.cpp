@@ -60,8 +60,6 @@ struct SaleScreen {
     }
 
     // The products whose whole tile is in view, and where to tap each (viewport coordinates).
-    // The rightmost column is left out: its cell runs past the viewport's edge, and a press there
-    // scrolls the view sideways so that the lift misses the tile.
     QList<QPoint> visibleTiles() const
     {
         ProductGrid* grid = screen->productGrid();
@@ -70,7 +68,7 @@ struct SaleScreen {
         for (int id = 1; id <= 100; ++id) {
             const QRect tile = grid->tileRect(id);
             const QRect inView(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-            if (tile.isValid() && inView.adjusted(0, 0, -tile.width() / 4, 0).contains(tile))
+            if (tile.isValid() && inView.contains(tile))
                 taps << viewport->mapFromGlobal(tile.center());
         }
         return taps;
