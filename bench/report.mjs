@@ -49,13 +49,27 @@ row('Receipt, 40 lines Khmer and English: document to complete ESC/POS job, 576 
   printMs ? `${share.toFixed(2)} % of the ${printMs.toFixed(0)} ms an 80 mm printer at 250 mm/s needs for its ${receiptRows} rows (${(receiptRows / 8).toFixed(0)} mm)` : '',
   '< 0.5 % of the printing time', verdict(share, share !== null && share < 0.5));
 
-const raster = ms('pictureToRaster');
-const peerNames = Object.keys(peers);
-const fastest = peerNames.length ? Math.min(...peerNames.map((n) => peers[n].median_ms)) : null;
+// Raster on equal terms: the terminal's step and each peer's timed alike (one untimed call, then
+// one call per repetition as the process's CPU), the same picture in, GS v 0 out. receiptline
+// decodes the PNG it is handed inside its step; its PNG decode alone is taken off.
+const rasterHot = ms('pictureToRaster');
+row('Picture to raster alone, 576 × 2000, in a hot loop (one thread\'s CPU)', fmt(rasterHot), '', '', '');
+const raster = ms('pictureToRasterAsPeers/iterations:1/process_time');
+const rasterBench = benchmarks['pictureToRasterAsPeers/iterations:1/process_time'];
+const decode = peers['receiptline PNG decode']?.median_ms ?? null;
+const peerTimes = Object.entries(peers)
+  .filter(([name]) => !name.endsWith('decode'))
+  .map(([name, p]) => {
+    const net = name === 'receiptline' && decode !== null ? p.median_ms - decode : p.median_ms;
+    const what = name === 'receiptline' && decode !== null ? `${fmt(p.median_ms)} less its PNG decode ${fmt(decode)} = ${fmt(net)}` : fmt(net);
+    return { name, net, text: `${name} (${p.command ?? '?'}, ${p.output_bytes} bytes): ${what} (${raster ? (net / raster).toFixed(0) : '?'}×)` };
+  });
+const fastest = peerTimes.length ? Math.min(...peerTimes.map((p) => p.net)) : null;
 const speedup = raster && fastest ? fastest / raster : null;
-row('Picture to raster alone, 576 × 2000', fmt(raster),
-  peerNames.map((n) => `${n} ${fmt(peers[n].median_ms)} (${raster ? (peers[n].median_ms / raster).toFixed(1) : '?'}×)`).join('; '),
-  '≥ 40× faster than the faster peer', verdict(speedup, speedup !== null && speedup >= 40));
+const ours = rasterBench ? `terminal (${rasterBench.gsv0 ? 'GS v 0' : '?'}, ${Math.round(rasterBench.bytes)} bytes); ` : '';
+row('Picture to raster alone, 576 × 2000, on the peers\' terms: one call per repetition, process CPU', fmt(raster),
+  ours + peerTimes.map((p) => p.text).join('; '),
+  '≥ 100× faster than the faster peer', verdict(speedup, speedup !== null && speedup >= 100));
 
 const bare = ms('bareParse');
 const catalogue = ms('replyToProductGrid');
@@ -96,6 +110,49 @@ for (const products of startupProducts) {
     goalMb ? `< ${goalMb} MB` : '', goalMb ? verdict(peakMb, peakMb !== null && peakMb < goalMb) : '');
 }
 
+// Where start-up goes, from the marks the terminal takes on the way (wall time since the launch
+// and the process's CPU time at each step, medians over the runs).
+const marksOf = (products) =>
+  (read(`startup-${products}/marks.txt`) || '').trim().split('\n').filter(Boolean).map((line) =>
+    line.split(', ').map((m) => {
+      const found = m.match(/^(.*) ([0-9.]+)\/([0-9.]+) ms$/);
+      return found ? { step: found[1], wall: Number(found[2]), cpu: Number(found[3]) } : null;
+    }).filter(Boolean));
+const breakdown = [];
+for (const products of startupProducts) {
+  const runs = marksOf(products);
+  if (!runs.length) continue;
+  const steps = runs[0].map((m) => m.step);
+  const count = Number(products).toLocaleString('en');
+  breakdown.push(`\n### Start-up, ${count} products, step by step (medians of ${runs.length} runs)\n`);
+  breakdown.push('| Step reached | Wall since launch | Wall for the step | Process CPU for the step |');
+  breakdown.push('| --- | --- | --- | --- |');
+  let lastWall = 0;
+  let lastCpu = 0;
+  for (const step of steps) {
+    const at = runs.map((r) => r.find((m) => m.step === step)).filter(Boolean);
+    const wall = median(at.map((m) => m.wall));
+    const cpu = median(at.map((m) => m.cpu));
+    breakdown.push(`| ${step} | ${fmt(wall)} | ${fmt(wall - lastWall)} | ${fmt(cpu - lastCpu)} |`);
+    lastWall = wall;
+    lastCpu = cpu;
+  }
+}
+
+// What a profile of the start-up found (perf, 5,000 products; not rewritten by each run).
+const notes = `
+
+Where the fixed cost goes, from a \`perf\` profile of the start-up at 5,000 products beside the marks
+above: before the app library's entry, loading the host's 67 and the app library's 78 shared
+libraries and making the \`QApplication\` (the host's own relocations take about 7 ms; loading the
+10 MB app library took about 9 ms until its static libraries' symbols were kept inside it, now about
+3 ms); fontconfig's matching for each new font engine (\`FcFontMatch\`, \`FcFontSort\`) takes about a
+tenth of the CPU, spread over building the screens and their first paints; the start-up load is
+mostly reading the 5,000 products' reply (\`JsonObjectStream\`, the records) and waiting for the
+stand-in's answers (its wall time less its CPU time); building the sale screen is widgets, style
+sheets and filling the grid (\`Catalogue::filteredProducts\`). The Open Shift page was built with the
+sale screen though a shift was open: it is now built when first shown.`;
+
 let commit = '';
 try {
   commit = execSync('git rev-parse --short HEAD', { encoding: 'utf8' }).trim();
@@ -103,6 +160,7 @@ try {
   commit = 'unknown';
 }
 const repetitions = Object.values(benchmarks)[0]?.repetitions ?? '?';
+const cpus = (read('cpus.txt') || '').trim();
 console.log(`# Benchmark results
 
 Written by \`scripts/bench\` (Release build); do not edit by hand. Each figure is the median of
@@ -111,8 +169,9 @@ waits for a core); start-up (wall time, process start to the sale screen's catal
 every product loaded and a shift open) and peak memory are the medians of ${startupCount} runs of the
 terminal for each menu length. Peers run on the same picture in the same run.
 
-Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, load average ${(read('load.txt') || '?').trim()} at the start.
+Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, load average ${(read('load.txt') || '?').trim()} at the start${cpus ? `, every measure pinned to cores ${cpus.replace('-', '–')} (\`taskset\`; the build ran unpinned)` : ''}.
 
 | Measure | Median | Compared | Goal | |
 | --- | --- | --- | --- | --- |
-${rows.join('\n')}`);
+${rows.join('\n')}
+${breakdown.join('\n')}${notes}`);
