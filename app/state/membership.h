@@ -11,14 +11,15 @@ struct CardMovement;
 struct CardRegistration;
 struct CardUpdate;
 struct MembershipCard;
+struct MembershipTransaction;
 struct NewCustomer;
+class PosState;
 
-// Membership cards: top-ups, balances and their receipts. A home for the membership screens'
-// state and operations; nothing lives here yet.
+// Membership cards: top-ups, balances and their receipts, as the membership screens use them.
 class Membership : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Membership(PosState& state);
 
     void notify() { emit changed(); }
 
@@ -39,6 +40,18 @@ public:
     // The holder first (when there is one), then the card; a holder saved stays saved when the
     // card is refused.
     QCoro::Task<MembershipCard> updateCard(int cardId, int customerId, QString name, QString phone, CardUpdate card);
+    // The card dialog's look-ups; they raise the back office's errors. A look-up answers none
+    // when no card has the code.
+    QCoro::Task<QList<MembershipCard>> searchCards(QString query);
+    QCoro::Task<std::optional<MembershipCard>> lookupCard(QString code);
+    QCoro::Task<QList<MembershipTransaction>> cardTransactions(int cardId);
+
+    // --- Receipts (membership_receipt.cpp) ---
+    // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
+    QCoro::Task<void> printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
+                                             QString customerPhone, std::optional<QString> notes, double amount,
+                                             double balanceAfter, double balanceBefore, QString paymentMethod,
+                                             std::optional<QString> referenceNo = std::nullopt);
 
 signals:
     void changed();
@@ -47,4 +60,6 @@ signals:
 
 private:
     QCoro::Task<double> moveMoney(CardMovement movement, bool topUp);
+
+    PosState& m_state;
 };

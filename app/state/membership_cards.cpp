@@ -13,8 +13,6 @@
 #include <QPointer>
 
 namespace {
-PosState& owner(Membership* membership) { return *static_cast<PosState*>(membership->parent()); }
-
 bool isInactive(const nlohmann::ordered_json& customer)
 {
     const auto flag = customer.find("isActive");
@@ -47,6 +45,8 @@ QCoro::Task<std::optional<int>> newestMovementOf(ApiService& api, int cardId)
 }
 } // namespace
 
+Membership::Membership(PosState& state) : QObject(&state), m_state(state) { }
+
 // A movement is money: when its answer is lost (or lacks the new balance) the card's ledger is
 // read before anything is said, so that the cashier is never led to press a second time for a
 // movement the back office made. Found: its balance after. Not found or unreadable: an error
@@ -54,8 +54,8 @@ QCoro::Task<std::optional<int>> newestMovementOf(ApiService& api, int cardId)
 QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
 {
     QPointer<Membership> self(this);
-    ApiService& api = owner(this).api();
-    movement.operationBy = owner(this).session().cashierId;
+    ApiService& api = m_state.api();
+    movement.operationBy = m_state.session().cashierId;
     std::optional<int> cardId;
     std::optional<int> before;
     try {
@@ -106,7 +106,7 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
 
 QCoro::Task<QList<Membership::Json>> Membership::activeCustomers()
 {
-    const QList<Json> all = co_await owner(this).api().fetchCustomers();
+    const QList<Json> all = co_await m_state.api().fetchCustomers();
     QList<Json> active;
     for (const Json& customer : all) {
         if (!isInactive(customer))
@@ -117,14 +117,14 @@ QCoro::Task<QList<Membership::Json>> Membership::activeCustomers()
 
 QCoro::Task<Membership::Json> Membership::createCustomer(NewCustomer customer)
 {
-    const Json created = co_await owner(this).api().createCustomer(customer);
+    const Json created = co_await m_state.api().createCustomer(customer);
     co_return created;
 }
 
 QCoro::Task<std::optional<Membership::Json>> Membership::customer(int customerId)
 {
     try {
-        const std::optional<Json> found = co_await owner(this).api().fetchCustomerById(customerId);
+        const std::optional<Json> found = co_await m_state.api().fetchCustomerById(customerId);
         co_return found;
     } catch (const std::exception&) {
         co_return std::nullopt;
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<Membership::Json>> Membership::customer(int customerId
 QCoro::Task<MembershipCard> Membership::registerCard(CardRegistration registration)
 {
     QPointer<Membership> self(this);
-    const MembershipCard card = co_await owner(this).api().registerMembershipCard(registration);
+    const MembershipCard card = co_await m_state.api().registerMembershipCard(registration);
     if (self)
         emit cardSaved(card.cardNumber);
     co_return card;
@@ -156,11 +156,29 @@ QCoro::Task<MembershipCard> Membership::updateCard(int cardId, int customerId, Q
                                                    CardUpdate card)
 {
     QPointer<Membership> self(this);
-    ApiService& api = owner(this).api();
+    ApiService& api = m_state.api();
     if (customerId > 0)
         co_await api.updateCustomer(customerId, name, phone);
     const MembershipCard updated = co_await api.updateMembershipCard(cardId, card);
     if (self)
         emit cardSaved(updated.cardNumber);
     co_return updated;
+}
+
+QCoro::Task<QList<MembershipCard>> Membership::searchCards(QString query)
+{
+    QList<MembershipCard> cards = co_await m_state.api().fetchMembershipCards(query);
+    co_return cards;
+}
+
+QCoro::Task<std::optional<MembershipCard>> Membership::lookupCard(QString code)
+{
+    std::optional<MembershipCard> card = co_await m_state.api().lookupMembershipCard(code);
+    co_return card;
+}
+
+QCoro::Task<QList<MembershipTransaction>> Membership::cardTransactions(int cardId)
+{
+    QList<MembershipTransaction> rows = co_await m_state.api().fetchMembershipCardTransactions(cardId);
+    co_return rows;
 }

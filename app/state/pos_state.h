@@ -3,8 +3,6 @@
 // Nothing may be added to PosState but a new part (its class, its accessors and its member): an
 // operation or a field goes into the part that owns its data, and a new subsystem is a new part.
 
-#include "models/membership_card.h"
-#include "models/membership_transaction.h"
 #include "state/action_result.h"
 
 #include <QHash>
@@ -140,20 +138,10 @@ public:
     QString apiBaseUrl() const;
     static QString normalizeApiAddress(const QString& address);
 
-    // --- Bills, reprints and membership receipts (pos_state_bill.cpp) ---
+    // --- Reprints (pos_state_bill.cpp) ---
     // A past order's receipt again, through routing as a manual print. Never raises; an order
     // holding a value of the wrong type prints nothing.
     QCoro::Task<void> reprintOrderReceipt(Json order);
-    // Membership card look-ups for the card dialog (pos_state_membership_cards.cpp); they raise
-    // the back office's errors. A look-up answers none when no card has the code.
-    QCoro::Task<QList<MembershipCard>> searchMembershipCards(QString query);
-    QCoro::Task<std::optional<MembershipCard>> lookupMembershipCard(QString code);
-    QCoro::Task<QList<MembershipTransaction>> membershipCardTransactions(int cardId);
-    // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
-    QCoro::Task<void> printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
-                                             QString customerPhone, std::optional<QString> notes, double amount,
-                                             double balanceAfter, double balanceBefore, QString paymentMethod,
-                                             std::optional<QString> referenceNo = std::nullopt);
 
     // --- Money (pos_state_money.cpp) ---
     double roundToBaseCurrency(double value) const;

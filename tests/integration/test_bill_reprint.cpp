@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/active_order.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
@@ -314,9 +315,9 @@ private slots:
         m_state->settings().printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->printMembershipReceipt(QStringLiteral("TopUp"), QStringLiteral("MC-9"),
-                                                  QStringLiteral("Sokha"), QString(), std::nullopt, 20, 25, 5,
-                                                  QStringLiteral("Cash"), QStringLiteral("REF-1")));
+        awaitTask(m_state->membership().printMembershipReceipt(QStringLiteral("TopUp"), QStringLiteral("MC-9"),
+                                                               QStringLiteral("Sokha"), QString(), std::nullopt, 20, 25,
+                                                               5, QStringLiteral("Cash"), QStringLiteral("REF-1")));
 
         expectJobs(jobs + 1);
         ReceiptDocumentBuilder::MembershipActivity activity;
@@ -351,8 +352,9 @@ private slots:
         LogService::clear();
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->printMembershipReceipt(QStringLiteral("Withdraw"), QStringLiteral("MC-9"), QString(),
-                                                  QString(), std::nullopt, 5, 0, 5, QStringLiteral("Cash")));
+        awaitTask(m_state->membership().printMembershipReceipt(QStringLiteral("Withdraw"), QStringLiteral("MC-9"),
+                                                               QString(), QString(), std::nullopt, 5, 0, 5,
+                                                               QStringLiteral("Cash")));
 
         expectJobs(jobs);
         QCOMPARE(logged(kMembershipWarning), warned);

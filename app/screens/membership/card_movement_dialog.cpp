@@ -163,10 +163,10 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
             self->done(true);
         ToastService::success(::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
                               + QStringLiteral(" (") + dollars(amount) + QLatin1Char(')'));
-        co_await state.printMembershipReceipt(topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"),
-                                              card.cardNumber, card.customerName.value_or(QString()),
-                                              card.phoneNumber.value_or(QString()), movement.notes, amount, after,
-                                              card.balance, movement.paymentMethod, movement.referenceNo);
+        co_await state.membership().printMembershipReceipt(
+            topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"), card.cardNumber,
+            card.customerName.value_or(QString()), card.phoneNumber.value_or(QString()), movement.notes, amount, after,
+            card.balance, movement.paymentMethod, movement.referenceNo);
     } catch (const std::exception& error) {
         if (!host)
             co_return;

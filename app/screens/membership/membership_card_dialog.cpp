@@ -6,6 +6,7 @@
 #include "screens/sale/drawer_menu.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/toast_service.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -603,9 +604,10 @@ QCoro::Task<void> MembershipCardDialog::reprint(MembershipTransaction row)
     if (!m_selected)
         co_return;
     const MembershipCard card = *m_selected;
-    co_await m_state.printMembershipReceipt(row.transactionType, card.cardNumber, card.customerName.value_or(QString()),
-                                            card.phoneNumber.value_or(QString()), cleanNotes(row), row.amount,
-                                            row.balanceAfter, row.balanceBefore, row.paymentMethod, row.referenceNo);
+    co_await m_state.membership().printMembershipReceipt(
+        row.transactionType, card.cardNumber, card.customerName.value_or(QString()),
+        card.phoneNumber.value_or(QString()), cleanNotes(row), row.amount, row.balanceAfter, row.balanceBefore,
+        row.paymentMethod, row.referenceNo);
 }
 
 void MembershipCardDialog::showSearchDialog()
@@ -653,7 +655,7 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
     QString firstFailure;
     bool listFailed = false;
     try {
-        const QList<MembershipCard> cards = co_await state.searchMembershipCards(query);
+        const QList<MembershipCard> cards = co_await state.membership().searchCards(query);
         if (!self)
             co_return;
         self->m_cards = cards;
@@ -676,7 +678,7 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
     }
     // Nothing listed, or the list failed: the code may still name one card.
     try {
-        const std::optional<MembershipCard> card = co_await state.lookupMembershipCard(query);
+        const std::optional<MembershipCard> card = co_await state.membership().lookupCard(query);
         if (!self)
             co_return;
         self->m_isSearching = false;
@@ -711,7 +713,7 @@ QCoro::Task<void> MembershipCardDialog::selectCard(MembershipCard card)
     rebuild();
     PosState& state = m_state;
     try {
-        const QList<MembershipTransaction> rows = co_await state.membershipCardTransactions(card.id);
+        const QList<MembershipTransaction> rows = co_await state.membership().cardTransactions(card.id);
         // A ledger for a card no longer shown is dropped.
         if (!self || !self->m_selected || self->m_selected->id != card.id)
             co_return;
