@@ -1,6 +1,5 @@
 #include "services/rfid_nfc_service.h"
 
-#include "printing/printer_channel.h"
 #include "shell/date_helper.h"
 #include "shell/keyboard_hook.h"
 #include "shell/log_categories.h"
@@ -272,16 +271,4 @@ QString RfidNfcService::maskSerial(const QString& serial)
     if (serial.size() <= 4)
         return serial;
     return QString(serial.size() - 4, QLatin1Char('*')) + serial.right(4);
-}
-
-QCoro::Task<void> RfidNfcService::minimizeApp(Messenger* messenger)
-{
-    // A host that cannot minimise leaves the window as it is: closing the till instead would
-    // lose the cashier's screen for a button meant to tuck it away.
-    try {
-        co_await PrinterChannel::minimizeApp(messenger);
-    } catch (const std::exception& error) {
-        qCWarning(lcInput).noquote() << QStringLiteral("[RfidNfcService] minimizeApp failed: ")
-                + QString::fromUtf8(error.what());
-    }
 }

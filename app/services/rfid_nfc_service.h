@@ -6,10 +6,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <qcorotask.h>
 #include <vector>
 
-class Messenger;
 class QKeyEvent;
 
 // Card readers and barcode scanners that type like a keyboard, turned into whole codes for the
@@ -64,8 +62,6 @@ public:
 
     // A card serial as screens and logs show it: its last 4 characters behind asterisks.
     static QString maskSerial(const QString& serial);
-    // Asks the host to minimise the window; a failure is logged and the window stays as it is.
-    static QCoro::Task<void> minimizeApp(Messenger* messenger = nullptr);
 
     // Whether a registered owner is on the top-most layer of its window. The UI installs it;
     // without one every registration counts as in front.

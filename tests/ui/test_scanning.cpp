@@ -7,6 +7,7 @@
 #include "screens/devices/item_barcode_reader_dialog.h"
 #include "screens/devices/scale_label_scan_dialog.h"
 #include "screens/sale/pos_screen.h"
+#include "screens/sale/sale_app_bar.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
@@ -429,13 +430,13 @@ private slots:
         window.show();
         QSignalSpy quit(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
         LogService::clear();
-        awaitTask(RfidNfcService::minimizeApp(&host));
+        awaitTask(SaleAppBar::minimizeApp(&host));
         QVERIFY(window.isVisible());
         QCOMPARE(quit.size(), 0);
         QStringList messages;
         for (const LogEntry& entry : LogService::logs())
             messages << entry.message;
-        QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("[RfidNfcService] minimizeApp failed: ")),
+        QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("[SaleAppBar] minimizeApp failed: ")),
                  qPrintable(messages.join(QLatin1Char('\n'))));
     }
 

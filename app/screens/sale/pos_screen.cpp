@@ -16,7 +16,6 @@
 #include "screens/signin/exit_confirm_dialog.h"
 #include "screens/signin/system_settings_detector.h"
 #include "screens/tables/floor_plan_panel.h"
-#include "services/rfid_nfc_service.h"
 #include "shell/connectivity_service.h"
 #include "shell/host_link.h"
 #include "shell/log_categories.h"
@@ -134,7 +133,7 @@ void PosScreen::buildSalePage()
     connect(m_appBar, &SaleAppBar::reloadRequested, this, [this] { reloadAll(this); });
     connect(m_appBar, &SaleAppBar::orderPassRequested, this, [this] { printOrderPass(this); });
     connect(m_appBar, &SaleAppBar::lockoutRequested, this, [this] { m_state.session().logoutUser(); });
-    connect(m_appBar, &SaleAppBar::minimizeRequested, this, [] { RfidNfcService::minimizeApp(HostLink::messenger()); });
+    connect(m_appBar, &SaleAppBar::minimizeRequested, this, [] { SaleAppBar::minimizeApp(HostLink::messenger()); });
     connect(m_appBar, &SaleAppBar::exitRequested, this, [this] { confirmExit(this); });
     connect(m_appBar, &SaleAppBar::drawerRequested, this, [this] { openDrawer(this); });
     connect(m_appBar, &SaleAppBar::notificationsRequested, this, [this] { openNotifications(this); });

@@ -1,6 +1,8 @@
 #include "screens/sale/sale_app_bar.h"
 
 #include "l10n/app_localizations.h"
+#include "printing/printer_channel.h"
+#include "shell/log_categories.h"
 #include "state/notification_center.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
@@ -233,4 +235,16 @@ void SaleAppBar::paintEvent(QPaintEvent*)
     gradient.setColorAt(0, theme.barStart);
     gradient.setColorAt(1, theme.barEnd);
     p.fillRect(rect(), gradient);
+}
+
+QCoro::Task<void> SaleAppBar::minimizeApp(Messenger* messenger)
+{
+    // A host that cannot minimise leaves the window as it is: closing the till instead would
+    // lose the cashier's screen for a button meant to tuck it away.
+    try {
+        co_await PrinterChannel::minimizeApp(messenger);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << QStringLiteral("[SaleAppBar] minimizeApp failed: ")
+                + QString::fromUtf8(error.what());
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <qcorotask.h>
 
 class LanguageSelectorWidget;
+class Messenger;
 class PosState;
 class QLabel;
 class QPixmap;
@@ -19,6 +21,10 @@ public:
     static constexpr int barHeight = 56;
 
     explicit SaleAppBar(PosState& state, QWidget* parent = nullptr);
+
+    // The minimise button's request: asks the host to minimise the window; a failure is logged
+    // and the window stays as it is.
+    static QCoro::Task<void> minimizeApp(Messenger* messenger = nullptr);
 
     // Compact: a narrow window in portrait; the bar then drops the language chooser and the
     // buttons that follow it, and its two text buttons become icons.
