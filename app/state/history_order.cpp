@@ -1,5 +1,6 @@
 #include "state/history_order.h"
 
+#include "models/discount_type.h"
 #include "models/money_format.h"
 #include "shell/date_helper.h"
 
@@ -81,7 +82,7 @@ QString discountChip(const Json& order, const MoneyFormat& money)
     if (number(order, "discountAmount") <= 0)
         return {};
     const double value = number(order, "discountValue");
-    if (text(order, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage"))
+    if (isText(text(order, "discountType", toText(DiscountType::percentage)), DiscountType::percentage))
         return QStringLiteral("Disc: %1%").arg(qRound64(value));
     return QStringLiteral("Disc: -") + money.formatPrice(value);
 }

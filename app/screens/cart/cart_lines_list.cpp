@@ -1,6 +1,7 @@
 #include "screens/cart/cart_lines_list.h"
 
 #include "l10n/app_localizations.h"
+#include "models/discount_type.h"
 #include "models/money_format.h"
 #include "models/quantity_text.h"
 #include "state/active_order.h"
@@ -321,7 +322,7 @@ private:
         const int unitWidth = qMin(smallMetrics.horizontalAdvance(unit), g.price.width());
         QString discount;
         if (line.discountValue > 0)
-            discount = line.discountType == QLatin1String("Percentage")
+            discount = line.discountKind() == DiscountType::percentage
                 ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
                 : QStringLiteral("-") + money.formatPrice(line.discountValue);
         const QFont chipFont = fontOf(theme, T::Type::caption, true);

@@ -1,6 +1,7 @@
 #include "screens/cart/cart_summary.h"
 
 #include "l10n/app_localizations.h"
+#include "models/discount_type.h"
 #include "models/money_format.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
@@ -28,7 +29,7 @@ QString shortNumber(double value) { return QString::number(value, 'g', 12); }
 
 QString CartSummary::discountLabel(const QString& discountText, const QString& discountType, double percentage)
 {
-    if (discountType == QLatin1String("Percentage") && percentage > 0)
+    if (isText(discountType, DiscountType::percentage) && percentage > 0)
         return discountText + QStringLiteral(" (") + QString::number(percentage, 'f', 0) + QStringLiteral("%)");
     return discountText;
 }

@@ -1,5 +1,6 @@
 #include "screens/sale/product_tile_facts.h"
 
+#include "models/discount_type.h"
 #include "models/money_format.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
@@ -7,7 +8,7 @@
 
 double ProductTileFacts::promotionPrice(double price, const HappyHourPromotion& promotion)
 {
-    if (promotion.discountType == QLatin1String("Percentage"))
+    if (isText(promotion.discountType, DiscountType::percentage))
         return price * (1 - promotion.discountValue / 100);
     return price - promotion.discountValue;
 }

@@ -1,6 +1,7 @@
 #include "screens/shifts/past_order_receipt.h"
 
 #include "l10n/app_localizations.h"
+#include "models/discount_type.h"
 #include "models/money_format.h"
 #include "models/quantity_text.h"
 #include "screens/cart/supervisor_approval.h"
@@ -146,7 +147,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
                                false, body));
     if (const double discount = H::orderDiscount(order); discount > 0) {
         const double value = H::number(order, "discountValue");
-        const bool percent = H::text(order, "discountType", QStringLiteral("Percentage")) == QLatin1String("Percentage");
+        const bool percent =
+            isText(H::text(order, "discountType", toText(DiscountType::percentage)), DiscountType::percentage);
         const QString label = percent && value > 0 ? QStringLiteral("Discount (%1%)").arg(qRound64(value))
                                                    : QStringLiteral("Discount");
         rows->addWidget(summaryRow(theme, label, QStringLiteral("-") + money.formatPrice(discount), true, false, body));
