@@ -799,6 +799,9 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, language);
         QFETCH(bool, wheel);
+        // Without the root view nothing turns the store's language into the interface's: the
+        // row's language is set here, or the drawer reads English whatever the row says.
+        const InterfaceLanguage shownIn(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
         PosState state;
         fillSellingStore(state);
         state.settings().setLanguage(language);
