@@ -528,7 +528,7 @@ private slots:
         QTest::addColumn<QSize>("window");
         for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
             for (bool dark : {false, true})
-                for (const QSize& window : {QSize(1366, 768), QSize(600, 960)})
+                for (const QSize& window : {QSize(1366, 768), QSize(1024, 768), QSize(600, 960)})
                     QTest::addRow("%s-%s-%d", qPrintable(language), dark ? "dark" : "light", window.width())
                         << language << dark << window;
     }

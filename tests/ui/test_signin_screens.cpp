@@ -693,6 +693,21 @@ private slots:
             save(*app, QStringLiteral("client-code-error"));
         }
         SystemSettingsDetector::setHoldDurationForTesting(50);
+        // The access-code prompt with its keypad at the two low kiosk sizes, in both languages.
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
+                auto app = makeApp(true, size);
+                app->state().settings().setLanguage(language);
+                QWidget* title = named(loginScreen(*app), "loginTitle");
+                QTest::mousePress(title, Qt::LeftButton);
+                QTRY_VERIFY(app->layers()->topModal());
+                QTest::mouseRelease(title, Qt::LeftButton);
+                QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
+                                 QStringLiteral("12"));
+                save(*app, QStringLiteral("access-prompt-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
+                app->layers()->topModal()->done();
+            }
+        }
         for (const bool dark : {false, true}) {
             auto app = makeApp(true);
             app->state().settings().isDarkMode = dark;
