@@ -2,6 +2,7 @@
 
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "models/payment_kind.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 
@@ -141,7 +142,7 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
         check.allowed = false;
         check.block = ProceedBlock::referenceMissing;
         check.labelKey = QStringLiteral("enter_reference");
-    } else if (paymentMethod == QLatin1String("Cash")
+    } else if (isText(paymentMethod, PaymentKind::cash)
                // Two currencies summed carry binary noise: compare at the base currency's decimals.
                && m_state.roundToBaseCurrency(cashReceived) < m_state.order().total()) {
         check.allowed = false;
@@ -150,7 +151,7 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
         check.allowed = false;
         check.block = ProceedBlock::membershipCardCannotPay;
     }
-    check.needsGatewayConfirmation = check.allowed && paymentMethod == QLatin1String("QR");
+    check.needsGatewayConfirmation = check.allowed && isText(paymentMethod, PaymentKind::qr);
     return check;
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "models/payment_kind.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
@@ -46,11 +47,11 @@ CheckoutEntry::Field CheckoutEntry::baseCashField() const
 CheckoutEntry::Field CheckoutEntry::fieldForTender() const
 {
     const QString& key = m_checkout.paymentMethod;
-    if (key == QLatin1String("Cash"))
+    if (isText(key, PaymentKind::cash))
         return baseCashField();
-    if (key == QLatin1String("Card"))
+    if (isText(key, PaymentKind::card))
         return Field::cardName;
-    if (key == QLatin1String("QR"))
+    if (isText(key, PaymentKind::qr))
         return Field::qrRef;
     if (key == QLatin1String("MembershipCard"))
         return Field::membership;
@@ -83,7 +84,7 @@ void CheckoutEntry::selectFieldForTender()
 
 bool CheckoutEntry::tab()
 {
-    if (m_checkout.paymentMethod != QLatin1String("Cash"))
+    if (!isText(m_checkout.paymentMethod, PaymentKind::cash))
         return false;
     m_active = m_active == Field::cashUsd ? Field::cashKhr : Field::cashUsd;
     m_replace = true;

@@ -1,6 +1,7 @@
 #include "state/customer_display_snapshot.h"
 
 #include "models/money_format.h"
+#include "models/payment_kind.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
@@ -59,7 +60,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     QString qrCurrency = currencyCode;
     if (paid.isPaymentSuccess)
         qrCurrency = paid.paidQrCurrency;
-    else if (checkout.isCheckoutActive && checkout.paymentMethod == QLatin1String("QR"))
+    else if (checkout.isCheckoutActive && isText(checkout.paymentMethod, PaymentKind::qr))
         qrCurrency = checkout.selectedQrCurrency;
 
     Json items = Json::array();

@@ -2,6 +2,7 @@
 
 #include "models/discount_type.h"
 #include "models/money_format.h"
+#include "models/payment_kind.h"
 #include "shell/date_helper.h"
 
 #include <cmath>
@@ -50,8 +51,8 @@ bool isVoided(const Json& order)
 
 QString paymentLabel(const Json& order)
 {
-    const QString method = text(order, "paymentMethod", QStringLiteral("Cash"));
-    return method == QLatin1String("QR") ? QStringLiteral("ABA KHQR") : method;
+    const QString method = text(order, "paymentMethod", toText(PaymentKind::cash));
+    return isText(method, PaymentKind::qr) ? QStringLiteral("ABA KHQR") : method;
 }
 
 QString serviceType(const Json& order) { return text(order, "serviceType", QStringLiteral("Walk-in")); }

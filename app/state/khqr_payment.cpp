@@ -1,5 +1,6 @@
 #include "state/khqr_payment.h"
 
+#include "models/payment_kind.h"
 #include "services/khqr_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
@@ -47,7 +48,7 @@ GatewaySettings KhqrPayment::gatewaySettings() const
             s.abaReturnParams,  s.abaPayout,      s.abaLifetime,       s.abaQrImageTemplate};
 }
 
-bool KhqrPayment::isQrTender() const { return m_state.checkout().paymentMethod == QLatin1String("QR"); }
+bool KhqrPayment::isQrTender() const { return isText(m_state.checkout().paymentMethod, PaymentKind::qr); }
 
 QCoro::Task<void> KhqrPayment::fetchAbaQrCode(QString currency, QString tranId, double amount)
 {
