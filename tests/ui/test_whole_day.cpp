@@ -608,7 +608,7 @@ private slots:
         for (const char* key : {"key_5", "key_5", "key_5", "key_5"})
             tap(named(top(), QStringLiteral("supervisorKeypad")), QLatin1String(key));
         saveScreenshot(&app(), QStringLiteral("day_13_supervisor"));
-        tap(top(), QStringLiteral("supervisorAuthorize"));
+        QTest::keyClick(app().windowHandle(), Qt::Key_Return); // Enter from the keyboard approves
         QTRY_VERIFY_WITH_TIMEOUT(top() && top()->objectName() == QLatin1String("voidOrderDialog"), 15000);
         tap(top(), QStringLiteral("voidOrderConfirm"));
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, rielCard) && named(named(sheet, rielCard), "historyVoidedChip"), 15000);
