@@ -53,7 +53,4 @@ void addRepriceAndDocument(benchmark::State& run)
 BENCHMARK(addRepriceAndDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks<QCoreApplication>(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks<QCoreApplication>(argc, argv); }

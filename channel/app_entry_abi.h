@@ -6,10 +6,10 @@ class Messenger;
 class QWidget;
 
 struct KirraloAppStart {
-    int argc;                  // arguments after the program name
-    const char* const* argv;   // UTF-8
-    const char* initialRoute;  // the platform's initial route, "/" when none
-    Messenger* messenger;      // owned by the host, lives as long as the process
+    int argc;                 // arguments after the program name
+    const char* const* argv;  // UTF-8
+    const char* initialRoute; // the platform's initial route, "/" when none
+    Messenger* messenger;     // owned by the host, lives as long as the process
 };
 
 #define KIRRALO_APP_ENTRY_SYMBOL "kirralo_app_main"

@@ -125,9 +125,7 @@ public:
         if (listOrKeyed(v, depth))
             return;
         switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            byte(v.toBool() ? tagTrue : tagFalse);
-            return;
+        case QMetaType::Bool: byte(v.toBool() ? tagTrue : tagFalse); return;
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::UShort:
@@ -135,9 +133,7 @@ public:
         case QMetaType::UChar:
         case QMetaType::UInt:
         case QMetaType::Long:
-        case QMetaType::LongLong:
-            integer(v.toLongLong());
-            return;
+        case QMetaType::LongLong: integer(v.toLongLong()); return;
         case QMetaType::ULong:
         case QMetaType::ULongLong: {
             const quint64 u = v.toULongLong();
@@ -153,9 +149,7 @@ public:
             little<double>(v.toDouble());
             return;
         }
-        case QMetaType::QString:
-            text(v.toString());
-            return;
+        case QMetaType::QString: text(v.toString()); return;
         case QMetaType::QByteArray: {
             const QByteArray data = v.toByteArray();
             byte(tagBytes);
@@ -189,18 +183,14 @@ public:
             }
             return;
         }
-        default:
-            throw StandardCodecError(std::string("the channel cannot carry a value of type ") + v.typeName());
+        default: throw StandardCodecError(std::string("the channel cannot carry a value of type ") + v.typeName());
         }
     }
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes)
-        : m_bytes(bytes)
-    {
-    }
+    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) { }
 
     bool atEnd() const { return m_pos == m_bytes.size(); }
 
@@ -240,9 +230,7 @@ public:
         case tagFalse: return false;
         case tagInt32: return little<qint32>();
         case tagInt64: return qlonglong(little<qint64>());
-        case tagFloat64:
-            align(8);
-            return little<double>();
+        case tagFloat64: align(8); return little<double>();
         case tagString: return text();
         case tagBytes: {
             const qsizetype n = size();
@@ -282,8 +270,7 @@ public:
                 map.insert(key.toString(), item);
             return map;
         }
-        default:
-            throw StandardCodecError("unsupported value type " + std::to_string(tag));
+        default: throw StandardCodecError("unsupported value type " + std::to_string(tag));
         }
     }
 

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const QList<PrinterLocationConfig> list = PrinterLocationConfig::listFromJson(*json);
         (void)PrinterLocationConfig::listFromJson(PrinterLocationConfig::listToJson(list));
-    } catch (const RecordTypeError&) {
-    }
+    } catch (const RecordTypeError&) { }
     return 0;
 }

@@ -22,16 +22,13 @@ void readHeader(const fuzz::Json& order)
         (void)OrderJson::textOf(order, key);
         try {
             (void)OrderJson::wholeOrNone(order, key);
-        } catch (const RecordError&) {
-        }
+        } catch (const RecordError&) { }
         try {
             (void)OrderJson::numberOr(order, key, 0);
-        } catch (const RecordError&) {
-        }
+        } catch (const RecordError&) { }
         try {
             (void)OrderJson::textOrNone(order, key);
-        } catch (const RecordError&) {
-        }
+        } catch (const RecordError&) { }
     }
 }
 } // namespace
@@ -62,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto rows = json->find("orderItems");
     try {
         (void)state->order().readOrderLines(rows != json->end() ? *rows : fuzz::Json());
-    } catch (const RecordError&) {
-    }
+    } catch (const RecordError&) { }
     return 0;
 }

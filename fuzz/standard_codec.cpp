@@ -22,22 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         sameAfterRoundTrip(StandardCodec::decodeValue(bytes));
-    } catch (const StandardCodecError&) {
-    }
+    } catch (const StandardCodecError&) { }
     try {
         const MethodCall call = StandardCodec::decodeMethodCall(bytes);
         if (StandardCodec::decodeMethodCall(StandardCodec::encodeMethodCall(call)).method != call.method)
             std::abort();
         sameAfterRoundTrip(call.arguments);
-    } catch (const StandardCodecError&) {
-    }
+    } catch (const StandardCodecError&) { }
     try {
         const MethodReply reply = StandardCodec::decodeEnvelope(bytes);
         if (reply.kind == MethodReply::Kind::success)
             sameAfterRoundTrip(reply.result);
         else if (reply.kind == MethodReply::Kind::error)
             (void)StandardCodec::encodeErrorEnvelope(reply.errorCode, reply.errorMessage, reply.errorDetails);
-    } catch (const StandardCodecError&) {
-    }
+    } catch (const StandardCodecError&) { }
     return 0;
 }

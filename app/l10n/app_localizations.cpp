@@ -69,13 +69,10 @@ QString codeForLocale(const QLocale& locale)
 
 AppLocalizations::AppLocalizations(const QString& languageCode)
     : m_code(normalizeLanguageCode(languageCode)), m_texts(columnFor(m_code))
-{
-}
+{ }
 
 AppLocalizations::AppLocalizations(const QLocale& locale)
-    : m_code(codeForLocale(locale)), m_texts(columnFor(m_code))
-{
-}
+    : m_code(codeForLocale(locale)), m_texts(columnFor(m_code)) { }
 
 QString AppLocalizations::normalizeLanguageCode(const QString& code)
 {
@@ -108,15 +105,9 @@ QString AppLocalizations::roleName(const QString& role) const
     return text == key ? role : text;
 }
 
-bool AppLocalizations::contains(const QString& key) const
-{
-    return m_texts->contains(key);
-}
+bool AppLocalizations::contains(const QString& key) const { return m_texts->contains(key); }
 
-QStringList AppLocalizations::keys() const
-{
-    return m_texts->keys();
-}
+QStringList AppLocalizations::keys() const { return m_texts->keys(); }
 
 const AppLocalizations& AppLocalizations::current()
 {
@@ -138,12 +129,6 @@ QString AppLocalizations::fill(QString text, const QHash<QString, QString>& valu
     return text;
 }
 
-QString tr(const QString& key)
-{
-    return AppLocalizations::current().translate(key);
-}
+QString tr(const QString& key) { return AppLocalizations::current().translate(key); }
 
-QString translateRoleName(const QString& role)
-{
-    return AppLocalizations::current().roleName(role);
-}
+QString translateRoleName(const QString& role) { return AppLocalizations::current().roleName(role); }

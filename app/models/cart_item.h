@@ -12,8 +12,8 @@
 // One line of the cart, changed in place by the cart operations. Set product, quantity,
 // discountType and discountValue; every other field has its default.
 struct CartItem {
-    Product product; // for a chosen size, the product the cart builds for that size
-    double quantity = 0; // a weighed line carries a fraction
+    Product product;            // for a chosen size, the product the cart builds for that size
+    double quantity = 0;        // a weighed line carries a fraction
     double printedQuantity = 0; // already sent to the kitchen
     // A DiscountType's text as the order holds it: "Percentage", "FixedAmount", none, or another
     // text, which is kept and written back but gives no discount.

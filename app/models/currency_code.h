@@ -14,7 +14,4 @@ struct DomainWord<CurrencyCode> {
     }};
 };
 
-inline bool isRiel(QStringView code)
-{
-    return isText(code, CurrencyCode::khr);
-}
+inline bool isRiel(QStringView code) { return isText(code, CurrencyCode::khr); }

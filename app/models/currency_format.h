@@ -6,7 +6,7 @@
 struct CurrencyFormat {
     QString symbol;
     QString code;
-    QString position;          // "Prefix" or "Suffix" (any case)
+    QString position; // "Prefix" or "Suffix" (any case)
     int decimalPlaces = 2;
     QString thousandSeparator; // empty or "None": no grouping
     QString decimalSeparator;

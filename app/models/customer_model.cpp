@@ -22,8 +22,7 @@ CustomerModel CustomerModel::fromJson(const nlohmann::ordered_json& j)
     c.totalOrders = JsonRead::wholeOrText(j, {"totalOrders"}).value_or(0);
     c.notes = JsonRead::anyText(j, {"notes"}).value_or(QString());
     if (const auto* active = JsonRead::find(j, {"isActive"}))
-        c.isActive = active->is_boolean() ? active->get<bool>()
-                                       : JsonRead::textForm(*active) != QLatin1String("false");
+        c.isActive = active->is_boolean() ? active->get<bool>() : JsonRead::textForm(*active) != QLatin1String("false");
     if (const auto* card = JsonRead::find(j, {"membershipCard"}); card && card->is_object()) {
         nlohmann::ordered_json copy = *card;
         copy["isCustomerActive"] = c.isActive;

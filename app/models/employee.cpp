@@ -40,7 +40,4 @@ nlohmann::ordered_json Employee::toJson() const
     return j;
 }
 
-QString Employee::fullName() const
-{
-    return (firstName + QLatin1Char(' ') + lastName).trimmed();
-}
+QString Employee::fullName() const { return (firstName + QLatin1Char(' ') + lastName).trimmed(); }

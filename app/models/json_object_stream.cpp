@@ -19,10 +19,7 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit ListReader(const std::function<void(const Json&)>& each)
-        : m_each(each)
-    {
-    }
+    explicit ListReader(const std::function<void(const Json&)>& each) : m_each(each) { }
 
     bool null() { return scalar(nullptr); }
     bool boolean(bool value) { return scalar(value); }

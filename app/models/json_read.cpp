@@ -28,10 +28,7 @@ std::string_view kindName(const Json& value)
 constexpr double kInt64Low = -9223372036854775808.0;
 constexpr double kInt64High = 9223372036854775808.0;
 
-std::string numberText(const Json& value)
-{
-    return value.is_number() ? value.dump() : std::string(kindName(value));
-}
+std::string numberText(const Json& value) { return value.is_number() ? value.dump() : std::string(kindName(value)); }
 } // namespace
 
 template <>
@@ -75,9 +72,7 @@ std::optional<double> JsonRead::checkedNumber<double>(const Json& value, Whole)
 
 void JsonRead::failNumber(std::string_view key, const Json& got, int bits, Whole rule)
 {
-    std::string expected = bits == 0 ? "a finite number"
-        : rule == Whole::cut         ? "a number"
-                                     : "a whole number";
+    std::string expected = bits == 0 ? "a finite number" : rule == Whole::cut ? "a number" : "a whole number";
     if (bits != 0)
         expected += bits == 32 ? " within -2147483648..2147483647" : " within the 64-bit range";
     std::string message = "Record field \"";
@@ -312,8 +307,7 @@ std::optional<QDateTime> JsonRead::parseIsoDateTime(const QString& text)
     const int minute = m.captured(5).toInt();
     const int second = m.captured(6).toInt();
     const int millis = (m.captured(7) + QStringLiteral("000")).left(3).toInt();
-    if (!date.isValid() || hour > 24 || minute > 59 || second > 59
-        || (hour == 24 && (minute || second || millis)))
+    if (!date.isValid() || hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute || second || millis)))
         return std::nullopt;
     const qint64 secs = hour * 3600 + minute * 60 + second;
     if (m.captured(8).isEmpty())

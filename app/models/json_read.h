@@ -130,4 +130,3 @@ template <>
 std::optional<int> JsonRead::checkedNumber<int>(const Json& value, Whole rule);
 template <>
 std::optional<double> JsonRead::checkedNumber<double>(const Json& value, Whole rule);
-

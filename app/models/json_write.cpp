@@ -54,9 +54,7 @@ void appendCompact(std::string& out, const JsonWrite::Json& value)
         out += text;
         return;
     }
-    default:
-        out += value.dump();
-        return;
+    default: out += value.dump(); return;
     }
 }
 } // namespace

@@ -24,8 +24,7 @@ MembershipCard MembershipCard::fromJson(const nlohmann::ordered_json& j)
     c.customerId = JsonRead::wholeOrText(j, {"customerId"}).value_or(0);
 
     const auto customerIt = j.find("customer");
-    const nlohmann::ordered_json* customer =
-        customerIt != j.end() && customerIt->is_object() ? &*customerIt : nullptr;
+    const nlohmann::ordered_json* customer = customerIt != j.end() && customerIt->is_object() ? &*customerIt : nullptr;
     if (customer) {
         c.customerName = JsonRead::anyText(*customer, {"name", "customerName"});
         c.phoneNumber = JsonRead::anyText(*customer, {"phone", "customerPhone", "phoneNumber"});

@@ -29,7 +29,7 @@ struct MoneyFormat {
     QString formatSecondaryPrice(double amount) const; // an amount already in the other currency
     // A base-currency amount written in the named currency ("USD" or "KHR"), converted as needed.
     QString formatPriceForCurrency(const QString& currencyCode, double amount) const;
-    QString formatDualPrice(double amount) const;      // "$2,500.50 / 10,002,000 ៛"
+    QString formatDualPrice(double amount) const; // "$2,500.50 / 10,002,000 ៛"
     // A chosen modifier as kitchen tickets and receipts show it: "Cheese (+$0.50)".
     QString modifierText(const CartItemModifier& modifier) const;
 

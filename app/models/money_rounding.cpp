@@ -8,7 +8,7 @@
 namespace {
 // A double's exact decimal expansion has at most 1074 digits after the point.
 constexpr int kExactDigits = 1100;
-}
+} // namespace
 
 std::string moneyFixedText(double value, int decimals)
 {

@@ -31,10 +31,10 @@ const QList<NotePreset>& NotePreset::builtInPresets()
 {
     static const QList<NotePreset> presets = [] {
         const std::pair<const char*, const char*> rows[] = {
-            {"Less Ice", "Beverage"},      {"No Ice", "Beverage"},       {"More Ice", "Beverage"},
-            {"Less Sugar (50%)", "Sugar"}, {"No Sugar (0%)", "Sugar"},   {"Extra Sugar", "Sugar"},
-            {"Mild Spicy", "Spice"},       {"Medium Spicy", "Spice"},    {"Extra Spicy", "Spice"},
-            {"No Spicy", "Spice"},         {"Take Away", "General"},     {"No Garlic", "General"},
+            {"Less Ice", "Beverage"},      {"No Ice", "Beverage"},        {"More Ice", "Beverage"},
+            {"Less Sugar (50%)", "Sugar"}, {"No Sugar (0%)", "Sugar"},    {"Extra Sugar", "Sugar"},
+            {"Mild Spicy", "Spice"},       {"Medium Spicy", "Spice"},     {"Extra Spicy", "Spice"},
+            {"No Spicy", "Spice"},         {"Take Away", "General"},      {"No Garlic", "General"},
             {"No Onion", "General"},       {"Separate Sauce", "General"}, {"Extra Sauce", "General"},
             {"Less Salt", "General"},
         };

@@ -8,7 +8,8 @@ ProductModifierOption ProductModifierOption::fromJson(const nlohmann::ordered_js
     JsonRead::requireObject(j, "ProductModifierOption");
     ProductModifierOption o;
     o.id = JsonRead::anyText(j, {"id", "Id"}).value_or(QString());
-    o.productModifierGroupId = JsonRead::anyText(j, {"productModifierGroupId", "ProductModifierGroupId"}).value_or(QString());
+    o.productModifierGroupId =
+        JsonRead::anyText(j, {"productModifierGroupId", "ProductModifierGroupId"}).value_or(QString());
     o.name = JsonRead::text(j, {"name", "Name"}).value_or(QString());
     o.price = JsonRead::real(j, {"price", "Price"}).value_or(0);
     o.modifierProductId = JsonRead::whole(j, {"modifierProductId", "ModifierProductId"});

@@ -18,8 +18,13 @@ ProductStockItem ProductStockItem::fromJson(const nlohmann::ordered_json& j)
     s.manufacturingDate = JsonRead::isoDate(j, {"manufacturingDate", "ManufacturingDate"}, true);
     s.costPrice = JsonRead::real(j, {"costPrice", "CostPrice"}).value_or(0);
     s.status = JsonRead::code(j, {"status", "Status"},
-                              {{"available", 0}, {"reserved", 1}, {"sold", 2}, {"expired", 3},
-                               {"damaged", 4}, {"transferred", 5}, {"returnedtosupplier", 6}})
+                              {{"available", 0},
+                               {"reserved", 1},
+                               {"sold", 2},
+                               {"expired", 3},
+                               {"damaged", 4},
+                               {"transferred", 5},
+                               {"returnedtosupplier", 6}})
                    .value_or(0);
     s.purchaseOrderId = JsonRead::whole(j, {"purchaseOrderId", "PurchaseOrderId"});
     s.orderItemId = JsonRead::whole(j, {"orderItemId", "OrderItemId"});

@@ -13,7 +13,4 @@ struct DomainWord<TaxType> {
     }};
 };
 
-inline TaxType taxTypeOf(QStringView text)
-{
-    return fromText<TaxType>(text).value_or(TaxType::exclusive);
-}
+inline TaxType taxTypeOf(QStringView text) { return fromText<TaxType>(text).value_or(TaxType::exclusive); }

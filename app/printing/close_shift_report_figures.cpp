@@ -73,9 +73,10 @@ void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in)
     const QDateTime from = start.addSecs(-300);
     const QDateTime to = end.addSecs(300);
     const QString tag = QStringLiteral("[CloseShiftReport] ");
-    LogService::info(tag + QStringLiteral("Processing membership transactions. Total fetched: %1. Shift Window: %2 to %3")
-                               .arg(in.transactions.size())
-                               .arg(startText, endText));
+    LogService::info(tag
+                     + QStringLiteral("Processing membership transactions. Total fetched: %1. Shift Window: %2 to %3")
+                           .arg(in.transactions.size())
+                           .arg(startText, endText));
     for (const MembershipTransaction& tx : in.transactions) {
         const QString id = QString::number(tx.id);
         if (!tx.createdAt) {
@@ -83,10 +84,11 @@ void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in)
             continue;
         }
         if (*tx.createdAt < from || *tx.createdAt > to) {
-            LogService::info(tag + QStringLiteral("Skipping Tx #%1 (%2, $%3): Time %4 outside shift window (%5 to %6)")
-                                       .arg(id, tx.transactionType, plain(tx.amount),
-                                            CloseShiftReportLayout::formatDateTimeLocal(*tx.createdAt), startText,
-                                            endText));
+            LogService::info(tag
+                             + QStringLiteral("Skipping Tx #%1 (%2, $%3): Time %4 outside shift window (%5 to %6)")
+                                   .arg(id, tx.transactionType, plain(tx.amount),
+                                        CloseShiftReportLayout::formatDateTimeLocal(*tx.createdAt), startText,
+                                        endText));
             continue;
         }
         QString type = tx.transactionType.toLower();
@@ -107,22 +109,27 @@ void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in)
             isWithdrawal = true;
         }
         if (!activity) {
-            LogService::info(tag + QStringLiteral("Tx #%1 rawType '%2' (normalized '%3') did not match reg/topup/withdraw filters.")
-                                       .arg(id, tx.transactionType, type));
+            LogService::info(
+                tag
+                + QStringLiteral("Tx #%1 rawType '%2' (normalized '%3') did not match reg/topup/withdraw filters.")
+                      .arg(id, tx.transactionType, type));
             continue;
         }
         activity->add(tx.amount);
-        LogService::info(tag + QStringLiteral("Matched %1 Tx #%2 (%3 -> %4): $%5")
-                                   .arg(label, id, tx.transactionType, type, plain(tx.amount)));
+        LogService::info(tag
+                         + QStringLiteral("Matched %1 Tx #%2 (%3 -> %4): $%5")
+                               .arg(label, id, tx.transactionType, type, plain(tx.amount)));
         membershipTender(f, tx.paymentMethod).add(isWithdrawal ? -tx.amount : tx.amount);
     }
-    LogService::info(tag + QStringLiteral("Final Membership Activity Summary -> Reg: %1 ($%2), TopUp: %3 ($%4), Withdraw: %5 ($%6)")
-                               .arg(f.registration.count)
-                               .arg(plain(f.registration.amount))
-                               .arg(f.topUp.count)
-                               .arg(plain(f.topUp.amount))
-                               .arg(f.withdrawal.count)
-                               .arg(plain(f.withdrawal.amount)));
+    LogService::info(
+        tag
+        + QStringLiteral("Final Membership Activity Summary -> Reg: %1 ($%2), TopUp: %3 ($%4), Withdraw: %5 ($%6)")
+              .arg(f.registration.count)
+              .arg(plain(f.registration.amount))
+              .arg(f.topUp.count)
+              .arg(plain(f.topUp.amount))
+              .arg(f.withdrawal.count)
+              .arg(plain(f.withdrawal.amount)));
 }
 
 void addItems(QMap<QString, QList<CloseShiftFigures::Product>>& byCategory, const Json& order,
@@ -215,8 +222,8 @@ CloseShiftFigures CloseShiftFigures::compute(const Input& in)
             group.totalAmount += p.total;
             f.rows.append({Row::Kind::product, p.name, p.qty, p.discount, p.total});
         }
-        f.rows.append({Row::Kind::categoryTotal, group.categoryName, group.totalQty, group.totalDiscount,
-                       group.totalAmount});
+        f.rows.append(
+            {Row::Kind::categoryTotal, group.categoryName, group.totalQty, group.totalDiscount, group.totalAmount});
         f.grandQty += group.totalQty;
         f.grandDiscount += group.totalDiscount;
         f.grandTotal += group.totalAmount;

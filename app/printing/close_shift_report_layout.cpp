@@ -18,14 +18,20 @@ using Tally = CloseShiftFigures::Tally;
 // One section's drawing: the same routine measures (no painter) and then paints.
 class Pen {
 public:
-    Pen(RasterCanvas& canvas) : m_canvas(canvas) {}
+    Pen(RasterCanvas& canvas) : m_canvas(canvas) { }
 
     double y = 0;
 
     void text(const QString& text, double size, bool bold, bool center = false, double gapAfter = 0)
     {
-        y += m_canvas.drawText(text, {.y = y, .x = 0, .maxWidth = m_canvas.width(), .isCenter = center,
-                                      .isBold = bold, .fontSize = size, .draw = m_canvas.painting()});
+        y += m_canvas.drawText(text,
+                               {.y = y,
+                                .x = 0,
+                                .maxWidth = m_canvas.width(),
+                                .isCenter = center,
+                                .isBold = bold,
+                                .fontSize = size,
+                                .draw = m_canvas.painting()});
         y += gapAfter;
     }
 
@@ -36,10 +42,15 @@ public:
         double tallest = 0;
         for (int i = 0; i < texts.size(); ++i) {
             const double width = shares.at(i) * m_canvas.width();
-            tallest = std::max(tallest, m_canvas.drawText(texts.at(i), {.y = y, .x = x, .maxWidth = width,
-                                                                        .isRight = i > 0, .isBold = bold,
-                                                                        .fontSize = size,
-                                                                        .draw = m_canvas.painting()}));
+            tallest = std::max(tallest,
+                               m_canvas.drawText(texts.at(i),
+                                                 {.y = y,
+                                                  .x = x,
+                                                  .maxWidth = width,
+                                                  .isRight = i > 0,
+                                                  .isBold = bold,
+                                                  .fontSize = size,
+                                                  .draw = m_canvas.painting()}));
             x += width;
         }
         y += tallest + gapAfter;
@@ -81,13 +92,9 @@ struct Report {
     QString divider;
 
     Report(const Figures& figures, const CloseShiftReportLayout::Context& context)
-        : f(figures)
-        , c(context)
-        , texts(context.language)
-        , khmer(context.language.toLower() == QLatin1String("khmer"))
-        , divider(QString(context.is58mm ? 56 : 85, QLatin1Char('-')))
-    {
-    }
+        : f(figures), c(context), texts(context.language), khmer(context.language.toLower() == QLatin1String("khmer")),
+          divider(QString(context.is58mm ? 56 : 85, QLatin1Char('-')))
+    { }
 
     QString t(const char* key) const { return texts.translate(QString::fromLatin1(key)); }
     QString baseSymbol() const { return f.isUsdBase() ? c.usdSymbol : c.khrSymbol; }
@@ -96,7 +103,8 @@ struct Report {
     // A base-currency amount in its own column only.
     QStringList baseOnly(const QString& label, double amount) const
     {
-        return {label, QString(), f.baseCurrency == QLatin1String("USD") ? CloseShiftReportLayout::fmtUsd(amount) : QString(),
+        return {label, QString(),
+                f.baseCurrency == QLatin1String("USD") ? CloseShiftReportLayout::fmtUsd(amount) : QString(),
                 f.baseCurrency == QLatin1String("KHR") ? CloseShiftReportLayout::fmtKhr(amount) : QString()};
     }
     QStringList tally(const QString& label, const Tally& tally) const
@@ -150,10 +158,12 @@ struct Report {
         p.text(divider, 20, false);
         p.text(t("membership_card_summary"), 24, true, false, 10);
         if (khmer)
-            p.row({QStringLiteral("សកម្មភាព"), QStringLiteral("ចំនួន"), QStringLiteral("ចំនួន($)"), QStringLiteral("ចំនួន(៛)")},
-                  kSummaryColumns, 20, true, 5);
+            p.row(
+                {QStringLiteral("សកម្មភាព"), QStringLiteral("ចំនួន"), QStringLiteral("ចំនួន($)"), QStringLiteral("ចំនួន(៛)")},
+                kSummaryColumns, 20, true, 5);
         else
-            p.row({QStringLiteral("Activity"), QStringLiteral("Qty"), QStringLiteral("Amt ($)"), QStringLiteral("Amt (៛)")},
+            p.row({QStringLiteral("Activity"), QStringLiteral("Qty"), QStringLiteral("Amt ($)"),
+                   QStringLiteral("Amt (៛)")},
                   kSummaryColumns, 20, true, 5);
         p.row(tally(t("card"), f.membershipCard), kSummaryColumns, 20, false, 5);
         p.row(tally(t("registration"), f.registration), kSummaryColumns, 20, false, 5);
@@ -220,7 +230,8 @@ QList<QImage> CloseShiftReportLayout::renderSections(const CloseShiftFigures& fi
     }
     for (int first = 0; first < rows; first += rowsPerPage) {
         const int last = std::min(rows, first + rowsPerPage);
-        sections.append([&report, first, last, rows](Pen& p) { report.page(p, first, last, first == 0, last == rows); });
+        sections.append(
+            [&report, first, last, rows](Pen& p) { report.page(p, first, last, first == 0, last == rows); });
     }
 
     QList<QImage> pictures;

@@ -18,11 +18,11 @@ public:
         QString language = QStringLiteral("English"); // "Khmer" in any case, else English
         bool is58mm = false;
         QString storeName;
-        QString userName;        // the signed-in user's full name, else the cashier id
+        QString userName; // the signed-in user's full name, else the cashier id
         QString usdSymbol = QStringLiteral("$");
         QString khrSymbol = QStringLiteral("៛");
-        QDateTime start;         // business time
-        QDateTime end;           // business time: the shift's own end, else now
+        QDateTime start; // business time
+        QDateTime end;   // business time: the shift's own end, else now
     };
 
     static constexpr int rowsPerPage = 25;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "printing/kitchen_order_template_config.h"
 #include "models/money_format.h"
+#include "printing/kitchen_order_template_config.h"
 #include "printing/receipt_template_config.h"
 
 #include <QImage>

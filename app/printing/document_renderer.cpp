@@ -79,12 +79,9 @@ double DocumentRenderer::layoutContent(RasterCanvas& canvas, const DocumentRende
     switch (chooseLayout(document, isReceipt)) {
     case Layout::kitchenTicket:
         return KitchenTicketLayout::layout(canvas, state, document, kitchenTemplateFor(document, context), context);
-    case Layout::membershipReceipt:
-        return MembershipReceiptLayout::layout(canvas, state, document, isReceipt, context);
-    case Layout::orderPassTicket:
-        return OrderPassTicketLayout::layout(canvas, state, document, context);
-    case Layout::customerReceipt:
-        break;
+    case Layout::membershipReceipt: return MembershipReceiptLayout::layout(canvas, state, document, isReceipt, context);
+    case Layout::orderPassTicket: return OrderPassTicketLayout::layout(canvas, state, document, context);
+    case Layout::customerReceipt: break;
     }
     return ReceiptLayout::layout(canvas, state, document, receiptTemplateFor(document, context), context);
 }
@@ -152,10 +149,7 @@ QByteArray DocumentRenderer::generateReceiptBytes(const ReceiptData& document, b
     return bytes;
 }
 
-QString DocumentRenderer::quantityText(double quantity)
-{
-    return ::quantityText(quantity);
-}
+QString DocumentRenderer::quantityText(double quantity) { return ::quantityText(quantity); }
 
 QString DocumentRenderer::noDecimals(double value)
 {

@@ -18,9 +18,9 @@ struct DocumentRenderState {
     QString orderDateText; // "orderDate" rewritten as business time ("2026-01-05 09:30 AM")
     QString serviceType;
     QString paymentMethod;
-    QString cashier;       // "cashierId"
+    QString cashier;                          // "cashierId"
     ReceiptData items = ReceiptData::array(); // "receiptItems"
-    QString dashLine;      // 56 hyphens on 58 mm paper, 85 on 80 mm
+    QString dashLine;                         // 56 hyphens on 58 mm paper, 85 on 80 mm
 
     static DocumentRenderState fromDocument(const ReceiptData& document, bool is58mm);
 };

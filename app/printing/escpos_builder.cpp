@@ -12,10 +12,7 @@ const QList<EscPosProfile>& EscPosProfile::all()
     return profiles;
 }
 
-const EscPosProfile& EscPosProfile::defaultProfile()
-{
-    return all().first();
-}
+const EscPosProfile& EscPosProfile::defaultProfile() { return all().first(); }
 
 std::optional<EscPosProfile> EscPosProfile::byName(const QString& name)
 {
@@ -25,10 +22,7 @@ std::optional<EscPosProfile> EscPosProfile::byName(const QString& name)
     return std::nullopt;
 }
 
-EscPosBuilder::EscPosBuilder(EscPosProfile profile)
-    : m_profile(std::move(profile))
-{
-}
+EscPosBuilder::EscPosBuilder(EscPosProfile profile) : m_profile(std::move(profile)) { }
 
 QByteArray EscPosBuilder::reset()
 {
@@ -55,15 +49,9 @@ QByteArray EscPosBuilder::feed(qint64 lines)
     return bytes;
 }
 
-QByteArray EscPosBuilder::cut()
-{
-    return QByteArray("\x0A\x0A\x0A\x0A\x0A\x1D\x56\x30", 8);
-}
+QByteArray EscPosBuilder::cut() { return QByteArray("\x0A\x0A\x0A\x0A\x0A\x1D\x56\x30", 8); }
 
-QByteArray EscPosBuilder::imageRaster(const QImage& image)
-{
-    return imageRaster(image, 0, image.height());
-}
+QByteArray EscPosBuilder::imageRaster(const QImage& image) { return imageRaster(image, 0, image.height()); }
 
 QByteArray EscPosBuilder::imageRaster(const QImage& image, int top, int rows)
 {
@@ -134,15 +122,13 @@ void packRow(const QRgb* pixels, int width, uchar* out)
 }
 } // namespace
 
-QByteArray EscPosBuilder::packRows(const QImage& image)
-{
-    return packRows(image, 0, image.height());
-}
+QByteArray EscPosBuilder::packRows(const QImage& image) { return packRows(image, 0, image.height()); }
 
 QByteArray EscPosBuilder::packRows(const QImage& source, int top, int rows)
 {
     const bool direct = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
-    const QImage image = direct ? source : source.copy(0, top, source.width(), rows).convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        direct ? source : source.copy(0, top, source.width(), rows).convertToFormat(QImage::Format_ARGB32);
     const int first = direct ? top : 0;
     const int widthBytes = (image.width() + 7) / 8;
     QByteArray bytes(widthBytes * rows, '\0');

@@ -12,16 +12,10 @@ namespace {
 constexpr int kMargin = 12;
 
 // Millimetres to dots, truncated towards zero.
-int dots(double mm)
-{
-    return int(std::trunc(mm * 8.0));
-}
+int dots(double mm) { return int(std::trunc(mm * 8.0)); }
 
 // Millimetres written without decimals, a half rounded upwards.
-QByteArray wholeMm(double mm)
-{
-    return QByteArray::number(qint64(std::floor(mm + 0.5)));
-}
+QByteArray wholeMm(double mm) { return QByteArray::number(qint64(std::floor(mm + 0.5))); }
 
 QFont labelFont(double pixels, int weight, const QPaintDevice& device)
 {
@@ -82,25 +76,13 @@ double naturalWidth(const QString& text, const QFont& font, const QPaintDevice& 
 QString money(const LabelContext& context, double amount) { return context.money.formatPrice(amount); }
 } // namespace
 
-int LabelSettings::widthDots() const
-{
-    return dots(widthMm);
-}
+int LabelSettings::widthDots() const { return dots(widthMm); }
 
-int LabelSettings::heightDots() const
-{
-    return dots(heightMm);
-}
+int LabelSettings::heightDots() const { return dots(heightMm); }
 
-int LabelSettings::shiftDots() const
-{
-    return dots(shiftXMm);
-}
+int LabelSettings::shiftDots() const { return dots(shiftXMm); }
 
-int LabelSettings::bytesPerRow() const
-{
-    return std::max(0, (widthDots() + 7) / 8);
-}
+int LabelSettings::bytesPerRow() const { return std::max(0, (widthDots() + 7) / 8); }
 
 int ItemLabel::labelCount(const ReceiptData& item)
 {
@@ -132,8 +114,8 @@ QImage ItemLabel::drawLabel(const ReceiptData& item, int unit, int quantity, con
     const QString orderNumber = ReceiptDataReader::text(document, "orderNumber");
     const QString serviceType = ReceiptDataReader::text(document, "serviceType");
     const QString waitingNumber = ReceiptDataReader::text(document, "waitingNumber").trimmed();
-    const bool printWaiting = ReceiptDataReader::flag(document, "printOrderWaitingNumber",
-                                                      context.printOrderWaitingNumber);
+    const bool printWaiting =
+        ReceiptDataReader::flag(document, "printOrderWaitingNumber", context.printOrderWaitingNumber);
 
     double y = 13; // top 8 plus 5
     y += drawText(painter, storeName, font(22, 900), kMargin, y, usable, Qt::AlignHCenter);
@@ -151,8 +133,8 @@ QImage ItemLabel::drawLabel(const ReceiptData& item, int unit, int quantity, con
         const QFont rowFont = font(28, 700);
         const QString count = QString::number(unit) + QLatin1Char('/') + QString::number(quantity);
         const double countWidth = naturalWidth(count, rowFont, image);
-        const double left = drawText(painter, ReceiptDataReader::text(item, "name"), rowFont, kMargin, y, W - 144,
-                                     Qt::AlignLeft);
+        const double left =
+            drawText(painter, ReceiptDataReader::text(item, "name"), rowFont, kMargin, y, W - 144, Qt::AlignLeft);
         const double right = drawText(painter, count, rowFont, W - kMargin - countWidth, y, -1, Qt::AlignLeft);
         y += std::max(left, right) + 5;
     }
@@ -170,9 +152,9 @@ QImage ItemLabel::drawLabel(const ReceiptData& item, int unit, int quantity, con
         }
         const double rightWidth = discountText.isEmpty() ? 0 : naturalWidth(discountText, rowFont, image);
         const double leftWidth = std::max(1.0, usable - rightWidth - (rightWidth > 0 ? 8 : 0));
-        const double left = drawText(painter,
-                                     QStringLiteral("Price: ") + money(context, ReceiptDataReader::number(item, "unitPrice")),
-                                     rowFont, kMargin, y, leftWidth, Qt::AlignLeft);
+        const double left =
+            drawText(painter, QStringLiteral("Price: ") + money(context, ReceiptDataReader::number(item, "unitPrice")),
+                     rowFont, kMargin, y, leftWidth, Qt::AlignLeft);
         const double right = discountText.isEmpty()
             ? 0
             : drawText(painter, discountText, rowFont, W - kMargin - rightWidth, y, -1, Qt::AlignLeft);

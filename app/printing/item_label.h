@@ -1,7 +1,7 @@
 #pragma once
 
-#include "printing/receipt_data.h"
 #include "models/money_format.h"
+#include "printing/receipt_data.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -106,15 +106,9 @@ std::optional<KitchenOrderTemplateConfig> KitchenOrderTemplateConfig::fromJsonSt
     return RecordJson::recordFromString<KitchenOrderTemplateConfig>(text);
 }
 
-nlohmann::ordered_json KitchenOrderTemplateConfig::toJson() const
-{
-    return RecordJson::writeFields(*this, kFields);
-}
+nlohmann::ordered_json KitchenOrderTemplateConfig::toJson() const { return RecordJson::writeFields(*this, kFields); }
 
-QString KitchenOrderTemplateConfig::toJsonString() const
-{
-    return RecordJson::dumpCompact(toJson());
-}
+QString KitchenOrderTemplateConfig::toJsonString() const { return RecordJson::dumpCompact(toJson()); }
 
 KitchenOrderTemplateConfig KitchenOrderTemplateConfig::copyWith(const KitchenOrderTemplatePatch& p) const
 {

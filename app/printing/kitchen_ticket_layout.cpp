@@ -36,7 +36,8 @@ double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s
     if (k.showQueueNumber && !waitingNumber.isEmpty()) {
         line(k.queueNumberPrefix + waitingNumber,
              {.isCenter = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::center,
-              .isRight = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::right, .isBold = true,
+              .isRight = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::right,
+              .isBold = true,
               .fontSize = c.is58mm() ? k.queueNumberFontSize * 0.8 : k.queueNumberFontSize});
         y += 4;
         rule();
@@ -106,9 +107,9 @@ double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s
             line(qty + QStringLiteral("  ") + name,
                  {.isBold = k.itemFontBold, .isStrikeThrough = cancelled, .fontSize = k.itemFontSize});
         else
-            y += c.drawLeftRight(name, QStringLiteral("x ") + qty,
-                                 {.y = y, .isBold = k.itemFontBold, .isStrikeThrough = cancelled,
-                                  .fontSize = k.itemFontSize});
+            y += c.drawLeftRight(
+                name, QStringLiteral("x ") + qty,
+                {.y = y, .isBold = k.itemFontBold, .isStrikeThrough = cancelled, .fontSize = k.itemFontSize});
         if (k.showItemModifiers)
             for (const QString& modifier : RD::textList(item, "modifiers"))
                 line(QStringLiteral("  + ") + modifier, {.isStrikeThrough = cancelled, .fontSize = 22});

@@ -1,16 +1,13 @@
 #include "printing/layout_date_format.h"
 
 namespace {
-QString two(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
+QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 bool known(const QString& pattern)
 {
-    static const QStringList patterns{
-        QStringLiteral("dd-MM-yy hh:mma"),  QStringLiteral("dd-MM-yyyy hh:mma"), QStringLiteral("yyyy-MM-dd HH:mm"),
-        QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("dd-MM-yyyy HH:mm"),  QStringLiteral("hh:mma")};
+    static const QStringList patterns{QStringLiteral("dd-MM-yy hh:mma"),  QStringLiteral("dd-MM-yyyy hh:mma"),
+                                      QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("dd/MM/yyyy HH:mm"),
+                                      QStringLiteral("dd-MM-yyyy HH:mm"), QStringLiteral("hh:mma")};
     return patterns.contains(pattern);
 }
 } // namespace

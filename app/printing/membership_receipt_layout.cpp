@@ -147,12 +147,8 @@ double MembershipReceiptLayout::layout(RasterCanvas& c, const DocumentRenderStat
             y += c.drawRow(e.text, e.value, options);
             break;
         }
-        case Element::Kind::gap:
-            y += e.gap;
-            break;
-        case Element::Kind::logo:
-            y += c.drawLogo(ctx.storeLogo, y);
-            break;
+        case Element::Kind::gap: y += e.gap; break;
+        case Element::Kind::logo: y += c.drawLogo(ctx.storeLogo, y); break;
         }
     }
     return y;

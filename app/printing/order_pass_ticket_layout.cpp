@@ -32,8 +32,8 @@ void paintQr(QPainter& painter, const QVector<QVector<bool>>& modules, double le
     for (int row = 0; row < n; ++row)
         for (int col = 0; col < n; ++col)
             if (modules[row][col])
-                painter.drawRect(QRect(x0 + edge(col), y0 + edge(row), edge(col + 1) - edge(col),
-                                       edge(row + 1) - edge(row)));
+                painter.drawRect(
+                    QRect(x0 + edge(col), y0 + edge(row), edge(col + 1) - edge(col), edge(row + 1) - edge(row)));
     painter.restore();
 }
 } // namespace

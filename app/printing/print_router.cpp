@@ -3,8 +3,8 @@
 #include "models/payment_kind.h"
 #include "printing/cash_drawer.h"
 #include "printing/print_transport.h"
-#include "printing/printer_dispatch.h"
 #include "printing/printer_channel.h"
+#include "printing/printer_dispatch.h"
 #include "printing/raw_tcp_sender.h"
 #include "shell/log_service.h"
 
@@ -20,10 +20,7 @@ bool isAbsent(const ReceiptData& document, const char* key)
     return !document.contains(key) || document.at(key).is_null();
 }
 
-QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
 QCoro::Task<bool> PrintRouter::routePrintJobs(ReceiptData& document, PrintRouteSettings settings, bool isManual)
@@ -86,8 +83,8 @@ QCoro::Task<bool> PrintRouter::printLabels(const ReceiptData& document, const Pr
         for (int i = 1; i <= n; ++i) {
             const QString unit = QStringLiteral("'%1' (%2/%3)").arg(name).arg(i).arg(n);
             try {
-                LogService::info(QStringLiteral("Generating label bytes for ") + unit + QStringLiteral(" with connection: ")
-                                 + kind);
+                LogService::info(QStringLiteral("Generating label bytes for ") + unit
+                                 + QStringLiteral(" with connection: ") + kind);
                 const QByteArray bytes = ItemLabel::generateLabelBytes(item, i, n, document, settings.labels);
                 LogService::info(QStringLiteral("Label bytes generated: %1 bytes").arg(bytes.size()));
                 co_await sendLabel(labelPrinter, bytes, settings.messenger);
@@ -118,8 +115,8 @@ QCoro::Task<void> PrintRouter::sendLabel(const PrinterLocationConfig& labelPrint
             LogService::warn(QStringLiteral(
                 "USB/Serial print returned non-true value. USB device might lack permission or be disconnected."));
             // A label the host did not confirm is not counted as printed.
-            throw std::runtime_error("the host did not confirm the label (" + PrinterChannel::describe(reply).toStdString()
-                                     + ")");
+            throw std::runtime_error("the host did not confirm the label ("
+                                     + PrinterChannel::describe(reply).toStdString() + ")");
         }
         break;
     }
@@ -136,7 +133,6 @@ QCoro::Task<void> PrintRouter::sendLabel(const PrinterLocationConfig& labelPrint
         break;
     }
     case PrinterTransport::bluetooth:
-    case PrinterTransport::none:
-        break; // the Bluetooth kinds and unknown ones print no labels
+    case PrinterTransport::none: break; // the Bluetooth kinds and unknown ones print no labels
     }
 }

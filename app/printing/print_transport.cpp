@@ -11,35 +11,21 @@
 namespace {
 PrintTimings g_timings;
 
-QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
-PrintTimings PrintTransport::timings()
-{
-    return g_timings;
-}
+PrintTimings PrintTransport::timings() { return g_timings; }
 
-void PrintTransport::setTimingsForTesting(const PrintTimings& timings)
-{
-    g_timings = timings;
-}
+void PrintTransport::setTimingsForTesting(const PrintTimings& timings) { g_timings = timings; }
 
-void PrintTransport::resetTimings()
-{
-    g_timings = PrintTimings();
-}
+void PrintTransport::resetTimings() { g_timings = PrintTimings(); }
 
 PrintTransport::PrintTransport(DocumentRenderContext context, Messenger* messenger)
-    : m_context(std::move(context))
-    , m_messenger(messenger)
-{
-}
+    : m_context(std::move(context)), m_messenger(messenger)
+{ }
 
-QCoro::Task<bool> PrintTransport::printNetworkReceipt(ReceiptData document, QString address, int port,
-                                                      bool isReceipt, bool is58mm) const
+QCoro::Task<bool> PrintTransport::printNetworkReceipt(ReceiptData document, QString address, int port, bool isReceipt,
+                                                      bool is58mm) const
 {
     try {
         address = address.trimmed();
@@ -70,7 +56,7 @@ QCoro::Task<bool> PrintTransport::printUsbSerialReceipt(ReceiptData document, QS
         LogService::info(QStringLiteral("Invoking printUsbSerial channel: %1 bytes").arg(bytes.size()));
         const QVariant reply = co_await PrinterChannel::printUsbSerial(port, bytes, m_messenger);
         LogService::info(QStringLiteral("USB/Serial print result: ") + PrinterChannel::describe(reply));
-        co_return reply.metaType().id() == QMetaType::Bool && reply.toBool();
+        co_return reply.metaType().id() == QMetaType::Bool&& reply.toBool();
     } catch (const std::exception& e) {
         LogService::error(QStringLiteral("Error usb serial printing: ") + errorText(e), errorText(e));
     }
@@ -100,23 +86,26 @@ QCoro::Task<bool> PrintTransport::printBluetoothReceipt(ReceiptData document, QS
             LogService::warn(QStringLiteral("Bluetooth print skipped: MAC address is empty."));
             co_return false;
         }
-        LogService::info(QStringLiteral("Generating receipt bytes for Bluetooth printer (%1): blankSpace=%2, autoCut=%3")
-                             .arg(address)
-                             .arg(location.blankSpaceSize)
-                             .arg(location.autoCut ? QStringLiteral("true") : QStringLiteral("false")));
+        LogService::info(
+            QStringLiteral("Generating receipt bytes for Bluetooth printer (%1): blankSpace=%2, autoCut=%3")
+                .arg(address)
+                .arg(location.blankSpaceSize)
+                .arg(location.autoCut ? QStringLiteral("true") : QStringLiteral("false")));
         DocumentJobOptions options;
         options.blankSpaceLines = location.blankSpaceSize;
         options.autoCut = location.autoCut;
-        const QByteArray bytes = DocumentRenderer::generateReceiptBytes(document, is58mm, isReceipt, m_context, options);
-        LogService::info(QStringLiteral("Invoking printBluetooth channel: %1 bytes to %2 (chunkSize: %3, chunkDelay: %4 ms)")
-                             .arg(bytes.size())
-                             .arg(address)
-                             .arg(location.chunkSize)
-                             .arg(location.chunkDelay));
+        const QByteArray bytes =
+            DocumentRenderer::generateReceiptBytes(document, is58mm, isReceipt, m_context, options);
+        LogService::info(
+            QStringLiteral("Invoking printBluetooth channel: %1 bytes to %2 (chunkSize: %3, chunkDelay: %4 ms)")
+                .arg(bytes.size())
+                .arg(address)
+                .arg(location.chunkSize)
+                .arg(location.chunkDelay));
         const QVariant reply = co_await PrinterChannel::printBluetooth(address, bytes, location.chunkSize,
                                                                        location.chunkDelay, m_messenger);
         LogService::info(QStringLiteral("Bluetooth print result: ") + PrinterChannel::describe(reply));
-        co_return reply.metaType().id() == QMetaType::Bool && reply.toBool();
+        co_return reply.metaType().id() == QMetaType::Bool&& reply.toBool();
     } catch (const std::exception& e) {
         LogService::error(QStringLiteral("Error bluetooth printing: ") + errorText(e), errorText(e));
     }

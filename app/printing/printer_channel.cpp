@@ -9,20 +9,13 @@
 #include <memory>
 
 namespace {
-QString channelName()
-{
-    return QString::fromLatin1(ChannelNames::printer);
-}
+QString channelName() { return QString::fromLatin1(ChannelNames::printer); }
 
 // Awaits the messenger's one reply, which may come before send() returns (an in-process host)
 // or later from the event loop.
 class ReplyAwaiter {
 public:
-    ReplyAwaiter(Messenger* messenger, QByteArray message)
-        : m_messenger(messenger)
-        , m_message(std::move(message))
-    {
-    }
+    ReplyAwaiter(Messenger* messenger, QByteArray message) : m_messenger(messenger), m_message(std::move(message)) { }
 
     bool await_ready() const noexcept { return false; }
 
@@ -61,31 +54,25 @@ private:
 std::string errorText(PrinterChannelError::Kind kind, const QString& code, const QString& message)
 {
     switch (kind) {
-    case PrinterChannelError::Kind::platform:
-        return (code + QStringLiteral(": ") + message).toStdString();
-    case PrinterChannelError::Kind::notImplemented:
-        return message.toStdString();
-    case PrinterChannelError::Kind::badReply:
-        break;
+    case PrinterChannelError::Kind::platform: return (code + QStringLiteral(": ") + message).toStdString();
+    case PrinterChannelError::Kind::notImplemented: return message.toStdString();
+    case PrinterChannelError::Kind::badReply: break;
     }
     return (QStringLiteral("Unreadable reply from the host: ") + message).toStdString();
 }
 } // namespace
 
 PrinterChannelError::PrinterChannelError(Kind kind, QString code, QString message)
-    : std::runtime_error(errorText(kind, code, message))
-    , m_kind(kind)
-    , m_code(std::move(code))
-    , m_message(std::move(message))
-{
-}
+    : std::runtime_error(errorText(kind, code, message)), m_kind(kind), m_code(std::move(code)),
+      m_message(std::move(message))
+{ }
 
 QCoro::Task<QVariant> PrinterChannel::invokeMethod(QString method, QVariant arguments, Messenger* messenger)
 {
     if (!messenger)
         messenger = HostLink::messenger();
-    const QString missing = QStringLiteral("No implementation found for method ") + method + QStringLiteral(" on channel ")
-        + channelName();
+    const QString missing =
+        QStringLiteral("No implementation found for method ") + method + QStringLiteral(" on channel ") + channelName();
     if (!messenger)
         throw PrinterChannelError(PrinterChannelError::Kind::notImplemented, {}, missing);
 
@@ -99,12 +86,10 @@ QCoro::Task<QVariant> PrinterChannel::invokeMethod(QString method, QVariant argu
         throw PrinterChannelError(PrinterChannelError::Kind::badReply, {}, QString::fromUtf8(e.what()));
     }
     switch (reply.kind) {
-    case MethodReply::Kind::success:
-        co_return reply.result;
+    case MethodReply::Kind::success: co_return reply.result;
     case MethodReply::Kind::error:
         throw PrinterChannelError(PrinterChannelError::Kind::platform, reply.errorCode, reply.errorMessage.toString());
-    case MethodReply::Kind::notImplemented:
-        break;
+    case MethodReply::Kind::notImplemented: break;
     }
     throw PrinterChannelError(PrinterChannelError::Kind::notImplemented, {}, missing);
 }

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <qcoro/qcorotask.h>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 class Messenger;

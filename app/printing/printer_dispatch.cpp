@@ -32,8 +32,8 @@ QCoro::Task<std::optional<bool>> PrinterDispatch::printDocument(PrintTransport t
     case PrinterTransport::none: co_return std::nullopt;
     case PrinterTransport::builtIn: printed = co_await transport.printH10Receipt(std::move(document)); break;
     case PrinterTransport::usbSerial:
-        printed = co_await transport.printUsbSerialReceipt(std::move(document), location.usbSerialPort, isReceipt,
-                                                           is58mm);
+        printed =
+            co_await transport.printUsbSerialReceipt(std::move(document), location.usbSerialPort, isReceipt, is58mm);
         break;
     case PrinterTransport::network:
         printed = co_await transport.printNetworkReceipt(std::move(document), location.ipAddress, int(location.port),

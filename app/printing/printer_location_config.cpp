@@ -41,10 +41,7 @@ PrinterLocationConfig PrinterLocationConfig::fromJson(const nlohmann::ordered_js
     return p;
 }
 
-nlohmann::ordered_json PrinterLocationConfig::toJson() const
-{
-    return RecordJson::writeFields(*this, kFields);
-}
+nlohmann::ordered_json PrinterLocationConfig::toJson() const { return RecordJson::writeFields(*this, kFields); }
 
 PrinterLocationConfig PrinterLocationConfig::copyWith(const PrinterLocationPatch& p) const
 {
@@ -104,7 +101,8 @@ PrinterLocationConfig PrinterLocationConfig::defaultCashierEntry(const QString& 
 {
     PrinterLocationConfig p;
     p.locationName = QString::fromLatin1(cashierPrinterName);
-    p.connectionType = toText(isText(printerConnectionType, PrinterKind::h10) ? PrinterKind::builtIn58mm : PrinterKind::none);
+    p.connectionType =
+        toText(isText(printerConnectionType, PrinterKind::h10) ? PrinterKind::builtIn58mm : PrinterKind::none);
     return p;
 }
 
@@ -118,7 +116,8 @@ PrinterLocationConfig PrinterLocationConfig::defaultLabelEntry()
 PrinterLocationConfig PrinterLocationConfig::resolveCashierPrinter(const QList<PrinterLocationConfig>& list,
                                                                    const QString& printerConnectionType)
 {
-    return firstNamed(list, QString::fromLatin1(cashierPrinterName)).value_or(defaultCashierEntry(printerConnectionType));
+    return firstNamed(list, QString::fromLatin1(cashierPrinterName))
+        .value_or(defaultCashierEntry(printerConnectionType));
 }
 
 PrinterLocationConfig PrinterLocationConfig::resolveLabelPrinter(const QList<PrinterLocationConfig>& list)

@@ -76,8 +76,8 @@ const Laid& layOut(RasterCanvasLayouts& layouts, const QString& text, double fon
     const RasterCanvasLayouts::Key key{text, fontSize, bold, lineWidth, int(align)};
     auto it = layouts.laid.constFind(key);
     if (it == layouts.laid.cend())
-        it = layouts.laid.insert(key, std::make_shared<const Laid>(
-                                          layOutNew(text, documentFont(fontSize, bold), device, lineWidth, align)));
+        it = layouts.laid.insert(
+            key, std::make_shared<const Laid>(layOutNew(text, documentFont(fontSize, bold), device, lineWidth, align)));
     return **it;
 }
 
@@ -104,11 +104,8 @@ void paint(QPainter* painter, const Laid& laid, QPointF at, const QColor& color,
 } // namespace
 
 RasterCanvas::RasterCanvas(int width, QPainter* painter)
-    : m_width(width)
-    , m_painter(painter)
-    , m_layouts(std::make_shared<RasterCanvasLayouts>())
-{
-}
+    : m_width(width), m_painter(painter), m_layouts(std::make_shared<RasterCanvasLayouts>())
+{ }
 
 RasterCanvas::~RasterCanvas() = default;
 
@@ -116,7 +113,8 @@ double RasterCanvas::drawText(const QString& text, const Text& o)
 {
     const double maxWidth = o.maxWidth < 0 ? m_width : o.maxWidth;
     const Qt::Alignment align = o.isCenter ? Qt::AlignHCenter : o.isRight ? Qt::AlignRight : Qt::AlignLeft;
-    const Laid& laid = layOut(*m_layouts, text, o.fontSize, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
+    const Laid& laid =
+        layOut(*m_layouts, text, o.fontSize, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
     if (o.draw && m_painter)
         paint(m_painter, laid, QPointF(o.x, o.y), o.color, o.isStrikeThrough);
     return laid.height;
@@ -163,9 +161,17 @@ double RasterCanvas::draw3Columns(const QString& first, const QString& second, c
             if (natural > width && natural > 0)
                 size = std::max(1.0, size * width / natural * 0.98);
         }
-        return drawTextColored(text, {.y = o.y, .x = x, .maxWidth = width, .isCenter = center, .isRight = right,
-                                      .isBold = o.isBold, .isStrikeThrough = o.isStrikeThrough,
-                                      .fontSize = size, .color = o.color, .draw = o.draw});
+        return drawTextColored(text,
+                               {.y = o.y,
+                                .x = x,
+                                .maxWidth = width,
+                                .isCenter = center,
+                                .isRight = right,
+                                .isBold = o.isBold,
+                                .isStrikeThrough = o.isStrikeThrough,
+                                .fontSize = size,
+                                .color = o.color,
+                                .draw = o.draw});
     };
     const double a = column(first, 2, secondX - 4, false, false);
     const double b = column(second, secondX, secondW, true, false);

@@ -34,7 +34,6 @@ struct CanvasRow {
     bool shrinkToFit = false;
 };
 
-
 // The drawing primitives every document layout uses, one pixel per printer dot. A canvas
 // without a painter measures only: every primitive returns the same height as when it paints,
 // which is how the renderer learns the exact height of the picture before drawing it.

@@ -1,8 +1,8 @@
 #include "printing/raw_tcp_sender.h"
 
+#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
-#include <QCoroSignal>
 #include <chrono>
 #include <stdexcept>
 
@@ -10,10 +10,7 @@ namespace {
 // How often a wait for written bytes looks again at the connection, which may have dropped.
 constexpr std::chrono::milliseconds kWriteSlice(200);
 
-std::runtime_error failure(const QString& text)
-{
-    return std::runtime_error(text.toStdString());
-}
+std::runtime_error failure(const QString& text) { return std::runtime_error(text.toStdString()); }
 } // namespace
 
 QCoro::Task<void> RawTcpSender::send(QString host, int port, QByteArray bytes, int connectTimeoutMs,

@@ -3,10 +3,7 @@
 #include "models/json_read.h"
 
 namespace {
-const ReceiptData* find(const ReceiptData& object, const char* key)
-{
-    return JsonRead::find(object, {key});
-}
+const ReceiptData* find(const ReceiptData& object, const char* key) { return JsonRead::find(object, {key}); }
 
 QString numberText(const ReceiptData& v)
 {
@@ -16,10 +13,7 @@ QString numberText(const ReceiptData& v)
 }
 } // namespace
 
-bool ReceiptDataReader::has(const ReceiptData& object, const char* key)
-{
-    return find(object, key) != nullptr;
-}
+bool ReceiptDataReader::has(const ReceiptData& object, const char* key) { return find(object, key) != nullptr; }
 
 QString ReceiptDataReader::text(const ReceiptData& object, const char* key, const QString& fallback)
 {

@@ -69,7 +69,8 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
     if (r.showTicketTitle && !r.ticketTitle.isEmpty()) {
         const bool bill = s.paymentMethod.toUpper().contains(QLatin1String("BILL"));
-        line(bill ? toText(PaymentKind::unpaidBill) : r.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
+        line(bill ? toText(PaymentKind::unpaidBill) : r.ticketTitle,
+             {.isCenter = true, .isBold = true, .fontSize = 28});
         y += 8;
     }
 
@@ -111,8 +112,11 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         if (inverted || r.headerBarStyle == QLatin1String("bordered")) {
             c.drawBox(QRectF(0, y, w, bar), inverted ? QColor(Qt::black) : QColor(), inverted ? 0 : 1.5);
             c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
-                           {.y = y + (bar - labelSize) / 2, .isBold = true, .fontSize = labelSize,
-                            .color = inverted ? QColor(Qt::white) : QColor(Qt::black), .shrinkToFit = true});
+                           {.y = y + (bar - labelSize) / 2,
+                            .isBold = true,
+                            .fontSize = labelSize,
+                            .color = inverted ? QColor(Qt::white) : QColor(Qt::black),
+                            .shrinkToFit = true});
             y += bar + 8;
         } else if (r.headerBarStyle == QLatin1String("underlined")) {
             y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
@@ -143,11 +147,13 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         QString qtyColumn = DocumentRenderer::quantityText(qty);
         if (r.showItemDeductUnit && !unit.isEmpty())
             qtyColumn += QLatin1Char(' ') + unit;
-        const QString price = pricesInRiel ? money.formatSecondaryPrice(total * money.exchangeRate)
-                                           : money.formatPrice(total);
+        const QString price =
+            pricesInRiel ? money.formatSecondaryPrice(total * money.exchangeRate) : money.formatPrice(total);
 
         y += c.draw3Columns(name, qtyColumn, price,
-                            {.y = y, .isBold = r.itemFontBold, .isStrikeThrough = cancelled,
+                            {.y = y,
+                             .isBold = r.itemFontBold,
+                             .isStrikeThrough = cancelled,
                              .fontSize = c.is58mm() ? r.itemFontSize * 0.85 : r.itemFontSize});
         y += 2;
         const RasterCanvas::Text small{.isStrikeThrough = cancelled, .fontSize = smallSize};
@@ -164,7 +170,8 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         if (r.showItemDiscount && discountValue > 0) {
             const RasterCanvas::Row o{.isStrikeThrough = cancelled, .fontSize = smallSize};
             if (RD::discountType(item) == DiscountType::percentage)
-                row(QStringLiteral("  Discount (") + DocumentRenderer::noDecimals(discountValue) + QStringLiteral("%):"),
+                row(QStringLiteral("  Discount (") + DocumentRenderer::noDecimals(discountValue)
+                        + QStringLiteral("%):"),
                     QLatin1Char('-') + money.formatPrice(qty * unitPrice * discountValue / 100), o);
             else
                 row(QStringLiteral("  Discount:"), QLatin1Char('-') + money.formatPrice(discountValue), o);
@@ -234,25 +241,32 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         y += 6;
         const double boxHeight = c.pick(36, 42);
         const double boxWidth = c.is58mm() ? 0.72 * w : 0.58 * w;
-        const double left = r.paymentBoxAlignment == QLatin1String("center")       ? (w - boxWidth) / 2
-                            : r.paymentBoxAlignment == QLatin1String("full_width") ? 0
-                                                                                    : w - boxWidth;
+        const double left = r.paymentBoxAlignment == QLatin1String("center") ? (w - boxWidth) / 2
+            : r.paymentBoxAlignment == QLatin1String("full_width")           ? 0
+                                                                             : w - boxWidth;
         QString label = r.paymentBoxMethod;
         if (label.isEmpty())
             label = !s.paymentMethod.isEmpty() && !isText(s.paymentMethod, PaymentKind::qr) ? s.paymentMethod.toUpper()
-                                                                                        : QStringLiteral("QR PAY");
-        const QString amount = r.paymentBoxShowUsd ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount)
-                                                   : money.formatPrice(totalAmount);
+                                                                                            : QStringLiteral("QR PAY");
+        const QString amount = r.paymentBoxShowUsd
+            ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount)
+            : money.formatPrice(totalAmount);
         const QRectF box(left, y, boxWidth, boxHeight);
         if (r.paymentBoxStyle == QLatin1String("shaded"))
             c.drawBox(box, QColor(238, 238, 238), 0);
         c.drawBox(box, QColor(), 1.6);
         const double textSize = c.pick(20, 24);
         const double textTop = y + (boxHeight - textSize) / 2;
-        c.drawText(label, {.y = textTop, .x = left + 8, .maxWidth = (boxWidth - 16) * 0.55, .isBold = true,
-                           .fontSize = textSize});
-        c.drawText(amount, {.y = textTop, .x = left + 0.45 * boxWidth, .maxWidth = 0.55 * boxWidth - 8,
-                            .isRight = true, .isBold = true, .fontSize = textSize});
+        c.drawText(
+            label,
+            {.y = textTop, .x = left + 8, .maxWidth = (boxWidth - 16) * 0.55, .isBold = true, .fontSize = textSize});
+        c.drawText(amount,
+                   {.y = textTop,
+                    .x = left + 0.45 * boxWidth,
+                    .maxWidth = 0.55 * boxWidth - 8,
+                    .isRight = true,
+                    .isBold = true,
+                    .fontSize = textSize});
         y += boxHeight + 8;
     }
 

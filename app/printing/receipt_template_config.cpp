@@ -177,15 +177,9 @@ std::optional<ReceiptTemplateConfig> ReceiptTemplateConfig::fromJsonString(const
     return RecordJson::recordFromString<ReceiptTemplateConfig>(text);
 }
 
-nlohmann::ordered_json ReceiptTemplateConfig::toJson() const
-{
-    return RecordJson::writeFields(*this, kFields);
-}
+nlohmann::ordered_json ReceiptTemplateConfig::toJson() const { return RecordJson::writeFields(*this, kFields); }
 
-QString ReceiptTemplateConfig::toJsonString() const
-{
-    return RecordJson::dumpCompact(toJson());
-}
+QString ReceiptTemplateConfig::toJsonString() const { return RecordJson::dumpCompact(toJson()); }
 
 ReceiptTemplateConfig ReceiptTemplateConfig::copyWith(const QString& newPresetName, const ReceiptTemplatePatch& p) const
 {

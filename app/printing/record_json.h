@@ -4,9 +4,9 @@
 #include "models/json_write.h"
 
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <array>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,8 +17,7 @@ class RecordTypeError : public RecordError {
 public:
     RecordTypeError(const std::string& key, const std::string& expected)
         : RecordError("type error: \"" + key + "\" must be " + expected)
-    {
-    }
+    { }
 };
 
 // The values a numeric layout field may hold. A stored number outside them (1e300, a negative
@@ -56,8 +55,7 @@ public:
     // value record already holds (the caller starts from the defaults). Unknown keys are ignored.
     // `whole` takes integers only; `wholeTruncated` takes any number and drops the fraction.
     template <class R, std::size_t N>
-    static void readFields(R& record, const nlohmann::ordered_json& json,
-                           const std::array<RecordField<R>, N>& fields)
+    static void readFields(R& record, const nlohmann::ordered_json& json, const std::array<RecordField<R>, N>& fields)
     {
         if (!json.is_object())
             throw RecordTypeError("(record)", "an object");
@@ -112,19 +110,11 @@ public:
         nlohmann::ordered_json json = nlohmann::ordered_json::object();
         for (const auto& f : fields) {
             switch (f.kind) {
-            case RecordField<R>::text:
-                json[f.key] = (record.*std::get<QString R::*>(f.member)).toStdString();
-                break;
-            case RecordField<R>::truth:
-                json[f.key] = record.*std::get<bool R::*>(f.member);
-                break;
-            case RecordField<R>::real:
-                json[f.key] = record.*std::get<double R::*>(f.member);
-                break;
+            case RecordField<R>::text: json[f.key] = (record.*std::get<QString R::*>(f.member)).toStdString(); break;
+            case RecordField<R>::truth: json[f.key] = record.*std::get<bool R::*>(f.member); break;
+            case RecordField<R>::real: json[f.key] = record.*std::get<double R::*>(f.member); break;
             case RecordField<R>::whole:
-            case RecordField<R>::wholeTruncated:
-                json[f.key] = record.*std::get<qint64 R::*>(f.member);
-                break;
+            case RecordField<R>::wholeTruncated: json[f.key] = record.*std::get<qint64 R::*>(f.member); break;
             }
         }
         return json;

@@ -85,7 +85,8 @@ ItemSaleRecord& CategorySalesGroup::item(const QString& itemName)
 
 bool SalesHistoryFigures::isVoided(const Json& order)
 {
-    return JsonRead::anyText(order, {"status"}).value_or(QStringLiteral("Invoice")).toLower() == QLatin1String("voided");
+    return JsonRead::anyText(order, {"status"}).value_or(QStringLiteral("Invoice")).toLower()
+        == QLatin1String("voided");
 }
 
 SalesHistoryFigures::Tender SalesHistoryFigures::tenderOf(const QString& paymentMethod)
@@ -97,7 +98,8 @@ SalesHistoryFigures::Tender SalesHistoryFigures::tenderOf(const QString& payment
         return card;
     if (m == QLatin1String("qr") || m == QLatin1String("khqr") || m == QLatin1String("aba khqr"))
         return qr;
-    if (m == QLatin1String("membershipcard") || m == QLatin1String("membership card") || m == QLatin1String("member card"))
+    if (m == QLatin1String("membershipcard") || m == QLatin1String("membership card")
+        || m == QLatin1String("member card"))
         return memberCard;
     if (m == QLatin1String("order pass"))
         return orderPass;

@@ -54,17 +54,12 @@ class Report {
 public:
     Report(const QList<Json>& orders, const QString& period, const QString& language, bool use58mm,
            const SalesHistoryReportTemplateConfig& config, const SalesHistoryReportContext& context)
-        : m_orders(orders)
-        , m_period(period)
-        , m_config(config)
-        , m_context(context)
-        , m_width(use58mm ? 384 : 576)
-        , m_khmerMode(language.toLower() == QLatin1String("khmer"))
-        , m_texts(language)
-        , m_khmerTexts(QStringLiteral("km"))
-        , m_separator(QString(use58mm ? 56 : 85, QLatin1Char('-')))
+        : m_orders(orders), m_period(period), m_config(config), m_context(context), m_width(use58mm ? 384 : 576),
+          m_khmerMode(language.toLower() == QLatin1String("khmer")), m_texts(language),
+          m_khmerTexts(QStringLiteral("km")), m_separator(QString(use58mm ? 56 : 85, QLatin1Char('-')))
     {
-        m_figures = SalesHistoryFigures::compute(orders, config.showSalesByItems, context.catalog, builtIn(kUncategorized));
+        m_figures =
+            SalesHistoryFigures::compute(orders, config.showSalesByItems, context.catalog, builtIn(kUncategorized));
     }
 
     QList<QImage> sections()
@@ -100,7 +95,10 @@ public:
     }
 
 private:
-    static int pageCount(int rows) { return std::max(1, (rows + SalesHistoryReportLayout::rowsPerPage - 1) / SalesHistoryReportLayout::rowsPerPage); }
+    static int pageCount(int rows)
+    {
+        return std::max(1, (rows + SalesHistoryReportLayout::rowsPerPage - 1) / SalesHistoryReportLayout::rowsPerPage);
+    }
 
     // Runs the builder once to measure and once to paint on a picture of the measured height.
     QImage render(const std::function<void()>& build)
@@ -156,8 +154,10 @@ private:
         double tallest = 0;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const double w = fractions.value(i) * m_width;
-            tallest = std::max(tallest, m_canvas->drawText(cells[i], {.y = m_y, .x = x, .maxWidth = w, .isRight = i > 0,
-                                                                       .isBold = bold, .fontSize = size}));
+            tallest = std::max(
+                tallest,
+                m_canvas->drawText(
+                    cells[i], {.y = m_y, .x = x, .maxWidth = w, .isRight = i > 0, .isBold = bold, .fontSize = size}));
             x += w;
         }
         m_y += tallest + after;
@@ -209,12 +209,14 @@ private:
             return;
         text(label(kSummary), 22, true, false, 8);
         row({label(kDescription), label(kQty), QStringLiteral("USD"), QStringLiteral("KHR")}, kTable, 19, true, 6);
-        row(moneyRow(label(kInvoices), QString::number(m_figures.invoiceCount), m_figures.netSales), kTable, 19, false, 4);
+        row(moneyRow(label(kInvoices), QString::number(m_figures.invoiceCount), m_figures.netSales), kTable, 19, false,
+            4);
         row(moneyRow(label(kGross), {}, m_figures.grossSales), kTable, 19, false, 4);
         row(moneyRow(label(kDiscounts), {}, m_figures.totalDiscount), kTable, 19, false, 4);
         row(moneyRow(label(kNet), {}, m_figures.netSales), kTable, 20, true, 4);
         if (m_config.showVoidedInvoices && m_figures.voidedCount > 0)
-            row(moneyRow(label(kVoided), QString::number(m_figures.voidedCount), m_figures.voidedTotal), kTable, 19, false, 4);
+            row(moneyRow(label(kVoided), QString::number(m_figures.voidedCount), m_figures.voidedTotal), kTable, 19,
+                false, 4);
         separator();
     }
 
@@ -226,7 +228,8 @@ private:
                                                  label(kMemberCard), QStringLiteral("ORDER PASS")};
         for (int t = 0; t < F::tenderClasses; ++t)
             if (m_figures.tenders[t].count > 0)
-                row(moneyRow(names[t], QString::number(m_figures.tenders[t].count), m_figures.tenders[t].total), kTable, 19, false, 4);
+                row(moneyRow(names[t], QString::number(m_figures.tenders[t].count), m_figures.tenders[t].total), kTable,
+                    19, false, 4);
         for (const SalesTally& other : m_figures.otherMethods)
             row(moneyRow(other.name.toUpper(), QString::number(other.count), other.total), kTable, 19, false, 4);
         separator();
@@ -252,18 +255,22 @@ private:
         const int last = std::min(int(group.items.size()), first + SalesHistoryReportLayout::rowsPerPage);
         for (int i = first; i < last; ++i) {
             const ItemSaleRecord& item = group.items[i];
-            row(moneyRow(item.name, SalesHistoryReportLayout::quantityText(item.quantity), item.total), kTable, 18, false, 4);
+            row(moneyRow(item.name, SalesHistoryReportLayout::quantityText(item.quantity), item.total), kTable, 18,
+                false, 4);
         }
         if (page == pages - 1 && m_config.showCategorySubtotals) {
             m_y += 2;
-            row(moneyRow(label(kSubtotal, QStringLiteral(":")), SalesHistoryReportLayout::quantityText(group.quantity), group.total), kTable, 18, true, 6);
+            row(moneyRow(label(kSubtotal, QStringLiteral(":")), SalesHistoryReportLayout::quantityText(group.quantity),
+                         group.total),
+                kTable, 18, true, 6);
         }
     }
 
     void itemsTotal()
     {
         separator();
-        row(moneyRow(label(kItemsSold), SalesHistoryReportLayout::quantityText(m_figures.itemsQuantity), m_figures.itemsTotal),
+        row(moneyRow(label(kItemsSold), SalesHistoryReportLayout::quantityText(m_figures.itemsQuantity),
+                     m_figures.itemsTotal),
             kTable, 19, true, 6);
         separator();
     }
@@ -275,9 +282,11 @@ private:
         if (page == 0) {
             text(label(kInvoiceList), 22, true, false, 8);
             if (narrow)
-                row({QStringLiteral("INV / Time"), QStringLiteral("Method"), QStringLiteral("Total")}, columns, 18, true, 6);
+                row({QStringLiteral("INV / Time"), QStringLiteral("Method"), QStringLiteral("Total")}, columns, 18,
+                    true, 6);
             else
-                row({QStringLiteral("Invoice #"), QStringLiteral("Time"), QStringLiteral("Method"), QStringLiteral("Total")},
+                row({QStringLiteral("Invoice #"), QStringLiteral("Time"), QStringLiteral("Method"),
+                     QStringLiteral("Total")},
                     columns, 18, true, 6);
         }
         const int first = page * SalesHistoryReportLayout::rowsPerPage;
@@ -287,7 +296,8 @@ private:
             const QString number = JsonRead::anyText(order, {"orderNumber"}).value_or(QString());
             const bool voided = SalesHistoryFigures::isVoided(order);
             const auto date = JsonRead::anyText(order, {"orderDate"});
-            const QString time = SalesHistoryReportLayout::timeText(date ? DateHelper::parseUtcToTz7(*date) : DateHelper::getNowInTz7());
+            const QString time =
+                SalesHistoryReportLayout::timeText(date ? DateHelper::parseUtcToTz7(*date) : DateHelper::getNowInTz7());
             QString method = JsonRead::anyText(order, {"paymentMethod"}).value_or(QStringLiteral("Cash"));
             if (method == QLatin1String("QR"))
                 method = QStringLiteral("KHQR");
@@ -296,10 +306,12 @@ private:
                 ? QLatin1Char('$') + SalesHistoryReportLayout::usdText(total)
                 : SalesHistoryReportLayout::khrText(total) + QLatin1Char('R');
             if (narrow)
-                row({number + (voided ? QStringLiteral(" [VOID]") : QString()) + QLatin1Char('\n') + time, method, totalText},
+                row({number + (voided ? QStringLiteral(" [VOID]") : QString()) + QLatin1Char('\n') + time, method,
+                     totalText},
                     columns, 17, false, 4);
             else
-                row({number + (voided ? QStringLiteral(" [V]") : QString()), time, method, totalText}, columns, 18, false, 4);
+                row({number + (voided ? QStringLiteral(" [V]") : QString()), time, method, totalText}, columns, 18,
+                    false, 4);
         }
         if (page == pages - 1)
             separator();
@@ -330,8 +342,9 @@ private:
 };
 } // namespace
 
-QList<QImage> SalesHistoryReportLayout::sections(const QList<Json>& orders, const QString& period, const QString& language,
-                                                 bool use58mm, const SalesHistoryReportTemplateConfig& config,
+QList<QImage> SalesHistoryReportLayout::sections(const QList<Json>& orders, const QString& period,
+                                                 const QString& language, bool use58mm,
+                                                 const SalesHistoryReportTemplateConfig& config,
                                                  const SalesHistoryReportContext& context)
 {
     return Report(orders, period, language, use58mm, config, context).sections();
@@ -358,10 +371,7 @@ QString SalesHistoryReportLayout::quantityText(double quantity)
     return QString::number(quantity, 'f', 1);
 }
 
-QString SalesHistoryReportLayout::usdText(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
+QString SalesHistoryReportLayout::usdText(double amount) { return QString::number(amount, 'f', 2); }
 
 QString SalesHistoryReportLayout::khrText(double amount)
 {

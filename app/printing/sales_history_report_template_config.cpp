@@ -61,12 +61,10 @@ nlohmann::ordered_json SalesHistoryReportTemplateConfig::toJson() const
     return RecordJson::writeFields(*this, kFields);
 }
 
-QString SalesHistoryReportTemplateConfig::toJsonString() const
-{
-    return RecordJson::dumpCompact(toJson());
-}
+QString SalesHistoryReportTemplateConfig::toJsonString() const { return RecordJson::dumpCompact(toJson()); }
 
-SalesHistoryReportTemplateConfig SalesHistoryReportTemplateConfig::copyWith(const SalesHistoryReportTemplatePatch& p) const
+SalesHistoryReportTemplateConfig
+SalesHistoryReportTemplateConfig::copyWith(const SalesHistoryReportTemplatePatch& p) const
 {
     SalesHistoryReportTemplateConfig s = *this;
     auto set = [](auto& field, const auto& value) {

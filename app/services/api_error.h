@@ -10,8 +10,7 @@ class ApiError : public std::runtime_error {
 public:
     explicit ApiError(const QString& message)
         : std::runtime_error(("Exception: " + message).toStdString()), m_message(message)
-    {
-    }
+    { }
     const QString& message() const { return m_message; }
     QString text() const { return QString::fromUtf8(what()); }
 
@@ -27,8 +26,7 @@ public:
 
     NetworkError(Kind kind, const QString& description)
         : std::runtime_error((kindName(kind) + QStringLiteral(": ") + description).toStdString()), m_kind(kind)
-    {
-    }
+    { }
     Kind kind() const { return m_kind; }
 
     static QString kindName(Kind kind)

@@ -32,8 +32,7 @@ QString lowerTrimmedHost(const QUrl& url) { return url.host().toLower(); }
 
 ApiService::ApiService(QNetworkAccessManager* manager, QObject* parent)
     : QObject(parent), m_network(manager ? manager : new QNetworkAccessManager(this))
-{
-}
+{ }
 
 ApiService::~ApiService() = default;
 
@@ -205,8 +204,9 @@ bool ApiService::isNetworkFailure(const std::exception& error)
     if (dynamic_cast<const NetworkError*>(&error))
         return true;
     const QString text = QString::fromUtf8(error.what());
-    for (const char* marker : {"TlsHandshakeError", "SocketError", "TimeoutError", "Connection refused", "Failed host lookup",
-                               "Network is unreachable", "Software caused connection abort", "Connection reset by peer"}) {
+    for (const char* marker :
+         {"TlsHandshakeError", "SocketError", "TimeoutError", "Connection refused", "Failed host lookup",
+          "Network is unreachable", "Software caused connection abort", "Connection reset by peer"}) {
         if (text.contains(QLatin1String(marker)))
             return true;
     }
@@ -250,7 +250,8 @@ QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<
 QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QString, QString> headers,
                                         std::optional<QByteArray> body, int timeoutMs, ReplyText text)
 {
-    const ApiBytes raw = co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
+    const ApiBytes raw =
+        co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
     const QString type = raw.headers.value(QStringLiteral("content-type"));
     const bool utf8 = isUtf8Body(type);
     if (text == ReplyText::listBytes && utf8 && raw.status == 200)
@@ -289,7 +290,10 @@ QCoro::Task<ApiReply> ApiService::_put(QString url, QHash<QString, QString> head
     return _transport("PUT", std::move(url), std::move(headers), std::move(body));
 }
 
-QCoro::Task<ApiReply> ApiService::_delete(QString url) { return _transport("DELETE", std::move(url), {}, std::nullopt); }
+QCoro::Task<ApiReply> ApiService::_delete(QString url)
+{
+    return _transport("DELETE", std::move(url), {}, std::nullopt);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading replies
@@ -378,7 +382,8 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
     QNetworkReply* reply = m_network->post(plainRequest(url), form);
     form->setParent(reply);
     const ApiBytes raw = co_await finishReply(reply, m_timeouts.uploadMs);
-    const ApiReply answer{raw.status, raw.headers, decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
+    const ApiReply answer{raw.status, raw.headers,
+                          decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
     if (answer.status != 200 && answer.status != 201)
         throw ApiError(QStringLiteral("Failed to upload image: ") + answer.body);
     const Json reply_ = _object(answer.body);
@@ -391,8 +396,9 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::_lookupAttempt(QString 
     // The key is an installation setting; it is sent, never logged.
     const QHash<QString, QString> headers{
         {QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-        {QStringLiteral("X-Api-Key"), InstallationSettings::text(QStringLiteral("clientDirectoryApiKey"),
-                                                                 QStringLiteral("e07f13c9a2d45b68f1e0c3a7d92b6058"))}};
+        {QStringLiteral("X-Api-Key"),
+         InstallationSettings::text(QStringLiteral("clientDirectoryApiKey"),
+                                    QStringLiteral("e07f13c9a2d45b68f1e0c3a7d92b6058"))}};
     const ApiReply reply = co_await _send("GET", url, headers, std::nullopt, timeoutMs);
     if (reply.status == 200)
         co_return _object(reply.body);

@@ -42,7 +42,6 @@ struct ApiReply {
     QByteArray utf8{};               // the body's bytes when they are UTF-8 text, else null
 };
 
-
 // Role name to its permission names, in the order the back office lists them.
 using RolePermissions = QList<QPair<QString, QStringList>>;
 
@@ -93,9 +92,9 @@ public:
     // Whole-exchange limits in milliseconds; tests shorten them.
     struct Timeouts {
         int requestMs = 10000;
-        int uploadMs = 15000;    // until the status and headers of an upload arrive
+        int uploadMs = 15000;     // until the status and headers of an upload arrive
         int lookupRetryMs = 5000; // the second attempt of the client lookup
-        int downloadMs = 5000;   // fetchBytes
+        int downloadMs = 5000;    // fetchBytes
     };
 
     // Without a manager the client makes its own; a given one is not taken over.
@@ -162,15 +161,17 @@ public:
     QCoro::Task<void> deleteCategory(int id);
 
     // --- Sizes, modifier groups, stock units ---
-    QCoro::Task<QList<ProductSize>> fetchAllSizes(); // empty when the list cannot be read
+    QCoro::Task<QList<ProductSize>> fetchAllSizes();                      // empty when the list cannot be read
     QCoro::Task<std::optional<QList<ProductSize>>> fetchAllSizesOrNone(); // none for any status but 200
     QCoro::Task<QList<ProductSize>> fetchSizesForProduct(int productId);
-    QCoro::Task<std::optional<QList<ProductSize>>> fetchSizesForProductOrNone(int productId); // none for any status but 200
+    QCoro::Task<std::optional<QList<ProductSize>>>
+    fetchSizesForProductOrNone(int productId); // none for any status but 200
     QCoro::Task<bool> saveSizesForProduct(int productId, QList<ProductSize> sizes);
     QCoro::Task<bool> deleteSizesForProduct(int productId);
     QCoro::Task<QList<ProductModifierGroup>> fetchModifierGroups();
     QCoro::Task<QList<ProductModifierGroup>> fetchModifiersForProduct(int productId, int categoryId);
-    QCoro::Task<std::optional<QList<ProductModifierGroup>>> fetchModifiersForProductOrNone(int productId, int categoryId);
+    QCoro::Task<std::optional<QList<ProductModifierGroup>>> fetchModifiersForProductOrNone(int productId,
+                                                                                           int categoryId);
     QCoro::Task<bool> saveModifiersForProduct(int productId, QList<ProductModifierGroup> groups, int categoryId);
     QCoro::Task<bool> saveSharedModifierGroup(ProductModifierGroup group, int defaultCategoryId);
     QCoro::Task<bool> deleteModifierGroup(QString groupId);
@@ -199,7 +200,7 @@ public:
     QCoro::Task<QList<Shift>> fetchClosedShifts(QString cashierId);
     QCoro::Task<Shift> openShift(QString cashierId, double openingBalance, double openingBalanceKhr);
     QCoro::Task<void> closeShift(int shiftId, std::optional<QString> notes, double closingBalance,
-                                        double closingBalanceKhr);
+                                 double closingBalanceKhr);
 
     // --- Customers ---
     QCoro::Task<QList<Json>> fetchCustomers();
@@ -253,9 +254,9 @@ private:
     QCoro::Task<ApiReply> _get(QString url);
     QCoro::Task<ApiReply> _getList(QString url);
     QCoro::Task<ApiReply> _post(QString url, QHash<QString, QString> headers = {},
-                                       std::optional<QByteArray> body = std::nullopt);
+                                std::optional<QByteArray> body = std::nullopt);
     QCoro::Task<ApiReply> _put(QString url, QHash<QString, QString> headers = {},
-                                      std::optional<QByteArray> body = std::nullopt);
+                               std::optional<QByteArray> body = std::nullopt);
     QCoro::Task<ApiReply> _delete(QString url);
     void _handleNetworkFailure(const std::exception& error) noexcept;
 

@@ -22,7 +22,8 @@ QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
 
 // A look-up that answers one order or none: only 200 with an object is an order; 200 with JSON
 // null means the back office has none.
-static std::optional<ApiService::Json> orderOrNone(const ApiReply& reply, const std::function<ApiService::Json(const QString&)>& parse)
+static std::optional<ApiService::Json> orderOrNone(const ApiReply& reply,
+                                                   const std::function<ApiService::Json(const QString&)>& parse)
 {
     if (reply.status != 200)
         return std::nullopt;
@@ -48,15 +49,16 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderById(int orde
 
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByServiceType(QString serviceType)
 {
-    const ApiReply reply =
-        co_await _get(_url(QStringLiteral("/orders/service-type/") + _segment(serviceType, "service type") + QStringLiteral("/pending")));
+    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/service-type/")
+                                              + _segment(serviceType, "service type") + QStringLiteral("/pending")));
     raiseOnServerError(reply);
     co_return orderOrNone(reply, _object);
 }
 
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByTable(int tableId)
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/table/") + id(tableId) + QStringLiteral("/pending")));
+    const ApiReply reply =
+        co_await _get(_url(QStringLiteral("/orders/table/") + id(tableId) + QStringLiteral("/pending")));
     raiseOnServerError(reply);
     co_return orderOrNone(reply, _object);
 }
@@ -64,7 +66,8 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByTabl
 QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderByPassCode(QString passCode)
 {
     // Encoded as one segment, so that a code such as "N/A" cannot reach another path.
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/by-passcode/") + _segment(passCode, "pass code")));
+    const ApiReply reply =
+        co_await _get(_url(QStringLiteral("/orders/by-passcode/") + _segment(passCode, "pass code")));
     co_return orderOrNone(reply, _object);
 }
 
@@ -100,7 +103,8 @@ QCoro::Task<void> ApiService::deleteOrder(int orderId)
 
 QCoro::Task<void> ApiService::clearOrderItems(int orderId)
 {
-    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders/") + id(orderId) + QStringLiteral("/clear-items")));
+    const ApiReply reply =
+        co_await _post(_url(QStringLiteral("/orders/") + id(orderId) + QStringLiteral("/clear-items")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to clear order items: ") + reply.body);
 }
@@ -142,7 +146,8 @@ QCoro::Task<Product> ApiService::createProduct(Json product)
 
 QCoro::Task<void> ApiService::updateProduct(int productId, Json product)
 {
-    const ApiReply reply = co_await _put(_url(QStringLiteral("/products/") + id(productId)), _jsonHeaders(), _dump(product));
+    const ApiReply reply =
+        co_await _put(_url(QStringLiteral("/products/") + id(productId)), _jsonHeaders(), _dump(product));
     if (reply.status != 200 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to update product: ") + reply.body);
 }
@@ -159,8 +164,8 @@ QCoro::Task<bool> ApiService::saveBOMItems(int productId, QList<BillOfMaterialIt
     Json body = Json::array();
     for (const auto& item : items)
         body.push_back(item.toJson());
-    const ApiReply reply =
-        co_await _post(_url(QStringLiteral("/products/") + id(productId) + QStringLiteral("/bom")), _jsonHeaders(), _dump(body));
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/products/") + id(productId) + QStringLiteral("/bom")),
+                                          _jsonHeaders(), _dump(body));
     co_return reply.status == 200 || reply.status == 201 || reply.status == 204;
 }
 
@@ -238,7 +243,8 @@ QCoro::Task<bool> ApiService::saveSizesForProduct(int productId, QList<ProductSi
     Json body = Json::array();
     for (const auto& size : sizes)
         body.push_back(size.toJson());
-    const ApiReply reply = co_await _post(_url(QStringLiteral("/sizes/product/") + id(productId)), _jsonHeaders(), _dump(body));
+    const ApiReply reply =
+        co_await _post(_url(QStringLiteral("/sizes/product/") + id(productId)), _jsonHeaders(), _dump(body));
     co_return reply.status == 200 || reply.status == 201 || reply.status == 204;
 }
 
@@ -258,11 +264,13 @@ QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifierGroups()
 
 QCoro::Task<QList<ProductModifierGroup>> ApiService::fetchModifiersForProduct(int productId, int categoryId)
 {
-    const std::optional<QList<ProductModifierGroup>> groups = co_await fetchModifiersForProductOrNone(productId, categoryId);
+    const std::optional<QList<ProductModifierGroup>> groups =
+        co_await fetchModifiersForProductOrNone(productId, categoryId);
     co_return groups.value_or(QList<ProductModifierGroup>());
 }
 
-QCoro::Task<std::optional<QList<ProductModifierGroup>>> ApiService::fetchModifiersForProductOrNone(int productId, int categoryId)
+QCoro::Task<std::optional<QList<ProductModifierGroup>>> ApiService::fetchModifiersForProductOrNone(int productId,
+                                                                                                   int categoryId)
 {
     QString path = QStringLiteral("/modifiers/product/") + id(productId);
     if (categoryId > 0)
@@ -301,7 +309,8 @@ QCoro::Task<bool> ApiService::saveSharedModifierGroup(ProductModifierGroup group
 
 QCoro::Task<bool> ApiService::deleteModifierGroup(QString groupId)
 {
-    const ApiReply reply = co_await _delete(_url(QStringLiteral("/modifiers/") + _segment(groupId, "modifier group id")));
+    const ApiReply reply =
+        co_await _delete(_url(QStringLiteral("/modifiers/") + _segment(groupId, "modifier group id")));
     if (reply.status != 200 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to delete modifier group: %1 - %2").arg(reply.status).arg(reply.body));
     co_return true;
@@ -358,15 +367,18 @@ QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
     qCDebug(lcApi).noquote() << QStringLiteral("FETCH NOTE PRESETS BASE URL: ") + baseUrl();
     try {
         ApiReply reply;
-        for (const char* path : {"/notepresets?activeOnly=true", "/NotePresets?activeOnly=true", "/note-presets?activeOnly=true"}) {
+        for (const char* path :
+             {"/notepresets?activeOnly=true", "/NotePresets?activeOnly=true", "/note-presets?activeOnly=true"}) {
             reply = co_await _get(_url(QLatin1String(path)));
             if (reply.status != 404)
                 break;
         }
-        qCDebug(lcApi).noquote() << QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body);
+        qCDebug(lcApi).noquote()
+            << QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body);
         if (reply.status == 200) {
             QList<NotePreset> presets = _records<NotePreset>(reply);
-            qCDebug(lcApi).noquote() << QStringLiteral("Successfully loaded %1 note presets from API").arg(presets.size());
+            qCDebug(lcApi).noquote()
+                << QStringLiteral("Successfully loaded %1 note presets from API").arg(presets.size());
             if (!presets.isEmpty())
                 co_return presets;
         }
@@ -375,7 +387,8 @@ QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
         qCDebug(lcApi).noquote() << line;
         LogService::error(line);
     }
-    qCDebug(lcApi).noquote() << QStringLiteral("Using default fallback note presets (%1 items)").arg(defaultNotePresets().size());
+    qCDebug(lcApi).noquote()
+        << QStringLiteral("Using default fallback note presets (%1 items)").arg(defaultNotePresets().size());
     co_return defaultNotePresets();
 }
 
@@ -391,8 +404,10 @@ QCoro::Task<QList<HappyHourPromotion>> ApiService::fetchPromotions()
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/promotions")));
     if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to load promotions: Status %1, Body: %2").arg(reply.status).arg(reply.body));
+        throw ApiError(
+            QStringLiteral("Failed to load promotions: Status %1, Body: %2").arg(reply.status).arg(reply.body));
     QList<HappyHourPromotion> promotions = _records<HappyHourPromotion>(reply);
-    qCDebug(lcApi).noquote() << QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size());
+    qCDebug(lcApi).noquote()
+        << QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size());
     co_return promotions;
 }

@@ -126,9 +126,10 @@ QCoro::Task<Shift> ApiService::openShift(QString cashierId, double openingBalanc
 QCoro::Task<void> ApiService::closeShift(int shiftId, std::optional<QString> notes, double closingBalance,
                                          double closingBalanceKhr)
 {
-    const Json body{{"closingBalance", closingBalance}, {"closingBalanceKhr", closingBalanceKhr}, {"notes", textOrNull(notes)}};
-    const ApiReply reply =
-        co_await _post(_url(QStringLiteral("/shifts/") + id(shiftId) + QStringLiteral("/close")), _jsonHeaders(), _dump(body));
+    const Json body{
+        {"closingBalance", closingBalance}, {"closingBalanceKhr", closingBalanceKhr}, {"notes", textOrNull(notes)}};
+    const ApiReply reply = co_await _post(_url(QStringLiteral("/shifts/") + id(shiftId) + QStringLiteral("/close")),
+                                          _jsonHeaders(), _dump(body));
     if (reply.status != 200 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to close shift: ") + reply.body);
 }
@@ -207,8 +208,7 @@ QCoro::Task<ApiService::Json> ApiService::createCustomer(NewCustomer customer)
     Json refusal;
     try {
         refusal = _parse(reply.body);
-    } catch (const RecordError&) {
-    }
+    } catch (const RecordError&) { }
     if (!refusal.is_object())
         throw ApiError(QStringLiteral("Failed to create customer (Status %1)").arg(reply.status));
     const auto message = refusal.find("message");
@@ -220,7 +220,8 @@ QCoro::Task<ApiService::Json> ApiService::createCustomer(NewCustomer customer)
 QCoro::Task<ApiService::Json> ApiService::updateCustomer(int customerId, QString name, QString phone)
 {
     const Json body{{"id", customerId}, {"name", name.toStdString()}, {"phone", phone.toStdString()}};
-    const ApiReply reply = co_await _put(_url(QStringLiteral("/customers/") + id(customerId)), _jsonHeaders(), _dump(body));
+    const ApiReply reply =
+        co_await _put(_url(QStringLiteral("/customers/") + id(customerId)), _jsonHeaders(), _dump(body));
     if (reply.status != 200 && reply.status != 204)
         throw ApiError(QStringLiteral("Failed to update customer"));
     co_return body;
@@ -239,7 +240,8 @@ QCoro::Task<QList<MembershipCard>> ApiService::fetchMembershipCards(std::optiona
 
 QCoro::Task<std::optional<MembershipCard>> ApiService::lookupMembershipCard(QString code)
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/membership-cards/lookup/") + _segment(code, "card code")));
+    const ApiReply reply =
+        co_await _get(_url(QStringLiteral("/membership-cards/lookup/") + _segment(code, "card code")));
     if (reply.status == 200)
         co_return MembershipCard::fromJson(_object(reply.body));
     if (reply.status == 404)
@@ -257,7 +259,8 @@ QCoro::Task<MembershipCard> ApiService::registerMembershipCard(CardRegistration 
                     {"notes", textOrNull(card.notes)},
                     {"registrationFee", card.registrationFee},
                     {"expiresAt", card.expiresAt ? Json(isoUtc(*card.expiresAt).toStdString()) : Json(nullptr)}};
-    const ApiReply reply = co_await _post(_url(QStringLiteral("/membership-cards/register")), _jsonHeaders(), _dump(body));
+    const ApiReply reply =
+        co_await _post(_url(QStringLiteral("/membership-cards/register")), _jsonHeaders(), _dump(body));
     if (reply.status != 200 && reply.status != 201)
         throw ApiError(_messageOr(reply.body, QStringLiteral("Failed to register membership card")));
     co_return MembershipCard::fromJson(_object(reply.body));
@@ -269,7 +272,8 @@ QCoro::Task<MembershipCard> ApiService::updateMembershipCard(int cardId, CardUpd
                     {"cardChip", textOrNull(card.cardChip)},
                     {"status", card.status.toStdString()},
                     {"expiresAt", card.expiresAt ? Json(isoUtc(*card.expiresAt).toStdString()) : Json(nullptr)}};
-    const ApiReply reply = co_await _put(_url(QStringLiteral("/membership-cards/") + id(cardId)), _jsonHeaders(), _dump(body));
+    const ApiReply reply =
+        co_await _put(_url(QStringLiteral("/membership-cards/") + id(cardId)), _jsonHeaders(), _dump(body));
     if (reply.status != 200)
         throw ApiError(_messageOr(reply.body, QStringLiteral("Failed to update membership card")));
     co_return MembershipCard::fromJson(_object(reply.body));
@@ -341,7 +345,8 @@ QCoro::Task<QList<MembershipTransaction>> ApiService::fetchAllMembershipCardTran
     try {
         cards = co_await fetchMembershipCards();
     } catch (const std::exception& error) {
-        LogService::error(QStringLiteral("[ApiService] Fallback card transaction fetch failed: ") + QString::fromUtf8(error.what()));
+        LogService::error(QStringLiteral("[ApiService] Fallback card transaction fetch failed: ")
+                          + QString::fromUtf8(error.what()));
         co_return QList<MembershipTransaction>();
     }
     QList<MembershipTransaction> all;
@@ -365,19 +370,22 @@ QCoro::Task<QList<ApiService::Json>> ApiService::fetchNotifications()
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/notifications")));
     if (reply.status != 200) {
-        LogService::error(QStringLiteral("fetchNotifications: HTTP %1 — endpoint may not be available.").arg(reply.status));
+        LogService::error(
+            QStringLiteral("fetchNotifications: HTTP %1 — endpoint may not be available.").arg(reply.status));
         co_return QList<Json>();
     }
     const QString type = reply.headers.value(QStringLiteral("content-type"));
     if (!type.contains(QLatin1String("application/json"))) {
-        LogService::error(QStringLiteral("fetchNotifications: Expected JSON but got %1 — endpoint may not exist on this server.")
-                              .arg(type));
+        LogService::error(
+            QStringLiteral("fetchNotifications: Expected JSON but got %1 — endpoint may not exist on this server.")
+                .arg(type));
         co_return QList<Json>();
     }
     try {
         co_return _objects(reply.body);
     } catch (const std::exception& error) {
-        LogService::error(QStringLiteral("fetchNotifications: Failed to parse response — ") + QString::fromUtf8(error.what()));
+        LogService::error(QStringLiteral("fetchNotifications: Failed to parse response — ")
+                          + QString::fromUtf8(error.what()));
     }
     co_return QList<Json>();
 }

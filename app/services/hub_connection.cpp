@@ -35,10 +35,8 @@ bool isNetworkError(QNetworkReply::NetworkError e)
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return true;
-    default:
-        return false;
+    case QNetworkReply::ProxyTimeoutError: return true;
+    default: return false;
     }
 }
 
@@ -76,7 +74,8 @@ QString jsonError(const nlohmann::ordered_json& j)
 } // namespace
 
 HubConnection::HubConnection(const QString& url, QList<int> reconnectDelaysMs, QObject* parent)
-    : QObject(parent), m_url(url), m_delays(std::move(reconnectDelaysMs)), m_network(std::make_unique<QNetworkAccessManager>())
+    : QObject(parent), m_url(url), m_delays(std::move(reconnectDelaysMs)),
+      m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_pingTimer.setInterval(15000);
     m_serverTimeout.setInterval(30000);
@@ -236,7 +235,8 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
     QString handshakeError;
     bool answered = false;
     while (!answered) {
-        const auto result = co_await qCoro(this, &HubConnection::handshakeAnswered, std::chrono::milliseconds(m_handshakeTimeoutMs));
+        const auto result =
+            co_await qCoro(this, &HubConnection::handshakeAnswered, std::chrono::milliseconds(m_handshakeTimeoutMs));
         if (!self)
             throw HubError(QStringLiteral("connection disposed"), false);
         if (!result) {
@@ -272,8 +272,10 @@ void HubConnection::onTextMessage(const QString& message)
         const auto json = nlohmann::ordered_json::parse(frame.toStdString(), nullptr, false);
         if (!m_handshakeDone) {
             m_handshakeDone = true;
-            emit handshakeAnswered(m_attempt, json.is_object() ? jsonError(json)
-                                                               : QStringLiteral("The handshake reply is unreadable: ") + frame.left(200));
+            emit handshakeAnswered(m_attempt,
+                                   json.is_object()
+                                       ? jsonError(json)
+                                       : QStringLiteral("The handshake reply is unreadable: ") + frame.left(200));
             continue;
         }
         if (!json.is_object()) {
@@ -338,8 +340,7 @@ void HubConnection::handleMessage(const nlohmann::ordered_json& message)
         connectionLost(m_closeError, allowReconnect);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -349,13 +350,15 @@ void HubConnection::sendFrame(const nlohmann::ordered_json& message)
         m_socket->sendTextMessage(QString::fromStdString(message.dump()) + QChar(kRecordSeparator));
 }
 
-QCoro::Task<nlohmann::ordered_json> HubConnection::invoke(const QString& target, const nlohmann::ordered_json& arguments)
+QCoro::Task<nlohmann::ordered_json> HubConnection::invoke(const QString& target,
+                                                          const nlohmann::ordered_json& arguments)
 {
     if (m_state != State::Connected)
         throw HubError(QStringLiteral("Cannot send data if the connection is not in the 'Connected' State."), false);
     const QString id = QString::number(m_nextInvocationId++);
     m_pending.append(id);
-    sendFrame({{"type", 1}, {"invocationId", id.toStdString()}, {"target", target.toStdString()}, {"arguments", arguments}});
+    sendFrame(
+        {{"type", 1}, {"invocationId", id.toStdString()}, {"target", target.toStdString()}, {"arguments", arguments}});
     QPointer<HubConnection> self(this);
     while (self && !m_results.contains(id))
         co_await qCoro(this, &HubConnection::invocationCompleted);
@@ -373,7 +376,11 @@ void HubConnection::failPendingInvocations(const QString& error)
     const QStringList pending = m_pending;
     m_pending.clear();
     for (const QString& id : pending) {
-        m_results.insert(id, {{"error", (QStringLiteral("Invocation canceled due to the underlying connection being closed. ") + error).toStdString()}});
+        m_results.insert(
+            id,
+            {{"error",
+              (QStringLiteral("Invocation canceled due to the underlying connection being closed. ") + error)
+                  .toStdString()}});
         emit invocationCompleted(id, error);
     }
 }
@@ -381,8 +388,8 @@ void HubConnection::failPendingInvocations(const QString& error)
 void HubConnection::onSocketClosed()
 {
     const QString error = !m_closeError.isEmpty() ? m_closeError
-                          : m_socket        ? QStringLiteral("WebSocket closed: ") + m_socket->errorString()
-                                            : QStringLiteral("WebSocket closed");
+        : m_socket                                ? QStringLiteral("WebSocket closed: ") + m_socket->errorString()
+                                                  : QStringLiteral("WebSocket closed");
     connectionLost(error, true);
 }
 

@@ -19,8 +19,7 @@ class QNetworkAccessManager;
 // time-out) from one the hub reported.
 class HubError : public std::runtime_error {
 public:
-    HubError(const QString& message, bool network)
-        : std::runtime_error(message.toStdString()), m_network(network) {}
+    HubError(const QString& message, bool network) : std::runtime_error(message.toStdString()), m_network(network) { }
     bool isNetwork() const { return m_network; }
 
 private:

@@ -16,8 +16,7 @@
 
 KhqrService::KhqrService(QNetworkAccessManager* manager, QObject* parent)
     : QObject(parent), m_network(manager ? manager : new QNetworkAccessManager(this))
-{
-}
+{ }
 
 QString KhqrService::generateAbaHash(const QString& key, const QString& message)
 {
@@ -113,8 +112,8 @@ KhqrService::Json KhqrService::qrRequestBody(const GatewaySettings& s, const QSt
     return body;
 }
 
-KhqrService::Json KhqrService::statusRequestBody(const QString& merchantId, const QString& key,
-                                                 const QString& tranId, const QString& reqTime)
+KhqrService::Json KhqrService::statusRequestBody(const QString& merchantId, const QString& key, const QString& tranId,
+                                                 const QString& reqTime)
 {
     Json body = Json::object();
     body["req_time"] = reqTime.toStdString();
@@ -149,8 +148,8 @@ bool KhqrService::isPaid(const Json& reply)
         || !reply["data"].is_object())
         return false;
     const Json& code = reply["status"].value("code", Json());
-    const bool accepted = (code.is_string() && code.get<std::string>() == "00")
-        || (code.is_number() && code.get<double>() == 0);
+    const bool accepted =
+        (code.is_string() && code.get<std::string>() == "00") || (code.is_number() && code.get<double>() == 0);
     if (!accepted)
         return false;
     const Json& data = reply["data"];

@@ -63,7 +63,8 @@ QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs)
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         const QString key = QString::fromLatin1(name).toLower();
         const QString text = QString::fromLatin1(value);
-        out.headers.insert(key, out.headers.contains(key) ? out.headers.value(key) + QStringLiteral(", ") + text : text);
+        out.headers.insert(key,
+                           out.headers.contains(key) ? out.headers.value(key) + QStringLiteral(", ") + text : text);
     }
     out.body = reply->readAll();
     co_return out;

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr qint64 kDiskCacheBytes = 256LL * 1024 * 1024;
-}
+} // namespace
 
 PictureLoader& PictureLoader::instance()
 {
@@ -51,10 +51,7 @@ QImage PictureLoader::picture(const QString& address)
     return {};
 }
 
-bool PictureLoader::hasFailed(const QString& address) const
-{
-    return address.isEmpty() || m_failed.contains(address);
-}
+bool PictureLoader::hasFailed(const QString& address) const { return address.isEmpty() || m_failed.contains(address); }
 
 void PictureLoader::retryFailed() { m_failed.clear(); }
 
@@ -110,8 +107,8 @@ void PictureLoader::onFinished(QNetworkReply* reply, const QString& address, boo
         return;
     }
     if (!direct) {
-        qCWarning(lcNet).noquote() << QStringLiteral("Picture %1 failed through the cache (%2); trying a direct load")
-                                           .arg(address, error);
+        qCWarning(lcNet).noquote()
+            << QStringLiteral("Picture %1 failed through the cache (%2); trying a direct load").arg(address, error);
         load(address, true);
         return;
     }

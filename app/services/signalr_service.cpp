@@ -81,7 +81,8 @@ QCoro::Task<void> SignalRService::initAndConnect()
         qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Reconnected with ID: ") + id;
         joinBranchGroup();
     });
-    connection->on(QStringLiteral("OrderUpdated"), [this](const nlohmann::ordered_json& args) { handleOrderUpdated(args); });
+    connection->on(QStringLiteral("OrderUpdated"),
+                   [this](const nlohmann::ordered_json& args) { handleOrderUpdated(args); });
 
     QPointer<HubConnection> guard(connection);
     // Every failure to connect is retried, whatever its kind; only network-level ones mark offline.
@@ -104,13 +105,15 @@ QCoro::Task<void> SignalRService::initAndConnect()
         co_return;
     m_isConnecting = false;
     if (failed) {
-        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ") + failure;
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Failed to connect to ") + url + QStringLiteral(": ")
+                + failure;
         if (network)
             emit networkFailure();
         scheduleReconnect();
         co_return;
     }
-    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Connected successfully. State: ") + HubConnection::stateName(connection->state());
+    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Connected successfully. State: ")
+            + HubConnection::stateName(connection->state());
     co_await joinBranchGroup();
 }
 
@@ -139,7 +142,8 @@ QCoro::Task<void> SignalRService::joinBranchGroup()
         co_await connection->invoke(QStringLiteral("JoinBranchGroup"), args);
         qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Joined branch group branch_") + branch;
     } catch (const std::exception& e) {
-        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Error joining branch group: ") + QString::fromUtf8(e.what());
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Error joining branch group: ")
+                + QString::fromUtf8(e.what());
     }
 }
 
@@ -159,7 +163,8 @@ void SignalRService::handleOrderUpdated(const nlohmann::ordered_json& arguments)
         update = first;
     else
         update["raw"] = first;
-    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Received OrderUpdated event: ") + QString::fromStdString(update.dump());
+    qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Received OrderUpdated event: ")
+            + QString::fromStdString(update.dump());
     const auto snapshot = m_listeners;
     for (const auto& entry : snapshot) {
         try {

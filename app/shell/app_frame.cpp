@@ -36,8 +36,9 @@ QString AppFrame::resolveLocale(const std::optional<QString>& requested)
         return QStringLiteral("km");
     // QLocale maps retired subtags and region forms ("zh_CN", "km-KH") to the current language.
     const QLocale locale(*requested);
-    QString canonical = locale.language() == QLocale::C ? requested->section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0)
-                                                        : QLocale::languageToCode(locale.language());
+    QString canonical = locale.language() == QLocale::C
+        ? requested->section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0)
+        : QLocale::languageToCode(locale.language());
     const QString wanted = AppLocalizations::normalizeLanguageCode(canonical);
     for (const QString& supported : supportedLocales())
         if (supported == wanted)
@@ -47,5 +48,6 @@ QString AppFrame::resolveLocale(const std::optional<QString>& requested)
 
 bool AppFrame::isCustomerDisplayRoute(const QString& initialRoute)
 {
-    return initialRoute == QLatin1String("secondaryDisplayMain") || initialRoute == QLatin1String("/secondaryDisplayMain");
+    return initialRoute == QLatin1String("secondaryDisplayMain")
+        || initialRoute == QLatin1String("/secondaryDisplayMain");
 }

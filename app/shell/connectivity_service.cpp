@@ -9,8 +9,7 @@
 #include <exception>
 #include <qcorosignal.h>
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 ConnectivityService::ConnectivityService() = default;
 
@@ -60,9 +59,12 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
     const Target target = targetFor(m_baseUrl ? m_baseUrl() : QString());
     const QString where = target.host + QLatin1Char(':') + QString::number(target.port);
     if (target.fallback)
-        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: No back-office host, probing public resolver ") + where + QStringLiteral("...");
+        qCDebug(lcConnectivity).noquote()
+            << QStringLiteral("ConnectivityService: No back-office host, probing public resolver ") + where
+                + QStringLiteral("...");
     else
-        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: Probing live socket connection to ") + where + QStringLiteral("...");
+        qCDebug(lcConnectivity).noquote() << QStringLiteral("ConnectivityService: Probing live socket connection to ")
+                + where + QStringLiteral("...");
 
     QTcpSocket socket;
     socket.connectToHost(target.host, target.port);
@@ -82,13 +84,14 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
             << (target.fallback ? QStringLiteral("ConnectivityService: Public resolver reachable at ") + where
                                 : QStringLiteral("ConnectivityService: Live socket connection succeeded for ") + where);
     } else {
-        const QString error = socket.state() == QAbstractSocket::UnconnectedState ? socket.errorString()
-                                                                                  : QStringLiteral("connection timed out");
+        const QString error = socket.state() == QAbstractSocket::UnconnectedState
+            ? socket.errorString()
+            : QStringLiteral("connection timed out");
         socket.abort();
         qCDebug(lcConnectivity).noquote()
             << (target.fallback ? QStringLiteral("ConnectivityService: Fallback socket failed: ")
                                 : QStringLiteral("ConnectivityService: Socket probe failed: "))
-                   + error;
+                + error;
     }
     m_isChecking = false;
 
@@ -99,7 +102,8 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
             try {
                 m_onConnectionRestored();
             } catch (const std::exception& e) {
-                qCDebug(lcConnectivity).noquote() << QStringLiteral("Error triggering onConnectionRestored: ") + QString::fromUtf8(e.what());
+                qCDebug(lcConnectivity).noquote()
+                    << QStringLiteral("Error triggering onConnectionRestored: ") + QString::fromUtf8(e.what());
             }
         }
     } else if (!connected && m_isOnline) {

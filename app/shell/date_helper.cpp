@@ -100,10 +100,7 @@ QDateTime DateHelper::parseUtcToTz7(const std::optional<QString>& text)
     return text ? parseUtcToTz7(*text) : getNowInTz7();
 }
 
-QDateTime DateHelper::parseUtcToTz7(const QString& raw)
-{
-    return tryParseUtcToTz7(raw).value_or(getNowInTz7());
-}
+QDateTime DateHelper::parseUtcToTz7(const QString& raw) { return tryParseUtcToTz7(raw).value_or(getNowInTz7()); }
 
 std::optional<QDateTime> DateHelper::tryParseUtcToTz7(const QString& raw)
 {

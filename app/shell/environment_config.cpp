@@ -24,7 +24,7 @@ Environment EnvironmentConfig::environmentFromText(const QString& text)
 {
     const QString lower = text.toLower();
     return (lower == QLatin1String("dev") || lower == QLatin1String("development")) ? Environment::dev
-                                                                                      : Environment::prod;
+                                                                                    : Environment::prod;
 }
 
 Environment EnvironmentConfig::currentEnvironment() { return environmentFromText(buildEnvironmentText()); }
@@ -49,8 +49,8 @@ QString EnvironmentConfig::tenantApiUrlTemplate()
 
 QString EnvironmentConfig::clientDirectoryUrl()
 {
-    return withDomain(
-        InstallationSettings::text(QStringLiteral("clientDirectoryUrl"), QStringLiteral("https://clients.{domain}/api")));
+    return withDomain(InstallationSettings::text(QStringLiteral("clientDirectoryUrl"),
+                                                 QStringLiteral("https://clients.{domain}/api")));
 }
 
 QString EnvironmentConfig::developmentApiUrl()
@@ -58,10 +58,7 @@ QString EnvironmentConfig::developmentApiUrl()
     return InstallationSettings::text(QStringLiteral("devApiUrl"), QStringLiteral("http://192.168.1.100:5000/api"));
 }
 
-QString EnvironmentConfig::defaultApiBaseUrl()
-{
-    return isDev() ? developmentApiUrl() : productionApiUrl();
-}
+QString EnvironmentConfig::defaultApiBaseUrl() { return isDev() ? developmentApiUrl() : productionApiUrl(); }
 
 std::optional<QString> EnvironmentConfig::clientManagementBaseUrl()
 {

@@ -2,7 +2,7 @@
 
 namespace {
 Messenger* g_messenger = nullptr;
-}
+} // namespace
 
 Messenger* HostLink::messenger() { return g_messenger; }
 

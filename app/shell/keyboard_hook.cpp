@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-KeyboardHook::KeyboardHook(QObject* parent) : QObject(parent) {}
+KeyboardHook::KeyboardHook(QObject* parent) : QObject(parent) { }
 
 KeyboardHook* KeyboardHook::instance()
 {
@@ -16,10 +16,7 @@ KeyboardHook* KeyboardHook::instance()
     return hook;
 }
 
-void KeyboardHook::addHandler(QObject* owner, Handler handler)
-{
-    m_entries.push_back({owner, std::move(handler)});
-}
+void KeyboardHook::addHandler(QObject* owner, Handler handler) { m_entries.push_back({owner, std::move(handler)}); }
 
 void KeyboardHook::removeHandlers(QObject* owner)
 {

@@ -42,7 +42,8 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     if (QThread::currentThread() == notifier->thread())
         addToLog(type, message);
     else
-        QMetaObject::invokeMethod(notifier, [type, message] { addToLog(type, message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier, [type, message] { addToLog(type, message); }, Qt::QueuedConnection);
 }
 
 const QLoggingCategory& category(const QLoggingCategory& c)
@@ -61,11 +62,11 @@ void LogCategories::installHandler()
     Q_UNUSED(installed);
 }
 
-#define KIRRALO_LOG_CATEGORY(function, name)                                                                          \
-    const QLoggingCategory& function()                                                                                \
-    {                                                                                                                 \
-        static const QLoggingCategory c(name);                                                                        \
-        return category(c);                                                                                           \
+#define KIRRALO_LOG_CATEGORY(function, name)                                                                           \
+    const QLoggingCategory& function()                                                                                 \
+    {                                                                                                                  \
+        static const QLoggingCategory c(name);                                                                         \
+        return category(c);                                                                                            \
     }
 
 KIRRALO_LOG_CATEGORY(lcApi, "kirralo.api")

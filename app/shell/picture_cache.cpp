@@ -8,7 +8,8 @@
 QString PictureCache::directory()
 {
     const QString configured = InstallationSettings::text(QStringLiteral("cacheDir"));
-    const QString base = configured.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : configured;
+    const QString base =
+        configured.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : configured;
     return base + QStringLiteral("/pictures");
 }
 

@@ -62,8 +62,8 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
 
         // The lines as they stand now are what this send prints and, on success, marks; the cart
         // stays editable while the tickets print.
-        const KitchenTicketBuilder::Collection collection = KitchenTicketBuilder::collect(
-            items, pendingCancellations, m_state.money());
+        const KitchenTicketBuilder::Collection collection =
+            KitchenTicketBuilder::collect(items, pendingCancellations, m_state.money());
         if (collection.isEmpty()) {
             if (!isFinalizing) {
                 isSendingToKitchen = false;
@@ -122,7 +122,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
             isSendingToKitchen = false;
             notify();
         }
-        co_return success && lastKitchenSend.stationsWithoutPrinter.isEmpty();
+        co_return success&& lastKitchenSend.stationsWithoutPrinter.isEmpty();
     } catch (...) {
         if (!isFinalizing) {
             isSendingToKitchen = false;

@@ -10,9 +10,8 @@
 namespace {
 double orderDiscountOf(const ActiveOrder& order, const PosState& state, double subtotal)
 {
-    const double amount = order.discountKind() == DiscountType::percentage
-                              ? subtotal * (order.discountPercentage / 100)
-                              : order.fixedDiscountAmount;
+    const double amount = order.discountKind() == DiscountType::percentage ? subtotal * (order.discountPercentage / 100)
+                                                                           : order.fixedDiscountAmount;
     return state.roundToBaseCurrency(amount);
 }
 
@@ -53,15 +52,9 @@ double ActiveOrder::subtotal() const
     return sum;
 }
 
-double ActiveOrder::orderDiscountAmount() const
-{
-    return orderDiscountOf(*this, m_state, subtotal());
-}
+double ActiveOrder::orderDiscountAmount() const { return orderDiscountOf(*this, m_state, subtotal()); }
 
-double ActiveOrder::discountAmount() const
-{
-    return discountOf(*this, m_state, subtotal());
-}
+double ActiveOrder::discountAmount() const { return discountOf(*this, m_state, subtotal()); }
 
 double ActiveOrder::taxAmount() const
 {
@@ -69,10 +62,7 @@ double ActiveOrder::taxAmount() const
     return taxOf(m_state, sub, discountOf(*this, m_state, sub));
 }
 
-double ActiveOrder::total() const
-{
-    return amounts().total;
-}
+double ActiveOrder::total() const { return amounts().total; }
 
 ActiveOrder::Amounts ActiveOrder::amounts() const
 {

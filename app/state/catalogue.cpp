@@ -18,7 +18,7 @@ QString sizeCode(const QString& sizeName)
 }
 } // namespace
 
-Catalogue::Catalogue(PosState& state) : QObject(&state), m_state(state) {}
+Catalogue::Catalogue(PosState& state) : QObject(&state), m_state(state) { }
 
 QCoro::Task<QList<NotePreset>> Catalogue::fetchNotePresets()
 {

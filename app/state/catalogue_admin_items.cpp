@@ -20,10 +20,7 @@ QCoro::Task<ItemLists> loadItemLists(PosState& state)
     co_return lists;
 }
 
-QCoro::Task<void> deleteItem(PosState& state, int productId)
-{
-    co_await state.api().deleteProduct(productId);
-}
+QCoro::Task<void> deleteItem(PosState& state, int productId) { co_await state.api().deleteProduct(productId); }
 
 QCoro::Task<void> saveSharedGroup(PosState& state, ProductModifierGroup group, int defaultCategoryId)
 {

@@ -46,8 +46,8 @@ std::optional<CataloguePicture> CataloguePicture::read(const QString& path, QStr
     // The type the bytes are, not the one the name claims.
     const QMimeType type = QMimeDatabase().mimeTypeForData(picture.bytes);
     picture.contentType = type.name().startsWith(QLatin1String("image/"))
-                              ? type.name()
-                              : QStringLiteral("image/") + QString::fromLatin1(format);
+        ? type.name()
+        : QStringLiteral("image/") + QString::fromLatin1(format);
     return picture;
 }
 

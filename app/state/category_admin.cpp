@@ -136,9 +136,6 @@ QCoro::Task<void> save(PosState& state, Draft draft, std::optional<int> id)
         co_await state.api().createCategory(request);
 }
 
-QCoro::Task<void> remove(PosState& state, int id)
-{
-    co_await state.api().deleteCategory(id);
-}
+QCoro::Task<void> remove(PosState& state, int id) { co_await state.api().deleteCategory(id); }
 
 } // namespace CategoryAdmin

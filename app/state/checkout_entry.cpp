@@ -212,7 +212,7 @@ void CheckoutEntry::clearField(Field field)
 bool CheckoutEntry::typeNameCharacter(QChar character)
 {
     const bool letter = (character >= QLatin1Char('a') && character <= QLatin1Char('z'))
-                        || (character >= QLatin1Char('A') && character <= QLatin1Char('Z'));
+        || (character >= QLatin1Char('A') && character <= QLatin1Char('Z'));
     if (m_active != Field::cardName || !(letter || character == QLatin1Char(' ')))
         return false;
     m_checkout.cardName += character.toUpper();

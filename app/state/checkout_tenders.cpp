@@ -39,7 +39,7 @@ QString tabLabel(const QString& key, const QString& name)
 }
 } // namespace
 
-Checkout::Checkout(PosState& state) : QObject(&state), m_state(state) {}
+Checkout::Checkout(PosState& state) : QObject(&state), m_state(state) { }
 
 QString Checkout::tenderKey(const PaymentMethod& method)
 {
@@ -81,7 +81,8 @@ QList<Checkout::TenderTab> Checkout::tenderTabs() const
     if (!tabs.isEmpty())
         return tabs;
     const auto builtIn = [](const QString& key, const QString& name, const char* icon, const char* color) {
-        return TenderTab{key, name, tabLabel(key, name), key, QString::fromLatin1(icon), QString::fromLatin1(color), {}};
+        return TenderTab{key, name, tabLabel(key, name), key, QString::fromLatin1(icon), QString::fromLatin1(color),
+                         {}};
     };
     tabs.append(builtIn(cashKey, QStringLiteral("Cash"), "wallet", "#10b981"));
     tabs.append(builtIn(qrKey, QStringLiteral("ABA KHQR"), "qrcode", "#005f73"));

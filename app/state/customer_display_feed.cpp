@@ -37,7 +37,8 @@ void CustomerDisplayFeed::update(std::optional<double> paidAmount, std::optional
     // Nobody to show it to: the display that connects later is sent the state of that moment.
     if (!m_sender->isConnected())
         return;
-    m_sender->send(QByteArray::fromStdString(snapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    m_sender->send(
+        QByteArray::fromStdString(snapshot().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
 void CustomerDisplayFeed::followPaidSale()

@@ -31,8 +31,8 @@ Json lineObject(const CartItem& line, const MoneyFormat& money)
     Json modifiers = Json::array();
     for (const CartItemModifier& modifier : line.selectedModifiers)
         modifiers.push_back(text(modifier.price == 0 ? modifier.name
-                                                     : modifier.name + QStringLiteral(" (+") + money.formatPrice(modifier.price)
-                                                           + QLatin1Char(')')));
+                                                     : modifier.name + QStringLiteral(" (+")
+                                         + money.formatPrice(modifier.price) + QLatin1Char(')')));
     Json item = Json::object();
     item["name"] = text(line.productName());
     item["qty"] = line.quantity;

@@ -32,7 +32,8 @@ void CustomizationChoice::chooseSize(int sizeIndex)
 
 bool CustomizationChoice::isChosen(const QString& optionId) const
 {
-    return std::any_of(options.begin(), options.end(), [&](const ProductModifierOption& o) { return o.id == optionId; });
+    return std::any_of(options.begin(), options.end(),
+                       [&](const ProductModifierOption& o) { return o.id == optionId; });
 }
 
 void CustomizationChoice::tapOption(int groupIndex, int optionIndex)

@@ -20,10 +20,10 @@ const QString productScope = QStringLiteral("Product");
 
 const QStringList& ItemEditorState::units()
 {
-    static const QStringList list{QStringLiteral("pcs"),  QStringLiteral("kg"),     QStringLiteral("g"),
-                                  QStringLiteral("ml"),   QStringLiteral("l"),      QStringLiteral("box"),
-                                  QStringLiteral("pack"), QStringLiteral("can"),    QStringLiteral("bottle"),
-                                  QStringLiteral("case"), QStringLiteral("set"),    QStringLiteral("portion"),
+    static const QStringList list{QStringLiteral("pcs"),   QStringLiteral("kg"),  QStringLiteral("g"),
+                                  QStringLiteral("ml"),    QStringLiteral("l"),   QStringLiteral("box"),
+                                  QStringLiteral("pack"),  QStringLiteral("can"), QStringLiteral("bottle"),
+                                  QStringLiteral("case"),  QStringLiteral("set"), QStringLiteral("portion"),
                                   QStringLiteral("glass"), QStringLiteral("cup")};
     return list;
 }
@@ -456,7 +456,8 @@ std::optional<QString> ItemEditorState::validate() const
     if (!code.isEmpty()) {
         const int self = itemId();
         for (const Product& p : m_lists.products) {
-            if ((self == 0 || p.id != self) && !p.barcode.isEmpty() && p.barcode.compare(code, Qt::CaseInsensitive) == 0)
+            if ((self == 0 || p.id != self) && !p.barcode.isEmpty()
+                && p.barcode.compare(code, Qt::CaseInsensitive) == 0)
                 return ::tr(QStringLiteral("barcode_already_exists"));
         }
     }
@@ -494,7 +495,7 @@ ItemEditorState::Json ItemEditorState::productBody() const
 }
 
 QCoro::Task<ItemEditorState::SaveOutcome> ItemEditorState::save(PosState& state, std::function<void()> onStored,
-                                                               std::function<QCoro::Task<void>()> reloadList)
+                                                                std::function<QCoro::Task<void>()> reloadList)
 {
     ApiService& api = state.api();
     SaveOutcome outcome;

@@ -14,8 +14,7 @@
 
 KhqrPayment::KhqrPayment(PosState& state, QNetworkAccessManager* network)
     : QObject(&state), m_state(state), m_service(new KhqrService(network, this))
-{
-}
+{ }
 
 KhqrPayment::~KhqrPayment() = default;
 
@@ -28,8 +27,8 @@ void KhqrPayment::setSelectedQrCurrency(const QString& currency)
 QString KhqrPayment::transactionIdFor(const QString& currency) const
 {
     const QDateTime now = DateHelper::nowUtc();
-    const QString source = KhqrService::transactionSource(m_state.order().activeOrderId, now.toMSecsSinceEpoch(),
-                                                          currency);
+    const QString source =
+        KhqrService::transactionSource(m_state.order().activeOrderId, now.toMSecsSinceEpoch(), currency);
     return KhqrService::formatAbaTransactionId(source, DateHelper::toBusinessTime(now));
 }
 
@@ -152,8 +151,8 @@ QCoro::Task<void> KhqrPayment::tick(QString tranId, quint64 run)
     bool paid = false;
     QString error;
     try {
-        const auto reply = co_await m_service->checkAbaTransaction(settings.apiUrl, settings.merchantId, settings.key,
-                                                                   tranId);
+        const auto reply =
+            co_await m_service->checkAbaTransaction(settings.apiUrl, settings.merchantId, settings.key, tranId);
         paid = KhqrService::isPaid(reply);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -185,11 +184,12 @@ QCoro::Task<bool> KhqrPayment::confirmPaid(QString tranId)
     const QPointer<KhqrPayment> self(this);
     bool paid = false;
     try {
-        const auto reply = co_await m_service->checkAbaTransaction(settings.apiUrl, settings.merchantId, settings.key,
-                                                                   tranId);
+        const auto reply =
+            co_await m_service->checkAbaTransaction(settings.apiUrl, settings.merchantId, settings.key, tranId);
         paid = KhqrService::isPaid(reply);
     } catch (const std::exception& e) {
-        qCDebug(lcNet).noquote() << QStringLiteral("Error checking ABA transaction status: ") + QString::fromUtf8(e.what());
+        qCDebug(lcNet).noquote() << QStringLiteral("Error checking ABA transaction status: ")
+                + QString::fromUtf8(e.what());
     }
     if (!self || !paid)
         co_return false;

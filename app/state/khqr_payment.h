@@ -33,8 +33,8 @@ public:
     // The code shown for the current request; emptied when a new request starts.
     bool isLoadingAbaQr = false;
     std::optional<QString> abaQrString;
-    std::optional<QString> abaQrImage;          // the gateway's picture text as sent
-    std::optional<QByteArray> abaQrImageBytes;  // that picture decoded
+    std::optional<QString> abaQrImage;         // the gateway's picture text as sent
+    std::optional<QByteArray> abaQrImageBytes; // that picture decoded
     QString selectedQrCurrency = QStringLiteral("USD");
     QString qrRef; // the transaction number of the paid code
     // Why the last code request failed ("Error generating ABA QR: ..." or "Exception generating

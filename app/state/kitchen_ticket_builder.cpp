@@ -14,10 +14,7 @@
 namespace {
 using Json = KitchenTicketBuilder::Json;
 
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? Json(text->toStdString()) : Json();
-}
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
 Json modifierTexts(const CartItem& line, const MoneyFormat& money)
 {
@@ -72,9 +69,8 @@ Json KitchenTicketBuilder::takenBackLine(const CartItem& line, const MoneyFormat
     return out;
 }
 
-KitchenTicketBuilder::Collection KitchenTicketBuilder::collect(const QList<CartItem>& items,
-                                                               const QList<Json>& cancellations,
-                                                               const MoneyFormat& money)
+KitchenTicketBuilder::Collection
+KitchenTicketBuilder::collect(const QList<CartItem>& items, const QList<Json>& cancellations, const MoneyFormat& money)
 {
     Collection collection;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -124,7 +120,9 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
                                         const QDateTime& now)
 {
     Json ticket;
-    ticket["orderNumber"] = state.order().activeOrderId ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString() : std::string("DRAFT");
+    ticket["orderNumber"] = state.order().activeOrderId
+        ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString()
+        : std::string("DRAFT");
     ticket["waitingNumber"] = textOrNull(waitingNumber);
     ticket["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     ticket["orderDate"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();

@@ -48,8 +48,7 @@ public:
     static QList<std::pair<QString, QList<Json>>> groupByLocation(const QList<Json>& ticketLines);
 
     // The keys every ticket of one send shares, from the store as it is now.
-    static Json commonTicket(const PosState& state, const std::optional<QString>& waitingNumber,
-                             const QDateTime& now);
+    static Json commonTicket(const PosState& state, const std::optional<QString>& waitingNumber, const QDateTime& now);
     // One station's ticket: the common part with that station's lines and heading.
     static Json stationTicket(const Json& common, const QString& location, const QList<Json>& lines,
                               const PosState& state);
@@ -64,8 +63,7 @@ public:
     // After every ticket printed: each collected line still in its place is marked with the
     // quantity it had when collected, and the printed cancellation records leave the list.
     // A line removed, replaced or marked by someone else meanwhile is left alone.
-    static void markPrinted(QList<CartItem>& items, QList<Json>& pendingCancellations,
-                            const Collection& collection);
+    static void markPrinted(QList<CartItem>& items, QList<Json>& pendingCancellations, const Collection& collection);
     // The collection less the lines and records bound for `locations`: what a send may mark
     // when those stations could not be reached.
     static Collection without(const Collection& collection, const QStringList& locations);

@@ -9,7 +9,7 @@
 #include <QSoundEffect>
 #include <QTimer>
 
-NotificationCenter::NotificationCenter(ApiService& api, QObject* parent) : QObject(parent), m_api(api) {}
+NotificationCenter::NotificationCenter(ApiService& api, QObject* parent) : QObject(parent), m_api(api) { }
 
 void NotificationCenter::startNotificationPolling()
 {

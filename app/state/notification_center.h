@@ -47,8 +47,8 @@ private:
 
     ApiService& m_api;
 
-    QTimer* m_timer = nullptr;           // the poll; null until started
-    QSoundEffect* m_player = nullptr;    // null where no audio output exists
+    QTimer* m_timer = nullptr;        // the poll; null until started
+    QSoundEffect* m_player = nullptr; // null where no audio output exists
     QSet<int> m_seenIds;
     int m_pollMs = 60000;
     int m_soundsPlayed = 0;

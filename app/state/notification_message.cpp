@@ -17,8 +17,8 @@ QList<Piece> pieces(const QString& message, const QString& currencySymbol)
         if (match.capturedStart() > from)
             list.append({message.mid(from, match.capturedStart() - from)});
         const QString inner = match.captured(1);
-        const bool money = inner.startsWith(QLatin1Char('$'))
-            || (!currencySymbol.isEmpty() && inner.startsWith(currencySymbol));
+        const bool money =
+            inner.startsWith(QLatin1Char('$')) || (!currencySymbol.isEmpty() && inner.startsWith(currencySymbol));
         list.append({inner, true, money});
         from = match.capturedEnd();
     }

@@ -17,18 +17,14 @@ bool sameModifiers(const QList<CartItemModifier>& kept, const QList<CartItemModi
     return true;
 }
 
-QString trimmedComment(const CartItem& line)
-{
-    return line.comment.value_or(QString()).trimmed();
-}
+QString trimmedComment(const CartItem& line) { return line.comment.value_or(QString()).trimmed(); }
 } // namespace
 
 bool OrderLineConsolidation::joins(const CartItem& kept, const CartItem& line)
 {
     return kept.product.id == line.product.id && kept.product.name == line.product.name
-        && sameModifiers(kept.selectedModifiers, line.selectedModifiers)
-        && trimmedComment(kept) == trimmedComment(line) && kept.discountType == line.discountType
-        && kept.discountValue == line.discountValue;
+        && sameModifiers(kept.selectedModifiers, line.selectedModifiers) && trimmedComment(kept) == trimmedComment(line)
+        && kept.discountType == line.discountType && kept.discountValue == line.discountValue;
 }
 
 void OrderLineConsolidation::addLine(QList<CartItem>& kept, const CartItem& line)

@@ -6,4 +6,7 @@
 #include "state/terminal_settings.h"
 
 // Asked many times per cart change: reads the decimals without copying the money formats.
-double PosState::roundToBaseCurrency(double value) const { return roundMoney(value, m_profile->baseFormat.decimalPlaces); }
+double PosState::roundToBaseCurrency(double value) const
+{
+    return roundMoney(value, m_profile->baseFormat.decimalPlaces);
+}

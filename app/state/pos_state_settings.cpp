@@ -76,8 +76,8 @@ QString PosState::normalizeApiAddress(const QString& address) { return ApiServic
 QCoro::Task<PosState::ActionResult> PosState::saveConfigSettings(QString apiBaseUrl, bool autoPrint,
                                                                  QString bluetoothDevice, QString connectionType,
                                                                  QString ipAddress, QString name, int port,
-                                                                 QString usbDevice, int paperWidth,
-                                                                 QString serviceUrl, QString scannerType)
+                                                                 QString usbDevice, int paperWidth, QString serviceUrl,
+                                                                 QString scannerType)
 {
     // An address that cannot be parsed would leave the terminal without a back office.
     if (apiBaseUrl.trimmed().isEmpty())

@@ -42,12 +42,9 @@ std::optional<PreferenceStore::Kind> kindOfJson(const nlohmann::ordered_json& v)
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
-PreferenceStore::PreferenceStore(QString folder) : m_folder(std::move(folder)) {}
+PreferenceStore::PreferenceStore(QString folder) : m_folder(std::move(folder)) { }
 
-QString PreferenceStore::filePath() const
-{
-    return QDir(m_folder).filePath(QStringLiteral("preferences.json"));
-}
+QString PreferenceStore::filePath() const { return QDir(m_folder).filePath(QStringLiteral("preferences.json")); }
 
 void PreferenceStore::open()
 {
@@ -104,7 +101,8 @@ QStringList PreferenceStore::keys() const
 namespace {
 [[noreturn]] void wrongKind(const QString& key, PreferenceStore::Kind wanted)
 {
-    throw PreferenceError(QStringLiteral("Preference \"%1\" is not %2").arg(key, QString::fromLatin1(kindName(wanted))));
+    throw PreferenceError(
+        QStringLiteral("Preference \"%1\" is not %2").arg(key, QString::fromLatin1(kindName(wanted))));
 }
 } // namespace
 
@@ -224,15 +222,9 @@ void PreferenceStore::setReal(const QString& key, double value) { setValue(key, 
 void PreferenceStore::setBool(const QString& key, bool value) { setValue(key, value); }
 void PreferenceStore::setTextList(const QString& key, const QStringList& value) { setValue(key, value); }
 
-void PreferenceStore::setValue(const QString& key, const PreferenceValue& value)
-{
-    apply({{key, value}});
-}
+void PreferenceStore::setValue(const QString& key, const PreferenceValue& value) { apply({{key, value}}); }
 
-void PreferenceStore::remove(const QString& key)
-{
-    apply({{key, std::nullopt}});
-}
+void PreferenceStore::remove(const QString& key) { apply({{key, std::nullopt}}); }
 
 void PreferenceStore::apply(const QList<QPair<QString, std::optional<PreferenceValue>>>& changes)
 {

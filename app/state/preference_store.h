@@ -13,7 +13,7 @@
 // than the one asked for.
 class PreferenceError : public std::runtime_error {
 public:
-    explicit PreferenceError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit PreferenceError(const QString& message) : std::runtime_error(message.toStdString()) { }
     QString text() const { return QString::fromUtf8(what()); }
 };
 

@@ -45,7 +45,8 @@ PrintRouteSettings route(const PosState& state)
 PrinterLocationConfig cashierPrinter(const PosState& state)
 {
     const TerminalSettings& settings = state.settings();
-    return PrinterLocationConfig::resolveCashierPrinter(settings.printerLocationConfigs, settings.printerConnectionType);
+    return PrinterLocationConfig::resolveCashierPrinter(settings.printerLocationConfigs,
+                                                        settings.printerConnectionType);
 }
 
 } // namespace PrintContexts

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -27,7 +27,7 @@ constexpr int kTagBytes = 16;
 const QStringList kAllPrefixes{QStringLiteral("dpapi:v1:"), QStringLiteral("aesgcm:v1:")};
 } // namespace
 
-SecretProtector::SecretProtector(QString folder) : m_folder(std::move(folder)) {}
+SecretProtector::SecretProtector(QString folder) : m_folder(std::move(folder)) { }
 
 QString SecretProtector::keyFilePath() const { return QDir(m_folder).filePath(QStringLiteral("secret.key")); }
 
@@ -127,13 +127,14 @@ QString SecretProtector::protect(const QString& plain) const
     QByteArray tag(kTagBytes, '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    const bool ok = ctx
-        && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kIvBytes, nullptr) == 1
         && EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                              reinterpret_cast<const unsigned char*>(iv.constData())) == 1
+                              reinterpret_cast<const unsigned char*>(iv.constData()))
+            == 1
         && EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
-                             reinterpret_cast<const unsigned char*>(text.constData()), int(text.size())) == 1
+                             reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()))
+            == 1
         && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(cipher.data()) + len, &len) == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -160,13 +161,14 @@ std::optional<QString> SecretProtector::unprotect(const QString& stored) const
     QByteArray plain(cipher.size(), '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    const bool ok = ctx
-        && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kIvBytes, nullptr) == 1
         && EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key->constData()),
-                              reinterpret_cast<const unsigned char*>(iv.constData())) == 1
+                              reinterpret_cast<const unsigned char*>(iv.constData()))
+            == 1
         && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len,
-                             reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size())) == 1
+                             reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size()))
+            == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char*>(tag.constData())) == 1
         && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);

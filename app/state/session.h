@@ -3,9 +3,9 @@
 #include "state/action_result.h"
 #include "state/supervisor_lockout.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QList>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 #include <qcorotask.h>

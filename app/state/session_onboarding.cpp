@@ -18,7 +18,8 @@ using Pref = TerminalSettings::Pref;
 QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
 {
     try {
-        const std::optional<nlohmann::ordered_json> record = co_await m_state.api().lookupClient(code.trimmed().toUpper());
+        const std::optional<nlohmann::ordered_json> record =
+            co_await m_state.api().lookupClient(code.trimmed().toUpper());
         if (!record || !record->is_object())
             co_return false;
         const nlohmann::ordered_json* index = nullptr;
@@ -47,10 +48,7 @@ QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
     co_return false;
 }
 
-QCoro::Task<QList<Session::Json>> Session::fetchBranches()
-{
-    co_return co_await m_state.api().fetchBranches();
-}
+QCoro::Task<QList<Session::Json>> Session::fetchBranches() { co_return co_await m_state.api().fetchBranches(); }
 
 QCoro::Task<ActionResult> Session::finalizeOnboarding(QString code, QString branchId)
 {

@@ -13,10 +13,7 @@ using Json = nlohmann::ordered_json;
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-QString textOf(const Json& order, const char* key)
-{
-    return JsonRead::anyText(order, {key}).value_or(QString());
-}
+QString textOf(const Json& order, const char* key) { return JsonRead::anyText(order, {key}).value_or(QString()); }
 } // namespace
 
 bool Shifts::isUnclearedOrder(const Json& order, int shiftId, const QString& cashierId)
@@ -50,7 +47,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         }
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Error refreshing active shift or checking pending orders: ")
-                                          + errorText(error);
+                + errorText(error);
         uncleared.clear();
     }
     co_return uncleared;
@@ -83,8 +80,8 @@ QCoro::Task<bool> Shifts::closeShift(QString notes, double closingBalance, doubl
     co_return true;
 }
 
-QCoro::Task<bool> Shifts::closeShiftAndPrintReport(Shift shown, QString language, QString notes,
-                                                   double closingBalance, double closingBalanceKhr)
+QCoro::Task<bool> Shifts::closeShiftAndPrintReport(Shift shown, QString language, QString notes, double closingBalance,
+                                                   double closingBalanceKhr)
 {
     const bool closed = co_await closeShift(notes, closingBalance, closingBalanceKhr);
     if (closed)

@@ -82,14 +82,16 @@ AttendanceResult readClockReply(int status, const QByteArray& body)
 {
     AttendanceResult result;
     if (status != 200 && status != 201) {
-        result.message = ::tr(QStringLiteral("failed_to_record_attendance")) + QStringLiteral(" (Error %1)").arg(status);
+        result.message =
+            ::tr(QStringLiteral("failed_to_record_attendance")) + QStringLiteral(" (Error %1)").arg(status);
         const Json reply = Json::parse(body.toStdString(), nullptr, false);
         if (reply.is_object() && reply.contains("message") && !reply["message"].is_null()) {
             result.message = messageText(reply["message"]).trimmed();
             static const QList<QPair<QString, QString>> refusals{
                 {QStringLiteral("You have already clocked out for today"), QStringLiteral("error_already_clocked_out")},
                 {QStringLiteral("Employee not found"), QStringLiteral("error_employee_not_found")},
-                {QStringLiteral("You have already completed all 4 scans for today"), QStringLiteral("error_completed_4_scans")}};
+                {QStringLiteral("You have already completed all 4 scans for today"),
+                 QStringLiteral("error_completed_4_scans")}};
             for (const auto& [phrase, key] : refusals) {
                 if (result.message.contains(phrase)) {
                     result.message = ::tr(key);
@@ -103,12 +105,13 @@ AttendanceResult readClockReply(int status, const QByteArray& body)
     const Json reply = Json::parse(body.toStdString()); // raises on a body that is not JSON
     if (!reply.is_object())
         throw std::runtime_error("the clock reply is not an object");
-    const QString raw = reply.contains("message") && !reply["message"].is_null() ? messageText(reply["message"]).trimmed()
-                                                                                 : QString();
+    const QString raw =
+        reply.contains("message") && !reply["message"].is_null() ? messageText(reply["message"]).trimmed() : QString();
     result.success = true;
     result.employeeName = textField(reply, "employeeName");
     result.actionType = textField(reply, "actionType");
-    result.actionTitle = actionTitle(result.actionType.value_or(QString()), textField(reply, "actionTitle").value_or(QString()));
+    result.actionTitle =
+        actionTitle(result.actionType.value_or(QString()), textField(reply, "actionTitle").value_or(QString()));
     result.scanStep = wholeField(reply, "scanStep");
     result.totalSteps = wholeField(reply, "totalSteps");
     result.scanTime = textField(reply, "scanTime");
@@ -150,10 +153,7 @@ QCoro::Task<QList<Employee>> findEmployees(PosState& state, QString query)
     co_return co_await state.api().fetchEmployees(query);
 }
 
-QCoro::Task<void> saveEmployee(PosState& state, Employee employee)
-{
-    co_await state.api().updateEmployee(employee);
-}
+QCoro::Task<void> saveEmployee(PosState& state, Employee employee) { co_await state.api().updateEmployee(employee); }
 
 EmployeeMatch matchEmployees(const QList<Employee>& employees, const QString& query)
 {

@@ -39,8 +39,8 @@ QCoro::Task<QList<Employee>> findEmployees(PosState& state, QString query);
 QCoro::Task<void> saveEmployee(PosState& state, Employee employee);
 
 struct EmployeeMatch {
-    std::optional<Employee> card;  // the first whose card serial or code answers the text
-    QList<Employee> textMatches;   // name, code or serial containing the text, in reply order
+    std::optional<Employee> card; // the first whose card serial or code answers the text
+    QList<Employee> textMatches;  // name, code or serial containing the text, in reply order
 };
 // A reader may deliver more or fewer leading characters than were stored, so a serial that
 // ends the text, or a text that ends the serial, also counts as the card.

@@ -50,12 +50,18 @@ void StoreProfile::fill(const TerminalSettings& s, bool stored)
     custom.baseCurrency = text(Pref::customBaseCurrency);
     custom.exchangeRate = real(Pref::customExchangeRate);
 
-    khrFormat = {text(Pref::khrCurrencySymbol),          text(Pref::khrCurrencyCode),
-                 text(Pref::khrCurrencyPosition),        whole(Pref::khrCurrencyDecimalPlaces),
-                 text(Pref::khrCurrencyThousandSeparator), text(Pref::khrCurrencyDecimalSeparator)};
-    usdFormat = {text(Pref::usdCurrencySymbol),          text(Pref::usdCurrencyCode),
-                 text(Pref::usdCurrencyPosition),        whole(Pref::usdCurrencyDecimalPlaces),
-                 text(Pref::usdCurrencyThousandSeparator), text(Pref::usdCurrencyDecimalSeparator)};
+    khrFormat = {text(Pref::khrCurrencySymbol),
+                 text(Pref::khrCurrencyCode),
+                 text(Pref::khrCurrencyPosition),
+                 whole(Pref::khrCurrencyDecimalPlaces),
+                 text(Pref::khrCurrencyThousandSeparator),
+                 text(Pref::khrCurrencyDecimalSeparator)};
+    usdFormat = {text(Pref::usdCurrencySymbol),
+                 text(Pref::usdCurrencyCode),
+                 text(Pref::usdCurrencyPosition),
+                 whole(Pref::usdCurrencyDecimalPlaces),
+                 text(Pref::usdCurrencyThousandSeparator),
+                 text(Pref::usdCurrencyDecimalSeparator)};
     baseFormat.position = text(Pref::currencyPosition);
     baseFormat.thousandSeparator = text(Pref::currencyThousandSeparator);
     baseFormat.decimalSeparator = text(Pref::currencyDecimalSeparator);
@@ -217,8 +223,8 @@ bool StoreProfile::save(TerminalSettings& settings, const Settings& v)
     settings.enableScaleLabelScanner = v.enableScaleLabelScanner;
     settings.requireKitchenBeforeBillCheckout = v.requireKitchenBeforeBillCheckout;
     settings.defaultServiceType = v.defaultServiceType;
-    custom = {v.customStoreName, v.customStoreAddress, v.customStorePhone, v.customReceiptFooter, v.baseCurrency,
-              v.exchangeRate};
+    custom = {v.customStoreName,     v.customStoreAddress, v.customStorePhone,
+              v.customReceiptFooter, v.baseCurrency,       v.exchangeRate};
     settings.khqrMerchantId = v.khqrMerchantId;
     settings.khqrMerchantName = v.khqrMerchantName;
     activate();

@@ -38,9 +38,9 @@ public:
     // Holds the declared defaults of the settings until load().
     StoreProfile(const TerminalSettings& settings, ApiService& api, QObject* parent = nullptr);
 
-    Details active;   // read this one
-    Details webadmin; // as the back office sends it
-    Details custom;   // the terminal's own
+    Details active;                    // read this one
+    Details webadmin;                  // as the back office sends it
+    Details custom;                    // the terminal's own
     bool overrideStoreProfile = false; // the custom profile is the active one
 
     QString storeLogo; // its address as the back office gives it

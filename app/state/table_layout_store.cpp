@@ -81,8 +81,7 @@ std::optional<TableLayoutInfo> layoutOf(const QMap<int, TableLayoutInfo>& layout
 
 TableLayoutStore::TableLayoutStore(PreferenceStore& preferences, const QList<FloorModel>& floors, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_floors(floors)
-{
-}
+{ }
 
 QCoro::Task<void> TableLayoutStore::loadTableLayoutsFromPrefs()
 {

@@ -63,7 +63,8 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         floors = read;
         if (!floors.isEmpty()) {
             const auto same = selectedFloor
-                ? std::find_if(floors.begin(), floors.end(), [this](const FloorModel& f) { return f.id == selectedFloor->id; })
+                ? std::find_if(floors.begin(), floors.end(),
+                               [this](const FloorModel& f) { return f.id == selectedFloor->id; })
                 : floors.end();
             selectedFloor = same != floors.end() ? *same : floors.first();
         }
@@ -151,5 +152,5 @@ void Tables::startChangeTable()
     m_state.order().activeOrderStatus.reset();
     m_state.order().passCode.reset();
     m_state.order().clearCart(); // notifies
-    refreshTables(); // not awaited: the floor plan shows its own progress
+    refreshTables();             // not awaited: the floor plan shows its own progress
 }

@@ -123,8 +123,8 @@ void Tables::toggleMergingTablesMode()
 
 void Tables::toggleTableSelectionForMerge(const TableModel& table)
 {
-    const qsizetype removed
-        = mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
+    const qsizetype removed =
+        mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
     if (removed == 0)
         mergeSourceTables.append(table);
     notify();
@@ -218,7 +218,6 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
         }
 
         const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
-
 
         body["cashierId"] = m_state.session().cashierId.toStdString();
         body["paymentMethod"] = paymentMethodText.toStdString();

@@ -353,7 +353,7 @@ QCoro::Task<void> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
 }
 
 void Tables::divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
-                              QList<CartItem>* remainingItems)
+                            QList<CartItem>* remainingItems)
 {
     splitItems->clear();
     remainingItems->clear();
@@ -398,15 +398,17 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         if (order.discountKind() != DiscountType::percentage) {
             const double both = splitSubtotal + remainingSubtotal;
             splitFixedShare = remainingItems.isEmpty() ? order.fixedDiscountAmount
-                            : both > 0                 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount * splitSubtotal / both)
-                                                       : 0;
+                : both > 0 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount * splitSubtotal / both)
+                           : 0;
         }
         const double remainingFixedShare = m_state.roundToBaseCurrency(order.fixedDiscountAmount - splitFixedShare);
         // An order never pushed yet has no order to keep what stays: it is created beside the
         // split one, since the cart is emptied below and would otherwise take those lines along.
-        Json remainingDocument = partDocument(m_state, remainingItems,
-                                              partAmounts(m_state, remainingSubtotal, remainingFixedShare), !order.activeOrderId);
-        Json splitDocument = partDocument(m_state, splitItems, partAmounts(m_state, splitSubtotal, splitFixedShare), true);
+        Json remainingDocument =
+            partDocument(m_state, remainingItems, partAmounts(m_state, remainingSubtotal, remainingFixedShare),
+                         !order.activeOrderId);
+        Json splitDocument =
+            partDocument(m_state, splitItems, partAmounts(m_state, splitSubtotal, splitFixedShare), true);
 
         if (order.activeOrderId) {
             const int orderId = *order.activeOrderId;

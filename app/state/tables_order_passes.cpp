@@ -30,7 +30,8 @@ bool isActivePass(const Json& order)
     const auto status = order.find("status");
     if (type == order.end() || status == order.end() || !status->is_string())
         return false;
-    const QString typeText = type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
+    const QString typeText =
+        type->is_string() ? QString::fromStdString(type->get<std::string>()) : JsonRead::textForm(*type);
     const std::optional<OrderStatus> s = fromText<OrderStatus>(QString::fromStdString(status->get<std::string>()));
     return serviceTypeOfLabel(typeText) == ServiceType::orderPass
         && (s == OrderStatus::pending || s == OrderStatus::billing);

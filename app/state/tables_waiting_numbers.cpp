@@ -16,10 +16,7 @@ const QString mapKey = TerminalSettings::keyOf(TerminalSettings::Pref::orderWait
 // Orders further back than this lose their number when the map is saved.
 constexpr qsizetype keptOrderNumbers = 200;
 
-QString numberText(int seq)
-{
-    return QString::number(seq).rightJustified(3, QLatin1Char('0'));
-}
+QString numberText(int seq) { return QString::number(seq).rightJustified(3, QLatin1Char('0')); }
 
 // The day and sequence under the branch key first, then the plain key, in one write.
 void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QString& date, int seq)
@@ -31,10 +28,7 @@ void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QStrin
 }
 } // namespace
 
-QString Tables::todayDateText()
-{
-    return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString Tables::todayDateText() { return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QCoro::Task<QString> Tables::getNextWaitingNumber()
 {

@@ -21,9 +21,9 @@ struct Row {
     Pref pref;
     const char* key;
     Scope scope;
-    PreferenceValue fallback; // its alternative is the kind
-    Field field{};            // the value of this part that load() fills; none: another part's
-    Derived derived = nullptr;          // a default that follows settings read before it
+    PreferenceValue fallback;              // its alternative is the kind
+    Field field{};                         // the value of this part that load() fills; none: another part's
+    Derived derived = nullptr;             // a default that follows settings read before it
     const char* installationKey = nullptr; // the installation's value, when set, before `fallback`
 };
 
@@ -58,8 +58,10 @@ const QList<Row>& table()
          }},
         {Pref::enablePrintOrderPass, "enable_print_order_pass", Scope::branch, false, &TS::enablePrintOrderPass},
         {Pref::enableMembershipCard, "enable_membership_card", Scope::branch, true, &TS::enableMembershipCard},
-        {Pref::enableCardPaymentMethod, "enable_card_payment_method", Scope::branch, false, &TS::enableCardPaymentMethod},
-        {Pref::enableScaleLabelScanner, "enable_scale_label_scanner", Scope::branch, false, &TS::enableScaleLabelScanner},
+        {Pref::enableCardPaymentMethod, "enable_card_payment_method", Scope::branch, false,
+         &TS::enableCardPaymentMethod},
+        {Pref::enableScaleLabelScanner, "enable_scale_label_scanner", Scope::branch, false,
+         &TS::enableScaleLabelScanner},
         {Pref::requireKitchenBeforeBillCheckout, "require_kitchen_before_bill_checkout", Scope::branch, true,
          &TS::requireKitchenBeforeBillCheckout,
          [](const TS& s) -> PreferenceValue { return s.businessType != QLatin1String("RETAIL"); }},
@@ -96,24 +98,36 @@ const QList<Row>& table()
         {Pref::customExchangeRate, "custom_exchange_rate", Scope::branch, standard.exchangeRate},
 
         {Pref::currencyPosition, "currency_position", Scope::branch, standard.base.position},
-        {Pref::currencyThousandSeparator, "currency_thousand_separator", Scope::branch, standard.base.thousandSeparator},
+        {Pref::currencyThousandSeparator, "currency_thousand_separator", Scope::branch,
+         standard.base.thousandSeparator},
         {Pref::currencyDecimalSeparator, "currency_decimal_separator", Scope::branch, standard.base.decimalSeparator},
         {Pref::khrCurrencySymbol, "khr_currency_symbol", Scope::branch, standard.khr.symbol},
         {Pref::khrCurrencyCode, "khr_currency_code", Scope::branch, standard.khr.code},
         {Pref::khrCurrencyPosition, "khr_currency_position", Scope::branch, standard.khr.position},
-        {Pref::khrCurrencyDecimalPlaces, "khr_currency_decimal_places", Scope::branch, whole(standard.khr.decimalPlaces)},
-        {Pref::khrCurrencyThousandSeparator, "khr_currency_thousand_separator", Scope::branch, standard.khr.thousandSeparator},
-        {Pref::khrCurrencyDecimalSeparator, "khr_currency_decimal_separator", Scope::branch, standard.khr.decimalSeparator},
+        {Pref::khrCurrencyDecimalPlaces, "khr_currency_decimal_places", Scope::branch,
+         whole(standard.khr.decimalPlaces)},
+        {Pref::khrCurrencyThousandSeparator, "khr_currency_thousand_separator", Scope::branch,
+         standard.khr.thousandSeparator},
+        {Pref::khrCurrencyDecimalSeparator, "khr_currency_decimal_separator", Scope::branch,
+         standard.khr.decimalSeparator},
         {Pref::usdCurrencySymbol, "usd_currency_symbol", Scope::branch, standard.usd.symbol},
         {Pref::usdCurrencyCode, "usd_currency_code", Scope::branch, standard.usd.code},
         {Pref::usdCurrencyPosition, "usd_currency_position", Scope::branch, standard.usd.position},
-        {Pref::usdCurrencyDecimalPlaces, "usd_currency_decimal_places", Scope::branch, whole(standard.usd.decimalPlaces)},
-        {Pref::usdCurrencyThousandSeparator, "usd_currency_thousand_separator", Scope::branch, standard.usd.thousandSeparator},
-        {Pref::usdCurrencyDecimalSeparator, "usd_currency_decimal_separator", Scope::branch, standard.usd.decimalSeparator},
+        {Pref::usdCurrencyDecimalPlaces, "usd_currency_decimal_places", Scope::branch,
+         whole(standard.usd.decimalPlaces)},
+        {Pref::usdCurrencyThousandSeparator, "usd_currency_thousand_separator", Scope::branch,
+         standard.usd.thousandSeparator},
+        {Pref::usdCurrencyDecimalSeparator, "usd_currency_decimal_separator", Scope::branch,
+         standard.usd.decimalSeparator},
 
         {Pref::khqrMerchantId, "khqr_merchant_id", Scope::branch, text(""), &TS::khqrMerchantId},
         {Pref::khqrMerchantName, "khqr_merchant_name", Scope::branch, text(""), &TS::khqrMerchantName},
-        {Pref::dineInWebOrderBaseUrl, "dineInWebOrderBaseUrl", Scope::branch, text(""), {}, nullptr,
+        {Pref::dineInWebOrderBaseUrl,
+         "dineInWebOrderBaseUrl",
+         Scope::branch,
+         text(""),
+         {},
+         nullptr,
          "dineInWebOrderBaseUrl"},
         {Pref::abaMerchantId, "aba_merchant_id", Scope::branch, text(""), &TS::abaMerchantId},
         {Pref::abaPublicKey, "aba_public_key", Scope::branch, text("")}, // sealed: load() opens it
@@ -130,17 +144,20 @@ const QList<Row>& table()
         {Pref::abaReturnParams, "aba_return_params", Scope::branch, text(""), &TS::abaReturnParams},
         {Pref::abaPayout, "aba_payout", Scope::branch, text(""), &TS::abaPayout},
         {Pref::abaLifetime, "aba_lifetime", Scope::branch, whole(6), &TS::abaLifetime},
-        {Pref::abaQrImageTemplate, "aba_qr_image_template", Scope::branch, text("template3_color"), &TS::abaQrImageTemplate},
+        {Pref::abaQrImageTemplate, "aba_qr_image_template", Scope::branch, text("template3_color"),
+         &TS::abaQrImageTemplate},
 
         {Pref::printerServiceUrl, "printer_service_url", Scope::global, text(""), &TS::printerServiceUrl},
         {Pref::printerName, "printer_name", Scope::global, text("H10 Built-in Thermal"), &TS::printerName},
         {Pref::printerPaperWidth, "printer_paper_width", Scope::global, whole(58), &TS::printerPaperWidth},
         {Pref::printerAutoPrint, "printer_auto_print", Scope::global, false, &TS::printerAutoPrint},
-        {Pref::printerConnectionType, "printer_connection_type", Scope::global, text("H10"), &TS::printerConnectionType},
+        {Pref::printerConnectionType, "printer_connection_type", Scope::global, text("H10"),
+         &TS::printerConnectionType},
         {Pref::printerIpAddress, "printer_ip_address", Scope::global, text(""), &TS::printerIpAddress},
         {Pref::printerPort, "printer_port", Scope::global, whole(9100), &TS::printerPort},
         {Pref::printerUsbDevice, "printer_usb_device", Scope::global, text(""), &TS::printerUsbDevice},
-        {Pref::printerBluetoothDevice, "printer_bluetooth_device", Scope::global, text(""), &TS::printerBluetoothDevice},
+        {Pref::printerBluetoothDevice, "printer_bluetooth_device", Scope::global, text(""),
+         &TS::printerBluetoothDevice},
         {Pref::scannerConnectionType, "scanner_connection_type", Scope::global, text("Keyboard Emulation"),
          &TS::scannerConnectionType},
         // Written with the configuration; nothing here reads it.
@@ -155,7 +172,8 @@ const QList<Row>& table()
         {Pref::orderTicketPrintLocationStoreName, "order_ticket_print_location_store_name", Scope::branch, true,
          &TS::orderTicketPrintLocationStoreName},
         {Pref::orderTicketPrintTitle, "order_ticket_print_title", Scope::branch, true, &TS::orderTicketPrintTitle},
-        {Pref::printOrderWaitingNumber, "print_order_waiting_number", Scope::branch, false, &TS::printOrderWaitingNumber},
+        {Pref::printOrderWaitingNumber, "print_order_waiting_number", Scope::branch, false,
+         &TS::printOrderWaitingNumber},
         // Layout records as JSON texts; empty or absent: the built-in layout. See loadLayouts().
         {Pref::kitchenOrderTemplate, "kitchen_order_template", Scope::branch, text("")},
         {Pref::receiptTemplate, "receipt_template", Scope::branch, text("")},
@@ -281,10 +299,8 @@ std::optional<T> readScoped(const PreferenceStore& store, const Row& row, const 
             return store.getTextList(k);
     };
     switch (row.scope) {
-    case Scope::global:
-        return plain(key);
-    case Scope::branchOnly:
-        return plain(key + suffix);
+    case Scope::global: return plain(key);
+    case Scope::branchOnly: return plain(key + suffix);
     case Scope::branch:
         if constexpr (std::is_same_v<T, QString>)
             return store.getBranchText(key, suffix);
@@ -303,22 +319,26 @@ std::optional<T> readScoped(const PreferenceStore& store, const Row& row, const 
 
 QString TerminalSettings::text(Pref pref) const
 {
-    return guarded(pref, std::get<QString>(defaultOf(pref)), [&] { return readScoped<QString>(m_store, rowOf(pref), suffix()); });
+    return guarded(pref, std::get<QString>(defaultOf(pref)),
+                   [&] { return readScoped<QString>(m_store, rowOf(pref), suffix()); });
 }
 
 bool TerminalSettings::flag(Pref pref) const
 {
-    return guarded(pref, std::get<bool>(defaultOf(pref)), [&] { return readScoped<bool>(m_store, rowOf(pref), suffix()); });
+    return guarded(pref, std::get<bool>(defaultOf(pref)),
+                   [&] { return readScoped<bool>(m_store, rowOf(pref), suffix()); });
 }
 
 int TerminalSettings::whole(Pref pref) const
 {
-    return int(guarded(pref, std::get<qint64>(defaultOf(pref)), [&] { return readScoped<qint64>(m_store, rowOf(pref), suffix()); }));
+    return int(guarded(pref, std::get<qint64>(defaultOf(pref)),
+                       [&] { return readScoped<qint64>(m_store, rowOf(pref), suffix()); }));
 }
 
 double TerminalSettings::real(Pref pref) const
 {
-    return guarded(pref, std::get<double>(defaultOf(pref)), [&] { return readScoped<double>(m_store, rowOf(pref), suffix()); });
+    return guarded(pref, std::get<double>(defaultOf(pref)),
+                   [&] { return readScoped<double>(m_store, rowOf(pref), suffix()); });
 }
 
 QStringList TerminalSettings::list(Pref pref) const
@@ -329,12 +349,14 @@ QStringList TerminalSettings::list(Pref pref) const
 
 std::optional<QString> TerminalSettings::storedText(Pref pref) const
 {
-    return guarded<std::optional<QString>>(pref, std::nullopt, [&] { return readScoped<QString>(m_store, rowOf(pref), suffix()); });
+    return guarded<std::optional<QString>>(pref, std::nullopt,
+                                           [&] { return readScoped<QString>(m_store, rowOf(pref), suffix()); });
 }
 
 std::optional<qint64> TerminalSettings::storedWhole(Pref pref) const
 {
-    return guarded<std::optional<qint64>>(pref, std::nullopt, [&] { return readScoped<qint64>(m_store, rowOf(pref), suffix()); });
+    return guarded<std::optional<qint64>>(pref, std::nullopt,
+                                          [&] { return readScoped<qint64>(m_store, rowOf(pref), suffix()); });
 }
 
 void TerminalSettings::write(Pref pref, const PreferenceValue& value)
@@ -416,8 +438,8 @@ LoadedLayout<Record> loadLayout(const PreferenceStore& store, const QString& key
 void TerminalSettings::loadLayouts()
 {
     const QString branch = suffix();
-    const auto kitchen = loadLayout(m_store, keyOf(Pref::kitchenOrderTemplate), branch,
-                                    KitchenOrderTemplateConfig::photoStyle());
+    const auto kitchen =
+        loadLayout(m_store, keyOf(Pref::kitchenOrderTemplate), branch, KitchenOrderTemplateConfig::photoStyle());
     if (kitchen.record) {
         kitchenOrderTemplate = *kitchen.record;
         // The layout is read after the four flags and wins over them, the built-in one too when none
@@ -427,7 +449,8 @@ void TerminalSettings::loadLayouts()
         orderTicketPrintTitle = kitchen.record->showTicketTitle;
         printOrderWaitingNumber = kitchen.record->showQueueNumber;
     }
-    if (const auto receipt = loadLayout(m_store, keyOf(Pref::receiptTemplate), branch, ReceiptTemplateConfig::photoStyle());
+    if (const auto receipt =
+            loadLayout(m_store, keyOf(Pref::receiptTemplate), branch, ReceiptTemplateConfig::photoStyle());
         receipt.record)
         receiptTemplate = *receipt.record;
     if (const auto report = loadLayout(m_store, keyOf(Pref::salesHistoryTemplate), branch,
@@ -436,7 +459,8 @@ void TerminalSettings::loadLayouts()
         salesHistoryTemplate = *report.record;
 }
 
-QList<QPair<QString, std::optional<PreferenceValue>>> TerminalSettings::layoutWrites(Pref pref, const QString& json) const
+QList<QPair<QString, std::optional<PreferenceValue>>> TerminalSettings::layoutWrites(Pref pref,
+                                                                                     const QString& json) const
 {
     const QString key = keyOf(pref);
     return {{key + suffix(), PreferenceValue(json)}, {key, PreferenceValue(json)}};
@@ -488,7 +512,8 @@ void TerminalSettings::loadPrinterLocationConfigs()
     if (!stored || stored->isEmpty())
         return;
     try {
-        printerLocationConfigs = PrinterLocationConfig::listFromJson(nlohmann::ordered_json::parse(stored->toStdString()));
+        printerLocationConfigs =
+            PrinterLocationConfig::listFromJson(nlohmann::ordered_json::parse(stored->toStdString()));
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: printer locations: ")
                 + QString::fromUtf8(error.what());

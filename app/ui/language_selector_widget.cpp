@@ -85,7 +85,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(uiFont(14, true));
-        return {12 + buttonFlagSize.width() + 8 + fm.horizontalAdvance(m_row.label) + 6 + 10 + 10, AppTheme::Size::touch};
+        return {12 + buttonFlagSize.width() + 8 + fm.horizontalAdvance(m_row.label) + 6 + 10 + 10,
+                AppTheme::Size::touch};
     }
 
 protected:
@@ -191,7 +192,8 @@ protected:
 
         p.setFont(uiFont(15, m_current));
         p.setPen(m_current ? accent : theme.onSurface);
-        p.drawText(QRectF(x, box.top(), box.right() - x - 36, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_row.name);
+        p.drawText(QRectF(x, box.top(), box.right() - x - 36, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   m_row.name);
 
         if (m_current) {
             const qreal cx = box.right() - 22;
@@ -266,7 +268,8 @@ protected:
             QPainter p(m_card);
             p.setRenderHint(QPainter::Antialiasing);
             const AppTheme& theme = AppTheme::forMode(m_dark);
-            const QRectF card = QRectF(m_card->rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+            const QRectF card =
+                QRectF(m_card->rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
             for (int i = shadowMargin; i >= 1; --i) {
                 // Layers that darken towards the card.
                 QColor layer = theme.popupShadow;
@@ -305,9 +308,12 @@ private:
 const QList<LanguageSelectorWidget::Row>& LanguageSelectorWidget::rows()
 {
     static const QList<Row> all{
-        {QStringLiteral("kh"), QStringLiteral("ភាសាខ្មែរ"), QStringLiteral("ខ្មែរ"), QStringLiteral(":/assets/icon/kh-flag-icon.svg")},
-        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("EN"), QStringLiteral(":/assets/icon/en-flag-icon.svg")},
-        {QStringLiteral("ch"), QStringLiteral("中文"), QStringLiteral("中文"), QStringLiteral(":/assets/icon/ch-flag-icon.svg")},
+        {QStringLiteral("kh"), QStringLiteral("ភាសាខ្មែរ"), QStringLiteral("ខ្មែរ"),
+         QStringLiteral(":/assets/icon/kh-flag-icon.svg")},
+        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("EN"),
+         QStringLiteral(":/assets/icon/en-flag-icon.svg")},
+        {QStringLiteral("ch"), QStringLiteral("中文"), QStringLiteral("中文"),
+         QStringLiteral(":/assets/icon/ch-flag-icon.svg")},
     };
     return all;
 }
@@ -333,20 +339,11 @@ LanguageSelectorWidget::LanguageSelectorWidget(PosState& state, bool onHeaderBar
     rebuild();
 }
 
-LanguageSelectorWidget::~LanguageSelectorWidget()
-{
-    closeMenu();
-}
+LanguageSelectorWidget::~LanguageSelectorWidget() { closeMenu(); }
 
-QSize LanguageSelectorWidget::sizeHint() const
-{
-    return m_button->sizeHint();
-}
+QSize LanguageSelectorWidget::sizeHint() const { return m_button->sizeHint(); }
 
-QWidget* LanguageSelectorWidget::menu() const
-{
-    return m_menu;
-}
+QWidget* LanguageSelectorWidget::menu() const { return m_menu; }
 
 void LanguageSelectorWidget::openMenu()
 {

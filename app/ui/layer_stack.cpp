@@ -8,10 +8,7 @@
 #include <QResizeEvent>
 #include <qcorosignal.h>
 
-ModalDialog::ModalDialog(QWidget* parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("modalDialog"));
-}
+ModalDialog::ModalDialog(QWidget* parent) : QFrame(parent) { setObjectName(QStringLiteral("modalDialog")); }
 
 ModalDialog::~ModalDialog()
 {

@@ -38,8 +38,8 @@ QPixmap iconFor(ToastType type, int size)
     switch (type) {
     case ToastType::success:
         p.drawEllipse(r);
-        p.drawPolyline(QPolygonF({QPointF(size * 0.30, size * 0.52), QPointF(size * 0.45, size * 0.66),
-                                  QPointF(size * 0.72, size * 0.38)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(size * 0.30, size * 0.52), QPointF(size * 0.45, size * 0.66), QPointF(size * 0.72, size * 0.38)}));
         break;
     case ToastType::error:
         p.drawEllipse(r);
@@ -188,7 +188,7 @@ ToastLayer::ToastLayer(LayerStack* stack) : QObject(stack), m_stack(stack)
 
 namespace {
 const char* const kKeepClear = "keepClearOfNotices";
-}
+} // namespace
 
 void ToastLayer::keepClear(QWidget* strip) { strip->setProperty(kKeepClear, true); }
 

@@ -41,16 +41,13 @@ std::pair<std::string, long> splitDeviceName(const std::string& name)
 
 bool isCharacterDevice(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 class Fd {
 public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
+    explicit Fd(int fd) : m_fd(fd) { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -68,7 +65,7 @@ private:
 // except output processing, which would turn every 0A of the job into 0D 0A.
 void configureLine(int fd)
 {
-    termios tio {};
+    termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         return; // written with the device's current settings
     ::cfsetispeed(&tio, B9600);
@@ -80,15 +77,9 @@ void configureLine(int fd)
 }
 } // namespace
 
-PosixPrinterBackend::PosixPrinterBackend()
-    : PosixPrinterBackend(Options {})
-{
-}
+PosixPrinterBackend::PosixPrinterBackend() : PosixPrinterBackend(Options{}) { }
 
-PosixPrinterBackend::PosixPrinterBackend(Options options)
-    : m_options(std::move(options))
-{
-}
+PosixPrinterBackend::PosixPrinterBackend(Options options) : m_options(std::move(options)) { }
 
 std::vector<std::string> PosixPrinterBackend::printerNames()
 {
@@ -129,10 +120,7 @@ std::vector<std::string> PosixPrinterBackend::serialPorts()
     return ports;
 }
 
-bool PosixPrinterBackend::isSerialPortName(const std::string& port) const
-{
-    return startsWith(port, "/dev/tty");
-}
+bool PosixPrinterBackend::isSerialPortName(const std::string& port) const { return startsWith(port, "/dev/tty"); }
 
 std::string PosixPrinterBackend::serialDeviceName(const std::string& port)
 {
@@ -182,7 +170,7 @@ PrinterBackend::SerialResult PosixPrinterBackend::writeSerial(const std::string&
     Fd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return SerialResult::openFailed;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode))
         return SerialResult::openFailed;
     // Another program holding the port keeps it: the same answer as a port in use on Windows.
@@ -218,7 +206,7 @@ PrinterBackend::SerialResult PosixPrinterBackend::writeSerial(const std::string&
         const int wait = remainingMs();
         if (wait == 0)
             return giveUp();
-        pollfd p {fd.get(), POLLOUT, 0};
+        pollfd p{fd.get(), POLLOUT, 0};
         const int ready = ::poll(&p, 1, wait);
         if (ready < 0 && errno != EINTR)
             return giveUp();

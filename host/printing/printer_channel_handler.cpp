@@ -15,10 +15,8 @@ QByteArray error(const char* code, const QString& message)
 } // namespace
 
 PrinterChannelHandler::PrinterChannelHandler(PrinterBackend& backend, MinimizeWindow minimizeWindow)
-    : m_backend(backend)
-    , m_minimizeWindow(std::move(minimizeWindow))
-{
-}
+    : m_backend(backend), m_minimizeWindow(std::move(minimizeWindow))
+{ }
 
 void PrinterChannelHandler::registerOn(Messenger& messenger)
 {
@@ -62,8 +60,8 @@ QByteArray PrinterChannelHandler::listPorts()
     }
     for (const std::string& port : m_backend.serialPorts()) {
         const QString text = QString::fromStdString(port);
-        entries.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("[Serial] ") + text},
-                                   {QStringLiteral("value"), text}});
+        entries.append(
+            QVariantMap{{QStringLiteral("name"), QStringLiteral("[Serial] ") + text}, {QStringLiteral("value"), text}});
     }
     return StandardCodec::encodeSuccessEnvelope(entries);
 }
@@ -78,8 +76,8 @@ QByteArray PrinterChannelHandler::print(const QVariant& arguments)
     const QString port = portValue.metaType().id() == QMetaType::QString ? portValue.toString() : QString();
 
     // "bytes" wins when present, even when it holds the wrong type.
-    const QVariant payload = map.contains(QStringLiteral("bytes")) ? map.value(QStringLiteral("bytes"))
-                                                                   : map.value(QStringLiteral("data"));
+    const QVariant payload =
+        map.contains(QStringLiteral("bytes")) ? map.value(QStringLiteral("bytes")) : map.value(QStringLiteral("data"));
     if (payload.metaType().id() != QMetaType::QByteArray || payload.toByteArray().isEmpty())
         return error("INVALID_ARGUMENTS", QStringLiteral("Print bytes data is empty"));
     const QByteArray bytes = payload.toByteArray();
@@ -88,12 +86,10 @@ QByteArray PrinterChannelHandler::print(const QVariant& arguments)
 
     if (!port.isEmpty() && m_backend.isSerialPortName(portName)) {
         switch (m_backend.writeSerial(portName, data)) {
-        case PrinterBackend::SerialResult::written:
-            return StandardCodec::encodeSuccessEnvelope(true);
+        case PrinterBackend::SerialResult::written: return StandardCodec::encodeSuccessEnvelope(true);
         case PrinterBackend::SerialResult::openFailed:
             return error("PORT_OPEN_FAILED", QStringLiteral("Could not open serial port ") + port);
-        case PrinterBackend::SerialResult::writeFailed:
-            break;
+        case PrinterBackend::SerialResult::writeFailed: break;
         }
         return error("PRINT_FAILED", QStringLiteral("Failed writing to serial port ") + port);
     }
@@ -102,14 +98,12 @@ QByteArray PrinterChannelHandler::print(const QVariant& arguments)
     if (printer.empty())
         return error("NO_PRINTER", QStringLiteral("No Windows printer specified or found"));
     switch (m_backend.printRaw(printer, data)) {
-    case PrinterBackend::SpoolResult::printed:
-        return StandardCodec::encodeSuccessEnvelope(true);
+    case PrinterBackend::SpoolResult::printed: return StandardCodec::encodeSuccessEnvelope(true);
     case PrinterBackend::SpoolResult::openFailed:
         return error("OPEN_PRINTER_FAILED", QStringLiteral("Could not open Windows printer: ") + port);
     case PrinterBackend::SpoolResult::startDocFailed:
         return error("START_DOC_FAILED", QStringLiteral("StartDocPrinter failed"));
-    case PrinterBackend::SpoolResult::writeFailed:
-        break;
+    case PrinterBackend::SpoolResult::writeFailed: break;
     }
     return error("WRITE_PRINTER_FAILED", QStringLiteral("WritePrinter failed"));
 }

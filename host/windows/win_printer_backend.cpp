@@ -44,10 +44,8 @@ public:
 };
 } // namespace
 
-WinPrinterBackend::WinPrinterBackend(unsigned long serialWriteTimeoutMs)
-    : m_serialWriteTimeoutMs(serialWriteTimeoutMs)
-{
-}
+WinPrinterBackend::WinPrinterBackend(unsigned long serialWriteTimeoutMs) : m_serialWriteTimeoutMs(serialWriteTimeoutMs)
+{ }
 
 std::vector<std::string> WinPrinterBackend::printerNames()
 {
@@ -92,10 +90,7 @@ std::string WinPrinterBackend::defaultPrinterName()
     return toUtf8(name.c_str());
 }
 
-bool WinPrinterBackend::isSerialPortName(const std::string& port) const
-{
-    return port.compare(0, 3, "COM") == 0;
-}
+bool WinPrinterBackend::isSerialPortName(const std::string& port) const { return port.compare(0, 3, "COM") == 0; }
 
 bool WinPrinterBackend::isSerialDeviceName(const std::string& port)
 {
@@ -121,13 +116,13 @@ PrinterBackend::SpoolResult WinPrinterBackend::printRaw(const std::string& print
     }
     wchar_t documentName[] = L"Tamvel Receipt";
     wchar_t dataType[] = L"RAW";
-    DOC_INFO_1W doc {documentName, nullptr, dataType};
+    DOC_INFO_1W doc{documentName, nullptr, dataType};
     if (StartDocPrinterW(printer.handle, 1, reinterpret_cast<LPBYTE>(&doc)) == 0)
         return SpoolResult::startDocFailed;
     StartPagePrinter(printer.handle);
     DWORD written = 0;
-    const BOOL ok = WritePrinter(printer.handle, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()),
-                                 &written);
+    const BOOL ok =
+        WritePrinter(printer.handle, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written);
     EndPagePrinter(printer.handle);
     EndDocPrinter(printer.handle);
     return ok && written == data.size() ? SpoolResult::printed : SpoolResult::writeFailed;
@@ -143,7 +138,7 @@ PrinterBackend::SerialResult WinPrinterBackend::writeSerial(const std::string& p
     if (handle == INVALID_HANDLE_VALUE)
         return SerialResult::openFailed;
 
-    DCB dcb {};
+    DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
     if (GetCommState(handle, &dcb)) {
         dcb.BaudRate = CBR_9600;
@@ -155,7 +150,7 @@ PrinterBackend::SerialResult WinPrinterBackend::writeSerial(const std::string& p
 
     // Written in pieces, each allowed the bound plus its time on the line (about 1 ms a byte at
     // 9600 baud), so a port that stops taking data ends the call instead of the window thread.
-    COMMTIMEOUTS timeouts {};
+    COMMTIMEOUTS timeouts{};
     GetCommTimeouts(handle, &timeouts);
     timeouts.WriteTotalTimeoutMultiplier = 2;
     timeouts.WriteTotalTimeoutConstant = m_serialWriteTimeoutMs;

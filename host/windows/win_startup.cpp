@@ -1,12 +1,14 @@
 #ifdef _WIN32
 #include "win_startup.h"
 
+// The other Windows headers need what <windows.h> defines.
 #include <windows.h>
-#include <objbase.h>
-#include <shellapi.h>
+
 #include <cstdio>
 #include <io.h>
 #include <iostream>
+#include <objbase.h>
+#include <shellapi.h>
 
 void winOpenDebugConsole()
 {

@@ -25,12 +25,12 @@ extern "C" Q_DECL_EXPORT QWidget* kirralo_app_main(const KirraloAppStart* start)
         QFile described(qEnvironmentVariable("KIRRALO_FAKE_APP_WINDOW_OUT"));
         if (described.open(QIODevice::WriteOnly)) {
             auto rect = [](const QRect& r) {
-                return QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' +
-                       QByteArray::number(r.width()) + ',' + QByteArray::number(r.height());
+                return QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width())
+                    + ',' + QByteArray::number(r.height());
             };
             described.write("title=" + window->windowTitle().toUtf8() + "\n");
-            described.write(QByteArray("frameless=") +
-                            (window->windowFlags().testFlag(Qt::FramelessWindowHint) ? "1" : "0") + "\n");
+            described.write(QByteArray("frameless=")
+                            + (window->windowFlags().testFlag(Qt::FramelessWindowHint) ? "1" : "0") + "\n");
             described.write("geometry=" + rect(window->geometry()) + "\n");
             described.write("screen=" + rect(QGuiApplication::primaryScreen()->geometry()) + "\n");
         }

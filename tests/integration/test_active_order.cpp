@@ -59,10 +59,7 @@ class TestActiveOrder : public QObject {
         return {};
     }
     Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
-    static void waitForPushes(PosState& state)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder, 10000);
-    }
+    static void waitForPushes(PosState& state) { QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder, 10000); }
 
 private slots:
     void initTestCase()
@@ -112,7 +109,10 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.order().serviceType = QStringLiteral("Walk-in");
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"delayMs", 300},
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", "/api/orders"},
+                                         {"status", 500},
+                                         {"delayMs", 300},
                                          {"body", R"j({"message":"database busy"})j"}}));
         state.order().addToCart(latte(), {}, {}, 0);
         state.order().addToCart(latte(), {}, {}, 0); // asked for during the failing pass: dropped with it
@@ -127,7 +127,8 @@ private slots:
         state.order().increaseQuantity(state.order().items[0]);
         waitForPushes(state);
         QVERIFY(state.order().activeOrderId.has_value());
-        QCOMPARE(orderRequests(), (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
+        QCOMPARE(orderRequests(),
+                 (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
         QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 3.0);
     }
 
@@ -205,7 +206,8 @@ private slots:
     void tableStatusesFollowTheOpenOrders()
     {
         auto open = [this](int tableId, const char* status) {
-            createOrder(Json{{"serviceType", "Dine-in"}, {"tableId", tableId}, {"status", status}, {"items", Json::array()}});
+            createOrder(
+                Json{{"serviceType", "Dine-in"}, {"tableId", tableId}, {"status", status}, {"items", Json::array()}});
         };
         open(1, "Pending");
         open(1, "Billing");
@@ -257,8 +259,10 @@ private slots:
 
     void aServiceTypeLoadKeepsALocalCustomerWhenTheOrderHasNone()
     {
-        createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"},
-                         {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}})}});
+        createOrder(
+            Json{{"serviceType", "Takeaway"},
+                 {"status", "Pending"},
+                 {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}})}});
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         CustomerModel walkIn;
@@ -321,8 +325,10 @@ private slots:
         QFETCH(QString, type);
         QFETCH(int, scriptedStatus);
         QFETCH(bool, hasOrder);
-        const Json created = createOrder(Json{{"serviceType", "Takeaway"}, {"status", "Pending"},
-                                              {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 3.0}}})}});
+        const Json created = createOrder(
+            Json{{"serviceType", "Takeaway"},
+                 {"status", "Pending"},
+                 {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 3.0}}})}});
         if (scriptedStatus)
             QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/service-type/" + type.toStdString() + "/pending"},
                                              {"status", scriptedStatus}}));
@@ -368,8 +374,11 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(int, tableId);
-        Json document{{"serviceType", type.toStdString()}, {"status", "Billing"},
-                      {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 4.0}, {"printedQuantity", 4.0}}})}};
+        Json document{{"serviceType", type.toStdString()},
+                      {"status", "Billing"},
+                      {"items",
+                       Json::array({Json{
+                           {"productId", 1}, {"productName", "Latte"}, {"quantity", 4.0}, {"printedQuantity", 4.0}}})}};
         if (tableId)
             document["tableId"] = tableId;
         const int id = createOrder(document)["id"].get<int>();
@@ -443,7 +452,8 @@ private slots:
         QCOMPARE(m_kitchen.settledJobCount(), jobsBefore + tickets);
         const QStringList requests = orderRequests();
         QCOMPARE(requests.last(), QStringLiteral("POST /api/orders/%1/void").arg(id));
-        if (tickets > 0 && !removedBefore) // marked printed (pushed) only after the ticket went out, and before the void
+        if (tickets > 0
+            && !removedBefore) // marked printed (pushed) only after the ticket went out, and before the void
             QCOMPARE(requests.count(QStringLiteral("PUT /api/orders/%1").arg(id)), 2);
         QVERIFY(!state.order().activeOrderId);
         QVERIFY(state.order().items.isEmpty());

@@ -1,8 +1,8 @@
 #include "backoffice_fixture.h"
 #include "services/api_service.h"
-#include "task_wait.h"
 #include "shell/installation_settings.h"
 #include "shell/log_service.h"
+#include "task_wait.h"
 #include "test_registry.h"
 
 #include <QNetworkAccessManager>
@@ -124,7 +124,7 @@ private slots:
 
     void tenderSpellings_data()
     {
-        QTest::addColumn<QList<int>>("statuses");     // answers scripted for the three paths; 0: the stand-in's own
+        QTest::addColumn<QList<int>>("statuses"); // answers scripted for the three paths; 0: the stand-in's own
         QTest::addColumn<int>("requests");
         QTest::addColumn<QStringList>("names");
         const QStringList builtIn{"Cash", "ABA KHQR", "Card", "Membership Card"};
@@ -143,7 +143,8 @@ private slots:
             if (statuses[i] == 0)
                 continue;
             const bool third = statuses[i] == 200 && i == 2;
-            script(Json{{"path", paths[i].toStdString()}, {"status", statuses[i]},
+            script(Json{{"path", paths[i].toStdString()},
+                        {"status", statuses[i]},
                         {"body", third ? R"([{"id":7,"name":"Wing","type":"Custom"}])" : "[]"}});
         }
         QStringList got;
@@ -182,10 +183,14 @@ private slots:
         QTest::addColumn<int>("status"); // 0: the stand-in's own answer to a wrong PIN
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("429 locks") << 429 << "Too many attempts" << "TOO_MANY_REQUESTS";
-        QTest::newRow("401 without body") << 401 << "" << "Invalid PIN";
-        QTest::newRow("401 with the back office's words") << 401 << "PIN blocked by manager" << "PIN blocked by manager";
-        QTest::newRow("wrong PIN") << 0 << "" << "Invalid PIN";
+        QTest::newRow("429 locks") << 429 << "Too many attempts"
+                                   << "TOO_MANY_REQUESTS";
+        QTest::newRow("401 without body") << 401 << ""
+                                          << "Invalid PIN";
+        QTest::newRow("401 with the back office's words") << 401 << "PIN blocked by manager"
+                                                          << "PIN blocked by manager";
+        QTest::newRow("wrong PIN") << 0 << ""
+                                   << "Invalid PIN";
     }
     void pinRefusals()
     {
@@ -193,7 +198,10 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, message);
         if (status)
-            script(Json{{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", status}, {"body", body.toStdString()},
+            script(Json{{"method", "POST"},
+                        {"path", "/api/auth/login-pin"},
+                        {"status", status},
+                        {"body", body.toStdString()},
                         {"contentType", "text/plain"}});
         try {
             wait(m_api.loginPin(QStringLiteral("0001")));
@@ -257,7 +265,10 @@ private slots:
         const std::string spacedList = '[' + std::string(40, ' ').append("]");
         QTest::newRow("partial body") << Json{{"status", 200}, {"body", spacedList}, {"bodyBytes", 5}}
                                       << int(NetworkError::Kind::socket);
-        QTest::newRow("trickled body") << Json{{"status", 200}, {"body", spacedList}, {"trickleBytes", 1}, {"trickleMs", 50}}
+        QTest::newRow("trickled body") << Json{{"status", 200},
+                                               {"body", spacedList},
+                                               {"trickleBytes", 1},
+                                               {"trickleMs", 50}}
                                        << int(NetworkError::Kind::timeout);
     }
     void networkFaults()
@@ -293,14 +304,18 @@ private slots:
     void scriptedStatuses()
     {
         QFETCH(int, status);
-        script(Json{{"path", "/api/categories"}, {"query", "all=true"}, {"status", status}, {"body", "{}"},
+        script(Json{{"path", "/api/categories"},
+                    {"query", "all=true"},
+                    {"status", status},
+                    {"body", "{}"},
                     {"headers", {{"X-Served-By", "edge-7"}}}});
         QNetworkAccessManager net;
         QNetworkReply* plain = net.get(QNetworkRequest(QUrl(m_backoffice.apiUrl() + QStringLiteral("/categories"))));
         QSignalSpy plainDone(plain, &QNetworkReply::finished);
         QVERIFY(plainDone.wait(5000));
         QCOMPARE(plain->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200); // other query: not matched
-        QNetworkReply* reply = net.get(QNetworkRequest(QUrl(m_backoffice.apiUrl() + QStringLiteral("/categories?all=true"))));
+        QNetworkReply* reply =
+            net.get(QNetworkRequest(QUrl(m_backoffice.apiUrl() + QStringLiteral("/categories?all=true"))));
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(done.wait(5000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
@@ -345,15 +360,37 @@ private slots:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query");
-        QTest::newRow("pass code N/A") << "passCode" << "N/A" << "/api/orders/by-passcode/N%2FA" << "";
-        QTest::newRow("service type") << "serviceType" << "Dine-in (Ground Floor - T1)"
-                                      << "/api/orders/service-type/Dine-in%20(Ground%20Floor%20-%20T1)/pending" << "";
-        QTest::newRow("cashier id") << "activeShift" << "sokha/../x" << "/api/shifts/active/sokha%2F..%2Fx" << "";
-        QTest::newRow("cashier id in query") << "closedShifts" << "a&b=c" << "/api/shifts" << "status=Closed&cashierId=a%26b%3Dc";
-        QTest::newRow("card code") << "cardLookup" << "MB 1/2" << "/api/membership-cards/lookup/MB%201%2F2" << "";
-        QTest::newRow("customer search") << "customers" << " a&b " << "/api/customers" << "search=a%26b";
-        QTest::newRow("modifier group id") << "deleteGroup" << "g/1" << "/api/modifiers/g%2F1" << "";
-        QTest::newRow("branch id in query") << "stock" << "1&x=2" << "/api/productstockitems/available"
+        QTest::newRow("pass code N/A") << "passCode"
+                                       << "N/A"
+                                       << "/api/orders/by-passcode/N%2FA"
+                                       << "";
+        QTest::newRow("service type") << "serviceType"
+                                      << "Dine-in (Ground Floor - T1)"
+                                      << "/api/orders/service-type/Dine-in%20(Ground%20Floor%20-%20T1)/pending"
+                                      << "";
+        QTest::newRow("cashier id") << "activeShift"
+                                    << "sokha/../x"
+                                    << "/api/shifts/active/sokha%2F..%2Fx"
+                                    << "";
+        QTest::newRow("cashier id in query") << "closedShifts"
+                                             << "a&b=c"
+                                             << "/api/shifts"
+                                             << "status=Closed&cashierId=a%26b%3Dc";
+        QTest::newRow("card code") << "cardLookup"
+                                   << "MB 1/2"
+                                   << "/api/membership-cards/lookup/MB%201%2F2"
+                                   << "";
+        QTest::newRow("customer search") << "customers"
+                                         << " a&b "
+                                         << "/api/customers"
+                                         << "search=a%26b";
+        QTest::newRow("modifier group id") << "deleteGroup"
+                                           << "g/1"
+                                           << "/api/modifiers/g%2F1"
+                                           << "";
+        QTest::newRow("branch id in query") << "stock"
+                                            << "1&x=2"
+                                            << "/api/productstockitems/available"
                                             << "productId=24&branchId=1%26x%3D2";
     }
     void textsStayInTheirSegment()
@@ -392,7 +429,8 @@ private slots:
         m_api.setBranchId(QStringLiteral("1"));
         QVERIFY(!wait(m_api.fetchPendingOrderByTable(9)));
         QVERIFY(!wait(m_api.fetchPendingOrderByServiceType(QStringLiteral("Delivery"))));
-        const Json order = wait(m_api.createOrder(Json{{"serviceType", "Dine-in (Rooftop - R3)"}, {"tableId", 9}, {"items", Json::array()}}));
+        const Json order = wait(m_api.createOrder(
+            Json{{"serviceType", "Dine-in (Rooftop - R3)"}, {"tableId", 9}, {"items", Json::array()}}));
         const auto pending = wait(m_api.fetchPendingOrderByTable(9));
         QVERIFY(pending);
         QCOMPARE((*pending)["id"], order["id"]);
@@ -447,7 +485,8 @@ private slots:
         QFETCH(QString, errorPrefix);
         // A 204 carries no body.
         const std::string body = status == 204 ? "" : R"({"id":5,"status":"Pending","note":"from the script"})";
-        script(Json{{"method", method.toStdString()}, {"path", path.toStdString()}, {"status", status}, {"body", body}});
+        script(
+            Json{{"method", method.toStdString()}, {"path", path.toStdString()}, {"status", status}, {"body", body}});
         const Json order{{"serviceType", "Takeaway"}, {"items", Json::array()}};
         Json answer;
         const QString error = errorOf([&] {
@@ -476,7 +515,9 @@ private slots:
 
     void replyCharset()
     {
-        script(Json{{"path", "/api/branches"}, {"status", 200}, {"contentType", "text/plain"},
+        script(Json{{"path", "/api/branches"},
+                    {"status", 200},
+                    {"contentType", "text/plain"},
                     {"body", R"([{"id":1,"name":"Café"}])"}});
         const QList<Json> branches = wait(m_api.fetchBranches());
         QCOMPARE(text(branches[0]["name"]), QStringLiteral("CafÃ©"));
@@ -492,11 +533,16 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("outcome"); // "index N", "none" or an error text
         QTest::addColumn<int>("failures");
-        QTest::newRow("known code") << "DEMO" << "" << 0 << 0 << 0 << 1 << "index 0" << 0;
-        QTest::newRow("unknown code gives none, once") << "NOPE" << "" << 0 << 0 << 0 << 1 << "none" << 0;
-        QTest::newRow("429 is not retried") << "DEMO" << "{}" << 429 << 0 << 1 << 1 << "Exception: TOO_MANY_REQUESTS" << 0;
-        QTest::newRow("malformed reply is retried") << "DEMO" << "not json" << 200 << 0 << 1 << 2 << "index 0" << 0;
-        QTest::newRow("time-outs: two attempts, then none") << "DEMO" << "" << 0 << 3000 << 2 << 2 << "none" << 2;
+        QTest::newRow("known code") << "DEMO"
+                                    << "" << 0 << 0 << 0 << 1 << "index 0" << 0;
+        QTest::newRow("unknown code gives none, once") << "NOPE"
+                                                       << "" << 0 << 0 << 0 << 1 << "none" << 0;
+        QTest::newRow("429 is not retried") << "DEMO"
+                                            << "{}" << 429 << 0 << 1 << 1 << "Exception: TOO_MANY_REQUESTS" << 0;
+        QTest::newRow("malformed reply is retried") << "DEMO"
+                                                    << "not json" << 200 << 0 << 1 << 2 << "index 0" << 0;
+        QTest::newRow("time-outs: two attempts, then none") << "DEMO"
+                                                            << "" << 0 << 3000 << 2 << 2 << "none" << 2;
     }
     void clientLookup()
     {
@@ -508,8 +554,9 @@ private slots:
         QFETCH(int, requests);
         QFETCH(QString, outcome);
         QFETCH(int, failures);
-        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
-                                             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("prod")},
+             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
         m_api.setBranchId(QStringLiteral("2"));
         m_api.setTimeouts({.requestMs = 200, .lookupRetryMs = 200});
         const std::string path = "/directory/api/subscriptions/client/" + code.toStdString();
@@ -542,15 +589,19 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<QString>("logStart");
-        QTest::newRow("web page") << 200 << "text/html" << "fetchNotifications: Expected JSON but got text/html";
-        QTest::newRow("missing endpoint") << 404 << "application/json" << "fetchNotifications: HTTP 404";
+        QTest::newRow("web page") << 200 << "text/html"
+                                  << "fetchNotifications: Expected JSON but got text/html";
+        QTest::newRow("missing endpoint") << 404 << "application/json"
+                                          << "fetchNotifications: HTTP 404";
     }
     void notificationsNeedJson()
     {
         QFETCH(int, status);
         QFETCH(QString, contentType);
         QFETCH(QString, logStart);
-        script(Json{{"path", "/api/notifications"}, {"status", status}, {"contentType", contentType.toStdString()},
+        script(Json{{"path", "/api/notifications"},
+                    {"status", status},
+                    {"contentType", contentType.toStdString()},
                     {"body", "<html></html>"}});
         QVERIFY(wait(m_api.fetchNotifications()).isEmpty());
         QVERIFY(LogService::logs().first().message.startsWith(logStart));

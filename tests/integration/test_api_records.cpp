@@ -134,8 +134,9 @@ private slots:
             names << g.name;
         QCOMPARE(names, (QStringList{"Sugar Level កម្រិតស្ករ", "Extra Shot បន្ថែមកាហ្វេ", "Toppings គ្រឿងបន្ថែម", "Syrup"}));
         QVERIFY(wait(m_api.deleteModifierGroup(saved.id)));
-        QVERIFY(errorOf([&] { wait(m_api.deleteModifierGroup(saved.id)); })
-                    .startsWith(QLatin1String("Failed to delete modifier group: 404 - ")));
+        QVERIFY(errorOf([&] {
+                    wait(m_api.deleteModifierGroup(saved.id));
+                }).startsWith(QLatin1String("Failed to delete modifier group: 404 - ")));
 
         wait(m_api.deleteProduct(created.id));
         QVERIFY(!wait(m_api.fetchProductById(created.id)));
@@ -169,12 +170,21 @@ private slots:
 
     void ordersFloorsAndPasses()
     {
-        const Json document{{"cashierId", "sokha"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in (Ground Floor - T2)"},
-                            {"tableId", 2}, {"status", "Pending"}, {"subTotal", 7.6},
-                            {"items", Json::array({Json{{"productId", 1}, {"productName", "Iced Latte ឡាតេទឹកកក (Large)"},
-                                                        {"quantity", 2.0}, {"printedQuantity", 0.0}},
-                                                   Json{{"productId", 0}, {"productName", "  └ Extra Shot បន្ថែមកាហ្វេ - Extra Shot"},
-                                                        {"quantity", 2.0}, {"discountType", "Percentage"}}})}};
+        const Json document{{"cashierId", "sokha"},
+                            {"paymentMethod", "Cash"},
+                            {"serviceType", "Dine-in (Ground Floor - T2)"},
+                            {"tableId", 2},
+                            {"status", "Pending"},
+                            {"subTotal", 7.6},
+                            {"items",
+                             Json::array({Json{{"productId", 1},
+                                               {"productName", "Iced Latte ឡាតេទឹកកក (Large)"},
+                                               {"quantity", 2.0},
+                                               {"printedQuantity", 0.0}},
+                                          Json{{"productId", 0},
+                                               {"productName", "  └ Extra Shot បន្ថែមកាហ្វេ - Extra Shot"},
+                                               {"quantity", 2.0},
+                                               {"discountType", "Percentage"}}})}};
         const Json created = wait(m_api.createOrder(document));
         const int id = created["id"].get<int>();
         QVERIFY(text(created["orderNumber"]).startsWith(QLatin1String("ORD-")));
@@ -200,9 +210,12 @@ private slots:
         QCOMPARE(tableStatus(), QStringLiteral("Available"));
         wait(m_api.deleteOrder(id));
         QVERIFY(!wait(m_api.fetchOrderById(id)));
-        QVERIFY(errorOf([&] { wait(m_api.updateOrder(id, document)); }).startsWith(QLatin1String("Failed to update order: ")));
+        QVERIFY(errorOf([&] {
+                    wait(m_api.updateOrder(id, document));
+                }).startsWith(QLatin1String("Failed to update order: ")));
 
-        const Json pass = wait(m_api.createOrder(Json{{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}}));
+        const Json pass = wait(
+            m_api.createOrder(Json{{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}}));
         const QString code = text(pass["passCode"]);
         QCOMPARE(code.size(), 6);
         QCOMPARE((*wait(m_api.fetchOrderByPassCode(code)))["id"], pass["id"]);
@@ -242,8 +255,12 @@ private slots:
         QCOMPARE(errorOf([this] { wait(m_api.openShift(QStringLiteral("sreymom"), 0, 0)); }),
                  QStringLiteral("Cashier already has an open shift"));
 
-        wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"cashierId", "sreymom"}, {"status", "Invoice"},
-                                          {"paymentMethod", "Cash"}, {"totalAmount", 7.5}, {"items", Json::array()}}));
+        wait(m_api.createOrder(Json{{"serviceType", "Takeaway"},
+                                    {"cashierId", "sreymom"},
+                                    {"status", "Invoice"},
+                                    {"paymentMethod", "Cash"},
+                                    {"totalAmount", 7.5},
+                                    {"items", Json::array()}}));
         QCOMPARE(wait(m_api.fetchActiveShift(QStringLiteral("sreymom")))->cashSales, 7.5);
 
         wait(m_api.closeShift(opened.id, QStringLiteral("counted"), 27.5, 40000));
@@ -252,8 +269,9 @@ private slots:
         QCOMPARE(closed[0].closingBalance, std::optional<double>(27.5));
         QCOMPARE(closed[0].notes, std::optional<QString>(QStringLiteral("counted")));
         QVERIFY(!closed[0].isOpen());
-        QVERIFY(errorOf([&] { wait(m_api.closeShift(opened.id, std::nullopt, 0, 0)); })
-                    .startsWith(QLatin1String("Failed to close shift: ")));
+        QVERIFY(errorOf([&] {
+                    wait(m_api.closeShift(opened.id, std::nullopt, 0, 0));
+                }).startsWith(QLatin1String("Failed to close shift: ")));
     }
 
     // The back office files an order under the shift its cashier has open when it is first written
@@ -263,10 +281,14 @@ private slots:
         QTest::addColumn<bool>("openAtCreate");
         QTest::addColumn<QString>("updater");
         QTest::addColumn<QString>("filedUnder");
-        QTest::newRow("open shift, same cashier updates") << true << "sokha" << "sokha";
-        QTest::newRow("open shift, another cashier updates") << true << "vibol" << "sokha";
-        QTest::newRow("no shift yet, opened before the next write") << false << "sokha" << "sokha";
-        QTest::newRow("no shift yet, another cashier takes it over") << false << "vibol" << "vibol";
+        QTest::newRow("open shift, same cashier updates") << true << "sokha"
+                                                          << "sokha";
+        QTest::newRow("open shift, another cashier updates") << true << "vibol"
+                                                             << "sokha";
+        QTest::newRow("no shift yet, opened before the next write") << false << "sokha"
+                                                                    << "sokha";
+        QTest::newRow("no shift yet, another cashier takes it over") << false << "vibol"
+                                                                     << "vibol";
     }
     void ordersFiledUnderTheCashiersShift()
     {
@@ -280,8 +302,10 @@ private slots:
         }
         if (openAtCreate)
             wait(m_api.openShift(cashier, 0, 0));
-        const Json created = wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"cashierId", cashier.toStdString()},
-                                                         {"shiftId", 9999}, {"items", Json::array()}}));
+        const Json created = wait(m_api.createOrder(Json{{"serviceType", "Takeaway"},
+                                                         {"cashierId", cashier.toStdString()},
+                                                         {"shiftId", 9999},
+                                                         {"items", Json::array()}}));
         QCOMPARE(created.value("shiftId", Json()).is_null(), !openAtCreate);
         if (!wait(m_api.fetchActiveShift(filedUnder)))
             wait(m_api.openShift(filedUnder, 0, 0));
@@ -289,9 +313,13 @@ private slots:
             wait(m_api.openShift(updater, 0, 0));
         const Shift shift = *wait(m_api.fetchActiveShift(filedUnder));
         const int id = created["id"].get<int>();
-        wait(m_api.updateOrder(id, Json{{"serviceType", "Takeaway"}, {"cashierId", updater.toStdString()},
-                                        {"status", "Invoice"}, {"paymentMethod", "Cash"}, {"totalAmount", 3.0},
-                                        {"items", Json::array()}}));
+        wait(m_api.updateOrder(id,
+                               Json{{"serviceType", "Takeaway"},
+                                    {"cashierId", updater.toStdString()},
+                                    {"status", "Invoice"},
+                                    {"paymentMethod", "Cash"},
+                                    {"totalAmount", 3.0},
+                                    {"items", Json::array()}}));
         QCOMPARE((*wait(m_api.fetchOrderById(id)))["shiftId"], Json(shift.id));
         QCOMPARE(wait(m_api.fetchActiveShift(filedUnder))->cashSales, 3.0);
         // A later write by someone else, after the shift closed, leaves the order where it was filed.
@@ -311,9 +339,13 @@ private slots:
         QCOMPARE(sophea.customerGroup->name, QStringLiteral("VIP"));
         QCOMPARE(sophea.membershipCard->cardNumber, QStringLiteral("MB-0001"));
 
-        const Json created = wait(m_api.createCustomer({.name = QStringLiteral("Dara Pich"), .phone = QStringLiteral("011223344")}));
+        const Json created =
+            wait(m_api.createCustomer({.name = QStringLiteral("Dara Pich"), .phone = QStringLiteral("011223344")}));
         const int id = created["id"].get<int>();
-        QCOMPARE(errorOf([this] { wait(m_api.createCustomer({.name = QStringLiteral("Again"), .phone = QStringLiteral("011223344")})); }),
+        QCOMPARE(errorOf([this] {
+                     wait(
+                         m_api.createCustomer({.name = QStringLiteral("Again"), .phone = QStringLiteral("011223344")}));
+                 }),
                  QStringLiteral("A customer with this phone number already exists"));
         QCOMPARE(errorOf([this] { wait(m_api.createCustomer({.name = QString(), .phone = QStringLiteral("1")})); }),
                  QStringLiteral("Name is required"));
@@ -339,11 +371,17 @@ private slots:
         QVERIFY(seeded.canTransact());
         QVERIFY(!wait(m_api.lookupMembershipCard(QStringLiteral("nope"))));
 
-        const int holder = wait(m_api.createCustomer({.name = QStringLiteral("Card Holder"), .phone = QStringLiteral("099000111")}))["id"].get<int>();
+        const int holder = wait(m_api.createCustomer(
+            {.name = QStringLiteral("Card Holder"), .phone = QStringLiteral("099000111")}))["id"]
+                               .get<int>();
         const QDateTime expiry(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
-        const MembershipCard card = wait(m_api.registerMembershipCard(
-            {.customerId = holder, .cardNumber = QStringLiteral("MB-0100"), .cardChip = QStringLiteral("AB12"),
-             .initialBalance = 10, .paymentMethod = QStringLiteral("Cash"), .registrationFee = 2, .expiresAt = expiry}));
+        const MembershipCard card = wait(m_api.registerMembershipCard({.customerId = holder,
+                                                                       .cardNumber = QStringLiteral("MB-0100"),
+                                                                       .cardChip = QStringLiteral("AB12"),
+                                                                       .initialBalance = 10,
+                                                                       .paymentMethod = QStringLiteral("Cash"),
+                                                                       .registrationFee = 2,
+                                                                       .expiresAt = expiry}));
         QCOMPARE(card.customerName, std::optional<QString>(QStringLiteral("Card Holder")));
         // The expiry goes back out as the instant that came in.
         QCOMPARE(card.toJson()["expiresAt"], Json("2030-01-01T00:00:00.000Z"));
@@ -412,8 +450,9 @@ private slots:
             else
                 call.replaceInStrings(QStringLiteral("%1"), QString::number(run));
             QProcess posctl;
-            posctl.start(program, QStringList{QStringLiteral("api")} + call
-                                      + QStringList{QStringLiteral("--base"), m_backoffice.apiUrl()});
+            posctl.start(program,
+                         QStringList{QStringLiteral("api")} + call
+                             + QStringList{QStringLiteral("--base"), m_backoffice.apiUrl()});
             QVERIFY(posctl.waitForFinished(20000));
             const QString err = QString::fromUtf8(posctl.readAllStandardError());
             QCOMPARE(posctl.exitStatus(), QProcess::NormalExit);
@@ -434,7 +473,8 @@ private slots:
         QVERIFY(wait(m_api.fetchNotifications())[0]["isRead"].get<bool>());
         wait(m_api.clearAllNotifications());
         QVERIFY(wait(m_api.fetchNotifications()).isEmpty());
-        QCOMPARE(errorOf([this] { wait(m_api.markNotificationAsRead(99)); }), QStringLiteral("Failed to mark notification as read"));
+        QCOMPARE(errorOf([this] { wait(m_api.markNotificationAsRead(99)); }),
+                 QStringLiteral("Failed to mark notification as read"));
     }
 
     // A long demo menu: every product marked as having sizes has them in the size list.
@@ -469,7 +509,8 @@ private slots:
         const QByteArray bytes("\x89PNG\r\n\x1a\n-not-really");
         const QString url = wait(m_api.uploadImageBytes(bytes, QStringLiteral("latte art.png")));
         QCOMPARE(m_api.resolveImageUrl(url), m_backoffice.rootUrl() + url);
-        QFile stored(QDir(m_backoffice.dataDir()).filePath(QStringLiteral("images/") + url.section(QLatin1Char('/'), -1)));
+        QFile stored(
+            QDir(m_backoffice.dataDir()).filePath(QStringLiteral("images/") + url.section(QLatin1Char('/'), -1)));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), bytes);
     }

@@ -75,7 +75,8 @@ class TestBillReprint : public QObject {
     {
         Json body;
         for (const Json& entry : m_backoffice.journal()) {
-            if (text(entry["path"]).startsWith(QLatin1String("/api/orders")) && text(entry["method"]) != QLatin1String("GET"))
+            if (text(entry["path"]).startsWith(QLatin1String("/api/orders"))
+                && text(entry["method"]) != QLatin1String("GET"))
                 body = Json::parse(entry["body"].get<std::string>());
         }
         return body;
@@ -86,7 +87,8 @@ class TestBillReprint : public QObject {
     {
         const int last = m_printer.jobCount();
         const PrintTransport transport(PrintContexts::render(*m_state));
-        QVERIFY(awaitTask(transport.printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
+        QVERIFY(
+            awaitTask(transport.printNetworkReceipt(expected, QStringLiteral("127.0.0.1"), m_printer.port(), true)));
         QVERIFY(m_printer.waitForJobs(last + 1));
         QVERIFY2(m_printer.bytes(job) == m_printer.bytes(last + 1), "the document printed is not the one expected");
     }
@@ -123,7 +125,7 @@ private slots:
         m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
         m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
         m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
-                                           location("Kitchen", "Network POS 80mm")};
+                                                      location("Kitchen", "Network POS 80mm")};
     }
 
     void cleanup() { m_state.reset(); }
@@ -166,8 +168,9 @@ private slots:
 
         awaitTask(m_state->order().printBill());
         QVERIFY(m_state->order().activeOrderId.has_value());
-        QCOMPARE(orderRequests(), (QStringList{QStringLiteral("POST /api/orders"),
-                                               QStringLiteral("PUT /api/orders/%1").arg(*m_state->order().activeOrderId)}));
+        QCOMPARE(orderRequests(),
+                 (QStringList{QStringLiteral("POST /api/orders"),
+                              QStringLiteral("PUT /api/orders/%1").arg(*m_state->order().activeOrderId)}));
         QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
     }
 
@@ -207,7 +210,9 @@ private slots:
         const FixedClock clock(m_now);
         sitAtTable();
         m_state->order().items = {latte(1, std::nullopt)};
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500},
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", "/api/orders"},
+                                         {"status", 500},
                                          {"body", R"j({"message":"database busy"})j"}}));
         const int jobs = m_printer.jobCount();
 
@@ -266,7 +271,7 @@ private slots:
         m_state = std::make_unique<PosState>(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
         m_backoffice.aim(m_state->api());
         m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
-                                           location("Kitchen", "Network POS 80mm")};
+                                                      location("Kitchen", "Network POS 80mm")};
         m_state->order().serviceType = QStringLiteral("Takeaway");
         m_state->settings().printOrderWaitingNumber = true;
         m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};

@@ -33,8 +33,14 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 Json order(int id, const char* status, const Json& shiftId, const char* payment, double total,
            const Json& items = Json::array(), double subTotal = 0, double discount = 0)
 {
-    Json o{{"id", id}, {"orderNumber", "INV-" + std::to_string(id)}, {"status", status}, {"paymentMethod", payment},
-           {"totalAmount", total}, {"subTotal", subTotal}, {"discountAmount", discount}, {"orderItems", items}};
+    Json o{{"id", id},
+           {"orderNumber", "INV-" + std::to_string(id)},
+           {"status", status},
+           {"paymentMethod", payment},
+           {"totalAmount", total},
+           {"subTotal", subTotal},
+           {"discountAmount", discount},
+           {"orderItems", items}};
     if (!shiftId.is_null())
         o["shiftId"] = shiftId;
     return o;
@@ -42,8 +48,9 @@ Json order(int id, const char* status, const Json& shiftId, const char* payment,
 
 Json line(int productId, const char* name, double qty, double subTotal, double discount = 0)
 {
-    return Json{{"productId", productId}, {"productName", name}, {"quantity", qty}, {"unitPrice", qty > 0 ? subTotal / qty : 0},
-                {"subTotal", subTotal}, {"discountAmount", discount}};
+    return Json{{"productId", productId}, {"productName", name},
+                {"quantity", qty},        {"unitPrice", qty > 0 ? subTotal / qty : 0},
+                {"subTotal", subTotal},   {"discountAmount", discount}};
 }
 
 MembershipTransaction movement(int id, const QString& type, double amount, const QString& tender,
@@ -150,8 +157,8 @@ class TestCloseShift : public QObject {
 
     void scriptOrders(const Json& orders)
     {
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
-                                         {"body", orders.dump()}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", orders.dump()}, {"times", -1}}));
     }
 
     QList<Json> ordersOf(const Json& orders, int shiftId)
@@ -180,7 +187,8 @@ private slots:
         m_state->session().cashierId = m_cashier;
         m_state->session().loggedInUserFullName = QStringLiteral("Sok Dara");
         m_state->profile().active.storeName = QStringLiteral("Mekong Café");
-        m_state->settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
+        m_state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
         LogService::clear();
     }
 
@@ -197,17 +205,17 @@ private slots:
         const FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 30), Qt::UTC));
         const Shift shown = openShift();
         QVERIFY(shown.id > 0);
-        const Json orders = Json::array({order(1, "Invoice", shown.id, "Cash", 5, Json::array({line(9, "Latte", 2, 5)}), 5),
-                                         order(2, "Invoice", shown.id + 100, "Card", 9),
-                                         order(3, "Invoice", std::to_string(shown.id), "Card", 9)});
+        const Json orders = Json::array(
+            {order(1, "Invoice", shown.id, "Cash", 5, Json::array({line(9, "Latte", 2, 5)}), 5),
+             order(2, "Invoice", shown.id + 100, "Card", 9), order(3, "Invoice", std::to_string(shown.id), "Card", 9)});
         scriptOrders(orders);
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/membership-cards/transactions"},
-                                         {"status", 200}, {"body", "[]"}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/membership-cards/transactions"}, {"status", 200}, {"body", "[]"}}));
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_printer.jobCount();
 
-        const bool closed = awaitTask(
-            m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QStringLiteral(" short 1$ "), 24.5, 8000));
+        const bool closed = awaitTask(m_state->shifts().closeShiftAndPrintReport(
+            shown, QStringLiteral("English"), QStringLiteral(" short 1$ "), 24.5, 8000));
 
         QVERIFY(closed);
         QVERIFY(!m_state->shifts().activeShift);
@@ -215,8 +223,9 @@ private slots:
         QCOMPARE(m_state->shifts().closedShifts.first(), shown);
         const QStringList sent = requests();
         QCOMPARE(sent.value(0), QStringLiteral("POST /api/shifts/%1/close").arg(shown.id));
-        QCOMPARE(sent.mid(1, 2), (QStringList{QStringLiteral("GET /api/orders"),
-                                              QStringLiteral("GET /api/membership-cards/transactions")}));
+        QCOMPARE(
+            sent.mid(1, 2),
+            (QStringList{QStringLiteral("GET /api/orders"), QStringLiteral("GET /api/membership-cards/transactions")}));
         const Json body = Json::parse(m_backoffice.settledJournal()[0]["body"].get<std::string>());
         QCOMPARE(body, (Json{{"closingBalance", 24.5}, {"closingBalanceKhr", 8000.0}, {"notes", " short 1$ "}}));
 
@@ -234,8 +243,11 @@ private slots:
     {
         const Shift shown = openShift();
         scriptOrders(Json::array());
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", QStringLiteral("/api/shifts/%1/close").arg(shown.id).toStdString()},
-                                         {"status", 409}, {"body", "Cash count pending"}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", QStringLiteral("/api/shifts/%1/close").arg(shown.id).toStdString()},
+                                         {"status", 409},
+                                         {"body", "Cash count pending"},
+                                         {"times", 1}}));
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_printer.jobCount();
 
@@ -251,12 +263,14 @@ private slots:
         QCOMPARE(requests(), QStringList{QStringLiteral("POST /api/shifts/%1/close").arg(shown.id)});
         QCOMPARE(m_printer.settledJobCount(), jobs);
 
-        QVERIFY(awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0)));
+        QVERIFY(
+            awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0)));
         QVERIFY(m_printer.waitForJobs(jobs + 1));
         QCOMPARE(m_printer.settledJobCount(), jobs + 1);
 
         // With the shift gone a further attempt sends and prints nothing.
-        QVERIFY(!awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0)));
+        QVERIFY(
+            !awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("Khmer"), QString(), 10, 0)));
         QCOMPARE(m_printer.settledJobCount(), jobs + 1);
     }
 
@@ -272,7 +286,8 @@ private slots:
     {
         QFETCH(bool, listed);
         if (listed)
-            m_state->settings().printerLocationConfigs = {kit::printerLocation(QStringLiteral("Cashier Printer"), QStringLiteral("None"))};
+            m_state->settings().printerLocationConfigs = {
+                kit::printerLocation(QStringLiteral("Cashier Printer"), QStringLiteral("None"))};
         else
             m_state->settings().printerLocationConfigs.clear();
         m_state->settings().printerConnectionType = QStringLiteral("Network POS 80mm");
@@ -280,7 +295,8 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_printer.jobCount();
 
-        QVERIFY(awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), 0, 0)));
+        QVERIFY(
+            awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), 0, 0)));
 
         QCOMPARE(requests(), QStringList{QStringLiteral("POST /api/shifts/%1/close").arg(shown.id)});
         QCOMPARE(m_printer.settledJobCount(), jobs);
@@ -294,7 +310,8 @@ private slots:
         bad["totalAmount"] = "5.00";
         scriptOrders(Json::array({bad}));
         const int jobs = m_printer.jobCount();
-        QVERIFY(awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), 0, 0)));
+        QVERIFY(
+            awaitTask(m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), 0, 0)));
         QVERIFY(logged(QStringLiteral("Failed to print Close Shift Report: ")));
         QCOMPARE(m_printer.settledJobCount(), jobs);
     }
@@ -315,12 +332,11 @@ private slots:
         const Shift shown = openShift();
         const Json orders = Json::array({
             order(1, "Pending", shown.id, "Cash", 1),
-            order(2, "Billing", nullptr, "Cash", 1),       // no shift, this cashier (below)
-            order(3, "Billing", nullptr, "Cash", 1),       // no shift, another cashier
-            order(4, "Pending", shown.id + 1, "Cash", 1),  // another shift
-            order(5, "Invoice", shown.id, "Cash", 1),
-            order(6, "Editing", shown.id, "Cash", 1),
-            order(7, "pending", shown.id, "Cash", 1),      // the words are exact
+            order(2, "Billing", nullptr, "Cash", 1),      // no shift, this cashier (below)
+            order(3, "Billing", nullptr, "Cash", 1),      // no shift, another cashier
+            order(4, "Pending", shown.id + 1, "Cash", 1), // another shift
+            order(5, "Invoice", shown.id, "Cash", 1), order(6, "Editing", shown.id, "Cash", 1),
+            order(7, "pending", shown.id, "Cash", 1), // the words are exact
         });
         Json scripted = orders;
         scripted[1]["cashierId"] = m_cashier.toStdString();
@@ -429,8 +445,8 @@ private slots:
     {
         const QList<Json> orders{
             order(1, "Invoice", 7, "Cash", 9, Json::array({line(1, "Latte", 1, 5, 1), line(2, "Mocha", 3, 5)}), 10),
-            order(2, "Invoice", 7, "Cash", 4, Json::array({line(1, "Latte", 1, 4), line(0, "Bag", 1, 0),
-                                                           line(99, "Ghost", 1, 0)}), 0),
+            order(2, "Invoice", 7, "Cash", 4,
+                  Json::array({line(1, "Latte", 1, 4), line(0, "Bag", 1, 0), line(99, "Ghost", 1, 0)}), 0),
             order(3, "Invoice", 7, "Cash", 2, Json::array({line(3, "Croissant", 1, 2)}), 2),
             order(4, "Voided", 7, "Cash", 2, Json::array({line(3, "Croissant", 5, 10)}), 10),
         };
@@ -457,9 +473,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("total as text") << "totalAmount" << R"("5")";
-        QTest::newRow("lines not a list") << "orderItems" << R"({"a":1})";
-        QTest::newRow("status a number") << "status" << "3";
+        QTest::newRow("total as text") << "totalAmount"
+                                       << R"("5")";
+        QTest::newRow("lines not a list") << "orderItems"
+                                          << R"({"a":1})";
+        QTest::newRow("status a number") << "status"
+                                         << "3";
     }
     void wrongTypesFail()
     {
@@ -475,12 +494,18 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("usd");
         QTest::addColumn<QString>("khr");
-        QTest::newRow("whole") << 1234567.0 << "1234567.00" << "1.234.567";
-        QTest::newRow("shortage") << -1.5 << "-1.50" << "-2";
-        QTest::newRow("riel shortage") << -4000.0 << "-4000.00" << "-4.000";
-        QTest::newRow("small") << 999.0 << "999.00" << "999";
-        QTest::newRow("half cent") << 2.125 << "2.13" << "2";
-        QTest::newRow("tiny negative") << -0.001 << "-0.00" << "-0";
+        QTest::newRow("whole") << 1234567.0 << "1234567.00"
+                               << "1.234.567";
+        QTest::newRow("shortage") << -1.5 << "-1.50"
+                                  << "-2";
+        QTest::newRow("riel shortage") << -4000.0 << "-4000.00"
+                                       << "-4.000";
+        QTest::newRow("small") << 999.0 << "999.00"
+                               << "999";
+        QTest::newRow("half cent") << 2.125 << "2.13"
+                                   << "2";
+        QTest::newRow("tiny negative") << -0.001 << "-0.00"
+                                       << "-0";
     }
     void formats()
     {
@@ -568,12 +593,15 @@ private slots:
         m_state->profile().active.exchangeRate = 4100;
         const QList<Json> orders{
             order(1, "Invoice", 7, "Cash", 12.5,
-                  Json::array({line(9, "ឡាតេ Iced Latte with extra oat milk and caramel", 2, 7), line(8, "Croissant", 3, 6)}), 13, 0.5),
-            order(2, "Invoice", 7, "Card", 4, Json::array({line(9, "ឡាតេ Iced Latte with extra oat milk and caramel", 1, 4)}), 4),
+                  Json::array(
+                      {line(9, "ឡាតេ Iced Latte with extra oat milk and caramel", 2, 7), line(8, "Croissant", 3, 6)}),
+                  13, 0.5),
+            order(2, "Invoice", 7, "Card", 4,
+                  Json::array({line(9, "ឡាតេ Iced Latte with extra oat milk and caramel", 1, 4)}), 4),
             order(3, "Invoice", 7, "QR", 8, Json::array({line(0, "Gift bag", 2, 8)}), 8),
         };
-        const QList<MembershipTransaction> movements{
-            movement(1, QStringLiteral("TopUp"), 20, QStringLiteral("Cash"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC))};
+        const QList<MembershipTransaction> movements{movement(1, QStringLiteral("TopUp"), 20, QStringLiteral("Cash"),
+                                                              QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC))};
         for (const QString& language : {QStringLiteral("Khmer"), QStringLiteral("English")}) {
             for (const bool is58mm : {true, false}) {
                 const QByteArray bytes = m_state->shifts().generateCloseShiftReportBytes(
@@ -581,8 +609,9 @@ private slots:
                 const int jobs = m_printer.jobCount();
                 awaitTask(RawTcpSender::send(QStringLiteral("127.0.0.1"), m_printer.port(), bytes, 5000));
                 QVERIFY(m_printer.waitForJobs(jobs + 1));
-                const QString name = QStringLiteral("%1/close_shift_report_%2_%3.png")
-                                         .arg(folder, language.toLower(), is58mm ? QStringLiteral("58") : QStringLiteral("80"));
+                const QString name =
+                    QStringLiteral("%1/close_shift_report_%2_%3.png")
+                        .arg(folder, language.toLower(), is58mm ? QStringLiteral("58") : QStringLiteral("80"));
                 QFile::remove(name);
                 QVERIFY(QFile::copy(m_printer.picturePath(jobs + 1), name));
             }

@@ -29,11 +29,16 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<bool>("fallback");
-        QTest::newRow("https default") << "https://api3.pos.example/api" << "api3.pos.example" << 443 << false;
-        QTest::newRow("http default") << "http://192.168.1.20/api" << "192.168.1.20" << 80 << false;
-        QTest::newRow("explicit port") << "http://10.0.0.2:5000/api" << "10.0.0.2" << 5000 << false;
-        QTest::newRow("empty") << "" << "1.1.1.1" << 53 << true;
-        QTest::newRow("unparsable") << "http://[::1/api" << "1.1.1.1" << 53 << true;
+        QTest::newRow("https default") << "https://api3.pos.example/api"
+                                       << "api3.pos.example" << 443 << false;
+        QTest::newRow("http default") << "http://192.168.1.20/api"
+                                      << "192.168.1.20" << 80 << false;
+        QTest::newRow("explicit port") << "http://10.0.0.2:5000/api"
+                                       << "10.0.0.2" << 5000 << false;
+        QTest::newRow("empty") << ""
+                               << "1.1.1.1" << 53 << true;
+        QTest::newRow("unparsable") << "http://[::1/api"
+                                    << "1.1.1.1" << 53 << true;
     }
     void target()
     {

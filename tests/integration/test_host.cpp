@@ -46,7 +46,8 @@ private slots:
         QFile out(m_dir.filePath(QStringLiteral("args.txt")));
         QVERIFY(out.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines, QStringList({QStringLiteral("route=/"), QStringLiteral("--alpha"), QStringLiteral("ស្វាគមន៍ two")}));
+        QCOMPARE(lines,
+                 QStringList({QStringLiteral("route=/"), QStringLiteral("--alpha"), QStringLiteral("ស្វាគមន៍ two")}));
     }
 
     // One borderless window titled "KIRRALO" over the whole primary screen.
@@ -104,11 +105,13 @@ private slots:
 
     void missingLibraryEndsWithOne()
     {
-        QVERIFY(QFile::rename(m_dir.filePath(QStringLiteral("data/libapp.so")), m_dir.filePath(QStringLiteral("data/gone.so"))));
+        QVERIFY(QFile::rename(m_dir.filePath(QStringLiteral("data/libapp.so")),
+                              m_dir.filePath(QStringLiteral("data/gone.so"))));
         QProcess* p = start({});
         QVERIFY(p->waitForFinished(20000));
         QCOMPARE(p->exitCode(), 1);
-        QVERIFY(QFile::rename(m_dir.filePath(QStringLiteral("data/gone.so")), m_dir.filePath(QStringLiteral("data/libapp.so"))));
+        QVERIFY(QFile::rename(m_dir.filePath(QStringLiteral("data/gone.so")),
+                              m_dir.filePath(QStringLiteral("data/libapp.so"))));
     }
 };
 

@@ -92,8 +92,12 @@ private slots:
     void hubControls()
     {
         QTRY_COMPARE(SignalRService::instance()->connection()->state(), HubConnection::State::Connected);
-        QCOMPARE(control("POST", QStringLiteral("/__control/hub/send"), Json{{"frame", "{\"type\":\"1\"}\u001e"}})["sent"], Json(1));
-        QCOMPARE(control("POST", QStringLiteral("/__control/hub/send"), Json{{"frame", "{\"type\":7,\"allowReconnect\":1}\u001e"}})["sent"], Json(1));
+        QCOMPARE(
+            control("POST", QStringLiteral("/__control/hub/send"), Json{{"frame", "{\"type\":\"1\"}\u001e"}})["sent"],
+            Json(1));
+        QCOMPARE(control("POST", QStringLiteral("/__control/hub/send"),
+                         Json{{"frame", "{\"type\":7,\"allowReconnect\":1}\u001e"}})["sent"],
+                 Json(1));
         QTRY_COMPARE(joins().size(), 3);
         control("POST", QStringLiteral("/__control/hub/negotiate"), Json{{"status", 503}, {"body", ""}});
         control("POST", QStringLiteral("/__control/hub/drop"), Json{{"connection", 0}});

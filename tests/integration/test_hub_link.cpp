@@ -60,11 +60,16 @@ private slots:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("hub");
-        QTest::newRow("api") << "http://10.0.0.2:5000/api" << "http://10.0.0.2:5000/hubs/orderHub";
-        QTest::newRow("api slash") << "https://api3.pos.example/api/" << "https://api3.pos.example/hubs/orderHub";
-        QTest::newRow("no ending") << "http://host/x/" << "http://host/x/hubs/orderHub";
-        QTest::newRow("blanks") << "  http://host/api  " << "http://host/hubs/orderHub";
-        QTest::newRow("capitals stay") << "http://host/API" << "http://host/API/hubs/orderHub";
+        QTest::newRow("api") << "http://10.0.0.2:5000/api"
+                             << "http://10.0.0.2:5000/hubs/orderHub";
+        QTest::newRow("api slash") << "https://api3.pos.example/api/"
+                                   << "https://api3.pos.example/hubs/orderHub";
+        QTest::newRow("no ending") << "http://host/x/"
+                                   << "http://host/x/hubs/orderHub";
+        QTest::newRow("blanks") << "  http://host/api  "
+                                << "http://host/hubs/orderHub";
+        QTest::newRow("capitals stay") << "http://host/API"
+                                       << "http://host/API/hubs/orderHub";
     }
     void hubUrl()
     {
@@ -106,8 +111,10 @@ private slots:
             first.append(u);
             throw std::runtime_error("listener broke");
         });
-        link()->addOrderUpdatedListener(QStringLiteral("second"), [&second](const nlohmann::ordered_json& u) { second.append(u); });
-        link()->addOrderUpdatedListener(QStringLiteral("second"), [&second](const nlohmann::ordered_json& u) { second.append(u); });
+        link()->addOrderUpdatedListener(QStringLiteral("second"),
+                                        [&second](const nlohmann::ordered_json& u) { second.append(u); });
+        link()->addOrderUpdatedListener(QStringLiteral("second"),
+                                        [&second](const nlohmann::ordered_json& u) { second.append(u); });
 
         link()->handleOrderUpdated(nlohmann::ordered_json::array({42}));
         link()->handleOrderUpdated(nlohmann::ordered_json::array());
@@ -132,7 +139,8 @@ private slots:
 
         link()->initAndConnect();
         QTRY_COMPARE(m_hub->joins(), QStringList{QStringLiteral("7")});
-        m_hub->broadcastOrderUpdated(QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("Dine-in"), QStringLiteral("7"));
+        m_hub->broadcastOrderUpdated(QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("Dine-in"),
+                                     QStringLiteral("7"));
         QTRY_VERIFY(!received.is_null());
         QCOMPARE(received["orderId"].get<int>(), 15);
         QCOMPARE(received["tableId"].get<int>(), 3);
@@ -180,7 +188,8 @@ private slots:
         HubConnection* connection = link()->connection();
         QCOMPARE(m_hub->sendRaw(frame), 1);
         nlohmann::ordered_json received;
-        link()->addOrderUpdatedListener(QStringLiteral("malformed"), [&received](const nlohmann::ordered_json& u) { received = u; });
+        link()->addOrderUpdatedListener(QStringLiteral("malformed"),
+                                        [&received](const nlohmann::ordered_json& u) { received = u; });
         // A record that completes an unfinished one is read with it; the separator alone ends it.
         m_hub->sendRaw(record(""));
         m_hub->broadcastOrderUpdated(QStringLiteral("21"), QString(), QStringLiteral("Takeaway"), QStringLiteral("7"));
@@ -215,9 +224,12 @@ private slots:
         QTest::addColumn<QByteArray>("negotiate");
         QTest::addColumn<QString>("handshake");
         const QByteArray ok;
-        QTest::newRow("negotiateVersion as text") << 200 << QByteArray(R"({"negotiateVersion":"1","connectionId":"a","connectionToken":"b"})") << QString();
-        QTest::newRow("negotiateVersion as real") << 200 << QByteArray(R"({"negotiateVersion":1.5,"connectionId":"a"})") << QString();
-        QTest::newRow("token of wrong kind") << 200 << QByteArray(R"({"negotiateVersion":1,"connectionId":5,"connectionToken":{}})") << QString();
+        QTest::newRow("negotiateVersion as text")
+            << 200 << QByteArray(R"({"negotiateVersion":"1","connectionId":"a","connectionToken":"b"})") << QString();
+        QTest::newRow("negotiateVersion as real")
+            << 200 << QByteArray(R"({"negotiateVersion":1.5,"connectionId":"a"})") << QString();
+        QTest::newRow("token of wrong kind")
+            << 200 << QByteArray(R"({"negotiateVersion":1,"connectionId":5,"connectionToken":{}})") << QString();
         QTest::newRow("error as object") << 200 << QByteArray(R"({"error":{"code":1}})") << QString();
         QTest::newRow("negotiate list") << 200 << QByteArray("[]") << QString();
         QTest::newRow("negotiate not JSON") << 200 << QByteArray("<html>") << QString();
@@ -306,7 +318,8 @@ private slots:
         QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
         socket.open(url);
         QVERIFY(connected.wait(5000));
-        socket.sendTextMessage(record(R"({"protocol":"messagepack","version":1})") + record(R"({"protocol":"json","version":1})"));
+        socket.sendTextMessage(record(R"({"protocol":"messagepack","version":1})")
+                               + record(R"({"protocol":"json","version":1})"));
         QVERIFY(disconnected.wait(5000));
         QCOMPARE(messages, QStringList{record(R"({"error":"The protocol is not supported."})")});
 

@@ -62,7 +62,8 @@ class TestKhqrPayment : public QObject {
     Json transactions() { return m_backoffice.control("GET", QStringLiteral("gateway")); }
     void holdStatusReplies(int ms)
     {
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", kStatusPath.toStdString()}, {"delayMs", ms}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "POST"}, {"path", kStatusPath.toStdString()}, {"delayMs", ms}, {"times", -1}}));
     }
 
 private slots:
@@ -80,7 +81,8 @@ private slots:
         DateHelper::setClock([this] { return m_now; });
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         auto& settings = m_state->settings();
-        settings.abaApiUrl = m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
+        settings.abaApiUrl =
+            m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
         settings.abaMerchantId = QStringLiteral("ec000001");
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
         m_state->checkout().paymentMethod = QStringLiteral("QR");

@@ -132,8 +132,8 @@ private slots:
         m_state->settings().kitchenOrderTemplate.showItemDeductUnit = true;
         // The cashier's printer shares the bar's: a line for it must add no job there.
         m_state->settings().printerLocationConfigs = {networkLocation("Kitchen", m_kitchen.port()),
-                                           networkLocation("Bar", m_bar.port()),
-                                           networkLocation("Cashier Printer", m_bar.port())};
+                                                      networkLocation("Bar", m_bar.port()),
+                                                      networkLocation("Cashier Printer", m_bar.port())};
     }
 
     void cleanup()
@@ -147,11 +147,10 @@ private slots:
         const FixedClock clock(m_now);
         CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0.5}};
-        m_state->order().items = {burger,
-                          line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
-                          line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
-                          line(4, "Water", 1, std::nullopt, 2, 0),
-                          line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0)};
+        m_state->order().items = {burger, line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
+                                  line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
+                                  line(4, "Water", 1, std::nullopt, 2, 0),
+                                  line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
@@ -169,19 +168,43 @@ private slots:
         QVERIFY(!m_state->order().isSendingToKitchen);
 
         const double subTotal = 13.5 + 2.5 + 3 + 2 + 2;
-        const Json kitchenLines = Json::array(
-            {{{"name", "Burger"}, {"qty", 2.0}, {"unitPrice", 4.0}, {"total", 13.5},
-              {"modifiers", {"Extra - Cheese (+$0.50)"}}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
-              {"discountType", nullptr}, {"discountValue", 0.0}, {"itemDeductUnit", "pcs"}},
-             {{"name", "Soup"}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 3.0}, {"modifiers", Json::array()},
-              {"printerLocation", "Kitchen"}, {"comment", nullptr}, {"discountType", nullptr}, {"discountValue", 0.0},
-              {"itemDeductUnit", "pcs"}},
-             {{"name", "Fries"}, {"isCancelled", true}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 0},
-              {"modifiers", Json::array()}, {"printerLocation", "Kitchen"}, {"comment", nullptr}}});
-        const Json barLines = Json::array(
-            {{{"name", "Beer"}, {"isCancelled", true}, {"qty", 2.0}, {"unitPrice", 2.5}, {"total", 0},
-              {"modifiers", Json::array()}, {"printerLocation", "Bar"}, {"comment", nullptr},
-              {"itemDeductUnit", "pcs"}}});
+        const Json kitchenLines = Json::array({{{"name", "Burger"},
+                                                {"qty", 2.0},
+                                                {"unitPrice", 4.0},
+                                                {"total", 13.5},
+                                                {"modifiers", {"Extra - Cheese (+$0.50)"}},
+                                                {"printerLocation", "Kitchen"},
+                                                {"comment", nullptr},
+                                                {"discountType", nullptr},
+                                                {"discountValue", 0.0},
+                                                {"itemDeductUnit", "pcs"}},
+                                               {{"name", "Soup"},
+                                                {"qty", 1.0},
+                                                {"unitPrice", 3.0},
+                                                {"total", 3.0},
+                                                {"modifiers", Json::array()},
+                                                {"printerLocation", "Kitchen"},
+                                                {"comment", nullptr},
+                                                {"discountType", nullptr},
+                                                {"discountValue", 0.0},
+                                                {"itemDeductUnit", "pcs"}},
+                                               {{"name", "Fries"},
+                                                {"isCancelled", true},
+                                                {"qty", 1.0},
+                                                {"unitPrice", 3.0},
+                                                {"total", 0},
+                                                {"modifiers", Json::array()},
+                                                {"printerLocation", "Kitchen"},
+                                                {"comment", nullptr}}});
+        const Json barLines = Json::array({{{"name", "Beer"},
+                                            {"isCancelled", true},
+                                            {"qty", 2.0},
+                                            {"unitPrice", 2.5},
+                                            {"total", 0},
+                                            {"modifiers", Json::array()},
+                                            {"printerLocation", "Bar"},
+                                            {"comment", nullptr},
+                                            {"itemDeductUnit", "pcs"}}});
         compareLastJob(m_kitchen, ticket("Kitchen", "DRAFT", nullptr, subTotal, kitchenLines));
         compareLastJob(m_bar, ticket("Bar", "DRAFT", nullptr, subTotal, barLines));
     }
@@ -196,11 +219,16 @@ private slots:
         QTest::addColumn<bool>("is58mm");
         QTest::addColumn<bool>("hostAnswer");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("H10") << "H10" << "printReceipt" << true << true << true;
-        QTest::newRow("built-in 58mm") << "Built-In POS 58mm" << "printReceipt" << true << true << true;
-        QTest::newRow("built-in 80mm") << "Built-In POS 80mm" << "printUsbSerial" << false << true << true;
-        QTest::newRow("serial write refused") << "Built-In POS 80mm" << "printUsbSerial" << false << false << false;
-        QTest::newRow("label-only serial kind") << "USB/SERIAL" << "" << false << true << true;
+        QTest::newRow("H10") << "H10"
+                             << "printReceipt" << true << true << true;
+        QTest::newRow("built-in 58mm") << "Built-In POS 58mm"
+                                       << "printReceipt" << true << true << true;
+        QTest::newRow("built-in 80mm") << "Built-In POS 80mm"
+                                       << "printUsbSerial" << false << true << true;
+        QTest::newRow("serial write refused") << "Built-In POS 80mm"
+                                              << "printUsbSerial" << false << false << false;
+        QTest::newRow("label-only serial kind") << "USB/SERIAL"
+                                                << "" << false << true << true;
     }
     void hostStationsUseTheirChannelMethod()
     {
@@ -239,13 +267,22 @@ private slots:
         const QVariantMap arguments = calls[0].arguments.toMap();
         if (method == QLatin1String("printUsbSerial"))
             QCOMPARE(arguments.value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
-        const Json lines = Json::array({{{"name", "Soup"}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 3.0},
-                                         {"modifiers", Json::array()}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
-                                         {"discountType", nullptr}, {"discountValue", 0.0}, {"itemDeductUnit", "pcs"}}});
+        const Json lines = Json::array({{{"name", "Soup"},
+                                         {"qty", 1.0},
+                                         {"unitPrice", 3.0},
+                                         {"total", 3.0},
+                                         {"modifiers", Json::array()},
+                                         {"printerLocation", "Kitchen"},
+                                         {"comment", nullptr},
+                                         {"discountType", nullptr},
+                                         {"discountValue", 0.0},
+                                         {"itemDeductUnit", "pcs"}}});
         const QByteArray expected = DocumentRenderer::generateReceiptBytes(
             ticket("Kitchen", "DRAFT", nullptr, 3.0, lines), is58mm, false, PrintContexts::render(*m_state));
         const QByteArray payload =
-            arguments.value(arguments.contains(QStringLiteral("bytes")) ? QStringLiteral("bytes") : QStringLiteral("data")).toByteArray();
+            arguments
+                .value(arguments.contains(QStringLiteral("bytes")) ? QStringLiteral("bytes") : QStringLiteral("data"))
+                .toByteArray();
         QVERIFY2(payload == expected, "the ticket sent is not the one expected");
     }
 
@@ -255,8 +292,8 @@ private slots:
         QVERIFY(down > 0);
         m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", down);
         m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
-                          line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
-                          line(4, "Water", 1, std::nullopt, 2, 0)};
+                                  line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
+                                  line(4, "Water", 1, std::nullopt, 2, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
@@ -284,7 +321,8 @@ private slots:
     {
         QFETCH(bool, configured);
         if (configured)
-            m_state->settings().printerLocationConfigs.append(kit::printerLocation(QStringLiteral("Patio"), QStringLiteral("None")));
+            m_state->settings().printerLocationConfigs.append(
+                kit::printerLocation(QStringLiteral("Patio"), QStringLiteral("None")));
         m_state->order().items = {line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0),
                                   line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Patio"), 1, 1), 1);
@@ -318,14 +356,17 @@ private slots:
     void backOfficeHoldsMorePrinted()
     {
         const FixedClock clock(m_now);
-        const Json document{{"serviceType", "Dine-in"},
-                            {"status", "Pending"},
-                            {"items", Json::array({Json{{"productId", 1}, {"productName", "Burger"}, {"quantity", 3.0},
-                                                        {"printedQuantity", 2.0}},
-                                                   Json{{"productId", 0}, {"productName", "  └ Extra - Cheese"},
-                                                        {"quantity", 3.0}, {"printedQuantity", 3.0}},
-                                                   Json{{"productId", 3}, {"productName", "Soup"}, {"quantity", 1.0},
-                                                        {"printedQuantity", 0.0}}})}};
+        const Json document{
+            {"serviceType", "Dine-in"},
+            {"status", "Pending"},
+            {"items",
+             Json::array(
+                 {Json{{"productId", 1}, {"productName", "Burger"}, {"quantity", 3.0}, {"printedQuantity", 2.0}},
+                  Json{{"productId", 0},
+                       {"productName", "  └ Extra - Cheese"},
+                       {"quantity", 3.0},
+                       {"printedQuantity", 3.0}},
+                  Json{{"productId", 3}, {"productName", "Soup"}, {"quantity", 1.0}, {"printedQuantity", 0.0}}})}};
         const Json created = awaitTask(m_backoffice.api().createOrder(document));
         const int orderId = created["id"].get<int>();
         m_state->order().activeOrderId = orderId;
@@ -341,15 +382,29 @@ private slots:
         QCOMPARE(printed(*m_state), QList<double>({3, 1}));
         QVERIFY(m_state->order().waitingNumber && !m_state->order().waitingNumber->isEmpty());
         QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), m_state->order().waitingNumber);
-        const Json lines = Json::array(
-            {{{"name", "Burger"}, {"qty", 1.0}, {"unitPrice", 4.0}, {"total", 12.0},
-              {"modifiers", {"Extra - Cheese"}}, {"printerLocation", "Kitchen"}, {"comment", nullptr},
-              {"discountType", nullptr}, {"discountValue", 0.0}, {"itemDeductUnit", "pcs"}},
-             {{"name", "Soup"}, {"qty", 1.0}, {"unitPrice", 3.0}, {"total", 3.0}, {"modifiers", Json::array()},
-              {"printerLocation", "Kitchen"}, {"comment", nullptr}, {"discountType", nullptr}, {"discountValue", 0.0},
-              {"itemDeductUnit", "pcs"}}});
-        compareLastJob(m_kitchen, ticket("Kitchen", "#" + std::to_string(orderId),
-                                         m_state->order().waitingNumber->toStdString(), 15.0, lines));
+        const Json lines = Json::array({{{"name", "Burger"},
+                                         {"qty", 1.0},
+                                         {"unitPrice", 4.0},
+                                         {"total", 12.0},
+                                         {"modifiers", {"Extra - Cheese"}},
+                                         {"printerLocation", "Kitchen"},
+                                         {"comment", nullptr},
+                                         {"discountType", nullptr},
+                                         {"discountValue", 0.0},
+                                         {"itemDeductUnit", "pcs"}},
+                                        {{"name", "Soup"},
+                                         {"qty", 1.0},
+                                         {"unitPrice", 3.0},
+                                         {"total", 3.0},
+                                         {"modifiers", Json::array()},
+                                         {"printerLocation", "Kitchen"},
+                                         {"comment", nullptr},
+                                         {"discountType", nullptr},
+                                         {"discountValue", 0.0},
+                                         {"itemDeductUnit", "pcs"}}});
+        compareLastJob(m_kitchen,
+                       ticket("Kitchen", "#" + std::to_string(orderId), m_state->order().waitingNumber->toStdString(),
+                              15.0, lines));
     }
 
     void failedReadBackStillSends()

@@ -21,8 +21,8 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 
 Json row(int productId, const char* name, double quantity, double printed, Json extra = Json::object())
 {
-    Json r{{"productId", productId}, {"productName", name}, {"quantity", quantity}, {"printedQuantity", printed},
-           {"discountType", "Percentage"}, {"discountValue", 0.0}};
+    Json r{{"productId", productId},     {"productName", name},          {"quantity", quantity},
+           {"printedQuantity", printed}, {"discountType", "Percentage"}, {"discountValue", 0.0}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         r[it.key()] = it.value();
     return r;
@@ -30,18 +30,21 @@ Json row(int productId, const char* name, double quantity, double printed, Json 
 
 Json modifierRow(int productId, const char* name, double quantity)
 {
-    return Json{{"productId", productId}, {"productName", std::string("  \u2514 ") + name}, {"quantity", quantity},
-                {"discountType", "Percentage"}, {"discountValue", 0.0}};
+    return Json{{"productId", productId},
+                {"productName", std::string("  \u2514 ") + name},
+                {"quantity", quantity},
+                {"discountType", "Percentage"},
+                {"discountValue", 0.0}};
 }
 
 // The item map the merge writes for a line without modifiers, stock unit or expiry.
 Json written(int productId, const char* name, double quantity, double printed, const char* discountType = "Percentage",
              double discountValue = 0, double discountAmount = 0, Json comment = nullptr)
 {
-    return Json{{"productId", productId},       {"productName", name},        {"quantity", quantity},
-                {"printedQuantity", printed},   {"discountType", discountType}, {"discountValue", discountValue},
-                {"discountAmount", discountAmount}, {"comment", comment},        {"productStockItemId", nullptr},
-                {"serialNumber", nullptr},      {"lotBatchNumber", nullptr},  {"expirationDate", nullptr}};
+    return Json{{"productId", productId},           {"productName", name},          {"quantity", quantity},
+                {"printedQuantity", printed},       {"discountType", discountType}, {"discountValue", discountValue},
+                {"discountAmount", discountAmount}, {"comment", comment},           {"productStockItemId", nullptr},
+                {"serialNumber", nullptr},          {"lotBatchNumber", nullptr},    {"expirationDate", nullptr}};
 }
 } // namespace
 
@@ -53,9 +56,12 @@ class TestMergeTables : public QObject {
 
     int openOrder(int tableId, const Json& items, const Json& header = Json::object())
     {
-        Json document{{"cashierId", "Brisvel_Cashier_1"}, {"paymentMethod", "Cash"},
+        Json document{{"cashierId", "Brisvel_Cashier_1"},
+                      {"paymentMethod", "Cash"},
                       {"serviceType", "Dine-in (Ground Floor - T" + std::to_string(tableId) + ")"},
-                      {"tableId", tableId}, {"status", "Pending"}, {"items", items}};
+                      {"tableId", tableId},
+                      {"status", "Pending"},
+                      {"items", items}};
         for (auto it = header.begin(); it != header.end(); ++it)
             document[it.key()] = it.value();
         return awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
@@ -132,14 +138,18 @@ private slots:
 
     void mergesSourcesIntoTheTargetOrder()
     {
-        const int source1 = openOrder(1, Json::array({row(20, "Bai Sach Chrouk", 2, 2, {{"comment", "no chili"}}),
-                                                      row(1, "Iced Latte", 1, 1), modifierRow(0, "Sugar - Less", 1)}));
-        const int source2 = openOrder(2, Json::array({row(20, "Bai Sach Chrouk", 3, 3, {{"comment", "  no chili "}}),
-                                                      row(1, "Iced Latte", 2, 2), modifierRow(0, "Sugar - Less", 2),
-                                                      row(21, "Kuy Teav", 1, 1, {{"discountValue", 10.0}})}),
-                                      {{"customerId", 1}, {"discountType", "Percentage"}, {"discountValue", 5.0}});
+        const int source1 = openOrder(1,
+                                      Json::array({row(20, "Bai Sach Chrouk", 2, 2, {{"comment", "no chili"}}),
+                                                   row(1, "Iced Latte", 1, 1), modifierRow(0, "Sugar - Less", 1)}));
+        const int source2 = openOrder(
+            2,
+            Json::array({row(20, "Bai Sach Chrouk", 3, 3, {{"comment", "  no chili "}}), row(1, "Iced Latte", 2, 2),
+                         modifierRow(0, "Sugar - Less", 2), row(21, "Kuy Teav", 1, 1, {{"discountValue", 10.0}})}),
+            {{"customerId", 1}, {"discountType", "Percentage"}, {"discountValue", 5.0}});
         const int target = openOrder(3, Json::array({row(21, "Kuy Teav", 1, 1)}),
-                                     {{"paymentMethod", "KHQR"}, {"status", "Billing"}, {"discountType", "FixedAmount"},
+                                     {{"paymentMethod", "KHQR"},
+                                      {"status", "Billing"},
+                                      {"discountType", "FixedAmount"},
                                       {"discountValue", 1.5}});
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
@@ -166,7 +176,8 @@ private slots:
                                  QStringLiteral("GET /api/orders/table/1/pending"),
                                  QStringLiteral("GET /api/orders/table/2/pending"),
                                  QStringLiteral("POST /api/orders/%1/void").arg(source1),
-                                 QStringLiteral("POST /api/orders/%1/void").arg(source2), put};
+                                 QStringLiteral("POST /api/orders/%1/void").arg(source2),
+                                 put};
         QCOMPARE(sent.mid(0, before.size()), before);
         // Afterwards: the target's order read for the cart and a full table refresh.
         const QStringList after = sent.mid(before.size());
@@ -178,8 +189,12 @@ private slots:
         const Json latte = written(1, "Iced Latte", 3, 3);
         const Json expectedItems = Json::array(
             {written(21, "Kuy Teav", 1, 1), written(20, "Bai Sach Chrouk", 5, 5, "Percentage", 0, 0, "no chili"), latte,
-             Json{{"productId", 0}, {"productName", "  \u2514 Sugar - Less"}, {"quantity", 3.0},
-                  {"discountType", "Percentage"}, {"discountValue", 0.0}, {"discountAmount", 0.0}},
+             Json{{"productId", 0},
+                  {"productName", "  \u2514 Sugar - Less"},
+                  {"quantity", 3.0},
+                  {"discountType", "Percentage"},
+                  {"discountValue", 0.0},
+                  {"discountAmount", 0.0}},
              written(21, "Kuy Teav", 1, 1, "Percentage", 10, 0.3)});
         const Json expected{{"cashierId", "Cashier_7"},
                             {"paymentMethod", "KHQR"},
@@ -220,14 +235,14 @@ private slots:
         awaitTask(state.tables().mergeSelectedTablesAndCheckout());
 
         const QStringList sent = requests();
-        const QStringList before{QStringLiteral("GET /api/orders/table/8/pending"),
-                                 QStringLiteral("GET /api/orders/table/7/pending"),
-                                 QStringLiteral("POST /api/orders/%1/void").arg(source),
-                                 QStringLiteral("POST /api/orders")};
+        const QStringList before{
+            QStringLiteral("GET /api/orders/table/8/pending"), QStringLiteral("GET /api/orders/table/7/pending"),
+            QStringLiteral("POST /api/orders/%1/void").arg(source), QStringLiteral("POST /api/orders")};
         QCOMPARE(sent.mid(0, before.size()), before);
 
         const Json body = lastBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
-        QCOMPARE(text(body["serviceType"]), QStringLiteral("Dine-in (") + state.tables().floors[1].name + QStringLiteral(" - R2)"));
+        QCOMPARE(text(body["serviceType"]),
+                 QStringLiteral("Dine-in (") + state.tables().floors[1].name + QStringLiteral(" - R2)"));
         QCOMPARE(body["tableId"].get<int>(), 8);
         QCOMPARE(text(body["paymentMethod"]), QStringLiteral("Cash"));
         QCOMPARE(text(body["status"]), QStringLiteral("Pending"));
@@ -271,14 +286,16 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("sourceVoided");
-        QTest::newRow("unprinted on a source") << 0
-                                               << QStringLiteral("One or more tables have unprinted items. Please send to "
-                                                                 "kitchen first.")
-                                               << false;
-        QTest::newRow("unprinted on the target") << 1
-                                                 << QStringLiteral("One or more tables have unprinted items. Please send "
-                                                                   "to kitchen first.")
-                                                 << false;
+        QTest::newRow("unprinted on a source")
+            << 0
+            << QStringLiteral("One or more tables have unprinted items. Please send to "
+                              "kitchen first.")
+            << false;
+        QTest::newRow("unprinted on the target")
+            << 1
+            << QStringLiteral("One or more tables have unprinted items. Please send "
+                              "to kitchen first.")
+            << false;
         QTest::newRow("product id not whole") << 2 << QStringLiteral("productId") << false;
         QTest::newRow("void refused") << 3 << QStringLiteral("Failed to void order: ") << false;
         QTest::newRow("update refused") << 4 << QStringLiteral("Failed to update order: ") << true;
@@ -295,15 +312,19 @@ private slots:
             // Another terminal's order with a product id that is no whole number.
             Json order = storedOrder(source);
             order["orderItems"][0]["productId"] = 20.5;
-            QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders/table/1/pending"}, {"status", 200},
-                                             {"body", order.dump()}}));
+            QVERIFY(m_backoffice.script(Json{
+                {"method", "GET"}, {"path", "/api/orders/table/1/pending"}, {"status", 200}, {"body", order.dump()}}));
         }
         if (fault == 3)
-            QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders/" + std::to_string(source) + "/void"},
-                                             {"status", 500}, {"body", R"j({"message":"locked"})j"}}));
+            QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                             {"path", "/api/orders/" + std::to_string(source) + "/void"},
+                                             {"status", 500},
+                                             {"body", R"j({"message":"locked"})j"}}));
         if (fault == 4)
-            QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", "/api/orders/" + std::to_string(target)},
-                                             {"status", 500}, {"body", R"j({"message":"locked"})j"}}));
+            QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
+                                             {"path", "/api/orders/" + std::to_string(target)},
+                                             {"status", 500},
+                                             {"body", R"j({"message":"locked"})j"}}));
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         choose(state, {1}, 3);
@@ -313,7 +334,8 @@ private slots:
         QVERIFY2(raised.contains(error), qPrintable(raised));
         verifyConfirming(state, 1, 3);
         QVERIFY(!state.tables().selectedTable);
-        QCOMPARE(text(storedOrder(source)["status"]), sourceVoided ? QStringLiteral("Voided") : QStringLiteral("Pending"));
+        QCOMPARE(text(storedOrder(source)["status"]),
+                 sourceVoided ? QStringLiteral("Voided") : QStringLiteral("Pending"));
         QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Pending"));
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(1));
         for (const QString& request : requests())
@@ -321,7 +343,8 @@ private slots:
         // Lines of a voided order that the merged order did not receive are kept in the log.
         const QList<LogEntry> logs = LogService::logs();
         const bool logged = std::any_of(logs.begin(), logs.end(), [&](const LogEntry& entry) {
-            return entry.level == LogLevel::error && entry.message.contains(QStringLiteral("orders %1 were voided").arg(source))
+            return entry.level == LogLevel::error
+                && entry.message.contains(QStringLiteral("orders %1 were voided").arg(source))
                 && entry.message.contains(QLatin1String("Bai Sach Chrouk"));
         });
         QCOMPARE(logged, sourceVoided);

@@ -22,8 +22,8 @@ QString text(const Json& value) { return QString::fromStdString(value.get<std::s
 
 Json row(int productId, const char* name, double quantity, double printed, Json extra = Json::object())
 {
-    Json line{{"productId", productId}, {"productName", name}, {"quantity", quantity}, {"printedQuantity", printed},
-              {"discountType", "Percentage"}, {"discountValue", 0.0}};
+    Json line{{"productId", productId},     {"productName", name},          {"quantity", quantity},
+              {"printedQuantity", printed}, {"discountType", "Percentage"}, {"discountValue", 0.0}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         line[it.key()] = it.value();
     return line;
@@ -98,8 +98,9 @@ class TestMoveSplit : public QObject {
     }
     int createOrder(int tableId, Json items, const char* status = "Pending", Json header = Json::object())
     {
-        Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"}, {"tableId", tableId},
-                      {"status", status}, {"discountType", "Percentage"}, {"discountValue", 0.0}};
+        Json document{{"cashierId", "c1"},   {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
+                      {"tableId", tableId},  {"status", status},        {"discountType", "Percentage"},
+                      {"discountValue", 0.0}};
         for (auto it = header.begin(); it != header.end(); ++it)
             document[it.key()] = it.value();
         document["items"] = std::move(items);
@@ -155,8 +156,8 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(int, floorIndex);
-        const int id = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(17, "Banana Cake", 1, 1)}), "Billing",
-                                   Json{{"discountType", "Percentage"}, {"discountValue", 10.0}});
+        const int id = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(17, "Banana Cake", 1, 1)}),
+                                   "Billing", Json{{"discountType", "Percentage"}, {"discountValue", 10.0}});
         openTable(1);
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
         const TableModel to = tableById(target);
@@ -166,8 +167,9 @@ private slots:
         const auto writes = orderWrites();
         QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
         const Json& body = writes[0].second;
-        QCOMPARE(keysOf(body), (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status",
-                                            "discountType", "discountValue", "items"}));
+        QCOMPARE(keysOf(body),
+                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
+                              "discountValue", "items"}));
         QCOMPARE(text(body["cashierId"]), QStringLiteral("cashier-7"));
         QCOMPARE(text(body["serviceType"]), QStringLiteral("Dine-in (%1 - %2)").arg(floorName(floorIndex), to.name));
         QCOMPARE(body["tableId"].get<int>(), target);
@@ -187,21 +189,23 @@ private slots:
 
     void wholeMoveToAnOccupiedTableJoinsAndVoidsTheSource()
     {
-        const int source = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), modifierRow(21, "Extra Shot", 2),
-                                                       row(4, "Americano", 1, 1)}));
-        const int target = createOrder(2, Json::array({row(4, "Americano", 1, 1), row(1, "Iced Latte", 1, 1),
-                                                       modifierRow(21, "Extra Shot", 1)}),
-                                       "Billing", Json{{"paymentMethod", "KHQR"}, {"discountValue", 5}});
+        const int source = createOrder(
+            1, Json::array({row(1, "Iced Latte", 2, 2), modifierRow(21, "Extra Shot", 2), row(4, "Americano", 1, 1)}));
+        const int target = createOrder(
+            2, Json::array({row(4, "Americano", 1, 1), row(1, "Iced Latte", 1, 1), modifierRow(21, "Extra Shot", 1)}),
+            "Billing", Json{{"paymentMethod", "KHQR"}, {"discountValue", 5}});
         openTable(1);
 
         awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), false, tableById(2)));
 
         const auto writes = orderWrites();
-        QCOMPARE(writeLines(), (QStringList{QStringLiteral("PUT /api/orders/%1").arg(target),
-                                            QStringLiteral("PUT /api/orders/%1").arg(source)}));
+        QCOMPARE(writeLines(),
+                 (QStringList{QStringLiteral("PUT /api/orders/%1").arg(target),
+                              QStringLiteral("PUT /api/orders/%1").arg(source)}));
         const Json& joined = writes[0].second;
-        QCOMPARE(keysOf(joined), (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status",
-                                              "discountType", "discountValue", "items"}));
+        QCOMPARE(keysOf(joined),
+                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
+                              "discountValue", "items"}));
         QCOMPARE(text(joined["paymentMethod"]), QStringLiteral("KHQR"));
         QCOMPARE(text(joined["status"]), QStringLiteral("Billing"));
         QCOMPARE(joined["discountValue"].get<double>(), 5.0);
@@ -255,8 +259,9 @@ private slots:
         QCOMPARE(writes.size(), 2);
         QCOMPARE(writes[0].first, QStringLiteral("POST /api/orders"));
         const Json& created = writes[0].second;
-        QCOMPARE(keysOf(created), (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status",
-                                               "paidAmount", "discountType", "discountValue", "items"}));
+        QCOMPARE(keysOf(created),
+                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount",
+                              "discountType", "discountValue", "items"}));
         QCOMPARE(text(created["status"]), QStringLiteral("Pending"));
         QCOMPARE(created["tableId"].get<int>(), 7);
         QCOMPARE(text(created["serviceType"]), QStringLiteral("Dine-in (%1 - R1)").arg(floorName(1)));
@@ -285,8 +290,8 @@ private slots:
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 5, 5)}));
         openTable(1);
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
-                                         {"delayMs", 400}}));
+        QVERIFY(m_backoffice.script(Json{
+            {"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()}, {"delayMs", 400}}));
         m_state->order().syncActiveOrder(); // not awaited: its PUT is on its way
         QVERIFY(m_state->order().isSyncingOrder);
         const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2)};
@@ -302,11 +307,12 @@ private slots:
     void partialMoveJoinsAlikeMovedLinesAndLeavesAPartBehind()
     {
         // Every line chosen, one only in part: the part left stays on the source table.
-        const int id = createOrder(1, Json::array({row(9, "Thai Milk Tea", 2, 2, Json{{"comment", "less ice"}}),
-                                                   row(9, "Thai Milk Tea", 3, 3, Json{{"comment", " less ice "}})}));
+        const int id = createOrder(1,
+                                   Json::array({row(9, "Thai Milk Tea", 2, 2, Json{{"comment", "less ice"}}),
+                                                row(9, "Thai Milk Tea", 3, 3, Json{{"comment", " less ice "}})}));
         openTable(1);
         const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2),
-                                               Tables::movedLine(m_state->order().items[1], 1, 1)};
+                                             Tables::movedLine(m_state->order().items[1], 1, 1)};
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(4)));
 
@@ -322,7 +328,8 @@ private slots:
 
     void partialMoveTakesFromTheLineItWasMadeFrom()
     {
-        createOrder(1, Json::array({row(4, "Americano", 2, 2), row(4, "Americano", 3, 3, Json{{"discountValue", 10.0}})}));
+        createOrder(1,
+                    Json::array({row(4, "Americano", 2, 2), row(4, "Americano", 3, 3, Json{{"discountValue", 10.0}})}));
         const int target = createOrder(2, Json::array({row(4, "Americano", 1, 1, Json{{"discountValue", 10.0}})}));
         openTable(1);
         const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[1], 1, 1)};
@@ -357,8 +364,10 @@ private slots:
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 1, 1)}));
         openTable(1);
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
-                                         {"status", 500}, {"body", R"({"message":"database busy"})"}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
+                                         {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
+                                         {"status", 500},
+                                         {"body", R"({"message":"database busy"})"}}));
         QString error;
         try {
             awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(3)));
@@ -377,7 +386,8 @@ private slots:
 
     void splitMovesChosenQuantitiesToANewOrder()
     {
-        const int id = createOrder(1, Json::array({row(1, "Iced Latte", 3, 3), row(17, "Banana Cake", 1, 0)}), "Billing");
+        const int id =
+            createOrder(1, Json::array({row(1, "Iced Latte", 3, 3), row(17, "Banana Cake", 1, 0)}), "Billing");
         openTable(1);
         QList<CartItem> split;
         QList<CartItem> remaining;
@@ -386,19 +396,21 @@ private slots:
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         const auto writes = orderWrites();
-        QCOMPARE(writeLines(), (QStringList{QStringLiteral("PUT /api/orders/%1").arg(id), QStringLiteral("POST /api/orders")}));
+        QCOMPARE(writeLines(),
+                 (QStringList{QStringLiteral("PUT /api/orders/%1").arg(id), QStringLiteral("POST /api/orders")}));
         const Json& kept = writes[0].second;
-        QCOMPARE(keysOf(kept), (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
-                                            "discountValue", "discountAmount", "taxAmount", "subTotal", "items"}));
+        QCOMPARE(keysOf(kept),
+                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
+                              "discountValue", "discountAmount", "taxAmount", "subTotal", "items"}));
         QCOMPARE(text(kept["status"]), QStringLiteral("Pending")); // whatever it was
         QCOMPARE(text(kept["serviceType"]), QStringLiteral("Dine-in (%1 - T1)").arg(floorName(0)));
         QCOMPARE(kept["items"][0]["quantity"].get<double>(), 2.0);
         QCOMPARE(kept["items"][0]["printedQuantity"].get<double>(), 2.0);
         QCOMPARE(kept["subTotal"].get<double>(), 2 * 2.5 + 1.5);
         const Json& created = writes[1].second;
-        QCOMPARE(keysOf(created), (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount",
-                                               "discountType", "discountValue", "discountAmount", "taxAmount", "subTotal",
-                                               "items"}));
+        QCOMPARE(keysOf(created),
+                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount",
+                              "discountType", "discountValue", "discountAmount", "taxAmount", "subTotal", "items"}));
         QCOMPARE(created["tableId"].get<int>(), 1);
         QCOMPARE(created["items"].size(), size_t(1));
         QCOMPARE(created["items"][0]["quantity"].get<double>(), 1.0);
@@ -426,7 +438,8 @@ private slots:
 
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
-        QCOMPARE(writeLines(), (QStringList{QStringLiteral("POST /api/orders/%1/void").arg(id), QStringLiteral("POST /api/orders")}));
+        QCOMPARE(writeLines(),
+                 (QStringList{QStringLiteral("POST /api/orders/%1/void").arg(id), QStringLiteral("POST /api/orders")}));
         QCOMPARE(text(storedOrder(id)["status"]), QStringLiteral("Voided"));
         const QList<Json> open = m_state->tables().tableOrders.value(1);
         QCOMPARE(open.size(), 1);
@@ -462,8 +475,10 @@ private slots:
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 3, 3)}));
         openTable(1);
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
-                                         {"status", 500}, {"body", R"({"message":"database busy"})"}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
+                                         {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
+                                         {"status", 500},
+                                         {"body", R"({"message":"database busy"})"}}));
         QList<CartItem> split;
         QList<CartItem> remaining;
         Tables::divideForSplit(m_state->order().items, {1}, &split, &remaining);
@@ -508,11 +523,12 @@ private slots:
         QTest::addColumn<double>("quantity");
         QTest::addColumn<double>("printed");
         QTest::addColumn<double>("chosen");
-        QTest::addColumn<QList<double>>("splitLine");  // quantity, printed; empty: none
+        QTest::addColumn<QList<double>>("splitLine"); // quantity, printed; empty: none
         QTest::addColumn<QList<double>>("remainingLine");
         QTest::newRow("one of three, all printed") << 3.0 << 3.0 << 1.0 << QList<double>{1, 1} << QList<double>{2, 2};
         QTest::newRow("one of three, one printed") << 3.0 << 1.0 << 1.0 << QList<double>{1, 1} << QList<double>{2, 0};
-        QTest::newRow("two of three, nothing printed") << 3.0 << 0.0 << 2.0 << QList<double>{2, 0} << QList<double>{1, 0};
+        QTest::newRow("two of three, nothing printed")
+            << 3.0 << 0.0 << 2.0 << QList<double>{2, 0} << QList<double>{1, 0};
         QTest::newRow("none chosen") << 3.0 << 2.0 << 0.0 << QList<double>{} << QList<double>{3, 2};
         QTest::newRow("all chosen") << 2.5 << 2.5 << 2.5 << QList<double>{2.5, 2.5} << QList<double>{};
     }

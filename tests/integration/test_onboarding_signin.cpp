@@ -86,14 +86,18 @@ private slots:
         QFETCH(bool, known);
         QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(code)), known);
         const Json journal = m_backoffice.journal();
-        QCOMPARE(journal[0]["path"].get<std::string>(), std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString());
+        QCOMPARE(journal[0]["path"].get<std::string>(),
+                 std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString());
         QCOMPARE(state().api().baseUrl(), known ? m_backoffice.apiUrl() : QStringLiteral("http://127.0.0.1:1/api"));
         QVERIFY(!stored().contains(QStringLiteral("client_code")));
     }
 
     void directoryRateLimitIsPassedOn()
     {
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/directory/api/subscriptions/client/DEMO"}, {"status", 429}, {"body", "{}"}}));
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/directory/api/subscriptions/client/DEMO"},
+                                     {"status", 429},
+                                     {"body", "{}"}}));
         QString text;
         try {
             awaitTask(state().session().verifyClientCodeOnly(QStringLiteral("DEMO")));
@@ -107,16 +111,20 @@ private slots:
     {
         QTest::addColumn<QString>("branches");
         QTest::addColumn<QString>("branch");
-        QTest::newRow("one branch") << R"([{"id": 2, "name": "BKK1"}])" << "2";
-        QTest::newRow("two branches, the second chosen") << "" << "2";
-        QTest::newRow("no branch") << "[]" << "1";
+        QTest::newRow("one branch") << R"([{"id": 2, "name": "BKK1"}])"
+                                    << "2";
+        QTest::newRow("two branches, the second chosen") << ""
+                                                         << "2";
+        QTest::newRow("no branch") << "[]"
+                                   << "1";
     }
     void onboardingWritesTheBinding()
     {
         QFETCH(QString, branches);
         QFETCH(QString, branch);
         if (!branches.isEmpty())
-            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", branches.toStdString()}}));
+            QVERIFY(m_backoffice.script(
+                {{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", branches.toStdString()}}));
         QVERIFY(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral(" demo"))));
         const QList<Json> list = awaitTask(state().session().fetchBranches());
         QCOMPARE(list.size(), branches.isEmpty() ? 2 : qsizetype(Json::parse(branches.toStdString()).size()));
@@ -143,7 +151,8 @@ private slots:
         // The preference file cannot be replaced: nothing is bound, no load starts.
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("preferences.json")));
         QVERIFY(m_backoffice.resetJournal());
-        const auto result = awaitTask(state().session().finalizeOnboarding(QStringLiteral("DEMO"), QStringLiteral("1")));
+        const auto result =
+            awaitTask(state().session().finalizeOnboarding(QStringLiteral("DEMO"), QStringLiteral("1")));
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QVERIFY(state().session().clientCode.isEmpty());
@@ -166,7 +175,8 @@ private slots:
             const PreferenceStore prefs = stored();
             QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(true));
             QCOMPARE(prefs.getText(QStringLiteral("cashier_id")), std::optional<QString>(QStringLiteral("sokha")));
-            QCOMPARE(prefs.getTextList(QStringLiteral("current_user_roles")), std::optional<QStringList>(QStringList{QStringLiteral("cashier")}));
+            QCOMPARE(prefs.getTextList(QStringLiteral("current_user_roles")),
+                     std::optional<QStringList>(QStringList{QStringLiteral("cashier")}));
         }
         // The shift read of the reload is the signed-in cashier's.
         bool shiftRead = false;
@@ -182,7 +192,8 @@ private slots:
         QCOMPARE(state().session().clientCode, QStringLiteral("DEMO"));
         const PreferenceStore prefs = stored();
         QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
-        QCOMPARE(prefs.getText(QStringLiteral("cashier_id")), std::optional<QString>(QStringLiteral("Brisvel_Cashier_1")));
+        QCOMPARE(prefs.getText(QStringLiteral("cashier_id")),
+                 std::optional<QString>(QStringLiteral("Brisvel_Cashier_1")));
         QCOMPARE(prefs.getTextList(QStringLiteral("current_user_roles")), std::optional<QStringList>(QStringList()));
         QCOMPARE(prefs.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
     }
@@ -234,7 +245,9 @@ private slots:
     void replyOfTheWrongShapeSignsNobodyIn()
     {
         onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", 200},
+        QVERIFY(m_backoffice.script({{"method", "POST"},
+                                     {"path", "/api/auth/login-pin"},
+                                     {"status", 200},
                                      {"body", R"({"username": 42, "roles": ["cashier"]})"}}));
         QVERIFY(!signInError(QStringLiteral("1234")).isEmpty());
         QVERIFY(!state().session().isLoggedIn);

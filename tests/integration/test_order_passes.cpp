@@ -103,7 +103,8 @@ private slots:
         m_state->profile().active.storePhone = QStringLiteral("012 345 678");
         m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
         m_state->tables().dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
-        m_state->settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
+        m_state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
     }
 
     void cleanup() { m_state.reset(); }
@@ -113,12 +114,24 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("link");
-        QTest::newRow("blanks around the base go") << " https://o.test/p " << "K7M2QX" << "https://o.test/p/SzdNMlFY";
-        QTest::newRow("empty base") << "" << "K7M2QX" << "/SzdNMlFY";
-        QTest::newRow("padding") << "https://o.test" << "A" << "https://o.test/QQ==";
-        QTest::newRow("standard alphabet") << "https://o.test" << "~~~>>?" << "https://o.test/fn5+Pj4/";
-        QTest::newRow("UTF-8 bytes") << "https://o.test" << "ក1" << "https://o.test/4Z6AMQ==";
-        QTest::newRow("a slash of the base stays") << "https://o.test/" << "AB" << "https://o.test//QUI=";
+        QTest::newRow("blanks around the base go") << " https://o.test/p "
+                                                   << "K7M2QX"
+                                                   << "https://o.test/p/SzdNMlFY";
+        QTest::newRow("empty base") << ""
+                                    << "K7M2QX"
+                                    << "/SzdNMlFY";
+        QTest::newRow("padding") << "https://o.test"
+                                 << "A"
+                                 << "https://o.test/QQ==";
+        QTest::newRow("standard alphabet") << "https://o.test"
+                                           << "~~~>>?"
+                                           << "https://o.test/fn5+Pj4/";
+        QTest::newRow("UTF-8 bytes") << "https://o.test"
+                                     << "ក1"
+                                     << "https://o.test/4Z6AMQ==";
+        QTest::newRow("a slash of the base stays") << "https://o.test/"
+                                                   << "AB"
+                                                   << "https://o.test//QUI=";
     }
 
     void passLink()
@@ -143,7 +156,8 @@ private slots:
     {
         const FixedClock clock(m_now);
         fillCartOfAnotherOrder();
-        const Json older = createOrder({{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}});
+        const Json older =
+            createOrder({{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}});
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_cashier.jobCount();
 
@@ -152,12 +166,18 @@ private slots:
         // The back office got the empty pass order, key for key.
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders", "GET /api/orders"}));
         const Json sent = firstBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
-        const Json expectedOrder = {{"cashierId", "cashier-2"}, {"paymentMethod", "ORDER PASS"},
-                                    {"serviceType", "Order Pass"}, {"tableId", nullptr},
-                                    {"status", "Pending"}, {"paidAmount", 0},
-                                    {"discountType", "Percentage"}, {"discountValue", 0},
-                                    {"discountAmount", 0}, {"taxAmount", 0},
-                                    {"subTotal", 0}, {"items", Json::array()}};
+        const Json expectedOrder = {{"cashierId", "cashier-2"},
+                                    {"paymentMethod", "ORDER PASS"},
+                                    {"serviceType", "Order Pass"},
+                                    {"tableId", nullptr},
+                                    {"status", "Pending"},
+                                    {"paidAmount", 0},
+                                    {"discountType", "Percentage"},
+                                    {"discountValue", 0},
+                                    {"discountAmount", 0},
+                                    {"taxAmount", 0},
+                                    {"subTotal", 0},
+                                    {"items", Json::array()}};
         QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expectedOrder.dump()));
 
         // The new order is the active one; the other order's waiting number stays with it.
@@ -182,24 +202,24 @@ private slots:
         // The ticket, then the drawer pulse, on the cashier's printer.
         QVERIFY(m_cashier.waitForJobs(jobs + 2));
         QCOMPARE(m_cashier.bytes(jobs + 2), CashDrawer::pulseSequence());
-        const Json expectedTicket = {{"storeName", "Mekong Café"},
-                                     {"orderNumber", "#" + std::to_string(created["id"].get<int>())},
-                                     {"orderDate", "2026-03-09T14:05:30.250Z"},
-                                     {"paymentMethod", "ORDER PASS"},
-                                     {"serviceType", "Order Pass"},
-                                     {"passCode", code.toStdString()},
-                                     {"rawUrl", ("https://order.example.test/dine-in/"
-                                                 + QString::fromLatin1(code.toUtf8().toBase64()))
-                                                    .toStdString()},
-                                     {"cashierId", "cashier-2"},
-                                     {"storeAddress", "12 Riverside"},
-                                     {"storePhone", "012 345 678"},
-                                     {"receiptFooter", "Thank you"},
-                                     {"subTotal", 0},
-                                     {"discountAmount", 0},
-                                     {"taxAmount", 0},
-                                     {"totalAmount", 0},
-                                     {"receiptItems", Json::array()}};
+        const Json expectedTicket = {
+            {"storeName", "Mekong Café"},
+            {"orderNumber", "#" + std::to_string(created["id"].get<int>())},
+            {"orderDate", "2026-03-09T14:05:30.250Z"},
+            {"paymentMethod", "ORDER PASS"},
+            {"serviceType", "Order Pass"},
+            {"passCode", code.toStdString()},
+            {"rawUrl",
+             ("https://order.example.test/dine-in/" + QString::fromLatin1(code.toUtf8().toBase64())).toStdString()},
+            {"cashierId", "cashier-2"},
+            {"storeAddress", "12 Riverside"},
+            {"storePhone", "012 345 678"},
+            {"receiptFooter", "Thank you"},
+            {"subTotal", 0},
+            {"discountAmount", 0},
+            {"taxAmount", 0},
+            {"totalAmount", 0},
+            {"receiptItems", Json::array()}};
         QCOMPARE(QString::fromStdString(m_state->tables().orderPassTicketDocument(code).dump()),
                  QString::fromStdString(expectedTicket.dump()));
         // The same document routed again prints the same job.
@@ -225,8 +245,8 @@ private slots:
         fillCartOfAnotherOrder();
         m_state->order().passCode = QStringLiteral("OLD123"); // must not be printed again
         m_state->tables().activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", status},
-                                         {"body", body.toStdString()}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", status}, {"body", body.toStdString()}}));
         const int jobs = m_cashier.jobCount();
         QSignalSpy changed(m_state.get(), &PosState::changed);
 
@@ -251,10 +271,11 @@ private slots:
              {"status", "Pending"},
              {"discountType", "Amount"},
              {"discountValue", 1.5},
-             {"items", Json::array({{{"productId", 0}, {"productName", "└ Lost"}, {"unitPrice", 1.0}, {"quantity", 1}},
-                                    {{"productId", 2}, {"productName", "Iced Tea"}, {"unitPrice", 2.0}, {"quantity", 2}},
-                                    {{"productId", 9}, {"productName", "  └ Extra - Lemon"}, {"unitPrice", 0.5},
-                                     {"quantity", 1}}})}});
+             {"items",
+              Json::array(
+                  {{{"productId", 0}, {"productName", "└ Lost"}, {"unitPrice", 1.0}, {"quantity", 1}},
+                   {{"productId", 2}, {"productName", "Iced Tea"}, {"unitPrice", 2.0}, {"quantity", 2}},
+                   {{"productId", 9}, {"productName", "  └ Extra - Lemon"}, {"unitPrice", 0.5}, {"quantity", 1}}})}});
         const QString code = text(pass["passCode"]);
         fillCartOfAnotherOrder();
 
@@ -323,11 +344,13 @@ private slots:
     // Until the back office sends its own, the installation names the web-ordering address.
     void webOrderAddressStartsFromTheInstallation()
     {
-        InstallationSettings::setForTesting({{QStringLiteral("dineInWebOrderBaseUrl"), QStringLiteral("https://install.test/o")}});
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("dineInWebOrderBaseUrl"), QStringLiteral("https://install.test/o")}});
         const PosState fresh(PosState::Options::scratch());
         InstallationSettings::reload();
         QCOMPARE(fresh.tables().dineInWebOrderBaseUrl, QStringLiteral("https://install.test/o"));
-        QCOMPARE(fresh.tables().orderPassTicketDocument(QStringLiteral("AB"))["rawUrl"], Json("https://install.test/o/QUI="));
+        QCOMPARE(fresh.tables().orderPassTicketDocument(QStringLiteral("AB"))["rawUrl"],
+                 Json("https://install.test/o/QUI="));
     }
 };
 

@@ -40,7 +40,10 @@ Json sale()
                 {"subTotal", 6.4},
                 {"totalAmount", 6.4},
                 {"receiptItems",
-                 {{{"name", "កាហ្វេទឹកដោះគោ Latte"}, {"qty", 2}, {"unitPrice", 2.5}, {"total", 5.0},
+                 {{{"name", "កាហ្វេទឹកដោះគោ Latte"},
+                   {"qty", 2},
+                   {"unitPrice", 2.5},
+                   {"total", 5.0},
                    {"modifiers", {"Less sugar"}}},
                   {{"name", "Rice (kg)"}, {"qty", 0.35}, {"unitPrice", 4.0}, {"total", 1.4}},
                   {{"name", "[CANCEL] Cake"}, {"qty", 1}, {"unitPrice", 2.0}}}}};
@@ -71,20 +74,37 @@ QList<Json> historyOrders()
         return l;
     };
     QList<Json> orders;
-    orders.append(Json{{"orderNumber", "INV-000121"}, {"orderDate", "2026-01-05T01:05:00Z"}, {"status", "Invoice"},
-                   {"serviceType", "Dine-in"}, {"paymentMethod", "Cash"}, {"subTotal", 9.5}, {"discountAmount", 0.5},
-                   {"totalAmount", 9.0},
-                   {"orderItems", {line("កាហ្វេទឹកដោះគោ Latte", 2, 5.0, "ភេសជ្ជៈ Drinks"),
-                                   line("នំប៉័ង Croissant", 1.5, 4.5, "Bakery")}}});
-    orders.append(Json{{"orderNumber", "INV-000122"}, {"orderDate", "2026-01-05T03:40:00Z"}, {"serviceType", "Takeaway"},
-                   {"paymentMethod", "QR"}, {"totalAmount", 12.25},
-                   {"orderItems", {line("តែបៃតង Green Tea", 3, 7.5, "ភេសជ្ជៈ Drinks"), line("Cookie", 2, 4.75, nullptr)}}});
-    orders.append(Json{{"orderNumber", "INV-000123"}, {"orderDate", "2026-01-05T06:15:00Z"}, {"status", "Voided"},
-                   {"serviceType", "Dine-in"}, {"paymentMethod", "Card"}, {"totalAmount", 4.0},
-                   {"orderItems", {line("Latte", 1, 4.0, "ភេសជ្ជៈ Drinks")}}});
-    orders.append(Json{{"orderNumber", "INV-000124"}, {"orderDate", "2026-01-05T11:59:00Z"}, {"serviceType", "Delivery"},
-                   {"paymentMethod", "Wing Money"}, {"totalAmount", 30.0},
-                   {"orderItems", {line("កាហ្វេទឹកដោះគោ Latte", 12, 30.0, "ភេសជ្ជៈ Drinks")}}});
+    orders.append(
+        Json{{"orderNumber", "INV-000121"},
+             {"orderDate", "2026-01-05T01:05:00Z"},
+             {"status", "Invoice"},
+             {"serviceType", "Dine-in"},
+             {"paymentMethod", "Cash"},
+             {"subTotal", 9.5},
+             {"discountAmount", 0.5},
+             {"totalAmount", 9.0},
+             {"orderItems",
+              {line("កាហ្វេទឹកដោះគោ Latte", 2, 5.0, "ភេសជ្ជៈ Drinks"), line("នំប៉័ង Croissant", 1.5, 4.5, "Bakery")}}});
+    orders.append(
+        Json{{"orderNumber", "INV-000122"},
+             {"orderDate", "2026-01-05T03:40:00Z"},
+             {"serviceType", "Takeaway"},
+             {"paymentMethod", "QR"},
+             {"totalAmount", 12.25},
+             {"orderItems", {line("តែបៃតង Green Tea", 3, 7.5, "ភេសជ្ជៈ Drinks"), line("Cookie", 2, 4.75, nullptr)}}});
+    orders.append(Json{{"orderNumber", "INV-000123"},
+                       {"orderDate", "2026-01-05T06:15:00Z"},
+                       {"status", "Voided"},
+                       {"serviceType", "Dine-in"},
+                       {"paymentMethod", "Card"},
+                       {"totalAmount", 4.0},
+                       {"orderItems", {line("Latte", 1, 4.0, "ភេសជ្ជៈ Drinks")}}});
+    orders.append(Json{{"orderNumber", "INV-000124"},
+                       {"orderDate", "2026-01-05T11:59:00Z"},
+                       {"serviceType", "Delivery"},
+                       {"paymentMethod", "Wing Money"},
+                       {"totalAmount", 30.0},
+                       {"orderItems", {line("កាហ្វេទឹកដោះគោ Latte", 12, 30.0, "ភេសជ្ជៈ Drinks")}}});
     return orders;
 }
 
@@ -181,10 +201,14 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("decodedAs");
-        QTest::newRow("TSPL") << "TSPL" << "TSPL";
-        QTest::newRow("ZPL") << "ZPL" << "ZPL";
-        QTest::newRow("EPL") << "EPL" << "EPL";
-        QTest::newRow("ESC/POS") << "ESC/POS" << "ESC/POS";
+        QTest::newRow("TSPL") << "TSPL"
+                              << "TSPL";
+        QTest::newRow("ZPL") << "ZPL"
+                             << "ZPL";
+        QTest::newRow("EPL") << "EPL"
+                             << "EPL";
+        QTest::newRow("ESC/POS") << "ESC/POS"
+                                 << "ESC/POS";
     }
 
     void labelLanguagesDecodeToTheSamePicture()
@@ -216,10 +240,14 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("paperWidth");
         QTest::addColumn<int>("width");
-        QTest::newRow("Khmer, 58 mm") << "Khmer" << "58mm" << 384;
-        QTest::newRow("Khmer, 80 mm") << "Khmer" << "auto" << 576;
-        QTest::newRow("English, 58 mm") << "English" << "58mm" << 384;
-        QTest::newRow("English, 80 mm") << "English" << "80mm" << 576;
+        QTest::newRow("Khmer, 58 mm") << "Khmer"
+                                      << "58mm" << 384;
+        QTest::newRow("Khmer, 80 mm") << "Khmer"
+                                      << "auto" << 576;
+        QTest::newRow("English, 58 mm") << "English"
+                                        << "58mm" << 384;
+        QTest::newRow("English, 80 mm") << "English"
+                                        << "80mm" << 576;
     }
 
     void salesHistoryReportOnTheNetworkPrinter()
@@ -254,8 +282,8 @@ private slots:
             QCOMPARE(image["width"].get<int>(), width);
         QCOMPARE(summary["cuts"].get<int>(), 1);
         QCOMPARE(summary["truncated"].get<bool>(), false);
-        const QList<QImage> sections = SalesHistoryReportLayout::sections(
-            orders, {}, language, width == 384, config, SalesHistoryReportContext());
+        const QList<QImage> sections =
+            SalesHistoryReportLayout::sections(orders, {}, language, width == 384, config, SalesHistoryReportContext());
         QCOMPARE(qsizetype(images.size()), sections.size());
         const QImage paper(m_receipts.picturePath(number));
         QCOMPARE(paper.width(), width);
@@ -272,8 +300,10 @@ private slots:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("kitchen station") << "Kitchen" << "Network POS 80mm";
-        QTest::newRow("label printer") << "Label Printer" << "NETWORK";
+        QTest::newRow("kitchen station") << "Kitchen"
+                                         << "Network POS 80mm";
+        QTest::newRow("label printer") << "Label Printer"
+                                       << "NETWORK";
     }
 
     void testPrintReachesTheLocation()
@@ -346,7 +376,8 @@ private slots:
         // The receipt's Cashier Printer prints nowhere, so both go to the kitchen station.
         PrinterLocationConfig cashier;
         cashier.locationName = QStringLiteral("Cashier Printer");
-        state.settings().printerLocationConfigs = {cashier, networkLocation("Kitchen", "Network POS 80mm", m_receipts.port())};
+        state.settings().printerLocationConfigs = {cashier,
+                                                   networkLocation("Kitchen", "Network POS 80mm", m_receipts.port())};
 
         const int number = m_receipts.settledJobCount() + 1;
         Json document;
@@ -376,8 +407,9 @@ private slots:
 
         const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
         if (!folder.isEmpty())
-            QFile::copy(m_receipts.picturePath(number), folder
-                            + QStringLiteral("/layout_test_print_%1_%2.png").arg(kitchen ? "kitchen" : "receipt", preset));
+            QFile::copy(
+                m_receipts.picturePath(number),
+                folder + QStringLiteral("/layout_test_print_%1_%2.png").arg(kitchen ? "kitchen" : "receipt", preset));
     }
 
     // The ticket's test print takes the first location other than the Cashier Printer, the
@@ -397,7 +429,8 @@ private slots:
     void salesHistoryTestPrintAtTheVirtualPrinter()
     {
         PosState state;
-        state.settings().printerLocationConfigs = {networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
+        state.settings().printerLocationConfigs = {
+            networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
         const int number = m_receipts.settledJobCount() + 1;
         SalesHistoryReportTemplatePatch narrow;
         narrow.paperWidth = QStringLiteral("58mm");
@@ -411,7 +444,8 @@ private slots:
         QCOMPARE(summary["cuts"].get<int>(), 1);
         const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
         if (!folder.isEmpty())
-            QFile::copy(m_receipts.picturePath(number), folder + QStringLiteral("/layout_test_print_sales_history.png"));
+            QFile::copy(m_receipts.picturePath(number),
+                        folder + QStringLiteral("/layout_test_print_sales_history.png"));
 
         // A printer that does not answer: the report raises, the test print answers false.
         QTcpServer gone;

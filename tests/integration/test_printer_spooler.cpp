@@ -44,8 +44,9 @@ Json receipt()
 
 QString findTool(const QString& name)
 {
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                 QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    return QStandardPaths::findExecutable(
+        name,
+        {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
 }
 
 // Reads a pseudo-terminal's master side on a thread of its own, since the host's write on the
@@ -54,20 +55,19 @@ class PtyReader {
 public:
     PtyReader(int fd, qsizetype expected)
         : m_thread([this, fd, expected] {
-            char chunk[4096];
-            while (!m_stop && m_data.size() < expected) {
-                pollfd p{fd, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0)
-                    continue;
-                const ssize_t n = ::read(fd, chunk, sizeof chunk);
-                if (n <= 0)
-                    break;
-                m_data.append(chunk, n);
-            }
-            m_finished = true;
-        })
-    {
-    }
+              char chunk[4096];
+              while (!m_stop && m_data.size() < expected) {
+                  pollfd p{fd, POLLIN, 0};
+                  if (::poll(&p, 1, 50) <= 0)
+                      continue;
+                  const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                  if (n <= 0)
+                      break;
+                  m_data.append(chunk, n);
+              }
+              m_finished = true;
+          })
+    { }
     ~PtyReader() { finish(); }
 
     // Everything read once the expected amount arrived, or after 10 s.
@@ -162,8 +162,9 @@ class TestPrinterSpooler : public QObject {
         // libcups and the tools started below find the scheduler through this.
         qputenv("CUPS_SERVER", socket.toUtf8());
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), conf.fileName(), QStringLiteral("-s"),
-                              files.fileName()});
+        m_cupsd.start(
+            cupsd,
+            {QStringLiteral("-f"), QStringLiteral("-c"), conf.fileName(), QStringLiteral("-s"), files.fileName()});
         if (!m_cupsd.waitForStarted(5000))
             return QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
 
@@ -205,9 +206,10 @@ private slots:
     {
         QVERIFY(m_root.isValid());
         // The scheduler's helpers run as another user and must reach the spool folder.
-        QFile::setPermissions(m_root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(m_root.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther);
         QString error;
         QVERIFY2(m_printer.start(&error), qPrintable(error));
         m_cupsProblem = startCups();
@@ -277,8 +279,9 @@ private slots:
     {
         if (!m_cupsProblem.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no CUPS scheduler: ") + m_cupsProblem));
-        verifyError([this] { return PrinterChannel::printUsbSerial(QStringLiteral("no-such-queue"), "x", &m_messenger); },
-                    QStringLiteral("OPEN_PRINTER_FAILED"), QStringLiteral("Could not open Windows printer: no-such-queue"));
+        verifyError(
+            [this] { return PrinterChannel::printUsbSerial(QStringLiteral("no-such-queue"), "x", &m_messenger); },
+            QStringLiteral("OPEN_PRINTER_FAILED"), QStringLiteral("Could not open Windows printer: no-such-queue"));
     }
 
     void listsQueuesAndSerialDevices()
@@ -297,8 +300,7 @@ private slots:
 
     void serialDeviceGetsEveryByte()
     {
-        const QByteArray bytes =
-            DocumentRenderer::generateReceiptBytes(receipt(), true, true, DocumentRenderContext());
+        const QByteArray bytes = DocumentRenderer::generateReceiptBytes(receipt(), true, true, DocumentRenderContext());
         PtyReader reader(m_ptyMaster, bytes.size());
         const QVariant reply = awaitTask(PrinterChannel::printUsbSerial(kSerialPort, bytes, &m_messenger));
         QCOMPARE(reply, QVariant(true));

@@ -74,8 +74,11 @@ class TestSalesHistory : public QObject {
     // Posts a paid order of `shiftId` and answers its id.
     int postOrder(int shiftId, double total)
     {
-        const Json body{{"serviceType", "Walk-in"}, {"status", "Paid"}, {"shiftId", shiftId},
-                        {"totalAmount", total}, {"items", Json::array()}};
+        const Json body{{"serviceType", "Walk-in"},
+                        {"status", "Paid"},
+                        {"shiftId", shiftId},
+                        {"totalAmount", total},
+                        {"items", Json::array()}};
         const Json order = awaitTask(m_backoffice.api().createOrder(body));
         return order["id"].get<int>();
     }
@@ -109,13 +112,16 @@ private slots:
         // E: empty date (reads as now), shift 7; F: shift 7 given as text.
         const QStringList none;
         QTest::newRow("current shift, none open") << "CurrentShift" << false << true << "" << none;
-        QTest::newRow("current shift") << "CurrentShift" << true << true << "" << QStringList{"B-7", "a-7", "D-7", "E-7"};
+        QTest::newRow("current shift") << "CurrentShift" << true << true << ""
+                                       << QStringList{"B-7", "a-7", "D-7", "E-7"};
         QTest::newRow("one day: midnight and last second, no dateless")
             << "DateRange" << true << true << "" << QStringList{"C-8", "B-7", "E-7"};
-        QTest::newRow("no range stored is today") << "DateRange" << true << false << "" << QStringList{"C-8", "B-7", "E-7"};
+        QTest::newRow("no range stored is today")
+            << "DateRange" << true << false << "" << QStringList{"C-8", "B-7", "E-7"};
         QTest::newRow("search ignores case") << "DateRange" << true << true << "  b-7 " << QStringList{"B-7"};
         QTest::newRow("search by cashier") << "CurrentShift" << true << true << "SOK" << QStringList{"a-7"};
-        QTest::newRow("blank search") << "CurrentShift" << true << true << "   " << QStringList{"B-7", "a-7", "D-7", "E-7"};
+        QTest::newRow("blank search") << "CurrentShift" << true << true << "   "
+                                      << QStringList{"B-7", "a-7", "D-7", "E-7"};
     }
     void filter()
     {
@@ -127,7 +133,10 @@ private slots:
         PosState state;
         Shifts& shifts = state.shifts();
         shifts.historyOrders = {
-            Json{{"orderNumber", "a-7"}, {"shiftId", 7}, {"cashierId", "sok.dara"}, {"orderDate", "2026-03-09T16:30:00Z"}},
+            Json{{"orderNumber", "a-7"},
+                 {"shiftId", 7},
+                 {"cashierId", "sok.dara"},
+                 {"orderDate", "2026-03-09T16:30:00Z"}},
             Json{{"orderNumber", "D-7"}, {"shiftId", 7}},
             Json{{"orderNumber", "B-7"}, {"shiftId", 7}, {"orderDate", "2026-03-09T17:00:00.000Z"}},
             Json{{"orderNumber", "C-8"}, {"shiftId", 8}, {"orderDate", "2026-03-10 16:59:59"}},
@@ -167,13 +176,14 @@ private slots:
         PosState state;
         Shifts& shifts = state.shifts();
         shifts.activeShift = openShift(1);
-        shifts.historyOrders = {Json{{"orderNumber", "u1"}, {"shiftId", 1}},
-                                Json{{"orderNumber", "old"}, {"shiftId", 1}, {"orderDate", "2026-03-01T01:00:00Z"}},
-                                Json{{"orderNumber", "u2"}, {"shiftId", 1}, {"orderDate", "not a date"}},
-                                Json{{"orderNumber", "new"}, {"shiftId", 1}, {"orderDate", "2026-03-02T01:00:00+07:00"}},
-                                Json{{"orderNumber", "u3"}, {"shiftId", 1}, {"orderDate", ""}},
-                                Json{{"orderNumber", "mid"}, {"shiftId", 1}, {"orderDate", "2026-03-01 10:00:00"}},
-                                Json{{"orderNumber", "u4"}, {"shiftId", 1}, {"orderDate", nullptr}}};
+        shifts.historyOrders = {
+            Json{{"orderNumber", "u1"}, {"shiftId", 1}},
+            Json{{"orderNumber", "old"}, {"shiftId", 1}, {"orderDate", "2026-03-01T01:00:00Z"}},
+            Json{{"orderNumber", "u2"}, {"shiftId", 1}, {"orderDate", "not a date"}},
+            Json{{"orderNumber", "new"}, {"shiftId", 1}, {"orderDate", "2026-03-02T01:00:00+07:00"}},
+            Json{{"orderNumber", "u3"}, {"shiftId", 1}, {"orderDate", ""}},
+            Json{{"orderNumber", "mid"}, {"shiftId", 1}, {"orderDate", "2026-03-01 10:00:00"}},
+            Json{{"orderNumber", "u4"}, {"shiftId", 1}, {"orderDate", nullptr}}};
         shifts.applyHistoryFilters();
         QCOMPARE(numbers(shifts.filteredHistoryOrders), (QStringList{"new", "mid", "old", "u1", "u2", "u3", "u4"}));
     }
@@ -187,8 +197,10 @@ private slots:
         QCOMPARE(HistoryOrder::serviceType(bare), QStringLiteral("Walk-in"));
         QVERIFY(HistoryOrder::isVoided(Json{{"status", "VOIDED"}}));
         QVERIFY(!HistoryOrder::isVoided(bare));
-        QCOMPARE(HistoryOrder::discountChip(Json{{"discountAmount", 1}, {"discountValue", 10}}, money), QStringLiteral("Disc: 10%"));
-        QCOMPARE(HistoryOrder::discountChip(Json{{"discountAmount", 2}, {"discountValue", 2}, {"discountType", "Fixed"}}, money),
+        QCOMPARE(HistoryOrder::discountChip(Json{{"discountAmount", 1}, {"discountValue", 10}}, money),
+                 QStringLiteral("Disc: 10%"));
+        QCOMPARE(HistoryOrder::discountChip(
+                     Json{{"discountAmount", 2}, {"discountValue", 2}, {"discountType", "Fixed"}}, money),
                  QStringLiteral("Disc: -") + money.formatPrice(2));
         QCOMPARE(HistoryOrder::discountChip(Json{{"discountValue", 10}}, money), QString());
         QCOMPARE(HistoryOrder::listedTotal({Json{{"totalAmount", 5}}, Json{{"totalAmount", 7}, {"status", "Voided"}},
@@ -218,7 +230,8 @@ private slots:
         QFETCH(double, tax);
         QFETCH(double, total);
         QFETCH(QString, label);
-        const Json order{{"subTotal", subTotal}, {"discountAmount", discount}, {"taxAmount", tax}, {"totalAmount", total}};
+        const Json order{
+            {"subTotal", subTotal}, {"discountAmount", discount}, {"taxAmount", tax}, {"totalAmount", total}};
         QCOMPARE(HistoryOrder::taxLabel(order), label);
     }
 
@@ -244,7 +257,9 @@ private slots:
         Shifts& shifts = state->shifts();
         shifts.historyFilter = QStringLiteral("DateRange");
         shifts.historyDateRange = std::pair(day(10), day(10));
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/orders"},
+                                     {"status", 200},
                                      {"body", R"([{"id":1,"orderNumber":"N1","orderDate":"2026-03-10T01:00:00Z"},
                                                   {"id":2,"orderNumber":"N2","orderDate":"2026-03-10T02:00:00Z"}])"}}));
         QList<bool> loading;
@@ -275,7 +290,8 @@ private slots:
 
         // A refusal empties the list; a failure keeps it.
         shifts.closedShifts = {openShift(3)};
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"status", 200}, {"body", "not json"}}));
+        QVERIFY(
+            m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"status", 200}, {"body", "not json"}}));
         awaitTask(shifts.refreshShiftHistory());
         QCOMPARE(shifts.closedShifts.size(), 1);
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"status", 403}, {"body", "[]"}}));
@@ -304,7 +320,8 @@ private slots:
         auto state = store();
         state->session().permissions = QStringList{QStringLiteral("void_invoice")};
         state->shifts().activeShift = openShift(7);
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/orders/41/void"}, {"status", 409}, {"body", "Order is locked"}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "POST"}, {"path", "/api/orders/41/void"}, {"status", 409}, {"body", "Order is locked"}}));
         QString failure;
         try {
             awaitTask(state->shifts().voidHistoryOrder(41, false));
@@ -324,7 +341,8 @@ private slots:
         shifts.activeShift = openShift(7);
         const int id = postOrder(7, 4.5);
         QVERIFY(m_backoffice.resetJournal());
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts/active/cash%2Fier%209"}, {"fault", "reset"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/shifts/active/cash%2Fier%209"}, {"fault", "reset"}, {"times", -1}}));
         // A supervisor approved: the cashier's own rights do not matter.
         awaitTask(shifts.voidHistoryOrder(id, true));
         QVERIFY(shifts.activeShift.has_value()); // the failed read keeps the shift
@@ -345,7 +363,9 @@ private slots:
         state->session().permissions = QStringList{QStringLiteral("void_invoice")};
         const int id = postOrder(7, 2);
         QVERIFY(m_backoffice.resetJournal());
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", QStringLiteral("/api/orders/%1/void").arg(id).toStdString()}, {"delayMs", 300}}));
+        QVERIFY(m_backoffice.script({{"method", "POST"},
+                                     {"path", QStringLiteral("/api/orders/%1/void").arg(id).toStdString()},
+                                     {"delayMs", 300}}));
         bool firstDone = false;
         auto running = voidAndMark(state->shifts(), id, firstDone);
         QVERIFY(state->shifts().isVoidingOrder());

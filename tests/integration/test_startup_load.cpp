@@ -95,7 +95,8 @@ class TestStartupLoad : public QObject {
     {
         int n = 0;
         for (const Json& entry : m_backoffice.journal())
-            if (QString::fromStdString(entry["path"].get<std::string>()).startsWith(QLatin1String("/api/sizes/product/")))
+            if (QString::fromStdString(entry["path"].get<std::string>())
+                    .startsWith(QLatin1String("/api/sizes/product/")))
                 ++n;
         return n;
     }
@@ -129,14 +130,19 @@ private slots:
     {
         const auto state = boundState();
         QVERIFY(awaitTask(state->loadInitialData()));
-        const QStringList expected{
-            QStringLiteral("GET /api/categories"),      QStringLiteral("GET /api/products/menu"),
-            QStringLiteral("GET /api/notepresets"),     QStringLiteral("GET /api/paymentmethods"),
-            QStringLiteral("GET /api/settings"),        QStringLiteral("GET /api/modifiers"),
-            QStringLiteral("GET /api/sizes"),           QStringLiteral("GET /api/floors"),
-            QStringLiteral("GET /api/orders"),          QStringLiteral("GET /api/shifts/active/Brisvel_Cashier_1"),
-            QStringLiteral("GET /api/shifts"),          QStringLiteral("GET /api/promotions"),
-            QStringLiteral("GET /api/orders/service-type/Dine-in/pending")};
+        const QStringList expected{QStringLiteral("GET /api/categories"),
+                                   QStringLiteral("GET /api/products/menu"),
+                                   QStringLiteral("GET /api/notepresets"),
+                                   QStringLiteral("GET /api/paymentmethods"),
+                                   QStringLiteral("GET /api/settings"),
+                                   QStringLiteral("GET /api/modifiers"),
+                                   QStringLiteral("GET /api/sizes"),
+                                   QStringLiteral("GET /api/floors"),
+                                   QStringLiteral("GET /api/orders"),
+                                   QStringLiteral("GET /api/shifts/active/Brisvel_Cashier_1"),
+                                   QStringLiteral("GET /api/shifts"),
+                                   QStringLiteral("GET /api/promotions"),
+                                   QStringLiteral("GET /api/orders/service-type/Dine-in/pending")};
         QCOMPARE(loadRequests(), expected);
         QCOMPARE(sizeRequests(), 0);
 
@@ -182,7 +188,8 @@ private slots:
         QVERIFY(products.size() > 2);
         const std::string last = std::to_string(products.back()["id"].get<int>());
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/sizes"}, {"status", 404}, {"body", "{}"}}));
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/sizes/product/" + last}, {"status", 200}, {"body", "{}"}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/sizes/product/" + last}, {"status", 200}, {"body", "{}"}}));
         const auto state = boundState();
         QVERIFY(!awaitTask(state->loadInitialData()));
         // Every product was still asked for before the step gave up.
@@ -222,7 +229,8 @@ private slots:
         const QStringList requests = loadRequests();
         QCOMPARE(requests.count(QStringLiteral("GET /api/categories")), 2);
         // Never side by side: the second run starts after the first one's last request.
-        QVERIFY(requests.indexOf(QStringLiteral("GET /api/promotions")) < requests.lastIndexOf(QStringLiteral("GET /api/categories")));
+        QVERIFY(requests.indexOf(QStringLiteral("GET /api/promotions"))
+                < requests.lastIndexOf(QStringLiteral("GET /api/categories")));
     }
 
     void failedCategoriesEndTheLoad()
@@ -241,7 +249,8 @@ private slots:
         Json settings = m_backoffice.data()["settings"];
         settings["abaPublicKey"] = "GATEWAY-SECRET-4242";
         settings["abaMerchantId"] = "merchant-7";
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
         QVERIFY(awaitTask(state->loadInitialData()));
         QCOMPARE(state->settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
 
@@ -262,7 +271,8 @@ private slots:
         const auto state = boundState();
         Json settings = m_backoffice.data()["settings"];
         settings["exchangeRate"] = "4100";
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
         QVERIFY(!awaitTask(state->loadInitialData()));
         // Keys before it were applied and stored; the ones after were not.
         QCOMPARE(state->profile().webadmin.storeName, QString::fromStdString(settings["storeName"].get<std::string>()));
@@ -278,7 +288,7 @@ private slots:
     {
         QTest::addColumn<QString>("failing"); // a path, "" for none
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("reached");    // steps reloaded: categories, products, notes, tenders, sizes, promotions
+        QTest::addColumn<int>("reached"); // steps reloaded: categories, products, notes, tenders, sizes, promotions
         QTest::addColumn<bool>("sizesEmptied");
         QTest::addColumn<int>("selected");
         QTest::addColumn<int>("selectedAfter");
@@ -325,9 +335,12 @@ private slots:
             Json{{"id", 4}, {"name", "Juice"}, {"displayOrder", 2}},
         });
         if (failing != QLatin1String("/api/categories"))
-            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 200}, {"body", categories.dump()}}));
+            QVERIFY(m_backoffice.script(
+                {{"method", "GET"}, {"path", "/api/categories"}, {"status", 200}, {"body", categories.dump()}}));
         if (!failing.isEmpty())
-            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", failing.toStdString()}, {"status", status},
+            QVERIFY(m_backoffice.script({{"method", "GET"},
+                                         {"path", failing.toStdString()},
+                                         {"status", status},
                                          {"body", status == 200 ? "not json" : "{}"}}));
         QSignalSpy notified(state.get(), &PosState::changed);
         const bool loading = state->isLoading;
@@ -372,8 +385,10 @@ private slots:
         QCOMPARE(state->notifications().unreadNotificationCount(), 2);
         QVERIFY(!state->notifications().isFirstNotificationLoad);
 
-        const std::string later = R"([{"id": 3, "isRead": false}, {"id": 1, "isRead": false}, {"id": 4}, {"id": 5, "isRead": true}])";
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", later}, {"times", 2}}));
+        const std::string later =
+            R"([{"id": 3, "isRead": false}, {"id": 1, "isRead": false}, {"id": 4}, {"id": 5, "isRead": true}])";
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", later}, {"times", 2}}));
         awaitTask(state->notifications().loadNotifications());
         QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
         QCOMPARE(state->notifications().notifications.size(), 4);
@@ -382,7 +397,8 @@ private slots:
         QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
 
         // One id of the wrong kind spoils the whole read: the list shown stays.
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", R"([{"id": "6"}])"}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", R"([{"id": "6"}])"}}));
         awaitTask(state->notifications().loadNotifications());
         QCOMPARE(state->notifications().notifications.size(), 4);
     }
@@ -393,8 +409,10 @@ private slots:
         const auto state = boundState();
         awaitTask(state->loadConfigSettings());
         awaitTask(state->notifications().loadNotifications());
-        const std::string list = R"([{"id": 1, "isRead": false}, {"id": 8, "isRead": null}, {"id": 9, "isRead": true}])";
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", list}}));
+        const std::string list =
+            R"([{"id": 1, "isRead": false}, {"id": 8, "isRead": null}, {"id": 9, "isRead": true}])";
+        QVERIFY(
+            m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", list}}));
         awaitTask(state->notifications().loadNotifications());
         QCOMPARE(state->notifications().notifications.size(), 3);
         QVERIFY(state->notifications().notifications[1]["isRead"].is_null());
@@ -405,9 +423,9 @@ private slots:
     {
         const auto state = boundState();
         awaitTask(state->loadConfigSettings());
-        const auto refused = awaitTask(state->saveConfigSettings(QStringLiteral("  "), false, {}, QStringLiteral("H10"), {},
-                                                                 QStringLiteral("H10 Built-in Thermal"), 9100, {}, 58, {},
-                                                                 QStringLiteral("Keyboard Emulation")));
+        const auto refused = awaitTask(state->saveConfigSettings(QStringLiteral("  "), false, {}, QStringLiteral("H10"),
+                                                                 {}, QStringLiteral("H10 Built-in Thermal"), 9100, {},
+                                                                 58, {}, QStringLiteral("Keyboard Emulation")));
         QVERIFY(!refused.ok);
         QVERIFY(!refused.error.isEmpty());
         QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("api_base_url")),
@@ -424,7 +442,8 @@ private slots:
         QCOMPARE(state->settings().printerPaperWidth, 80);
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));
-        QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")), std::optional<QString>(QStringLiteral("com.kirralo.scan")));
+        QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")),
+                 std::optional<QString>(QStringLiteral("com.kirralo.scan")));
     }
     void openShiftSendsTheFloatAndHoldsTheShift()
     {
@@ -451,15 +470,19 @@ private slots:
     void refusedOpenKeepsTheHeldShift_data()
     {
         QTest::addColumn<Json>("script");
-        QTest::newRow("refused") << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"status", 400}, {"times", -1},
-                                         {"body", "cashierId is required"}, {"contentType", "text/plain"}};
-        QTest::newRow("unreadable") << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"status", 201}, {"body", "[1]"}, {"times", -1}};
-        QTest::newRow("connection reset") << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"fault", "reset"}, {"times", -1}};
+        QTest::newRow("refused") << Json{
+            {"method", "POST"}, {"path", "/api/shifts"},           {"status", 400},
+            {"times", -1},      {"body", "cashierId is required"}, {"contentType", "text/plain"}};
+        QTest::newRow("unreadable") << Json{
+            {"method", "POST"}, {"path", "/api/shifts"}, {"status", 201}, {"body", "[1]"}, {"times", -1}};
+        QTest::newRow("connection reset")
+            << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"fault", "reset"}, {"times", -1}};
     }
     void refusedOpenKeepsTheHeldShift()
     {
         QFETCH(Json, script);
-        const auto state = cashierState(QStringLiteral("shift_refused_") + QString::fromLatin1(QTest::currentDataTag()));
+        const auto state =
+            cashierState(QStringLiteral("shift_refused_") + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(m_backoffice.script(script));
         state->shifts().activeShift.reset();
         QSignalSpy changes(&state->shifts(), &Shifts::changed);
@@ -519,8 +542,10 @@ private slots:
     void refreshActiveShiftFailureKeepsTheShiftSilently()
     {
         const auto state = cashierState(QStringLiteral("shift_refresh_fails"));
-        QVERIFY(m_backoffice.script(
-            {{"method", "GET"}, {"path", "/api/shifts/active/shift_refresh_fails"}, {"fault", "reset"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/shifts/active/shift_refresh_fails"},
+                                     {"fault", "reset"},
+                                     {"times", -1}}));
         state->shifts().activeShift = heldShift();
         QSignalSpy changes(&state->shifts(), &Shifts::changed);
         awaitTask(state->shifts().refreshActiveShift());

@@ -40,17 +40,18 @@ private slots:
         QTest::addColumn<Points>("expected"); // tables 1 to 10
         QTest::addColumn<bool>("saved");      // whether the refresh rewrote the stored layouts
 
-        const Points grid{{6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}, {6.5, 25.5}, {35.5, 25.5},
-                          {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}};
+        const Points grid{{6.5, 3},     {35.5, 3}, {64.5, 3}, {93.5, 3}, {6.5, 25.5},
+                          {35.5, 25.5}, {6.5, 3},  {35.5, 3}, {64.5, 3}, {93.5, 3}};
         const QString table1 = QStringLiteral(R"({"1":{"tableId":1,"x":40.0,"y":40.0}})");
-        QTest::newRow("nothing stored: auto grid") << "" << "" << grid << true;
+        QTest::newRow("nothing stored: auto grid") << ""
+                                                   << "" << grid << true;
         QTest::newRow("auto rearranges over stored positions") << "Auto" << table1 << grid << true;
         QTest::newRow("dragged keeps positions and seeds the rest")
-            << "Dragged" << table1
-            << Points{{40, 40}, {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}, {6.5, 24.5},
-                      {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}}
+            << "Dragged" << table1 << Points{{40, 40},    {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3},
+                                             {6.5, 24.5}, {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}}
             << false;
-        QTest::newRow("dragged without any layout: auto grid") << "Dragged" << "" << grid << true;
+        QTest::newRow("dragged without any layout: auto grid") << "Dragged"
+                                                               << "" << grid << true;
     }
     void refreshPlacesTheTables()
     {
@@ -76,7 +77,8 @@ private slots:
         QCOMPARE(state.tables().floors.size(), 2);
         Points placed;
         for (int id = 1; id <= 10; ++id)
-            placed << QPointF(state.tableLayouts().tableLayouts.value(id).x, state.tableLayouts().tableLayouts.value(id).y);
+            placed << QPointF(state.tableLayouts().tableLayouts.value(id).x,
+                              state.tableLayouts().tableLayouts.value(id).y);
         QCOMPARE(placed, expected);
         QCOMPARE(state.tableLayouts().tableArrangementMode, mode.isEmpty() ? QStringLiteral("Auto") : mode);
 

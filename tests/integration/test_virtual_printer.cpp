@@ -53,8 +53,7 @@ class TestVirtualPrinter : public QObject {
         if (!socket.waitForConnected(5000))
             return {};
         socket.write(bytes);
-        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
-        }
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) { }
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
             socket.waitForDisconnected(5000);
@@ -71,7 +70,8 @@ private slots:
     {
         const QString program = qEnvironmentVariable("KIRRALO_VIRTUAL_PRINTER");
         QVERIFY2(QFile::exists(program), "virtual-printer not built");
-        m_printer.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), m_dir.path()});
+        m_printer.start(program,
+                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), m_dir.path()});
         QVERIFY(m_printer.waitForStarted(5000));
         static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QByteArray output;
@@ -163,26 +163,30 @@ private slots:
         QTest::addColumn<Json>("firstImage");
         QTest::addColumn<int>("images");
         QTest::addColumn<Json>("limits");
-        QTest::newRow("TSPL copies") << QByteArray("SIZE 50 mm,30 mm\r\nCLS\r\nPRINT 100000\r\n")
-                                     << Json{{"width", 400}, {"height", 240}, {"copies", 999}} << 1
-                                     << Json::array({{{"command", "PRINT"}, {"field", "copies"}, {"asked", 100000}, {"used", 999}}});
-        QTest::newRow("TSPL size") << QByteArray("SIZE 5000 mm,9000 mm\r\nCLS\r\nPRINT 1\r\n")
-                                   << Json{{"width", 1344}, {"height", 8000}} << 1
-                                   << Json::array({{{"command", "SIZE"}, {"field", "width"}, {"asked", 40000}, {"used", 1344}},
-                                                   {{"command", "SIZE"}, {"field", "length"}, {"asked", 72000}, {"used", 8000}}});
+        QTest::newRow("TSPL copies")
+            << QByteArray("SIZE 50 mm,30 mm\r\nCLS\r\nPRINT 100000\r\n")
+            << Json{{"width", 400}, {"height", 240}, {"copies", 999}} << 1
+            << Json::array({{{"command", "PRINT"}, {"field", "copies"}, {"asked", 100000}, {"used", 999}}});
+        QTest::newRow("TSPL size")
+            << QByteArray("SIZE 5000 mm,9000 mm\r\nCLS\r\nPRINT 1\r\n") << Json{{"width", 1344}, {"height", 8000}} << 1
+            << Json::array({{{"command", "SIZE"}, {"field", "width"}, {"asked", 40000}, {"used", 1344}},
+                            {{"command", "SIZE"}, {"field", "length"}, {"asked", 72000}, {"used", 8000}}});
         QByteArray many = "SIZE 10 mm,10 mm\r\nCLS\r\n";
         for (int i = 0; i < 150; ++i)
             many += "PRINT 1\r\n";
-        QTest::newRow("TSPL labels") << many << Json{{"width", 80}, {"height", 80}} << 100
-                                     << Json::array({{{"command", "PRINT"}, {"field", "labels"}, {"asked", 150}, {"used", 100}}});
+        QTest::newRow("TSPL labels")
+            << many << Json{{"width", 80}, {"height", 80}} << 100
+            << Json::array({{{"command", "PRINT"}, {"field", "labels"}, {"asked", 150}, {"used", 100}}});
         QTest::newRow("ZPL copies") << QByteArray("^XA^FO0,0^GFA,2,2,1,FFFF^FS^PQ5000^XZ")
                                     << Json{{"width", 8}, {"height", 2}, {"copies", 999}} << 1
-                                    << Json::array({{{"command", "^PQ"}, {"field", "copies"}, {"asked", 5000}, {"used", 999}}});
+                                    << Json::array(
+                                           {{{"command", "^PQ"}, {"field", "copies"}, {"asked", 5000}, {"used", 999}}});
         QTest::newRow("ZPL graphic claims") << QByteArray("^XA^FO0,0^GFA,999999999,999999999,200000,FF^FS^XZ")
                                             << Json{{"width", 1344}, {"height", 1}} << 1 << Json::array();
-        QTest::newRow("EPL copies") << QByteArray("N\r\nGW0,0,1,1,\xff\r\nP99999999999\r\n")
-                                    << Json{{"width", 8}, {"height", 1}, {"copies", 999}} << 1
-                                    << Json::array({{{"command", "P"}, {"field", "copies"}, {"asked", 99999999999.0}, {"used", 999}}});
+        QTest::newRow("EPL copies")
+            << QByteArray("N\r\nGW0,0,1,1,\xff\r\nP99999999999\r\n")
+            << Json{{"width", 8}, {"height", 1}, {"copies", 999}} << 1
+            << Json::array({{{"command", "P"}, {"field", "copies"}, {"asked", 99999999999.0}, {"used", 999}}});
     }
     void labelLimits()
     {
@@ -205,13 +209,22 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("mentioned");
         QTest::addColumn<int>("images");
-        QTest::newRow("TSPL Latin-1 text") << QByteArray("SIZE 50 mm,30 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Caf\xe9\"\r\nPRINT 1\r\n")
-                                           << "TSPL" << "Caf\\xE9" << 1;
-        QTest::newRow("ZPL Latin-1 text") << QByteArray("^XA^FO10,10^A0N,30,30^FDCaf\xe9^FS^XZ") << "ZPL" << "Caf\\xE9" << 1;
-        QTest::newRow("EPL Latin-1 text") << QByteArray("N\r\nA10,10,0,3,1,1,N,\"Caf\xe9\"\r\nP1\r\n") << "EPL" << "Caf\\xE9" << 1;
-        QTest::newRow("ESC/POS barcode with 0xFF") << QByteArray("\x1b@\x1dk\x49\x03" "A\xff" "B") << "ESC/POS" << "A\\xFFB" << 0;
-        QTest::newRow("GS v 0 without width") << QByteArray("\x1b@\x1dv0\x00\x00\x00\x05\x00", 10) << "ESC/POS" << "GS v 0" << 0;
-        QTest::newRow("GS v 0 without height") << QByteArray("\x1b@\x1dv0\x00\x02\x00\x00\x00", 10) << "ESC/POS" << "GS v 0" << 0;
+        QTest::newRow("TSPL Latin-1 text")
+            << QByteArray("SIZE 50 mm,30 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Caf\xe9\"\r\nPRINT 1\r\n") << "TSPL"
+            << "Caf\\xE9" << 1;
+        QTest::newRow("ZPL Latin-1 text") << QByteArray("^XA^FO10,10^A0N,30,30^FDCaf\xe9^FS^XZ") << "ZPL"
+                                          << "Caf\\xE9" << 1;
+        QTest::newRow("EPL Latin-1 text") << QByteArray("N\r\nA10,10,0,3,1,1,N,\"Caf\xe9\"\r\nP1\r\n") << "EPL"
+                                          << "Caf\\xE9" << 1;
+        QTest::newRow("ESC/POS barcode with 0xFF") << QByteArray("\x1b@\x1dk\x49\x03"
+                                                                 "A\xff"
+                                                                 "B")
+                                                   << "ESC/POS"
+                                                   << "A\\xFFB" << 0;
+        QTest::newRow("GS v 0 without width") << QByteArray("\x1b@\x1dv0\x00\x00\x00\x05\x00", 10) << "ESC/POS"
+                                              << "GS v 0" << 0;
+        QTest::newRow("GS v 0 without height") << QByteArray("\x1b@\x1dv0\x00\x02\x00\x00\x00", 10) << "ESC/POS"
+                                               << "GS v 0" << 0;
     }
     void oddBytesKeepThePrinterServing()
     {
@@ -238,7 +251,8 @@ private slots:
             bytes += builder.drawerPulse(pin, 250, 250);
         bytes += builder.realtimeDrawerPulse(0, 8) + builder.realtimeDrawerPulse(1, 8);
         QCOMPARE(bytes.size(), 30);
-        bytes += builder.reset() + builder.setAlign(EscPosBuilder::Align::center) + builder.text(QStringLiteral("TEST PRINT"));
+        bytes += builder.reset() + builder.setAlign(EscPosBuilder::Align::center)
+            + builder.text(QStringLiteral("TEST PRINT"));
 
         const QString base = print(bytes);
         const Json summary = readJson(base + QStringLiteral(".json"));

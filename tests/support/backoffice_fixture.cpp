@@ -20,8 +20,8 @@ bool BackofficeFixture::start(QString* error, const QStringList& arguments)
         return false;
     }
     m_process.setProgram(program);
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path()}
-                           + arguments);
+    m_process.setArguments(
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path()} + arguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
@@ -31,7 +31,8 @@ bool BackofficeFixture::start(QString* error, const QStringList& arguments)
     QByteArray output;
     while (!output.contains('\n')) {
         if (!m_process.waitForReadyRead(10000)) {
-            *error = QStringLiteral("no start line from the stand-in: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
+            *error = QStringLiteral("no start line from the stand-in: %1")
+                         .arg(QString::fromUtf8(m_process.readAllStandardError()));
             return false;
         }
         output += m_process.readAllStandardOutput();
@@ -114,8 +115,8 @@ BackofficeFixture::Json BackofficeFixture::control(const QByteArray& verb, const
                                                    int* status)
 {
     int answered = 0;
-    const QByteArray answer = call(verb, QStringLiteral("/__control/") + path, QByteArray::fromStdString(body.dump()),
-                                   &answered);
+    const QByteArray answer =
+        call(verb, QStringLiteral("/__control/") + path, QByteArray::fromStdString(body.dump()), &answered);
     if (status)
         *status = answered;
     return Json::parse(answer.toStdString(), nullptr, false);

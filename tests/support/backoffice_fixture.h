@@ -27,8 +27,8 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
-    QString rootUrl() const;    // http://127.0.0.1:PORT
-    QString apiUrl() const;     // rootUrl() + "/api"
+    QString rootUrl() const; // http://127.0.0.1:PORT
+    QString apiUrl() const;  // rootUrl() + "/api"
     QString dataDir() const { return m_dir.path(); }
 
     // Makes the next `times` requests (-1: all) of method and path (as sent, percent-encoded,

@@ -15,14 +15,14 @@
 class ScriptedNetwork : public QNetworkAccessManager {
 public:
     struct Answer {
-        QString path;                                // answers only requests to this path; empty: any
+        QString path; // answers only requests to this path; empty: any
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers; // e.g. {"Content-Type", "application/json"}
         QByteArray body;
-        int delayMs = 0;         // before the status and headers
-        bool neverEnds = false;  // sends nothing and never finishes; only an abort ends it
-        int trickleBytes = 0;    // > 0: the body comes in pieces of this size ...
-        int trickleEveryMs = 0;  // ... one every this many milliseconds
+        int delayMs = 0;                                  // before the status and headers
+        bool neverEnds = false;                           // sends nothing and never finishes; only an abort ends it
+        int trickleBytes = 0;                             // > 0: the body comes in pieces of this size ...
+        int trickleEveryMs = 0;                           // ... one every this many milliseconds
         std::optional<QNetworkReply::NetworkError> error; // fails with this instead of answering
     };
     struct Request {
@@ -35,7 +35,7 @@ public:
         bool cacheSave = true;
     };
 
-    explicit ScriptedNetwork(QObject* parent = nullptr) : QNetworkAccessManager(parent) {}
+    explicit ScriptedNetwork(QObject* parent = nullptr) : QNetworkAccessManager(parent) { }
 
     // Answers are used once each, in order, by the first request they match; a request that
     // none matches gets a 404.

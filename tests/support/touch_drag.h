@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtTest>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest>
 
 #include <functional>
 

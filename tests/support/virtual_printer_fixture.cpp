@@ -7,10 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-VirtualPrinterFixture::~VirtualPrinterFixture()
-{
-    stop();
-}
+VirtualPrinterFixture::~VirtualPrinterFixture() { stop(); }
 
 bool VirtualPrinterFixture::start(QString* error)
 {
@@ -68,10 +65,7 @@ int VirtualPrinterFixture::fileCount() const
     return int(QDir(m_dir.path()).entryList({QStringLiteral("job-*.json")}, QDir::Files).size());
 }
 
-int VirtualPrinterFixture::jobCount() const
-{
-    return fileCount() - int(m_barrierFiles.size());
-}
+int VirtualPrinterFixture::jobCount() const { return fileCount() - int(m_barrierFiles.size()); }
 
 int VirtualPrinterFixture::settledJobCount(int timeoutMs)
 {
@@ -131,7 +125,4 @@ QByteArray VirtualPrinterFixture::bytes(int number) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString VirtualPrinterFixture::picturePath(int number) const
-{
-    return base(number) + QStringLiteral(".png");
-}
+QString VirtualPrinterFixture::picturePath(int number) const { return base(number) + QStringLiteral(".png"); }

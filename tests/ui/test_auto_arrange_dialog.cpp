@@ -1,13 +1,13 @@
 #include "builders.h"
 #include "screens/tables/auto_arrange_dialog.h"
-#include "test_registry.h"
-#include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/table_layout_store.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
+#include "ui/kit/app_theme.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -107,7 +107,7 @@ private slots:
 
     void choicesAndStepper_data()
     {
-        QTest::addColumn<int>("start");   // the store's tablesPerRow
+        QTest::addColumn<int>("start");    // the store's tablesPerRow
         QTest::addColumn<QString>("taps"); // +, - or c<n> (a choice), separated by blanks
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("shown");
@@ -137,9 +137,9 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(button(*dialog, QStringLiteral("countPlus"))->isEnabled());
         for (const QString& tap : taps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString name = tap == QLatin1String("+")   ? QStringLiteral("countPlus")
-                                 : tap == QLatin1String("-") ? QStringLiteral("countMinus")
-                                                             : QStringLiteral("choice") + tap.mid(1);
+            const QString name = tap == QLatin1String("+") ? QStringLiteral("countPlus")
+                : tap == QLatin1String("-")                ? QStringLiteral("countMinus")
+                                                           : QStringLiteral("choice") + tap.mid(1);
             QVERIFY2(button(*dialog, name), qPrintable(name));
             QTest::mouseClick(button(*dialog, name), Qt::LeftButton);
         }
@@ -162,9 +162,8 @@ private slots:
 
         QTest::newRow("auto by the table count")
             << "c0" << 0 << "Tables auto-arranged (Auto (Default))" << QList<double>{6.5, 35.5, 64.5, 93.5, 6.5};
-        QTest::newRow("seven per row")
-            << "c7" << 7 << "Tables auto-arranged (7 items per row)"
-            << QList<double>{6.5, 6.5 + 14.5, 6.5 + 29, 6.5 + 43.5, 6.5 + 58};
+        QTest::newRow("seven per row") << "c7" << 7 << "Tables auto-arranged (7 items per row)"
+                                       << QList<double>{6.5, 6.5 + 14.5, 6.5 + 29, 6.5 + 43.5, 6.5 + 58};
     }
     void applyArrangesAndTells()
     {
@@ -188,7 +187,8 @@ private slots:
         QCOMPARE(arranged, xs);
         PreferenceStore& prefs = m_state->preferences();
         QCOMPARE(prefs.getInt(QStringLiteral("auto_arrange_tables_per_row")), std::optional<qint64>(count));
-        QCOMPARE(prefs.getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Auto")));
+        QCOMPARE(prefs.getText(QStringLiteral("table_arrangement_mode")),
+                 std::optional<QString>(QStringLiteral("Auto")));
         QVERIFY(prefs.contains(QStringLiteral("tamvel_table_layouts")));
 
         const QList<Toast> toasts = ToastService::instance()->activeToasts();
@@ -226,7 +226,8 @@ private slots:
             m_state->settings().isDarkMode = dark;
             QVERIFY(openDialog());
             QTest::qWait(50);
-            const QString name = dark ? QStringLiteral("/auto_arrange_dark.png") : QStringLiteral("/auto_arrange_light.png");
+            const QString name =
+                dark ? QStringLiteral("/auto_arrange_dark.png") : QStringLiteral("/auto_arrange_light.png");
             QVERIFY(m_stack->grab().save(folder + name));
         }
     }

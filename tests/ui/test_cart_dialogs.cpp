@@ -86,7 +86,8 @@ class TestCartDialogs : public QObject {
     {
         for (const QString& key : keys) {
             const QString name = key == QLatin1String(".") ? QStringLiteral("key_dot")
-                : key == QLatin1String("<") ? QStringLiteral("key_back") : QStringLiteral("key_") + key;
+                : key == QLatin1String("<")                ? QStringLiteral("key_back")
+                                                           : QStringLiteral("key_") + key;
             tap(top(), name);
         }
     }
@@ -107,7 +108,10 @@ class TestCartDialogs : public QObject {
         field->setText(pin);
         tap(top(), QStringLiteral("supervisorAuthorize"));
     }
-    QCoro::Task<bool> approval() { return SupervisorApproval::request(anchor(), *m_state, QStringLiteral("apply_discounts")); }
+    QCoro::Task<bool> approval()
+    {
+        return SupervisorApproval::request(anchor(), *m_state, QStringLiteral("apply_discounts"));
+    }
     int pinChecks()
     {
         int count = 0;
@@ -155,24 +159,35 @@ private slots:
 
     void keypadEntry_data()
     {
-        QTest::addColumn<QString>("dialog"); // order, quantity, line
-        QTest::addColumn<QString>("tab");    // percent, amount or none
+        QTest::addColumn<QString>("dialog");   // order, quantity, line
+        QTest::addColumn<QString>("tab");      // percent, amount or none
         QTest::addColumn<QStringList>("keys"); // "<" is backspace
         QTest::addColumn<QString>("entry");
         const QString none;
-        QTest::newRow("percent caps at 100") << "order" << "percent" << QStringList{"1", "5", "0"} << "100";
-        QTest::newRow("percent below the cap") << "order" << "percent" << QStringList{"1", "5"} << "15";
-        QTest::newRow("amount caps at the subtotal") << "order" << "amount" << QStringList{"2", "0"} << "12.50";
-        QTest::newRow("amount ignores digits after the cap") << "order" << "amount" << QStringList{"2", "0", "9"} << "12.50";
-        QTest::newRow("discount keeps two decimals") << "order" << "percent" << QStringList{".", "2", "5", "7"} << "0.25";
-        QTest::newRow("second point ignored") << "order" << "percent" << QStringList{".", "2", "."} << "0.2";
-        QTest::newRow("quantity keeps three decimals") << "quantity" << none << QStringList{".", "2", "5", "7"} << "0.257";
+        QTest::newRow("percent caps at 100") << "order"
+                                             << "percent" << QStringList{"1", "5", "0"} << "100";
+        QTest::newRow("percent below the cap") << "order"
+                                               << "percent" << QStringList{"1", "5"} << "15";
+        QTest::newRow("amount caps at the subtotal") << "order"
+                                                     << "amount" << QStringList{"2", "0"} << "12.50";
+        QTest::newRow("amount ignores digits after the cap") << "order"
+                                                             << "amount" << QStringList{"2", "0", "9"} << "12.50";
+        QTest::newRow("discount keeps two decimals") << "order"
+                                                     << "percent" << QStringList{".", "2", "5", "7"} << "0.25";
+        QTest::newRow("second point ignored") << "order"
+                                              << "percent" << QStringList{".", "2", "."} << "0.2";
+        QTest::newRow("quantity keeps three decimals")
+            << "quantity" << none << QStringList{".", "2", "5", "7"} << "0.257";
         QTest::newRow("quantity has no cap") << "quantity" << none << QStringList{"2", "5", "0"} << "250";
-        QTest::newRow("backspace to empty gives 0") << "order" << "percent" << QStringList{"5", "<"} << "0";
-        QTest::newRow("after backspace to 0 a key replaces") << "order" << "percent" << QStringList{"5", "<", "7"} << "7";
+        QTest::newRow("backspace to empty gives 0") << "order"
+                                                    << "percent" << QStringList{"5", "<"} << "0";
+        QTest::newRow("after backspace to 0 a key replaces") << "order"
+                                                             << "percent" << QStringList{"5", "<", "7"} << "7";
         QTest::newRow("leading zero stays") << "quantity" << none << QStringList{"<", "0", "5"} << "05";
-        QTest::newRow("line amount caps at the price") << "line" << "amount" << QStringList{"9", "9"} << "12.50";
-        QTest::newRow("line percent caps at 100") << "line" << "percent" << QStringList{"3", "0", "0"} << "100";
+        QTest::newRow("line amount caps at the price") << "line"
+                                                       << "amount" << QStringList{"9", "9"} << "12.50";
+        QTest::newRow("line percent caps at 100") << "line"
+                                                  << "percent" << QStringList{"3", "0", "0"} << "100";
     }
     void keypadEntry()
     {
@@ -374,8 +389,10 @@ private slots:
         auto* field = named<QLineEdit>(top(), QStringLiteral("supervisorPin"));
         QVERIFY(named<QWidget>(top(), QStringLiteral("supervisorKeypad")));
         for (const QString& key : pad)
-            tap(top(), key == QLatin1String("C") ? QStringLiteral("key_clear")
-                       : key == QLatin1String("<") ? QStringLiteral("key_back") : QStringLiteral("key_") + key);
+            tap(top(),
+                key == QLatin1String("C")       ? QStringLiteral("key_clear")
+                    : key == QLatin1String("<") ? QStringLiteral("key_back")
+                                                : QStringLiteral("key_") + key);
         QTest::keyClicks(field, typed);
         QCOMPARE(field->text(), QStringLiteral("5555"));
         if (enter)
@@ -463,12 +480,24 @@ private slots:
         QTest::addColumn<QString>("comment");
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("after");
-        QTest::newRow("typed text stays one part") << "no onion" << "Less Ice" << "no onion, Less Ice";
-        QTest::newRow("again takes it out") << "no onion, Less Ice" << "Less Ice" << "no onion";
-        QTest::newRow("empty gives the preset") << "  " << "Less Ice" << "Less Ice";
-        QTest::newRow("irregular separators") << " a,,b" << "Less Ice" << "a, b, Less Ice";
-        QTest::newRow("case counts") << "less ice" << "Less Ice" << "less ice, Less Ice";
-        QTest::newRow("first occurrence only") << "Less Ice, x, Less Ice" << "Less Ice" << "x, Less Ice";
+        QTest::newRow("typed text stays one part") << "no onion"
+                                                   << "Less Ice"
+                                                   << "no onion, Less Ice";
+        QTest::newRow("again takes it out") << "no onion, Less Ice"
+                                            << "Less Ice"
+                                            << "no onion";
+        QTest::newRow("empty gives the preset") << "  "
+                                                << "Less Ice"
+                                                << "Less Ice";
+        QTest::newRow("irregular separators") << " a,,b"
+                                              << "Less Ice"
+                                              << "a, b, Less Ice";
+        QTest::newRow("case counts") << "less ice"
+                                     << "Less Ice"
+                                     << "less ice, Less Ice";
+        QTest::newRow("first occurrence only") << "Less Ice, x, Less Ice"
+                                               << "Less Ice"
+                                               << "x, Less Ice";
     }
     void presetToggling()
     {
@@ -486,7 +515,7 @@ private slots:
         auto* field = named<QPlainTextEdit>(top(), QStringLiteral("commentField"));
         QCOMPARE(field->toPlainText(), QStringLiteral("no onion"));
         QVERIFY(named(top(), QStringLiteral("preset_Start Preset"))); // until the fetch answers
-        QTRY_VERIFY(named(top(), QStringLiteral("preset_Less Ice")));  // the stand-in's presets
+        QTRY_VERIFY(named(top(), QStringLiteral("preset_Less Ice"))); // the stand-in's presets
         QVERIFY(!named(top(), QStringLiteral("preset_Start Preset")));
         QVERIFY(named(top(), QStringLiteral("commentCategories"))->isVisible());
 
@@ -546,7 +575,9 @@ private slots:
         m_state->settings().taxPercentage = 10;
         m_state->settings().taxType = QStringLiteral("Exclusive");
         showWindow(window);
-        const QString suffix = QStringLiteral("%1-%2-%3").arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(window.width());
+        const QString suffix = QStringLiteral("%1-%2-%3")
+                                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                   .arg(window.width());
         line().product.name = QStringLiteral("កាហ្វេទឹកដោះគោ Iced Latte");
         line().quantity = 2;
 

@@ -1,10 +1,5 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
-#include "task_wait.h"
-#include "test_registry.h"
-#include "touch_drag.h"
-#include "toast_watch.h"
-#include "widget_taps.h"
 #include "models/customer_model.h"
 #include "models/money_format.h"
 #include "models/shift.h"
@@ -26,7 +21,12 @@
 #include "state/shifts.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "toast_watch.h"
+#include "touch_drag.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -177,13 +177,20 @@ private slots:
         QTest::addColumn<QString>("granted");
         QTest::addColumn<int>("linesAfter");
         QTest::addColumn<double>("quantityAfter");
-        QTest::newRow("2 printed 2, no right") << 2.0 << 2.0 << "Pending" << "" << 1 << 2.0;
-        QTest::newRow("2 printed 2, order right") << 2.0 << 2.0 << "Pending" << "void_items_after_printed_order" << 1 << 1.0;
-        QTest::newRow("3 printed 2 asks nothing") << 3.0 << 2.0 << "Pending" << "" << 1 << 2.0;
-        QTest::newRow("unsent asks nothing") << 2.0 << 0.0 << "Pending" << "" << 1 << 1.0;
-        QTest::newRow("billing, order right is not enough") << 3.0 << 0.0 << "Billing" << "void_items_after_printed_order" << 1 << 3.0;
-        QTest::newRow("billing, bill right") << 3.0 << 0.0 << "Billing" << "void_items_after_printed_bill" << 1 << 2.0;
-        QTest::newRow("last unit printed goes with the right") << 1.0 << 1.0 << "Pending" << "void_items" << 0 << 0.0;
+        QTest::newRow("2 printed 2, no right") << 2.0 << 2.0 << "Pending"
+                                               << "" << 1 << 2.0;
+        QTest::newRow("2 printed 2, order right") << 2.0 << 2.0 << "Pending"
+                                                  << "void_items_after_printed_order" << 1 << 1.0;
+        QTest::newRow("3 printed 2 asks nothing") << 3.0 << 2.0 << "Pending"
+                                                  << "" << 1 << 2.0;
+        QTest::newRow("unsent asks nothing") << 2.0 << 0.0 << "Pending"
+                                             << "" << 1 << 1.0;
+        QTest::newRow("billing, order right is not enough") << 3.0 << 0.0 << "Billing"
+                                                            << "void_items_after_printed_order" << 1 << 3.0;
+        QTest::newRow("billing, bill right") << 3.0 << 0.0 << "Billing"
+                                             << "void_items_after_printed_bill" << 1 << 2.0;
+        QTest::newRow("last unit printed goes with the right") << 1.0 << 1.0 << "Pending"
+                                                               << "void_items" << 0 << 0.0;
     }
     void minusAsksForTheVoidRight()
     {
@@ -250,7 +257,8 @@ private slots:
         QFETCH(double, printed);
         QFETCH(QList<int>, tiles);
         QList<int> shown;
-        for (CartLinesList::Tile tile : CartLinesList::tilesFor(kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)))
+        for (CartLinesList::Tile tile :
+             CartLinesList::tilesFor(kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)))
             shown.append(int(tile));
         QCOMPARE(shown, tiles);
     }
@@ -314,7 +322,8 @@ private slots:
         PosState state;
         fillStore(state);
         state.order().isSyncingOrder = true;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2), kit::cartLine(2, QStringLiteral("Rice"), 2, 1)};
+        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2),
+                               kit::cartLine(2, QStringLiteral("Rice"), 2, 1)};
         Shown shown(state);
         state.notify();
         for (int row : {0, 1}) {
@@ -413,8 +422,10 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("label");
         QTest::newRow("no order") << false << "" << 0.0 << int(CartPanel::ClearMode::clear) << "Clear All";
-        QTest::newRow("pending, unsent") << true << "pending" << 0.0 << int(CartPanel::ClearMode::remove) << "Remove All";
-        QTest::newRow("pending, sent") << true << "Pending" << 1.0 << int(CartPanel::ClearMode::voidOrder) << "Void Order";
+        QTest::newRow("pending, unsent") << true << "pending" << 0.0 << int(CartPanel::ClearMode::remove)
+                                         << "Remove All";
+        QTest::newRow("pending, sent") << true << "Pending" << 1.0 << int(CartPanel::ClearMode::voidOrder)
+                                       << "Void Order";
         QTest::newRow("billing") << true << "Billing" << 0.0 << int(CartPanel::ClearMode::voidOrder) << "Void Order";
     }
     void clearModeFollowsTheOrder()
@@ -464,10 +475,14 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("granted");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("no right") << "Pending" << "" << false;
-        QTest::newRow("order right") << "Pending" << "void_items_after_printed_order" << true;
-        QTest::newRow("billing needs the bill right") << "Billing" << "void_items_after_printed_order" << false;
-        QTest::newRow("billing, bill right") << "Billing" << "void_items_after_printed_bill" << true;
+        QTest::newRow("no right") << "Pending"
+                                  << "" << false;
+        QTest::newRow("order right") << "Pending"
+                                     << "void_items_after_printed_order" << true;
+        QTest::newRow("billing needs the bill right") << "Billing"
+                                                      << "void_items_after_printed_order" << false;
+        QTest::newRow("billing, bill right") << "Billing"
+                                             << "void_items_after_printed_bill" << true;
     }
     void emptyCartVoidAsksTheVoidRight()
     {
@@ -505,12 +520,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("label");
-        QTest::newRow("discount 12.4") << "discount" << "Percentage" << 12.4 << "Discount (12%)";
-        QTest::newRow("discount 0") << "discount" << "Percentage" << 0.0 << "Discount";
-        QTest::newRow("fixed discount") << "discount" << "FixedAmount" << 5.0 << "Discount";
-        QTest::newRow("tax 7.5") << "tax" << "Exclusive" << 7.5 << "Tax (7.5%)";
-        QTest::newRow("tax 10") << "tax" << "Exclusive" << 10.0 << "Tax (10%)";
-        QTest::newRow("tax 10 inclusive") << "tax" << "Inclusive" << 10.0 << "Tax (10% Incl)";
+        QTest::newRow("discount 12.4") << "discount"
+                                       << "Percentage" << 12.4 << "Discount (12%)";
+        QTest::newRow("discount 0") << "discount"
+                                    << "Percentage" << 0.0 << "Discount";
+        QTest::newRow("fixed discount") << "discount"
+                                        << "FixedAmount" << 5.0 << "Discount";
+        QTest::newRow("tax 7.5") << "tax"
+                                 << "Exclusive" << 7.5 << "Tax (7.5%)";
+        QTest::newRow("tax 10") << "tax"
+                                << "Exclusive" << 10.0 << "Tax (10%)";
+        QTest::newRow("tax 10 inclusive") << "tax"
+                                          << "Inclusive" << 10.0 << "Tax (10% Incl)";
     }
     void summaryLabels()
     {
@@ -533,11 +554,13 @@ private slots:
         }
         Shown shown(state);
         state.notify();
-        const QString name = kind == QLatin1String("tax") ? QStringLiteral("summaryTaxLabel") : QStringLiteral("summaryDiscountLabel");
+        const QString name =
+            kind == QLatin1String("tax") ? QStringLiteral("summaryTaxLabel") : QStringLiteral("summaryDiscountLabel");
         QCOMPARE(named<QLabel>(shown.panel, name)->text(), label);
         QCOMPARE(named<QWidget>(shown.panel, QStringLiteral("summaryTax"))->isVisible(), kind == QLatin1String("tax"));
         if (kind == QLatin1String("discount") && value == 12.4) // the amount uses the exact percentage
-            QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("summaryDiscountValue"))->text(), QStringLiteral("-$1.24"));
+            QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("summaryDiscountValue"))->text(),
+                     QStringLiteral("-$1.24"));
     }
 
     // Dine-in without a table: nothing can print or be sent; RETAIL shows neither button.
@@ -639,9 +662,11 @@ private slots:
         state.notify();
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("tableStrip"))->isVisible());
         QVERIFY(!named<QWidget>(shown.panel, QStringLiteral("clearOrVoid"))->isVisible());
-        QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("cartTableLabel"))->text(), QStringLiteral("Ground - T4 (#12)"));
+        QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("cartTableLabel"))->text(),
+                 QStringLiteral("Ground - T4 (#12)"));
         tap(shown.panel, QStringLiteral("changeTable"));
-        QVERIFY(toastTexts().contains(QStringLiteral("Please send pending changes to the kitchen before moving items.")));
+        QVERIFY(
+            toastTexts().contains(QStringLiteral("Please send pending changes to the kitchen before moving items.")));
         QVERIFY(!state.tables().isChangingTable);
         state.order().items.first().printedQuantity = 1;
         state.notify();
@@ -705,7 +730,8 @@ private slots:
         QCOMPARE(lookup->customers().size(), 3);
         QWidget* sophea = named(lookup, QStringLiteral("customerRow_1"));
         QVERIFY(sophea);
-        QCOMPARE(named<QLabel>(sophea, QStringLiteral("customerTierDiscount"))->text(), QStringLiteral("Tier Auto-Discount: 10.0% off"));
+        QCOMPARE(named<QLabel>(sophea, QStringLiteral("customerTierDiscount"))->text(),
+                 QStringLiteral("Tier Auto-Discount: 10.0% off"));
         QCOMPARE(named<QLabel>(sophea, QStringLiteral("customerGroupChip"))->text(), QStringLiteral("VIP"));
         QWidget* vannak = named(lookup, QStringLiteral("customerRow_2"));
         QVERIFY(!named(vannak, QStringLiteral("customerGroupChip")));
@@ -752,7 +778,8 @@ private slots:
     void lookupFailsAndRefusesInactive()
     {
         QVERIFY(startBackoffice());
-        QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", "/api/customers"}, {"times", 1}, {"status", 500}, {"body", ""}}));
+        QVERIFY(m_backoffice->script(
+            {{"method", "GET"}, {"path", "/api/customers"}, {"times", 1}, {"status", 500}, {"body", ""}}));
         PosState state;
         fillCustomerStore(state);
         Shown shown(state);
@@ -763,9 +790,14 @@ private slots:
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Failed to load customers: Exception: Failed to load customers"));
 
-        const BackofficeFixture::Json inactive = {{"id", 9}, {"name", "Rina Ouk"}, {"phone", ""}, {"loyaltyPoints", 40},
-                                                  {"isActive", false}, {"customerGroup", {{"id", 2}, {"name", "Gold"}, {"colorCode", "#ABCDE"}}}};
-        QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200},
+        const BackofficeFixture::Json inactive = {
+            {"id", 9},           {"name", "Rina Ouk"},
+            {"phone", ""},       {"loyaltyPoints", 40},
+            {"isActive", false}, {"customerGroup", {{"id", 2}, {"name", "Gold"}, {"colorCode", "#ABCDE"}}}};
+        QVERIFY(m_backoffice->script({{"method", "GET"},
+                                      {"path", "/api/customers"},
+                                      {"times", -1},
+                                      {"status", 200},
                                       {"body", BackofficeFixture::Json::array({inactive}).dump()}}));
         QTest::keyClicks(lookup->searchInput(), QStringLiteral("R"));
         QTRY_VERIFY(!lookup->isLoading() && !error->isVisible());
@@ -783,13 +815,20 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("colour"); // empty: none, drawn in blue
-        QTest::newRow("#1890ff") << "#1890ff" << "#ff1890ff";
-        QTest::newRow("1890FF") << "1890FF" << "#ff1890ff";
-        QTest::newRow("##1890ff") << "##1890ff" << "#ff1890ff";
-        QTest::newRow("five digits") << "#ABCDE" << "";
-        QTest::newRow("not hex") << "#12345g" << "";
-        QTest::newRow("0x prefix") << "0x1234" << "";
-        QTest::newRow("blanks") << " 12345" << "";
+        QTest::newRow("#1890ff") << "#1890ff"
+                                 << "#ff1890ff";
+        QTest::newRow("1890FF") << "1890FF"
+                                << "#ff1890ff";
+        QTest::newRow("##1890ff") << "##1890ff"
+                                  << "#ff1890ff";
+        QTest::newRow("five digits") << "#ABCDE"
+                                     << "";
+        QTest::newRow("not hex") << "#12345g"
+                                 << "";
+        QTest::newRow("0x prefix") << "0x1234"
+                                   << "";
+        QTest::newRow("blanks") << " 12345"
+                                << "";
     }
     void groupColourAndTierPercent()
     {
@@ -855,8 +894,8 @@ private slots:
         QTest::addColumn<int>("minimum");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no points") << 0 << "" << 0 << "Customer has 0 points.";
-        QTest::newRow("below the tier") << 40 << "Gold" << 100
-                                        << "Tier (Gold) requires at least 100 points to redeem. Customer has 40 points.";
+        QTest::newRow("below the tier")
+            << 40 << "Gold" << 100 << "Tier (Gold) requires at least 100 points to redeem. Customer has 40 points.";
     }
     void redeemRefusedWithoutEnoughPoints()
     {
@@ -872,7 +911,8 @@ private slots:
         RedeemPointsModal* dialog = openRedeem(shown);
         QVERIFY(dialog);
         QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemIneligibleText"))->text(), reason);
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemTier"))->text(), group.isEmpty() ? QStringLiteral("Standard") : group);
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemTier"))->text(),
+                 group.isEmpty() ? QStringLiteral("Standard") : group);
         QCOMPARE(bool(named(dialog, QStringLiteral("redeemTierMinimum"))), minimum > 0);
         for (const char* name : {"redeemPointsInput", "redeemApply", "redeemUseMax", "redeemClear", "redeemCancel"})
             QVERIFY2(!named(dialog, QLatin1String(name)), name);
@@ -919,7 +959,8 @@ private slots:
         for (const QSize size : {QSize(1366, 768), QSize(420, 760)})
             for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
                 for (const bool dark : {false, true})
-                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language), dark ? "dark" : "light")
+                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language),
+                                  dark ? "dark" : "light")
                         << size << language << dark;
         for (const QSize size : {QSize(1366, 768), QSize(1024, 768)})
             QTest::addRow("%dx%d-zh-light", size.width(), size.height()) << size << QStringLiteral("zh") << false;
@@ -934,14 +975,25 @@ private slots:
         QFETCH(bool, dark);
         QVERIFY(startBackoffice());
         using Json = BackofficeFixture::Json;
-        const Json vip = {{"id", 1}, {"name", "VIP"}, {"discountPercentage", 12.5}, {"minimumPoints", 100}, {"colorCode", "#722ed1"}};
+        const Json vip = {
+            {"id", 1}, {"name", "VIP"}, {"discountPercentage", 12.5}, {"minimumPoints", 100}, {"colorCode", "#722ed1"}};
         const Json gold = {{"id", 2}, {"name", "Gold"}, {"discountPercentage", 0}, {"colorCode", "#d48806"}};
-        const Json list = Json::array(
-            {Json{{"id", 1}, {"name", "Sophea Lim with a very long family name indeed"}, {"phone", "012345678"}, {"loyaltyPoints", 1200}, {"customerGroup", vip}},
-             Json{{"id", 2}, {"name", "វណ្ណៈ ជា"}, {"phone", "098765432"}, {"loyaltyPoints", 15}},
-             Json{{"id", 3}, {"name", "Rina Ouk"}, {"phone", ""}, {"loyaltyPoints", 40}, {"isActive", false}, {"customerGroup", gold}},
-             Json{{"id", 4}, {"name", ""}, {"phone", "077111222"}, {"loyaltyPoints", 0}}});
-        QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200}, {"body", list.dump()}}));
+        const Json list =
+            Json::array({Json{{"id", 1},
+                              {"name", "Sophea Lim with a very long family name indeed"},
+                              {"phone", "012345678"},
+                              {"loyaltyPoints", 1200},
+                              {"customerGroup", vip}},
+                         Json{{"id", 2}, {"name", "វណ្ណៈ ជា"}, {"phone", "098765432"}, {"loyaltyPoints", 15}},
+                         Json{{"id", 3},
+                              {"name", "Rina Ouk"},
+                              {"phone", ""},
+                              {"loyaltyPoints", 40},
+                              {"isActive", false},
+                              {"customerGroup", gold}},
+                         Json{{"id", 4}, {"name", ""}, {"phone", "077111222"}, {"loyaltyPoints", 0}}});
+        QVERIFY(m_backoffice->script(
+            {{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200}, {"body", list.dump()}}));
         const QLocale before;
         QLocale::setDefault(QLocale(language == QLatin1String("kh")       ? QLocale::Khmer
                                         : language == QLatin1String("zh") ? QLocale::Chinese
@@ -953,7 +1005,9 @@ private slots:
         state.order().items = {kit::cartLine(1, QStringLiteral("បាយឆា Fried Rice"), 4, 2)};
         Shown shown(state, size);
         state.notify();
-        const QString suffix = QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height())
+        const QString suffix = QStringLiteral("%1x%2-%3-%4")
+                                   .arg(size.width())
+                                   .arg(size.height())
                                    .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         CustomerLookupModal::open(shown.panel, state);
         auto* lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
@@ -981,7 +1035,8 @@ private slots:
         for (const QSize size : {QSize(1366, 768), QSize(700, 900)})
             for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
                 for (const bool dark : {false, true})
-                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language), dark ? "dark" : "light")
+                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language),
+                                  dark ? "dark" : "light")
                         << size << language << dark << QStringLiteral("takeaway");
         QTest::newRow("table-en") << QSize(1366, 768) << "en" << false << "table";
         QTest::newRow("table-kh-dark") << QSize(1024, 768) << "kh" << true << "table";
@@ -1051,8 +1106,12 @@ private slots:
         } else {
             shown.list->scrollToTop();
         }
-        saveScreenshot(&shown.stack, QStringLiteral("cart-%1-%2x%3-%4-%5").arg(place).arg(size.width()).arg(size.height())
-                                         .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        saveScreenshot(&shown.stack,
+                       QStringLiteral("cart-%1-%2x%3-%4-%5")
+                           .arg(place)
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
         QLocale::setDefault(before);
     }
 };

@@ -1,14 +1,14 @@
 #include "backoffice_fixture.h"
-#include "services/api_service.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "screens/admin/category_dialog.h"
 #include "screens/admin/category_manager_screen.h"
 #include "screens/sale/drawer_menu.h"
+#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/category_admin.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "look_cases.h"
 #include "test_registry.h"
 #include "toast_watch.h"
 #include "widget_taps.h"
@@ -75,7 +75,10 @@ struct Shown {
         screen = named<ManageCategoryScreen>(&stack, QStringLiteral("categoryManagerScreen"));
     }
     bool settled() const { return screen && !screen->isLoading(); }
-    CategoryDialog* dialog() const { return named<CategoryDialog>(const_cast<LayerStack*>(&stack), QStringLiteral("categoryDialog")); }
+    CategoryDialog* dialog() const
+    {
+        return named<CategoryDialog>(const_cast<LayerStack*>(&stack), QStringLiteral("categoryDialog"));
+    }
 
     QTemporaryDir folder;
     PosState state;
@@ -85,7 +88,10 @@ struct Shown {
     QPointer<ManageCategoryScreen> screen;
 };
 
-void tapInList(QWidget* screen, const QString& name) { tapInView(screen, QStringLiteral("categoryManagerScroll"), name); }
+void tapInList(QWidget* screen, const QString& name)
+{
+    tapInView(screen, QStringLiteral("categoryManagerScroll"), name);
+}
 
 void typeName(QWidget* dialog, const QString& text)
 {
@@ -149,12 +155,15 @@ private slots:
     void branchFilterCountsAndLists()
     {
         const QList<Category> list{category(1, "Everywhere"), category(2, "City", {1, 2}), category(3, "Airport", {3})};
-        const Json branches = Json::array({Json{{"id", 1}, {"name", "Riverside"}}, Json{{"Id", 2}, {"Name", "BKK1"}},
-                                           Json{{"id", 3}}});
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"times", -1}, {"status", 200},
+        const Json branches =
+            Json::array({Json{{"id", 1}, {"name", "Riverside"}}, Json{{"Id", 2}, {"Name", "BKK1"}}, Json{{"id", 3}}});
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/categories"},
+                                     {"times", -1},
+                                     {"status", 200},
                                      {"body", listJson(list).dump()}}));
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/branches"}, {"times", -1}, {"status", 200},
-                                     {"body", branches.dump()}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/branches"}, {"times", -1}, {"status", 200}, {"body", branches.dump()}}));
         Shown shown(m_backoffice);
         QTRY_VERIFY(shown.settled());
         const Json asked = requests(m_backoffice, "GET", QStringLiteral("/api/categories")).value(0);
@@ -162,8 +171,9 @@ private slots:
 
         auto* filter = named<QComboBox>(shown.screen, QStringLiteral("branchFilter"));
         QVERIFY(filter);
-        QCOMPARE(entries(filter), (QStringList{QStringLiteral("All Branches (3)"), QStringLiteral("Riverside (2)"),
-                                               QStringLiteral("BKK1 (2)"), QStringLiteral("Branch 3 (2)")}));
+        QCOMPARE(entries(filter),
+                 (QStringList{QStringLiteral("All Branches (3)"), QStringLiteral("Riverside (2)"),
+                              QStringLiteral("BKK1 (2)"), QStringLiteral("Branch 3 (2)")}));
         const QList<std::pair<int, QList<int>>> cases{{0, {1, 2, 3}}, {1, {1, 2}}, {2, {1, 2}}, {3, {1, 3}}};
         for (const auto& [row, shownIds] : cases) {
             filter = named<QComboBox>(shown.screen, QStringLiteral("branchFilter"));
@@ -172,12 +182,14 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(ids(shown.screen->displayCategories()), shownIds);
             for (int id : {1, 2, 3})
-                QCOMPARE(named<QWidget>(shown.screen, QStringLiteral("categoryCard%1").arg(id)) != nullptr, shownIds.contains(id));
+                QCOMPARE(named<QWidget>(shown.screen, QStringLiteral("categoryCard%1").arg(id)) != nullptr,
+                         shownIds.contains(id));
         }
         // Badges: every branch, the branches by name, and an unnamed one by its id.
         auto badges = [&](int id) {
             QStringList texts;
-            for (QLabel* label : named<QWidget>(shown.screen, QStringLiteral("categoryBranches%1").arg(id))->findChildren<QLabel*>())
+            for (QLabel* label :
+                 named<QWidget>(shown.screen, QStringLiteral("categoryBranches%1").arg(id))->findChildren<QLabel*>())
                 texts << label->text();
             return texts;
         };
@@ -207,8 +219,9 @@ private slots:
 
         const QList<Json> posts = requests(m_backoffice, "POST", QStringLiteral("/api/categories"));
         QCOMPARE(posts.size(), 1);
-        QCOMPARE(Json::parse(posts[0]["body"].get<std::string>()).dump(),
-                 std::string(R"({"name":"Drinks","imageUrl":"","isActive":true,"parentCategoryId":null,"branchIds":[]})"));
+        QCOMPARE(
+            Json::parse(posts[0]["body"].get<std::string>()).dump(),
+            std::string(R"({"name":"Drinks","imageUrl":"","isActive":true,"parentCategoryId":null,"branchIds":[]})"));
 
         int id = 0;
         for (const Category& c : shown.screen->categories())
@@ -229,7 +242,8 @@ private slots:
         QTRY_VERIFY(shown.settled());
         const QList<Json> puts = requests(m_backoffice, "PUT", QStringLiteral("/api/categories/"));
         QCOMPARE(puts.size(), 1);
-        QCOMPARE(QString::fromStdString(puts[0]["path"].get<std::string>()), QStringLiteral("/api/categories/%1").arg(id));
+        QCOMPARE(QString::fromStdString(puts[0]["path"].get<std::string>()),
+                 QStringLiteral("/api/categories/%1").arg(id));
         QCOMPARE(Json::parse(puts[0]["body"].get<std::string>()).dump(),
                  R"({"name":"Cold Drinks","imageUrl":"","isActive":true,"parentCategoryId":1,"branchIds":[],"id":)"
                      + std::to_string(id) + "}");
@@ -243,7 +257,10 @@ private slots:
     {
         Shown shown(m_backoffice);
         QTRY_VERIFY(shown.settled());
-        QVERIFY(m_backoffice.script({{"method", "PUT"}, {"path", "/api/categories/2"}, {"times", 1}, {"status", 500},
+        QVERIFY(m_backoffice.script({{"method", "PUT"},
+                                     {"path", "/api/categories/2"},
+                                     {"times", 1},
+                                     {"status", 500},
                                      {"body", "database offline"}}));
         tapInList(shown.screen, QStringLiteral("editCategory2"));
         QTRY_VERIFY(shown.dialog());
@@ -289,14 +306,18 @@ private slots:
     {
         const QList<Category> looped{category(1, "Drinks", {}, 3), category(2, "Hot", {}, 1), category(3, "Tea", {}, 2),
                                      category(4, "Food")};
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"times", -1}, {"status", 200},
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/categories"},
+                                     {"times", -1},
+                                     {"status", 200},
                                      {"body", listJson(looped).dump()}}));
         Shown shown(m_backoffice);
         QTRY_VERIFY(shown.settled());
         tapInList(shown.screen, QStringLiteral("editCategory1"));
         QTRY_VERIFY(shown.dialog());
         auto* parent = named<QComboBox>(shown.dialog(), QStringLiteral("categoryParent"));
-        QCOMPARE(entries(parent), (QStringList{QStringLiteral("All"), QStringLiteral("Food"), QStringLiteral("ID: 3")}));
+        QCOMPARE(entries(parent),
+                 (QStringList{QStringLiteral("All"), QStringLiteral("Food"), QStringLiteral("ID: 3")}));
         QCOMPARE(parent->currentData().toInt(), 3);
         QVERIFY(m_backoffice.resetJournal());
         tap(shown.dialog(), QStringLiteral("categoryDialogConfirm"));
@@ -344,8 +365,9 @@ private slots:
         tap(&shown.stack, QStringLiteral("deleteCategoryConfirm"));
         QTRY_VERIFY(!toastTexts().isEmpty());
         // The back office's reason travels as its reply body.
-        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Delete failed: Exception: Failed to delete category: "
-                                                          "{\"message\":\"The category still holds products\"}")});
+        QCOMPARE(toastTexts(),
+                 QStringList{QStringLiteral("Delete failed: Exception: Failed to delete category: "
+                                            "{\"message\":\"The category still holds products\"}")});
         QTRY_VERIFY(shown.settled());
         QVERIFY(ids(shown.screen->categories()).contains(1));
     }
@@ -360,11 +382,15 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(QSize, size);
         const LookRow row(language, dark, size);
-        QList<Category> list{category(1, "Coffee កាហ្វេ"), category(2, "Tea តែ", {1}), category(3, "Iced Tea", {1, 2}, 2),
-                             category(4, "Seasonal Specials of the Month", {7}), category(5, "Bakery នំ")};
+        QList<Category> list{category(1, "Coffee កាហ្វេ"), category(2, "Tea តែ", {1}),
+                             category(3, "Iced Tea", {1, 2}, 2), category(4, "Seasonal Specials of the Month", {7}),
+                             category(5, "Bakery នំ")};
         list[4].isActive = false;
         list[0].imageUrl = QStringLiteral("/images/demo-category-1.png");
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"times", -1}, {"status", 200},
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/categories"},
+                                     {"times", -1},
+                                     {"status", 200},
                                      {"body", listJson(list).dump()}}));
         Shown shown(m_backoffice, language, dark, size);
         QTRY_VERIFY(shown.settled());

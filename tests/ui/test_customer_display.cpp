@@ -55,8 +55,12 @@ Json snapshot(int items, bool checkout = false, bool paid = false)
     s["storePhone"] = "012 345 678";
     s["items"] = Json::array();
     for (int i = 0; i < items; ++i)
-        s["items"].push_back(Json{{"name", "Latte"}, {"qty", 2}, {"price", 3.0}, {"total", 6.0},
-                                  {"modifiers", Json::array({"Milk - Oat (+$0.50)"})}, {"comment", ""},
+        s["items"].push_back(Json{{"name", "Latte"},
+                                  {"qty", 2},
+                                  {"price", 3.0},
+                                  {"total", 6.0},
+                                  {"modifiers", Json::array({"Milk - Oat (+$0.50)"})},
+                                  {"comment", ""},
                                   {"itemDeductUnit", "cup"}});
     s["subTotal"] = 7.0 * items;
     s["totalAmount"] = 7.0 * items;
@@ -164,7 +168,7 @@ private slots:
         Inbox inbox(receiver);
         QVERIFY(receiver.listen());
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeOther;
+            | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(data.path()) & others, QFile::Permissions());
         QVERIFY(QFileInfo::exists(channel));
         QCOMPARE(QFile::permissions(channel) & others, QFile::Permissions());
@@ -288,13 +292,19 @@ private slots:
         Json s = snapshot(1);
         s["selectedLanguage"] = "km";
         s["items"][0]["name"] = "Khmer Iced Coffee កាហ្វេទឹកដោះគោទឹកកក";
-        s["items"][0]["modifiers"] = Json::array({"Extra Shot បន្ថែមកាហ្វេ - Extra Shot (+$0.50) Double Shot បន្ថែមកាហ្វេពីរដង"});
+        s["items"][0]["modifiers"] =
+            Json::array({"Extra Shot បន្ថែមកាហ្វេ - Extra Shot (+$0.50) Double Shot បន្ថែមកាហ្វេពីរដង"});
         screen.handleMessage(message(s));
         QCoreApplication::processEvents();
         auto* total = screen.findChild<QLabel*>(QStringLiteral("displayLineTotal"));
         QVERIFY(total && total->isVisible());
         const QRect onScreen(total->mapTo(&screen, QPoint(0, 0)), total->size());
-        QVERIFY2(screen.rect().contains(onScreen), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height())));
+        QVERIFY2(screen.rect().contains(onScreen),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(onScreen.x())
+                                .arg(onScreen.y())
+                                .arg(onScreen.width())
+                                .arg(onScreen.height())));
         QVERIFY(total->width() >= total->fontMetrics().horizontalAdvance(total->text()));
     }
 
@@ -335,10 +345,22 @@ private slots:
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("large");
         QTest::addColumn<QString>("small");
-        QTest::newRow("QR in riel on a dollar base") << "USD" << "QR" << "KHR" << 2.5 << "10,000 ៛" << "$2.50";
-        QTest::newRow("QR in dollars") << "USD" << "QR" << "USD" << 2.5 << "$2.50" << "10,000 ៛";
-        QTest::newRow("cash ignores the QR currency") << "USD" << "Cash" << "KHR" << 2.5 << "$2.50" << "10,000 ៛";
-        QTest::newRow("QR in riel on a riel base") << "KHR" << "QR" << "KHR" << 10000.0 << "$2.50" << "10,000 ៛";
+        QTest::newRow("QR in riel on a dollar base") << "USD"
+                                                     << "QR"
+                                                     << "KHR" << 2.5 << "10,000 ៛"
+                                                     << "$2.50";
+        QTest::newRow("QR in dollars") << "USD"
+                                       << "QR"
+                                       << "USD" << 2.5 << "$2.50"
+                                       << "10,000 ៛";
+        QTest::newRow("cash ignores the QR currency") << "USD"
+                                                      << "Cash"
+                                                      << "KHR" << 2.5 << "$2.50"
+                                                      << "10,000 ៛";
+        QTest::newRow("QR in riel on a riel base") << "KHR"
+                                                   << "QR"
+                                                   << "KHR" << 10000.0 << "$2.50"
+                                                   << "10,000 ៛";
     }
     void checkoutAmountsInTheQrCurrency()
     {
@@ -424,9 +446,12 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("english") << "english" << "Payment Successful!";
-        QTest::newRow("ch") << "ch" << "付款成功！";
-        QTest::newRow("unknown is Khmer") << "xx" << "ការបង់ប្រាក់បានជោគជ័យ!";
+        QTest::newRow("english") << "english"
+                                 << "Payment Successful!";
+        QTest::newRow("ch") << "ch"
+                            << "付款成功！";
+        QTest::newRow("unknown is Khmer") << "xx"
+                                          << "ការបង់ប្រាក់បានជោគជ័យ!";
     }
     void languageOfTheTill()
     {
@@ -451,15 +476,18 @@ private slots:
         QTest::newRow("defaults, thousands") << "{}" << false << 2500.0 << "$2,500.00";
         QTest::newRow("defaults, small") << "{}" << false << 2.5 << "$2.50";
         QTest::newRow("no grouping") << R"({"currencyThousandSeparator":"None"})" << false << 2500.0 << "$2500.00";
-        QTest::newRow("riel suffix") << R"({"currencySymbol":"៛","currencyPosition":"Suffix","currencyDecimalPlaces":0})"
-                                     << false << 2500.0 << "2,500 ៛";
+        QTest::newRow("riel suffix")
+            << R"({"currencySymbol":"៛","currencyPosition":"Suffix","currencyDecimalPlaces":0})" << false << 2500.0
+            << "2,500 ៛";
         QTest::newRow("position in capitals") << R"({"currencyPosition":"SUFFIX"})" << false << 2.5 << "2.50 $";
         QTest::newRow("other position is prefix") << R"({"currencyPosition":"after"})" << false << 2.5 << "$2.50";
         QTest::newRow("negative grouped") << "{}" << false << -1234.5 << "$-1,234.50";
         QTest::newRow("dollar base to riel") << R"({"exchangeRate":4000})" << true << 2.5 << "10,000 ៛";
-        QTest::newRow("riel base to dollars") << R"({"baseCurrency":"KHR","exchangeRate":4000})" << true << 10000.0 << "$2.50";
+        QTest::newRow("riel base to dollars")
+            << R"({"baseCurrency":"KHR","exchangeRate":4000})" << true << 10000.0 << "$2.50";
         QTest::newRow("decimals truncated") << R"({"currencyDecimalPlaces":1.9})" << false << 2.25 << "$2.3";
-        QTest::newRow("decimals beyond a whole number") << R"({"currencyDecimalPlaces":1e300})" << false << 2.25 << "$2.25";
+        QTest::newRow("decimals beyond a whole number")
+            << R"({"currencyDecimalPlaces":1e300})" << false << 2.25 << "$2.25";
     }
     void numberTexts()
     {
@@ -499,7 +527,8 @@ private slots:
         for (const QString& language : {QStringLiteral("km"), QStringLiteral("en")}) {
             for (const bool dark : {false, true}) {
                 for (const QSize size : sizes) {
-                    const QString suffix = QStringLiteral("_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());
+                    const QString suffix =
+                        QStringLiteral("_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());
                     SecondaryDisplayScreen screen{QString()};
                     screen.resize(size);
                     screen.show();
@@ -524,7 +553,8 @@ private slots:
                     Json qr = snapshot(1, true);
                     qr["paymentMethod"] = "QR";
                     qr["selectedQrCurrency"] = "KHR";
-                    qr["abaQrString"] = "00020101021229180014khqr@kirralo5204599953031165802KH5913KIRRALO CAFE6010PHNOM PENH6304ABCD";
+                    qr["abaQrString"] =
+                        "00020101021229180014khqr@kirralo5204599953031165802KH5913KIRRALO CAFE6010PHNOM PENH6304ABCD";
                     shot(qr, QStringLiteral("display_checkout_qr"));
                     Json card = snapshot(1, true);
                     card["paymentMethod"] = "Card";

@@ -1,25 +1,25 @@
 #include "builders.h"
-#include "screens/sale/pos_screen.h"
 #include "l10n/app_localizations.h"
-#include "services/api_service.h"
-#include "task_wait.h"
+#include "screens/sale/pos_screen.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "screens/tables/floor_tile_geometry.h"
 #include "screens/tables/table_list_card.h"
-#include "test_registry.h"
-#include "ui/kit/app_theme.h"
-#include "ui/kit/fitted_label.h"
-#include "ui/toast_layer.h"
+#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
 #include "state/table_layout_store.h"
 #include "state/tables.h"
-#include "touch_drag.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
 #include "test_support.h"
+#include "touch_drag.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/fitted_label.h"
+#include "ui/layer_stack.h"
+#include "ui/toast_layer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +59,9 @@ void fillFloors(PosState& state)
         layout.tableId = i + 1;
         layout.x = places[i][0];
         layout.y = places[i][1];
-        layout.shape = i == 1 ? QStringLiteral("Circle") : i == 3 ? QStringLiteral("Rectangle") : QStringLiteral("Square");
+        layout.shape = i == 1 ? QStringLiteral("Circle")
+            : i == 3          ? QStringLiteral("Rectangle")
+                              : QStringLiteral("Square");
         state.tableLayouts().tableLayouts[i + 1] = layout;
     }
     state.tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
@@ -144,13 +146,27 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("bills");
         const auto km = QLocale::Khmer;
-        QTest::newRow("km available") << km << 1 << "ទំនេរ" << "ទំនេរ" << "";
-        QTest::newRow("km occupied") << km << 2 << "មានភ្ញៀវ" << "មានភ្ញៀវ" << "";
-        QTest::newRow("km billing") << km << 3 << "កំពុងចេញវិក្កយបត្រ" << "កំពុងចេញវិក្កយបត្រ" << "";
-        QTest::newRow("km two bills") << km << 4 << "វិក្កយបត្រ 2 សន្លឹក" << "មានភ្ញៀវ" << "វិក្កយបត្រ 2 សន្លឹក";
-        QTest::newRow("zh two bills") << QLocale::Chinese << 4 << "2 张账单" << "已占用" << "2 张账单";
-        QTest::newRow("en two bills") << QLocale::English << 4 << "2 Bills" << "Occupied" << "2 Bills";
-        QTest::newRow("en billing") << QLocale::English << 3 << "Billing" << "Billing" << "";
+        QTest::newRow("km available") << km << 1 << "ទំនេរ"
+                                      << "ទំនេរ"
+                                      << "";
+        QTest::newRow("km occupied") << km << 2 << "មានភ្ញៀវ"
+                                     << "មានភ្ញៀវ"
+                                     << "";
+        QTest::newRow("km billing") << km << 3 << "កំពុងចេញវិក្កយបត្រ"
+                                    << "កំពុងចេញវិក្កយបត្រ"
+                                    << "";
+        QTest::newRow("km two bills") << km << 4 << "វិក្កយបត្រ 2 សន្លឹក"
+                                      << "មានភ្ញៀវ"
+                                      << "វិក្កយបត្រ 2 សន្លឹក";
+        QTest::newRow("zh two bills") << QLocale::Chinese << 4 << "2 张账单"
+                                      << "已占用"
+                                      << "2 张账单";
+        QTest::newRow("en two bills") << QLocale::English << 4 << "2 Bills"
+                                      << "Occupied"
+                                      << "2 Bills";
+        QTest::newRow("en billing") << QLocale::English << 3 << "Billing"
+                                    << "Billing"
+                                    << "";
     }
     void tableWordsInTheLanguage()
     {
@@ -239,14 +255,17 @@ private slots:
     {
         Screen screen(QSize(1200, 800));
         screen.state.tables().isMergingTables = true;
-        FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")), screen.panel);
+        FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")),
+                                     screen.panel);
         QVERIFY(screen.state.tables().mergeSourceTables.isEmpty()); // a free table cannot be merged
-        FloorPlanPanel::applyTapRule(screen.state, table(2, QStringLiteral("T2"), QStringLiteral("occupied")), screen.panel);
+        FloorPlanPanel::applyTapRule(screen.state, table(2, QStringLiteral("T2"), QStringLiteral("occupied")),
+                                     screen.panel);
         QCOMPARE(screen.state.tables().mergeSourceTables.size(), 1);
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-merge"));
         screen.state.tables().isSelectingMergeTarget = true;
-        FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")), screen.panel);
+        FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")),
+                                     screen.panel);
         QCOMPARE(screen.state.tables().mergeTargetTable->id, 1);
         QVERIFY(!screen.state.tables().selectedTable);
     }
@@ -328,8 +347,10 @@ private slots:
     {
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("the client's words") << "Failed to load floors" << "មិនអាចផ្ទុកជាន់បានទេ";
-        QTest::newRow("unknown words") << "SocketError: Connection refused" << "SocketError: Connection refused";
+        QTest::newRow("the client's words") << "Failed to load floors"
+                                            << "មិនអាចផ្ទុកជាន់បានទេ";
+        QTest::newRow("unknown words") << "SocketError: Connection refused"
+                                       << "SocketError: Connection refused";
     }
     void coversForLoadingAndFailure()
     {
@@ -401,8 +422,8 @@ private slots:
                                                       "server dropped while the floor plan was loading its tables."),
                                        ToastType::error);
         ToastService::instance()->show(QStringLiteral("Refreshing tables"), ToastType::info);
-        const QList<Toast> shown = ToastService::instance()->activeToasts().mid(
-            ToastService::instance()->activeToasts().size() - 2);
+        const QList<Toast> shown =
+            ToastService::instance()->activeToasts().mid(ToastService::instance()->activeToasts().size() - 2);
         QCOMPARE(shown.size(), 2);
         ToastWidget* first = toasts.widgetFor(shown[0].id);
         ToastWidget* second = toasts.widgetFor(shown[1].id);

@@ -35,7 +35,10 @@ namespace test_item_editor {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
 
 QStringList keysOf(const Json& object)
 {
@@ -73,7 +76,8 @@ ItemEditorState::Lists offlineLists()
     latte.id = 1;
     latte.name = QStringLiteral("Iced Latte");
     latte.barcode = QStringLiteral("ABC-123");
-    lists.products = {latte, ingredient(24, QStringLiteral("Milk"), 2.5, 0), ingredient(25, QStringLiteral("Beans"), 9, 1.2, QStringLiteral("ING-2")),
+    lists.products = {latte, ingredient(24, QStringLiteral("Milk"), 2.5, 0),
+                      ingredient(25, QStringLiteral("Beans"), 9, 1.2, QStringLiteral("ING-2")),
                       ingredient(26, QStringLiteral("MOD extra"), 1, 0, QStringLiteral("mod-1")),
                       ingredient(27, QStringLiteral("└ child"), 1, 0)};
     return lists;
@@ -103,10 +107,26 @@ Json apiRequests(const Json& journal)
     return out;
 }
 
-const QStringList productKeys{"name", "sku", "barcode", "price", "wholesalePrice", "costPrice", "categoryId",
-                              "imageUrl", "trackStock", "stockQuantity", "lowStockThreshold", "description",
-                              "isActive", "trackingUnit", "saleUnit", "purchasingUnit", "printerLocation", "type",
-                              "isCompositeItem", "isMultiSize"};
+const QStringList productKeys{"name",
+                              "sku",
+                              "barcode",
+                              "price",
+                              "wholesalePrice",
+                              "costPrice",
+                              "categoryId",
+                              "imageUrl",
+                              "trackStock",
+                              "stockQuantity",
+                              "lowStockThreshold",
+                              "description",
+                              "isActive",
+                              "trackingUnit",
+                              "saleUnit",
+                              "purchasingUnit",
+                              "printerLocation",
+                              "type",
+                              "isCompositeItem",
+                              "isMultiSize"};
 } // namespace
 
 class TestItemEditor : public QObject {
@@ -143,7 +163,8 @@ class TestItemEditor : public QObject {
         QStringList out;
         for (const Json& entry : m_backoffice.settledJournal()) {
             const QString query = text(entry["query"]);
-            out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]) + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+            out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"])
+                    + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
         }
         return out;
     }
@@ -153,7 +174,7 @@ class TestItemEditor : public QObject {
         for (const Json& entry : m_backoffice.settledJournal()) {
             const QString query = text(entry["query"]);
             const QString line = text(entry["method"]) + QLatin1Char(' ') + text(entry["path"])
-                                 + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+                + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
             if (line == request)
                 return Json::parse(text(entry["body"]).toStdString(), nullptr, false);
         }
@@ -174,16 +195,17 @@ class TestItemEditor : public QObject {
     ItemEditorDialog* waitForEditor()
     {
         ItemEditorDialog* dialog = nullptr;
-        const bool shown =
-            QTest::qWaitFor([&] { return (dialog = qobject_cast<ItemEditorDialog*>(m_stack->topModal())) != nullptr; }, 5000);
+        const bool shown = QTest::qWaitFor(
+            [&] { return (dialog = qobject_cast<ItemEditorDialog*>(m_stack->topModal())) != nullptr; }, 5000);
         return shown ? dialog : nullptr;
     }
 
     // A save's calls on a loaded machine; what was said and sent tells why when it never closes.
     void waitUntilClosed(ItemEditorDialog* dialog)
     {
-        QVERIFY2(QTest::qWaitFor([dialog] { return dialog->isDone(); }, 10000),
-                 qPrintable(toastTexts().join(QLatin1Char('|')) + QLatin1Char(' ') + requests().join(QLatin1Char(' '))));
+        QVERIFY2(
+            QTest::qWaitFor([dialog] { return dialog->isDone(); }, 10000),
+            qPrintable(toastTexts().join(QLatin1Char('|')) + QLatin1Char(' ') + requests().join(QLatin1Char(' '))));
     }
 
 private slots:
@@ -251,7 +273,8 @@ private slots:
             order << QStringLiteral("reload");
             co_await m_state->api().fetchAllProducts();
         };
-        const auto outcome = awaitTask(work.save(*m_state, [&order] { order << QStringLiteral("stored"); }, reload));
+        const auto outcome = awaitTask(work.save(
+            *m_state, [&order] { order << QStringLiteral("stored"); }, reload));
         QVERIFY2(outcome.saved, qPrintable(outcome.errorText));
         QCOMPARE(order, QStringList({QStringLiteral("stored"), QStringLiteral("reload")}));
 
@@ -260,13 +283,15 @@ private slots:
         const QString item = QString::number(id);
         QStringList writes;
         for (const QString& r : requests()) {
-            if (!r.startsWith(QLatin1String("GET")) || r == QLatin1String("GET /api/products/menu") || r == QLatin1String("GET /api/products"))
+            if (!r.startsWith(QLatin1String("GET")) || r == QLatin1String("GET /api/products/menu")
+                || r == QLatin1String("GET /api/products"))
                 writes << r;
         }
-        QCOMPARE(writes, QStringList({QStringLiteral("POST /api/products"), QStringLiteral("POST /api/sizes/product/") + item,
-                                      QStringLiteral("POST /api/modifiers/product/") + item + QStringLiteral("?categoryId=2"),
-                                      QStringLiteral("POST /api/products/") + item + QStringLiteral("/bom"),
-                                      QStringLiteral("GET /api/products/menu"), QStringLiteral("GET /api/products")}));
+        QCOMPARE(writes,
+                 QStringList({QStringLiteral("POST /api/products"), QStringLiteral("POST /api/sizes/product/") + item,
+                              QStringLiteral("POST /api/modifiers/product/") + item + QStringLiteral("?categoryId=2"),
+                              QStringLiteral("POST /api/products/") + item + QStringLiteral("/bom"),
+                              QStringLiteral("GET /api/products/menu"), QStringLiteral("GET /api/products")}));
 
         const Json body = bodyOf(QStringLiteral("POST /api/products"));
         QCOMPARE(keysOf(body), productKeys);
@@ -291,9 +316,11 @@ private slots:
         const Json sizes = bodyOf(QStringLiteral("POST /api/sizes/product/") + item);
         QCOMPARE(keysOf(sizes[0]), QStringList({"id", "productId", "name", "price"}));
         QCOMPARE(sizes[0]["price"].get<double>(), 3.0);
-        const Json groups = bodyOf(QStringLiteral("POST /api/modifiers/product/") + item + QStringLiteral("?categoryId=2"));
-        QCOMPARE(keysOf(groups[0]), QStringList({"id", "productId", "name", "type", "scope", "targetCategoryIds",
-                                                 "targetProductIds", "options"}));
+        const Json groups =
+            bodyOf(QStringLiteral("POST /api/modifiers/product/") + item + QStringLiteral("?categoryId=2"));
+        QCOMPARE(keysOf(groups[0]),
+                 QStringList(
+                     {"id", "productId", "name", "type", "scope", "targetCategoryIds", "targetProductIds", "options"}));
         QCOMPARE(groups[0]["targetProductIds"], Json::array({0}));
 
         const Json stored = m_backoffice.data();
@@ -317,8 +344,9 @@ private slots:
         const auto outcome = awaitTask(work.save(*m_state));
         QVERIFY2(outcome.saved, qPrintable(outcome.errorText));
         const QStringList sent = requests();
-        QCOMPARE(sent.mid(0, 3), QStringList({QStringLiteral("PUT /api/products/1"), QStringLiteral("DELETE /api/sizes/product/1"),
-                                             QStringLiteral("POST /api/modifiers/product/1?categoryId=1")}));
+        QCOMPARE(sent.mid(0, 3),
+                 QStringList({QStringLiteral("PUT /api/products/1"), QStringLiteral("DELETE /api/sizes/product/1"),
+                              QStringLiteral("POST /api/modifiers/product/1?categoryId=1")}));
         QVERIFY(!sent.join(QLatin1Char('|')).contains(QLatin1String("/bom")));
         const Json body = bodyOf(QStringLiteral("PUT /api/products/1"));
         QCOMPARE(keysOf(body), productKeys + QStringList{QStringLiteral("id")});
@@ -348,9 +376,11 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
         QCOMPARE(dialog->work().variantsLoaded, !sizes);
         QCOMPARE(dialog->work().modifierGroupsLoaded, sizes);
-        QVERIFY(named<QWidget>(dialog, sizes ? QStringLiteral("variantsNotLoaded") : QStringLiteral("modifiersNotLoaded")));
+        QVERIFY(
+            named<QWidget>(dialog, sizes ? QStringLiteral("variantsNotLoaded") : QStringLiteral("modifiersNotLoaded")));
         QCOMPARE(toastsOf(ToastType::warning),
-                 QStringList{::tr(sizes ? QStringLiteral("item_variants_not_loaded") : QStringLiteral("item_modifiers_not_loaded"))});
+                 QStringList{::tr(sizes ? QStringLiteral("item_variants_not_loaded")
+                                        : QStringLiteral("item_modifiers_not_loaded"))});
         // Price stays required-free: the stored item says it has sizes.
         QVERIFY(!dialog->work().validate());
         QVERIFY(m_backoffice.resetJournal());
@@ -359,7 +389,9 @@ private slots:
         QTRY_COMPARE(toastsOf(ToastType::success), QStringList{::tr(QStringLiteral("item_updated_success"))});
         const QString sent = requests().join(QLatin1Char('|'));
         QVERIFY(sent.contains(QLatin1String("PUT /api/products/1")));
-        QCOMPARE(sent.contains(QLatin1String("POST /api/sizes/product/1")) || sent.contains(QLatin1String("DELETE /api/sizes/product/1")), !sizes);
+        QCOMPARE(sent.contains(QLatin1String("POST /api/sizes/product/1"))
+                     || sent.contains(QLatin1String("DELETE /api/sizes/product/1")),
+                 !sizes);
         QCOMPARE(sent.contains(QLatin1String("POST /api/modifiers/product/1")), sizes);
         if (sizes) {
             QCOMPARE(m_backoffice.data()["sizes"], storedSizes);
@@ -392,7 +424,8 @@ private slots:
         clearToasts();
         QVERIFY(m_backoffice.resetJournal());
         // A size list stored with 201 Created is stored.
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", sizesPath}, {"status", 201}, {"body", "[]"}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "POST"}, {"path", sizesPath}, {"status", 201}, {"body", "[]"}, {"times", 1}}));
         tap(dialog, QStringLiteral("itemEditorSave"));
         waitUntilClosed(dialog);
         QTRY_COMPARE(toastsOf(ToastType::success), QStringList{::tr(QStringLiteral("item_created_success"))});
@@ -412,7 +445,8 @@ private slots:
         ImageChoice choice(*m_state, m_host);
         QSignalSpy uploading(&choice, &ImageChoice::uploadingChanged);
         awaitTask(choice.pickAndUpload());
-        QVERIFY2(choice.imageUrl().startsWith(QLatin1String("/images/")) && choice.imageUrl().endsWith(QLatin1String("-latte_art.png")),
+        QVERIFY2(choice.imageUrl().startsWith(QLatin1String("/images/"))
+                     && choice.imageUrl().endsWith(QLatin1String("-latte_art.png")),
                  qPrintable(choice.imageUrl()));
         QCOMPARE(uploading.size(), 2);
         QVERIFY(!choice.isUploading());
@@ -424,7 +458,8 @@ private slots:
         QVERIFY(!upload["headers"].contains("x-branch-id"));
         const QString body = text(upload["body"]);
         QCOMPARE(body.count(QStringLiteral("Content-Disposition")), 1);
-        QVERIFY(body.contains(QLatin1String("Content-Disposition: form-data; name=\"file\"; filename=\"latte art.png\"")));
+        QVERIFY(
+            body.contains(QLatin1String("Content-Disposition: form-data; name=\"file\"; filename=\"latte art.png\"")));
         QVERIFY(body.contains(QLatin1String("Content-Type: image/png")));
     }
 
@@ -436,9 +471,12 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("no address") << 200 << "{}" << "" << false;
-        QTest::newRow("created, capital key") << 201 << R"({"Url":"/images/new.png"})" << "/images/new.png" << false;
-        QTest::newRow("refused") << 413 << R"({"message":"too big"})" << "/images/old.png" << true;
+        QTest::newRow("no address") << 200 << "{}"
+                                    << "" << false;
+        QTest::newRow("created, capital key") << 201 << R"({"Url":"/images/new.png"})"
+                                              << "/images/new.png" << false;
+        QTest::newRow("refused") << 413 << R"({"message":"too big"})"
+                                 << "/images/old.png" << true;
     }
 
     void uploadReplies()
@@ -449,8 +487,11 @@ private slots:
         QFETCH(bool, refused);
         const QString path = writePng(QStringLiteral("reply.png"));
         ImageChoice::setChooser([path](QWidget*, bool) -> QCoro::Task<QString> { co_return path; });
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/images/upload"}, {"status", status},
-                                     {"body", body.toStdString()}, {"contentType", "application/json"}}));
+        QVERIFY(m_backoffice.script({{"method", "POST"},
+                                     {"path", "/api/images/upload"},
+                                     {"status", status},
+                                     {"body", body.toStdString()},
+                                     {"contentType", "application/json"}}));
         ImageChoice choice(*m_state, m_host);
         choice.setImageUrl(QStringLiteral("/images/old.png"));
         awaitTask(choice.pickAndUpload());
@@ -459,7 +500,8 @@ private slots:
         const QStringList errors = toastsOf(ToastType::error);
         QCOMPARE(errors.size(), refused ? 1 : 0);
         if (refused)
-            QCOMPARE(errors.first(), QStringLiteral("Failed to upload image: Exception: Failed to upload image: ") + body);
+            QCOMPARE(errors.first(),
+                     QStringLiteral("Failed to upload image: Exception: Failed to upload image: ") + body);
     }
 
     // Without a replacement the chooser is Qt's own file dialog as a layer of the window (no
@@ -552,12 +594,14 @@ private slots:
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("added");
-        QTest::newRow("lines, commas and a repeat") << QStringList() << QStringLiteral(" Small , medium\n\n Large, small ")
-                                                  << QStringList{"Small", "medium", "Large"};
+        QTest::newRow("lines, commas and a repeat")
+            << QStringList() << QStringLiteral(" Small , medium\n\n Large, small ")
+            << QStringList{"Small", "medium", "Large"};
         QTest::newRow("blanks only") << QStringList() << QStringLiteral("  \n , \n ") << QStringList();
-        QTest::newRow("listed already, in other letters") << QStringList{"LARGE"} << QStringLiteral("large,Regular")
-                                                        << QStringList{"Regular"};
-        QTest::newRow("windows line breaks") << QStringList() << QStringLiteral("Hot\r\nIced") << QStringList{"Hot", "Iced"};
+        QTest::newRow("listed already, in other letters")
+            << QStringList{"LARGE"} << QStringLiteral("large,Regular") << QStringList{"Regular"};
+        QTest::newRow("windows line breaks")
+            << QStringList() << QStringLiteral("Hot\r\nIced") << QStringList{"Hot", "Iced"};
     }
 
     void bulkText()
@@ -634,16 +678,26 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("complete") << "" << "";
-        QTest::newRow("no name") << "name" << "fill_required_fields";
-        QTest::newRow("no category") << "category" << "fill_required_fields";
-        QTest::newRow("no price") << "price" << "fill_required_fields";
-        QTest::newRow("no price, inactive") << "price inactive" << "";
-        QTest::newRow("no price, with sizes") << "price sizes" << "";
-        QTest::newRow("price in letters") << "letters" << "";
-        QTest::newRow("stock without SKU") << "track" << "sku_required_track_stock";
-        QTest::newRow("barcode of another item") << "barcode" << "barcode_already_exists";
-        QTest::newRow("own barcode") << "own barcode" << "";
+        QTest::newRow("complete") << ""
+                                  << "";
+        QTest::newRow("no name") << "name"
+                                 << "fill_required_fields";
+        QTest::newRow("no category") << "category"
+                                     << "fill_required_fields";
+        QTest::newRow("no price") << "price"
+                                  << "fill_required_fields";
+        QTest::newRow("no price, inactive") << "price inactive"
+                                            << "";
+        QTest::newRow("no price, with sizes") << "price sizes"
+                                              << "";
+        QTest::newRow("price in letters") << "letters"
+                                          << "";
+        QTest::newRow("stock without SKU") << "track"
+                                           << "sku_required_track_stock";
+        QTest::newRow("barcode of another item") << "barcode"
+                                                 << "barcode_already_exists";
+        QTest::newRow("own barcode") << "own barcode"
+                                     << "";
     }
 
     void validation()
@@ -783,10 +837,10 @@ private slots:
                     m_state->settings().isDarkMode = dark;
                     m_stack->resize(size);
                     const QString tag = language + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))
-                                        + QString::number(size.width());
+                        + QString::number(size.width());
                     for (const bool editing : {false, true}) {
-                        awaitTask(ItemEditorDialog::showItemDialog(m_host, *m_state, shared,
-                                                                   editing ? latte : std::nullopt));
+                        awaitTask(
+                            ItemEditorDialog::showItemDialog(m_host, *m_state, shared, editing ? latte : std::nullopt));
                         ItemEditorDialog* dialog = waitForEditor();
                         QVERIFY(dialog);
                         if (editing) {
@@ -797,13 +851,15 @@ private slots:
                         } else {
                             tapInView(dialog, QStringLiteral("itemTrackStock"));
                         }
-                        const QString name = (editing ? QStringLiteral("item_edit_") : QStringLiteral("item_new_")) + tag;
+                        const QString name =
+                            (editing ? QStringLiteral("item_edit_") : QStringLiteral("item_new_")) + tag;
                         auto* scroll = named<QScrollArea>(dialog, QStringLiteral("itemEditorScroll"));
                         QVERIFY(scroll);
                         scroll->verticalScrollBar()->setValue(0);
                         saveScreenshot(m_stack.get(), name + QStringLiteral("_1_main"));
-                        for (const QString& section : {QStringLiteral("itemInventorySection"), QStringLiteral("itemVariantsSection"),
-                                                       QStringLiteral("itemModifiersSection")}) {
+                        for (const QString& section :
+                             {QStringLiteral("itemInventorySection"), QStringLiteral("itemVariantsSection"),
+                              QStringLiteral("itemModifiersSection")}) {
                             QWidget* box = named<QWidget>(dialog, section);
                             QVERIFY(box);
                             scroll->verticalScrollBar()->setValue(box->y());

@@ -68,10 +68,7 @@ void printOnSerialKitchen(PosState& state)
     state.settings().printerLocationConfigs = {kitchen};
 }
 
-bool cuts(const QByteArray& job)
-{
-    return job.endsWith(QByteArray("\x1D\x56\x30", 3));
-}
+bool cuts(const QByteArray& job) { return job.endsWith(QByteArray("\x1D\x56\x30", 3)); }
 
 // The screen over a page in a window of `size`, opened from its drawer row or directly (to see
 // its result).
@@ -137,7 +134,7 @@ QStringList shown(QWidget* screen)
     for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
         if (button->objectName().startsWith(QLatin1String("kitchen")) && button->isCheckable())
             lines << button->objectName() + (button->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"))
-                         + (button->isVisibleTo(screen) ? QString() : QStringLiteral(" hidden"));
+                    + (button->isVisibleTo(screen) ? QString() : QStringLiteral(" hidden"));
     for (QLineEdit* field : screen->findChildren<QLineEdit*>())
         if (field->objectName().startsWith(QLatin1String("kitchen")))
             lines << field->objectName() + QStringLiteral(" = ") + field->text();
@@ -247,7 +244,8 @@ private slots:
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QString>("line");
         QTest::newRow("photo_style") << K::photoStyle()
-                                     << QStringList{QStringLiteral("kitchenQueueSize84"), QStringLiteral("kitchenItemSize28")}
+                                     << QStringList{QStringLiteral("kitchenQueueSize84"),
+                                                    QStringLiteral("kitchenItemSize28")}
                                      << QStringLiteral("Item Font Size: 28px");
         QTest::newRow("standard") << K::standard() << QStringList{QStringLiteral("kitchenItemSize26")}
                                   << QStringLiteral("Item Font Size: 26px");
@@ -313,12 +311,14 @@ private slots:
         for (const char key : {'N', 'o', ':'}) {
             QTest::keyClick(prefix, key);
             typed += QLatin1Char(key);
-            QCOMPARE(open.config(), K::photoStyle().copyWith({.presetName = QStringLiteral("custom"), .queueNumberPrefix = typed}));
+            QCOMPARE(open.config(),
+                     K::photoStyle().copyWith({.presetName = QStringLiteral("custom"), .queueNumberPrefix = typed}));
         }
         QVERIFY(markedPresets(open.screen).isEmpty());
         prefix->selectAll();
         QTest::keyClick(prefix, Qt::Key_Backspace);
-        QCOMPARE(open.config(), K::photoStyle().copyWith({.presetName = QStringLiteral("custom"), .queueNumberPrefix = QString()}));
+        QCOMPARE(open.config(),
+                 K::photoStyle().copyWith({.presetName = QStringLiteral("custom"), .queueNumberPrefix = QString()}));
 
         // Texts are kept as typed, blanks included, in every field.
         auto* title = named<QLineEdit>(open.screen, QStringLiteral("kitchenOrderByLabel"));
@@ -337,7 +337,8 @@ private slots:
     void presetReplacesTheTypedTexts()
     {
         PosState state;
-        const K stored = K::standard().copyWith({.customFooterText = QStringLiteral("Old note"), .presetName = QStringLiteral("custom")});
+        const K stored = K::standard().copyWith(
+            {.customFooterText = QStringLiteral("Old note"), .presetName = QStringLiteral("custom")});
         state.settings().kitchenOrderTemplate = stored;
         Opened open(state);
         auto* footer = named<QPlainTextEdit>(open.screen, QStringLiteral("kitchenFooterNotes"));
@@ -353,8 +354,10 @@ private slots:
         QCOMPARE(footer->toPlainText(), K::compact58mm().customFooterText);
         QCOMPARE(named<QLineEdit>(open.screen, QStringLiteral("kitchenQueuePrefix"))->text(), QStringLiteral("#"));
         QCOMPARE(named<QLineEdit>(open.screen, QStringLiteral("kitchenTicketTitle"))->text(), QStringLiteral("ORDER"));
-        QCOMPARE(named<QLineEdit>(open.screen, QStringLiteral("kitchenOrderTimeLabel"))->text(), QStringLiteral("Time: "));
-        QCOMPARE(named<QLineEdit>(open.screen, QStringLiteral("kitchenOrderByLabel"))->text(), QStringLiteral("By  : "));
+        QCOMPARE(named<QLineEdit>(open.screen, QStringLiteral("kitchenOrderTimeLabel"))->text(),
+                 QStringLiteral("Time: "));
+        QCOMPARE(named<QLineEdit>(open.screen, QStringLiteral("kitchenOrderByLabel"))->text(),
+                 QStringLiteral("By  : "));
         QCOMPARE(named<QComboBox>(open.screen, QStringLiteral("kitchenOrderTimeFormat"))->currentText(),
                  QStringLiteral("09:18AM (Time Only)"));
         QCOMPARE(markedPresets(open.screen), QStringList{QStringLiteral("kitchenPreset_compact_58mm")});
@@ -364,9 +367,12 @@ private slots:
     {
         QTest::addColumn<QString>("toggle");
         QTest::addColumn<QString>("group");
-        QTest::newRow("waiting number") << QStringLiteral("kitchenShowQueueNumber") << QStringLiteral("kitchenQueueOptions");
-        QTest::newRow("order time") << QStringLiteral("kitchenShowOrderTime") << QStringLiteral("kitchenOrderTimeOptions");
-        QTest::newRow("ticket title") << QStringLiteral("kitchenShowTicketTitle") << QStringLiteral("kitchenTicketTitle");
+        QTest::newRow("waiting number") << QStringLiteral("kitchenShowQueueNumber")
+                                        << QStringLiteral("kitchenQueueOptions");
+        QTest::newRow("order time") << QStringLiteral("kitchenShowOrderTime")
+                                    << QStringLiteral("kitchenOrderTimeOptions");
+        QTest::newRow("ticket title") << QStringLiteral("kitchenShowTicketTitle")
+                                      << QStringLiteral("kitchenTicketTitle");
         QTest::newRow("order by") << QStringLiteral("kitchenShowOrderBy") << QStringLiteral("kitchenOrderByLabel");
     }
 
@@ -482,13 +488,15 @@ private slots:
         PreferenceStore stored(dir.path());
         stored.open();
         QCOMPARE(stored.getText(QStringLiteral("kitchen_order_template")), expected.toJsonString());
-        QCOMPARE(stored.getText(QStringLiteral("kitchen_order_template") + state.branchSuffix()), expected.toJsonString());
+        QCOMPARE(stored.getText(QStringLiteral("kitchen_order_template") + state.branchSuffix()),
+                 expected.toJsonString());
         // The four order-ticket flags follow the saved switches (the kitchen save copies them).
         QCOMPARE(state.settings().orderTicketPrintLogo, true);
         QCOMPARE(state.settings().orderTicketPrintLocationStoreName, true);
         QCOMPARE(state.settings().orderTicketPrintTitle, true);
         QCOMPARE(state.settings().printOrderWaitingNumber, false);
-        QCOMPARE(stored.getBool(QStringLiteral("order_ticket_print_logo") + state.branchSuffix()), std::optional<bool>(true));
+        QCOMPARE(stored.getBool(QStringLiteral("order_ticket_print_logo") + state.branchSuffix()),
+                 std::optional<bool>(true));
         QCOMPARE(stored.getBool(QStringLiteral("print_order_waiting_number") + state.branchSuffix()),
                  std::optional<bool>(false));
     }

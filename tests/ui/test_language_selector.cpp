@@ -1,10 +1,10 @@
 #include "l10n/app_localizations.h"
-#include "test_registry.h"
-#include "ui/kit/app_theme.h"
-#include "ui/kit/app_style.h"
-#include "ui/language_selector_widget.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
+#include "test_registry.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/language_selector_widget.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -83,12 +83,18 @@ private slots:
     {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("label");
-        QTest::newRow("kh") << "kh" << "ខ្មែរ";
-        QTest::newRow("en") << "en" << "EN";
-        QTest::newRow("ch") << "ch" << "中文";
-        QTest::newRow("zh") << "zh" << "中文";
-        QTest::newRow("cn") << "cn" << "中文";
-        QTest::newRow("unknown") << "fr" << "ខ្មែរ";
+        QTest::newRow("kh") << "kh"
+                            << "ខ្មែរ";
+        QTest::newRow("en") << "en"
+                            << "EN";
+        QTest::newRow("ch") << "ch"
+                            << "中文";
+        QTest::newRow("zh") << "zh"
+                            << "中文";
+        QTest::newRow("cn") << "cn"
+                            << "中文";
+        QTest::newRow("unknown") << "fr"
+                                 << "ខ្មែរ";
     }
 
     void shownRowFollowsTheStore()
@@ -130,9 +136,12 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("label");
-        QTest::newRow("khmer, the current row") << "kh" << "ខ្មែរ";
-        QTest::newRow("english") << "en" << "EN";
-        QTest::newRow("chinese") << "ch" << "中文";
+        QTest::newRow("khmer, the current row") << "kh"
+                                                << "ខ្មែរ";
+        QTest::newRow("english") << "en"
+                                 << "EN";
+        QTest::newRow("chinese") << "ch"
+                                 << "中文";
     }
 
     void choosingARowSetsTheStoreCode()

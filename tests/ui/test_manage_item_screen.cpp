@@ -1,10 +1,6 @@
 #include "backoffice_fixture.h"
 #include "integration_fixture.h"
 #include "look_cases.h"
-#include "task_wait.h"
-#include "test_registry.h"
-#include "toast_watch.h"
-#include "widget_taps.h"
 #include "models/product_size.h"
 #include "screens/admin/manage_item_screen.h"
 #include "screens/admin/shared_group_dialog.h"
@@ -13,8 +9,12 @@
 #include "state/catalogue_admin_items.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "toast_watch.h"
 #include "ui/kit/choice_box.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,10 +31,14 @@ namespace test_manage_item_screen {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
 
 struct Shown {
-    explicit Shown(BackofficeFixture& backoffice, QSize size = {1366, 768}, const QString& language = QStringLiteral("en"))
+    explicit Shown(BackofficeFixture& backoffice, QSize size = {1366, 768},
+                   const QString& language = QStringLiteral("en"))
         : state(PosState::Options::quiet(folder.path()))
     {
         state.isLoading = false;
@@ -234,12 +238,16 @@ private slots:
     void itemCard()
     {
         const Product inactive = addProduct(unique(QStringLiteral("Old Soup")), QStringLiteral("OS-1"),
-                                            {{"isActive", false}, {"costPrice", 1.2}, {"wholesalePrice", 1.8},
-                                             {"printerLocation", "None"}, {"categoryId", 987654}});
-        const Product composite = addProduct(unique(QStringLiteral("Set Meal")), QStringLiteral("SM-1"),
-                                             {{"type", 2}, {"wholesalePrice", 2}, {"costPrice", 1},
-                                              {"printerLocation", "Kitchen"}});
-        QVERIFY(awaitTask(m_backoffice.api().saveSizesForProduct(composite.id, {ProductSize{QStringLiteral("s1"), composite.id, QStringLiteral("L"), 3.0, std::nullopt}})));
+                                            {{"isActive", false},
+                                             {"costPrice", 1.2},
+                                             {"wholesalePrice", 1.8},
+                                             {"printerLocation", "None"},
+                                             {"categoryId", 987654}});
+        const Product composite =
+            addProduct(unique(QStringLiteral("Set Meal")), QStringLiteral("SM-1"),
+                       {{"type", 2}, {"wholesalePrice", 2}, {"costPrice", 1}, {"printerLocation", "Kitchen"}});
+        QVERIFY(awaitTask(m_backoffice.api().saveSizesForProduct(
+            composite.id, {ProductSize{QStringLiteral("s1"), composite.id, QStringLiteral("L"), 3.0, std::nullopt}})));
         Shown shown(m_backoffice);
         ManageItemScreen* screen = shown.open();
         QVERIFY(screen);
@@ -251,8 +259,9 @@ private slots:
         QVERIFY(named<QLabel>(screen, QStringLiteral("itemInactive") + old));
         QVERIFY(named<QLabel>(screen, QStringLiteral("itemName") + old)->font().strikeOut());
         QVERIFY(!named<QLabel>(screen, QStringLiteral("itemBom") + old));
-        QVERIFY(named<QLabel>(screen, QStringLiteral("itemDetails") + set)->text().startsWith(
-            QStringLiteral("SKU: SM-1 • Price: $2.50 (WS: $2.00, Cost: $1.00) • Cat: ")));
+        QVERIFY(named<QLabel>(screen, QStringLiteral("itemDetails") + set)
+                    ->text()
+                    .startsWith(QStringLiteral("SKU: SM-1 • Price: $2.50 (WS: $2.00, Cost: $1.00) • Cat: ")));
         QCOMPARE(named<QLabel>(screen, QStringLiteral("itemPrinter") + set)->text(), QStringLiteral("Kitchen"));
         QVERIFY(named<QLabel>(screen, QStringLiteral("itemBom") + set));   // type 2, no recipe lines
         QVERIFY(named<QLabel>(screen, QStringLiteral("itemSizes") + set)); // owns a size, not multi-size
@@ -296,13 +305,14 @@ private slots:
         ManageItemScreen* screen = shown.open();
         QVERIFY(screen);
         const QString path = QStringLiteral("/api/products/%1").arg(kept.id);
-        QVERIFY(m_backoffice.script({{"method", "DELETE"}, {"path", path.toStdString()}, {"status", 409},
-                                     {"body", "in use"}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "DELETE"}, {"path", path.toStdString()}, {"status", 409}, {"body", "in use"}}));
         QVERIFY(m_backoffice.resetJournal());
         tapShown(screen, QStringLiteral("itemDelete%1").arg(kept.id));
         QTRY_VERIFY(named<QPushButton>(shown.top(), QStringLiteral("deleteItemConfirm")));
         tap(shown.top(), QStringLiteral("deleteItemConfirm"));
-        QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Delete failed: Exception: Failed to delete product: in use")});
+        QTRY_COMPARE(toastTexts(),
+                     QStringList{QStringLiteral("Delete failed: Exception: Failed to delete product: in use")});
         QTRY_VERIFY(!screen->isBusy());
         QVERIFY(screen->listedItemIds().contains(kept.id));
         QCOMPARE(requests(), QStringList{QStringLiteral("DELETE ") + path}); // no reload after a failure
@@ -340,7 +350,9 @@ private slots:
         QStringList keys;
         for (auto it = body.begin(); it != body.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, (QStringList{"id", "productId", "name", "type", "scope", "targetCategoryIds", "targetProductIds", "options"}));
+        QCOMPARE(keys,
+                 (QStringList{"id", "productId", "name", "type", "scope", "targetCategoryIds", "targetProductIds",
+                              "options"}));
         QCOMPARE(text(body["name"]), name);
         QCOMPARE(text(body["scope"]), QStringLiteral("Global"));
         QCOMPARE(text(body["type"]), QStringLiteral("Optional"));
@@ -362,8 +374,8 @@ private slots:
         Shown shown(m_backoffice);
         ManageItemScreen* screen = shown.open();
         QVERIFY(screen);
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/modifiers/shared"}, {"status", 500},
-                                     {"body", "boom"}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "POST"}, {"path", "/api/modifiers/shared"}, {"status", 500}, {"body", "boom"}}));
         QVERIFY(m_backoffice.resetJournal());
         tap(screen, QStringLiteral("manageItemTabGroups"));
         tap(screen, QStringLiteral("manageItemAdd"));
@@ -372,7 +384,8 @@ private slots:
         type(dialog, QStringLiteral("sharedGroupName"), QStringLiteral("Ice Level"));
         type(dialog, QStringLiteral("sharedGroupOptionName0"), QStringLiteral("No ice"));
         tap(dialog, QStringLiteral("sharedGroupSave"));
-        QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Exception: Failed to save shared modifier: 500 - boom")});
+        QTRY_COMPARE(toastTexts(),
+                     QStringList{QStringLiteral("Exception: Failed to save shared modifier: 500 - boom")});
         QTRY_VERIFY(!dialog->isBusy());
         QCOMPARE(shown.top(), dialog);
         QCOMPARE(named<QLineEdit>(dialog, QStringLiteral("sharedGroupName"))->text(), QStringLiteral("Ice Level"));
@@ -403,7 +416,8 @@ private slots:
         tap(screen, QStringLiteral("manageItemTabGroups"));
         const int row = rowOf(screen, empty.id);
         QVERIFY(row >= 0);
-        QCOMPARE(named<QLabel>(screen, QStringLiteral("groupOptions%1").arg(row))->text(), QStringLiteral("Options / Choices: None"));
+        QCOMPARE(named<QLabel>(screen, QStringLiteral("groupOptions%1").arg(row))->text(),
+                 QStringLiteral("Options / Choices: None"));
         tapShown(screen, QStringLiteral("groupEdit%1").arg(row));
         QTRY_VERIFY(qobject_cast<SharedGroupDialog*>(shown.top()));
         QWidget* dialog = shown.top();
@@ -452,9 +466,11 @@ private slots:
         tapShown(screen, QStringLiteral("groupEdit%1").arg(row));
         QTRY_VERIFY(qobject_cast<SharedGroupDialog*>(shown.top()));
         auto* dialog = qobject_cast<SharedGroupDialog*>(shown.top());
-        QCOMPARE(named<ChoiceBox>(dialog, QStringLiteral("sharedGroupType"))->currentData().toString(), QStringLiteral("Required"));
+        QCOMPARE(named<ChoiceBox>(dialog, QStringLiteral("sharedGroupType"))->currentData().toString(),
+                 QStringLiteral("Required"));
         for (const char* scope : {"Global", "Category", "Product"})
-            QVERIFY(!named<QPushButton>(dialog, QStringLiteral("sharedGroupScope") + QLatin1String(scope))->isChecked());
+            QVERIFY(
+                !named<QPushButton>(dialog, QStringLiteral("sharedGroupScope") + QLatin1String(scope))->isChecked());
         QVERIFY(!named<QWidget>(dialog, QStringLiteral("sharedGroupCategory1")));
         QCOMPARE(named<QLineEdit>(dialog, QStringLiteral("sharedGroupOptionPrice0"))->text(), QStringLiteral("1.0"));
         QCOMPARE(named<QLineEdit>(dialog, QStringLiteral("sharedGroupOptionPrice1"))->text(), QStringLiteral("0.0"));
@@ -558,7 +574,8 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         tap(dialog, QStringLiteral("sharedGroupSave"));
         QTRY_COMPARE(shown.stack.modalCount(), 1);
-        QCOMPARE(requests().value(0), QStringLiteral("POST /api/modifiers/shared?defaultCategoryId=%1").arg(firstCategoryId()));
+        QCOMPARE(requests().value(0),
+                 QStringLiteral("POST /api/modifiers/shared?defaultCategoryId=%1").arg(firstCategoryId()));
         const Json body = lastBodyOf(QStringLiteral("POST"), QStringLiteral("/api/modifiers/shared"));
         QCOMPARE(text(body["scope"]), QStringLiteral("Global"));
         QCOMPARE(body["targetCategoryIds"], Json::array({second}));
@@ -570,7 +587,8 @@ private slots:
         group.id = QStringLiteral("g-del-%1").arg(++m_serial);
         group.name = QStringLiteral("Spice");
         group.scope = QStringLiteral("Global");
-        group.options = {ProductModifierOption{QStringLiteral("o-") + group.id, group.id, QStringLiteral("Hot"), 0, std::nullopt}};
+        group.options = {
+            ProductModifierOption{QStringLiteral("o-") + group.id, group.id, QStringLiteral("Hot"), 0, std::nullopt}};
         QVERIFY(awaitTask(m_backoffice.api().saveSharedModifierGroup(group, 0)));
         Shown shown(m_backoffice);
         ManageItemScreen* screen = shown.open();
@@ -599,7 +617,8 @@ private slots:
         Shown shown(m_backoffice);
         ManageItemScreen* screen = shown.open();
         QVERIFY(screen);
-        QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Failed to load data: Exception: Failed to load modifier groups")});
+        QTRY_COMPARE(toastTexts(),
+                     QStringList{QStringLiteral("Failed to load data: Exception: Failed to load modifier groups")});
         QVERIFY(screen->products().isEmpty());
         QVERIFY(named<QLabel>(screen, QStringLiteral("manageItemNoItems"))->isVisible());
         tap(screen, QStringLiteral("manageItemTabGroups"));
@@ -608,8 +627,8 @@ private slots:
 
         // A screen closed before its load is answered tells nothing.
         clearToasts();
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 500}, {"delayMs", 300},
-                                     {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/categories"}, {"status", 500}, {"delayMs", 300}, {"times", -1}}));
         ManageItemScreen::open(shown.page, shown.state);
         QTRY_COMPARE(shown.stack.modalCount(), 2);
         tap(shown.top(), QStringLiteral("manageItemBack"));
@@ -633,8 +652,10 @@ private slots:
         static bool seeded = false;
         if (!seeded) {
             seeded = true;
-            addProduct(QStringLiteral("Demo Old Soup"), QStringLiteral("OS-9"), {{"isActive", false}, {"costPrice", 1.2}});
-            addProduct(QStringLiteral("Demo Set Meal"), QStringLiteral("SM-9"), {{"type", 2}, {"printerLocation", "Kitchen"}});
+            addProduct(QStringLiteral("Demo Old Soup"), QStringLiteral("OS-9"),
+                       {{"isActive", false}, {"costPrice", 1.2}});
+            addProduct(QStringLiteral("Demo Set Meal"), QStringLiteral("SM-9"),
+                       {{"type", 2}, {"printerLocation", "Kitchen"}});
             addProduct(QStringLiteral("Demo Iced Tea with a name long enough to be cut on a narrow screen"),
                        QStringLiteral("IT-9"), {{"isMultiSize", true}, {"type", 2}});
         }

@@ -26,8 +26,14 @@ TableModel table(int id, const QString& name, const QString& status = QStringLit
 
 QString title(const MergeBar& bar) { return bar.findChild<QLabel*>(QStringLiteral("mergeBarTitle"))->text(); }
 QLabel* status(const MergeBar& bar) { return bar.findChild<QLabel*>(QStringLiteral("mergeBarStatus")); }
-QPushButton* textButton(const MergeBar& bar) { return bar.findChild<QPushButton*>(QStringLiteral("mergeBarTextButton")); }
-QPushButton* mainButton(const MergeBar& bar) { return bar.findChild<QPushButton*>(QStringLiteral("mergeBarMainButton")); }
+QPushButton* textButton(const MergeBar& bar)
+{
+    return bar.findChild<QPushButton*>(QStringLiteral("mergeBarTextButton"));
+}
+QPushButton* mainButton(const MergeBar& bar)
+{
+    return bar.findChild<QPushButton*>(QStringLiteral("mergeBarMainButton"));
+}
 
 // Saves the bar where screenshots are collected, when asked to.
 void keepPicture(MergeBar& bar, const QString& name)
@@ -67,14 +73,22 @@ private slots:
         QTest::addColumn<QString>("mainButton");
         QTest::addColumn<bool>("mainEnabled");
 
-        QTest::newRow("sources-none") << false << 0 << "Merge Tables (Select Sources)" << "Select source tables"
-                                      << "Cancel" << "Next: Select Target" << false;
-        QTest::newRow("sources-chosen") << false << 2 << "Merge Tables (Select Sources)" << "Sources selected: T1, T2"
-                                        << "Cancel" << "Next: Select Target" << true;
+        QTest::newRow("sources-none") << false << 0 << "Merge Tables (Select Sources)"
+                                      << "Select source tables"
+                                      << "Cancel"
+                                      << "Next: Select Target" << false;
+        QTest::newRow("sources-chosen") << false << 2 << "Merge Tables (Select Sources)"
+                                        << "Sources selected: T1, T2"
+                                        << "Cancel"
+                                        << "Next: Select Target" << true;
         QTest::newRow("target-none") << true << 0 << "Merge Tables (Select Target)"
-                                     << "Select target table to merge items into" << "Back" << "Confirm Merge" << false;
+                                     << "Select target table to merge items into"
+                                     << "Back"
+                                     << "Confirm Merge" << false;
         QTest::newRow("target-chosen") << true << 1 << "Merge Tables (Select Target)"
-                                       << "Consolidate sources into target: R4" << "Back" << "Confirm Merge" << true;
+                                       << "Consolidate sources into target: R4"
+                                       << "Back"
+                                       << "Confirm Merge" << true;
     }
     void steps()
     {
@@ -147,18 +161,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("ends in a colon") << "Failed to merge tables:" << "Offline" << "Failed to merge tables: Offline";
-        QTest::newRow("colon and blank") << "Connection error: " << "Offline" << "Connection error: Offline";
-        QTest::newRow("Khmer colon") << "មិនអាចបញ្ចូលតុបានទេ៖" << "Offline" << "មិនអាចបញ្ចូលតុបានទេ៖ Offline";
-        QTest::newRow("full-width colon") << "合并桌台失败：" << "Offline" << "合并桌台失败： Offline";
-        QTest::newRow("no colon") << "Failed to move table items" << "Offline" << "Failed to move table items: Offline";
+        QTest::newRow("ends in a colon") << "Failed to merge tables:"
+                                         << "Offline"
+                                         << "Failed to merge tables: Offline";
+        QTest::newRow("colon and blank") << "Connection error: "
+                                         << "Offline"
+                                         << "Connection error: Offline";
+        QTest::newRow("Khmer colon") << "មិនអាចបញ្ចូលតុបានទេ៖"
+                                     << "Offline"
+                                     << "មិនអាចបញ្ចូលតុបានទេ៖ Offline";
+        QTest::newRow("full-width colon") << "合并桌台失败："
+                                          << "Offline"
+                                          << "合并桌台失败： Offline";
+        QTest::newRow("no colon") << "Failed to move table items"
+                                  << "Offline"
+                                  << "Failed to move table items: Offline";
         QTest::newRow("Khmer, no colon") << "មិនអាចបញ្ចូលតុបានទេ"
                                          << "Offline"
                                          << "មិនអាចបញ្ចូលតុបានទេ៖ Offline";
         QTest::newRow("Chinese, no colon") << "合并桌台失败"
                                            << "Offline"
                                            << "合并桌台失败：Offline";
-        QTest::newRow("no detail") << "Failed to merge tables: " << "" << "Failed to merge tables:";
+        QTest::newRow("no detail") << "Failed to merge tables: "
+                                   << ""
+                                   << "Failed to merge tables:";
     }
     void detailJoinsOnce()
     {

@@ -1,19 +1,19 @@
-#include "builders.h"
 #include "backoffice_fixture.h"
+#include "builders.h"
 #include "l10n/app_localizations.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/split_order_dialog.h"
 #include "services/api_service.h"
-#include "test_registry.h"
-#include "ui/kit/app_theme.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
-#include "ui/layer_stack.h"
 #include "task_wait.h"
+#include "test_registry.h"
+#include "ui/kit/app_theme.h"
+#include "ui/layer_stack.h"
 #include "widget_taps.h"
 
 #include <QLabel>
@@ -69,10 +69,7 @@ class TestMoveSplitDialogs : public QObject {
     QWidget* m_page = nullptr;
 
     ModalDialog* top() const { return m_window->topModal(); }
-    void grab(const QString& name)
-    {
-        saveScreenshot(m_window.get(), name);
-    }
+    void grab(const QString& name) { saveScreenshot(m_window.get(), name); }
 
 private slots:
     // The store on the stand-in's floors with the open order of T1 in its cart.
@@ -80,8 +77,8 @@ private slots:
     {
         if (!m_backoffice.prepareOrders())
             QTest::qFail("the stand-in's orders could not be cleared", __FILE__, __LINE__);
-        const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"}, {"tableId", 1},
-                            {"status", "Pending"}, {"items", items}};
+        const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
+                            {"tableId", 1},      {"status", "Pending"},     {"items", items}};
         const int id = awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
         m_state->tables().floors.clear();
         m_state->tables().selectedFloor.reset();
@@ -127,7 +124,7 @@ private slots:
         latte.selectedModifiers = {CartItemModifier{21, QStringLiteral("Extra Shot"), 0.5},
                                    CartItemModifier{33, QStringLiteral("Cheese Foam"), 0.5}};
         m_state->order().items = {latte, line(17, QStringLiteral("Banana Cake"), 1.5, 1, 1),
-                          line(40, QStringLiteral("Water"), 0, 2, 2)};
+                                  line(40, QStringLiteral("Water"), 0, 2, 2)};
 
         m_window = std::make_unique<LayerStack>();
         m_window->resize(1024, 768);
@@ -273,7 +270,8 @@ private slots:
         // Another occupied table, whatever the case of its status.
         tap(dialog, "moveTable2");
         QVERIFY(dialog->warningShown());
-        QCOMPARE(labelText(dialog, "moveWarning"), QStringLiteral("Warning: Target table T2 is occupied. Items will be merged."));
+        QCOMPARE(labelText(dialog, "moveWarning"),
+                 QStringLiteral("Warning: Target table T2 is occupied. Items will be merged."));
         QVERIFY(named<QPushButton>(dialog, "moveTable2")->isChecked());
         tap(dialog, "moveTable3");
         QVERIFY(dialog->warningShown());
@@ -346,8 +344,8 @@ private slots:
 
     void moveToolMovesAndTellsSo()
     {
-        const int id = openTableOneWith(Json::array({Json{{"productId", 1}, {"productName", "Iced Latte"}, {"quantity", 2},
-                                                          {"printedQuantity", 2}}}));
+        const int id = openTableOneWith(Json::array(
+            {Json{{"productId", 1}, {"productName", "Iced Latte"}, {"quantity", 2}, {"printedQuantity", 2}}}));
         MoveDialog::open(m_page, m_state.get());
         QVERIFY(top());
         tap(top(), "moveTable4");
@@ -361,23 +359,26 @@ private slots:
 
     void aFailedMoveShowsTheErrorAsItRendersItself()
     {
-        const int id = openTableOneWith(Json::array({Json{{"productId", 1}, {"productName", "Iced Latte"}, {"quantity", 1},
-                                                          {"printedQuantity", 1}}}));
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
-                                         {"status", 500}, {"body", "database busy"}, {"contentType", "text/plain"}}));
+        const int id = openTableOneWith(Json::array(
+            {Json{{"productId", 1}, {"productName", "Iced Latte"}, {"quantity", 1}, {"printedQuantity", 1}}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
+                                         {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
+                                         {"status", 500},
+                                         {"body", "database busy"},
+                                         {"contentType", "text/plain"}}));
         MoveDialog::open(m_page, m_state.get());
         tap(top(), "moveTable4");
         tap(top(), "moveConfirm");
         const QString expected = ::tr(QStringLiteral("failed_move_table_items"))
-                               + QStringLiteral(": Exception: Failed to update order: database busy");
+            + QStringLiteral(": Exception: Failed to update order: database busy");
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(expected), 10000);
         QVERIFY(m_backoffice.clearScripts());
     }
 
     void splitToolSplitsThenOffersTheTablesOrders()
     {
-        openTableOneWith(Json::array({Json{{"productId", 1}, {"productName", "Iced Latte"}, {"quantity", 3},
-                                           {"printedQuantity", 3}}}));
+        openTableOneWith(Json::array(
+            {Json{{"productId", 1}, {"productName", "Iced Latte"}, {"quantity", 3}, {"printedQuantity", 3}}}));
         SplitOrderDialog::open(m_page, m_state.get());
         QVERIFY(top());
         tap(top(), "linePlus0");

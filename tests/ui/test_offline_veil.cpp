@@ -1,13 +1,13 @@
 #include "screens/signin/system_settings_detector.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 #include "test_registry.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
-#include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +35,9 @@ private slots:
         probe.listen(QHostAddress::LocalHost, 0);
         m_port = probe.serverPort(); // closed again: the back office is down
         // Every store's client starts at this address, which the root view has the watch probe.
-        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
-                                             {QStringLiteral("apiUrl"), QStringLiteral("http://127.0.0.1:%1/api").arg(m_port)}});
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("prod")},
+             {QStringLiteral("apiUrl"), QStringLiteral("http://127.0.0.1:%1/api").arg(m_port)}});
         watch()->setTimings(600000, 300); // probes only when a test asks
     }
 

@@ -4,10 +4,10 @@
 #include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
-#include "test_registry.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
+#include "test_registry.h"
 #include "test_support.h"
+#include "ui/layer_stack.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,18 +26,32 @@ const QDateTime kNow{QDate(2026, 3, 9), QTime(3, 20), Qt::UTC}; // 10:20 in UTC+
 
 Json passes()
 {
-    return Json::array(
-        {{{"id", 11}, {"orderNumber", "ORD-20260309-0011"}, {"orderDate", "2026-03-08T22:45:00Z"},
-          {"status", "Billing"}, {"serviceType", "Order Pass (Ground - T1)"}, {"passCode", "K7M2QX"},
-          {"totalAmount", 12.5}, {"orderItems", Json::array({{{"productName", "Latte"}, {"quantity", 2}}})}},
-         {{"id", 12}, {"status", "Pending"}, {"serviceType", "Order Pass"}},
-         {{"id", 13}, {"orderNumber", "ORD-20260309-0013"}, {"orderDate", "2026-03-09T02:05:00Z"},
-          {"status", "Pending"}, {"serviceType", "Order Pass"}, {"passCode", "P4ZZ9A"}, {"totalAmount", 3},
-          {"orderItems", Json::array()}},
-         {{"id", 14}, {"orderNumber", "ORD-20260309-0014"}, {"orderDate", "2026-03-09T03:00:00Z"},
-          {"status", "Billing"}, {"serviceType", "Order Pass"}, {"passCode", "QW8RT2"}, {"totalAmount", 7.25},
-          {"orderItems", Json::array({{{"productName", "Tea"}}})}},
-         {{"id", 15}, {"status", "Invoice"}, {"serviceType", "Order Pass"}, {"passCode", "PAID01"}}});
+    return Json::array({{{"id", 11},
+                         {"orderNumber", "ORD-20260309-0011"},
+                         {"orderDate", "2026-03-08T22:45:00Z"},
+                         {"status", "Billing"},
+                         {"serviceType", "Order Pass (Ground - T1)"},
+                         {"passCode", "K7M2QX"},
+                         {"totalAmount", 12.5},
+                         {"orderItems", Json::array({{{"productName", "Latte"}, {"quantity", 2}}})}},
+                        {{"id", 12}, {"status", "Pending"}, {"serviceType", "Order Pass"}},
+                        {{"id", 13},
+                         {"orderNumber", "ORD-20260309-0013"},
+                         {"orderDate", "2026-03-09T02:05:00Z"},
+                         {"status", "Pending"},
+                         {"serviceType", "Order Pass"},
+                         {"passCode", "P4ZZ9A"},
+                         {"totalAmount", 3},
+                         {"orderItems", Json::array()}},
+                        {{"id", 14},
+                         {"orderNumber", "ORD-20260309-0014"},
+                         {"orderDate", "2026-03-09T03:00:00Z"},
+                         {"status", "Billing"},
+                         {"serviceType", "Order Pass"},
+                         {"passCode", "QW8RT2"},
+                         {"totalAmount", 7.25},
+                         {"orderItems", Json::array({{{"productName", "Tea"}}})}},
+                        {{"id", 15}, {"status", "Invoice"}, {"serviceType", "Order Pass"}, {"passCode", "PAID01"}}});
 }
 
 QString labelText(QWidget* card, const char* name)
@@ -47,10 +61,7 @@ QString labelText(QWidget* card, const char* name)
 }
 
 // The colour at the middle of a card's left border.
-QColor borderColour(QWidget* card)
-{
-    return card->grab().toImage().pixelColor(1, card->height() / 2);
-}
+QColor borderColour(QWidget* card) { return card->grab().toImage().pixelColor(1, card->height() / 2); }
 
 bool near(const QColor& a, QRgb b)
 {
@@ -70,8 +81,11 @@ class TestOrderPassListDialog : public QObject {
 
     void scriptOrders(const Json& orders, int delayMs = 0)
     {
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
-                                         {"body", orders.dump()}, {"delayMs", delayMs}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"},
+                                         {"path", "/api/orders"},
+                                         {"status", 200},
+                                         {"body", orders.dump()},
+                                         {"delayMs", delayMs}}));
     }
 
     OrderPassListDialog* open(int width, int height)

@@ -41,12 +41,15 @@ private slots:
             << R"j({"orderItems": [{"productName": "Coffee", "quantity": 2}, {"productName": " └ Oat", "quantity": 2},
                                    {"productName": "Cake", "quantity": 1.5}]})j"
             << "2x Coffee, 2x Cake";
-        QTest::newRow("no rows") << R"j({})j" << "";
+        QTest::newRow("no rows") << R"j({})j"
+                                 << "";
         // "1x " + 57 letters = 60 characters: shown whole; one letter more is cut to 57 and "...".
-        QTest::newRow("sixty characters") << QStringLiteral(R"j({"orderItems": [{"productName": "%1"}]})j").arg(QString(57, u'a'))
-                                          << QStringLiteral("1x ") + QString(57, u'a');
-        QTest::newRow("sixty-one characters") << QStringLiteral(R"j({"orderItems": [{"productName": "%1"}]})j").arg(QString(58, u'a'))
-                                              << QStringLiteral("1x ") + QString(54, u'a') + QStringLiteral("...");
+        QTest::newRow("sixty characters")
+            << QStringLiteral(R"j({"orderItems": [{"productName": "%1"}]})j").arg(QString(57, u'a'))
+            << QStringLiteral("1x ") + QString(57, u'a');
+        QTest::newRow("sixty-one characters")
+            << QStringLiteral(R"j({"orderItems": [{"productName": "%1"}]})j").arg(QString(58, u'a'))
+            << QStringLiteral("1x ") + QString(54, u'a') + QStringLiteral("...");
     }
     void summary()
     {

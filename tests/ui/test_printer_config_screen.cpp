@@ -77,8 +77,8 @@ void fillStore(PosState& state, const QString& language = QStringLiteral("en"))
     PrinterLocationConfig kitchen = location(QStringLiteral("Kitchen"), QStringLiteral("Network POS 80mm"));
     kitchen.ipAddress = QStringLiteral("192.168.1.60");
     kitchen.port = 9101;
-    state.settings().printerLocationConfigs = {kitchen,
-                                              location(QStringLiteral("Cashier Printer"), QStringLiteral("Built-In POS 58mm"))};
+    state.settings().printerLocationConfigs = {
+        kitchen, location(QStringLiteral("Cashier Printer"), QStringLiteral("Built-In POS 58mm"))};
 }
 
 // The screen opened from its drawer row, over a page in a window of `size`.
@@ -122,7 +122,10 @@ void choose(QWidget* root, const QString& name, const QString& value)
     QCoreApplication::processEvents(); // the redraw's old controls go
 }
 
-void tapInView(QWidget* screen, const QString& name) { ::tapInView(screen, QStringLiteral("printerConfigScroll"), name); }
+void tapInView(QWidget* screen, const QString& name)
+{
+    ::tapInView(screen, QStringLiteral("printerConfigScroll"), name);
+}
 
 void type(QWidget* root, const QString& name, const QString& text)
 {
@@ -163,7 +166,8 @@ private slots:
         Opened shown(state);
         QVERIFY(shown.screen);
         QCOMPARE(cardTitles(shown.screen),
-                 (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Label Printer"), QStringLiteral("Cashier Printer")}));
+                 (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Label Printer"),
+                              QStringLiteral("Cashier Printer")}));
         QTRY_VERIFY(!shown.screen->isFetching());
         QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("printerConfigBusy"))->isVisible());
 
@@ -220,11 +224,25 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::addColumn<QString>("mended");
         QTest::addColumn<QString>("reasonKey");
-        QTest::newRow("port 0") << "Network POS 80mm" << "port0" << "0" << "1" << "printer_port_range";
-        QTest::newRow("port above 65535") << "Network POS 80mm" << "port0" << "65536" << "65535" << "printer_port_range";
-        QTest::newRow("negative chunk size") << "Bluetooth Printer 80mm" << "chunkSize0" << "-1" << "0"
+        QTest::newRow("port 0") << "Network POS 80mm"
+                                << "port0"
+                                << "0"
+                                << "1"
+                                << "printer_port_range";
+        QTest::newRow("port above 65535") << "Network POS 80mm"
+                                          << "port0"
+                                          << "65536"
+                                          << "65535"
+                                          << "printer_port_range";
+        QTest::newRow("negative chunk size") << "Bluetooth Printer 80mm"
+                                             << "chunkSize0"
+                                             << "-1"
+                                             << "0"
                                              << "printer_value_not_negative";
-        QTest::newRow("negative chunk delay") << "Bluetooth Printer 58mm" << "chunkDelay0" << "-20" << "0"
+        QTest::newRow("negative chunk delay") << "Bluetooth Printer 58mm"
+                                              << "chunkDelay0"
+                                              << "-20"
+                                              << "0"
                                               << "printer_value_not_negative";
     }
 
@@ -296,7 +314,8 @@ private slots:
         state.settings().orderTicketPrintLogo = false;
         Opened shown(state);
         QVERIFY(named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
-        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(), QStringLiteral("Waiting Number: 001"));
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(),
+                 QStringLiteral("Waiting Number: 001"));
         named<QAbstractButton>(shown.screen, QStringLiteral("ticketPrintWaitingNumber"))->click();
         QCoreApplication::processEvents();
         QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
@@ -320,11 +339,13 @@ private slots:
         QTest::addColumn<bool>("invoices");
         QTest::addColumn<QString>("receiptLine");
         QTest::addColumn<QString>("historyLine");
-        QTest::newRow("presets") << "photo_style" << "inverted_bar" << "default" << false
-                                 << "Preset: PHOTO_STYLE \u2022 Bar: inverted_bar"
+        QTest::newRow("presets") << "photo_style"
+                                 << "inverted_bar"
+                                 << "default" << false << "Preset: PHOTO_STYLE \u2022 Bar: inverted_bar"
                                  << "Preset: DEFAULT \u2022 Items: ON \u2022 Invoices: OFF";
-        QTest::newRow("edited") << "custom" << "solid_line" << "summary" << true
-                                << "Preset: CUSTOM \u2022 Bar: solid_line"
+        QTest::newRow("edited") << "custom"
+                                << "solid_line"
+                                << "summary" << true << "Preset: CUSTOM \u2022 Bar: solid_line"
                                 << "Preset: CUSTOM \u2022 Items: OFF \u2022 Invoices: ON";
     }
 
@@ -355,10 +376,13 @@ private slots:
         QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("salesHistoryLayoutSummary"))->text(), historyLine);
         // The receipt card stands first, the sales-history card after the ticket card.
         auto* body = named<QWidget>(shown.screen, QStringLiteral("printerConfigBody"));
-        const QPoint receiptAt = named<QWidget>(shown.screen, QStringLiteral("receiptLayoutCard"))->mapTo(body, QPoint());
+        const QPoint receiptAt =
+            named<QWidget>(shown.screen, QStringLiteral("receiptLayoutCard"))->mapTo(body, QPoint());
         const QPoint ticketAt = named<QWidget>(shown.screen, QStringLiteral("orderTicketCard"))->mapTo(body, QPoint());
-        const QPoint historyAt = named<QWidget>(shown.screen, QStringLiteral("salesHistoryLayoutCard"))->mapTo(body, QPoint());
-        const QPoint firstLocationAt = named<QWidget>(shown.screen, QStringLiteral("locationCard0"))->mapTo(body, QPoint());
+        const QPoint historyAt =
+            named<QWidget>(shown.screen, QStringLiteral("salesHistoryLayoutCard"))->mapTo(body, QPoint());
+        const QPoint firstLocationAt =
+            named<QWidget>(shown.screen, QStringLiteral("locationCard0"))->mapTo(body, QPoint());
         QVERIFY(receiptAt.y() < ticketAt.y() && ticketAt.y() < historyAt.y() && historyAt.y() < firstLocationAt.y());
         // The kitchen designer's door stands in the ticket card, above its switches.
         auto* kitchenBox = named<QWidget>(shown.screen, QStringLiteral("kitchenLayoutBox"));
@@ -372,9 +396,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("designer");
         QTest::addColumn<QString>("back");
-        QTest::newRow("receipt") << "editReceiptLayout" << "receiptTemplateDesigner" << "receiptDesignerBack";
-        QTest::newRow("kitchen") << "editKitchenLayout" << "kitchenTemplateDesigner" << "kitchenDesignerBack";
-        QTest::newRow("sales history") << "editSalesHistoryLayout" << "salesHistoryTemplateDesigner"
+        QTest::newRow("receipt") << "editReceiptLayout"
+                                 << "receiptTemplateDesigner"
+                                 << "receiptDesignerBack";
+        QTest::newRow("kitchen") << "editKitchenLayout"
+                                 << "kitchenTemplateDesigner"
+                                 << "kitchenDesignerBack";
+        QTest::newRow("sales history") << "editSalesHistoryLayout"
+                                       << "salesHistoryTemplateDesigner"
                                        << "salesHistoryDesignerBack";
     }
 
@@ -480,7 +509,9 @@ private slots:
         clearToasts();
         choose(shown.screen, QStringLiteral("connectionType2"), QStringLiteral("Built-In POS 80mm"));
         tapInView(shown.screen, QStringLiteral("testPrint2"));
-        QTRY_COMPARE(toastTexts(), QStringList{::tr(QStringLiteral("test_print_sent_success")) + QStringLiteral(" (Cashier Printer)")});
+        QTRY_COMPARE(
+            toastTexts(),
+            QStringList{::tr(QStringLiteral("test_print_sent_success")) + QStringLiteral(" (Cashier Printer)")});
         QCOMPARE(host.calls.size(), 1);
         QCOMPARE(host.calls[0].method, QStringLiteral("printUsbSerial"));
         QCOMPARE(host.calls[0].arguments.toMap().value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
@@ -497,7 +528,8 @@ private slots:
         QCOMPARE(awaitTask(state.tables().getNextWaitingNumber()), QStringLiteral("001"));
         QCOMPARE(awaitTask(state.tables().getNextWaitingNumber()), QStringLiteral("002"));
         Opened shown(state);
-        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(), QStringLiteral("Waiting Number: 002"));
+        QCOMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(),
+                 QStringLiteral("Waiting Number: 002"));
         tapInView(shown.screen, QStringLiteral("resetWaitingNumber"));
         QTRY_COMPARE(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text(),
                      QStringLiteral("Waiting Number: 001"));
@@ -542,15 +574,15 @@ private slots:
         QTest::addColumn<QStringList>("values");
         const QList<PrinterPortEntry> two{{QStringLiteral("[Printer] Bar"), QStringLiteral("Bar")},
                                           {QStringLiteral("[Serial] COM3"), QStringLiteral("COM3")}};
-        QTest::newRow("stored is listed") << two << "COM3" << QStringList{"[Printer] Bar", "[Serial] COM3"}
-                                          << QStringList{"Bar", "COM3"};
-        QTest::newRow("stored no longer reported") << two << "COM9"
-                                                   << QStringList{"[Printer] Bar", "[Serial] COM3", "COM9"}
-                                                   << QStringList{"Bar", "COM3", "COM9"};
+        QTest::newRow("stored is listed")
+            << two << "COM3" << QStringList{"[Printer] Bar", "[Serial] COM3"} << QStringList{"Bar", "COM3"};
+        QTest::newRow("stored no longer reported")
+            << two << "COM9" << QStringList{"[Printer] Bar", "[Serial] COM3", "COM9"}
+            << QStringList{"Bar", "COM3", "COM9"};
         QTest::newRow("nothing at all") << QList<PrinterPortEntry>{} << ""
                                         << QStringList{::tr(QStringLiteral("no_devices_detected"))} << QStringList{""};
-        QTest::newRow("only the stored one") << QList<PrinterPortEntry>{} << "COM2" << QStringList{"COM2"}
-                                             << QStringList{"COM2"};
+        QTest::newRow("only the stored one")
+            << QList<PrinterPortEntry>{} << "COM2" << QStringList{"COM2"} << QStringList{"COM2"};
     }
 
     void deviceChoices()
@@ -560,7 +592,8 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QStringList, values);
         QStringList shownTexts, shownValues;
-        for (const auto& choice : PrinterConfigScreen::deviceChoices(listed, stored, QStringLiteral("no_devices_detected"))) {
+        for (const auto& choice :
+             PrinterConfigScreen::deviceChoices(listed, stored, QStringLiteral("no_devices_detected"))) {
             shownTexts << choice.text;
             shownValues << choice.value;
         }
@@ -604,7 +637,8 @@ private slots:
 
         LogService::info(QStringLiteral("Connecting to Network Printer: 192.168.1.60:9101"));
         LogService::warn(QStringLiteral("Test print failed: Unknown connection type 'None'"));
-        LogService::error(QStringLiteral("Network print failed"), QStringLiteral("Connection refused (192.168.1.60:9101)"));
+        LogService::error(QStringLiteral("Network print failed"),
+                          QStringLiteral("Connection refused (192.168.1.60:9101)"));
         tap(shown.screen, QStringLiteral("printerConfigLogs"));
         auto* dialog = named<QWidget>(&shown.stack, QStringLiteral("printerLogDialog"));
         QTest::mouseClick(named<QWidget>(dialog, QStringLiteral("printerLogEntry0")), Qt::LeftButton);

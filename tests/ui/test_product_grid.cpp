@@ -37,9 +37,13 @@ using kit::category;
 
 HappyHourPromotion allDay(int productId, const QString& type, double value)
 {
-    return HappyHourPromotion::fromJson(Json{{"id", "p"}, {"name", "Happy"}, {"discountType", type.toStdString()},
-                                             {"discountValue", value}, {"productIds", {productId}},
-                                             {"startTime", "00:00"}, {"endTime", "23:59"}});
+    return HappyHourPromotion::fromJson(Json{{"id", "p"},
+                                             {"name", "Happy"},
+                                             {"discountType", type.toStdString()},
+                                             {"discountValue", value},
+                                             {"productIds", {productId}},
+                                             {"startTime", "00:00"},
+                                             {"endTime", "23:59"}});
 }
 
 void fillCatalogue(PosState& state)
@@ -171,23 +175,33 @@ private slots:
         QTest::addColumn<bool>("outOfStock");
         QTest::addColumn<QString>("gridStatus");
         QTest::addColumn<QString>("listStatus");
-        QTest::newRow("plain") << "" << 0.0 << false << 0 << false << false << "$5.00" << "" << false << "" << "";
-        QTest::newRow("20 %") << "Percentage" << 20.0 << false << 0 << false << false << "$5.00" << "$4.00" << false
-                              << "" << "";
-        QTest::newRow("fixed 2") << "FixedAmount" << 2.0 << false << 0 << false << false << "$5.00" << "$3.00"
-                                 << false << "" << "";
+        QTest::newRow("plain") << "" << 0.0 << false << 0 << false << false << "$5.00"
+                               << "" << false << ""
+                               << "";
+        QTest::newRow("20 %") << "Percentage" << 20.0 << false << 0 << false << false << "$5.00"
+                              << "$4.00" << false << ""
+                              << "";
+        QTest::newRow("fixed 2") << "FixedAmount" << 2.0 << false << 0 << false << false << "$5.00"
+                                 << "$3.00" << false << ""
+                                 << "";
         QTest::newRow("fixed 6 goes below zero") << "FixedAmount" << 6.0 << false << 0 << false << false << "$5.00"
-                                                 << "$-1.00" << false << "" << "";
-        QTest::newRow("stock counted") << "" << 0.0 << true << 7 << false << false << "$5.00" << "" << false
-                                       << "Qty: 7" << "Qty: 7";
-        QTest::newRow("out of stock") << "" << 0.0 << true << 0 << false << false << "$5.00" << "" << true
-                                      << "Qty: 0" << "OUT OF STOCK";
+                                                 << "$-1.00" << false << ""
+                                                 << "";
+        QTest::newRow("stock counted") << "" << 0.0 << true << 7 << false << false << "$5.00"
+                                       << "" << false << "Qty: 7"
+                                       << "Qty: 7";
+        QTest::newRow("out of stock") << "" << 0.0 << true << 0 << false << false << "$5.00"
+                                      << "" << true << "Qty: 0"
+                                      << "OUT OF STOCK";
         QTest::newRow("below zero, negative stock allowed") << "" << 0.0 << true << -2 << false << true << "$5.00"
-                                                             << "" << false << "Qty: -2" << "Qty: -2";
-        QTest::newRow("untracked, empty stock") << "" << 0.0 << false << 0 << false << false << "$5.00" << "" << false
-                                                << "" << "";
+                                                            << "" << false << "Qty: -2"
+                                                            << "Qty: -2";
+        QTest::newRow("untracked, empty stock") << "" << 0.0 << false << 0 << false << false << "$5.00"
+                                                << "" << false << ""
+                                                << "";
         QTest::newRow("sizes: no price, never out") << "Percentage" << 20.0 << true << 0 << true << false << ""
-                                                    << "" << false << "Sizes" << "Sizes available";
+                                                    << "" << false << "Sizes"
+                                                    << "Sizes available";
     }
     void tileFacts()
     {
@@ -251,7 +265,7 @@ private slots:
         }
         const QRect first = grid.tileRect(1);
         const QPoint gap = view->viewport()->mapFromGlobal(list ? first.bottomLeft() + QPoint(10, 2)
-                                                                 : first.topRight() + QPoint(8, 20));
+                                                                : first.topRight() + QPoint(8, 20));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gap);
         QTest::qWait(50);
         QCOMPARE(tapped.count(), 0);

@@ -57,7 +57,10 @@ struct Opened {
         return named<W>(screen, name);
     }
     const Config& config() const { return screen->config(); }
-    const Config& previewed() const { return control<ReceiptThermalPreview>(QStringLiteral("receiptThermalPreview"))->config(); }
+    const Config& previewed() const
+    {
+        return control<ReceiptThermalPreview>(QStringLiteral("receiptThermalPreview"))->config();
+    }
     bool presetShownAsSelected(const QString& preset) const
     {
         return control<QPushButton>(QStringLiteral("receiptPreset_") + preset)->property("selected").toBool();
@@ -88,9 +91,9 @@ struct TextField {
     QString Config::*field;
 };
 const TextField textFields[] = {
-    {"receiptText_dateTimeLabel", &Config::dateTimeLabel}, {"receiptText_cashierLabel", &Config::cashierLabel},
-    {"receiptText_tableInfoLabel", &Config::tableInfoLabel}, {"receiptText_colItemLabel", &Config::colItemLabel},
-    {"receiptText_colQtyLabel", &Config::colQtyLabel},     {"receiptText_colPriceLabel", &Config::colPriceLabel},
+    {"receiptText_dateTimeLabel", &Config::dateTimeLabel},       {"receiptText_cashierLabel", &Config::cashierLabel},
+    {"receiptText_tableInfoLabel", &Config::tableInfoLabel},     {"receiptText_colItemLabel", &Config::colItemLabel},
+    {"receiptText_colQtyLabel", &Config::colQtyLabel},           {"receiptText_colPriceLabel", &Config::colPriceLabel},
     {"receiptText_paymentBoxMethod", &Config::paymentBoxMethod}, {"receiptText_footerText", &Config::footerText},
 };
 
@@ -335,10 +338,9 @@ private slots:
         QCOMPARE(fieldText(shown, "receiptText_dateTimeLabel"), QStringLiteral("Date: "));
         QCOMPARE(format->currentText(), QStringLiteral("10:03AM"));
 
-        const QStringList boxControls{QStringLiteral("receiptChoice_paymentBoxStyle"),
-                                      QStringLiteral("receiptText_paymentBoxMethod"),
-                                      QStringLiteral("receiptSwitch_paymentBoxShowUsd"),
-                                      QStringLiteral("receiptChoice_paymentBoxAlignment")};
+        const QStringList boxControls{
+            QStringLiteral("receiptChoice_paymentBoxStyle"), QStringLiteral("receiptText_paymentBoxMethod"),
+            QStringLiteral("receiptSwitch_paymentBoxShowUsd"), QStringLiteral("receiptChoice_paymentBoxAlignment")};
         shown.flip(QStringLiteral("receiptSwitch_showPaymentBox"));
         for (const QString& name : boxControls)
             QVERIFY2(!shown.control(name)->isVisible(), qPrintable(name));
@@ -366,7 +368,8 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("value");
-        QTest::newRow("date format the list leaves out") << QStringLiteral("dateTimeFormat") << QStringLiteral("dd-MM-yyyy HH:mm");
+        QTest::newRow("date format the list leaves out")
+            << QStringLiteral("dateTimeFormat") << QStringLiteral("dd-MM-yyyy HH:mm");
         QTest::newRow("header bar") << QStringLiteral("headerBarStyle") << QStringLiteral("double");
         QTest::newRow("paper width") << QStringLiteral("paperWidth") << QStringLiteral("80mm");
         QTest::newRow("currency") << QStringLiteral("primaryCurrency") << QStringLiteral("EUR");
@@ -448,7 +451,8 @@ private slots:
         QVERIFY(shown.control(QStringLiteral("receiptItemFontSize"))->isVisible());
         QVERIFY(shown.control(QStringLiteral("receiptThermalPreview"))->isVisible());
         QCOMPARE(shown.config(), worked);
-        QCOMPARE(fieldText(shown, "receiptText_colItemLabel"), Config::photoStyle().colItemLabel + QStringLiteral(" X"));
+        QCOMPARE(fieldText(shown, "receiptText_colItemLabel"),
+                 Config::photoStyle().colItemLabel + QStringLiteral(" X"));
         QVERIFY(shown.control<QAbstractButton>(QStringLiteral("receiptSwitch_showTax"))->isChecked());
 
         shown.stack.resize(839, 768);
@@ -456,7 +460,8 @@ private slots:
         QVERIFY(!frame->isTwoPane());
         QCOMPARE(frame->currentTab(), 1); // the chosen tab survives
         QCOMPARE(shown.config(), worked);
-        QCOMPARE(fieldText(shown, "receiptText_colItemLabel"), Config::photoStyle().colItemLabel + QStringLiteral(" X"));
+        QCOMPARE(fieldText(shown, "receiptText_colItemLabel"),
+                 Config::photoStyle().colItemLabel + QStringLiteral(" X"));
     }
 
     void languageAndThemeChangesKeepTheWork()
@@ -607,12 +612,13 @@ private slots:
         int checked = 0;
         for (QWidget* control : shown.screen->findChildren<QWidget*>()) {
             const bool touched = qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control)
-                                 || qobject_cast<QLineEdit*>(control) || qobject_cast<QSlider*>(control)
-                                 || qobject_cast<QPlainTextEdit*>(control);
+                || qobject_cast<QLineEdit*>(control) || qobject_cast<QSlider*>(control)
+                || qobject_cast<QPlainTextEdit*>(control);
             if (!touched || !control->isVisible() || control->objectName().isEmpty())
                 continue;
             ++checked;
-            QVERIFY2(control->height() >= 48, qPrintable(control->objectName() + QStringLiteral(" %1").arg(control->height())));
+            QVERIFY2(control->height() >= 48,
+                     qPrintable(control->objectName() + QStringLiteral(" %1").arg(control->height())));
         }
         QVERIFY(checked > 40);
     }

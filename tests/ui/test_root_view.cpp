@@ -1,12 +1,12 @@
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 #include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "ui/my_app.h"
 #include "ui/toast_layer.h"
-#include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -10,8 +10,8 @@
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
-#include "widget_taps.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -115,10 +115,7 @@ class TestSaleDialogs : public QObject {
     // The dimmed space beside the dialog.
     void tapOutside() { QTest::mouseClick(m_window->topModal()->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4)); }
 
-    void grab(const QString& name)
-    {
-        saveScreenshot(m_window.get(), name);
-    }
+    void grab(const QString& name) { saveScreenshot(m_window.get(), name); }
 
     void showWindow(QSize size)
     {
@@ -239,8 +236,10 @@ private slots:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<std::optional<QString>>("expected");
         const std::optional<QString> keep;
-        QTest::newRow("apply trims, keeps case") << false << QStringLiteral("  Latte ") << "apply" << std::optional(QStringLiteral("Latte"));
-        QTest::newRow("enter applies") << false << QStringLiteral(" Latte ") << "enter" << std::optional(QStringLiteral("Latte"));
+        QTest::newRow("apply trims, keeps case")
+            << false << QStringLiteral("  Latte ") << "apply" << std::optional(QStringLiteral("Latte"));
+        QTest::newRow("enter applies") << false << QStringLiteral(" Latte ") << "enter"
+                                       << std::optional(QStringLiteral("Latte"));
         QTest::newRow("empty apply removes") << true << QString() << "apply" << std::optional(QString());
         QTest::newRow("blank apply removes") << true << QStringLiteral("   ") << "enter" << std::optional(QString());
         QTest::newRow("clear search") << true << QStringLiteral("Mocha") << "clear" << std::optional(QString());
@@ -351,26 +350,28 @@ private slots:
         const QList<ProductModifierGroup> none;
         const ProductModifierGroup emptyRequired = group(QStringLiteral("Ice"), QStringLiteral("Required"), {});
         // The product's own price is 1.75.
-        QTest::newRow("nothing to choose") << QList<ProductSize>() << none << Taps() << QString() << QStringList() << 1.75;
+        QTest::newRow("nothing to choose")
+            << QList<ProductSize>() << none << Taps() << QString() << QStringList() << 1.75;
         QTest::newRow("first size chosen") << sizes << none << Taps() << "s" << QStringList() << 2.0;
         QTest::newRow("size changed") << sizes << none << Taps{{-1, 1}} << "l" << QStringList() << 2.5;
         QTest::newRow("chosen size stays") << sizes << none << Taps{{-1, 1}, {-1, 1}} << "l" << QStringList() << 2.5;
-        QTest::newRow("required starts on first") << QList<ProductSize>() << QList{sauce()} << Taps() << QString()
-                                                  << QStringList{"Sauce - Chili"} << 1.75;
+        QTest::newRow("required starts on first")
+            << QList<ProductSize>() << QList{sauce()} << Taps() << QString() << QStringList{"Sauce - Chili"} << 1.75;
         QTest::newRow("radio moves") << QList<ProductSize>() << QList{sauce()} << Taps{{0, 1}} << QString()
                                      << QStringList{"Sauce - Garlic"} << 1.75;
-        QTest::newRow("chosen radio stays") << QList<ProductSize>() << QList{sauce()} << Taps{{0, 1}, {0, 1}} << QString()
-                                            << QStringList{"Sauce - Garlic"} << 1.75;
-        QTest::newRow("checks listed in group order") << QList<ProductSize>() << QList{extras()} << Taps{{0, 1}, {0, 0}}
-                                                      << QString() << QStringList{"Extras - Oat milk", "Extras - Extra shot"}
-                                                      << 2.5;
+        QTest::newRow("chosen radio stays") << QList<ProductSize>() << QList{sauce()} << Taps{{0, 1}, {0, 1}}
+                                            << QString() << QStringList{"Sauce - Garlic"} << 1.75;
+        QTest::newRow("checks listed in group order")
+            << QList<ProductSize>() << QList{extras()} << Taps{{0, 1}, {0, 0}} << QString()
+            << QStringList{"Extras - Oat milk", "Extras - Extra shot"} << 2.5;
         QTest::newRow("untick") << QList<ProductSize>() << QList{extras()} << Taps{{0, 0}, {0, 1}, {0, 0}} << QString()
                                 << QStringList{"Extras - Extra shot"} << 2.0;
-        QTest::newRow("groups in list order") << QList<ProductSize>() << QList{extras(), sauce()} << Taps{{0, 1}}
-                                              << QString() << QStringList{"Extras - Extra shot", "Sauce - Chili"} << 2.0;
-        QTest::newRow("size price plus options") << QList{size(QStringLiteral("m"), QStringLiteral("Medium"), 2.5)}
-                                                 << QList{extras()} << Taps{{0, 0}, {0, 1}} << "m"
-                                                 << QStringList{"Extras - Oat milk", "Extras - Extra shot"} << 3.25;
+        QTest::newRow("groups in list order")
+            << QList<ProductSize>() << QList{extras(), sauce()} << Taps{{0, 1}} << QString()
+            << QStringList{"Extras - Extra shot", "Sauce - Chili"} << 2.0;
+        QTest::newRow("size price plus options")
+            << QList{size(QStringLiteral("m"), QStringLiteral("Medium"), 2.5)} << QList{extras()}
+            << Taps{{0, 0}, {0, 1}} << "m" << QStringList{"Extras - Oat milk", "Extras - Extra shot"} << 3.25;
         QTest::newRow("required without options") << QList<ProductSize>() << QList{emptyRequired, sauce()} << Taps()
                                                   << QString() << QStringList{"Sauce - Chili"} << 1.75;
     }
@@ -454,7 +455,8 @@ private slots:
         auto* dialog = qobject_cast<CustomizationDialog*>(top());
         QVERIFY(dialog);
         QVERIFY(!shown(dialog, QStringLiteral("customScroll")));
-        QCOMPARE(named<QPushButton>(dialog, QStringLiteral("customAdd"))->text(), QStringLiteral("Add to Order ($1.50)"));
+        QCOMPARE(named<QPushButton>(dialog, QStringLiteral("customAdd"))->text(),
+                 QStringLiteral("Add to Order ($1.50)"));
         QVERIFY(dialog->height() < 200);
         tap(dialog, QStringLiteral("customAdd"));
         const std::optional<CustomizationResult> result = awaitTask(std::move(task));
@@ -473,8 +475,8 @@ private slots:
     void customisationDialogEndsWithoutAdding()
     {
         QFETCH(QString, ending);
-        auto task = CustomizationDialog::ask(anchor(), *m_state, kit::product(1, QStringLiteral("Latte"), 2), {},
-                                             {sauce()});
+        auto task =
+            CustomizationDialog::ask(anchor(), *m_state, kit::product(1, QStringLiteral("Latte"), 2), {}, {sauce()});
         QVERIFY(top());
         if (ending.isEmpty())
             tapOutside();
@@ -536,7 +538,9 @@ private slots:
         m_state->settings().isDarkMode = dark;
         m_state->settings().enableScaleLabelScanner = true;
         showWindow(window);
-        const QString suffix = QStringLiteral("%1-%2-%3").arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(window.width());
+        const QString suffix = QStringLiteral("%1-%2-%3")
+                                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                   .arg(window.width());
 
         auto* bar = new ProductSearchBar(*m_state, anchor());
         bar->setGeometry(0, 0, window.width() * 7 / 10, 70);
@@ -561,8 +565,8 @@ private slots:
                                        size(QStringLiteral("m"), QStringLiteral("Medium"), 2.5),
                                        size(QStringLiteral("l"), QStringLiteral("Large"), 3.0),
                                        size(QStringLiteral("x"), QStringLiteral("តូចបំផុត Extra large"), 3.5)};
-        auto custom = CustomizationDialog::ask(anchor(), *m_state, kit::product(1, QStringLiteral("កាហ្វេ Iced Latte"), 2),
-                                               sizes, groups);
+        auto custom = CustomizationDialog::ask(anchor(), *m_state,
+                                               kit::product(1, QStringLiteral("កាហ្វេ Iced Latte"), 2), sizes, groups);
         tap(top(), QStringLiteral("customOption_a"));
         grab(QStringLiteral("custom-") + suffix);
         tap(top(), QStringLiteral("customCancel"));

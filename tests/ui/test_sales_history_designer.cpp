@@ -85,7 +85,10 @@ struct Opened {
         auto* widget = named<QWidget>(screen, name);
         return widget && widget->isVisible();
     }
-    QStringList preview() const { return named<SalesHistoryDesignerPreview>(screen, QStringLiteral("salesHistoryPreview"))->texts(); }
+    QStringList preview() const
+    {
+        return named<SalesHistoryDesignerPreview>(screen, QStringLiteral("salesHistoryPreview"))->texts();
+    }
     bool result() { return awaitTask(std::move(*task)); }
 
     LayerStack window;
@@ -93,14 +96,11 @@ struct Opened {
     QPointer<SalesHistoryTemplateDesignerScreen> screen;
 };
 
-const char* const kSwitches[] = {"showSalesByItems",    "showCategorySubtotals", "showServiceTypes",
-                                 "showInvoiceList",     "showSummary",           "showPaymentMethods",
-                                 "showHeader",          "showCashier",           "showVoidedInvoices"};
+const char* const kSwitches[] = {"showSalesByItems", "showCategorySubtotals", "showServiceTypes",
+                                 "showInvoiceList",  "showSummary",           "showPaymentMethods",
+                                 "showHeader",       "showCashier",           "showVoidedInvoices"};
 
-QString switchName(const char* field)
-{
-    return QStringLiteral("salesHistorySwitch_") + QString::fromLatin1(field);
-}
+QString switchName(const char* field) { return QStringLiteral("salesHistorySwitch_") + QString::fromLatin1(field); }
 
 QStringList sampleTexts(const Config& config)
 {
@@ -158,15 +158,28 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QStringList>("head"); // the lines down to the first separator
         const QString rule(42, QLatin1Char('-'));
-        QTest::newRow("nothing known") << "" << "" << "" << ""
-                                       << QStringList{"SALES HISTORY REPORT", "TAMVEL STORE", "Cashier: admin",
+        QTest::newRow("nothing known") << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << QStringList{"SALES HISTORY REPORT",
+                                                      "TAMVEL STORE",
+                                                      "Cashier: admin",
                                                       "Period: Today (Current Shift)",
-                                                      "Printed At: 04-11-2026 03:30:00 PM", rule};
-        QTest::newRow("all known") << "Kirralo Café" << "St 271, Phnom Penh" << "012 345 678" << "Sokha Chan"
-                                   << QStringList{"SALES HISTORY REPORT", "Kirralo Café", "St 271, Phnom Penh",
-                                                  "Tel: 012 345 678", "Cashier: Sokha Chan",
+                                                      "Printed At: 04-11-2026 03:30:00 PM",
+                                                      rule};
+        QTest::newRow("all known") << "Kirralo Café"
+                                   << "St 271, Phnom Penh"
+                                   << "012 345 678"
+                                   << "Sokha Chan"
+                                   << QStringList{"SALES HISTORY REPORT",
+                                                  "Kirralo Café",
+                                                  "St 271, Phnom Penh",
+                                                  "Tel: 012 345 678",
+                                                  "Cashier: Sokha Chan",
                                                   "Period: Today (Current Shift)",
-                                                  "Printed At: 04-11-2026 03:30:00 PM", rule};
+                                                  "Printed At: 04-11-2026 03:30:00 PM",
+                                                  rule};
     }
 
     void previewTakesTheStore()
@@ -254,11 +267,17 @@ private slots:
     // The item section's rows follow the two switches; the invoice list has its own head.
     void itemAndInvoiceSections()
     {
-        const QStringList items{"SALE BY ITEMS (BY CATEGORY)", "Item\tQty\tUSD\tKHR", "[BEVERAGES]\t\t\t",
-                                "  Iced Latte\t10\t$35.00\t140.000", "  Green Tea Frappe\t6\t$24.00\t96.000",
-                                "  Americano\t4\t$10.00\t40.000", "Subtotal (BEVERAGES)\t20\t$69.00\t276.000",
-                                "[BAKERY]\t\t\t", "  Croissant\t12\t$30.00\t120.000",
-                                "  Chocolate Muffin\t8\t$20.00\t80.000", "Subtotal (BAKERY)\t20\t$50.00\t200.000"};
+        const QStringList items{"SALE BY ITEMS (BY CATEGORY)",
+                                "Item\tQty\tUSD\tKHR",
+                                "[BEVERAGES]\t\t\t",
+                                "  Iced Latte\t10\t$35.00\t140.000",
+                                "  Green Tea Frappe\t6\t$24.00\t96.000",
+                                "  Americano\t4\t$10.00\t40.000",
+                                "Subtotal (BEVERAGES)\t20\t$69.00\t276.000",
+                                "[BAKERY]\t\t\t",
+                                "  Croissant\t12\t$30.00\t120.000",
+                                "  Chocolate Muffin\t8\t$20.00\t80.000",
+                                "Subtotal (BAKERY)\t20\t$50.00\t200.000"};
         const QStringList full = sampleTexts(Config::full());
         const qsizetype at = full.indexOf(items.first());
         QVERIFY(at > 0);

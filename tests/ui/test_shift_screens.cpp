@@ -35,10 +35,10 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <cmath>
 
@@ -123,21 +123,55 @@ const QDateTime kHistoryNow(QDate(2026, 3, 10), QTime(5, 0), Qt::UTC);
 QByteArray historyOrders()
 {
     const Json orders = Json::array({
-        Json{{"id", 501}, {"orderNumber", "INV-0501"}, {"orderDate", "2026-03-10T02:15:00Z"}, {"shiftId", 7},
-             {"cashierId", "sok"}, {"status", "Paid"}, {"paymentMethod", "QR"}, {"serviceType", "Dine-in (T3)"},
-             {"discountType", "Percentage"}, {"discountValue", 10}, {"discountAmount", 5}, {"subTotal", 100},
-             {"taxAmount", 10}, {"totalAmount", 105}, {"loyaltyPointsDiscountAmount", 2}, {"loyaltyPointsRedeemed", 20},
-             {"orderItems", Json::array({Json{{"productName", "Iced Latte"}, {"quantity", 2}, {"subTotal", 5}},
-                                         Json{{"productName", "Phone case"}, {"quantity", 1.5}, {"subTotal", 95},
-                                              {"serialNumber", "  SN-77  "}},
-                                         Json{{"productName", "Gift"}, {"quantity", 1}, {"subTotal", 0}, {"serialNumber", "  "}}})}},
-        Json{{"id", 502}, {"orderNumber", "INV-0502"}, {"orderDate", "2026-03-10T03:00:00Z"}, {"shiftId", 7},
-             {"cashierId", "dara"}, {"status", "Voided"}, {"serviceType", "Takeaway"}, {"totalAmount", 40}},
-        Json{{"id", 503}, {"orderNumber", "INV-0503"}, {"orderDate", "2026-03-09T03:00:00Z"}, {"shiftId", 7},
-             {"cashierId", "sok"}, {"status", "Paid"}, {"serviceType", "Delivery"}, {"totalAmount", 7.5},
-             {"discountType", "Fixed"}, {"discountValue", 2}, {"discountAmount", 2}},
-        Json{{"id", 504}, {"orderNumber", "INV-0504"}, {"orderDate", "2026-03-10T01:00:00Z"}, {"shiftId", 6},
-             {"status", "Paid"}, {"serviceType", "Drive-through"}, {"totalAmount", 3}},
+        Json{{"id", 501},
+             {"orderNumber", "INV-0501"},
+             {"orderDate", "2026-03-10T02:15:00Z"},
+             {"shiftId", 7},
+             {"cashierId", "sok"},
+             {"status", "Paid"},
+             {"paymentMethod", "QR"},
+             {"serviceType", "Dine-in (T3)"},
+             {"discountType", "Percentage"},
+             {"discountValue", 10},
+             {"discountAmount", 5},
+             {"subTotal", 100},
+             {"taxAmount", 10},
+             {"totalAmount", 105},
+             {"loyaltyPointsDiscountAmount", 2},
+             {"loyaltyPointsRedeemed", 20},
+             {"orderItems",
+              Json::array({Json{{"productName", "Iced Latte"}, {"quantity", 2}, {"subTotal", 5}},
+                           Json{{"productName", "Phone case"},
+                                {"quantity", 1.5},
+                                {"subTotal", 95},
+                                {"serialNumber", "  SN-77  "}},
+                           Json{{"productName", "Gift"}, {"quantity", 1}, {"subTotal", 0}, {"serialNumber", "  "}}})}},
+        Json{{"id", 502},
+             {"orderNumber", "INV-0502"},
+             {"orderDate", "2026-03-10T03:00:00Z"},
+             {"shiftId", 7},
+             {"cashierId", "dara"},
+             {"status", "Voided"},
+             {"serviceType", "Takeaway"},
+             {"totalAmount", 40}},
+        Json{{"id", 503},
+             {"orderNumber", "INV-0503"},
+             {"orderDate", "2026-03-09T03:00:00Z"},
+             {"shiftId", 7},
+             {"cashierId", "sok"},
+             {"status", "Paid"},
+             {"serviceType", "Delivery"},
+             {"totalAmount", 7.5},
+             {"discountType", "Fixed"},
+             {"discountValue", 2},
+             {"discountAmount", 2}},
+        Json{{"id", 504},
+             {"orderNumber", "INV-0504"},
+             {"orderDate", "2026-03-10T01:00:00Z"},
+             {"shiftId", 6},
+             {"status", "Paid"},
+             {"serviceType", "Drive-through"},
+             {"totalAmount", 3}},
     });
     return QByteArray::fromStdString(orders.dump());
 }
@@ -156,7 +190,8 @@ struct CloseScreen {
     LayerStack stack;
     QWidget* page = new QWidget;
 
-    CloseScreen(BackofficeFixture& backoffice, const QString& cashierId, QSize size = QSize(1366, 768), bool dark = false)
+    CloseScreen(BackofficeFixture& backoffice, const QString& cashierId, QSize size = QSize(1366, 768),
+                bool dark = false)
     {
         backoffice.aim(state.api());
         state.session().cashierId = cashierId;
@@ -180,7 +215,10 @@ struct CloseScreen {
     }
     void startFlow() { awaitTask(CloseShiftFlow::show(page, state)); }
     template <class T>
-    T* top() const { return qobject_cast<T*>(stack.topModal()); }
+    T* top() const
+    {
+        return qobject_cast<T*>(stack.topModal());
+    }
     QLineEdit* input(const char* name) { return named<QLineEdit>(&stack, QString::fromLatin1(name)); }
 };
 
@@ -205,8 +243,10 @@ struct PrintDialogScreen {
         window.show();
         host.setHandler(QString::fromLatin1(ChannelNames::printer),
                         [this, failing](const QByteArray& message, const Messenger::Reply& reply) {
-                            jobs.append(StandardCodec::decodeMethodCall(message).arguments.toMap().value(
-                                QStringLiteral("data")).toByteArray());
+                            jobs.append(StandardCodec::decodeMethodCall(message)
+                                            .arguments.toMap()
+                                            .value(QStringLiteral("data"))
+                                            .toByteArray());
                             reply(failing ? StandardCodec::encodeErrorEnvelope(QStringLiteral("PRINT_ERROR"),
                                                                                QStringLiteral("Exception: paper out"))
                                           : StandardCodec::encodeSuccessEnvelope(true));
@@ -240,7 +280,10 @@ struct PrintDialogScreen {
 
 Json listedOrder(const char* number, const char* status, double total)
 {
-    Json o{{"orderNumber", number}, {"totalAmount", total}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
+    Json o{{"orderNumber", number},
+           {"totalAmount", total},
+           {"paymentMethod", "Cash"},
+           {"serviceType", "Dine-in"},
            {"orderDate", "2026-01-05T02:30:00Z"}};
     if (status)
         o["status"] = status;
@@ -298,9 +341,12 @@ private slots:
         QTest::addColumn<QStringList>("statuses"); // "-" for none
         QTest::addColumn<QString>("invoices");
         QTest::addColumn<QString>("netSales");
-        QTest::newRow("none voided") << QStringList{"-", "Pending", "Invoice"} << "3" << "$17.50";
-        QTest::newRow("one voided") << QStringList{"Invoice", "voided", "Billing"} << "2 (3 total)" << "$12.50";
-        QTest::newRow("all voided") << QStringList{"Voided", "VOIDED"} << "0 (2 total)" << "$0.00";
+        QTest::newRow("none voided") << QStringList{"-", "Pending", "Invoice"} << "3"
+                                     << "$17.50";
+        QTest::newRow("one voided") << QStringList{"Invoice", "voided", "Billing"} << "2 (3 total)"
+                                    << "$12.50";
+        QTest::newRow("all voided") << QStringList{"Voided", "VOIDED"} << "0 (2 total)"
+                                    << "$0.00";
     }
 
     void printDialogShowsTheList()
@@ -347,7 +393,8 @@ private slots:
         const InterfaceLanguage english(QLocale::English);
         DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(2, 30), Qt::UTC); });
         PrintDialogScreen screen;
-        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4), listedOrder("INV-2", "Voided", 3)};
+        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4),
+                                                       listedOrder("INV-2", "Voided", 3)};
 
         auto task = screen.open();
         QCOMPARE(screen.highlightedPresets(), QStringList{QStringLiteral("default")});
@@ -374,8 +421,9 @@ private slots:
         QCOMPARE(screen.jobs[0],
                  screen.state.shifts().generateSalesHistoryReportBytes(printed, QStringLiteral("Current Shift"),
                                                                        QStringLiteral("English"), true, chosen));
-        QCOMPARE(toastTexts(), (QStringList{QStringLiteral("Printing sales history report..."),
-                                            QStringLiteral("Sales history report printed successfully")}));
+        QCOMPARE(toastTexts(),
+                 (QStringList{QStringLiteral("Printing sales history report..."),
+                              QStringLiteral("Sales history report printed successfully")}));
 
         // The next opening starts from the stored custom layout.
         auto again = screen.open();
@@ -439,8 +487,9 @@ private slots:
         awaitTask(std::move(task));
         QCOMPARE(screen.jobs.size(), 1);
         QCOMPARE(screen.state.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
-        QCOMPARE(toastTexts(), (QStringList{::tr(QStringLiteral("printing_sales_history")),
-                                            QStringLiteral("Failed to print: PRINT_ERROR: Exception: paper out")}));
+        QCOMPARE(toastTexts(),
+                 (QStringList{::tr(QStringLiteral("printing_sales_history")),
+                              QStringLiteral("Failed to print: PRINT_ERROR: Exception: paper out")}));
     }
 
     void printDialogSaysNothingOnceThePageIsGone()
@@ -475,10 +524,11 @@ private slots:
                                                                    listedOrder("INV-2", "Voided", 3)};
                     auto task = screen.open();
                     screen.tapRow("printSection_showInvoiceList");
-                    saveScreenshot(&screen.window, QStringLiteral("sales-history-print-%1x%2-%3-%4")
-                                                       .arg(size.width())
-                                                       .arg(size.height())
-                                                       .arg(dark ? "dark" : "light", language));
+                    saveScreenshot(&screen.window,
+                                   QStringLiteral("sales-history-print-%1x%2-%3-%4")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(dark ? "dark" : "light", language));
                     tap(screen.dialog(), QStringLiteral("printHistoryClose"));
                     awaitTask(std::move(task));
                 }
@@ -559,9 +609,12 @@ private slots:
         QTest::addColumn<bool>("inDollars");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("negative dollars") << true << "-5" << "The starting cash cannot be negative.";
-        QTest::newRow("negative riel") << false << "-20000" << "The starting cash cannot be negative.";
-        QTest::newRow("endless riel") << false << "1e999" << "Enter a valid starting cash amount.";
+        QTest::newRow("negative dollars") << true << "-5"
+                                          << "The starting cash cannot be negative.";
+        QTest::newRow("negative riel") << false << "-20000"
+                                       << "The starting cash cannot be negative.";
+        QTest::newRow("endless riel") << false << "1e999"
+                                      << "Enter a valid starting cash amount.";
     }
     void refusedAmountShowsWhyAndSendsNothing()
     {
@@ -569,7 +622,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         const InterfaceLanguage english(QLocale::English);
-        Screen screen(QStringLiteral("ui_refused_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        Screen screen(QStringLiteral("ui_refused_")
+                      + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
         m_backoffice.aim(screen.state.api());
         QLineEdit* input = inDollars ? screen.usd() : screen.khr();
         input->setText(typed);
@@ -613,8 +667,12 @@ private slots:
         const int khrX = screen.khr()->mapTo(screen.page, QPoint()).x();
         QCOMPARE(usdX < khrX, dollarFirst);
         QCOMPARE(screen.usd()->mapTo(screen.page, QPoint()).y(), screen.khr()->mapTo(screen.page, QPoint()).y());
-        const auto badge = [](QLineEdit* input) { return input->findChild<QLabel*>(QStringLiteral("amountBadge"))->text(); };
-        const auto symbol = [](QLineEdit* input) { return input->findChild<QLabel*>(QStringLiteral("amountSymbol"))->text(); };
+        const auto badge = [](QLineEdit* input) {
+            return input->findChild<QLabel*>(QStringLiteral("amountBadge"))->text();
+        };
+        const auto symbol = [](QLineEdit* input) {
+            return input->findChild<QLabel*>(QStringLiteral("amountSymbol"))->text();
+        };
         QCOMPARE(badge(screen.usd()), QStringLiteral("USD"));
         QCOMPARE(badge(screen.khr()), QStringLiteral("KHR"));
         QCOMPARE(symbol(screen.usd()), QStringLiteral("$"));
@@ -695,12 +753,15 @@ private slots:
         const Shift shift = screen.openShift();
         Json orders = Json::array();
         for (int i = 1; i <= 7; ++i)
-            orders.push_back(Json{{"id", 900 + i}, {"orderNumber", "P-" + std::to_string(i)}, {"serviceType", "Takeaway"},
-                                  {"status", i % 2 ? "Pending" : "Billing"}, {"shiftId", shift.id}});
+            orders.push_back(Json{{"id", 900 + i},
+                                  {"orderNumber", "P-" + std::to_string(i)},
+                                  {"serviceType", "Takeaway"},
+                                  {"status", i % 2 ? "Pending" : "Billing"},
+                                  {"shiftId", shift.id}});
         orders[0].erase("orderNumber");
         orders[0].erase("serviceType");
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
-                                         {"body", orders.dump()}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", orders.dump()}, {"times", -1}}));
         screen.startFlow();
 
         auto* refusal = screen.top<UnclearedOrdersDialog>();
@@ -731,7 +792,8 @@ private slots:
     {
         CloseScreen screen(m_backoffice, QStringLiteral("ui_close_ok"));
         const Shift shift = screen.openShift();
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
         screen.startFlow();
         auto* form = screen.top<CloseShiftDialog>();
         QVERIFY(form);
@@ -741,7 +803,8 @@ private slots:
         for (const QString& bad : {QStringLiteral("-5"), QString(), QStringLiteral("abc")}) {
             screen.input("countedUsdInput")->setText(bad);
             tap(form, QStringLiteral("closeShiftConfirm"));
-            QCOMPARE(named<ErrorBox>(form, QStringLiteral("closeShiftError"))->message(), ::tr(QStringLiteral("counted_cash_invalid")));
+            QCOMPARE(named<ErrorBox>(form, QStringLiteral("closeShiftError"))->message(),
+                     ::tr(QStringLiteral("counted_cash_invalid")));
             QCOMPARE(screen.stack.modalCount(), 1);
         }
         retype(screen.input("countedUsdInput"), QStringLiteral("12.5"));
@@ -750,7 +813,8 @@ private slots:
         const MoneyFormat money = screen.state.money();
         QCOMPARE(named<QLabel>(form, QStringLiteral("countedUsdConverted"))->text(),
                  QStringLiteral("≈ ") + money.formatSecondaryPrice(12.5 * 4100));
-        QCOMPARE(named<QLabel>(form, QStringLiteral("countedKhrConverted"))->text(), QStringLiteral("≈ ") + money.formatPrice(1));
+        QCOMPARE(named<QLabel>(form, QStringLiteral("countedKhrConverted"))->text(),
+                 QStringLiteral("≈ ") + money.formatPrice(1));
         named<QLineEdit>(form, QStringLiteral("closingNotesInput"))->setText(QStringLiteral("short by a coin "));
 
         tap(form, QStringLiteral("closeShiftConfirm"));
@@ -787,7 +851,8 @@ private slots:
         QFETCH(bool, scrolls);
         CloseScreen screen(m_backoffice, QStringLiteral("ui_close_fits"), size);
         const Shift shift = screen.openShift();
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
         screen.startFlow();
         auto* form = screen.top<CloseShiftDialog>();
         QVERIFY(form);
@@ -807,9 +872,12 @@ private slots:
     {
         CloseScreen screen(m_backoffice, QStringLiteral("ui_close_no"));
         const Shift shift = screen.openShift();
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString()},
-                                         {"status", 400}, {"body", "Shift is busy"}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString()},
+                                         {"status", 400},
+                                         {"body", "Shift is busy"}}));
         screen.startFlow();
         auto* form = screen.top<CloseShiftDialog>();
         QVERIFY(form);
@@ -835,7 +903,8 @@ private slots:
     {
         if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
             QSKIP("KIRRALO_SCREENSHOTS is not set");
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
         for (const QSize size : {QSize(1366, 768), QSize(1024, 600)}) {
             for (const bool dark : {false, true}) {
                 for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
@@ -847,10 +916,11 @@ private slots:
                     retype(screen.input("countedUsdInput"), QStringLiteral("25.5"));
                     screen.input("countedKhrInput")->setText(QStringLiteral("-1"));
                     tap(screen.top<CloseShiftDialog>(), QStringLiteral("closeShiftConfirm"));
-                    saveScreenshot(&screen.stack, QStringLiteral("close-shift-%1x%2-%3-%4")
-                                                      .arg(size.width())
-                                                      .arg(size.height())
-                                                      .arg(dark ? "dark" : "light", language));
+                    saveScreenshot(&screen.stack,
+                                   QStringLiteral("close-shift-%1x%2-%3-%4")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(dark ? "dark" : "light", language));
                     awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
                 }
             }
@@ -892,7 +962,10 @@ private slots:
         ui.state.shifts().activeShift = open;
         ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
         ui.state.shifts().historySearchQuery.clear();
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"delayMs", 200},
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/orders"},
+                                     {"status", 200},
+                                     {"delayMs", 200},
                                      {"body", historyOrders().toStdString()}}));
         SalesHistorySheet::show(ui.page, ui.state);
         QWidget* sheet = ui.top();
@@ -938,8 +1011,8 @@ private slots:
         m_backoffice.aim(ui.state.api());
         ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
         ui.state.shifts().historyDateRange.reset();
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
-                                     {"body", historyOrders().toStdString()}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", historyOrders().toStdString()}}));
         SalesHistorySheet::show(ui.page, ui.state);
         QWidget* sheet = ui.top();
         QTRY_VERIFY(named(sheet, "historyEmpty")); // no open shift: nothing of the current shift
@@ -987,11 +1060,12 @@ private slots:
         QStringList summary;
         for (QWidget* row : view->findChildren<QWidget*>(QStringLiteral("receiptSummaryRow")))
             summary << named<QLabel>(row, "receiptSummaryLabel")->text() + QLatin1Char('=')
-                           + named<QLabel>(row, "receiptSummaryValue")->text();
+                    + named<QLabel>(row, "receiptSummaryValue")->text();
         const MoneyFormat money = ui.state.money();
-        QCOMPARE(summary, (QStringList{"Subtotal=" + money.formatPrice(100), "Discount (10%)=-" + money.formatPrice(3),
-                                       "Redeem (20 pts)=-" + money.formatPrice(2), "Tax (11%)=" + money.formatPrice(10),
-                                       "Total=" + money.formatDualPrice(105)}));
+        QCOMPARE(summary,
+                 (QStringList{"Subtotal=" + money.formatPrice(100), "Discount (10%)=-" + money.formatPrice(3),
+                              "Redeem (20 pts)=-" + money.formatPrice(2), "Tax (11%)=" + money.formatPrice(10),
+                              "Total=" + money.formatDualPrice(105)}));
         tap(view, QStringLiteral("receiptReprint"));
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Printing receipt...")});
         QCOMPARE(ui.top(), view); // the view stays open
@@ -1042,8 +1116,10 @@ private slots:
         QCOMPARE(view->objectName(), QStringLiteral("pastOrderReceipt"));
 
         // A refusal by the back office is told without "Exception: ", and the order stays.
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", QStringLiteral("/api/orders/%1/void").arg(id).toStdString()},
-                                     {"status", 409}, {"body", "Order is locked"}}));
+        QVERIFY(m_backoffice.script({{"method", "POST"},
+                                     {"path", QStringLiteral("/api/orders/%1/void").arg(id).toStdString()},
+                                     {"status", 409},
+                                     {"body", "Order is locked"}}));
         tap(view, QStringLiteral("receiptVoid"));
         QTRY_VERIFY(ui.top() && ui.top()->objectName() == QLatin1String("voidOrderDialog"));
         QTRY_VERIFY(!view || !view->isVisible()); // the receipt view closed before the question
@@ -1112,22 +1188,43 @@ private slots:
         m_backoffice.aim(ui.state.api());
         ui.state.session().cashierId = QStringLiteral("cashier 1/2");
         const Json shifts = Json::array({
-            Json{{"id", 12}, {"cashierId", "cashier 1/2"}, {"status", "Closed"}, {"startTime", "2026-03-09T01:05:00Z"},
-                 {"endTime", "2026-03-09T11:30:00Z"}, {"openingBalance", 10}, {"openingBalanceKhr", 40000},
-                 {"cashSales", 25}, {"cardSales", 4}, {"qrSales", 6}, {"totalSales", 35}, {"closingBalance", 30},
-                 {"closingBalanceKhr", 20000}, {"notes", "Float short by a coin"}},
-            Json{{"id", 11}, {"cashierId", "cashier 1/2"}, {"status", "Closed"}, {"startTime", "2026-03-08T01:00:00Z"},
-                 {"openingBalance", 5}, {"totalSales", 0}, {"notes", ""}},
+            Json{{"id", 12},
+                 {"cashierId", "cashier 1/2"},
+                 {"status", "Closed"},
+                 {"startTime", "2026-03-09T01:05:00Z"},
+                 {"endTime", "2026-03-09T11:30:00Z"},
+                 {"openingBalance", 10},
+                 {"openingBalanceKhr", 40000},
+                 {"cashSales", 25},
+                 {"cardSales", 4},
+                 {"qrSales", 6},
+                 {"totalSales", 35},
+                 {"closingBalance", 30},
+                 {"closingBalanceKhr", 20000},
+                 {"notes", "Float short by a coin"}},
+            Json{{"id", 11},
+                 {"cashierId", "cashier 1/2"},
+                 {"status", "Closed"},
+                 {"startTime", "2026-03-08T01:00:00Z"},
+                 {"openingBalance", 5},
+                 {"totalSales", 0},
+                 {"notes", ""}},
         });
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"query", "status=Closed&cashierId=cashier%201%2F2"},
-                                     {"status", 200}, {"delayMs", 150}, {"body", shifts.dump()}}));
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/shifts"},
+                                     {"query", "status=Closed&cashierId=cashier%201%2F2"},
+                                     {"status", 200},
+                                     {"delayMs", 150},
+                                     {"body", shifts.dump()}}));
         ShiftHistoryDialog::show(ui.page, ui.state);
         QWidget* dialog = ui.top();
         QVERIFY(named(dialog, "shiftHistorySpinner"));
         QTRY_VERIFY(named(dialog, "shiftCard12"));
-        QCOMPARE(named<QLabel>(named(dialog, "shiftCard12"), "shiftCardEnd")->text(), QStringLiteral("End: 2026-03-09 6:30 PM"));
+        QCOMPARE(named<QLabel>(named(dialog, "shiftCard12"), "shiftCardEnd")->text(),
+                 QStringLiteral("End: 2026-03-09 6:30 PM"));
         QCOMPARE(named<QLabel>(named(dialog, "shiftCard11"), "shiftCardEnd")->text(), QStringLiteral("End: Active"));
-        QTRY_VERIFY(named(dialog, "shiftCard12")->mapTo(dialog, QPoint()).y() < named(dialog, "shiftCard11")->mapTo(dialog, QPoint()).y());
+        QTRY_VERIFY(named(dialog, "shiftCard12")->mapTo(dialog, QPoint()).y()
+                    < named(dialog, "shiftCard11")->mapTo(dialog, QPoint()).y());
 
         tap(dialog, QStringLiteral("shiftCard12"));
         QWidget* details = ui.top();
@@ -1199,8 +1296,8 @@ private slots:
         ui.state.shifts().historyFilter = QStringLiteral("DateRange");
         ui.state.shifts().historyDateRange = std::pair(kHistoryNow.addDays(-1), kHistoryNow);
         ui.state.shifts().historySearchQuery.clear();
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/orders"}, {"status", 200},
-                                     {"body", historyOrders().toStdString()}}));
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", historyOrders().toStdString()}}));
         SalesHistorySheet::show(ui.page, ui.state);
         QWidget* sheet = ui.top();
         QTRY_VERIFY(named(sheet, "historySummary"));
@@ -1230,7 +1327,9 @@ private slots:
         closed.closingBalance = 30;
         closed.closingBalanceKhr = 20000;
         closed.notes = QStringLiteral("Float short by a coin; the rest counted twice.");
-        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"status", 200},
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/shifts"},
+                                     {"status", 200},
                                      {"body", Json::array({closed.toJson(), closed.toJson()}).dump()}}));
         ShiftHistoryDialog::show(ui.page, ui.state);
         QTRY_VERIFY(named(ui.top(), "shiftCard12"));

@@ -48,10 +48,7 @@ QString topModalName(MyApp& app)
     return top ? top->objectName() : QString();
 }
 
-QWidget* named(QWidget* root, const char* name)
-{
-    return root->findChild<QWidget*>(QString::fromLatin1(name));
-}
+QWidget* named(QWidget* root, const char* name) { return root->findChild<QWidget*>(QString::fromLatin1(name)); }
 } // namespace
 
 // The client setup and PIN sign-in pages inside the root view, against the stand-in back office.
@@ -64,8 +61,12 @@ class TestSigninScreens : public QObject {
     void script(const Json& s) { QVERIFY(m_backoffice.script(s)); }
     void scriptPinRefusals(int times, int status = 401, const char* body = "Invalid PIN")
     {
-        script(Json{{"method", "POST"}, {"path", "/api/auth/login-pin"}, {"status", status}, {"times", times},
-                    {"body", status == 429 ? "Too many attempts" : body}, {"contentType", "text/plain"}});
+        script(Json{{"method", "POST"},
+                    {"path", "/api/auth/login-pin"},
+                    {"status", status},
+                    {"times", times},
+                    {"body", status == 429 ? "Too many attempts" : body},
+                    {"contentType", "text/plain"}});
     }
     QStringList journalPaths()
     {
@@ -106,7 +107,8 @@ class TestSigninScreens : public QObject {
     static void tap(LoginScreen* screen, const QString& keys)
     {
         for (const QChar key : keys) {
-            const QString name = key == QLatin1Char('<') ? QStringLiteral("pinKey_back") : QStringLiteral("pinKey_") + key;
+            const QString name =
+                key == QLatin1Char('<') ? QStringLiteral("pinKey_back") : QStringLiteral("pinKey_") + key;
             auto* button = screen->findChild<QAbstractButton*>(name);
             QVERIFY2(button, qPrintable(name));
             QTest::mouseClick(button, Qt::LeftButton);
@@ -141,11 +143,12 @@ private slots:
         QVERIFY(m_dir.isValid());
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
-                                             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")},
-                                             {QStringLiteral("tenantApiUrl"), m_backoffice.apiUrl()},
-                                             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()},
-                                             {QStringLiteral("dataDir"), m_dir.path()}});
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("prod")},
+             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")},
+             {QStringLiteral("tenantApiUrl"), m_backoffice.apiUrl()},
+             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()},
+             {QStringLiteral("dataDir"), m_dir.path()}});
         ToastService::instance()->setLeaveDurationForTesting(20);
     }
     void init()
@@ -160,10 +163,14 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("pin");
-        QTest::newRow("digits") << "12" << "12";
-        QTest::newRow("backspace") << "123<" << "12";
-        QTest::newRow("clear") << "12C3" << "3";
-        QTest::newRow("backspace on empty") << "<<" << "";
+        QTest::newRow("digits") << "12"
+                                << "12";
+        QTest::newRow("backspace") << "123<"
+                                   << "12";
+        QTest::newRow("clear") << "12C3"
+                               << "3";
+        QTest::newRow("backspace on empty") << "<<"
+                                            << "";
     }
     void keysEditThePin()
     {
@@ -200,9 +207,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(app.get()));
         LoginScreen* screen = loginScreen(*app);
         for (const QChar key : keys) {
-            const Qt::Key code = key == QLatin1Char('<')   ? Qt::Key_Backspace
-                                 : key == QLatin1Char('x') ? Qt::Key_Delete
-                                                           : Qt::Key(Qt::Key_0 + key.digitValue());
+            const Qt::Key code = key == QLatin1Char('<') ? Qt::Key_Backspace
+                : key == QLatin1Char('x')                ? Qt::Key_Delete
+                                                         : Qt::Key(Qt::Key_0 + key.digitValue());
             QTest::keyClick(app->windowHandle(), code, numberPad ? Qt::KeypadModifier : Qt::NoModifier);
         }
         QCOMPARE(screen->pin(), pin);
@@ -304,12 +311,14 @@ private slots:
             QApplication::processEvents();
             QScrollArea* scroll = cardPage->scrollArea();
             QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
-            const QRect card = QRect(cardPage->card()->mapTo(scroll->viewport(), QPoint(0, 0)), cardPage->card()->size());
-            QVERIFY2(scroll->viewport()->rect().contains(card), qPrintable(QStringLiteral("card %1,%2 %3x%4")
-                                                                                .arg(card.x())
-                                                                                .arg(card.y())
-                                                                                .arg(card.width())
-                                                                                .arg(card.height())));
+            const QRect card =
+                QRect(cardPage->card()->mapTo(scroll->viewport(), QPoint(0, 0)), cardPage->card()->size());
+            QVERIFY2(scroll->viewport()->rect().contains(card),
+                     qPrintable(QStringLiteral("card %1,%2 %3x%4")
+                                    .arg(card.x())
+                                    .arg(card.y())
+                                    .arg(card.width())
+                                    .arg(card.height())));
         };
         {
             auto app = makeApp(true, size);
@@ -378,8 +387,7 @@ private slots:
 
         // Each step rewrites the text; at the end the box goes and the count is 0.
         QStringList shown;
-        connect(screen->lockout(), &SignInLockout::changed, screen,
-                [&] { shown << shownError(screen, "loginError"); });
+        connect(screen->lockout(), &SignInLockout::changed, screen, [&] { shown << shownError(screen, "loginError"); });
         screen->lockout()->setTimingsForTesting(60000, 2);
         // A generous bound: 300 steps of 2 ms each, but a busy machine may take far longer.
         QTRY_COMPARE_WITH_TIMEOUT(screen->lockoutSeconds(), 0, 60000);
@@ -400,10 +408,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Khmer") << "kh" << "Invalid PIN" << "លេខកូដ PIN មិនត្រឹមត្រូវ";
-        QTest::newRow("Chinese") << "ch" << "Invalid PIN" << "PIN 码无效";
-        QTest::newRow("English") << "en" << "Invalid PIN" << "Invalid PIN";
-        QTest::newRow("words the table lacks") << "kh" << "PIN disabled by the manager" << "PIN disabled by the manager";
+        QTest::newRow("Khmer") << "kh"
+                               << "Invalid PIN"
+                               << "លេខកូដ PIN មិនត្រឹមត្រូវ";
+        QTest::newRow("Chinese") << "ch"
+                                 << "Invalid PIN"
+                                 << "PIN 码无效";
+        QTest::newRow("English") << "en"
+                                 << "Invalid PIN"
+                                 << "Invalid PIN";
+        QTest::newRow("words the table lacks") << "kh"
+                                               << "PIN disabled by the manager"
+                                               << "PIN disabled by the manager";
     }
     void refusalInTheLanguage()
     {

@@ -8,8 +8,8 @@
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/staff.h"
 #include "state/session.h"
+#include "state/staff.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
@@ -93,10 +93,12 @@ struct CardDesk {
         emit field->returnPressed();
         QTRY_VERIFY(!dialog->isSearching());
     }
-    template <class Modal> Modal* waitFor()
+    template <class Modal>
+    Modal* waitFor()
     {
         Modal* modal = nullptr;
-        const bool shown = QTest::qWaitFor([&] { return (modal = qobject_cast<Modal*>(stack.topModal())) != nullptr; }, 5000);
+        const bool shown =
+            QTest::qWaitFor([&] { return (modal = qobject_cast<Modal*>(stack.topModal())) != nullptr; }, 5000);
         return shown ? modal : nullptr;
     }
     LayerStack stack;
@@ -187,8 +189,10 @@ private slots:
         QVERIFY(!sent[0]["headers"].contains("x-branch-id"));
 
         QVERIFY(station.screen->result() && station.screen->result()->success);
-        QVERIFY2(station.message().startsWith(QStringLiteral("Clocked in successfully as ")), qPrintable(station.message()));
-        QCOMPARE(named<QLabel>(station.screen, QStringLiteral("attendanceEmployee"))->text(), QStringLiteral("Sokha Chan"));
+        QVERIFY2(station.message().startsWith(QStringLiteral("Clocked in successfully as ")),
+                 qPrintable(station.message()));
+        QCOMPARE(named<QLabel>(station.screen, QStringLiteral("attendanceEmployee"))->text(),
+                 QStringLiteral("Sokha Chan"));
         QVERIFY(named<QWidget>(station.screen, QStringLiteral("attendanceResult"))->isVisible());
         QVERIFY(toastTexts().contains(station.message()));
         QCOMPARE(offline.count(), 0);
@@ -234,26 +238,29 @@ private slots:
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
         QTest::newRow("clock out: the hours, not every digit")
-            << 201 << QByteArray(R"J({"message":"Clocked out successfully (Total worked: 8.25h) on 2026-03-02, scan 4","actionType":"clock_out"})J")
+            << 201
+            << QByteArray(
+                   R"J({"message":"Clocked out successfully (Total worked: 8.25h) on 2026-03-02, scan 4","actionType":"clock_out"})J")
             << true << QStringLiteral("Clocked out successfully (Total worked: 8.25h)");
         QTest::newRow("clock out: whole hours")
             << 200 << QByteArray(R"J({"message":"Clocked out successfully (Total worked: 7h)"})J") << true
             << QStringLiteral("Clocked out successfully (Total worked: 7h)");
-        QTest::newRow("clock in: status") << 200 << QByteArray(R"J({"message":"Clocked in successfully","status":"Late"})J")
-                                          << true << QStringLiteral("Clocked in successfully as Late");
+        QTest::newRow("clock in: status")
+            << 200 << QByteArray(R"J({"message":"Clocked in successfully","status":"Late"})J") << true
+            << QStringLiteral("Clocked in successfully as Late");
         QTest::newRow("clock in: no status") << 200 << QByteArray(R"J({"message":"Clocked in successfully"})J") << true
                                              << QStringLiteral("Clocked in successfully as Present");
         QTest::newRow("no message") << 200 << QByteArray(R"J({"actionType":"break_in"})J") << true
                                     << QStringLiteral("Scan recorded successfully");
         QTest::newRow("break started") << 200 << QByteArray(R"J({"message":" Break started successfully "})J") << true
                                        << QStringLiteral("Break started successfully");
-        QTest::newRow("unknown sentence as sent") << 200 << QByteArray(R"J({"message":"  Welcome back  "})J") << true
-                                                  << QStringLiteral("Welcome back");
+        QTest::newRow("unknown sentence as sent")
+            << 200 << QByteArray(R"J({"message":"  Welcome back  "})J") << true << QStringLiteral("Welcome back");
         QTest::newRow("not found") << 404 << QByteArray(R"J({"message":"Employee not found"})J") << false
                                    << QStringLiteral("Employee not found.");
-        QTest::newRow("fifth scan")
-            << 400 << QByteArray(R"J({"message":"You have already completed all 4 scans for today"})J") << false
-            << QStringLiteral("You have already completed all 4 scans for today.");
+        QTest::newRow("fifth scan") << 400
+                                    << QByteArray(R"J({"message":"You have already completed all 4 scans for today"})J")
+                                    << false << QStringLiteral("You have already completed all 4 scans for today.");
         QTest::newRow("refusal as sent") << 409 << QByteArray(R"J({"message":" Card blocked "})J") << false
                                          << QStringLiteral("Card blocked");
         QTest::newRow("server error, no JSON") << 500 << QByteArray("<html>oops</html>") << false
@@ -367,7 +374,8 @@ private slots:
         const int searches = int(sent(m_backoffice, "GET", "/api/employees").size());
         clearToasts();
         RfidNfcService::instance()->emitCardCode(QStringLiteral(" 04a1b2c3d4 "));
-        QTRY_COMPARE(named<QLineEdit>(edit, QStringLiteral("employeeSerialField"))->text(), QStringLiteral("******c3d4"));
+        QTRY_COMPARE(named<QLineEdit>(edit, QStringLiteral("employeeSerialField"))->text(),
+                     QStringLiteral("******c3d4"));
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Card scanned: ******c3d4")});
         QCOMPARE(desk.dialog->selectedEmployee()->fullName(), QStringLiteral("Srey Mom Keo"));
 
@@ -382,8 +390,10 @@ private slots:
         QCOMPARE(puts[0]["employeeCode"], Json("EMP003"));
         QCOMPARE(puts[0]["department"], Json("Front of house"));
         QVERIFY(toastTexts().contains(QStringLiteral("Employee card updated successfully.")));
-        QCOMPARE(desk.dialog->selectedEmployee()->rfidSerialNumber, std::optional<QString>(QStringLiteral("04a1b2c3d4")));
-        QTRY_COMPARE(named<QLabel>(desk.dialog, QStringLiteral("employeeSerial"))->text(), QStringLiteral("******c3d4"));
+        QCOMPARE(desk.dialog->selectedEmployee()->rfidSerialNumber,
+                 std::optional<QString>(QStringLiteral("04a1b2c3d4")));
+        QTRY_COMPARE(named<QLabel>(desk.dialog, QStringLiteral("employeeSerial"))->text(),
+                     QStringLiteral("******c3d4"));
     }
 
     // Below a manager a change of card waits for a supervisor with save disabled; a refusal
@@ -410,7 +420,8 @@ private slots:
         QTRY_COMPARE(desk.stack.topModal(), edit);
         QTRY_VERIFY(save->isEnabled());
         QVERIFY(sent(m_backoffice, "PUT", "/api/employees/1").isEmpty());
-        QCOMPARE(desk.dialog->selectedEmployee()->rfidSerialNumber, std::optional<QString>(QStringLiteral("0001234567")));
+        QCOMPARE(desk.dialog->selectedEmployee()->rfidSerialNumber,
+                 std::optional<QString>(QStringLiteral("0001234567")));
     }
 
     void look_data()
@@ -436,10 +447,16 @@ private slots:
         state->settings().isDarkMode = dark;
         Station station(*state, size);
         state->notify();
-        const QString tag = QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height()).arg(language, dark ? "dark" : "light");
+        const QString tag =
+            QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height()).arg(language, dark ? "dark" : "light");
         saveScreenshot(&station.stack, QStringLiteral("attendance-guide-") + tag);
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/Attendance/clock"}, {"status", 200}, {"times", 1},
-                                         {"body", R"J({"message":"Clocked out successfully (Total worked: 9.5h)","employeeName":"Sokha Chan","actionType":"clock_out","actionTitle":"Clock Out","scanStep":4,"totalSteps":4,"scanTime":"17:32","workedHours":9.5,"overtimeHours":1.5,"status":"Late","lateMinutes":12})J"}}));
+        QVERIFY(m_backoffice.script(Json{
+            {"method", "POST"},
+            {"path", "/api/Attendance/clock"},
+            {"status", 200},
+            {"times", 1},
+            {"body",
+             R"J({"message":"Clocked out successfully (Total worked: 9.5h)","employeeName":"Sokha Chan","actionType":"clock_out","actionTitle":"Clock Out","scanStep":4,"totalSteps":4,"scanTime":"17:32","workedHours":9.5,"overtimeHours":1.5,"status":"Late","lateMinutes":12})J"}}));
         RfidNfcService::instance()->emitCardCode(QStringLiteral("0001234567"));
         QTRY_VERIFY(station.screen->result().has_value());
         QTest::qWait(450); // the panel's colours turn

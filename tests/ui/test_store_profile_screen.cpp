@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "screens/admin/store_profile_screen.h"
 #include "screens/sale/drawer_menu.h"
 #include "services/api_service.h"
@@ -10,10 +11,9 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "test_registry.h"
-#include "ui/kit/choice_box.h"
-#include "look_cases.h"
 #include "test_support.h"
 #include "toast_watch.h"
+#include "ui/kit/choice_box.h"
 #include "widget_taps.h"
 
 #include <QComboBox>
@@ -38,8 +38,9 @@ struct Store {
         state.isLoading = false;
         state.settings().setLanguage(QStringLiteral("en"));
         StoreProfile& profile = state.profile();
-        profile.webadmin = {QStringLiteral("Mekong Bean"), QStringLiteral("Sisowath Quay"), QStringLiteral("012 345 678"),
-                            QStringLiteral("Thank you"), QStringLiteral("USD"), 4000};
+        profile.webadmin = {QStringLiteral("Mekong Bean"), QStringLiteral("Sisowath Quay"),
+                            QStringLiteral("012 345 678"), QStringLiteral("Thank you"),
+                            QStringLiteral("USD"),         4000};
         profile.custom = {QString(), QStringLiteral("St. 278"), QString(), QString(), QStringLiteral("USD"), 4000};
         profile.activate();
     }
@@ -67,7 +68,10 @@ struct Opened {
     QPointer<StoreProfileScreen> screen;
 };
 
-void tapInView(QWidget* screen, const QString& name) { ::tapInView(screen, QStringLiteral("storeProfileScroll"), name); }
+void tapInView(QWidget* screen, const QString& name)
+{
+    ::tapInView(screen, QStringLiteral("storeProfileScroll"), name);
+}
 
 void type(QWidget* root, const QString& name, const QString& text)
 {
@@ -89,15 +93,22 @@ void choose(QWidget* root, const QString& name, const QString& value)
     QCoreApplication::processEvents();
 }
 
-const QStringList kProfileKeys{
-    QStringLiteral("override_store_profile_"),  QStringLiteral("business_type_"),
-    QStringLiteral("enable_print_order_pass_"), QStringLiteral("enable_membership_card_"),
-    QStringLiteral("enable_card_payment_method_"), QStringLiteral("enable_scale_label_scanner_"),
-    QStringLiteral("require_kitchen_before_bill_checkout_"), QStringLiteral("default_service_type_"),
-    QStringLiteral("custom_store_name_"),       QStringLiteral("custom_store_address_"),
-    QStringLiteral("custom_store_phone_"),      QStringLiteral("custom_receipt_footer_"),
-    QStringLiteral("khqr_merchant_id_"),        QStringLiteral("khqr_merchant_name_"),
-    QStringLiteral("custom_base_currency_"),    QStringLiteral("custom_exchange_rate_")};
+const QStringList kProfileKeys{QStringLiteral("override_store_profile_"),
+                               QStringLiteral("business_type_"),
+                               QStringLiteral("enable_print_order_pass_"),
+                               QStringLiteral("enable_membership_card_"),
+                               QStringLiteral("enable_card_payment_method_"),
+                               QStringLiteral("enable_scale_label_scanner_"),
+                               QStringLiteral("require_kitchen_before_bill_checkout_"),
+                               QStringLiteral("default_service_type_"),
+                               QStringLiteral("custom_store_name_"),
+                               QStringLiteral("custom_store_address_"),
+                               QStringLiteral("custom_store_phone_"),
+                               QStringLiteral("custom_receipt_footer_"),
+                               QStringLiteral("khqr_merchant_id_"),
+                               QStringLiteral("khqr_merchant_name_"),
+                               QStringLiteral("custom_base_currency_"),
+                               QStringLiteral("custom_exchange_rate_")};
 } // namespace
 
 class TestStoreProfileScreen : public QObject {
@@ -157,7 +168,8 @@ private slots:
         choose(shown.screen, QStringLiteral("defaultServiceType"), QStringLiteral("Delivery"));
         choose(shown.screen, QStringLiteral("businessType"), type);
         QCOMPARE(shown.screen->values().defaultServiceType, serviceType);
-        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("defaultServiceType"))->currentData().toString(), serviceType);
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("defaultServiceType"))->currentData().toString(),
+                 serviceType);
         auto* require = named<QAbstractButton>(shown.screen, QStringLiteral("requireKitchenBeforeBill"));
         QCOMPARE(require->isChecked(), requireAfter);
         QCOMPARE(require->isEnabled(), type != QLatin1String("RETAIL"));
@@ -237,7 +249,8 @@ private slots:
             QTRY_VERIFY(!shown.screen);
             QCOMPARE(store.state.profile().custom.exchangeRate, saved);
             QCOMPARE(store.state.profile().active.exchangeRate, saved);
-            QCOMPARE(PreferenceStore(store.folder()).getReal(QStringLiteral("custom_exchange_rate_1")), std::optional<double>(saved));
+            QCOMPARE(PreferenceStore(store.folder()).getReal(QStringLiteral("custom_exchange_rate_1")),
+                     std::optional<double>(saved));
             return;
         }
         QCoreApplication::processEvents();
@@ -264,7 +277,8 @@ private slots:
         tap(shown.screen, QStringLiteral("storeProfileSave"));
         QTRY_VERIFY(!shown.screen);
         QCOMPARE(store.state.profile().custom.exchangeRate, 4000.0);
-        QCOMPARE(PreferenceStore(store.folder()).getReal(QStringLiteral("custom_exchange_rate_1")), std::optional<double>(4000.0));
+        QCOMPARE(PreferenceStore(store.folder()).getReal(QStringLiteral("custom_exchange_rate_1")),
+                 std::optional<double>(4000.0));
     }
 
     void sixteenBranchKeysInOrder_data()
@@ -324,12 +338,15 @@ private slots:
         auto* name = named<QLineEdit>(shown.screen, QStringLiteral("storeNameField"));
         QCOMPARE(name->text(), QStringLiteral("Mekong Bean"));
         QVERIFY(!name->isEnabled());
-        QCOMPARE(named<QPlainTextEdit>(shown.screen, QStringLiteral("storeAddressField"))->toPlainText(), QStringLiteral("Sisowath Quay"));
+        QCOMPARE(named<QPlainTextEdit>(shown.screen, QStringLiteral("storeAddressField"))->toPlainText(),
+                 QStringLiteral("Sisowath Quay"));
         QVERIFY(!named<QComboBox>(shown.screen, QStringLiteral("baseCurrency"))->isEnabled());
         tapInView(shown.screen, QStringLiteral("overrideStoreProfile"));
-        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("storeNameField"))->text(), QStringLiteral("Mekong Bean"));
+        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("storeNameField"))->text(),
+                 QStringLiteral("Mekong Bean"));
         QVERIFY(named<QLineEdit>(shown.screen, QStringLiteral("storeNameField"))->isEnabled());
-        QCOMPARE(named<QPlainTextEdit>(shown.screen, QStringLiteral("storeAddressField"))->toPlainText(), QStringLiteral("St. 278"));
+        QCOMPARE(named<QPlainTextEdit>(shown.screen, QStringLiteral("storeAddressField"))->toPlainText(),
+                 QStringLiteral("St. 278"));
         QVERIFY(named<QComboBox>(shown.screen, QStringLiteral("baseCurrency"))->isEnabled());
         tap(shown.screen, QStringLiteral("storeProfileBack"));
         QTRY_VERIFY(!shown.screen);
@@ -367,8 +384,10 @@ private slots:
         QVERIFY(named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));
         tapInView(shown.screen, QStringLiteral("resetWaitingNumber"));
         QTRY_VERIFY(toastTexts().contains(::tr(QStringLiteral("waiting_number_reset_success"))));
-        QVERIFY(named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text().contains(QStringLiteral("001")));
-        QCOMPARE(PreferenceStore(store.folder()).getInt(QStringLiteral("waiting_number_seq_1")), std::optional<qint64>(0));
+        QVERIFY(
+            named<QLabel>(shown.screen, QStringLiteral("waitingNumberText"))->text().contains(QStringLiteral("001")));
+        QCOMPARE(PreferenceStore(store.folder()).getInt(QStringLiteral("waiting_number_seq_1")),
+                 std::optional<qint64>(0));
         QVERIFY(!store.state.settings().printOrderWaitingNumber); // the switch waits for Save
         tapInView(shown.screen, QStringLiteral("ticketPrintWaitingNumber"));
         QVERIFY(!named<QWidget>(shown.screen, QStringLiteral("waitingNumberBox")));

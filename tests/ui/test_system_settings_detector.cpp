@@ -274,8 +274,8 @@ private slots:
         QTest::addColumn<bool>("enter");
         QTest::addColumn<bool>("opens");
         QTest::newRow("pad, right code") << QStringList{"5", "8", "6", "2"} << QString() << false << true;
-        QTest::newRow("pad with clear and backspace") << QStringList{"9", "C", "5", "8", "1", "<", "6", "2"} << QString()
-                                                      << false << true;
+        QTest::newRow("pad with clear and backspace")
+            << QStringList{"9", "C", "5", "8", "1", "<", "6", "2"} << QString() << false << true;
         QTest::newRow("pad then keyboard") << QStringList{"5", "8"} << "62" << false << true;
         QTest::newRow("Enter on a short code") << QStringList{"5", "8"} << "6" << true << false;
     }
@@ -293,9 +293,9 @@ private slots:
         auto* entry = prompt->findChild<QLineEdit*>(QStringLiteral("accessCodeInput"));
         QVERIFY(prompt->findChild<QWidget*>(QStringLiteral("accessCodeKeypad")));
         for (const QString& key : pad) {
-            const QString name = key == QLatin1String("C")   ? QStringLiteral("key_clear")
-                                 : key == QLatin1String("<") ? QStringLiteral("key_back")
-                                                             : QStringLiteral("key_") + key;
+            const QString name = key == QLatin1String("C") ? QStringLiteral("key_clear")
+                : key == QLatin1String("<")                ? QStringLiteral("key_back")
+                                                           : QStringLiteral("key_") + key;
             QTest::mouseClick(prompt->findChild<QAbstractButton*>(name), Qt::LeftButton);
         }
         QTest::keyClicks(entry, typed);

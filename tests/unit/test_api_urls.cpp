@@ -2,8 +2,8 @@
 #include "services/api_service.h"
 #include "services/picture_loader.h"
 #include "shell/connectivity_service.h"
-#include "shell/log_service.h"
 #include "shell/installation_settings.h"
+#include "shell/log_service.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -95,7 +95,6 @@ ScriptedNetwork::Answer trickle(int pieces, int everyMs)
 }
 } // namespace
 
-
 // Addresses, picture paths, headers and reply decoding of the back-office client, and its
 // exchanges through a scripted network (no socket is opened).
 class TestApiUrls : public QObject {
@@ -107,23 +106,40 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks only") << "   " << "";
-        QTest::newRow("no scheme") << "pos.example.com" << "http://pos.example.com/api";
-        QTest::newRow("blanks and slashes") << "  https://Api.Example.com/api//  " << "https://Api.Example.com/api";
-        QTest::newRow("own /api/ ending") << "http://host/api/" << "http://host/api";
-        QTest::newRow("capital API ending") << "http://host/API" << "http://host/API";
-        QTest::newRow("path without api") << "https://pos.example.com/tenant/" << "https://pos.example.com/tenant/api";
-        QTest::newRow("secure localhost") << "https://LOCALHOST/api" << "http://LOCALHOST/api";
-        QTest::newRow("secure loopback") << "https://127.0.0.1:8443" << "http://127.0.0.1:8443/api";
-        QTest::newRow("secure 10.") << "https://10.1.2.3/x" << "http://10.1.2.3/x/api";
-        QTest::newRow("secure 192.168.") << "https://192.168.1.5/api" << "http://192.168.1.5/api";
-        QTest::newRow("secure 172.16") << "https://172.16.0.1/api" << "http://172.16.0.1/api";
-        QTest::newRow("secure 172.31") << "https://172.31.255.1/api" << "http://172.31.255.1/api";
-        QTest::newRow("secure 172.15 stays") << "https://172.15.0.1/api" << "https://172.15.0.1/api";
-        QTest::newRow("secure 172.32 stays") << "https://172.32.0.1/api" << "https://172.32.0.1/api";
-        QTest::newRow("port 5000") << "https://api.example.com:5000" << "http://api.example.com:5000/api";
-        QTest::newRow("public secure stays") << "https://api.example.com" << "https://api.example.com/api";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("no scheme") << "pos.example.com"
+                                   << "http://pos.example.com/api";
+        QTest::newRow("blanks and slashes") << "  https://Api.Example.com/api//  "
+                                            << "https://Api.Example.com/api";
+        QTest::newRow("own /api/ ending") << "http://host/api/"
+                                          << "http://host/api";
+        QTest::newRow("capital API ending") << "http://host/API"
+                                            << "http://host/API";
+        QTest::newRow("path without api") << "https://pos.example.com/tenant/"
+                                          << "https://pos.example.com/tenant/api";
+        QTest::newRow("secure localhost") << "https://LOCALHOST/api"
+                                          << "http://LOCALHOST/api";
+        QTest::newRow("secure loopback") << "https://127.0.0.1:8443"
+                                         << "http://127.0.0.1:8443/api";
+        QTest::newRow("secure 10.") << "https://10.1.2.3/x"
+                                    << "http://10.1.2.3/x/api";
+        QTest::newRow("secure 192.168.") << "https://192.168.1.5/api"
+                                         << "http://192.168.1.5/api";
+        QTest::newRow("secure 172.16") << "https://172.16.0.1/api"
+                                       << "http://172.16.0.1/api";
+        QTest::newRow("secure 172.31") << "https://172.31.255.1/api"
+                                       << "http://172.31.255.1/api";
+        QTest::newRow("secure 172.15 stays") << "https://172.15.0.1/api"
+                                             << "https://172.15.0.1/api";
+        QTest::newRow("secure 172.32 stays") << "https://172.32.0.1/api"
+                                             << "https://172.32.0.1/api";
+        QTest::newRow("port 5000") << "https://api.example.com:5000"
+                                   << "http://api.example.com:5000/api";
+        QTest::newRow("public secure stays") << "https://api.example.com"
+                                             << "https://api.example.com/api";
     }
     void normalizeUrl()
     {
@@ -160,9 +176,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString base = QStringLiteral("https://api3.pos.example/api");
         const QString root = QStringLiteral("https://api3.pos.example");
-        QTest::newRow("empty") << base << "" << "";
-        QTest::newRow("blanks") << base << "   " << "";
-        QTest::newRow("NULL") << base << "NULL" << "";
+        QTest::newRow("empty") << base << ""
+                               << "";
+        QTest::newRow("blanks") << base << "   "
+                                << "";
+        QTest::newRow("NULL") << base << "NULL"
+                              << "";
         QTest::newRow("backslash") << base << "images\\a.png" << root + "/images/a.png";
         QTest::newRow("prefix before images") << base << "uploads/images/a.png" << root + "/images/a.png";
         QTest::newRow("bare name") << base << "a.png" << root + "/a.png";
@@ -170,14 +189,19 @@ private slots:
         QTest::newRow("localhost rebased") << base << "http://localhost:5000/images/x.png" << root + "/images/x.png";
         QTest::newRow("192.168 rebased") << base << "http://192.168.1.9/uploads/images/x.png" << root + "/images/x.png";
         QTest::newRow("10. rebased") << base << "http://10.0.0.7/images/x.png" << root + "/images/x.png";
-        QTest::newRow("service host rebased") << base << "https://cdn.kirralocloud.com/images/x.png" << root + "/images/x.png";
-        QTest::newRow("API host rebased") << "http://10.0.0.2:5000/api/" << "http://10.0.0.2:7000/images/x.png"
+        QTest::newRow("service host rebased")
+            << base << "https://cdn.kirralocloud.com/images/x.png" << root + "/images/x.png";
+        QTest::newRow("API host rebased") << "http://10.0.0.2:5000/api/"
+                                          << "http://10.0.0.2:7000/images/x.png"
                                           << "http://10.0.0.2:5000/images/x.png";
         QTest::newRow("public host kept") << base << "https://other.example.org/images/x.png"
                                           << "https://other.example.org/images/x.png";
-        QTest::newRow("local without images kept") << base << "http://localhost/pics/x.png" << "http://localhost/pics/x.png";
-        QTest::newRow("172 range kept") << base << "http://172.16.0.5/images/x.png" << "http://172.16.0.5/images/x.png";
-        QTest::newRow("port 5000 kept") << base << "http://8.8.8.8:5000/images/x.png" << "http://8.8.8.8:5000/images/x.png";
+        QTest::newRow("local without images kept") << base << "http://localhost/pics/x.png"
+                                                   << "http://localhost/pics/x.png";
+        QTest::newRow("172 range kept") << base << "http://172.16.0.5/images/x.png"
+                                        << "http://172.16.0.5/images/x.png";
+        QTest::newRow("port 5000 kept") << base << "http://8.8.8.8:5000/images/x.png"
+                                        << "http://8.8.8.8:5000/images/x.png";
     }
     void resolveImageUrl()
     {
@@ -195,10 +219,11 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QStringList>("expected"); // name, value, name, value ...
         QTest::newRow("no branch, no header") << std::optional<QString>() << QStringList() << QStringList();
-        QTest::newRow("empty branch, empty header") << std::optional<QString>(QString()) << QStringList()
-                                                    << QStringList{"X-Branch-Id", ""};
+        QTest::newRow("empty branch, empty header")
+            << std::optional<QString>(QString()) << QStringList() << QStringList{"X-Branch-Id", ""};
         QTest::newRow("branch replaces an extra of that name")
-            << std::optional<QString>(QStringLiteral("2")) << QStringList{"x-branch-id", "9", "Content-Type", "application/json"}
+            << std::optional<QString>(QStringLiteral("2"))
+            << QStringList{"x-branch-id", "9", "Content-Type", "application/json"}
             << QStringList{"Content-Type", "application/json", "X-Branch-Id", "2"};
     }
     void headers()
@@ -228,7 +253,8 @@ private slots:
         QTest::newRow("no type is Latin-1") << eAcute << "" << QStringLiteral("Ã©");
         QTest::newRow("named charset") << eAcute << "text/html; charset=utf-8" << QStringLiteral("é");
         QTest::newRow("quoted charset") << eAcute << "application/json; charset=\"UTF-8\"" << QStringLiteral("é");
-        QTest::newRow("unknown charset is Latin-1") << eAcute << "application/json; charset=x-unknown" << QStringLiteral("Ã©");
+        QTest::newRow("unknown charset is Latin-1")
+            << eAcute << "application/json; charset=x-unknown" << QStringLiteral("Ã©");
     }
     void decodeBody()
     {
@@ -245,10 +271,13 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // the products' names, or the failure
-        QTest::newRow("UTF-8") << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xc3\xa9 \xe1\x9e\x80\"},{\"id\":2,\"name\":\"Tea\"}]")
+        QTest::newRow("UTF-8") << QByteArray("application/json")
+                               << QByteArray(
+                                      "[{\"id\":1,\"name\":\"Caf\xc3\xa9 \xe1\x9e\x80\"},{\"id\":2,\"name\":\"Tea\"}]")
                                << QStringLiteral("Café ក|Tea");
-        QTest::newRow("bytes that are not UTF-8") << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]")
-                                                  << QStringLiteral("Caf\uFFFD");
+        QTest::newRow("bytes that are not UTF-8")
+            << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]")
+            << QStringLiteral("Caf\uFFFD");
         QTest::newRow("Latin-1 named") << QByteArray("application/json; charset=iso-8859-1")
                                        << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]") << QStringLiteral("Café");
         QTest::newRow("a bad field before an element that is no object")
@@ -288,12 +317,17 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("slash stays in its segment") << "N/A" << "N%2FA";
-        QTest::newRow("blanks") << "Dine-in (Ground - T1)" << "Dine-in%20(Ground%20-%20T1)";
-        QTest::newRow("query delimiters") << "a&b=c?#" << "a%26b%3Dc%3F%23";
-        QTest::newRow("percent once") << "100%25" << "100%2525";
+        QTest::newRow("slash stays in its segment") << "N/A"
+                                                    << "N%2FA";
+        QTest::newRow("blanks") << "Dine-in (Ground - T1)"
+                                << "Dine-in%20(Ground%20-%20T1)";
+        QTest::newRow("query delimiters") << "a&b=c?#"
+                                          << "a%26b%3Dc%3F%23";
+        QTest::newRow("percent once") << "100%25"
+                                      << "100%2525";
         QTest::newRow("Khmer as UTF-8") << QStringLiteral("ក") << "%E1%9E%80";
-        QTest::newRow("marks kept") << "-_.!~*'()" << "-_.!~*'()";
+        QTest::newRow("marks kept") << "-_.!~*'()"
+                                    << "-_.!~*'()";
     }
     void encodeComponent()
     {
@@ -317,7 +351,8 @@ private slots:
         c.network.answer(ScriptedNetwork::json(200, "[]", QStringLiteral("/api/orders")));
         c.network.answer(ScriptedNetwork::json(201, R"({"id":9})", QStringLiteral("/api/orders")));
         c.network.answer(ScriptedNetwork::json(204, "", QStringLiteral("/api/orders/9")));
-        c.network.answer(ScriptedNetwork::json(200, R"({"url":"/images/a.png"})", QStringLiteral("/api/images/upload")));
+        c.network.answer(
+            ScriptedNetwork::json(200, R"({"url":"/images/a.png"})", QStringLiteral("/api/images/upload")));
         ScriptedNetwork::Answer logo;
         logo.path = QStringLiteral("/images/a.png");
         logo.body = QByteArray("\x89PNG", 4);
@@ -365,8 +400,9 @@ private slots:
         c.network.answer(hang);
         QElapsedTimer clock;
         clock.start();
-        const QString error = download ? failureOf([&] { awaitTask(c.api.fetchBytes(QStringLiteral("http://cdn.test/a.png"))); })
-                                       : failureOf([&] { awaitTask(c.api.fetchOrders()); });
+        const QString error = download
+            ? failureOf([&] { awaitTask(c.api.fetchBytes(QStringLiteral("http://cdn.test/a.png"))); })
+            : failureOf([&] { awaitTask(c.api.fetchOrders()); });
         const qint64 took = clock.elapsed();
         QCOMPARE(error, QStringLiteral("NetworkError: TimeoutError"));
         QVERIFY2(took >= 150, qPrintable(QString::number(took)));
@@ -416,7 +452,8 @@ private slots:
         QTest::addColumn<int>("networkError"); // QNetworkReply::NetworkError; 0: an answer
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("failures");
-        QTest::newRow("500") << 500 << QByteArray(R"({"message":"boom"})") << 0 << "ApiError: Failed to load orders" << 0;
+        QTest::newRow("500") << 500 << QByteArray(R"({"message":"boom"})") << 0 << "ApiError: Failed to load orders"
+                             << 0;
         QTest::newRow("404") << 404 << QByteArray() << 0 << "ApiError: Failed to load orders" << 0;
         QTest::newRow("malformed body") << 200 << QByteArray("[{\"id\":") << 0 << "RecordError" << 0;
         QTest::newRow("object, not a list") << 200 << QByteArray("{}") << 0 << "RecordError" << 0;
@@ -450,22 +487,30 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("sentPath"); // empty: refused before any request
-        const QStringList calls{"pass code", "service type", "cashier id", "card code", "modifier group id", "client code"};
+        const QStringList calls{"pass code", "service type",      "cashier id",
+                                "card code", "modifier group id", "client code"};
         for (const QString& call : calls) {
             QTest::addRow("%s ..", qPrintable(call)) << ".." << call << "";
             QTest::addRow("%s .", qPrintable(call)) << "." << call << "";
         }
-        QTest::newRow("three dots are a name") << "..." << "pass code" << "/api/orders/by-passcode/...";
-        QTest::newRow("dot name") << ".a" << "cashier id" << "/api/shifts/active/.a";
-        QTest::newRow("dots and slash stay one segment") << "../x" << "card code" << "/api/membership-cards/lookup/..%2Fx";
+        QTest::newRow("three dots are a name") << "..."
+                                               << "pass code"
+                                               << "/api/orders/by-passcode/...";
+        QTest::newRow("dot name") << ".a"
+                                  << "cashier id"
+                                  << "/api/shifts/active/.a";
+        QTest::newRow("dots and slash stay one segment") << "../x"
+                                                         << "card code"
+                                                         << "/api/membership-cards/lookup/..%2Fx";
     }
     void dotSegmentsAreRefused()
     {
         QFETCH(QString, value);
         QFETCH(QString, call);
         QFETCH(QString, sentPath);
-        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
-                                             {QStringLiteral("clientDirectoryUrl"), QStringLiteral("http://directory.test/api")}});
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("prod")},
+             {QStringLiteral("clientDirectoryUrl"), QStringLiteral("http://directory.test/api")}});
         ScriptedClient c;
         c.network.answer(ScriptedNetwork::json(404, ""));
         const std::map<QString, std::function<void()>> calls{
@@ -479,8 +524,9 @@ private slots:
         const QString failure = failureOf(calls.at(call));
         InstallationSettings::setForTesting({});
         if (sentPath.isEmpty()) {
-            QCOMPARE(failure, QStringLiteral("ApiError: Invalid %1 \"%2\": a dot segment would change the request path")
-                                  .arg(call, value));
+            QCOMPARE(failure,
+                     QStringLiteral("ApiError: Invalid %1 \"%2\": a dot segment would change the request path")
+                         .arg(call, value));
             QVERIFY(c.network.requests().isEmpty());
         } else {
             QCOMPARE(c.network.requests().size(), 1);
@@ -508,7 +554,8 @@ private slots:
         QTest::addColumn<QSize>("sent");
         QTest::addColumn<QSize>("kept");
         QTest::newRow("small") << QSize(120, 80) << QSize(120, 80);
-        QTest::newRow("large, scaled down") << QSize(2000, 1000) << QSize(PictureLoader::maxSide, PictureLoader::maxSide / 2);
+        QTest::newRow("large, scaled down")
+            << QSize(2000, 1000) << QSize(PictureLoader::maxSide, PictureLoader::maxSide / 2);
     }
     void pictureLoadsOncePerAddress()
     {

@@ -1,5 +1,5 @@
-#include "shell/app_frame.h"
 #include "shell/app_colors.h"
+#include "shell/app_frame.h"
 #include "test_registry.h"
 
 #include <QtTest>
@@ -56,13 +56,20 @@ private slots:
         QTest::addColumn<QString>("requested");
         QTest::addColumn<QString>("resolved");
         QTest::newRow("none") << QString() << "km";
-        QTest::newRow("km") << "km" << "km";
-        QTest::newRow("store kh") << "kh" << "km";
-        QTest::newRow("en") << "en" << "en";
-        QTest::newRow("zh") << "zh" << "zh";
-        QTest::newRow("store ch") << "ch" << "zh";
-        QTest::newRow("region form") << "zh_CN" << "zh";
-        QTest::newRow("unsupported") << "fr" << "km";
+        QTest::newRow("km") << "km"
+                            << "km";
+        QTest::newRow("store kh") << "kh"
+                                  << "km";
+        QTest::newRow("en") << "en"
+                            << "en";
+        QTest::newRow("zh") << "zh"
+                            << "zh";
+        QTest::newRow("store ch") << "ch"
+                                  << "zh";
+        QTest::newRow("region form") << "zh_CN"
+                                     << "zh";
+        QTest::newRow("unsupported") << "fr"
+                                     << "km";
     }
     void locale()
     {

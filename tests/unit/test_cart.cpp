@@ -61,10 +61,7 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 // The instant whose business clock (UTC+7) reads the given fields.
-QDateTime business(int y, int mo, int d, int h, int mi, int s = 0)
-{
-    return utc(y, mo, d, h, mi, s).addSecs(-25200);
-}
+QDateTime business(int y, int mo, int d, int h, int mi, int s = 0) { return utc(y, mo, d, h, mi, s).addSecs(-25200); }
 
 QList<int> ids(const QList<ProductStockItem>& units)
 {
@@ -105,10 +102,7 @@ private slots:
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
         m_state->profile().activate();
     }
-    void cleanup()
-    {
-        m_state.reset();
-    }
+    void cleanup() { m_state.reset(); }
 
     // Two adds of product 1; the columns say how each add and the line between them differ.
     void merging_data()
@@ -125,27 +119,29 @@ private slots:
         const QString none;
         QTest::newRow("same product") << none << none << none << none << none << none << none << none
                                       << QList<double>{2};
-        QTest::newRow("modifiers in another order") << "A,B" << "B,A" << none << none << none << none << none << none
-                                                    << QList<double>{2};
-        QTest::newRow("A and A with B") << "A" << "A,B" << none << none << none << none << none << none
-                                        << QList<double>{1, 1};
-        QTest::newRow("A and B") << "A" << "B" << none << none << none << none << none << none << QList<double>{1, 1};
-        QTest::newRow("another promotion label") << none << none << "Happy hour" << none << none << none << none
-                                                 << none << QList<double>{1, 1};
-        QTest::newRow("same size") << none << none << none << "Small" << "Small" << none << none << none
-                                   << QList<double>{2};
-        QTest::newRow("two sizes without size products") << none << none << none << "Small" << "Large" << none << none
-                                                         << none << QList<double>{1, 1};
-        QTest::newRow("serial numbers") << none << none << none << none << none << "SN1" << "SN2" << none
-                                        << QList<double>{1, 1};
-        QTest::newRow("same serial twice") << none << none << none << none << none << "SN1" << "SN1" << none
-                                           << QList<double>{1, 1};
-        QTest::newRow("plain after a serial line") << none << none << none << none << none << "SN1" << none << none
-                                                   << QList<double>{1, 1};
-        QTest::newRow("blank serial merges") << none << none << none << none << none << "  " << "" << none
-                                             << QList<double>{2};
-        QTest::newRow("line with a comment") << none << none << none << none << none << none << none << "no sugar"
-                                             << QList<double>{1, 1};
+        QTest::newRow("modifiers in another order")
+            << "A,B"
+            << "B,A" << none << none << none << none << none << none << QList<double>{2};
+        QTest::newRow("A and A with B") << "A"
+                                        << "A,B" << none << none << none << none << none << none << QList<double>{1, 1};
+        QTest::newRow("A and B") << "A"
+                                 << "B" << none << none << none << none << none << none << QList<double>{1, 1};
+        QTest::newRow("another promotion label")
+            << none << none << "Happy hour" << none << none << none << none << none << QList<double>{1, 1};
+        QTest::newRow("same size") << none << none << none << "Small"
+                                   << "Small" << none << none << none << QList<double>{2};
+        QTest::newRow("two sizes without size products") << none << none << none << "Small"
+                                                         << "Large" << none << none << none << QList<double>{1, 1};
+        QTest::newRow("serial numbers") << none << none << none << none << none << "SN1"
+                                        << "SN2" << none << QList<double>{1, 1};
+        QTest::newRow("same serial twice") << none << none << none << none << none << "SN1"
+                                           << "SN1" << none << QList<double>{1, 1};
+        QTest::newRow("plain after a serial line")
+            << none << none << none << none << none << "SN1" << none << none << QList<double>{1, 1};
+        QTest::newRow("blank serial merges") << none << none << none << none << none << "  "
+                                             << "" << none << QList<double>{2};
+        QTest::newRow("line with a comment")
+            << none << none << none << none << none << none << none << "no sugar" << QList<double>{1, 1};
         QTest::newRow("blank comment") << none << none << none << none << none << none << none << "  "
                                        << QList<double>{2};
     }
@@ -214,7 +210,8 @@ private slots:
         ProductStockItem u = unit(42, QStringLiteral("  SN-9 "), QStringLiteral(" L1 "));
         u.expirationDate = utc(2026, 1, 31, 0, 0);
         m_state->order().addToCart(product(1, QStringLiteral("Phone"), 100), QStringLiteral("FixedAmount"),
-                           QStringLiteral("Launch"), 5, {.modifiers = modifiers(QStringLiteral("Case")), .stockItem = u});
+                                   QStringLiteral("Launch"), 5,
+                                   {.modifiers = modifiers(QStringLiteral("Case")), .stockItem = u});
         const CartItem& line = m_state->order().items.at(0);
         QCOMPARE(line.quantity, 1.0);
         QCOMPARE(line.printedQuantity, 0.0);
@@ -235,10 +232,14 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sku");
-        QTest::newRow("long name is cut") << "Large" << 0 << 1 << "Tea (Large)" << "TEA-LAR";
-        QTest::newRow("short name upper-cased") << "xl" << 0 << 1 << "Tea (xl)" << "TEA-XL";
-        QTest::newRow("trimmed for the code only") << " reg " << 0 << 1 << "Tea ( reg )" << "TEA-REG";
-        QTest::newRow("size product id") << "Small" << 77 << 77 << "Tea (Small)" << "TEA-SMA";
+        QTest::newRow("long name is cut") << "Large" << 0 << 1 << "Tea (Large)"
+                                          << "TEA-LAR";
+        QTest::newRow("short name upper-cased") << "xl" << 0 << 1 << "Tea (xl)"
+                                                << "TEA-XL";
+        QTest::newRow("trimmed for the code only") << " reg " << 0 << 1 << "Tea ( reg )"
+                                                   << "TEA-REG";
+        QTest::newRow("size product id") << "Small" << 77 << 77 << "Tea (Small)"
+                                         << "TEA-SMA";
     }
     void sizeVariant()
     {
@@ -259,7 +260,7 @@ private slots:
         QCOMPARE(v.categoryId, 4);
         QCOMPARE(v.printerLocation, tea.printerLocation);
         QCOMPARE(v.stockQuantity, 9);
-        QCOMPARE(v.description, QString());             // record default
+        QCOMPARE(v.description, QString());              // record default
         QCOMPARE(v.trackingUnit, QStringLiteral("pcs")); // record default
     }
 
@@ -333,7 +334,8 @@ private slots:
     void weighedLineTakesThePromotion()
     {
         FixedClock clock(business(2025, 3, 7, 15, 0));
-        m_state->catalogue().promotions = {promotion({{"startTime", "14:00"}, {"endTime", "16:00"}, {"discountType", "FixedAmount"}})};
+        m_state->catalogue().promotions = {
+            promotion({{"startTime", "14:00"}, {"endTime", "16:00"}, {"discountType", "FixedAmount"}})};
         m_state->order().addToCartWithQuantity(product(1, QStringLiteral("Pork"), 8), 1.5);
         m_state->order().addToCartWithQuantity(product(2, QStringLiteral("Beef"), 8), 1.5);
         QCOMPARE(m_state->order().items[0].promoLabel, QStringLiteral("Happy hour"));
@@ -396,7 +398,8 @@ private slots:
                                {"modifiers", Json::array({"Cheese (+$0.50)", "No chili"})},
                                {"printerLocation", "Kitchen"},
                                {"comment", "hot"}};
-        QCOMPARE(QString::fromStdString(m_state->order().pendingCancellations[0].dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(m_state->order().pendingCancellations[0].dump()),
+                 QString::fromStdString(expected.dump()));
     }
 
     void aLineOfAnotherCartIsIgnored()
@@ -418,7 +421,8 @@ private slots:
         m_state->order().waitingNumber = QStringLiteral("004");
         add(product(1, QStringLiteral("Tea"), 2));
         m_state->order().clearActiveOrder();
-        QVERIFY(!m_state->order().activeOrderId && !m_state->order().activeOrderStatus && !m_state->order().passCode && !m_state->order().waitingNumber);
+        QVERIFY(!m_state->order().activeOrderId && !m_state->order().activeOrderStatus && !m_state->order().passCode
+                && !m_state->order().waitingNumber);
         QVERIFY(m_state->order().items.isEmpty());
     }
 
@@ -442,10 +446,11 @@ private slots:
         QFETCH(QDateTime, instant);
         FixedClock clock(instant);
         m_state->catalogue().promotions = {promotion({{"startDate", "2025-03-01T00:00:00"},
-                                          {"endDate", "2025-03-31T00:00:00"},
-                                          {"startTime", "14:00:00"},
-                                          {"endTime", "16:00"}})};
-        const std::optional<HappyHourPromotion> found = m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2));
+                                                      {"endDate", "2025-03-31T00:00:00"},
+                                                      {"startTime", "14:00:00"},
+                                                      {"endTime", "16:00"}})};
+        const std::optional<HappyHourPromotion> found =
+            m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2));
         QTEST(found.has_value(), "applies");
     }
 
@@ -463,7 +468,8 @@ private slots:
     {
         QFETCH(QDateTime, instant);
         FixedClock clock(instant);
-        m_state->catalogue().promotions = {promotion({{"startTime", "0:0"}, {"endTime", "23:59"}, {"daysOfWeek", {0}}})};
+        m_state->catalogue().promotions = {
+            promotion({{"startTime", "0:0"}, {"endTime", "23:59"}, {"daysOfWeek", {0}}})};
         QTEST(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2)).has_value(), "applies");
     }
 
@@ -472,12 +478,17 @@ private slots:
         FixedClock clock(business(2025, 3, 7, 15, 0));
         m_state->catalogue().promotions = {
             promotion({{"name", "Off"}, {"isActive", false}, {"startTime", "00:00"}, {"endTime", "23:59"}}),
-            promotion({{"name", "By category"}, {"productIds", Json::array()}, {"categoryIds", {10}},
-                       {"startTime", "00:00"}, {"endTime", "23:59"}}),
+            promotion({{"name", "By category"},
+                       {"productIds", Json::array()},
+                       {"categoryIds", {10}},
+                       {"startTime", "00:00"},
+                       {"endTime", "23:59"}}),
             promotion({{"name", "By product"}, {"startTime", "00:00"}, {"endTime", "23:59"}}),
         };
-        QCOMPARE(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2))->name, QStringLiteral("By category"));
-        QCOMPARE(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2, 11))->name, QStringLiteral("By product"));
+        QCOMPARE(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2))->name,
+                 QStringLiteral("By category"));
+        QCOMPARE(m_state->catalogue().getActivePromotion(product(1, QStringLiteral("Tea"), 2, 11))->name,
+                 QStringLiteral("By product"));
         QVERIFY(!m_state->catalogue().getActivePromotion(product(2, QStringLiteral("Cake"), 2, 11)));
     }
 
@@ -529,7 +540,8 @@ private slots:
         other.productId = 2;
         m_state->catalogue().productSizes = {small, other, large};
         QCOMPARE(m_state->catalogue().getSizesForProduct(1), (QList<ProductSize>{small, large}));
-        QCOMPARE(m_state->catalogue().getSizesForProduct(51), (QList<ProductSize>{small, large})); // a variant offers its parent's
+        QCOMPARE(m_state->catalogue().getSizesForProduct(51),
+                 (QList<ProductSize>{small, large})); // a variant offers its parent's
         QVERIFY(m_state->catalogue().getSizesForProduct(3).isEmpty());
     }
 
@@ -542,11 +554,16 @@ private slots:
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<double>("price");
         QTest::addColumn<int>("categoryId");
-        QTest::newRow("menu product") << 1 << "Latte" << "Latte" << 2.5 << 4;
-        QTest::newRow("menu product renamed since") << 1 << "Old Latte" << "Latte" << 2.5 << 4;
-        QTest::newRow("size under its parent's id") << 1 << "Latte (Large)" << "Latte (Large)" << 3.25 << 4;
-        QTest::newRow("size of its own") << 50 << "Latte (Small)" << "Latte (Small)" << 2.0 << 4;
-        QTest::newRow("unknown") << 77 << "Gone (Large)" << "Gone (Large)" << 3.25 << 0;
+        QTest::newRow("menu product") << 1 << "Latte"
+                                      << "Latte" << 2.5 << 4;
+        QTest::newRow("menu product renamed since") << 1 << "Old Latte"
+                                                    << "Latte" << 2.5 << 4;
+        QTest::newRow("size under its parent's id") << 1 << "Latte (Large)"
+                                                    << "Latte (Large)" << 3.25 << 4;
+        QTest::newRow("size of its own") << 50 << "Latte (Small)"
+                                         << "Latte (Small)" << 2.0 << 4;
+        QTest::newRow("unknown") << 77 << "Gone (Large)"
+                                 << "Gone (Large)" << 3.25 << 0;
     }
     void productOfALineReadBack()
     {
@@ -607,13 +624,34 @@ private slots:
         QTest::addColumn<QString>("barcode");
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("empty query") << "Tea" << "" << "" << "" << true;
-        QTest::newRow("name, any case") << "Iced LATTE" << "" << "" << "latte" << true;
-        QTest::newRow("sku in capitals") << "Tea" << "XAB-1" << "" << "ab" << true;
-        QTest::newRow("barcode digits") << "Tea" << "" << "8850001234" << "0012" << true;
-        QTest::newRow("nowhere") << "Tea" << "T-1" << "885" << "coffee" << false;
-        QTest::newRow("query is not lowered here") << "Latte" << "" << "" << "Latte" << false;
-        QTest::newRow("Khmer name") << "\u178F\u17C2" << "" << "" << "\u178F\u17C2" << true;
+        QTest::newRow("empty query") << "Tea"
+                                     << ""
+                                     << ""
+                                     << "" << true;
+        QTest::newRow("name, any case") << "Iced LATTE"
+                                        << ""
+                                        << ""
+                                        << "latte" << true;
+        QTest::newRow("sku in capitals") << "Tea"
+                                         << "XAB-1"
+                                         << ""
+                                         << "ab" << true;
+        QTest::newRow("barcode digits") << "Tea"
+                                        << ""
+                                        << "8850001234"
+                                        << "0012" << true;
+        QTest::newRow("nowhere") << "Tea"
+                                 << "T-1"
+                                 << "885"
+                                 << "coffee" << false;
+        QTest::newRow("query is not lowered here") << "Latte"
+                                                   << ""
+                                                   << ""
+                                                   << "Latte" << false;
+        QTest::newRow("Khmer name") << "\u178F\u17C2"
+                                    << ""
+                                    << ""
+                                    << "\u178F\u17C2" << true;
     }
     void matchesSearch()
     {
@@ -630,8 +668,8 @@ private slots:
     void serialOffer()
     {
         SerialSelection s;
-        s.offer({unit(1, QStringLiteral("A-1")), unit(2, QString()), unit(3, QString("")), unit(4, QStringLiteral("A-2")),
-                 unit(5, QStringLiteral("a-3"))},
+        s.offer({unit(1, QStringLiteral("A-1")), unit(2, QString()), unit(3, QString("")),
+                 unit(4, QStringLiteral("A-2")), unit(5, QStringLiteral("a-3"))},
                 {QStringLiteral("A-2"), QStringLiteral("A-3")});
         // Without a serial, or already on the cart (exact comparison), a unit is not offered.
         QCOMPARE(ids(s.units), (QList<int>{1, 5}));
@@ -719,9 +757,9 @@ private slots:
         // A unit that reached the cart meanwhile is skipped; the others are still added, in order.
         ProductStockItem second = unit(8, QStringLiteral("SN8"));
         second.expirationDate = utc(2030, 1, 2, 0, 0);
-        m_state->order().addSerializedStockItemsToCart(p, {unit(9, QStringLiteral("SN7")), second, unit(10, QStringLiteral("SN10"))},
-                                                       QStringLiteral("FixedAmount"), modifiers("A"),
-                                                       QStringLiteral("Promo"), 1.5, std::nullopt);
+        m_state->order().addSerializedStockItemsToCart(
+            p, {unit(9, QStringLiteral("SN7")), second, unit(10, QStringLiteral("SN10"))},
+            QStringLiteral("FixedAmount"), modifiers("A"), QStringLiteral("Promo"), 1.5, std::nullopt);
         const QList<CartItem>& lines = m_state->order().items;
         QCOMPARE(lines.size(), 3);
         QCOMPARE(quantities(), (QList<double>{1, 1, 1}));

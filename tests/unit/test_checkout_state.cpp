@@ -49,7 +49,8 @@ PaymentMethod tender(int id, const QString& name, const QString& code, const QSt
 
 PaymentMethod transfer(bool requireReference)
 {
-    PaymentMethod m = tender(7, QStringLiteral("Bank Transfer"), QStringLiteral("BANK"), QStringLiteral("Custom"), false);
+    PaymentMethod m =
+        tender(7, QStringLiteral("Bank Transfer"), QStringLiteral("BANK"), QStringLiteral("Custom"), false);
     m.requireReference = requireReference;
     return m;
 }
@@ -105,19 +106,25 @@ private slots:
         QTest::addColumn<double>("total");
         QTest::addColumn<bool>("riel");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("dollars for 12.30") << "USD" << 4000.0 << 12.30 << false << QList<double>{12.30, 15, 20, 50, 100};
-        QTest::newRow("riel for 12.30") << "USD" << 4000.0 << 12.30 << true << QList<double>{49200, 50000, 100000, 200000};
-        QTest::newRow("riel above the notes, 100000 steps") << "USD" << 4000.0 << 150.0 << true
-                                                            << QList<double>{600000, 700000, 800000};
-        QTest::newRow("dollars for 150, repeats once") << "USD" << 4000.0 << 150.0 << false << QList<double>{150, 160, 200};
+        QTest::newRow("dollars for 12.30")
+            << "USD" << 4000.0 << 12.30 << false << QList<double>{12.30, 15, 20, 50, 100};
+        QTest::newRow("riel for 12.30") << "USD" << 4000.0 << 12.30 << true
+                                        << QList<double>{49200, 50000, 100000, 200000};
+        QTest::newRow("riel above the notes, 100000 steps")
+            << "USD" << 4000.0 << 150.0 << true << QList<double>{600000, 700000, 800000};
+        QTest::newRow("dollars for 150, repeats once")
+            << "USD" << 4000.0 << 150.0 << false << QList<double>{150, 160, 200};
         QTest::newRow("nothing due in dollars") << "USD" << 4000.0 << 0.0 << false << QList<double>{0};
-        QTest::newRow("nothing due in riel") << "USD" << 4000.0 << 0.0 << true << QList<double>{0, 50, 100, 200, 500, 1000};
-        QTest::newRow("riel below 500000, 50000 steps") << "KHR" << 4000.0 << 250000.0 << true
-                                                        << QList<double>{250000, 300000, 350000};
-        QTest::newRow("riel base, dollars") << "KHR" << 4000.0 << 49200.0 << false << QList<double>{12.30, 15, 20, 50, 100};
-        QTest::newRow("riel base, five notes at most") << "KHR" << 4000.0 << 40.0 << true
-                                                       << QList<double>{40, 50, 100, 200, 500, 1000};
-        QTest::newRow("odd rate, whole riel") << "USD" << 4100.0 << 12.30 << true << QList<double>{50430, 100000, 200000};
+        QTest::newRow("nothing due in riel")
+            << "USD" << 4000.0 << 0.0 << true << QList<double>{0, 50, 100, 200, 500, 1000};
+        QTest::newRow("riel below 500000, 50000 steps")
+            << "KHR" << 4000.0 << 250000.0 << true << QList<double>{250000, 300000, 350000};
+        QTest::newRow("riel base, dollars")
+            << "KHR" << 4000.0 << 49200.0 << false << QList<double>{12.30, 15, 20, 50, 100};
+        QTest::newRow("riel base, five notes at most")
+            << "KHR" << 4000.0 << 40.0 << true << QList<double>{40, 50, 100, 200, 500, 1000};
+        QTest::newRow("odd rate, whole riel")
+            << "USD" << 4100.0 << 12.30 << true << QList<double>{50430, 100000, 200000};
     }
     void quickCash()
     {
@@ -155,18 +162,18 @@ private slots:
         QTest::addColumn<double>("changeOther");
         QTest::addColumn<double>("missing");
         QTest::addColumn<double>("missingOther");
-        QTest::newRow("dollar base, both exact") << "USD" << 4000.0 << 10.0 << 5.0 << 20000.0 << 10.0 << 0.0 << 0.0
-                                                 << 0.0 << 0.0;
-        QTest::newRow("riel base, both exact") << "KHR" << 4000.0 << 40000.0 << 5.0 << 20000.0 << 40000.0 << 0.0
-                                               << 0.0 << 0.0 << 0.0;
-        QTest::newRow("riel added to the dollars") << "USD" << 4000.0 << 12.30 << 12.30 << 10000.0 << 14.80 << 2.50
-                                                   << 10000.0 << 0.0 << 0.0;
+        QTest::newRow("dollar base, both exact")
+            << "USD" << 4000.0 << 10.0 << 5.0 << 20000.0 << 10.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("riel base, both exact")
+            << "KHR" << 4000.0 << 40000.0 << 5.0 << 20000.0 << 40000.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("riel added to the dollars")
+            << "USD" << 4000.0 << 12.30 << 12.30 << 10000.0 << 14.80 << 2.50 << 10000.0 << 0.0 << 0.0;
         QTest::newRow("dollars short") << "USD" << 4000.0 << 12.30 << 5.0 << 0.0 << 5.0 << -7.30 << -29200.0 << 7.30
                                        << 29200.0;
-        QTest::newRow("riel base, change in dollars") << "KHR" << 4000.0 << 49200.0 << 0.0 << 50000.0 << 50000.0
-                                                      << 800.0 << 0.20 << 0.0 << 0.0;
-        QTest::newRow("riel base, no rate") << "KHR" << 0.0 << 49200.0 << 0.0 << 40000.0 << 40000.0 << -9200.0 << 0.0
-                                            << 9200.0 << 0.0;
+        QTest::newRow("riel base, change in dollars")
+            << "KHR" << 4000.0 << 49200.0 << 0.0 << 50000.0 << 50000.0 << 800.0 << 0.20 << 0.0 << 0.0;
+        QTest::newRow("riel base, no rate")
+            << "KHR" << 0.0 << 49200.0 << 0.0 << 40000.0 << 40000.0 << -9200.0 << 0.0 << 9200.0 << 0.0;
     }
     void cashAndChange()
     {
@@ -206,27 +213,27 @@ private slots:
         const QString none;
         const int ok = int(Block::none), shortCash = int(Block::cashShort), noRef = int(Block::referenceMissing);
         QTest::newRow("cash exact") << false << "Cash" << 12.30 << 0.0 << none << ok << "proceed_to_paid" << false;
-        QTest::newRow("cash a cent short") << false << "Cash" << 12.29 << 0.0 << none << shortCash << "proceed_to_paid"
-                                           << false;
-        QTest::newRow("cash in riel only") << false << "Cash" << 0.0 << 49200.0 << none << ok << "proceed_to_paid"
-                                           << false;
-        QTest::newRow("cash in both currencies") << false << "Cash" << 12.0 << 1200.0 << none << ok << "proceed_to_paid"
-                                                 << false;
-        QTest::newRow("riel a note short") << false << "Cash" << 0.0 << 49100.0 << none << shortCash
-                                           << "proceed_to_paid" << false;
-        QTest::newRow("reference required, none") << true << "Bank Transfer" << 0.0 << 0.0 << none << noRef
-                                                  << "enter_reference" << false;
-        QTest::newRow("reference required, blanks") << true << "bank transfer" << 0.0 << 0.0 << "  " << noRef
-                                                    << "enter_reference" << false;
-        QTest::newRow("reference required, given") << true << "Bank Transfer" << 0.0 << 0.0 << "0042" << ok
-                                                   << "proceed_to_paid" << false;
-        QTest::newRow("reference by the tender's code") << true << "BANK" << 0.0 << 0.0 << none << noRef
-                                                        << "enter_reference" << false;
-        QTest::newRow("reference optional, no cash") << false << "Bank Transfer" << 0.0 << 0.0 << none << ok
-                                                     << "proceed_to_paid" << false;
+        QTest::newRow("cash a cent short")
+            << false << "Cash" << 12.29 << 0.0 << none << shortCash << "proceed_to_paid" << false;
+        QTest::newRow("cash in riel only")
+            << false << "Cash" << 0.0 << 49200.0 << none << ok << "proceed_to_paid" << false;
+        QTest::newRow("cash in both currencies")
+            << false << "Cash" << 12.0 << 1200.0 << none << ok << "proceed_to_paid" << false;
+        QTest::newRow("riel a note short")
+            << false << "Cash" << 0.0 << 49100.0 << none << shortCash << "proceed_to_paid" << false;
+        QTest::newRow("reference required, none")
+            << true << "Bank Transfer" << 0.0 << 0.0 << none << noRef << "enter_reference" << false;
+        QTest::newRow("reference required, blanks")
+            << true << "bank transfer" << 0.0 << 0.0 << "  " << noRef << "enter_reference" << false;
+        QTest::newRow("reference required, given")
+            << true << "Bank Transfer" << 0.0 << 0.0 << "0042" << ok << "proceed_to_paid" << false;
+        QTest::newRow("reference by the tender's code")
+            << true << "BANK" << 0.0 << 0.0 << none << noRef << "enter_reference" << false;
+        QTest::newRow("reference optional, no cash")
+            << false << "Bank Transfer" << 0.0 << 0.0 << none << ok << "proceed_to_paid" << false;
         QTest::newRow("unknown tender") << false << "Wing" << 0.0 << 0.0 << none << ok << "proceed_to_paid" << false;
-        QTest::newRow("membership without a card") << false << "MembershipCard" << 0.0 << 0.0 << none << ok
-                                                   << "proceed_to_paid" << false;
+        QTest::newRow("membership without a card")
+            << false << "MembershipCard" << 0.0 << 0.0 << none << ok << "proceed_to_paid" << false;
         QTest::newRow("QR by hand") << false << "QR" << 0.0 << 0.0 << none << ok << "proceed_to_paid" << true;
     }
     void proceed()
@@ -292,8 +299,10 @@ private slots:
         QTest::addColumn<int>("expectedId"); // 0: none
         const PaymentMethod bakong = tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR"));
         const PaymentMethod visa = tender(6, QStringLiteral("Visa"), QStringLiteral("VISA"), QStringLiteral("Card"));
-        const PaymentMethod namedCard = tender(8, QStringLiteral(" Card "), QStringLiteral("C2"), QStringLiteral("Custom"), false);
-        const PaymentMethod member = tender(9, QStringLiteral("Club"), QStringLiteral("CL"), QStringLiteral("MembershipCard"));
+        const PaymentMethod namedCard =
+            tender(8, QStringLiteral(" Card "), QStringLiteral("C2"), QStringLiteral("Custom"), false);
+        const PaymentMethod member =
+            tender(9, QStringLiteral("Club"), QStringLiteral("CL"), QStringLiteral("MembershipCard"));
         QTest::newRow("nothing loaded") << QList<PaymentMethod>{} << "Cash" << 0;
         QTest::newRow("KHQR finds the QR type") << QList<PaymentMethod>{visa, bakong} << "KHQR" << 5;
         QTest::newRow("QR by its type") << QList<PaymentMethod>{visa, bakong} << "qr" << 5;
@@ -334,14 +343,15 @@ private slots:
         retired.isActive = false;
         const PaymentMethod bakong = tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR"));
         const QList<PaymentMethod> builtIn = PaymentMethod::builtInMethods();
-        QTest::newRow("only a disabled card: built-in tiles") << QList<PaymentMethod>{card} << false << false
-                                                              << "Cash=Cash,QR=ABA KHQR";
-        QTest::newRow("built-in tiles, both enabled") << QList<PaymentMethod>{} << true << true
-                                                      << "Cash=Cash,QR=ABA KHQR,MembershipCard=Member Card,Card=Card";
-        QTest::newRow("the back office's, filtered") << builtIn << false << true
-                                                     << "Cash=Cash,QR=ABA KHQR,MembershipCard=Member Card";
-        QTest::newRow("inactive left out, QR under its key") << QList<PaymentMethod>{bakong, retired, transfer(true)}
-                                                             << false << false << "QR=ABA KHQR,Bank Transfer=Bank Transfer";
+        QTest::newRow("only a disabled card: built-in tiles")
+            << QList<PaymentMethod>{card} << false << false << "Cash=Cash,QR=ABA KHQR";
+        QTest::newRow("built-in tiles, both enabled")
+            << QList<PaymentMethod>{} << true << true << "Cash=Cash,QR=ABA KHQR,MembershipCard=Member Card,Card=Card";
+        QTest::newRow("the back office's, filtered")
+            << builtIn << false << true << "Cash=Cash,QR=ABA KHQR,MembershipCard=Member Card";
+        QTest::newRow("inactive left out, QR under its key")
+            << QList<PaymentMethod>{bakong, retired, transfer(true)} << false << false
+            << "QR=ABA KHQR,Bank Transfer=Bank Transfer";
     }
     void tenderTabs()
     {
@@ -357,8 +367,8 @@ private slots:
 
     void tabSelectedByKeyOrName()
     {
-        m_state->catalogue().paymentMethods = {tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR")),
-                                               transfer(false)};
+        m_state->catalogue().paymentMethods = {
+            tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR")), transfer(false)};
         const QList<Checkout::TenderTab> tabs = checkout().tenderTabs();
         checkout().setPaymentMethod(QStringLiteral("bakong"));
         QVERIFY(checkout().isSelected(tabs[0]));
@@ -413,18 +423,42 @@ private slots:
         QTest::addColumn<QString>("usdText");
         QTest::addColumn<QString>("khrText");
         QTest::addColumn<double>("received");
-        QTest::newRow("first digit replaces the prefill") << "USD" << 12.30 << "5" << "5" << "0" << 5.0;
-        QTest::newRow("third decimal refused") << "USD" << 12.30 << "50.259" << "50.25" << "0" << 50.25;
-        QTest::newRow("a point first") << "USD" << 12.30 << ".5" << "0.5" << "0" << 0.5;
-        QTest::newRow("second point refused") << "USD" << 12.30 << "1..5" << "1.5" << "0" << 1.5;
-        QTest::newRow("trailing point reads whole") << "USD" << 12.30 << "12." << "12." << "0" << 12.0;
-        QTest::newRow("riel beside the prefilled dollars") << "USD" << 12.30 << "T10000" << "12.30" << "10000" << 14.80;
-        QTest::newRow("riel base ignores a point") << "KHR" << 49200.0 << "." << "0.00" << "49200" << 49200.0;
-        QTest::newRow("riel base, dollars added") << "KHR" << 49200.0 << "T5" << "5" << "49200" << 69200.0;
-        QTest::newRow("backspace to nothing, then replace") << "USD" << 12.30 << "5B7" << "7" << "0" << 7.0;
-        QTest::newRow("backspace keeps the rest") << "USD" << 12.30 << "B4" << "12.34" << "0" << 12.34;
-        QTest::newRow("escape") << "USD" << 12.30 << "C" << "0" << "0" << 0.0;
-        QTest::newRow("escape, then riel alone") << "USD" << 12.30 << "CT49200" << "0" << "49200" << 12.30;
+        QTest::newRow("first digit replaces the prefill") << "USD" << 12.30 << "5"
+                                                          << "5"
+                                                          << "0" << 5.0;
+        QTest::newRow("third decimal refused") << "USD" << 12.30 << "50.259"
+                                               << "50.25"
+                                               << "0" << 50.25;
+        QTest::newRow("a point first") << "USD" << 12.30 << ".5"
+                                       << "0.5"
+                                       << "0" << 0.5;
+        QTest::newRow("second point refused") << "USD" << 12.30 << "1..5"
+                                              << "1.5"
+                                              << "0" << 1.5;
+        QTest::newRow("trailing point reads whole") << "USD" << 12.30 << "12."
+                                                    << "12."
+                                                    << "0" << 12.0;
+        QTest::newRow("riel beside the prefilled dollars") << "USD" << 12.30 << "T10000"
+                                                           << "12.30"
+                                                           << "10000" << 14.80;
+        QTest::newRow("riel base ignores a point") << "KHR" << 49200.0 << "."
+                                                   << "0.00"
+                                                   << "49200" << 49200.0;
+        QTest::newRow("riel base, dollars added") << "KHR" << 49200.0 << "T5"
+                                                  << "5"
+                                                  << "49200" << 69200.0;
+        QTest::newRow("backspace to nothing, then replace") << "USD" << 12.30 << "5B7"
+                                                            << "7"
+                                                            << "0" << 7.0;
+        QTest::newRow("backspace keeps the rest") << "USD" << 12.30 << "B4"
+                                                  << "12.34"
+                                                  << "0" << 12.34;
+        QTest::newRow("escape") << "USD" << 12.30 << "C"
+                                << "0"
+                                << "0" << 0.0;
+        QTest::newRow("escape, then riel alone") << "USD" << 12.30 << "CT49200"
+                                                 << "0"
+                                                 << "49200" << 12.30;
     }
     void cashTyping()
     {
@@ -450,13 +484,20 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("requireReference");
         QTest::addColumn<int>("field");
-        QTest::newRow("cash, dollar base") << "USD" << "Cash" << false << int(Field::cashUsd);
-        QTest::newRow("cash, riel base") << "KHR" << "Cash" << false << int(Field::cashKhr);
-        QTest::newRow("card") << "USD" << "Card" << false << int(Field::cardName);
-        QTest::newRow("QR") << "USD" << "QR" << false << int(Field::qrRef);
-        QTest::newRow("membership") << "USD" << "MembershipCard" << false << int(Field::membership);
-        QTest::newRow("reference required") << "USD" << "Bank Transfer" << true << int(Field::reference);
-        QTest::newRow("reference optional") << "USD" << "Bank Transfer" << false << int(Field::none);
+        QTest::newRow("cash, dollar base") << "USD"
+                                           << "Cash" << false << int(Field::cashUsd);
+        QTest::newRow("cash, riel base") << "KHR"
+                                         << "Cash" << false << int(Field::cashKhr);
+        QTest::newRow("card") << "USD"
+                              << "Card" << false << int(Field::cardName);
+        QTest::newRow("QR") << "USD"
+                            << "QR" << false << int(Field::qrRef);
+        QTest::newRow("membership") << "USD"
+                                    << "MembershipCard" << false << int(Field::membership);
+        QTest::newRow("reference required") << "USD"
+                                            << "Bank Transfer" << true << int(Field::reference);
+        QTest::newRow("reference optional") << "USD"
+                                            << "Bank Transfer" << false << int(Field::none);
     }
     void openingField()
     {
@@ -484,13 +525,20 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("card suffix stops at four") << int(Field::cardSuffix) << "123456" << "1234";
-        QTest::newRow("approval stops at six") << int(Field::approvalCode) << "12345678" << "123456";
-        QTest::newRow("no point in a reference") << int(Field::approvalCode) << "1.2" << "12";
-        QTest::newRow("backspace on nothing") << int(Field::cardSuffix) << "BB4" << "4";
-        QTest::newRow("QR reference unlimited") << int(Field::qrRef) << "12345678901" << "12345678901";
-        QTest::newRow("slip number, backspace") << int(Field::reference) << "00421B" << "0042";
-        QTest::newRow("slip number cleared") << int(Field::reference) << "0042C" << "";
+        QTest::newRow("card suffix stops at four") << int(Field::cardSuffix) << "123456"
+                                                   << "1234";
+        QTest::newRow("approval stops at six") << int(Field::approvalCode) << "12345678"
+                                               << "123456";
+        QTest::newRow("no point in a reference") << int(Field::approvalCode) << "1.2"
+                                                 << "12";
+        QTest::newRow("backspace on nothing") << int(Field::cardSuffix) << "BB4"
+                                              << "4";
+        QTest::newRow("QR reference unlimited") << int(Field::qrRef) << "12345678901"
+                                                << "12345678901";
+        QTest::newRow("slip number, backspace") << int(Field::reference) << "00421B"
+                                                << "0042";
+        QTest::newRow("slip number cleared") << int(Field::reference) << "0042C"
+                                             << "";
     }
     void referenceTyping()
     {
@@ -505,17 +553,17 @@ private slots:
         press(entry, keys);
         QCOMPARE(notified.count(), 0);
         const Checkout& c = checkout();
-        const QString stored = field == int(Field::cardSuffix)     ? c.cardSuffix
-                               : field == int(Field::approvalCode) ? c.approvalCode
-                               : field == int(Field::qrRef)        ? c.qrRef
-                                                                   : c.transactionRef;
+        const QString stored = field == int(Field::cardSuffix) ? c.cardSuffix
+            : field == int(Field::approvalCode)                ? c.approvalCode
+            : field == int(Field::qrRef)                       ? c.qrRef
+                                                               : c.transactionRef;
         QCOMPARE(stored, expected);
         CheckoutEntry reopened(*m_state); // a cancelled checkout finds what was typed
         reopened.selectField(Field(field));
-        const QString shown = field == int(Field::cardSuffix)     ? reopened.cardSuffixText()
-                              : field == int(Field::approvalCode) ? reopened.approvalCodeText()
-                              : field == int(Field::qrRef)        ? reopened.qrRefText()
-                                                                  : reopened.referenceText();
+        const QString shown = field == int(Field::cardSuffix) ? reopened.cardSuffixText()
+            : field == int(Field::approvalCode)               ? reopened.approvalCodeText()
+            : field == int(Field::qrRef)                      ? reopened.qrRefText()
+                                                              : reopened.referenceText();
         QCOMPARE(shown, expected);
     }
 
@@ -578,9 +626,12 @@ private slots:
         QTest::addColumn<QString>("tenderAfter");
         QTest::addColumn<double>("usd");
         QTest::addColumn<double>("khr");
-        QTest::newRow("disabled card falls back to cash") << "USD" << 12.30 << "Card" << "Cash" << 12.30 << 0.0;
-        QTest::newRow("disabled membership falls back") << "USD" << 12.30 << "MembershipCard" << "Cash" << 12.30 << 0.0;
-        QTest::newRow("QR stays, riel base") << "KHR" << 49200.0 << "QR" << "QR" << 0.0 << 49200.0;
+        QTest::newRow("disabled card falls back to cash") << "USD" << 12.30 << "Card"
+                                                          << "Cash" << 12.30 << 0.0;
+        QTest::newRow("disabled membership falls back") << "USD" << 12.30 << "MembershipCard"
+                                                        << "Cash" << 12.30 << 0.0;
+        QTest::newRow("QR stays, riel base") << "KHR" << 49200.0 << "QR"
+                                             << "QR" << 0.0 << 49200.0;
     }
     void openingPrefillsAndFallsBack()
     {
@@ -619,27 +670,32 @@ private slots:
         QStringList keys;
         for (const auto& [key, value] : snap.items())
             keys << QString::fromStdString(key);
-        const QStringList expected = QStringLiteral(
-            "isDarkMode selectedLanguage storeName storeAddress storePhone storeLogo currencySymbol currencyPosition "
-            "currencyDecimalPlaces currencyThousandSeparator currencyDecimalSeparator khrCurrencySymbol "
-            "khrCurrencyPosition khrCurrencyDecimalPlaces khrCurrencyThousandSeparator khrCurrencyDecimalSeparator "
-            "usdCurrencySymbol usdCurrencyPosition usdCurrencyDecimalPlaces usdCurrencyThousandSeparator "
-            "usdCurrencyDecimalSeparator exchangeRate baseCurrency items subTotal discountAmount "
-            "loyaltyPointsDiscountAmount loyaltyPointsRedeemed taxAmount enableTax taxPercentage taxType totalAmount "
-            "isCheckoutActive isPaymentSuccess paymentMethod currencyCode selectedQrCurrency khqrMerchantName "
-            "khqrMerchantId activeOrderId abaQrString abaQrImage isLoadingAbaQr cashReceived changeReturn")
-                                          .split(QLatin1Char(' '));
+        const QStringList expected =
+            QStringLiteral(
+                "isDarkMode selectedLanguage storeName storeAddress storePhone storeLogo currencySymbol "
+                "currencyPosition "
+                "currencyDecimalPlaces currencyThousandSeparator currencyDecimalSeparator khrCurrencySymbol "
+                "khrCurrencyPosition khrCurrencyDecimalPlaces khrCurrencyThousandSeparator khrCurrencyDecimalSeparator "
+                "usdCurrencySymbol usdCurrencyPosition usdCurrencyDecimalPlaces usdCurrencyThousandSeparator "
+                "usdCurrencyDecimalSeparator exchangeRate baseCurrency items subTotal discountAmount "
+                "loyaltyPointsDiscountAmount loyaltyPointsRedeemed taxAmount enableTax taxPercentage taxType "
+                "totalAmount "
+                "isCheckoutActive isPaymentSuccess paymentMethod currencyCode selectedQrCurrency khqrMerchantName "
+                "khqrMerchantId activeOrderId abaQrString abaQrImage isLoadingAbaQr cashReceived changeReturn")
+                .split(QLatin1Char(' '));
         QCOMPARE(keys, expected);
 
         const auto& item = snap["items"][0];
         QStringList itemKeys;
         for (const auto& [key, value] : item.items())
             itemKeys << QString::fromStdString(key);
-        QCOMPARE(itemKeys, QStringLiteral("name qty price total modifiers comment itemDeductUnit").split(QLatin1Char(' ')));
+        QCOMPARE(itemKeys,
+                 QStringLiteral("name qty price total modifiers comment itemDeductUnit").split(QLatin1Char(' ')));
         QCOMPARE(item["price"].get<double>(), 3.0);
         QCOMPARE(item["total"].get<double>(), 6.0);
         QCOMPARE(snap["subTotal"].get<double>(), 7.0);
-        QCOMPARE(QString::fromStdString(item["modifiers"][0].get<std::string>()), QStringLiteral("Milk - Oat (+$0.50)"));
+        QCOMPARE(QString::fromStdString(item["modifiers"][0].get<std::string>()),
+                 QStringLiteral("Milk - Oat (+$0.50)"));
         QCOMPARE(QString::fromStdString(item["modifiers"][1].get<std::string>()), QStringLiteral("Sugar - None"));
         QCOMPARE(QString::fromStdString(item["itemDeductUnit"].get<std::string>()), QStringLiteral("pcs"));
         // Whole members stay whole, reals stay real, and a missing logo is an empty text.

@@ -50,7 +50,7 @@ private slots:
         const std::optional<QDateTime> strict = DateHelper::tryParseUtcToTz7(text);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const bool unreadable = tag == QLatin1String("empty") || tag.startsWith(QLatin1String("not a"))
-                             || tag.startsWith(QLatin1String("broken"));
+            || tag.startsWith(QLatin1String("broken"));
         QCOMPARE(strict.has_value(), !unreadable);
         if (strict)
             QCOMPARE(*strict, got);

@@ -50,8 +50,9 @@ private slots:
 
     void developmentAddresses()
     {
-        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("dev")},
-                                             {QStringLiteral("devApiUrl"), QStringLiteral("http://10.0.0.5:5000/api")}});
+        InstallationSettings::setForTesting(
+            {{QStringLiteral("environment"), QStringLiteral("dev")},
+             {QStringLiteral("devApiUrl"), QStringLiteral("http://10.0.0.5:5000/api")}});
         QCOMPARE(EnvironmentConfig::defaultApiBaseUrl(), QStringLiteral("http://10.0.0.5:5000/api"));
         QVERIFY(!EnvironmentConfig::clientManagementBaseUrl());
         QVERIFY(!EnvironmentConfig::clientLookupUrl(QStringLiteral("ABC123")));

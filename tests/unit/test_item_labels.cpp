@@ -20,14 +20,14 @@ LabelContext contextFor(const QString& language, double width = 50, double heigh
 
 Json tea()
 {
-    return Json{{"name", "តែបៃតង Green Tea"}, {"qty", 2}, {"unitPrice", 3.0}, {"modifiers", {"Less ice"}},
+    return Json{{"name", "តែបៃតង Green Tea"},
+                {"qty", 2},
+                {"unitPrice", 3.0},
+                {"modifiers", {"Less ice"}},
                 {"comment", "no straw"}};
 }
 
-Json sale()
-{
-    return Json{{"storeName", "Mekong Café"}, {"orderNumber", "INV-000123"}, {"serviceType", "Takeaway"}};
-}
+Json sale() { return Json{{"storeName", "Mekong Café"}, {"orderNumber", "INV-000123"}, {"serviceType", "Takeaway"}}; }
 
 // Where the job's bitmap starts and how long its header is, for the raw-bitmap languages.
 QByteArray bitmapOf(const QByteArray& job, const QByteArray& header, int size)
@@ -182,8 +182,8 @@ private slots:
             image.setPixel(x, 1, qRgb(0, 0, 0));
         QCOMPARE(ItemLabel::bitmap(image, s).toHex(' '), QByteArray("d8 10 ff f0"));
         // The TSPL job carries exactly those bytes.
-        QVERIFY(ItemLabel::convertImageToTSPLBitmap(image, s).contains(QByteArray("BITMAP 0,0,2,2,0,")
-                                                                         + QByteArray::fromHex("d810fff0") + "\r\nPRINT"));
+        QVERIFY(ItemLabel::convertImageToTSPLBitmap(image, s).contains(
+            QByteArray("BITMAP 0,0,2,2,0,") + QByteArray::fromHex("d810fff0") + "\r\nPRINT"));
         QVERIFY(ItemLabel::convertImageToZPLGraphics(image, s).contains("^GFA,4,4,2,D810\r\nFFF0\r\n^FS"));
     }
 
@@ -202,7 +202,9 @@ private slots:
     void readsTheDocumentAndItem()
     {
         const LabelContext c = contextFor(QStringLiteral("TSPL"));
-        auto draw = [&](const Json& item, const Json& document) { return ItemLabel::drawLabel(item, 1, 2, document, c); };
+        auto draw = [&](const Json& item, const Json& document) {
+            return ItemLabel::drawLabel(item, 1, 2, document, c);
+        };
 
         Json noStore = sale();
         noStore.erase("storeName");

@@ -31,16 +31,15 @@ private slots:
             << QByteArray(R"([{"id":1,"name":"Latte","price":2.5},{"id":2,"name":"Tea","price":1}])");
         QTest::newRow("order changes between elements")
             << QByteArray(R"([{"a":1,"b":"x","c":true},{"b":"y","a":2},{"c":false,"b":"z","a":3}])");
-        QTest::newRow("keys come and go")
-            << QByteArray(R"([{"a":1},{"a":2,"b":3},{"b":4},{},{"c":null,"a":5}])");
+        QTest::newRow("keys come and go") << QByteArray(R"([{"a":1},{"a":2,"b":3},{"b":4},{},{"c":null,"a":5}])");
         QTest::newRow("repeated key keeps its first place and last value")
             << QByteArray(R"([{"a":1,"b":2,"a":3},{"a":"s","b":0,"a":null},{"b":1,"a":2}])");
         QTest::newRow("a key's kind changes")
             << QByteArray(R"([{"v":"text"},{"v":5},{"v":-5},{"v":1.5},{"v":true},{"v":null},{"v":"again"},{"v":[]}])");
         QTest::newRow("long text then short")
             << QByteArray(R"([{"s":"a text long enough to leave the string room of its own"},{"s":"ab"},{"s":""}])");
-        QTest::newRow("nested values")
-            << QByteArray(R"([{"n":{"x":[1,{"y":[]},"z"],"x":2,"w":{"q":{}}},"m":[[],[{}],[[1]]]},{"n":"flat","m":[]}])");
+        QTest::newRow("nested values") << QByteArray(
+            R"([{"n":{"x":[1,{"y":[]},"z"],"x":2,"w":{"q":{}}},"m":[[],[{}],[[1]]]},{"n":"flat","m":[]}])");
         QTest::newRow("text and escapes")
             << QByteArray("[{\"k\":\"\xe1\x9e\x80 \\u00e9 \\ud83d\\ude00 \\\"q\\\" \\n\"},{\"k\":\"\\/\"}]");
         QTest::newRow("numbers at the edges")

@@ -36,8 +36,9 @@ class TestKhqrService : public QObject {
 private slots:
     void hashOfKnownMessage()
     {
-        QCOMPARE(KhqrService::generateAbaHash(QStringLiteral("key"), QStringLiteral("message")),
-                 QStringLiteral("5Hc4TXyiKd0UJuZLY+vy0269bX5mmmc1Qk5y6mwB0/i1brOcNtgjL1QnmZuNGj+c0RKPxp9NdbQ0IWgQ+jZ+mA=="));
+        QCOMPARE(
+            KhqrService::generateAbaHash(QStringLiteral("key"), QStringLiteral("message")),
+            QStringLiteral("5Hc4TXyiKd0UJuZLY+vy0269bX5mmmc1Qk5y6mwB0/i1brOcNtgjL1QnmZuNGj+c0RKPxp9NdbQ0IWgQ+jZ+mA=="));
     }
 
     void transactionId_data()
@@ -46,7 +47,8 @@ private slots:
         QTest::addColumn<qint64>("nowMs");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("order, dollars") << std::optional<int>(80517) << qint64(0) << "USD" << "TXN25030314070805171";
+        QTest::newRow("order, dollars") << std::optional<int>(80517) << qint64(0) << "USD"
+                                        << "TXN25030314070805171";
         QTest::newRow("nine-digit order, riel") << std::optional<int>(123456789) << qint64(0) << "KHR"
                                                 << "TXN25030314074567892";
         QTest::newRow("no order: the moment") << std::optional<int>() << qint64(1740985620123) << "USD"
@@ -59,7 +61,8 @@ private slots:
         QFETCH(QString, currency);
         QFETCH(QString, expected);
         const QDateTime local(QDate(2025, 3, 3), QTime(14, 7, 42));
-        const QString id = KhqrService::formatAbaTransactionId(KhqrService::transactionSource(orderId, nowMs, currency), local);
+        const QString id =
+            KhqrService::formatAbaTransactionId(KhqrService::transactionSource(orderId, nowMs, currency), local);
         QCOMPARE(id, expected);
         QVERIFY(QRegularExpression(QStringLiteral("^TXN\\d{17}$")).match(id).hasMatch());
     }
@@ -68,10 +71,14 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("no digits") << "abc" << "0000000";
-        QTest::newRow("beyond 64 bits") << "99999999999999999999999" << "0000000";
-        QTest::newRow("digits among letters") << "a1b2c3" << "0000123";
-        QTest::newRow("leading zeros read as a number") << "000042" << "0000042";
+        QTest::newRow("no digits") << "abc"
+                                   << "0000000";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999999"
+                                        << "0000000";
+        QTest::newRow("digits among letters") << "a1b2c3"
+                                              << "0000123";
+        QTest::newRow("leading zeros read as a number") << "000042"
+                                                        << "0000042";
     }
     void transactionIdOfOddSources()
     {
@@ -85,22 +92,24 @@ private slots:
     {
         // A base-dollar sale of 2.35 at 4000 riel per dollar.
         const double amount = KhqrService::amountIn(QStringLiteral("KHR"), 2.35, QStringLiteral("USD"), 4000);
-        const Json body = KhqrService::qrRequestBody(demoSettings(), QStringLiteral("khr"), amount,
-                                                     QStringLiteral("TXN25030314070805172"), QStringLiteral("20250303140700"));
+        const Json body =
+            KhqrService::qrRequestBody(demoSettings(), QStringLiteral("khr"), amount,
+                                       QStringLiteral("TXN25030314070805172"), QStringLiteral("20250303140700"));
         QStringList keys;
         for (const auto& [key, value] : body.items())
             keys << QString::fromStdString(key);
-        QCOMPARE(keys, QStringList({"req_time", "merchant_id", "tran_id", "amount", "items", "first_name",
-                                    "purchase_type", "payment_option", "currency", "lifetime", "qr_image_template",
-                                    "hash"}));
+        QCOMPARE(keys,
+                 QStringList({"req_time", "merchant_id", "tran_id", "amount", "items", "first_name", "purchase_type",
+                              "payment_option", "currency", "lifetime", "qr_image_template", "hash"}));
         QCOMPARE(str(body["amount"]), QStringLiteral("9400"));
         QCOMPARE(QByteArray::fromBase64(str(body["items"]).toLatin1()),
                  QByteArray(R"([{"name":"POS Order","quantity":1,"price":9400}])"));
         QCOMPARE(str(body["first_name"]), QStringLiteral("Sok"));
         QCOMPARE(str(body["currency"]), QStringLiteral("KHR"));
         QVERIFY(body["lifetime"].is_number_integer());
-        QCOMPARE(str(body["hash"]),
-                 QStringLiteral("ILHPGHhcrNwMmPovDem9s8SynVRncXc8X6Tpq8ysU9plMKxhy2siO0iaE0MpvKAcWUm7rj5F648gJRvsk6RSVw=="));
+        QCOMPARE(
+            str(body["hash"]),
+            QStringLiteral("ILHPGHhcrNwMmPovDem9s8SynVRncXc8X6Tpq8ysU9plMKxhy2siO0iaE0MpvKAcWUm7rj5F648gJRvsk6RSVw=="));
     }
 
     void dollarItemPrice_data()
@@ -117,30 +126,35 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, amountText);
         QFETCH(QByteArray, items);
-        const Json body = KhqrService::qrRequestBody(demoSettings(), QStringLiteral("USD"), amount,
-                                                     QStringLiteral("TXN25030314070805171"), QStringLiteral("20250303140700"));
+        const Json body =
+            KhqrService::qrRequestBody(demoSettings(), QStringLiteral("USD"), amount,
+                                       QStringLiteral("TXN25030314070805171"), QStringLiteral("20250303140700"));
         QCOMPARE(str(body["amount"]), amountText);
         QCOMPARE(QByteArray::fromBase64(str(body["items"]).toLatin1()), items);
     }
 
     void statusRequest()
     {
-        const Json body = KhqrService::statusRequestBody(QStringLiteral(" ec000001 "), QStringLiteral("demo-key"),
-                                                         QStringLiteral("TXN25030314070805171 "),
-                                                         QStringLiteral("20250303140700"));
-        QCOMPARE(QString::fromStdString(body.dump()),
-                 QStringLiteral(R"({"req_time":"20250303140700","merchant_id":"ec000001","tran_id":"TXN25030314070805171",)"
-                                R"("hash":"u8SmiXQnGVJQdPsNCh4hMjOtD5oc3LBIRRxHt5kO0cCWj58MpBTuU+X+ku+MG/zu86JRMCf3wcYe3Y8Wy11lsQ=="})"));
+        const Json body =
+            KhqrService::statusRequestBody(QStringLiteral(" ec000001 "), QStringLiteral("demo-key"),
+                                           QStringLiteral("TXN25030314070805171 "), QStringLiteral("20250303140700"));
+        QCOMPARE(
+            QString::fromStdString(body.dump()),
+            QStringLiteral(
+                R"({"req_time":"20250303140700","merchant_id":"ec000001","tran_id":"TXN25030314070805171",)"
+                R"("hash":"u8SmiXQnGVJQdPsNCh4hMjOtD5oc3LBIRRxHt5kO0cCWj58MpBTuU+X+ku+MG/zu86JRMCf3wcYe3Y8Wy11lsQ=="})"));
     }
 
     void statusUrl_data()
     {
         QTest::addColumn<QString>("apiUrl");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("purchase") << "https://gw/api/v1/payments/purchase" << "https://gw/api/v1/payments/check-transaction-2";
+        QTest::newRow("purchase") << "https://gw/api/v1/payments/purchase"
+                                  << "https://gw/api/v1/payments/check-transaction-2";
         QTest::newRow("generate-qr") << "https://gw/api/v1/payments/generate-qr"
                                      << "https://gw/api/v1/payments/check-transaction-2";
-        QTest::newRow("neither") << "https://gw/api/v1/status" << "https://gw/api/v1/status";
+        QTest::newRow("neither") << "https://gw/api/v1/status"
+                                 << "https://gw/api/v1/status";
     }
     void statusUrl()
     {
@@ -153,11 +167,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("paid");
-        QTest::newRow("00 and status code text 0") << QByteArray(R"({"status":{"code":"00"},"data":{"payment_status_code":"0"}})") << true;
-        QTest::newRow("number 0 and APPROVED") << QByteArray(R"({"status":{"code":0},"data":{"payment_status":"APPROVED"}})") << true;
+        QTest::newRow("00 and status code text 0")
+            << QByteArray(R"({"status":{"code":"00"},"data":{"payment_status_code":"0"}})") << true;
+        QTest::newRow("number 0 and APPROVED")
+            << QByteArray(R"({"status":{"code":0},"data":{"payment_status":"APPROVED"}})") << true;
         QTest::newRow("PAID") << QByteArray(R"({"status":{"code":"00"},"data":{"payment_status":"PAID"}})") << true;
-        QTest::newRow("code text 0 is not 00") << QByteArray(R"({"status":{"code":"0"},"data":{"payment_status_code":0}})") << false;
-        QTest::newRow("pending") << QByteArray(R"({"status":{"code":"00"},"data":{"payment_status":"PENDING","payment_status_code":2}})") << false;
+        QTest::newRow("code text 0 is not 00")
+            << QByteArray(R"({"status":{"code":"0"},"data":{"payment_status_code":0}})") << false;
+        QTest::newRow("pending") << QByteArray(
+            R"({"status":{"code":"00"},"data":{"payment_status":"PENDING","payment_status_code":2}})")
+                                 << false;
         QTest::newRow("no data") << QByteArray(R"({"status":{"code":"00"}})") << false;
     }
     void paidReply()
@@ -170,14 +189,16 @@ private slots:
     void qrPicture()
     {
         const QByteArray png("\x89PNG\r\n");
-        QCOMPARE(*KhqrService::decodeQrImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())), png);
+        QCOMPARE(
+            *KhqrService::decodeQrImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())),
+            png);
         QVERIFY(!KhqrService::decodeQrImage(QString()));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, KhqrService::decodeQrImage(QStringLiteral("not*base64")));
 
         const QImage code = KhqrService::drawQr(QStringLiteral("00020101021229"), 4);
         QVERIFY(!code.isNull());
         QCOMPARE(code.width(), code.height());
-        QCOMPARE(code.pixelColor(0, 0), QColor(Qt::white));        // the quiet zone
+        QCOMPARE(code.pixelColor(0, 0), QColor(Qt::white));         // the quiet zone
         QCOMPARE(code.pixelColor(4 * 4, 4 * 4), QColor(Qt::black)); // a finder pattern's corner
     }
 };

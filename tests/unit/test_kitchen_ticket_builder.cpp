@@ -20,10 +20,7 @@ CartItem line(int id, const QString& name, double quantity, double printed,
     return kit::cartLine(id, name, 4, quantity, printed, location);
 }
 
-QString text(const Json& json)
-{
-    return QString::fromStdString(json.dump());
-}
+QString text(const Json& json) { return QString::fromStdString(json.dump()); }
 
 QString text(const QList<Json>& list)
 {
@@ -47,10 +44,7 @@ class TestKitchenTicketBuilder : public QObject {
 
     PosState m_state;
 
-    MoneyFormat money()
-    {
-        return m_state.money();
-    }
+    MoneyFormat money() { return m_state.money(); }
 
 private slots:
     void ticketLinesOfAChangedCart()
@@ -63,22 +57,38 @@ private slots:
         CartItem beer = line(2, QStringLiteral("Beer"), 1, 3, QStringLiteral("Bar"));
         beer.product.trackingUnit = QStringLiteral("can");
         const CartItem water = line(3, QStringLiteral("Water"), 2, 2, std::nullopt);
-        const Json removed = {{"name", "Fries"}, {"isCancelled", true}, {"qty", 1.0}, {"unitPrice", 3.0},
-                              {"total", 0}, {"modifiers", Json::array()}, {"printerLocation", "Kitchen"},
+        const Json removed = {{"name", "Fries"},
+                              {"isCancelled", true},
+                              {"qty", 1.0},
+                              {"unitPrice", 3.0},
+                              {"total", 0},
+                              {"modifiers", Json::array()},
+                              {"printerLocation", "Kitchen"},
                               {"comment", nullptr}};
 
         const auto collection = KitchenTicketBuilder::collect({burger, water, beer}, {removed}, money());
 
         // The new part of a line carries the whole line's total; a line in step gives nothing.
-        const Json expected = Json::array(
-            {{{"name", "Burger"}, {"qty", 2.0}, {"unitPrice", 4.0}, {"total", 12.0},
-              {"modifiers", {"Extra - Cheese (+$0.50)", "No onion"}}, {"printerLocation", "Kitchen"},
-              {"comment", "well done"}, {"discountType", "FixedAmount"}, {"discountValue", 1.5},
-              {"itemDeductUnit", "pcs"}},
-             {{"name", "Beer"}, {"isCancelled", true}, {"qty", 2.0}, {"unitPrice", 4.0}, {"total", 0},
-              {"modifiers", Json::array()}, {"printerLocation", "Bar"}, {"comment", nullptr},
-              {"itemDeductUnit", "can"}},
-             removed});
+        const Json expected = Json::array({{{"name", "Burger"},
+                                            {"qty", 2.0},
+                                            {"unitPrice", 4.0},
+                                            {"total", 12.0},
+                                            {"modifiers", {"Extra - Cheese (+$0.50)", "No onion"}},
+                                            {"printerLocation", "Kitchen"},
+                                            {"comment", "well done"},
+                                            {"discountType", "FixedAmount"},
+                                            {"discountValue", 1.5},
+                                            {"itemDeductUnit", "pcs"}},
+                                           {{"name", "Beer"},
+                                            {"isCancelled", true},
+                                            {"qty", 2.0},
+                                            {"unitPrice", 4.0},
+                                            {"total", 0},
+                                            {"modifiers", Json::array()},
+                                            {"printerLocation", "Bar"},
+                                            {"comment", nullptr},
+                                            {"itemDeductUnit", "can"}},
+                                           removed});
         QCOMPARE(text(collection.ticketLines), text(expected));
         QCOMPARE(collection.cartLines.size(), 2);
         QCOMPARE(collection.cartLines[1].index, 2);
@@ -122,17 +132,15 @@ private slots:
         QTest::addColumn<QList<double>>("printedBefore");
         QTest::addColumn<QList<double>>("printedAfter");
         QTest::newRow("raised to what the back office holds")
-            << R"([{"productId":1,"productName":"Burger","printedQuantity":2}])" << QList<int>{1}
-            << QList<double>{0} << QList<double>{2};
-        QTest::newRow("never lowered")
-            << R"([{"productId":1,"productName":"Burger","printedQuantity":1}])" << QList<int>{1}
-            << QList<double>{3} << QList<double>{3};
-        QTest::newRow("modifier rows are not lines")
-            << R"([{"productId":1,"productName":"Burger","printedQuantity":2},
+            << R"([{"productId":1,"productName":"Burger","printedQuantity":2}])" << QList<int>{1} << QList<double>{0}
+            << QList<double>{2};
+        QTest::newRow("never lowered") << R"([{"productId":1,"productName":"Burger","printedQuantity":1}])"
+                                       << QList<int>{1} << QList<double>{3} << QList<double>{3};
+        QTest::newRow("modifier rows are not lines") << R"([{"productId":1,"productName":"Burger","printedQuantity":2},
                    {"productId":9,"productName":"  └ Cheese","printedQuantity":7},
                    {"productId":9,"productName":"└ Bacon","printedQuantity":7},
                    {"productId":2,"productName":"Tea","printedQuantity":1}])"
-            << QList<int>{1, 2} << QList<double>{0, 0} << QList<double>{2, 1};
+                                                     << QList<int>{1, 2} << QList<double>{0, 0} << QList<double>{2, 1};
         QTest::newRow("one product on two lines pairs by place")
             << R"([{"productId":1,"productName":"Burger","printedQuantity":2},
                    {"productId":1,"productName":"Burger","printedQuantity":1}])"
@@ -145,8 +153,9 @@ private slots:
             << R"([{"productId":1,"productName":"A"},{"productId":2,"productName":"B","printedQuantity":null},
                    {"productId":3,"productName":"C","printedQuantity":"5"}])"
             << QList<int>{1, 2, 3} << QList<double>{0, 1, 0} << QList<double>{0, 1, 0};
-        QTest::newRow("more rows than lines") << R"([{"productId":1,"printedQuantity":2},{"productId":2,"printedQuantity":2}])"
-                                              << QList<int>{1} << QList<double>{0} << QList<double>{2};
+        QTest::newRow("more rows than lines")
+            << R"([{"productId":1,"printedQuantity":2},{"productId":2,"printedQuantity":2}])" << QList<int>{1}
+            << QList<double>{0} << QList<double>{2};
         QTest::newRow("not a list") << R"({"productId":1,"printedQuantity":2})" << QList<int>{1} << QList<double>{0}
                                     << QList<double>{0};
     }
@@ -215,8 +224,10 @@ private slots:
         QTest::addColumn<QString>("discountType");
         QTest::addColumn<QString>("orderNumber");
         QTest::addColumn<double>("discountValue");
-        QTest::newRow("draft, percentage") << 0 << "Percentage" << "DRAFT" << 10.0;
-        QTest::newRow("pushed order, fixed amount") << 1024 << "FixedAmount" << "#1024" << 2.5;
+        QTest::newRow("draft, percentage") << 0 << "Percentage"
+                                           << "DRAFT" << 10.0;
+        QTest::newRow("pushed order, fixed amount") << 1024 << "FixedAmount"
+                                                    << "#1024" << 2.5;
     }
 
     void stationTicket()
@@ -243,12 +254,30 @@ private slots:
         QStringList keys;
         for (auto it = ticket.begin(); it != ticket.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, QStringList({"orderNumber", "waitingNumber", "printOrderWaitingNumber", "orderDate",
-                                    "paymentMethod", "serviceType", "cashierId", "storeName", "storeAddress",
-                                    "storePhone", "receiptFooter", "subTotal", "discountAmount", "discountType",
-                                    "discountValue", "taxAmount", "totalAmount", "receiptItems", "isTicket",
-                                    "orderTicketPrintLogo", "orderTicketPrintLocationStoreName",
-                                    "orderTicketPrintTitle", "kitchenTemplate"}));
+        QCOMPARE(keys,
+                 QStringList({"orderNumber",
+                              "waitingNumber",
+                              "printOrderWaitingNumber",
+                              "orderDate",
+                              "paymentMethod",
+                              "serviceType",
+                              "cashierId",
+                              "storeName",
+                              "storeAddress",
+                              "storePhone",
+                              "receiptFooter",
+                              "subTotal",
+                              "discountAmount",
+                              "discountType",
+                              "discountValue",
+                              "taxAmount",
+                              "totalAmount",
+                              "receiptItems",
+                              "isTicket",
+                              "orderTicketPrintLogo",
+                              "orderTicketPrintLocationStoreName",
+                              "orderTicketPrintTitle",
+                              "kitchenTemplate"}));
         QCOMPARE(QString::fromStdString(ticket["orderNumber"].get<std::string>()), orderNumber);
         QCOMPARE(ticket["waitingNumber"], Json("007"));
         QCOMPARE(ticket["orderDate"], Json("2026-01-05T02:30:00.040Z"));

@@ -515,8 +515,8 @@ private slots:
         QTest::newRow("dashes 24h") << "dd-MM-yyyy HH:mm" << t << "30-10-2026 09:18";
         QTest::newRow("time only") << "hh:mma" << t << "09:18AM";
         QTest::newRow("unknown pattern") << "MMMM" << t << "30-10-26 09:18AM";
-        QTest::newRow("just after midnight") << "hh:mma" << QDateTime(QDate(2026, 1, 1), QTime(0, 5), Qt::UTC)
-                                             << "12:05AM";
+        QTest::newRow("just after midnight")
+            << "hh:mma" << QDateTime(QDate(2026, 1, 1), QTime(0, 5), Qt::UTC) << "12:05AM";
         QTest::newRow("noon") << "hh:mma" << QDateTime(QDate(2026, 1, 1), QTime(12, 5), Qt::UTC) << "12:05PM";
         QTest::newRow("24h afternoon") << "yyyy-MM-dd HH:mm" << QDateTime(QDate(2026, 1, 1), QTime(13, 5), Qt::UTC)
                                        << "2026-01-01 13:05";

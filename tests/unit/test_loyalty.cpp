@@ -56,10 +56,7 @@ private slots:
         m_state->profile().activate();
         m_state->settings().enableTax = false;
     }
-    void cleanup()
-    {
-        m_state.reset();
-    }
+    void cleanup() { m_state.reset(); }
 
     void redeemingTakesAtMostTheRoom()
     {
@@ -146,10 +143,12 @@ private slots:
         QTest::newRow("no customer") << false << 0 << QString() << 0 << "No customer attached";
         QTest::newRow("zero points") << true << 0 << QString() << 0 << "Customer has 0 points.";
         QTest::newRow("zero points at a zero minimum") << true << 0 << "Silver" << 0 << "Customer has 0 points.";
-        QTest::newRow("below the tier") << true << 40 << "Gold" << 100
-                                        << "Tier (Gold) requires at least 100 points to redeem. Customer has 40 points.";
+        QTest::newRow("below the tier")
+            << true << 40 << "Gold" << 100
+            << "Tier (Gold) requires at least 100 points to redeem. Customer has 40 points.";
         QTest::newRow("negative points without group")
-            << true << -5 << QString() << 0 << "Tier (General) requires at least 0 points to redeem. Customer has -5 points.";
+            << true << -5 << QString() << 0
+            << "Tier (General) requires at least 0 points to redeem. Customer has -5 points.";
         QTest::newRow("at the tier") << true << 100 << "Gold" << 100 << QString();
         QTest::newRow("no group") << true << 1 << QString() << 0 << QString();
     }
@@ -162,8 +161,8 @@ private slots:
         QFETCH(QString, reason);
         fillCart({10.00});
         if (attached)
-            m_state->order().attachCustomer(customer(points, groupName.isNull() ? std::nullopt
-                                                                         : std::optional(group(groupName, 0, minimum))));
+            m_state->order().attachCustomer(
+                customer(points, groupName.isNull() ? std::nullopt : std::optional(group(groupName, 0, minimum))));
         const std::optional<QString> got = m_state->order().customerRedeemEligibilityError();
         QCOMPARE(got.has_value(), !reason.isNull());
         if (got)

@@ -20,8 +20,7 @@ struct Line {
     Line(double price, double quantity, QString discountType = {}, double discountValue = 0, double modifierPrice = 0)
         : price(price), quantity(quantity), discountType(discountType), discountValue(discountValue),
           modifierPrice(modifierPrice)
-    {
-    }
+    { }
     double price;
     double quantity;
     QString discountType; // empty: no discount
@@ -56,10 +55,7 @@ private slots:
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_folder.path()));
         useBase(QStringLiteral("USD"));
     }
-    void cleanup()
-    {
-        m_state.reset();
-    }
+    void cleanup() { m_state.reset(); }
 
     void roundsToBaseCurrency_data()
     {
@@ -115,19 +111,19 @@ private slots:
                                                 << 10.0 << 0.0 << 0.0 << 1.0 << 11.0;
         QTest::newRow("inclusive tax only reported") << "USD" << Lines{{12.10, 1}} << "FixedAmount" << 1.10 << 0.0
                                                      << "Inclusive" << 12.10 << 1.10 << 1.10 << 1.0 << 11.0;
-        QTest::newRow("tax off") << "USD" << Lines{{10, 2}} << "Percentage" << 0.0 << 0.0 << "off" << 20.0 << 0.0
-                                 << 0.0 << 0.0 << 20.0;
+        QTest::newRow("tax off") << "USD" << Lines{{10, 2}} << "Percentage" << 0.0 << 0.0 << "off" << 20.0 << 0.0 << 0.0
+                                 << 0.0 << 20.0;
         QTest::newRow("line discounts, percentage order discount")
-            << "USD" << Lines{{3, 2, "Percentage", 10}, {5, 1, "FixedAmount", 1}} << "Percentage" << 5.0 << 0.0
-            << "off" << 9.4 << 0.47 << 0.47 << 0.0 << 8.93;
+            << "USD" << Lines{{3, 2, "Percentage", 10}, {5, 1, "FixedAmount", 1}} << "Percentage" << 5.0 << 0.0 << "off"
+            << 9.4 << 0.47 << 0.47 << 0.0 << 8.93;
         QTest::newRow("modifiers and a fractional quantity are not rounded")
-            << "USD" << Lines{{3.25, 1.5, QString(), 0, 0.1}} << "Percentage" << 0.0 << 0.0 << "off" << 5.025 << 0.0 << 0.0
-            << 0.0 << 5.03;
+            << "USD" << Lines{{3.25, 1.5, QString(), 0, 0.1}} << "Percentage" << 0.0 << 0.0 << "off" << 5.025 << 0.0
+            << 0.0 << 0.0 << 5.03;
         QTest::newRow("loyalty joins the order discount before tax")
-            << "USD" << Lines{{10, 1}} << "FixedAmount" << 0.25 << 1.5 << "Exclusive" << 10.0 << 0.25 << 1.75
-            << 0.83 << 9.08;
-        QTest::newRow("empty cart keeps a fixed discount") << "USD" << Lines{} << "FixedAmount" << 2.0 << 0.0
-                                                           << "Exclusive" << 0.0 << 2.0 << 2.0 << -0.2 << 0.0;
+            << "USD" << Lines{{10, 1}} << "FixedAmount" << 0.25 << 1.5 << "Exclusive" << 10.0 << 0.25 << 1.75 << 0.83
+            << 9.08;
+        QTest::newRow("empty cart keeps a fixed discount")
+            << "USD" << Lines{} << "FixedAmount" << 2.0 << 0.0 << "Exclusive" << 0.0 << 2.0 << 2.0 << -0.2 << 0.0;
         QTest::newRow("full percentage discount") << "USD" << Lines{{7.5, 2}} << "Percentage" << 100.0 << 0.0
                                                   << "Exclusive" << 15.0 << 15.0 << 15.0 << 0.0 << 0.0;
         QTest::newRow("discount above subtotal gives negative tax")
@@ -205,21 +201,21 @@ private slots:
         const QString pre = QStringLiteral("Prefix");
 
         QTest::newRow("dollar price") << "USD" << 4000.0 << c << d << pre << "price" << 2500.5 << "$2,500.50";
-        QTest::newRow("riel as secondary") << "USD" << 4000.0 << c << d << pre << "secondary" << 10002000.0
-                                           << "10,002,000 \u17DB";
-        QTest::newRow("dual on a dollar base") << "USD" << 4000.0 << c << d << pre << "dual" << 2500.5
-                                               << "$2,500.50 / 10,002,000 \u17DB";
-        QTest::newRow("riel price rounds to whole riel") << "KHR" << 4000.0 << c << d << pre << "price" << 98765.5
-                                                         << "\u17DB98,766";
+        QTest::newRow("riel as secondary")
+            << "USD" << 4000.0 << c << d << pre << "secondary" << 10002000.0 << "10,002,000 \u17DB";
+        QTest::newRow("dual on a dollar base")
+            << "USD" << 4000.0 << c << d << pre << "dual" << 2500.5 << "$2,500.50 / 10,002,000 \u17DB";
+        QTest::newRow("riel price rounds to whole riel")
+            << "KHR" << 4000.0 << c << d << pre << "price" << 98765.5 << "\u17DB98,766";
         QTest::newRow("dollars from a riel base") << "KHR" << 4000.0 << c << d << pre << "USD" << 98765.5 << "$24.69";
-        QTest::newRow("dual on a riel base") << "KHR" << 4000.0 << c << d << pre << "dual" << 98765.5
-                                             << "\u17DB98,766 / $24.69";
+        QTest::newRow("dual on a riel base")
+            << "KHR" << 4000.0 << c << d << pre << "dual" << 98765.5 << "\u17DB98,766 / $24.69";
         QTest::newRow("riel from a dollar base") << "USD" << 4100.0 << c << d << pre << "KHR" << 2.5 << "10,250 \u17DB";
         QTest::newRow("base code is the base text") << "USD" << 4000.0 << c << d << pre << "USD" << 2.5 << "$2.50";
         QTest::newRow("no group below a thousand") << "USD" << 4000.0 << c << d << pre << "price" << 999.0 << "$999.00";
         QTest::newRow("group at a thousand") << "USD" << 4000.0 << c << d << pre << "price" << 1000.0 << "$1,000.00";
-        QTest::newRow("rounding carries into a group") << "USD" << 4000.0 << c << d << pre << "price" << 999.995
-                                                       << "$1,000.00";
+        QTest::newRow("rounding carries into a group")
+            << "USD" << 4000.0 << c << d << pre << "price" << 999.995 << "$1,000.00";
         QTest::newRow("millions") << "USD" << 4000.0 << c << d << pre << "price" << 1234567.891 << "$1,234,567.89";
         QTest::newRow("separator None") << "KHR" << 4000.0 << "None" << d << pre << "price" << 9876543.0
                                         << "\u17DB9876543";
@@ -227,20 +223,22 @@ private slots:
                                          << "\u17DB9876543";
         QTest::newRow("blank separator") << "KHR" << 4000.0 << " " << d << pre << "price" << 9876543.0
                                          << "\u17DB9 876 543";
-        QTest::newRow("other separators") << "USD" << 4000.0 << "." << "," << pre << "price" << 2500.5 << "$2.500,50";
-        QTest::newRow("SUFFIX in capitals") << "USD" << 4000.0 << c << d << "SUFFIX" << "price" << 2500.5
-                                            << "2,500.50 $";
-        QTest::newRow("unknown position is prefix") << "USD" << 4000.0 << c << d << "Before" << "price" << 5.0 << "$5.00";
+        QTest::newRow("other separators") << "USD" << 4000.0 << "."
+                                          << "," << pre << "price" << 2500.5 << "$2.500,50";
+        QTest::newRow("SUFFIX in capitals") << "USD" << 4000.0 << c << d << "SUFFIX"
+                                            << "price" << 2500.5 << "2,500.50 $";
+        QTest::newRow("unknown position is prefix") << "USD" << 4000.0 << c << d << "Before"
+                                                    << "price" << 5.0 << "$5.00";
         QTest::newRow("negative behind the symbol") << "USD" << 4000.0 << c << d << pre << "price" << -5.0 << "$-5.00";
         QTest::newRow("negative grouped") << "KHR" << 4000.0 << c << d << pre << "price" << -5678.0 << "\u17DB-5,678";
         QTest::newRow("negative zero is zero") << "USD" << 4000.0 << c << d << pre << "price" << -0.001 << "$0.00";
         QTest::newRow("NaN") << "USD" << 4000.0 << c << d << pre << "price" << kNaN << "$NaN";
         QTest::newRow("infinity") << "USD" << 4000.0 << c << d << pre << "secondary" << kInf << "Infinity \u17DB";
         QTest::newRow("zero rate: dual is the base text") << "USD" << 0.0 << c << d << pre << "dual" << 5.0 << "$5.00";
-        QTest::newRow("negative rate: dual is the base text") << "KHR" << -1.0 << c << d << pre << "dual" << 500.0
-                                                              << "\u17DB500";
-        QTest::newRow("zero rate: other code unconverted") << "KHR" << 0.0 << c << d << pre << "EUR" << 500.0
-                                                           << "$500.00";
+        QTest::newRow("negative rate: dual is the base text")
+            << "KHR" << -1.0 << c << d << pre << "dual" << 500.0 << "\u17DB500";
+        QTest::newRow("zero rate: other code unconverted")
+            << "KHR" << 0.0 << c << d << pre << "EUR" << 500.0 << "$500.00";
     }
     void texts()
     {

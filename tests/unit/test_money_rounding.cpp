@@ -3,9 +3,9 @@
 
 #include <QtTest>
 #include <charconv>
-#include <random>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace test_money_rounding {
 
@@ -72,8 +72,11 @@ private slots:
             const double quick = roundMoney(value, decimals);
             const double slow = written(value, decimals);
             QVERIFY2(quick == slow && std::signbit(quick) == std::signbit(slow),
-                     qPrintable(QStringLiteral("%1 at %2: %3 against %4").arg(value, 0, 'g', 17).arg(decimals)
-                                    .arg(quick, 0, 'g', 17).arg(slow, 0, 'g', 17)));
+                     qPrintable(QStringLiteral("%1 at %2: %3 against %4")
+                                    .arg(value, 0, 'g', 17)
+                                    .arg(decimals)
+                                    .arg(quick, 0, 'g', 17)
+                                    .arg(slow, 0, 'g', 17)));
         }
     }
 

@@ -97,7 +97,7 @@ private slots:
         ActiveOrder& order = state.order();
         auto same = [&] {
             return order.buildOrderDocument()["items"]
-                   == ActiveOrder::buildItemsList(order.items, state.money().decimals());
+                == ActiveOrder::buildItemsList(order.items, state.money().decimals());
         };
         for (int id = 1; id <= 6; ++id) {
             CartItem line;
@@ -190,7 +190,8 @@ private slots:
         QCOMPARE(lines[1].serialNumber, std::optional<QString>(QStringLiteral("SN-1")));
         QVERIFY(!lines[1].lotBatchNumber);
         QVERIFY(!lines[1].expirationDate);
-        const QList<CartItemModifier> modifiers{{31, QStringLiteral("Milk - Oat"), 0.5}, {32, QStringLiteral("Shot"), 1.0}};
+        const QList<CartItemModifier> modifiers{{31, QStringLiteral("Milk - Oat"), 0.5},
+                                                {32, QStringLiteral("Shot"), 1.0}};
         QCOMPARE(lines[1].selectedModifiers, modifiers);
 
         // A size takes the order's name and price and its parent's station.

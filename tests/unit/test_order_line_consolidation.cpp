@@ -69,12 +69,10 @@ void TestOrderLineConsolidation::twoLines_data()
     QTest::newRow("comments differ by outer blanks")
         << withComment(rice, QStringLiteral("no chili")) << withComment(moreRice, QStringLiteral("  no chili ")) << 1;
     QTest::newRow("no comment and blank comment") << rice << withComment(moreRice, QStringLiteral("   ")) << 1;
-    QTest::newRow("different comments")
-        << withComment(rice, QStringLiteral("no chili")) << withComment(moreRice, QStringLiteral("extra chili")) << 2;
-    QTest::newRow("discount value 10 and 0")
-        << withDiscount(rice, QStringLiteral("Percentage"), 10) << moreRice << 2;
-    QTest::newRow("discount type differs")
-        << withDiscount(rice, QStringLiteral("FixedAmount"), 0) << moreRice << 2;
+    QTest::newRow("different comments") << withComment(rice, QStringLiteral("no chili"))
+                                        << withComment(moreRice, QStringLiteral("extra chili")) << 2;
+    QTest::newRow("discount value 10 and 0") << withDiscount(rice, QStringLiteral("Percentage"), 10) << moreRice << 2;
+    QTest::newRow("discount type differs") << withDiscount(rice, QStringLiteral("FixedAmount"), 0) << moreRice << 2;
     QTest::newRow("same discount") << withDiscount(rice, QStringLiteral("FixedAmount"), 1.5)
                                    << withDiscount(moreRice, QStringLiteral("FixedAmount"), 1.5) << 1;
     QTest::newRow("same single modifier") << withModifiers(rice, {kCheese}) << withModifiers(moreRice, {kCheese}) << 1;
@@ -82,8 +80,8 @@ void TestOrderLineConsolidation::twoLines_data()
         << withModifiers(rice, {kCheese}) << withModifiers(moreRice, {{31, QStringLiteral("Extras - Cheese"), 9}}) << 1;
     QTest::newRow("modifiers in another order")
         << withModifiers(rice, {kCheese, kEgg}) << withModifiers(moreRice, {kEgg, kCheese}) << 1;
-    QTest::newRow("one modifier and two") << withModifiers(rice, {kCheese}) << withModifiers(moreRice, {kCheese, kEgg})
-                                         << 2;
+    QTest::newRow("one modifier and two")
+        << withModifiers(rice, {kCheese}) << withModifiers(moreRice, {kCheese, kEgg}) << 2;
     QTest::newRow("modifier against none") << withModifiers(rice, {kCheese}) << moreRice << 2;
     QTest::newRow("same modifier name, other product id")
         << withModifiers(rice, {kCheese}) << withModifiers(moreRice, {{33, QStringLiteral("Extras - Cheese"), 0.5}})
@@ -117,8 +115,8 @@ void TestOrderLineConsolidation::joinsTheFirstKeptLineAndKeepsOrder()
     const CartItem tea = line(7, QStringLiteral("Iced Tea"), 1, 1);
     const CartItem riceNoChili = withComment(line(5, QStringLiteral("Fried Rice"), 1, 1), QStringLiteral("no chili"));
     const CartItem rice = line(5, QStringLiteral("Fried Rice"), 2, 2);
-    const QList<CartItem> kept
-        = OrderLineConsolidation::consolidate({tea, riceNoChili, rice, line(7, QStringLiteral("Iced Tea"), 4, 4), rice});
+    const QList<CartItem> kept =
+        OrderLineConsolidation::consolidate({tea, riceNoChili, rice, line(7, QStringLiteral("Iced Tea"), 4, 4), rice});
 
     QCOMPARE(kept.size(), 3);
     QCOMPARE(kept.at(0).product.name, QStringLiteral("Iced Tea"));

@@ -18,10 +18,7 @@ using Json = nlohmann::ordered_json;
 
 const QString kBase = QStringLiteral("https://order.example.test/dine-in");
 
-bool dot(const QImage& image, int x, int y)
-{
-    return EscPosBuilder::isDot(image.pixel(x, y));
-}
+bool dot(const QImage& image, int x, int y) { return EscPosBuilder::isDot(image.pixel(x, y)); }
 
 bool inkIn(const QImage& image, QRect area)
 {
@@ -107,7 +104,7 @@ QStringList said(const Json& doc, bool isReceipt = true)
 }
 
 const MembershipReceiptLayout::Element* findText(const QList<MembershipReceiptLayout::Element>& elements,
-                                                  const QString& text)
+                                                 const QString& text)
 {
     for (const auto& e : elements)
         if (e.text == text)
@@ -130,7 +127,8 @@ QList<QRect> inkBands(const QImage& image)
                 right = x;
             }
         if (left >= 0)
-            band = band.isNull() ? QRect(left, y, right - left + 1, 1) : band.united(QRect(left, y, right - left + 1, 1));
+            band =
+                band.isNull() ? QRect(left, y, right - left + 1, 1) : band.united(QRect(left, y, right - left + 1, 1));
         else if (!band.isNull()) {
             bands << band;
             band = QRect();
@@ -183,8 +181,8 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("link");
         QTest::newRow("blank after the base") << kBase + QStringLiteral(" ") << "ABC" << kBase + "/QUJD";
-        QTest::newRow("blanks around the base") << QStringLiteral("\t ") + kBase + QStringLiteral("\n") << "ABC"
-                                                << kBase + "/QUJD";
+        QTest::newRow("blanks around the base")
+            << QStringLiteral("\t ") + kBase + QStringLiteral("\n") << "ABC" << kBase + "/QUJD";
         QTest::newRow("one padding sign") << kBase << "AB" << kBase + "/QUI=";
         QTest::newRow("two padding signs") << kBase << "A" << kBase + "/QQ==";
         QTest::newRow("UTF-8 bytes") << kBase << "តុ1" << kBase + "/4Z6P4Z67MQ==";
@@ -325,31 +323,39 @@ private slots:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("top-up") << "{}"
-                                << QStringList{"TOPUP", "Top-Up Amount: | $10.00", "Pay Method: | Cash",
-                                               "Previous Balance: | $5.00", "Current Balance: | $15.00",
-                                               "Date  : 2026-01-05 09:30 AM", "Card  : MC-9", "Holder: Sokha",
-                                               "Phone : 012345678", "Cashier: EMP-7", "Membership Card",
-                                               "12 Riverside", "Tel: 012 345 678", "Thank you for your business!"}
+                                << QStringList{"TOPUP",
+                                               "Top-Up Amount: | $10.00",
+                                               "Pay Method: | Cash",
+                                               "Previous Balance: | $5.00",
+                                               "Current Balance: | $15.00",
+                                               "Date  : 2026-01-05 09:30 AM",
+                                               "Card  : MC-9",
+                                               "Holder: Sokha",
+                                               "Phone : 012345678",
+                                               "Cashier: EMP-7",
+                                               "Membership Card",
+                                               "12 Riverside",
+                                               "Tel: 012 345 678",
+                                               "Thank you for your business!"}
                                 << QStringList{"Card Balance: | $15.00"};
         QTest::newRow("registration with a reference")
             << R"({"membershipActivityType":"Registration","referenceNo":"R-1","notes":"first visit"})"
             << QStringList{"REGISTRATION", "Reg Fee Paid: | $10.00", "Pay Method: | Cash", "Notes : first visit",
                            "Card Balance: | $15.00"}
             << QStringList{"Ref No: R-1", "Previous Balance: | $5.00", "Current Balance: | $15.00"};
-        QTest::newRow("registration fee") << R"({"membershipActivityType":"RegistrationFee"})"
-                                          << QStringList{"REGISTRATIONFEE", "Reg Fee Paid: | $10.00"}
-                                          << QStringList{"Previous Balance: | $5.00"};
-        QTest::newRow("withdraw with a reference") << R"({"membershipActivityType":"Withdraw","referenceNo":"R-1"})"
-                                                   << QStringList{"WITHDRAW", "Withdraw Amount: | $10.00",
-                                                                  "Ref No: R-1"}
-                                                   << QStringList{};
+        QTest::newRow("registration fee")
+            << R"({"membershipActivityType":"RegistrationFee"})"
+            << QStringList{"REGISTRATIONFEE", "Reg Fee Paid: | $10.00"} << QStringList{"Previous Balance: | $5.00"};
+        QTest::newRow("withdraw with a reference")
+            << R"({"membershipActivityType":"Withdraw","referenceNo":"R-1"})"
+            << QStringList{"WITHDRAW", "Withdraw Amount: | $10.00", "Ref No: R-1"} << QStringList{};
         QTest::newRow("payment") << R"({"membershipActivityType":"Payment"})"
                                  << QStringList{"PAYMENT", "Payment Amount: | $10.00"} << QStringList{};
-        QTest::newRow("no type") << R"({"membershipActivityType":null})"
-                                 << QStringList{"ACTIVITY", "Amount: | $10.00"} << QStringList{};
-        QTest::newRow("two footer lines") << R"({"receiptFooter":"See you soon\nKeep your card"})"
-                                          << QStringList{"See you soon", "Keep your card"}
-                                          << QStringList{"Thank you for your business!"};
+        QTest::newRow("no type") << R"({"membershipActivityType":null})" << QStringList{"ACTIVITY", "Amount: | $10.00"}
+                                 << QStringList{};
+        QTest::newRow("two footer lines")
+            << R"({"receiptFooter":"See you soon\nKeep your card"})" << QStringList{"See you soon", "Keep your card"}
+            << QStringList{"Thank you for your business!"};
         QTest::newRow("no holder") << R"({"customerName":"","customerPhone":null})" << QStringList{}
                                    << QStringList{"Holder: ", "Phone : "};
     }
@@ -372,11 +378,27 @@ private slots:
         Json doc = membershipDocument();
         doc["receiptFooter"] = "See you soon\nKeep your card";
         const QString dash(56, QLatin1Char('-'));
-        const QStringList expected{"Mekong Café", "12 Riverside", "Tel: 012 345 678", "Membership Card", "TOPUP",
-                                   dash, "Date  : 2026-01-05 09:30 AM", "Card  : MC-9", "Holder: Sokha",
-                                   "Phone : 012345678", "Cashier: EMP-7", dash, "Top-Up Amount: | $10.00",
-                                   "Pay Method: | Cash", dash, "Previous Balance: | $5.00",
-                                   "Current Balance: | $15.00", dash, "See you soon", "Keep your card", "-"};
+        const QStringList expected{"Mekong Café",
+                                   "12 Riverside",
+                                   "Tel: 012 345 678",
+                                   "Membership Card",
+                                   "TOPUP",
+                                   dash,
+                                   "Date  : 2026-01-05 09:30 AM",
+                                   "Card  : MC-9",
+                                   "Holder: Sokha",
+                                   "Phone : 012345678",
+                                   "Cashier: EMP-7",
+                                   dash,
+                                   "Top-Up Amount: | $10.00",
+                                   "Pay Method: | Cash",
+                                   dash,
+                                   "Previous Balance: | $5.00",
+                                   "Current Balance: | $15.00",
+                                   dash,
+                                   "See you soon",
+                                   "Keep your card",
+                                   "-"};
         QCOMPARE(said(doc), expected);
 
         // Footer lines are centred; the store's address only prints on a receipt.

@@ -34,16 +34,24 @@ private slots:
         QTest::newRow("administrator, mixed case") << QStringList{"Administrator"} << none << true << order << true;
         QTest::newRow("superadmin, no table") << QStringList{"SuperAdmin"} << none << false << "anything" << true;
         QTest::newRow("listed name") << QStringList{"cashier"} << QStringList{invoice} << true << invoice << true;
-        QTest::newRow("names compare exactly") << QStringList{"cashier"} << QStringList{"Void_Invoice"} << true << invoice << false;
-        QTest::newRow("void_items grants the order void") << QStringList{"cashier"} << QStringList{"void_items"} << true << order << true;
-        QTest::newRow("void_items grants the bill void") << QStringList{"cashier"} << QStringList{"void_items"} << true << bill << true;
-        QTest::newRow("void_items does not grant invoices") << QStringList{"cashier"} << QStringList{"void_items"} << true << invoice << false;
+        QTest::newRow("names compare exactly")
+            << QStringList{"cashier"} << QStringList{"Void_Invoice"} << true << invoice << false;
+        QTest::newRow("void_items grants the order void")
+            << QStringList{"cashier"} << QStringList{"void_items"} << true << order << true;
+        QTest::newRow("void_items grants the bill void")
+            << QStringList{"cashier"} << QStringList{"void_items"} << true << bill << true;
+        QTest::newRow("void_items does not grant invoices")
+            << QStringList{"cashier"} << QStringList{"void_items"} << true << invoice << false;
         QTest::newRow("table read, manager not listed") << QStringList{"manager"} << none << true << order << false;
-        QTest::newRow("list kept, manager not listed") << QStringList{"manager"} << QStringList{"clear_cart"} << false << order << false;
+        QTest::newRow("list kept, manager not listed")
+            << QStringList{"manager"} << QStringList{"clear_cart"} << false << order << false;
         QTest::newRow("no table: manager may all") << QStringList{"Manager"} << none << false << "whatever" << true;
-        QTest::newRow("no table: supervisor voids invoices") << QStringList{"supervisor"} << none << false << invoice << true;
-        QTest::newRow("no table: supervisor, other name") << QStringList{"supervisor"} << none << false << "edit_menu" << false;
-        QTest::newRow("no table: cashier clears cart") << QStringList{"cashier"} << none << false << "clear_cart" << true;
+        QTest::newRow("no table: supervisor voids invoices")
+            << QStringList{"supervisor"} << none << false << invoice << true;
+        QTest::newRow("no table: supervisor, other name")
+            << QStringList{"supervisor"} << none << false << "edit_menu" << false;
+        QTest::newRow("no table: cashier clears cart")
+            << QStringList{"cashier"} << none << false << "clear_cart" << true;
         QTest::newRow("no table: cashier cannot void") << QStringList{"cashier"} << none << false << order << false;
         QTest::newRow("no table: unknown role") << QStringList{"waiter"} << none << false << "access_pos" << false;
         QTest::newRow("nobody signed in") << none << none << false << "access_pos" << false;
@@ -66,7 +74,8 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_dir.path()));
         state.session().roles = {QStringLiteral("Admin")};
-        QVERIFY(state.session().isAdmin() && state.session().isManager() && state.session().isSupervisor() && !state.session().isCashier());
+        QVERIFY(state.session().isAdmin() && state.session().isManager() && state.session().isSupervisor()
+                && !state.session().isCashier());
         state.session().roles = {QStringLiteral("supervisor")};
         QVERIFY(!state.session().isManager() && state.session().isSupervisor());
         state.session().roles.clear();

@@ -52,7 +52,7 @@ QList<PrinterLocationConfig> locationsOf(const QStringList& specs)
     }
     return out;
 }
-}
+} // namespace
 
 // The store's printing operations hand routing what the store holds.
 class TestPosStatePrinting : public QObject {
@@ -107,8 +107,9 @@ private slots:
         QCOMPARE(m_calls[0].method, QStringLiteral("printUsbSerial"));
         const QByteArray labelJob = m_calls[0].arguments.toMap().value(QStringLiteral("bytes")).toByteArray();
         QVERIFY(labelJob.startsWith("\r\nN\r\nGW-8,0,40,240,"));
-        QCOMPARE(labelJob,
-                 ItemLabel::generateLabelBytes(document["receiptItems"][0], 1, 1, document, PrintContexts::labels(state)));
+        QCOMPARE(
+            labelJob,
+            ItemLabel::generateLabelBytes(document["receiptItems"][0], 1, 1, document, PrintContexts::labels(state)));
         QCOMPARE(m_calls[1].method, QStringLiteral("printReceipt"));
         QCOMPARE(m_calls[2].arguments.toMap().value(QStringLiteral("data")).toByteArray(), CashDrawer::pulseSequence());
         QCOMPARE(document["receiptTemplate"], ReceiptTemplateConfig::minimalist().toJson());
@@ -132,14 +133,38 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("method"); // empty: nothing is sent
         QTest::addColumn<QString>("target");
-        QTest::newRow("built-in 58mm") << "Cashier Printer" << "Built-In POS 58mm" << "printReceipt" << "";
-        QTest::newRow("old built-in name") << "Cashier Printer" << "H10" << "printReceipt" << "";
-        QTest::newRow("built-in 80mm") << "Kitchen" << "Built-In POS 80mm" << "printUsbSerial" << "COM5";
-        QTest::newRow("label on serial") << "Label Printer" << "USB/SERIAL" << "printUsbSerial" << "COM5";
-        QTest::newRow("bluetooth 58mm") << "Bar" << "Bluetooth Printer 58mm" << "printBluetooth" << "AA:BB";
-        QTest::newRow("bluetooth 80mm") << "Bar" << "Bluetooth Printer 80mm" << "printBluetooth" << "AA:BB";
-        QTest::newRow("none") << "Bar" << "None" << "" << "";
-        QTest::newRow("unknown kind") << "Bar" << "Thermal 3000" << "" << "";
+        QTest::newRow("built-in 58mm") << "Cashier Printer"
+                                       << "Built-In POS 58mm"
+                                       << "printReceipt"
+                                       << "";
+        QTest::newRow("old built-in name") << "Cashier Printer"
+                                           << "H10"
+                                           << "printReceipt"
+                                           << "";
+        QTest::newRow("built-in 80mm") << "Kitchen"
+                                       << "Built-In POS 80mm"
+                                       << "printUsbSerial"
+                                       << "COM5";
+        QTest::newRow("label on serial") << "Label Printer"
+                                         << "USB/SERIAL"
+                                         << "printUsbSerial"
+                                         << "COM5";
+        QTest::newRow("bluetooth 58mm") << "Bar"
+                                        << "Bluetooth Printer 58mm"
+                                        << "printBluetooth"
+                                        << "AA:BB";
+        QTest::newRow("bluetooth 80mm") << "Bar"
+                                        << "Bluetooth Printer 80mm"
+                                        << "printBluetooth"
+                                        << "AA:BB";
+        QTest::newRow("none") << "Bar"
+                              << "None"
+                              << ""
+                              << "";
+        QTest::newRow("unknown kind") << "Bar"
+                                      << "Thermal 3000"
+                                      << ""
+                                      << "";
     }
 
     void testPrintTakesTheKindsTransport()
@@ -189,7 +214,8 @@ private slots:
         std::vector<std::string> keys;
         for (auto it = document.begin(); it != document.end(); ++it)
             keys.push_back(it.key());
-        QVERIFY(keys == (std::vector<std::string>{
+        QVERIFY(keys
+                == (std::vector<std::string>{
                     "storeName", "orderNumber", "orderDate", "paymentMethod", "serviceType", "cashierId", "subTotal",
                     "discountAmount", "taxAmount", "totalAmount", "receiptItems", "currencySymbol", "currencyPosition",
                     "currencyDecimalPlaces", "currencyThousandSeparator", "currencyDecimalSeparator", "isTicket",
@@ -198,8 +224,8 @@ private slots:
         QCOMPARE(document["orderDate"], Json("2026-01-05T02:30:00.123Z"));
         QCOMPARE(document["serviceType"], Json("Kitchen"));
         QCOMPARE(document["receiptItems"],
-                 Json::array({{{"name", "Test Item 1 (Network POS 80mm)"}, {"qty", 1}, {"unitPrice", 0.0},
-                               {"total", 0.0}}}));
+                 Json::array(
+                     {{{"name", "Test Item 1 (Network POS 80mm)"}, {"qty", 1}, {"unitPrice", 0.0}, {"total", 0.0}}}));
         QVERIFY(document["totalAmount"].is_number_float());
         QCOMPARE(document["waitingNumber"], Json("001"));
         QCOMPARE(document["printOrderWaitingNumber"], Json(false));
@@ -226,12 +252,12 @@ private slots:
         QTest::addColumn<bool>("narrow");        // 384 dots wide
 
         const QString cashier80 = QStringLiteral("Cashier Printer|Built-In POS 80mm");
-        auto receipt = [](const char* name, QStringList locations, const char* method, const char* target,
-                          bool narrow, const char* paper = "auto") {
+        auto receipt = [](const char* name, QStringList locations, const char* method, const char* target, bool narrow,
+                          const char* paper = "auto") {
             QTest::addRow("receipt: %s", name) << false << locations << paper << method << target << narrow;
         };
-        auto ticket = [](const char* name, QStringList locations, const char* method, const char* target,
-                         bool narrow, const char* paper = "auto") {
+        auto ticket = [](const char* name, QStringList locations, const char* method, const char* target, bool narrow,
+                         const char* paper = "auto") {
             QTest::addRow("ticket: %s", name) << true << locations << paper << method << target << narrow;
         };
         receipt("no locations", {}, "printReceipt", "", true);
@@ -277,7 +303,8 @@ private slots:
         state.settings().kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
         ReceiptTemplatePatch width;
         width.paperWidth = paperWidth;
-        const ReceiptTemplateConfig receipt = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), width);
+        const ReceiptTemplateConfig receipt =
+            ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), width);
         KitchenOrderTemplatePatch patch;
         patch.paperWidth = paperWidth;
         const KitchenOrderTemplateConfig ticket = KitchenOrderTemplateConfig::standard().copyWith(patch);
@@ -301,7 +328,8 @@ private slots:
             sent = arguments.value(QStringLiteral("data")).toByteArray();
         } else {
             sent = arguments.value(QStringLiteral("bytes")).toByteArray();
-            const QString key = method == QLatin1String("printUsbSerial") ? QStringLiteral("port") : QStringLiteral("address");
+            const QString key =
+                method == QLatin1String("printUsbSerial") ? QStringLiteral("port") : QStringLiteral("address");
             QCOMPARE(arguments.value(key).toString(), target);
             if (method == QLatin1String("printBluetooth"))
                 options = {.autoCut = false, .blankSpaceLines = 3}; // the location's feed and cut
@@ -310,8 +338,9 @@ private slots:
         // as a kitchen ticket, at the width the location and the record call for.
         const Json document =
             kitchen ? state.devices().layoutSampleKitchenTicket(ticket) : state.devices().layoutSampleReceipt(receipt);
-        QCOMPARE(sent, DocumentRenderer::generateReceiptBytes(document, narrow, !kitchen, PrintContexts::render(state),
-                                                              options));
+        QCOMPARE(
+            sent,
+            DocumentRenderer::generateReceiptBytes(document, narrow, !kitchen, PrintContexts::render(state), options));
         const int rasterAt = sent.indexOf(QByteArray("\x1D\x76\x30\x00", 4));
         QVERIFY(rasterAt > 0);
         QCOMPARE(int(quint8(sent[rasterAt + 4])) * 8, narrow ? 384 : 576);
@@ -408,15 +437,18 @@ private slots:
         state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
         const QList<Json> orders = state.devices().layoutSampleHistoryOrders();
         QCOMPARE(orders.size(), 2);
-        QVERIFY(keysOf(orders[0])
-                == (std::vector<std::string>{"id", "orderNumber", "orderDate", "paymentMethod", "serviceType",
-                                             "subTotal", "discountAmount", "totalAmount", "status", "cashierId",
-                                             "orderItems"}));
+        QVERIFY(
+            keysOf(orders[0])
+            == (std::vector<std::string>{"id", "orderNumber", "orderDate", "paymentMethod", "serviceType", "subTotal",
+                                         "discountAmount", "totalAmount", "status", "cashierId", "orderItems"}));
         QCOMPARE(orders[0]["id"], Json(991));
         QCOMPARE(orders[1]["orderNumber"], Json("INV-TEST-002"));
         QCOMPARE(orders[0]["cashierId"], Json("សុខ ដារ៉ា"));
         QCOMPARE(orders[0]["orderItems"][1],
-                 (Json{{"productName", "Croissant"}, {"quantity", 3.0}, {"unitPrice", 2.5}, {"subTotal", 7.5},
+                 (Json{{"productName", "Croissant"},
+                       {"quantity", 3.0},
+                       {"unitPrice", 2.5},
+                       {"subTotal", 7.5},
                        {"category", {{"name", "Bakery"}}}}));
         QCOMPARE(orders[1]["orderItems"].size(), std::size_t(1));
         QVERIFY(orders[1]["discountAmount"].is_number_float());

@@ -58,7 +58,8 @@ private slots:
             writer.setReal(QStringLiteral("custom_exchange_rate"), 4000.0);
             writer.setText(QStringLiteral("tax_type"), QStringLiteral("Inclusive"));
             writer.setBool(QStringLiteral("enable_tax"), false);
-            writer.setTextList(QStringLiteral("current_user_roles"), {QStringLiteral("Cashier"), QStringLiteral("ម៉ោង")});
+            writer.setTextList(QStringLiteral("current_user_roles"),
+                               {QStringLiteral("Cashier"), QStringLiteral("ម៉ោង")});
         }
         PreferenceStore reader(dir.path());
         reader.open();

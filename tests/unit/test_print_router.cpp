@@ -30,8 +30,8 @@ public:
         QVariantMap arguments;
         QByteArray payload() const
         {
-            return arguments.value(arguments.contains(QStringLiteral("bytes")) ? QStringLiteral("bytes")
-                                                                                : QStringLiteral("data"))
+            return arguments
+                .value(arguments.contains(QStringLiteral("bytes")) ? QStringLiteral("bytes") : QStringLiteral("data"))
                 .toByteArray();
         }
     };
@@ -169,8 +169,9 @@ private slots:
 
     void drawerSequenceIsFixed()
     {
-        QCOMPARE(CashDrawer::pulseSequence().toHex(' '),
-                 QByteArray("1b 70 00 fa fa 1b 70 01 fa fa 1b 70 00 fa fa 1b 70 01 fa fa 10 14 01 00 08 10 14 01 01 08"));
+        QCOMPARE(
+            CashDrawer::pulseSequence().toHex(' '),
+            QByteArray("1b 70 00 fa fa 1b 70 01 fa fa 1b 70 00 fa fa 1b 70 01 fa fa 10 14 01 00 08 10 14 01 01 08"));
     }
 
     void drawerGoesByKind_data()
@@ -178,15 +179,20 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("H10") << "H10" << "printReceipt" << QStringList{"data"};
-        QTest::newRow("built-in 58") << "Built-In POS 58mm" << "printReceipt" << QStringList{"data"};
-        QTest::newRow("built-in 80") << "Built-In POS 80mm" << "printUsbSerial" << QStringList{"bytes", "port"};
-        QTest::newRow("bluetooth 58") << "Bluetooth Printer 58mm" << "printBluetooth"
-                                      << QStringList{"address", "bytes", "chunkDelay", "chunkSize"};
-        QTest::newRow("bluetooth 80") << "Bluetooth Printer 80mm" << "printBluetooth"
-                                      << QStringList{"address", "bytes", "chunkDelay", "chunkSize"};
-        QTest::newRow("none") << "None" << "" << QStringList();
-        QTest::newRow("label kind") << "USB/SERIAL" << "" << QStringList();
+        QTest::newRow("H10") << "H10"
+                             << "printReceipt" << QStringList{"data"};
+        QTest::newRow("built-in 58") << "Built-In POS 58mm"
+                                     << "printReceipt" << QStringList{"data"};
+        QTest::newRow("built-in 80") << "Built-In POS 80mm"
+                                     << "printUsbSerial" << QStringList{"bytes", "port"};
+        QTest::newRow("bluetooth 58") << "Bluetooth Printer 58mm"
+                                      << "printBluetooth" << QStringList{"address", "bytes", "chunkDelay", "chunkSize"};
+        QTest::newRow("bluetooth 80") << "Bluetooth Printer 80mm"
+                                      << "printBluetooth" << QStringList{"address", "bytes", "chunkDelay", "chunkSize"};
+        QTest::newRow("none") << "None"
+                              << "" << QStringList();
+        QTest::newRow("label kind") << "USB/SERIAL"
+                                    << "" << QStringList();
     }
 
     void drawerGoesByKind()
@@ -229,8 +235,9 @@ private slots:
         cashier.port = closedPort();
         awaitTask(CashDrawer::openCashDrawer(cashier, &m_host->messenger));
         cashier.connectionType = QStringLiteral("Built-In POS 80mm");
-        m_host->answers.insert(QStringLiteral("printUsbSerial"),
-                               StandardCodec::encodeErrorEnvelope(QStringLiteral("PORT_OPEN_FAILED"), QStringLiteral("x")));
+        m_host->answers.insert(
+            QStringLiteral("printUsbSerial"),
+            StandardCodec::encodeErrorEnvelope(QStringLiteral("PORT_OPEN_FAILED"), QStringLiteral("x")));
         awaitTask(CashDrawer::openCashDrawer(cashier, &m_host->messenger));
     }
 
@@ -244,8 +251,9 @@ private slots:
 
         // Latte 2, rice 0.35 kg 1, "Tea [CANCEL]" 1; the cancelled lines and the line without a
         // quantity print none. Then the receipt, then the drawer.
-        QCOMPARE(m_host->methods(), (QStringList{"printUsbSerial", "printUsbSerial", "printUsbSerial", "printUsbSerial",
-                                                 "printReceipt", "printReceipt"}));
+        QCOMPARE(m_host->methods(),
+                 (QStringList{"printUsbSerial", "printUsbSerial", "printUsbSerial", "printUsbSerial", "printReceipt",
+                              "printReceipt"}));
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(m_host->calls[i].arguments.value("port").toString(), QStringLiteral("/dev/ttyUSB0"));
             QVERIFY(m_host->calls[i].payload().startsWith("SIZE 50 mm, 30 mm\r\n"));
@@ -308,7 +316,8 @@ private slots:
         PrinterLocationConfig cashier = location("Cashier Printer", "H10");
         cashier.autoPrintAfterClickPaid = false;
         Json document = sale();
-        QVERIFY(awaitTask(PrintRouter::routePrintJobs(document, settings({location("Label Printer", "H10"), cashier}))));
+        QVERIFY(
+            awaitTask(PrintRouter::routePrintJobs(document, settings({location("Label Printer", "H10"), cashier}))));
         QCOMPARE(m_host->methods(), QStringList(4, QStringLiteral("printReceipt")));
         QVERIFY(logged(QStringLiteral("Built-in printer channel invoked for label")));
         // Asked for by hand, it prints.
@@ -321,7 +330,8 @@ private slots:
     {
         Json document = sale();
         QVERIFY(awaitTask(PrintRouter::routePrintJobs(
-            document, settings({location("Label Printer", "Bluetooth Printer 58mm"), location("Cashier Printer", "None")}))));
+            document,
+            settings({location("Label Printer", "Bluetooth Printer 58mm"), location("Cashier Printer", "None")}))));
         QVERIFY(m_host->calls.isEmpty());
         QVERIFY(logged(QStringLiteral("Label Printer route detected: Bluetooth Printer 58mm")));
     }
@@ -332,7 +342,8 @@ private slots:
         label.ipAddress = QStringLiteral("127.0.0.1");
         label.port = closedPort();
         Json document = sale();
-        QVERIFY(!awaitTask(PrintRouter::routePrintJobs(document, settings({label, location("Cashier Printer", "H10")}))));
+        QVERIFY(
+            !awaitTask(PrintRouter::routePrintJobs(document, settings({label, location("Cashier Printer", "H10")}))));
         QVERIFY(logged(QStringLiteral("Failed to print label for 'Latte' (1/2)")));
         QVERIFY(logged(QStringLiteral("Failed to print label for 'Latte' (2/2)")));
         QVERIFY(logged(QStringLiteral("Failed to print label for 'Tea [CANCEL]' (1/1)")));
@@ -378,7 +389,7 @@ private slots:
         QTest::newRow("null") << StandardCodec::encodeSuccessEnvelope(QVariant()) << false;
         QTest::newRow("text true") << StandardCodec::encodeSuccessEnvelope(QStringLiteral("true")) << false;
         QTest::newRow("error") << StandardCodec::encodeErrorEnvelope(QStringLiteral("PORT_OPEN_FAILED"),
-                                                                      QStringLiteral("Could not open serial port COM9"))
+                                                                     QStringLiteral("Could not open serial port COM9"))
                                << false;
     }
 
@@ -395,14 +406,16 @@ private slots:
         QCOMPARE(m_host->calls.first().payload(), receiptBytes(document, false));
         QCOMPARE(m_host->calls.size(), printed ? 2 : 1);
         if (reply.startsWith('\x01'))
-            QVERIFY(logged(QStringLiteral("Error usb serial printing: PORT_OPEN_FAILED: Could not open serial port COM9")));
+            QVERIFY(
+                logged(QStringLiteral("Error usb serial printing: PORT_OPEN_FAILED: Could not open serial port COM9")));
     }
 
     void hostErrorFailsTheBuiltInReceipt()
     {
-        m_host->answers.insert(QStringLiteral("printReceipt"),
-                               StandardCodec::encodeErrorEnvelope(QStringLiteral("NO_PRINTER"),
-                                                                  QStringLiteral("No Windows printer specified or found")));
+        m_host->answers.insert(
+            QStringLiteral("printReceipt"),
+            StandardCodec::encodeErrorEnvelope(QStringLiteral("NO_PRINTER"),
+                                               QStringLiteral("No Windows printer specified or found")));
         Json document = sale();
         QVERIFY(!awaitTask(PrintRouter::routePrintJobs(document, settings({location("Cashier Printer", "H10")}))));
         QCOMPARE(m_host->calls.size(), 1);
@@ -445,7 +458,8 @@ private slots:
         DocumentJobOptions options;
         options.blankSpaceLines = 3;
         options.autoCut = true;
-        QCOMPARE(call.payload(), DocumentRenderer::generateReceiptBytes(document, false, true, DocumentRenderContext(), options));
+        QCOMPARE(call.payload(),
+                 DocumentRenderer::generateReceiptBytes(document, false, true, DocumentRenderContext(), options));
         QCOMPARE(m_host->calls.size(), 2); // and the drawer
     }
 
@@ -460,15 +474,18 @@ private slots:
         QTRY_COMPARE(printer.jobs.size(), 2);
         QCOMPARE(printer.jobs[0], receiptBytes(document, false));
         QCOMPARE(printer.jobs[1], CashDrawer::pulseSequence());
-        QVERIFY(logged(QStringLiteral("Network receipt print job sent successfully to 127.0.0.1:%1").arg(printer.port())));
+        QVERIFY(
+            logged(QStringLiteral("Network receipt print job sent successfully to 127.0.0.1:%1").arg(printer.port())));
     }
 
     void networkReceiptFailures_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("log");
-        QTest::newRow("empty address") << "  " << "Network print skipped: IP address is empty.";
-        QTest::newRow("nobody listening") << "127.0.0.1" << "Error network printing: ";
+        QTest::newRow("empty address") << "  "
+                                       << "Network print skipped: IP address is empty.";
+        QTest::newRow("nobody listening") << "127.0.0.1"
+                                          << "Error network printing: ";
     }
 
     void networkReceiptFailures()
@@ -493,9 +510,11 @@ private slots:
         const T none = T::none, builtIn = T::builtIn, serial = T::usbSerial, network = T::network, bt = T::bluetooth;
         QTest::newRow("None") << "None" << QList<T>{none, none, none, none, none, none};
         QTest::newRow("H10") << "H10" << QList<T>{builtIn, builtIn, builtIn, builtIn, builtIn, builtIn};
-        QTest::newRow("built-in 58") << "Built-In POS 58mm" << QList<T>{builtIn, builtIn, builtIn, builtIn, builtIn, builtIn};
+        QTest::newRow("built-in 58") << "Built-In POS 58mm"
+                                     << QList<T>{builtIn, builtIn, builtIn, builtIn, builtIn, builtIn};
         QTest::newRow("built-in 80") << "Built-In POS 80mm" << QList<T>{serial, serial, serial, serial, serial, serial};
-        QTest::newRow("network 80") << "Network POS 80mm" << QList<T>{network, network, network, network, network, network};
+        QTest::newRow("network 80") << "Network POS 80mm"
+                                    << QList<T>{network, network, network, network, network, network};
         QTest::newRow("bluetooth 58") << "Bluetooth Printer 58mm" << QList<T>{bt, bt, none, bt, none, bt};
         QTest::newRow("bluetooth 80") << "Bluetooth Printer 80mm" << QList<T>{bt, bt, none, bt, none, bt};
         QTest::newRow("label serial") << "USB/SERIAL" << QList<T>{none, none, serial, none, none, serial};
@@ -522,17 +541,17 @@ private slots:
         QTest::addColumn<QString>("method"); // "" for the network printer, "-" for nowhere
         QTest::addColumn<bool>("is58mm");
         QTest::newRow("kitchen on H10") << "H10" << int(PrintJob::kitchenTicket) << "printReceipt" << true;
-        QTest::newRow("kitchen on serial 80") << "Built-In POS 80mm" << int(PrintJob::kitchenTicket) << "printUsbSerial"
-                                              << false;
-        QTest::newRow("kitchen on bluetooth 58") << "Bluetooth Printer 58mm" << int(PrintJob::kitchenTicket)
-                                                 << "printBluetooth" << true;
+        QTest::newRow("kitchen on serial 80")
+            << "Built-In POS 80mm" << int(PrintJob::kitchenTicket) << "printUsbSerial" << false;
+        QTest::newRow("kitchen on bluetooth 58")
+            << "Bluetooth Printer 58mm" << int(PrintJob::kitchenTicket) << "printBluetooth" << true;
         QTest::newRow("kitchen on network 80") << "Network POS 80mm" << int(PrintJob::kitchenTicket) << "" << false;
-        QTest::newRow("membership on built-in 58") << "Built-In POS 58mm" << int(PrintJob::membershipReceipt)
-                                                   << "printReceipt" << true;
-        QTest::newRow("membership not on bluetooth") << "Bluetooth Printer 80mm" << int(PrintJob::membershipReceipt)
-                                                     << "-" << false;
-        QTest::newRow("test print on the label's serial") << "USB/SERIAL" << int(PrintJob::testPrint) << "printUsbSerial"
-                                                          << false;
+        QTest::newRow("membership on built-in 58")
+            << "Built-In POS 58mm" << int(PrintJob::membershipReceipt) << "printReceipt" << true;
+        QTest::newRow("membership not on bluetooth")
+            << "Bluetooth Printer 80mm" << int(PrintJob::membershipReceipt) << "-" << false;
+        QTest::newRow("test print on the label's serial")
+            << "USB/SERIAL" << int(PrintJob::testPrint) << "printUsbSerial" << false;
         QTest::newRow("no receipt on the label's network") << "NETWORK" << int(PrintJob::receipt) << "-" << false;
         QTest::newRow("none") << "None" << int(PrintJob::receipt) << "-" << false;
     }
@@ -555,7 +574,8 @@ private slots:
             document["isTicket"] = true; // as kitchen tickets are built: the built-in printer reads it
         const auto printed = awaitTask(PrinterDispatch::printDocument(
             PrintTransport(DocumentRenderContext(), &m_host->messenger), document, where, PrintJob(job)));
-        const QByteArray expected = DocumentRenderer::generateReceiptBytes(document, is58mm, isReceipt, DocumentRenderContext());
+        const QByteArray expected =
+            DocumentRenderer::generateReceiptBytes(document, is58mm, isReceipt, DocumentRenderContext());
         if (method == QLatin1String("-")) {
             QVERIFY(!printed);
             QVERIFY(m_host->calls.isEmpty());
@@ -593,8 +613,9 @@ private slots:
         QCOMPARE(ports[1].value, QStringLiteral("/dev/ttyS0"));
 
         awaitTask(PrinterChannel::minimizeApp(&m_host->messenger));
-        m_host->answers.insert(QStringLiteral("minimizeApp"), StandardCodec::encodeErrorEnvelope(
-                                                                  QStringLiteral("NO_WINDOW"), QStringLiteral("HWND is null")));
+        m_host->answers.insert(
+            QStringLiteral("minimizeApp"),
+            StandardCodec::encodeErrorEnvelope(QStringLiteral("NO_WINDOW"), QStringLiteral("HWND is null")));
         try {
             awaitTask(PrinterChannel::minimizeApp(&m_host->messenger));
             QFAIL("expected an error reply");

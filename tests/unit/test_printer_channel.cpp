@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(list.size(), 4);
         auto entry = [&](int i) {
             const QVariantMap m = list[i].toMap();
-            return m.value(QStringLiteral("name")).toString() + QLatin1Char('|') + m.value(QStringLiteral("value")).toString();
+            return m.value(QStringLiteral("name")).toString() + QLatin1Char('|')
+                + m.value(QStringLiteral("value")).toString();
         };
         QCOMPARE(entry(0), QStringLiteral("[Printer] Kitchen|Kitchen"));
         QCOMPARE(entry(1), QStringLiteral("[Printer] \u1780 Bar|\u1780 Bar"));
@@ -140,14 +141,16 @@ private slots:
             row("bytes only: default printer") << m << QVariantMap{{"bytes", kJob}} << "spool POS-58 " + job;
             row("bytes wins over data") << m << QVariantMap{{"bytes", kJob}, {"data", QByteArray("zz")}}
                                         << "spool POS-58 " + job;
-            row("empty port: default printer") << m << QVariantMap{{"port", ""}, {"bytes", kJob}} << "spool POS-58 " + job;
-            row("port not a text is ignored") << m << QVariantMap{{"port", 3}, {"bytes", kJob}} << "spool POS-58 " + job;
+            row("empty port: default printer")
+                << m << QVariantMap{{"port", ""}, {"bytes", kJob}} << "spool POS-58 " + job;
+            row("port not a text is ignored")
+                << m << QVariantMap{{"port", 3}, {"bytes", kJob}} << "spool POS-58 " + job;
             row("printer by name") << m << QVariantMap{{"port", "Kitchen 80"}, {"bytes", kJob}}
                                    << "spool Kitchen 80 " + job;
             row("COM3 is a serial port") << m << QVariantMap{{"port", "COM3"}, {"bytes", kJob}} << "serial COM3 " + job;
             row("com3 is a printer name") << m << QVariantMap{{"port", "com3"}, {"bytes", kJob}} << "spool com3 " + job;
-            row("COM-named printer is a port") << m << QVariantMap{{"port", "COMPANY"}, {"bytes", kJob}}
-                                               << "serial COMPANY " + job;
+            row("COM-named printer is a port")
+                << m << QVariantMap{{"port", "COMPANY"}, {"bytes", kJob}} << "serial COMPANY " + job;
         }
     }
 
@@ -182,10 +185,12 @@ private slots:
             row("no payload") << m << QVariant(QVariantMap{{"port", "COM3"}}) << empty;
             row("empty bytes") << m << QVariant(QVariantMap{{"bytes", QByteArray()}}) << empty;
             row("list of numbers") << m << QVariant(QVariantMap{{"data", numbers}}) << empty;
-            row("bytes of wrong type, data fine") << m << QVariant(QVariantMap{{"bytes", "text"}, {"data", kJob}}) << empty;
+            row("bytes of wrong type, data fine")
+                << m << QVariant(QVariantMap{{"bytes", "text"}, {"data", kJob}}) << empty;
             row("null bytes") << m << QVariant(QVariantMap{{"bytes", QVariant()}, {"data", kJob}}) << empty;
             // Values our app never sends but the encoding carries: refused, not left unanswered.
-            row("int32 list as bytes") << m << QVariant(QVariantMap{{"bytes", QVariant::fromValue(QList<qint32>{27, 64})}})
+            row("int32 list as bytes") << m
+                                       << QVariant(QVariantMap{{"bytes", QVariant::fromValue(QList<qint32>{27, 64})}})
                                        << empty;
             row("float64 list as data") << m << QVariant(QVariantMap{{"data", QVariant::fromValue(QList<double>{27})}})
                                         << empty;
@@ -219,19 +224,27 @@ private slots:
         using S = PrinterBackend::SpoolResult;
         using C = PrinterBackend::SerialResult;
         const int ok = int(S::printed), written = int(C::written);
-        QTest::newRow("no default printer") << "" << "" << ok << written << "NO_PRINTER"
+        QTest::newRow("no default printer") << ""
+                                            << "" << ok << written << "NO_PRINTER"
                                             << "No Windows printer specified or found";
-        QTest::newRow("printer does not open") << "Bar" << "POS-58" << int(S::openFailed) << written
-                                               << "OPEN_PRINTER_FAILED" << "Could not open Windows printer: Bar";
-        QTest::newRow("default printer does not open") << "" << "POS-58" << int(S::openFailed) << written
-                                                       << "OPEN_PRINTER_FAILED" << "Could not open Windows printer: ";
-        QTest::newRow("job refused") << "Bar" << "" << int(S::startDocFailed) << written << "START_DOC_FAILED"
+        QTest::newRow("printer does not open") << "Bar"
+                                               << "POS-58" << int(S::openFailed) << written << "OPEN_PRINTER_FAILED"
+                                               << "Could not open Windows printer: Bar";
+        QTest::newRow("default printer does not open")
+            << ""
+            << "POS-58" << int(S::openFailed) << written << "OPEN_PRINTER_FAILED"
+            << "Could not open Windows printer: ";
+        QTest::newRow("job refused") << "Bar"
+                                     << "" << int(S::startDocFailed) << written << "START_DOC_FAILED"
                                      << "StartDocPrinter failed";
-        QTest::newRow("spooler write fails") << "Bar" << "" << int(S::writeFailed) << written
-                                             << "WRITE_PRINTER_FAILED" << "WritePrinter failed";
-        QTest::newRow("port does not open") << "COM7" << "" << ok << int(C::openFailed) << "PORT_OPEN_FAILED"
+        QTest::newRow("spooler write fails") << "Bar"
+                                             << "" << int(S::writeFailed) << written << "WRITE_PRINTER_FAILED"
+                                             << "WritePrinter failed";
+        QTest::newRow("port does not open") << "COM7"
+                                            << "" << ok << int(C::openFailed) << "PORT_OPEN_FAILED"
                                             << "Could not open serial port COM7";
-        QTest::newRow("port write fails") << "COM7" << "" << ok << int(C::writeFailed) << "PRINT_FAILED"
+        QTest::newRow("port write fails") << "COM7"
+                                          << "" << ok << int(C::writeFailed) << "PRINT_FAILED"
                                           << "Failed writing to serial port COM7";
     }
 

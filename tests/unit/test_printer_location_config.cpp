@@ -68,8 +68,7 @@ private slots:
         QCOMPARE(list.at(1).port, 9101);
         QCOMPARE(PrinterLocationConfig::listFromJson(PrinterLocationConfig::listToJson(list)), list);
         QVERIFY_THROWS_EXCEPTION(std::exception, PrinterLocationConfig::listFromJson(Json::object()));
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 PrinterLocationConfig::listFromJson(Json::parse(R"([{"port":"1"}])")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, PrinterLocationConfig::listFromJson(Json::parse(R"([{"port":"1"}])")));
     }
 
     void copyWithKeepsTheNameAndChangesOnlyWhatItNames()

@@ -13,10 +13,7 @@ namespace test_raster {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
 struct Strip {
     int offset = 0; // where its GS v 0 starts in the job
@@ -79,7 +76,10 @@ Json kitchenDocument(qint64 blankSpaceLines, bool autoCut)
 class TestRaster : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC); }); }
+    void initTestCase()
+    {
+        DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC); });
+    }
     void cleanupTestCase() { DateHelper::resetClock(); }
 
     void tallPictureGoesOutInStripsOf200Rows()
@@ -94,7 +94,13 @@ private slots:
         QCOMPARE(list[0].rows, 200);
         QCOMPARE(list[1].rows, 200);
         QCOMPARE(list[2].rows, 50);
-        QVERIFY(job.startsWith(hex("1B40" "1B6131" "1C2E" "1D7630" "00" "3000" "C800")));
+        QVERIFY(job.startsWith(hex("1B40"
+                                   "1B6131"
+                                   "1C2E"
+                                   "1D7630"
+                                   "00"
+                                   "3000"
+                                   "C800")));
         QCOMPARE(job.count(hex("1B6131")), 1);
         for (const Strip& s : list)
             QCOMPARE(job.mid(s.offset - 2, 2), hex("1C2E"));
@@ -133,14 +139,14 @@ private slots:
         const QByteArray cut = hex("0A0A0A0A0A 1D5630");
         QTest::newRow("receipt: cut, no feed") << true << qint64(0) << true << qint64(4) << false << cut;
         QTest::newRow("receipt: three lines") << true << qint64(3) << true << qint64(0) << false << hex("1B6403") + cut;
-        QTest::newRow("receipt: 300 lines feed nothing") << true << qint64(300) << false << qint64(0) << false
-                                                        << QByteArray();
-        QTest::newRow("kitchen: record feeds, no cut") << false << qint64(0) << true << qint64(4) << false
-                                                      << hex("1B6404");
+        QTest::newRow("receipt: 300 lines feed nothing")
+            << true << qint64(300) << false << qint64(0) << false << QByteArray();
+        QTest::newRow("kitchen: record feeds, no cut")
+            << false << qint64(0) << true << qint64(4) << false << hex("1B6404");
         QTest::newRow("kitchen: asked lines win, record decides the cut")
             << false << qint64(2) << true << qint64(4) << false << hex("1B6402");
-        QTest::newRow("kitchen: record cuts") << false << qint64(0) << false << qint64(1) << true
-                                             << hex("1B6401") + cut;
+        QTest::newRow("kitchen: record cuts")
+            << false << qint64(0) << false << qint64(1) << true << hex("1B6401") + cut;
     }
     void feedAndCutEndTheJob()
     {
@@ -151,8 +157,8 @@ private slots:
         QFETCH(bool, recordCut);
         QFETCH(QByteArray, ending);
         const Json doc = isReceipt ? smallReceipt() : kitchenDocument(recordLines, recordCut);
-        const QByteArray job =
-            DocumentRenderer::generateReceiptBytes(doc, true, isReceipt, {}, {.autoCut = askedCut, .blankSpaceLines = askedLines});
+        const QByteArray job = DocumentRenderer::generateReceiptBytes(
+            doc, true, isReceipt, {}, {.autoCut = askedCut, .blankSpaceLines = askedLines});
         const QList<Strip> list = strips(job);
         const Strip& last = list.last();
         QCOMPARE(job.mid(last.offset + 8 + last.data.size()), ending);
@@ -179,7 +185,8 @@ private slots:
         QFETCH(bool, is58mm);
         Json doc = smallReceipt();
         for (int i = 0; i < 12; ++i) // tall enough for several strips
-            doc["receiptItems"].push_back({{"name", "កាហ្វេ Coffee " + std::to_string(i)}, {"qty", 2}, {"unitPrice", 1.25}});
+            doc["receiptItems"].push_back(
+                {{"name", "កាហ្វេ Coffee " + std::to_string(i)}, {"qty", 2}, {"unitPrice", 1.25}});
         const QImage picture = DocumentRenderer::renderImage(doc, is58mm, true, {});
         QVERIFY(picture.height() > 400);
         const QImage decoded = decode(strips(DocumentRenderer::generateReceiptBytes(doc, is58mm, true, {})));
@@ -224,7 +231,9 @@ private slots:
         image.setPixel(0, 0, qRgb(0, 0, 0));
         image.setPixel(9, 1, qRgb(0, 0, 0));
         image.setPixel(15, 1, qRgb(0, 0, 0));
-        QCOMPARE(EscPosBuilder::packRows(image), hex("8000" "0041"));
+        QCOMPARE(EscPosBuilder::packRows(image),
+                 hex("8000"
+                     "0041"));
     }
 
     void builderCommands()
@@ -262,7 +271,8 @@ private slots:
 
     void renderStateReadsTheDocument()
     {
-        const auto state = DocumentRenderState::fromDocument(Json::parse(R"({"orderDate":"2026-01-05T02:30:00Z"})"), true);
+        const auto state =
+            DocumentRenderState::fromDocument(Json::parse(R"({"orderDate":"2026-01-05T02:30:00Z"})"), true);
         QCOMPARE(state.storeName, QStringLiteral("KIRRALO"));
         QCOMPARE(state.orderDateText, QStringLiteral("2026-01-05 09:30 AM"));
         QCOMPARE(state.dashLine.size(), 56);
@@ -277,12 +287,12 @@ private slots:
         using L = DocumentRenderer::Layout;
         QTest::newRow("membership") << R"({"isMembershipActivity":true,"paymentMethod":"ORDER PASS"})" << true
                                     << int(L::membershipReceipt);
-        QTest::newRow("order pass even as a ticket") << R"({"paymentMethod":"ORDER PASS"})" << false
-                                                     << int(L::orderPassTicket);
+        QTest::newRow("order pass even as a ticket")
+            << R"({"paymentMethod":"ORDER PASS"})" << false << int(L::orderPassTicket);
         QTest::newRow("kitchen") << R"({"isTicket":true})" << false << int(L::kitchenTicket);
         QTest::newRow("receipt") << R"({"paymentMethod":"Cash"})" << true << int(L::customerReceipt);
-        QTest::newRow("membership flag must be true") << R"({"isMembershipActivity":"true"})" << true
-                                                      << int(L::customerReceipt);
+        QTest::newRow("membership flag must be true")
+            << R"({"isMembershipActivity":"true"})" << true << int(L::customerReceipt);
     }
     void layoutChoice()
     {
@@ -319,7 +329,8 @@ private slots:
         image.fill(Qt::white);
         QPainter painter(&image);
         RasterCanvas canvas(576, &painter);
-        const double shortRow = canvas.drawLeftRight(QStringLiteral("Total"), QStringLiteral("$9.65"), {.fontSize = 26});
+        const double shortRow =
+            canvas.drawLeftRight(QStringLiteral("Total"), QStringLiteral("$9.65"), {.fontSize = 26});
         const QString longText = QStringLiteral("a long description of a dish that cannot fit on one line at all");
         const double longRow = canvas.drawLeftRight(longText, longText, {.y = 100, .fontSize = 26});
         painter.end();
@@ -330,9 +341,9 @@ private slots:
                         return true;
             return false;
         };
-        QVERIFY(inkInColumns(570, 576, 0, int(shortRow)));     // flush with the right edge
-        QVERIFY(!inkInColumns(200, 480, 0, int(shortRow)));    // nothing in the middle
-        QVERIFY(longRow > 1.8 * shortRow);                      // both texts wrapped
+        QVERIFY(inkInColumns(570, 576, 0, int(shortRow)));  // flush with the right edge
+        QVERIFY(!inkInColumns(200, 480, 0, int(shortRow))); // nothing in the middle
+        QVERIFY(longRow > 1.8 * shortRow);                  // both texts wrapped
     }
 
     // On 58 mm paper the Khmer quantity heading is wider than its column: it must come out on
@@ -344,8 +355,8 @@ private slots:
         const QString quantity = QStringLiteral("បរិមាណ");
         const double oneLine = canvas.draw3Columns(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"),
                                                    {.isBold = true, .fontSize = 20});
-        const double wrapped = canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"),
-                                                   {.isBold = true, .fontSize = 20});
+        const double wrapped =
+            canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"), {.isBold = true, .fontSize = 20});
         QVERIFY2(wrapped > 1.5 * oneLine, "the fixture no longer overflows its column");
         const double fitted = canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"),
                                                   {.isBold = true, .fontSize = 20, .shrinkToFit = true});

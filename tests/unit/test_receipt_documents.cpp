@@ -326,8 +326,8 @@ private slots:
     {
         QFETCH(QString, order);
         PosState state;
-        QVERIFY_THROWS_EXCEPTION(RecordError,
-                                 ReceiptDocumentBuilder::reprintDocument(state, Json::parse(order.toStdString()), kNow));
+        QVERIFY_THROWS_EXCEPTION(
+            RecordError, ReceiptDocumentBuilder::reprintDocument(state, Json::parse(order.toStdString()), kNow));
     }
 
     void membershipDocument()

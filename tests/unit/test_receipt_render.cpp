@@ -21,10 +21,7 @@ Json fixture(const char* name)
     return Json::parse(file.readAll().toStdString());
 }
 
-bool dot(const QImage& image, int x, int y)
-{
-    return EscPosBuilder::isDot(image.pixel(x, y));
-}
+bool dot(const QImage& image, int x, int y) { return EscPosBuilder::isDot(image.pixel(x, y)); }
 
 bool inkIn(const QImage& image, QRect area)
 {
@@ -258,16 +255,42 @@ private slots:
         QTest::addColumn<QString>("serviceType");
         QTest::addColumn<QString>("receipt");
         QTest::addColumn<QString>("kitchen");
-        QTest::newRow("numbered table") << "{}" << "Dine-in (Ground - Table 5)" << "5" << "Ground - Table 5";
-        QTest::newRow("named table") << "{}" << "Dine-in (Terrace - VIP)" << "Terrace - VIP" << "Terrace - VIP";
-        QTest::newRow("walk-in") << "{}" << "Walk-in" << "Walk-in" << "";
-        QTest::newRow("order pass") << "{}" << "Order Pass" << "Order Pass" << "Order Pass";
-        QTest::newRow("takeaway") << "{}" << "Takeaway" << "Takeaway" << "";
-        QTest::newRow("Khmer table word") << "{}" << "Dine-in (ជាន់ផ្ទាល់ដី - តុ 7)" << "7" << "ជាន់ផ្ទាល់ដី - តុ 7";
-        QTest::newRow("tableName wins") << R"({"tableName":"A1","table":"B2"})" << "Dine-in (X - Table 5)" << "A1"
+        QTest::newRow("numbered table") << "{}"
+                                        << "Dine-in (Ground - Table 5)"
+                                        << "5"
+                                        << "Ground - Table 5";
+        QTest::newRow("named table") << "{}"
+                                     << "Dine-in (Terrace - VIP)"
+                                     << "Terrace - VIP"
+                                     << "Terrace - VIP";
+        QTest::newRow("walk-in") << "{}"
+                                 << "Walk-in"
+                                 << "Walk-in"
+                                 << "";
+        QTest::newRow("order pass") << "{}"
+                                    << "Order Pass"
+                                    << "Order Pass"
+                                    << "Order Pass";
+        QTest::newRow("takeaway") << "{}"
+                                  << "Takeaway"
+                                  << "Takeaway"
+                                  << "";
+        QTest::newRow("Khmer table word") << "{}"
+                                          << "Dine-in (ជាន់ផ្ទាល់ដី - តុ 7)"
+                                          << "7"
+                                          << "ជាន់ផ្ទាល់ដី - តុ 7";
+        QTest::newRow("tableName wins") << R"({"tableName":"A1","table":"B2"})"
+                                        << "Dine-in (X - Table 5)"
+                                        << "A1"
                                         << "X - Table 5";
-        QTest::newRow("table next") << R"({"table":"B2"})" << "Walk-in" << "B2" << "";
-        QTest::newRow("nothing") << "{}" << "" << "" << "";
+        QTest::newRow("table next") << R"({"table":"B2"})"
+                                    << "Walk-in"
+                                    << "B2"
+                                    << "";
+        QTest::newRow("nothing") << "{}"
+                                 << ""
+                                 << ""
+                                 << "";
     }
     void tableText()
     {

@@ -19,7 +19,7 @@ namespace test_records_catalogue {
 
 namespace {
 const QDateTime kNow(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
-}
+} // namespace
 
 class TestRecordsCatalogue : public QObject {
     Q_OBJECT
@@ -45,9 +45,9 @@ private slots:
         readerRow("type 1.9 cut", R"({"type":1.9})", R"({"type":1})");
         readerRow("type truth value", R"({"type":true})", R"({"type":0})");
         readerRow("tracking serialized", R"({"trackingType":"Serialized"})", R"({"trackingType":2})");
-        readerRow("recipe makes composite",
-                  R"({"BOMItems":[{"Id":1,"IngredientProductId":9}]})",
-                  R"({"isCompositeItem":true,"bomItems":[{"id":1,"parentProductId":0,"ingredientProductId":9,"quantity":1.0}]})");
+        readerRow(
+            "recipe makes composite", R"({"BOMItems":[{"Id":1,"IngredientProductId":9}]})",
+            R"({"isCompositeItem":true,"bomItems":[{"id":1,"parentProductId":0,"ingredientProductId":9,"quantity":1.0}]})");
         readerRow("explicit not composite", R"({"bomItems":[{"id":1}],"isCompositeItem":false})",
                   R"({"isCompositeItem":false})");
         readerRow("recipe not a list fails", R"({"bomItems":{"id":1}})", "throws");
@@ -58,8 +58,8 @@ private slots:
     void billOfMaterialItem_data()
     {
         addReaderColumns();
-        readerRow("no quantity is 1", R"({"id":4,"ParentProductId":2})", R"({"id":4,"parentProductId":2,"quantity":1.0})",
-                  {"productSizeId"});
+        readerRow("no quantity is 1", R"({"id":4,"ParentProductId":2})",
+                  R"({"id":4,"parentProductId":2,"quantity":1.0})", {"productSizeId"});
         readerRow("empty size not written", R"({"productSizeId":""})", "{}", {"productSizeId"});
         readerRow("size written when set", R"({"ProductSizeId":"L"})", R"({"productSizeId":"L"})");
         readerRow("size as number fails", R"({"productSizeId":7})", "throws");
@@ -112,8 +112,9 @@ private slots:
         addReaderColumns();
         readerRow("branch ids filtered", R"({"id":1,"branchIds":["3",0,-1,"x",7]})", R"({"branchIds":[3,7]})");
         readerRow("branch 3.0 dropped", R"({"branchIds":[3.0,4]})", R"({"branchIds":[4]})");
-        readerRow("no branch ids", R"({"id":1})",
-                  R"({"id":1,"name":"","imageUrl":"","isActive":true,"parentCategoryId":null,"displayOrder":0,"branchIds":[]})");
+        readerRow(
+            "no branch ids", R"({"id":1})",
+            R"({"id":1,"name":"","imageUrl":"","isActive":true,"parentCategoryId":null,"displayOrder":0,"branchIds":[]})");
         readerRow("branch ids not a list fails", R"({"branchIds":"3"})", "throws");
         readerRow("PascalCase only for the picture", R"({"Id":4,"Name":"Tea","ImageUrl":" /images/t.png "})",
                   R"({"id":0,"name":"","imageUrl":"/images/t.png"})");
@@ -169,14 +170,17 @@ private slots:
         readerRow("id as number fails", R"({"id":5})", "throws");
         readerRow("date 31/12/2025 fails", R"({"startDate":"31/12/2025"})", "throws");
         readerRow("date as number fails", R"({"endDate":20251231})", "throws");
-        readerRow("date with Z", R"({"startDate":"2025-12-31T10:00:00Z"})", R"({"startDate":"2025-12-31T10:00:00.000Z"})");
+        readerRow("date with Z", R"({"startDate":"2025-12-31T10:00:00Z"})",
+                  R"({"startDate":"2025-12-31T10:00:00.000Z"})");
         readerRow("date with offset", R"({"StartDate":"2025-12-31 17:00:00.250+07:00"})",
                   R"({"startDate":"2025-12-31T10:00:00.250Z"})");
         readerRow("basic format without zone is local", R"({"endDate":"20251231T0830"})",
                   R"({"endDate":"2025-12-31T08:30:00.000"})");
-        readerRow("date only is local midnight", R"({"endDate":"2025-12-31"})", R"({"endDate":"2025-12-31T00:00:00.000"})");
+        readerRow("date only is local midnight", R"({"endDate":"2025-12-31"})",
+                  R"({"endDate":"2025-12-31T00:00:00.000"})");
         readerRow("impossible day fails", R"({"endDate":"2025-02-30"})", "throws");
-        readerRow("days PascalCase", R"({"DaysOfWeek":[0,6],"ProductIds":[3]})", R"({"daysOfWeek":[0,6],"productIds":[3]})");
+        readerRow("days PascalCase", R"({"DaysOfWeek":[0,6],"ProductIds":[3]})",
+                  R"({"daysOfWeek":[0,6],"productIds":[3]})");
         readerRow("day 2.0 fails", R"({"daysOfWeek":[1,2.0]})", "throws");
         readerRow("category ids not a list fails", R"({"categoryIds":5})", "throws");
         readerRow("discount value text fails", R"({"discountValue":"10"})", "throws");
@@ -193,7 +197,8 @@ private slots:
         readerRow("defaults", "{}",
                   R"({"id":0,"serialNumber":null,"quantity":1.0,"expirationDate":null,"status":0,
                       "purchaseOrderId":null,"createdAt":"2025-01-02T03:04:05.000Z","createdBy":null})");
-        readerRow("created unparseable is now", R"({"createdAt":"soon"})", R"({"createdAt":"2025-01-02T03:04:05.000Z"})");
+        readerRow("created unparseable is now", R"({"createdAt":"soon"})",
+                  R"({"createdAt":"2025-01-02T03:04:05.000Z"})");
         readerRow("expiry unparseable is none", R"({"expirationDate":"soon"})", R"({"expirationDate":null})");
         readerRow("unparseable camel key hides PascalCase",
                   R"({"expirationDate":"soon","ExpirationDate":"2026-01-01T00:00:00Z"})", R"({"expirationDate":null})");
@@ -214,28 +219,57 @@ private slots:
     {
         QTest::addColumn<QByteArray>("kind");
         QTest::addColumn<QByteArray>("fixture");
-        QTest::newRow("product") << QByteArray("product") << QByteArray(R"({"id":12,"categoryId":3,"name":"កាហ្វេទឹកដោះគោ Iced latte","sku":"LAT-01","barcode":"8850001","price":2.75,"stockQuantity":40,"imageUrl":"/images/latte.png","printerLocation":"Bar","trackStock":true,"trackingUnit":"cup","description":"Espresso with milk","wholesalePrice":2.0,"costPrice":1.1,"isActive":true,"saleUnit":"cup","purchasingUnit":"box","lowStockThreshold":5,"type":2,"isCompositeItem":true,"isMultiSize":true,"bomItems":[{"id":1,"parentProductId":12,"productSizeId":"L","ingredientProductId":40,"quantity":0.25}],"trackingType":1,"requiresExpiration":true,"expirationAlertDays":7})");
-        QTest::newRow("recipe line") << QByteArray("bom") << QByteArray(R"({"id":1,"parentProductId":12,"ingredientProductId":40,"quantity":0.25})");
-        QTest::newRow("size") << QByteArray("size") << QByteArray(R"({"id":"s-1","productId":12,"name":"Large","price":3.25,"sizeProductId":13})");
-        QTest::newRow("modifier group") << QByteArray("group") << QByteArray(R"({"id":"g-1","productId":0,"name":"Sugar level","type":"Required","scope":"Category","targetCategoryIds":[3,4],"targetProductIds":[],"options":[{"id":"o-1","productModifierGroupId":"g-1","name":"50%","price":0.0},{"id":"o-2","productModifierGroupId":"g-1","name":"Extra shot","price":0.5,"modifierProductId":77}]})");
-        QTest::newRow("category") << QByteArray("category") << QByteArray(R"({"id":3,"name":"ភេសជ្ជៈ Drinks","imageUrl":"/images/drinks.png","isActive":true,"parentCategoryId":1,"displayOrder":2,"branchIds":[1,2]})");
-        QTest::newRow("note preset") << QByteArray("note") << QByteArray(R"J({"id":4,"text":"Less Sugar (50%)","category":"Sugar","displayOrder":4,"isActive":false})J");
-        QTest::newRow("promotion") << QByteArray("promotion") << QByteArray(R"({"id":"hh-1","name":"Happy hour","isActive":true,"startDate":"2025-01-01T00:00:00.000Z","endDate":"2025-12-31T16:59:59.000Z","startTime":"14:00","endTime":"17:30","daysOfWeek":[1,2,3,4,5],"categoryIds":[3],"productIds":[12,13],"discountType":"FixedAmount","discountValue":0.5})");
-        QTest::newRow("stock item") << QByteArray("stock") << QByteArray(R"({"id":90,"branchId":1,"productId":12,"serialNumber":"SN-0001","lotBatchNumber":"LOT-7","quantity":1.0,"expirationDate":"2026-06-30T00:00:00.000Z","manufacturingDate":"2025-06-30T00:00:00.000Z","costPrice":1.1,"status":1,"purchaseOrderId":5,"orderItemId":null,"createdAt":"2025-07-01T02:30:00.123Z","createdBy":"admin"})");
+        QTest::newRow("product")
+            << QByteArray("product")
+            << QByteArray(
+                   R"({"id":12,"categoryId":3,"name":"កាហ្វេទឹកដោះគោ Iced latte","sku":"LAT-01","barcode":"8850001","price":2.75,"stockQuantity":40,"imageUrl":"/images/latte.png","printerLocation":"Bar","trackStock":true,"trackingUnit":"cup","description":"Espresso with milk","wholesalePrice":2.0,"costPrice":1.1,"isActive":true,"saleUnit":"cup","purchasingUnit":"box","lowStockThreshold":5,"type":2,"isCompositeItem":true,"isMultiSize":true,"bomItems":[{"id":1,"parentProductId":12,"productSizeId":"L","ingredientProductId":40,"quantity":0.25}],"trackingType":1,"requiresExpiration":true,"expirationAlertDays":7})");
+        QTest::newRow("recipe line") << QByteArray(
+            "bom") << QByteArray(R"({"id":1,"parentProductId":12,"ingredientProductId":40,"quantity":0.25})");
+        QTest::newRow("size") << QByteArray(
+            "size") << QByteArray(R"({"id":"s-1","productId":12,"name":"Large","price":3.25,"sizeProductId":13})");
+        QTest::newRow("modifier group")
+            << QByteArray("group")
+            << QByteArray(
+                   R"({"id":"g-1","productId":0,"name":"Sugar level","type":"Required","scope":"Category","targetCategoryIds":[3,4],"targetProductIds":[],"options":[{"id":"o-1","productModifierGroupId":"g-1","name":"50%","price":0.0},{"id":"o-2","productModifierGroupId":"g-1","name":"Extra shot","price":0.5,"modifierProductId":77}]})");
+        QTest::newRow("category")
+            << QByteArray("category")
+            << QByteArray(
+                   R"({"id":3,"name":"ភេសជ្ជៈ Drinks","imageUrl":"/images/drinks.png","isActive":true,"parentCategoryId":1,"displayOrder":2,"branchIds":[1,2]})");
+        QTest::newRow("note preset")
+            << QByteArray("note")
+            << QByteArray(
+                   R"J({"id":4,"text":"Less Sugar (50%)","category":"Sugar","displayOrder":4,"isActive":false})J");
+        QTest::newRow("promotion")
+            << QByteArray("promotion")
+            << QByteArray(
+                   R"({"id":"hh-1","name":"Happy hour","isActive":true,"startDate":"2025-01-01T00:00:00.000Z","endDate":"2025-12-31T16:59:59.000Z","startTime":"14:00","endTime":"17:30","daysOfWeek":[1,2,3,4,5],"categoryIds":[3],"productIds":[12,13],"discountType":"FixedAmount","discountValue":0.5})");
+        QTest::newRow("stock item")
+            << QByteArray("stock")
+            << QByteArray(
+                   R"({"id":90,"branchId":1,"productId":12,"serialNumber":"SN-0001","lotBatchNumber":"LOT-7","quantity":1.0,"expirationDate":"2026-06-30T00:00:00.000Z","manufacturingDate":"2025-06-30T00:00:00.000Z","costPrice":1.1,"status":1,"purchaseOrderId":5,"orderItemId":null,"createdAt":"2025-07-01T02:30:00.123Z","createdBy":"admin"})");
     }
     void roundTrip()
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArray, fixture);
-        if (kind == "product") checkRoundTrip<Product>(fixture);
-        else if (kind == "bom") checkRoundTrip<BillOfMaterialItem>(fixture);
-        else if (kind == "size") checkRoundTrip<ProductSize>(fixture);
-        else if (kind == "group") checkRoundTrip<ProductModifierGroup>(fixture);
-        else if (kind == "category") checkRoundTrip<Category>(fixture);
-        else if (kind == "note") checkRoundTrip<NotePreset>(fixture);
-        else if (kind == "promotion") checkRoundTrip<HappyHourPromotion>(fixture);
-        else if (kind == "stock") checkRoundTrip<ProductStockItem>(fixture);
-        else QFAIL("unknown kind");
+        if (kind == "product")
+            checkRoundTrip<Product>(fixture);
+        else if (kind == "bom")
+            checkRoundTrip<BillOfMaterialItem>(fixture);
+        else if (kind == "size")
+            checkRoundTrip<ProductSize>(fixture);
+        else if (kind == "group")
+            checkRoundTrip<ProductModifierGroup>(fixture);
+        else if (kind == "category")
+            checkRoundTrip<Category>(fixture);
+        else if (kind == "note")
+            checkRoundTrip<NotePreset>(fixture);
+        else if (kind == "promotion")
+            checkRoundTrip<HappyHourPromotion>(fixture);
+        else if (kind == "stock")
+            checkRoundTrip<ProductStockItem>(fixture);
+        else
+            QFAIL("unknown kind");
     }
 
     void localPromotionDateRoundTrips()
@@ -282,18 +316,18 @@ private slots:
         QTest::addColumn<double>("modifiersSum");
         QTest::addColumn<double>("discount");
         QTest::addColumn<double>("total");
-        QTest::newRow("percentage with modifiers") << 2.0 << 3.0 << QList<double>{0.5, 0.25} << "Percentage" << 10.0 << 2
-                                                   << 0.75 << 0.75 << 6.75;
-        QTest::newRow("fixed 2.5 in riel rounds up") << 1.0 << 10.0 << QList<double>{} << "FixedAmount" << 2.5 << 0
-                                                     << 0.0 << 3.0 << 7.0;
-        QTest::newRow("percentage of 1.05 in riel") << 1.0 << 1.05 << QList<double>{} << "Percentage" << 10.0 << 0
-                                                    << 0.0 << 0.0 << 1.05;
-        QTest::newRow("percentage tie away from zero") << 1.0 << 1.25 << QList<double>{} << "Percentage" << 10.0 << 2
-                                                       << 0.0 << 0.13 << 1.12;
-        QTest::newRow("fixed above gross") << 1.0 << 2.0 << QList<double>{} << "FixedAmount" << 5.0 << 2
-                                           << 0.0 << 5.0 << 0.0;
-        QTest::newRow("lower-case type is no discount") << 1.0 << 2.0 << QList<double>{} << "percentage" << 10.0 << 2
-                                                        << 0.0 << 0.0 << 2.0;
+        QTest::newRow("percentage with modifiers")
+            << 2.0 << 3.0 << QList<double>{0.5, 0.25} << "Percentage" << 10.0 << 2 << 0.75 << 0.75 << 6.75;
+        QTest::newRow("fixed 2.5 in riel rounds up")
+            << 1.0 << 10.0 << QList<double>{} << "FixedAmount" << 2.5 << 0 << 0.0 << 3.0 << 7.0;
+        QTest::newRow("percentage of 1.05 in riel")
+            << 1.0 << 1.05 << QList<double>{} << "Percentage" << 10.0 << 0 << 0.0 << 0.0 << 1.05;
+        QTest::newRow("percentage tie away from zero")
+            << 1.0 << 1.25 << QList<double>{} << "Percentage" << 10.0 << 2 << 0.0 << 0.13 << 1.12;
+        QTest::newRow("fixed above gross")
+            << 1.0 << 2.0 << QList<double>{} << "FixedAmount" << 5.0 << 2 << 0.0 << 5.0 << 0.0;
+        QTest::newRow("lower-case type is no discount")
+            << 1.0 << 2.0 << QList<double>{} << "percentage" << 10.0 << 2 << 0.0 << 0.0 << 2.0;
         QTest::newRow("no discount") << 1.5 << 2.0 << QList<double>{1.0} << "" << 50.0 << 2 << 1.0 << 0.0 << 4.5;
     }
     void cartLine()

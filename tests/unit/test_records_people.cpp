@@ -14,7 +14,10 @@ namespace test_records_people {
 
 namespace {
 const QDateTime kNow(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
-QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC); }
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
 } // namespace
 
 class TestRecordsPeople : public QObject {
@@ -34,7 +37,8 @@ private slots:
                   R"({"loyaltyPoints":15,"totalSpent":12.5,"totalOrders":4})");
         readerRow("unreadable numbers default", R"({"loyaltyPoints":"lots","totalSpent":true})",
                   R"({"loyaltyPoints":0,"totalSpent":0.0})");
-        readerRow("texts from numbers", R"({"phone":85512345678,"code":7.5})", R"({"phone":"85512345678","code":"7.5"})");
+        readerRow("texts from numbers", R"({"phone":85512345678,"code":7.5})",
+                  R"({"phone":"85512345678","code":"7.5"})");
         readerRow("active text False", R"({"isActive":"False"})", R"({"isActive":true})");
         readerRow("active text false", R"({"isActive":"false"})", R"({"isActive":false})");
         readerRow("active JSON false", R"({"isActive":false})", R"({"isActive":false})");
@@ -86,23 +90,33 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<bool>("customerActive");
         QTest::newRow("nested customerName beats the card's")
-            << QByteArray(R"({"customer":{"customerName":"Sokha"},"customerName":"Card","name":"Own"})")
-            << "Sokha" << "-" << true;
+            << QByteArray(R"({"customer":{"customerName":"Sokha"},"customerName":"Card","name":"Own"})") << "Sokha"
+            << "-" << true;
         QTest::newRow("nested name first")
-            << QByteArray(R"({"customer":{"name":"Dara","customerName":"X","phoneNumber":"012"}})") << "Dara" << "012" << true;
+            << QByteArray(R"({"customer":{"name":"Dara","customerName":"X","phoneNumber":"012"}})") << "Dara"
+            << "012" << true;
         QTest::newRow("own customerName, then own name")
-            << QByteArray(R"({"customerName":"Card","name":"Own","phone":"099","phoneNumber":"011"})") << "Card" << "099" << true;
-        QTest::newRow("own name when no customerName") << QByteArray(R"({"name":"Own"})") << "Own" << "-" << true;
+            << QByteArray(R"({"customerName":"Card","name":"Own","phone":"099","phoneNumber":"011"})") << "Card"
+            << "099" << true;
+        QTest::newRow("own name when no customerName") << QByteArray(R"({"name":"Own"})") << "Own"
+                                                       << "-" << true;
         QTest::newRow("customer not an object is ignored")
-            << QByteArray(R"({"customer":"Sokha","customerPhone":"010"})") << "-" << "010" << true;
+            << QByteArray(R"({"customer":"Sokha","customerPhone":"010"})") << "-"
+            << "010" << true;
         QTest::newRow("nested without a value falls to the card")
-            << QByteArray(R"({"customer":{"name":null},"name":"Own"})") << "Own" << "-" << true;
-        QTest::newRow("customer inactive") << QByteArray(R"({"customer":{"isActive":false}})") << "-" << "-" << false;
-        QTest::newRow("customer inactive as text") << QByteArray(R"({"customer":{"isActive":"false"}})") << "-" << "-" << false;
-        QTest::newRow("customer flag null is active") << QByteArray(R"({"customer":{"isActive":null}})") << "-" << "-" << true;
+            << QByteArray(R"({"customer":{"name":null},"name":"Own"})") << "Own"
+            << "-" << true;
+        QTest::newRow("customer inactive") << QByteArray(R"({"customer":{"isActive":false}})") << "-"
+                                           << "-" << false;
+        QTest::newRow("customer inactive as text") << QByteArray(R"({"customer":{"isActive":"false"}})") << "-"
+                                                   << "-" << false;
+        QTest::newRow("customer flag null is active") << QByteArray(R"({"customer":{"isActive":null}})") << "-"
+                                                      << "-" << true;
         QTest::newRow("card flag replaces customer's")
-            << QByteArray(R"({"customer":{"isActive":true},"isCustomerActive":false})") << "-" << "-" << false;
-        QTest::newRow("card flag False is active") << QByteArray(R"({"isCustomerActive":"False"})") << "-" << "-" << true;
+            << QByteArray(R"({"customer":{"isActive":true},"isCustomerActive":false})") << "-"
+            << "-" << false;
+        QTest::newRow("card flag False is active") << QByteArray(R"({"isCustomerActive":"False"})") << "-"
+                                                   << "-" << true;
     }
     void cardHolder()
     {
@@ -129,8 +143,7 @@ private slots:
         QTest::newRow("no expiry") << QByteArray(R"({"status":"Active"})") << utc(2099, 1, 1, 0, 0) << false << true;
         QTest::newRow("status in lower case") << QByteArray(R"({"status":"active"})") << kNow << false << false;
         QTest::newRow("blocked") << QByteArray(R"({"status":"Blocked"})") << kNow << false << false;
-        QTest::newRow("customer inactive")
-            << QByteArray(R"({"isCustomerActive":false})") << kNow << false << false;
+        QTest::newRow("customer inactive") << QByteArray(R"({"isCustomerActive":false})") << kNow << false << false;
     }
     void cardExpiry()
     {
@@ -154,14 +167,15 @@ private slots:
 
     void customerFlagReachesTheCard()
     {
-        const auto c = CustomerModel::fromJson(Json::parse(
-            R"({"id":1,"isActive":false,"membershipCard":{"status":"Active","isCustomerActive":true}})"));
+        const auto c = CustomerModel::fromJson(
+            Json::parse(R"({"id":1,"isActive":false,"membershipCard":{"status":"Active","isCustomerActive":true}})"));
         QVERIFY(c.membershipCard);
         QVERIFY(!c.membershipCard->isCustomerActive);
         QVERIFY(!c.membershipCard->canTransact());
         QVERIFY(!c.toJson().contains("membershipCard"));
 
-        const Json in = Json::parse(R"({"isActive":"yes","membershipCard":{"isCustomerActive":false},"customerGroup":{"name":"Gold"}})");
+        const Json in = Json::parse(
+            R"({"isActive":"yes","membershipCard":{"isCustomerActive":false},"customerGroup":{"name":"Gold"}})");
         const Json copy = in;
         const auto active = CustomerModel::fromJson(in);
         QVERIFY(active.membershipCard->isCustomerActive);
@@ -178,8 +192,9 @@ private slots:
     void transaction_data()
     {
         addReaderColumns();
-        readerRow("defaults", "{}",
-                  R"({"id":0,"transactionType":"","amount":0.0,"paymentMethod":"Cash","referenceNo":null,"createdAt":null})");
+        readerRow(
+            "defaults", "{}",
+            R"({"id":0,"transactionType":"","amount":0.0,"paymentMethod":"Cash","referenceNo":null,"createdAt":null})");
         readerRow("amounts as text", R"({"amount":"5.5","balanceBefore":"10","balanceAfter":"x"})",
                   R"({"amount":5.5,"balanceBefore":10.0,"balanceAfter":0.0})");
         readerRow("created instant kept", R"({"createdAt":"2025-05-05 10:00:00"})",
@@ -203,7 +218,8 @@ private slots:
                   R"({"id":0,"firstName":"","lastName":"","employeeCode":null,"hireDate":null,"notes":null})");
         readerRow("phone as number fails", R"({"phoneNumber":85512345})", "throws");
         readerRow("id as text fails", R"({"id":"3"})", "throws");
-        readerRow("hire date kept as text", R"({"hireDate":"2024-01-15T00:00:00"})", R"({"hireDate":"2024-01-15T00:00:00"})");
+        readerRow("hire date kept as text", R"({"hireDate":"2024-01-15T00:00:00"})",
+                  R"({"hireDate":"2024-01-15T00:00:00"})");
     }
     void employee() { checkReader<Employee>(); }
 
@@ -212,9 +228,15 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("full");
-        QTest::newRow("both") << "Sokha" << "Chan" << "Sokha Chan";
-        QTest::newRow("no last name") << "Sokha" << "" << "Sokha";
-        QTest::newRow("no first name") << "" << "Chan" << "Chan";
+        QTest::newRow("both") << "Sokha"
+                              << "Chan"
+                              << "Sokha Chan";
+        QTest::newRow("no last name") << "Sokha"
+                                      << ""
+                                      << "Sokha";
+        QTest::newRow("no first name") << ""
+                                       << "Chan"
+                                       << "Chan";
     }
     void employeeFullName()
     {
@@ -333,28 +355,61 @@ private slots:
     {
         QTest::addColumn<QByteArray>("kind");
         QTest::addColumn<QByteArray>("fixture");
-        QTest::newRow("customer") << QByteArray("customer") << QByteArray(R"({"id":42,"code":"C-042","name":"សុខា Sokha","phone":"012345678","email":"sokha@example.com","address":"St 51, Phnom Penh","gender":"Female","customerGroupId":2,"customerGroup":{"id":2,"name":"Gold","discountPercentage":5.0,"minimumPoints":100,"description":"Regulars","colorCode":"\u0023faad14","isActive":true},"loyaltyPoints":250,"totalSpent":123.45,"totalOrders":17,"notes":"Prefers oat milk","isActive":true})");
-        QTest::newRow("customer group") << QByteArray("group") << QByteArray(R"({"id":2,"name":"Gold","discountPercentage":5.5,"minimumPoints":100,"description":"","colorCode":"\u0023faad14","isActive":false})");
-        QTest::newRow("membership card") << QByteArray("card") << QByteArray(R"({"id":7,"cardNumber":"MC-0007","cardChip":"04A1B2C3","customerId":42,"balance":25.5,"status":"Blocked","issuedAt":"2024-12-31T17:00:00.000Z","lastUsedAt":"2025-01-01T02:03:04.500Z","expiresAt":"2026-01-01T00:00:00.000Z"})");
-        QTest::newRow("card transaction") << QByteArray("transaction") << QByteArray(R"({"id":3,"transactionType":"TopUp","amount":20.0,"balanceBefore":5.5,"balanceAfter":25.5,"paymentMethod":"QR","referenceNo":"R-1","notes":null,"createdAt":"2025-01-01T02:03:04.000Z"})");
-        QTest::newRow("employee") << QByteArray("employee") << QByteArray(R"({"id":5,"firstName":"Dara","lastName":"Chan","employeeCode":"E-005","position":"Cashier","department":"Front","phoneNumber":"099888777","email":null,"hireDate":"2024-01-15","status":"Active","rfidSerialNumber":"0012345678","notes":null})");
-        QTest::newRow("shift") << QByteArray("shift") << QByteArray(R"({"id":11,"startTime":"2025-01-01T01:00:00.000Z","endTime":"2025-01-01T10:30:00.000Z","notes":"Short of 500 riel","openingBalance":50.0,"openingBalanceKhr":20000.0,"cashSales":120.5,"cashSalesKhr":41000.0,"cardSales":30.0,"qrSales":12.25,"totalSales":172.75,"closingBalance":170.5,"closingBalanceKhr":60500.0})");
-        QTest::newRow("tender") << QByteArray("tender") << QByteArray(R"({"id":9,"name":"ABA transfer","code":"ABA","type":"Custom","icon":"bank","colorHex":"\u0023005f73","openCashDrawer":false,"requireReference":true,"isActive":true,"displayOrder":5,"isSystem":false,"branchId":2,"note":"Ask for the slip","accountNumber":"000 123 456","accountName":"Café Kirralo","qrImagePath":"/images/aba.png"})");
-        QTest::newRow("floor") << QByteArray("floor") << QByteArray(R"({"id":1,"name":"ជាន់ផ្ទាល់ដី Ground","tables":[{"id":1,"name":"T1","status":"Available"},{"id":2,"name":"T2","status":"Occupied"}]})");
+        QTest::newRow("customer")
+            << QByteArray("customer")
+            << QByteArray(
+                   R"({"id":42,"code":"C-042","name":"សុខា Sokha","phone":"012345678","email":"sokha@example.com","address":"St 51, Phnom Penh","gender":"Female","customerGroupId":2,"customerGroup":{"id":2,"name":"Gold","discountPercentage":5.0,"minimumPoints":100,"description":"Regulars","colorCode":"\u0023faad14","isActive":true},"loyaltyPoints":250,"totalSpent":123.45,"totalOrders":17,"notes":"Prefers oat milk","isActive":true})");
+        QTest::newRow("customer group")
+            << QByteArray("group")
+            << QByteArray(
+                   R"({"id":2,"name":"Gold","discountPercentage":5.5,"minimumPoints":100,"description":"","colorCode":"\u0023faad14","isActive":false})");
+        QTest::newRow("membership card")
+            << QByteArray("card")
+            << QByteArray(
+                   R"({"id":7,"cardNumber":"MC-0007","cardChip":"04A1B2C3","customerId":42,"balance":25.5,"status":"Blocked","issuedAt":"2024-12-31T17:00:00.000Z","lastUsedAt":"2025-01-01T02:03:04.500Z","expiresAt":"2026-01-01T00:00:00.000Z"})");
+        QTest::newRow("card transaction")
+            << QByteArray("transaction")
+            << QByteArray(
+                   R"({"id":3,"transactionType":"TopUp","amount":20.0,"balanceBefore":5.5,"balanceAfter":25.5,"paymentMethod":"QR","referenceNo":"R-1","notes":null,"createdAt":"2025-01-01T02:03:04.000Z"})");
+        QTest::newRow("employee")
+            << QByteArray("employee")
+            << QByteArray(
+                   R"({"id":5,"firstName":"Dara","lastName":"Chan","employeeCode":"E-005","position":"Cashier","department":"Front","phoneNumber":"099888777","email":null,"hireDate":"2024-01-15","status":"Active","rfidSerialNumber":"0012345678","notes":null})");
+        QTest::newRow("shift")
+            << QByteArray("shift")
+            << QByteArray(
+                   R"({"id":11,"startTime":"2025-01-01T01:00:00.000Z","endTime":"2025-01-01T10:30:00.000Z","notes":"Short of 500 riel","openingBalance":50.0,"openingBalanceKhr":20000.0,"cashSales":120.5,"cashSalesKhr":41000.0,"cardSales":30.0,"qrSales":12.25,"totalSales":172.75,"closingBalance":170.5,"closingBalanceKhr":60500.0})");
+        QTest::newRow("tender")
+            << QByteArray("tender")
+            << QByteArray(
+                   R"({"id":9,"name":"ABA transfer","code":"ABA","type":"Custom","icon":"bank","colorHex":"\u0023005f73","openCashDrawer":false,"requireReference":true,"isActive":true,"displayOrder":5,"isSystem":false,"branchId":2,"note":"Ask for the slip","accountNumber":"000 123 456","accountName":"Café Kirralo","qrImagePath":"/images/aba.png"})");
+        QTest::newRow("floor")
+            << QByteArray("floor")
+            << QByteArray(
+                   R"({"id":1,"name":"ជាន់ផ្ទាល់ដី Ground","tables":[{"id":1,"name":"T1","status":"Available"},{"id":2,"name":"T2","status":"Occupied"}]})");
     }
     void roundTrip()
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArray, fixture);
-        if (kind == "customer") checkRoundTrip<CustomerModel>(fixture);
-        else if (kind == "group") checkRoundTrip<CustomerGroupModel>(fixture);
-        else if (kind == "card") checkRoundTrip<MembershipCard>(fixture);
-        else if (kind == "transaction") checkRoundTrip<MembershipTransaction>(fixture);
-        else if (kind == "employee") checkRoundTrip<Employee>(fixture);
-        else if (kind == "shift") checkRoundTrip<Shift>(fixture);
-        else if (kind == "tender") checkRoundTrip<PaymentMethod>(fixture);
-        else if (kind == "floor") checkRoundTrip<FloorModel>(fixture);
-        else QFAIL("unknown kind");
+        if (kind == "customer")
+            checkRoundTrip<CustomerModel>(fixture);
+        else if (kind == "group")
+            checkRoundTrip<CustomerGroupModel>(fixture);
+        else if (kind == "card")
+            checkRoundTrip<MembershipCard>(fixture);
+        else if (kind == "transaction")
+            checkRoundTrip<MembershipTransaction>(fixture);
+        else if (kind == "employee")
+            checkRoundTrip<Employee>(fixture);
+        else if (kind == "shift")
+            checkRoundTrip<Shift>(fixture);
+        else if (kind == "tender")
+            checkRoundTrip<PaymentMethod>(fixture);
+        else if (kind == "floor")
+            checkRoundTrip<FloorModel>(fixture);
+        else
+            QFAIL("unknown kind");
     }
 };
 

@@ -49,7 +49,10 @@ QList<Block> blocksOf(const QByteArray& job)
 
 Json order(const char* number, const char* status, double total, const char* method, const char* service)
 {
-    Json o{{"orderNumber", number}, {"totalAmount", total}, {"paymentMethod", method}, {"serviceType", service},
+    Json o{{"orderNumber", number},
+           {"totalAmount", total},
+           {"paymentMethod", method},
+           {"serviceType", service},
            {"orderDate", "2026-01-05T02:30:00Z"}};
     if (status)
         o["status"] = status;
@@ -58,10 +61,15 @@ Json order(const char* number, const char* status, double total, const char* met
 
 Config allOff()
 {
-    return Config::defaultPreset().copyWith({.showCashier = false, .showCategorySubtotals = false, .showHeader = false,
-                                             .showInvoiceList = false, .showPaymentMethods = false,
-                                             .showSalesByItems = false, .showServiceTypes = false,
-                                             .showSummary = false, .showVoidedInvoices = false});
+    return Config::defaultPreset().copyWith({.showCashier = false,
+                                             .showCategorySubtotals = false,
+                                             .showHeader = false,
+                                             .showInvoiceList = false,
+                                             .showPaymentMethods = false,
+                                             .showSalesByItems = false,
+                                             .showServiceTypes = false,
+                                             .showSummary = false,
+                                             .showVoidedInvoices = false});
 }
 
 SalesHistoryReportContext context()
@@ -80,8 +88,8 @@ Json orderWithItems(int n)
 {
     Json lines = Json::array();
     for (int i = 0; i < n; ++i)
-        lines.push_back({{"productName", "Item " + std::to_string(i)}, {"quantity", 1}, {"subTotal", 1.0},
-                         {"category", "Drinks"}});
+        lines.push_back(
+            {{"productName", "Item " + std::to_string(i)}, {"quantity", 1}, {"subTotal", 1.0}, {"category", "Drinks"}});
     Json o = order("INV-1", "Invoice", double(n), "Cash", "Dine-in");
     o["orderItems"] = lines;
     return o;
@@ -134,7 +142,7 @@ private slots:
         withSubTotal["subTotal"] = 25;
         withSubTotal["discountAmount"] = 5;
         Json voided = order("C", "VOIDED", 7, "Cash", "Takeaway");
-        voided["discountAmount"] = 100; // a voided order's other figures count nowhere
+        voided["discountAmount"] = 100;   // a voided order's other figures count nowhere
         const Json bare = Json::object(); // every key missing
         const Figures f = Figures::compute({noSubTotal, withSubTotal, voided, bare}, false, {}, QStringLiteral("U"));
 
@@ -201,7 +209,7 @@ private slots:
             {{"productName", " Latte "}, {"quantity", 2}, {"subTotal", 5.0}, {"category", "Coffee"}},
             {{"name", "Latte"}, {"qty", 1}, {"total", 2.5}, {"categoryName", "Coffee"}}, // adds up with the first
             {{"productName", "Croissant"}, {"unitPrice", 2.5}, {"quantity", 3}, {"productId", 10}}, // 7.5, by product
-            {{"productName", "Tea"}, {"price", 1.5}, {"product", {{"categoryId", 1}}}},              // quantity 1
+            {{"productName", "Tea"}, {"price", 1.5}, {"product", {{"categoryId", 1}}}},             // quantity 1
             {{"productName", "Cake"}, {"subTotal", 3}, {"product", {{"category", {{"name", "Bakery"}}}}}},
             {{"productName", "Latte"}, {"subTotal", 4}, {"category", {{"name", "Bakery"}}}}, // map: not read here
             {{"productName", "└ Extra shot"}, {"subTotal", 0.5}, {"category", "Coffee"}},
@@ -269,9 +277,9 @@ private slots:
 
     void jobFraming()
     {
-        const QByteArray job = SalesHistoryReportLayout::generate({order("A", nullptr, 5, "Cash", "Dine-in")},
-                                                                  QStringLiteral("Current Shift"), QStringLiteral("English"),
-                                                                  true, Config::defaultPreset(), context());
+        const QByteArray job = SalesHistoryReportLayout::generate(
+            {order("A", nullptr, 5, "Cash", "Dine-in")}, QStringLiteral("Current Shift"), QStringLiteral("English"),
+            true, Config::defaultPreset(), context());
         QVERIFY(job.startsWith(QByteArray("\x1B\x61\x31\x1C\x2E\x1D\x76\x30\x00\x30\x00", 11)));
         QVERIFY(job.endsWith(QByteArray("\x0A\x0A\x0A\x0A\x0A\x1D\x56\x30", 8)));
         QVERIFY(!job.contains(QByteArray("\x1B\x40", 2)));
@@ -281,10 +289,11 @@ private slots:
         QCOMPARE(job.mid(blocks[1].at - 2, 2), QByteArray("\x1C\x2E", 2)); // no second centring command
         for (const Block& b : blocks)
             QCOMPARE(b.widthBytes, 48);
-        QCOMPARE(blocksOf(SalesHistoryReportLayout::generate({}, {}, QStringLiteral("Khmer"), false, allOff(), context()))
-                     .first()
-                     .widthBytes,
-                 72);
+        QCOMPARE(
+            blocksOf(SalesHistoryReportLayout::generate({}, {}, QStringLiteral("Khmer"), false, allOff(), context()))
+                .first()
+                .widthBytes,
+            72);
     }
 
     void endGap_data()
@@ -304,9 +313,8 @@ private slots:
         // Every switch off: the report is the gap with its small "-" and the cut.
         Config config = allOff();
         config.blankSpaceLines = lines;
-        const QList<QImage> sections =
-            SalesHistoryReportLayout::sections({order("A", "Invoice", 5, "Cash", "x")}, {}, QStringLiteral("English"), true,
-                                               config, context());
+        const QList<QImage> sections = SalesHistoryReportLayout::sections(
+            {order("A", "Invoice", 5, "Cash", "x")}, {}, QStringLiteral("English"), true, config, context());
         QCOMPARE(sections.size(), 1);
         const QImage& image = sections[0];
         QVERIFY(image.height() > gap && image.height() < gap + 30);
@@ -376,9 +384,9 @@ private slots:
         QVERIFY(summaryWithVoided > summary);
         // The voided row needs a voided order as well as its switch.
         const QList<Json> noVoided{order("A", "Invoice", 5, "Cash", "x")};
-        QCOMPARE(SalesHistoryReportLayout::sections(noVoided, {}, QStringLiteral("English"), true,
-                                                    allOff().copyWith({.showSummary = true, .showVoidedInvoices = true}),
-                                                    context())
+        QCOMPARE(SalesHistoryReportLayout::sections(
+                     noVoided, {}, QStringLiteral("English"), true,
+                     allOff().copyWith({.showSummary = true, .showVoidedInvoices = true}), context())
                      .first()
                      .height(),
                  summary);
@@ -436,7 +444,8 @@ private slots:
         QStringList messages;
         for (const LogEntry& e : LogService::logs())
             messages << e.message;
-        QVERIFY(messages.contains(QStringLiteral("[SalesHistoryReport] Printer hardware write failed: PRINT_ERROR: Paper out")));
+        QVERIFY(messages.contains(
+            QStringLiteral("[SalesHistoryReport] Printer hardware write failed: PRINT_ERROR: Paper out")));
         QVERIFY(messages.contains(QStringLiteral("Failed to print Sales History Report: PRINT_ERROR: Paper out")));
 
         // A malformed order fails before anything is sent.

@@ -39,7 +39,8 @@ private slots:
     {
         QTemporaryDir dir;
         const SecretProtector protector(dir.path());
-        QCOMPARE(protector.unprotect(QStringLiteral("plain-old-key")), std::optional<QString>(QStringLiteral("plain-old-key")));
+        QCOMPARE(protector.unprotect(QStringLiteral("plain-old-key")),
+                 std::optional<QString>(QStringLiteral("plain-old-key")));
         QCOMPARE(protector.protect(QString()), QString());
         QString sealed = protector.protect(QStringLiteral("secret"));
         const qsizetype middle = sealed.size() / 2; // a whole base64 digit, not padding bits

@@ -31,10 +31,9 @@ class TestSettingsLoad : public QObject {
 
     inline static const QString kAbsent = QStringLiteral("(absent)");
     inline static const QString kNumber = QStringLiteral("(a number)");
-    inline static const QStringList kFlagKeys{QStringLiteral("order_ticket_print_logo"),
-                                              QStringLiteral("order_ticket_print_location_store_name"),
-                                              QStringLiteral("order_ticket_print_title"),
-                                              QStringLiteral("print_order_waiting_number")};
+    inline static const QStringList kFlagKeys{
+        QStringLiteral("order_ticket_print_logo"), QStringLiteral("order_ticket_print_location_store_name"),
+        QStringLiteral("order_ticket_print_title"), QStringLiteral("print_order_waiting_number")};
 
     // The ten keys of a kitchen layout save, in the order they are written.
     static QStringList kitchenKeys(const QString& suffix)
@@ -66,8 +65,9 @@ class TestSettingsLoad : public QObject {
                                       QStringLiteral("second")}
                               .indexOf(QLatin1String(which));
         if (record == QLatin1String("receipt")) {
-            const QList<ReceiptTemplateConfig> records{ReceiptTemplateConfig::photoStyle(), ReceiptTemplateConfig::minimalist(),
-                                                       ReceiptTemplateConfig::standard(), ReceiptTemplateConfig::compact58mm()};
+            const QList<ReceiptTemplateConfig> records{
+                ReceiptTemplateConfig::photoStyle(), ReceiptTemplateConfig::minimalist(),
+                ReceiptTemplateConfig::standard(), ReceiptTemplateConfig::compact58mm()};
             return records.value(index).toJsonString();
         }
         if (record == QLatin1String("kitchen")) {
@@ -120,9 +120,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("service");
         QTest::addColumn<bool>("kitchenFirst");
-        QTest::newRow("branch key first") << "CAFE" << "RETAIL" << "CAFE" << "Walk-in" << true;
-        QTest::newRow("plain key next") << "" << "RETAIL" << "RETAIL" << "Walk-in" << false;
-        QTest::newRow("built-in last") << "" << "" << "RESTURANT" << "Dine-in" << true;
+        QTest::newRow("branch key first") << "CAFE"
+                                          << "RETAIL"
+                                          << "CAFE"
+                                          << "Walk-in" << true;
+        QTest::newRow("plain key next") << ""
+                                        << "RETAIL"
+                                        << "RETAIL"
+                                        << "Walk-in" << false;
+        QTest::newRow("built-in last") << ""
+                                       << ""
+                                       << "RESTURANT"
+                                       << "Dine-in" << true;
     }
     void businessTypeAndItsDefaults()
     {
@@ -207,9 +216,13 @@ private slots:
         const QString full = SalesHistoryReportTemplateConfig::full().toJsonString();
         QTest::newRow("branch record") << summary << full << "summary";
         QTest::newRow("plain record") << "" << full << "full";
-        QTest::newRow("nothing stored") << "" << "" << "default";
+        QTest::newRow("nothing stored") << ""
+                                        << ""
+                                        << "default";
         QTest::newRow("not json") << "{not json" << full << "default";
-        QTest::newRow("wrong kind of value") << R"({"showHeader": "yes"})" << "" << "default";
+        QTest::newRow("wrong kind of value") << R"({"showHeader": "yes"})"
+                                             << ""
+                                             << "default";
     }
     void salesHistoryLayout()
     {
@@ -284,7 +297,7 @@ private slots:
         awaitTask(state->loadConfigSettings());
 
         const QString want = expected == QLatin1String("kept") ? layoutText(record, "marker")
-                                                                : layoutText(record, expected.toLatin1().constData());
+                                                               : layoutText(record, expected.toLatin1().constData());
         QCOMPARE(currentLayoutText(*state, record), want);
 
         // The kitchen layout read, stored or built in, sets the flags, so the pairs agree; a stored
@@ -303,8 +316,10 @@ private slots:
     {
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("branch 12") << "12" << "_12";
-        QTest::newRow("no branch") << "" << "_1";
+        QTest::newRow("branch 12") << "12"
+                                   << "_12";
+        QTest::newRow("no branch") << ""
+                                   << "_1";
     }
     void kitchenSaveWritesTenKeysInOrder()
     {
@@ -332,7 +347,8 @@ private slots:
         const PreferenceStore written(m_dir->path());
         const QStringList expected = kitchenKeys(suffix);
         QStringList keys = written.keys();
-        keys.removeIf([](const QString& k) { return k == QLatin1String("api_base_url") || k == QLatin1String("branch_id"); });
+        keys.removeIf(
+            [](const QString& k) { return k == QLatin1String("api_base_url") || k == QLatin1String("branch_id"); });
         QCOMPARE(keys, expected);
         for (const QString& key : expected.mid(0, 2))
             QCOMPARE(written.getText(key), std::optional<QString>(layout.toJsonString()));
@@ -361,12 +377,15 @@ private slots:
         const PreferenceStore written(m_dir->path());
         QStringList keys = written.keys();
         keys.removeIf([](const QString& k) { return k == QLatin1String("api_base_url"); });
-        QCOMPARE(keys, (QStringList{QStringLiteral("receipt_template_1"), QStringLiteral("receipt_template"),
-                                    QStringLiteral("sales_history_template_1"), QStringLiteral("sales_history_template")}));
+        QCOMPARE(keys,
+                 (QStringList{QStringLiteral("receipt_template_1"), QStringLiteral("receipt_template"),
+                              QStringLiteral("sales_history_template_1"), QStringLiteral("sales_history_template")}));
         QCOMPARE(written.getText(QStringLiteral("receipt_template_1")), std::optional<QString>(receipt.toJsonString()));
         QCOMPARE(written.getText(QStringLiteral("receipt_template")), std::optional<QString>(receipt.toJsonString()));
-        QCOMPARE(written.getText(QStringLiteral("sales_history_template_1")), std::optional<QString>(report.toJsonString()));
-        QCOMPARE(written.getText(QStringLiteral("sales_history_template")), std::optional<QString>(report.toJsonString()));
+        QCOMPARE(written.getText(QStringLiteral("sales_history_template_1")),
+                 std::optional<QString>(report.toJsonString()));
+        QCOMPARE(written.getText(QStringLiteral("sales_history_template")),
+                 std::optional<QString>(report.toJsonString()));
         const auto again = loaded();
         QCOMPARE(again->settings().receiptTemplate, receipt);
         QCOMPARE(again->settings().salesHistoryTemplate, report);
@@ -466,8 +485,10 @@ private slots:
         QTest::addColumn<int>("storedSeq");
         QTest::addColumn<QString>("date");
         QTest::addColumn<int>("seq");
-        QTest::newRow("today in memory, smaller stored") << "2025-03-10" << 12 << "2025-03-10" << 9 << "2025-03-10" << 12;
-        QTest::newRow("today in memory, larger stored") << "2025-03-10" << 12 << "2025-03-10" << 15 << "2025-03-10" << 15;
+        QTest::newRow("today in memory, smaller stored")
+            << "2025-03-10" << 12 << "2025-03-10" << 9 << "2025-03-10" << 12;
+        QTest::newRow("today in memory, larger stored")
+            << "2025-03-10" << 12 << "2025-03-10" << 15 << "2025-03-10" << 15;
         QTest::newRow("first load takes an earlier day") << "" << 0 << "2025-03-09" << 7 << "2025-03-09" << 7;
     }
     void waitingNumbers()
@@ -481,14 +502,17 @@ private slots:
         FixedClock clock(QDateTime(QDate(2025, 3, 10), QTime(3, 0), Qt::UTC));
         prefs().setText(QStringLiteral("waiting_number_date_1"), storedDate);
         prefs().setInt(QStringLiteral("waiting_number_seq_1"), storedSeq);
-        prefs().setText(QStringLiteral("order_waiting_numbers_map_1"), QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
+        prefs().setText(QStringLiteral("order_waiting_numbers_map_1"),
+                        QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
         PosState state(PosState::Options::quiet(m_dir->path()));
         state.tables().waitingNumberDate = memoryDate;
         state.tables().waitingNumberSeq = memorySeq;
         awaitTask(state.loadConfigSettings());
         QCOMPARE(state.tables().waitingNumberDate, date);
         QCOMPARE(state.tables().waitingNumberSeq, seq);
-        QCOMPARE(state.tables().orderWaitingNumbers, (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
+        QCOMPARE(
+            state.tables().orderWaitingNumbers,
+            (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
     }
 
     void activeProfile_data()
@@ -498,10 +522,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<int>("decimals");
-        QTest::newRow("back office, riel") << false << "KHR" << "Back office" << "\u17DB" << 0;
-        QTest::newRow("back office, dollar") << false << "USD" << "Back office" << "$" << 2;
-        QTest::newRow("lower-case dollar is not a dollar") << false << "usd" << "Back office" << "\u17DB" << 0;
-        QTest::newRow("own profile, empty name wins") << true << "EUR" << "" << "\u17DB" << 0;
+        QTest::newRow("back office, riel") << false << "KHR"
+                                           << "Back office"
+                                           << "\u17DB" << 0;
+        QTest::newRow("back office, dollar") << false << "USD"
+                                             << "Back office"
+                                             << "$" << 2;
+        QTest::newRow("lower-case dollar is not a dollar") << false << "usd"
+                                                           << "Back office"
+                                                           << "\u17DB" << 0;
+        QTest::newRow("own profile, empty name wins") << true << "EUR"
+                                                      << ""
+                                                      << "\u17DB" << 0;
     }
     void activeProfile()
     {
@@ -563,7 +595,8 @@ private slots:
         QCOMPARE(state.preferences().getBool(QStringLiteral("is_dark_mode")), std::optional<bool>(false));
         QVERIFY(state.settings().setLanguage(QStringLiteral("ch")));
         QCOMPARE(changed.size(), 3);
-        QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("app_language")), std::optional<QString>(QStringLiteral("ch")));
+        QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("app_language")),
+                 std::optional<QString>(QStringLiteral("ch")));
         QCOMPARE(loaded()->settings().selectedLanguage, QStringLiteral("ch"));
     }
 
@@ -571,7 +604,8 @@ private slots:
     {
         prefs().setText(QStringLiteral("aba_public_key_1"), QStringLiteral("plain-key"));
         QCOMPARE(loaded()->settings().abaPublicKey, QStringLiteral("plain-key"));
-        prefs().setText(QStringLiteral("aba_public_key_1"), SecretProtector(m_dir->path()).protect(QStringLiteral("sealed-key")));
+        prefs().setText(QStringLiteral("aba_public_key_1"),
+                        SecretProtector(m_dir->path()).protect(QStringLiteral("sealed-key")));
         QCOMPARE(loaded()->settings().abaPublicKey, QStringLiteral("sealed-key"));
     }
 
@@ -600,11 +634,22 @@ private slots:
         const auto stored = nlohmann::ordered_json::parse(text->toStdString());
         QVERIFY(stored.is_array());
         QCOMPARE(stored.size(), std::size_t(3));
-        const std::vector<std::string> keyOrder{
-            "locationName", "connectionType", "ipAddress", "port", "usbSerialPort", "bluetoothMacAddress",
-            "openCashOnPrintBill", "openCashOnPrintReceipt", "autoPrintAfterClickPaid",
-            "openSuccessfulPaymentDialogAfterDone", "autoPrintOrderItemsOnPrintBill",
-            "autoPrintOrderItemsOnPrintReceipt", "chunkSize", "chunkDelay", "blankSpaceSize", "autoCut"};
+        const std::vector<std::string> keyOrder{"locationName",
+                                                "connectionType",
+                                                "ipAddress",
+                                                "port",
+                                                "usbSerialPort",
+                                                "bluetoothMacAddress",
+                                                "openCashOnPrintBill",
+                                                "openCashOnPrintReceipt",
+                                                "autoPrintAfterClickPaid",
+                                                "openSuccessfulPaymentDialogAfterDone",
+                                                "autoPrintOrderItemsOnPrintBill",
+                                                "autoPrintOrderItemsOnPrintReceipt",
+                                                "chunkSize",
+                                                "chunkDelay",
+                                                "blankSpaceSize",
+                                                "autoCut"};
         for (const auto& record : stored) {
             std::vector<std::string> keys;
             for (auto it = record.begin(); it != record.end(); ++it)
@@ -672,7 +717,8 @@ private slots:
         QCOMPARE(changed.size(), 3);
 
         const PreferenceStore written(m_dir->path());
-        QCOMPARE(written.getText(QStringLiteral("label_printer_language")), std::optional<QString>(QStringLiteral("ZPL")));
+        QCOMPARE(written.getText(QStringLiteral("label_printer_language")),
+                 std::optional<QString>(QStringLiteral("ZPL")));
         QCOMPARE(written.getReal(QStringLiteral("label_printer_width")), std::optional<double>(58.0));
         QCOMPARE(written.getReal(QStringLiteral("label_printer_height")), std::optional<double>(40.5));
         QCOMPARE(written.getReal(QStringLiteral("label_printer_shift_x")), std::optional<double>(-12.5));
@@ -686,8 +732,10 @@ private slots:
     {
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("bound branch") << "7" << "_7";
-        QTest::newRow("no branch") << "" << "_1";
+        QTest::newRow("bound branch") << "7"
+                                      << "_7";
+        QTest::newRow("no branch") << ""
+                                   << "_1";
     }
 
     void orderTicketSwitchesPerBranchAndPlain()

@@ -29,7 +29,8 @@ private slots:
         QVERIFY(lockout.recordFailure());
         QVERIFY(lockout.isLockedOut());
         QCOMPARE(lockout.lockoutSeconds(), 300);
-        QCOMPARE(lockout.lockoutMessage(), QStringLiteral("Too many failed attempts. Please try again in 300 seconds."));
+        QCOMPARE(lockout.lockoutMessage(),
+                 QStringLiteral("Too many failed attempts. Please try again in 300 seconds."));
     }
 
     void pauseAfterTheLastFailureStartsANewSeries()

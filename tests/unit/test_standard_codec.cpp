@@ -6,10 +6,7 @@
 namespace test_standard_codec {
 
 namespace {
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
+QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 QByteArray sized(int tag, const QByteArray& header, int count)
 {
@@ -105,8 +102,8 @@ private slots:
         QTest::newRow("mixed keys") << hex("0d 02 07 01 7a 01 03 02000000 02")
                                     << QVariant::fromValue(Keyed{{"z", true}, {2, false}});
         QTest::newRow("list key") << hex("0d 01 0c 00 00") << QVariant::fromValue(Keyed{{QVariantList{}, QVariant()}});
-        QTest::newRow("keyed map in a list") << hex("0c 01 0d 01 01 01")
-                                             << QVariant(QVariantList{QVariant::fromValue(Keyed{{true, true}})});
+        QTest::newRow("keyed map in a list")
+            << hex("0c 01 0d 01 01 01") << QVariant(QVariantList{QVariant::fromValue(Keyed{{true, true}})});
     }
 
     void decodesEveryKind()
@@ -145,8 +142,8 @@ private slots:
         const MethodReply ok = StandardCodec::decodeEnvelope(hex("00 01"));
         QVERIFY(ok.isSuccess());
         QCOMPARE(ok.result, QVariant(true));
-        const MethodReply error = StandardCodec::decodeEnvelope(
-            hex("01 07 09 4e4f5f57494e444f57 07 0c 48574e44206973206e756c6c 00"));
+        const MethodReply error =
+            StandardCodec::decodeEnvelope(hex("01 07 09 4e4f5f57494e444f57 07 0c 48574e44206973206e756c6c 00"));
         QCOMPARE(error.kind, MethodReply::Kind::error);
         QCOMPARE(error.errorCode, QStringLiteral("NO_WINDOW"));
         QCOMPARE(error.errorMessage, QVariant(QStringLiteral("HWND is null")));

@@ -20,7 +20,10 @@ using Points = QList<QPointF>;
 
 const QString layoutsKey = QStringLiteral("tamvel_table_layouts");
 
-FloorModel floorOf(int floorId, int firstTableId, int count) { return kit::floorOfTables(floorId, firstTableId, count); }
+FloorModel floorOf(int floorId, int firstTableId, int count)
+{
+    return kit::floorOfTables(floorId, firstTableId, count);
+}
 
 TableLayoutInfo layoutAt(int tableId, double x, double y)
 {
@@ -35,7 +38,8 @@ Points positions(const PosState& state, const FloorModel& floor)
 {
     Points out;
     for (const TableModel& table : floor.tables)
-        out << QPointF(state.tableLayouts().tableLayouts.value(table.id).x, state.tableLayouts().tableLayouts.value(table.id).y);
+        out << QPointF(state.tableLayouts().tableLayouts.value(table.id).x,
+                       state.tableLayouts().tableLayouts.value(table.id).y);
     return out;
 }
 
@@ -150,7 +154,8 @@ private slots:
         PosState state;
         const FloorModel floor = floorOf(1, 1, tables);
         for (int i = 0; i < placed.size(); ++i)
-            state.tableLayouts().tableLayouts.insert(floor.tables.at(i).id, layoutAt(floor.tables.at(i).id, placed[i].x(), placed[i].y()));
+            state.tableLayouts().tableLayouts.insert(floor.tables.at(i).id,
+                                                     layoutAt(floor.tables.at(i).id, placed[i].x(), placed[i].y()));
         // Layouts of another floor's tables do not take this floor's slots.
         state.tableLayouts().tableLayouts.insert(99, layoutAt(99, expected.x(), expected.y()));
 
@@ -221,7 +226,8 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // The first step leaves "Auto"; the layouts wait for the end of the drag.
         QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
-        QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Dragged")));
+        QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")),
+                 std::optional<QString>(QStringLiteral("Dragged")));
         QCOMPARE(storedLayouts(state), saved);
 
         awaitTask(state.tableLayouts().saveTableLayoutsToPrefs());
@@ -241,7 +247,8 @@ private slots:
         // "Dragged" stores the mode and leaves every position.
         awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")));
         QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
-        QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Dragged")));
+        QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")),
+                 std::optional<QString>(QStringLiteral("Dragged")));
         QCOMPARE(state.tableLayouts().tableLayouts.size(), 1);
         QCOMPARE(changed.count(), 1);
 
@@ -256,7 +263,8 @@ private slots:
         QCOMPARE(state.tableLayouts().tablesPerRow, 0);
         QCOMPARE(positions(state, floor), (Points{{6.5, 3}, {50, 3}, {93.5, 3}}));
         QCOMPARE(state.preferences().getInt(QStringLiteral("auto_arrange_tables_per_row")), std::optional<qint64>(0));
-        QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")), std::optional<QString>(QStringLiteral("Auto")));
+        QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")),
+                 std::optional<QString>(QStringLiteral("Auto")));
         QCOMPARE(changed.count(), 3);
 
         state.tableLayouts().toggleEditTableLayoutMode();
@@ -269,15 +277,15 @@ private slots:
     void loadingStoredLayouts_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QList<int>>("ids");    // the map after the load, in id order
+        QTest::addColumn<QList<int>>("ids"); // the map after the load, in id order
         QTest::addColumn<QList<double>>("xs");
 
         QTest::newRow("camel and PascalCase members")
-            << R"({"3":{"tableId":3,"x":20.5,"y":7},"4":{"X":12,"Y":8,"Seats":2}})"
-            << QList<int>{3, 4, 9} << QList<double>{20.5, 12, 90};
+            << R"({"3":{"tableId":3,"x":20.5,"y":7},"4":{"X":12,"Y":8,"Seats":2}})" << QList<int>{3, 4, 9}
+            << QList<double>{20.5, 12, 90};
         QTest::newRow("names that are no table id and values that are no object are skipped")
-            << R"({"0":{"x":1},"-2":{"x":2},"abc":{"x":3},"5":3,"6":[1],"7":{"x":4}})"
-            << QList<int>{7, 9} << QList<double>{4, 90};
+            << R"({"0":{"x":1},"-2":{"x":2},"abc":{"x":3},"5":3,"6":[1],"7":{"x":4}})" << QList<int>{7, 9}
+            << QList<double>{4, 90};
         QTest::newRow("the member name is the key, not the tableId inside")
             << R"({"8":{"tableId":99,"x":5}})" << QList<int>{8, 9} << QList<double>{5, 90};
         QTest::newRow("an entry already known is overwritten")
@@ -321,8 +329,10 @@ private slots:
         expected.shape = QStringLiteral("Circle");
         QCOMPARE(read, expected);
         // Written with exactly the camel-case members, sizes as reals.
-        QCOMPARE(QString::fromStdString(read.toJson().dump()),
-                 QStringLiteral(R"({"tableId":4,"x":12.0,"y":0.0,"width":100.0,"height":100.0,"shape":"Circle","seats":4,"imageUrl":""})"));
+        QCOMPARE(
+            QString::fromStdString(read.toJson().dump()),
+            QStringLiteral(
+                R"({"tableId":4,"x":12.0,"y":0.0,"width":100.0,"height":100.0,"shape":"Circle","seats":4,"imageUrl":""})"));
     }
 
     void layoutsSurviveARestart()

@@ -74,7 +74,8 @@ const char* const screenKeys =
     "actual_cash_closing started ended error_fetching_shifts open_shift_subtitle exchange_rate_colon "
     "close_current_shift dual_currency rate total_with_currency total_sale_cash card_qr_sales "
     "print_close_shift_report no_closed_shifts_found uncleared_orders_close_shift_title "
-    "uncleared_orders_close_shift_desc select_print_language opening_float_negative opening_float_invalid order_pass_print_failed "
+    "uncleared_orders_close_shift_desc select_print_language opening_float_negative opening_float_invalid "
+    "order_pass_print_failed "
     "print_bill_failed kitchen_station_no_printer order_pass_ticket_print_failed counted_cash_invalid "
     // Membership cards (125)
     "status clear_cart register_member add_customer scan_membership_card card_scan_auth_required "
@@ -91,7 +92,8 @@ const char* const screenKeys =
     "registration_fee_colon initial_deposit_req total_to_pay_colon payment_method_bold notes_bold "
     "register_card_btn current_balance_colon topup_amount_req ref_trans_no confirm_topup "
     "available_balance_colon withdraw_amount_req ref_reason confirm_withdraw select_card_prompt "
-    "back_to_cards_list balance_caps edit_details withdraw no_trans_history no_membership_card_found no_membership_card_found_query "
+    "back_to_cards_list balance_caps edit_details withdraw no_trans_history no_membership_card_found "
+    "no_membership_card_found_query "
     "search_error customer_created_success failed_fetch_customers card_registered_success gender male "
     "female other eg_customer_name eg_phone_number eg_email eg_address eg_card_code tap_rfid_nfc_card "
     "registration_notes_hint top_up_card_title top_up_notes_hint withdraw_balance_title "
@@ -198,10 +200,7 @@ const char* const keysWithoutChinese =
     "base_currency exchange_rate_usd_khr long_press_settings_hint membership_payment_error unpaid_order_pass_invoices "
     "no_unpaid_order_pass_invoices empty_caps error_fetching_shifts";
 
-QStringList words(const char* text)
-{
-    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 // The placeholders of a text, sorted: "{name}" and, so that the other style cannot slip in, "%1".
 QStringList placeholders(const QString& text)
@@ -283,7 +282,8 @@ private slots:
         QTest::newRow("enter_pin") << QStringLiteral("Enter PIN to access cashier dashboard");
         QTest::newRow("enter_pin_hint") << QStringLiteral("Please enter your PIN");
         QTest::newRow("invalid_pin") << QStringLiteral("Invalid PIN");
-        QTest::newRow("rate_limit_exceeded") << QStringLiteral("Too many failed attempts. Please try again in {seconds} seconds.");
+        QTest::newRow("rate_limit_exceeded")
+            << QStringLiteral("Too many failed attempts. Please try again in {seconds} seconds.");
         QTest::newRow("exit_app") << QStringLiteral("Exit Application");
         QTest::newRow("exit_confirm") << QStringLiteral("Are you sure you want to exit KIRRALO Terminal?");
         QTest::newRow("cancel") << QStringLiteral("Cancel");
@@ -298,18 +298,22 @@ private slots:
         QTest::newRow("connection_error") << QStringLiteral("Connection error: ");
         QTest::newRow("failed_select_branch") << QStringLiteral("Failed to select branch: ");
         QTest::newRow("security_verification") << QStringLiteral("Security Verification");
-        QTest::newRow("enter_pin_access_config") << QStringLiteral("Please enter the security PIN to access the configuration page.");
+        QTest::newRow("enter_pin_access_config")
+            << QStringLiteral("Please enter the security PIN to access the configuration page.");
         QTest::newRow("invalid_pin_try_again") << QStringLiteral("Invalid PIN. Please try again.");
         QTest::newRow("config_updated_success") << QStringLiteral("Configuration updated successfully.");
         QTest::newRow("failed_connect_api") << QStringLiteral("Failed to connect to API. Please check the URL.");
         QTest::newRow("system_config") << QStringLiteral("System Configuration");
         QTest::newRow("api_connection_string") << QStringLiteral("API CONNECTION STRING");
         QTest::newRow("save_and_reload") << QStringLiteral("Save & Reload");
-        QTest::newRow("long_press_settings_hint") << QStringLiteral("Press and hold anywhere on the screen for 10 seconds to configure connection settings.");
+        QTest::newRow("long_press_settings_hint")
+            << QStringLiteral("Press and hold anywhere on the screen for 10 seconds to configure connection settings.");
         QTest::newRow("select_language") << QStringLiteral("Select Language");
         QTest::newRow("no_internet_title") << QStringLiteral("No Internet Connection");
-        QTest::newRow("no_internet_desc") << QStringLiteral("The POS system requires an active internet connection to function. Please connect to Wi-Fi or Mobile Data.");
-        QTest::newRow("check_wifi_or_data_hint") << QStringLiteral("Please check your Wi-Fi router or cellular data connection.");
+        QTest::newRow("no_internet_desc") << QStringLiteral("The POS system requires an active internet connection to "
+                                                            "function. Please connect to Wi-Fi or Mobile Data.");
+        QTest::newRow("check_wifi_or_data_hint")
+            << QStringLiteral("Please check your Wi-Fi router or cellular data connection.");
         QTest::newRow("checking_connection") << QStringLiteral("Checking Connection...");
         QTest::newRow("retry_connection") << QStringLiteral("Retry Connection");
         QTest::newRow("connection_restored") << QStringLiteral("Internet connection restored");
@@ -320,34 +324,51 @@ private slots:
         QTest::newRow("total_products_available") << QStringLiteral("Total products available: {count}");
         QTest::newRow("products_found_count") << QStringLiteral("{count} product(s) found");
         QTest::newRow("available_qty_colon") << QStringLiteral("Available Qty: {qty}");
-        QTest::newRow("insufficient_balance_short") << QStringLiteral("Insufficient balance! Short by {amount}. Top-up required.");
-        QTest::newRow("uncleared_orders_close_shift_desc") << QStringLiteral("There are {count} pending/unpaid orders or active bills in this shift. Please complete checkout or void all pending orders before closing the shift.");
-        QTest::newRow("clocked_out_success_hours") << QStringLiteral("Clocked out successfully (Total worked: {hours}h)");
+        QTest::newRow("insufficient_balance_short")
+            << QStringLiteral("Insufficient balance! Short by {amount}. Top-up required.");
+        QTest::newRow("uncleared_orders_close_shift_desc")
+            << QStringLiteral("There are {count} pending/unpaid orders or active bills in this shift. Please complete "
+                              "checkout or void all pending orders before closing the shift.");
+        QTest::newRow("clocked_out_success_hours")
+            << QStringLiteral("Clocked out successfully (Total worked: {hours}h)");
         QTest::newRow("clocked_in_success_status") << QStringLiteral("Clocked in successfully as {status}");
-        QTest::newRow("confirm_logout_msg") << QStringLiteral("Are you sure you want to log out? Any unsaved changes will be lost.");
+        QTest::newRow("confirm_logout_msg")
+            << QStringLiteral("Are you sure you want to log out? Any unsaved changes will be lost.");
         QTest::newRow("void_item_confirm") << QStringLiteral("Are you sure you want to void this item?");
-        QTest::newRow("void_order_confirm") << QStringLiteral("Are you sure you want to void this order? This will cancel the order entirely.");
-        QTest::newRow("clear_or_delete_order_msg") << QStringLiteral("Please decide whether to clear items or delete the order.");
-        QTest::newRow("void_confirm_msg") << QStringLiteral("Are you sure you want to void this order? This will revert inventory stock and subtract sales totals.");
+        QTest::newRow("void_order_confirm")
+            << QStringLiteral("Are you sure you want to void this order? This will cancel the order entirely.");
+        QTest::newRow("clear_or_delete_order_msg")
+            << QStringLiteral("Please decide whether to clear items or delete the order.");
+        QTest::newRow("void_confirm_msg") << QStringLiteral(
+            "Are you sure you want to void this order? This will revert inventory stock and subtract sales totals.");
         QTest::newRow("supervisor_auth_failed") << QStringLiteral("Supervisor authorization required.");
         QTest::newRow("qty_must_be_gt_0") << QStringLiteral("Quantity must be greater than 0");
         QTest::newRow("cannot_exceed_available_stock") << QStringLiteral("Cannot exceed available stock!");
         QTest::newRow("select_floor_table_first") << QStringLiteral("Please select a floor and table first!");
-        QTest::newRow("send_pending_to_kitchen_before_bill_checkout") << QStringLiteral("Please send all pending items to the kitchen before printing the bill or checking out.");
-        QTest::newRow("send_pending_to_kitchen_before_move") << QStringLiteral("Please send pending changes to the kitchen before moving items.");
-        QTest::newRow("send_pending_to_kitchen_before_split") << QStringLiteral("Please send pending changes to the kitchen before splitting the order.");
-        QTest::newRow("send_pending_to_kitchen_before_merge") << QStringLiteral("Please send pending changes to the kitchen before merging tables.");
+        QTest::newRow("send_pending_to_kitchen_before_bill_checkout")
+            << QStringLiteral("Please send all pending items to the kitchen before printing the bill or checking out.");
+        QTest::newRow("send_pending_to_kitchen_before_move")
+            << QStringLiteral("Please send pending changes to the kitchen before moving items.");
+        QTest::newRow("send_pending_to_kitchen_before_split")
+            << QStringLiteral("Please send pending changes to the kitchen before splitting the order.");
+        QTest::newRow("send_pending_to_kitchen_before_merge")
+            << QStringLiteral("Please send pending changes to the kitchen before merging tables.");
         QTest::newRow("only_occupied_tables_merged") << QStringLiteral("Only occupied/billing tables can be merged.");
         QTest::newRow("uncleared_orders_close_shift_title") << QStringLiteral("Cannot Close Shift");
-        QTest::newRow("select_membership_card_payment") << QStringLiteral("Please select a Membership Card for payment.");
+        QTest::newRow("select_membership_card_payment")
+            << QStringLiteral("Please select a Membership Card for payment.");
         QTest::newRow("no_membership_scanned") << QStringLiteral("No Membership Card scanned for payment.");
         QTest::newRow("amount_exceeds_balance") << QStringLiteral("Amount exceeds available balance");
         QTest::newRow("card_expired_error") << QStringLiteral("Membership card has expired and cannot be used.");
-        QTest::newRow("customer_inactive_error") << QStringLiteral("Customer account is inactive and cannot perform transactions");
-        QTest::newRow("cannot_attach_inactive_customer") << QStringLiteral("Cannot attach inactive customer to the sale");
+        QTest::newRow("customer_inactive_error")
+            << QStringLiteral("Customer account is inactive and cannot perform transactions");
+        QTest::newRow("cannot_attach_inactive_customer")
+            << QStringLiteral("Cannot attach inactive customer to the sale");
         QTest::newRow("invalid_amount_positive") << QStringLiteral("Please enter a valid amount > $0");
-        QTest::newRow("topup_auth_required") << QStringLiteral("Top-Up cancelled: Physical RFID/NFC card tap required.");
-        QTest::newRow("withdrawal_auth_required") << QStringLiteral("Withdrawal cancelled: Physical RFID/NFC card tap required.");
+        QTest::newRow("topup_auth_required")
+            << QStringLiteral("Top-Up cancelled: Physical RFID/NFC card tap required.");
+        QTest::newRow("withdrawal_auth_required")
+            << QStringLiteral("Withdrawal cancelled: Physical RFID/NFC card tap required.");
         QTest::newRow("please_enter_cust_name") << QStringLiteral("Please enter customer name");
         QTest::newRow("please_enter_phone") << QStringLiteral("Please enter phone number");
         QTest::newRow("cust_name_phone_req") << QStringLiteral("Customer Name and Phone are required.");
@@ -371,7 +392,8 @@ private slots:
         QTest::newRow("search_error") << QStringLiteral("Search error");
         QTest::newRow("error_fetching_shifts") << QStringLiteral("Error fetching shifts");
         QTest::newRow("failed_to_record_attendance") << QStringLiteral("Failed to record attendance");
-        QTest::newRow("connection_error_try_again") << QStringLiteral("Connection error. Please check network and try again.");
+        QTest::newRow("connection_error_try_again")
+            << QStringLiteral("Connection error. Please check network and try again.");
         QTest::newRow("product_out_of_stock") << QStringLiteral("is out of stock!");
         QTest::newRow("card_status_inactive_error") << QStringLiteral("cannot be used for payment. Current status");
         QTest::newRow("customer_created_success") << QStringLiteral("created successfully!");
@@ -401,13 +423,16 @@ private slots:
         QTest::newRow("category_created_success") << QStringLiteral("Category created successfully!");
         QTest::newRow("category_updated_success") << QStringLiteral("Category updated successfully!");
         QTest::newRow("category_deleted_success") << QStringLiteral("Category deleted successfully!");
-        QTest::newRow("store_profile_saved_success") << QStringLiteral("Store profile configurations saved successfully!");
-        QTest::newRow("printer_config_saved_success") << QStringLiteral("Printer routing configurations saved successfully!");
+        QTest::newRow("store_profile_saved_success")
+            << QStringLiteral("Store profile configurations saved successfully!");
+        QTest::newRow("printer_config_saved_success")
+            << QStringLiteral("Printer routing configurations saved successfully!");
         QTest::newRow("test_print_sent_success") << QStringLiteral("Test print sent successfully!");
         QTest::newRow("waiting_number_reset_success") << QStringLiteral("Waiting number reset to 001 successfully");
         QTest::newRow("template_saved_success") << QStringLiteral("Kitchen template saved successfully");
         QTest::newRow("receipt_template_saved_success") << QStringLiteral("Receipt template saved successfully");
-        QTest::newRow("sales_history_template_saved_success") << QStringLiteral("Sales history template saved successfully");
+        QTest::newRow("sales_history_template_saved_success")
+            << QStringLiteral("Sales history template saved successfully");
         // The other tenders' pane of the checkout.
         QTest::newRow("total_due_colon") << QStringLiteral("Total Due:");
         QTest::newRow("reference_required_caption") << QStringLiteral("Transaction Ref / Slip # * (Required)");
@@ -425,7 +450,8 @@ private slots:
     {
         const AppLocalizations km(QStringLiteral("kh")), zh(QStringLiteral("ch")), en(QStringLiteral("en"));
         QCOMPARE(zh.translate(QStringLiteral("select_language")), QStringLiteral("选择语言"));
-        QCOMPARE(zh.translate(QStringLiteral("security_verification")), km.translate(QStringLiteral("security_verification")));
+        QCOMPARE(zh.translate(QStringLiteral("security_verification")),
+                 km.translate(QStringLiteral("security_verification")));
         QVERIFY(km.translate(QStringLiteral("security_verification")) != QStringLiteral("security_verification"));
         QCOMPARE(en.translate(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
         QCOMPARE(zh.translate(QStringLiteral("Select_Language")), QStringLiteral("Select_Language"));
@@ -438,7 +464,8 @@ private slots:
         QCOMPARE(AppLocalizations::fill(text, {{QStringLiteral("seconds"), QString::number(45)}}),
                  QStringLiteral("Too many failed attempts. Please try again in 45 seconds."));
         QCOMPARE(AppLocalizations::fill(QStringLiteral("Selected {selected} of {required}"),
-                                        {{QStringLiteral("selected"), QStringLiteral("2")}, {QStringLiteral("required"), QStringLiteral("3")}}),
+                                        {{QStringLiteral("selected"), QStringLiteral("2")},
+                                         {QStringLiteral("required"), QStringLiteral("3")}}),
                  QStringLiteral("Selected 2 of 3"));
     }
 
@@ -446,18 +473,30 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("KH") << "KH" << "km";
-        QTest::newRow("Khmer") << "Khmer" << "km";
-        QTest::newRow("km") << "km" << "km";
-        QTest::newRow("CN") << "CN" << "zh";
-        QTest::newRow("ch") << "ch" << "zh";
-        QTest::newRow("Chinese") << "Chinese" << "zh";
-        QTest::newRow("zh") << "zh" << "zh";
-        QTest::newRow("EN") << "EN" << "en";
-        QTest::newRow("English") << "English" << "en";
-        QTest::newRow("fr") << "fr" << "km";
-        QTest::newRow("empty") << "" << "km";
-        QTest::newRow("leading blank") << " en" << "km";
+        QTest::newRow("KH") << "KH"
+                            << "km";
+        QTest::newRow("Khmer") << "Khmer"
+                               << "km";
+        QTest::newRow("km") << "km"
+                            << "km";
+        QTest::newRow("CN") << "CN"
+                            << "zh";
+        QTest::newRow("ch") << "ch"
+                            << "zh";
+        QTest::newRow("Chinese") << "Chinese"
+                                 << "zh";
+        QTest::newRow("zh") << "zh"
+                            << "zh";
+        QTest::newRow("EN") << "EN"
+                            << "en";
+        QTest::newRow("English") << "English"
+                                 << "en";
+        QTest::newRow("fr") << "fr"
+                            << "km";
+        QTest::newRow("empty") << ""
+                               << "km";
+        QTest::newRow("leading blank") << " en"
+                                       << "km";
     }
 
     void normalizeLanguageCode()
@@ -485,11 +524,21 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("blanks around") << "en" << "  Manager " << "Manager";
-        QTest::newRow("capitals") << "en" << "ADMIN" << "Admin";
-        QTest::newRow("khmer") << "kh" << "Cashier" << "អ្នកគិតលុយ";
-        QTest::newRow("chinese") << "ch" << "waiter" << "服务员";
-        QTest::newRow("no row") << "en" << " Barista" << " Barista";
+        QTest::newRow("blanks around") << "en"
+                                       << "  Manager "
+                                       << "Manager";
+        QTest::newRow("capitals") << "en"
+                                  << "ADMIN"
+                                  << "Admin";
+        QTest::newRow("khmer") << "kh"
+                               << "Cashier"
+                               << "អ្នកគិតលុយ";
+        QTest::newRow("chinese") << "ch"
+                                 << "waiter"
+                                 << "服务员";
+        QTest::newRow("no row") << "en"
+                                << " Barista"
+                                << " Barista";
     }
 
     void roleNames()

@@ -45,10 +45,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
     }
-    void cleanup()
-    {
-        m_state.reset();
-    }
+    void cleanup() { m_state.reset(); }
 
     void issue_data()
     {
@@ -58,12 +55,18 @@ private slots:
         QTest::addColumn<bool>("inStore"); // else only in the fields, as before the first save
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("date");
-        QTest::newRow("fresh terminal") << utc(10, 3) << "" << 0 << true << "001" << "2025-03-10";
-        QTest::newRow("yesterday's 57") << utc(10, 3) << "2025-03-09" << 57 << true << "001" << "2025-03-10";
-        QTest::newRow("999 grows a digit") << utc(10, 3) << "2025-03-10" << 999 << true << "1000" << "2025-03-10";
-        QTest::newRow("fields when nothing stored") << utc(10, 3) << "2025-03-10" << 8 << false << "009" << "2025-03-10";
-        QTest::newRow("last second before midnight UTC+7") << utc(9, 16, 59, 59) << "2025-03-09" << 4 << true << "005" << "2025-03-09";
-        QTest::newRow("midnight UTC+7") << utc(9, 17) << "2025-03-09" << 4 << true << "001" << "2025-03-10";
+        QTest::newRow("fresh terminal") << utc(10, 3) << "" << 0 << true << "001"
+                                        << "2025-03-10";
+        QTest::newRow("yesterday's 57") << utc(10, 3) << "2025-03-09" << 57 << true << "001"
+                                        << "2025-03-10";
+        QTest::newRow("999 grows a digit") << utc(10, 3) << "2025-03-10" << 999 << true << "1000"
+                                           << "2025-03-10";
+        QTest::newRow("fields when nothing stored") << utc(10, 3) << "2025-03-10" << 8 << false << "009"
+                                                    << "2025-03-10";
+        QTest::newRow("last second before midnight UTC+7") << utc(9, 16, 59, 59) << "2025-03-09" << 4 << true << "005"
+                                                           << "2025-03-09";
+        QTest::newRow("midnight UTC+7") << utc(9, 17) << "2025-03-09" << 4 << true << "001"
+                                        << "2025-03-10";
     }
     void issue()
     {
@@ -132,9 +135,12 @@ private slots:
         QTest::addColumn<int>("plainSeq");   // 0: plain key absent
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("number");
-        QTest::newRow("no branch") << "" << 0 << 0 << "_1" << "001";
-        QTest::newRow("branch key before plain key") << "7" << 3 << 20 << "_7" << "004";
-        QTest::newRow("plain key when the branch has none") << "7" << 0 << 20 << "_7" << "021";
+        QTest::newRow("no branch") << "" << 0 << 0 << "_1"
+                                   << "001";
+        QTest::newRow("branch key before plain key") << "7" << 3 << 20 << "_7"
+                                                     << "004";
+        QTest::newRow("plain key when the branch has none") << "7" << 0 << 20 << "_7"
+                                                            << "021";
     }
     void branchKeys()
     {
@@ -170,7 +176,8 @@ private slots:
     {
         awaitTask(state().tables().associateOrderWithWaitingNumber(15, QStringLiteral("003")));
         awaitTask(state().tables().associateOrderWithWaitingNumber(3, QStringLiteral("001")));
-        QCOMPARE(reread().getText(QStringLiteral("order_waiting_numbers_map_1")), QStringLiteral(R"({"15":"003","3":"001"})"));
+        QCOMPARE(reread().getText(QStringLiteral("order_waiting_numbers_map_1")),
+                 QStringLiteral(R"({"15":"003","3":"001"})"));
 
         for (int id = 100; id < 299; ++id)
             awaitTask(state().tables().associateOrderWithWaitingNumber(id, QString::number(id)));
@@ -179,7 +186,8 @@ private slots:
         QVERIFY(!state().tables().orderWaitingNumbers.contains(15));
         // Recording 3 again keeps it oldest, so it is the next to go.
         awaitTask(state().tables().associateOrderWithWaitingNumber(3, QStringLiteral("009")));
-        QCOMPARE(state().tables().orderWaitingNumbers.entries().first(), (OrderWaitingNumbers::Entry{3, QStringLiteral("009")}));
+        QCOMPARE(state().tables().orderWaitingNumbers.entries().first(),
+                 (OrderWaitingNumbers::Entry{3, QStringLiteral("009")}));
         awaitTask(state().tables().associateOrderWithWaitingNumber(299, QStringLiteral("299")));
         QVERIFY(!state().tables().orderWaitingNumbers.contains(3));
 

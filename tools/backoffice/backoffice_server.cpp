@@ -194,7 +194,7 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
 }
 
 void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, const QPointer<QTcpSocket>& socket,
-                                const Script& script, const HttpResponse& response)
+                               const Script& script, const HttpResponse& response)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -259,7 +259,7 @@ std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json&
         s.delayMs = bo::contains(b, "delayMs") ? b["delayMs"].get<int>() : 0;
         s.body = bo::text(b.value("body", Json(""))).toUtf8();
         s.contentType = bo::contains(b, "contentType") ? bo::text(b["contentType"]).toUtf8()
-                                                        : QByteArray("application/json; charset=utf-8");
+                                                       : QByteArray("application/json; charset=utf-8");
         if (bo::contains(b, "headers")) {
             for (const auto& [name, value] : b["headers"].items())
                 s.headers.append({QByteArray::fromStdString(name), bo::text(value).toUtf8()});

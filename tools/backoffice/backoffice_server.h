@@ -46,11 +46,11 @@ private:
         QByteArray body;
         QByteArray contentType;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QString fault;                 // "reset", "drop" or empty
-        std::optional<int> bodyBytes;  // only this much of the body, then the connection closes
-        int trickleBytes = 0;          // the body in pieces of this size ...
-        int trickleMs = 0;             // ... one every trickleMs
-        int times = 1; // < 0: every time
+        QString fault;                // "reset", "drop" or empty
+        std::optional<int> bodyBytes; // only this much of the body, then the connection closes
+        int trickleBytes = 0;         // the body in pieces of this size ...
+        int trickleMs = 0;            // ... one every trickleMs
+        int times = 1;                // < 0: every time
     };
 
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);

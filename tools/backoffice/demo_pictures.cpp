@@ -13,11 +13,16 @@ constexpr int side = 360;
 // The category each demo product belongs to (ids 1 to 25 of the seed).
 int categoryOfProduct(int id)
 {
-    if (id <= 7) return 1;
-    if (id <= 11) return 2;
-    if (id <= 15) return 3;
-    if (id <= 19) return 4;
-    if (id <= 23) return 5;
+    if (id <= 7)
+        return 1;
+    if (id <= 11)
+        return 2;
+    if (id <= 15)
+        return 3;
+    if (id <= 19)
+        return 4;
+    if (id <= 23)
+        return 5;
     return 6;
 }
 

@@ -9,10 +9,7 @@ std::optional<QByteArray> HttpRequest::header(const QByteArray& lowerName) const
     return std::nullopt;
 }
 
-QString HttpRequest::queryValue(const QString& key) const
-{
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
+QString HttpRequest::queryValue(const QString& key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
 
 std::optional<Json> HttpRequest::jsonBody() const
 {

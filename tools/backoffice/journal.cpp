@@ -1,9 +1,6 @@
 #include "journal.h"
 
-Journal::Journal(const QString& path) : m_file(path)
-{
-    m_file.open(QIODevice::WriteOnly | QIODevice::Append);
-}
+Journal::Journal(const QString& path) : m_file(path) { m_file.open(QIODevice::WriteOnly | QIODevice::Append); }
 
 void Journal::append(const HttpRequest& request)
 {

@@ -14,10 +14,7 @@ namespace {
 constexpr char kSeparator = '\x1e';
 const QString kHubPath = QStringLiteral("/hubs/orderHub");
 
-QJsonObject jsonBody(const QHttpServerRequest& request)
-{
-    return QJsonDocument::fromJson(request.body()).object();
-}
+QJsonObject jsonBody(const QHttpServerRequest& request) { return QJsonDocument::fromJson(request.body()).object(); }
 
 // A reply written straight to the socket, so that any status goes out as sent.
 void writeRaw(QHttpServerResponder& responder, int status, const QByteArray& body)
@@ -25,12 +22,16 @@ void writeRaw(QHttpServerResponder& responder, int status, const QByteArray& bod
     QTcpSocket* socket = responder.socket();
     if (!socket)
         return;
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\nContent-Type: application/json\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + QByteArray::number(status)
+                  + " Scripted\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\n\r\n" + body);
 }
 
 // "times" of a control body: absent means once, a negative number means always.
-int timesOf(const QJsonObject& body) { return body.contains(QStringLiteral("times")) ? body.value(QStringLiteral("times")).toInt() : 1; }
+int timesOf(const QJsonObject& body)
+{
+    return body.contains(QStringLiteral("times")) ? body.value(QStringLiteral("times")).toInt() : 1;
+}
 
 template <class Script>
 std::optional<Script> takeScript(QList<Script>& scripts)
@@ -61,7 +62,8 @@ OrderHub::OrderHub(QHttpServer& server, QObject* parent) : QObject(parent), m_se
                          {QStringLiteral("connectionToken"), token},
                          {QStringLiteral("availableTransports"),
                           QJsonArray{QJsonObject{{QStringLiteral("transport"), QStringLiteral("WebSockets")},
-                                                 {QStringLiteral("transferFormats"), QJsonArray{QStringLiteral("Text"), QStringLiteral("Binary")}}}}}};
+                                                 {QStringLiteral("transferFormats"),
+                                                  QJsonArray{QStringLiteral("Text"), QStringLiteral("Binary")}}}}}};
                      responder.write(QJsonDocument(body));
                  });
     // The WebSocket upgrade only happens on a path that some route matches; the route itself
@@ -87,39 +89,45 @@ void OrderHub::addControlRoutes()
         QJsonArray joins;
         for (const QString& j : m_joins)
             joins.append(j);
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("joins"), joins}, {QStringLiteral("connections"), connectionCount()}});
+        return QHttpServerResponse(
+            QJsonObject{{QStringLiteral("joins"), joins}, {QStringLiteral("connections"), connectionCount()}});
     });
-    m_server.route(QStringLiteral("/__control/hub/drop"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
-        const QJsonObject body = jsonBody(request);
-        if (!body.contains(QStringLiteral("connection"))) {
-            dropAll();
-            return QHttpServerResponse(QHttpServerResponder::StatusCode::Ok);
-        }
-        return QHttpServerResponse(drop(body.value(QStringLiteral("connection")).toInt(-1)) ? QHttpServerResponder::StatusCode::Ok
-                                                                                             : QHttpServerResponder::StatusCode::NotFound);
-    });
-    m_server.route(QStringLiteral("/__control/hub/send"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
-        const QJsonObject body = jsonBody(request);
-        std::optional<int> connection;
-        if (body.contains(QStringLiteral("connection")))
-            connection = body.value(QStringLiteral("connection")).toInt(-1);
-        const int sent = sendRaw(body.value(QStringLiteral("frame")).toString(), connection);
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("sent"), sent}});
-    });
-    m_server.route(QStringLiteral("/__control/hub/negotiate"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
-        const QJsonObject body = jsonBody(request);
-        scriptNegotiate(body.value(QStringLiteral("status")).toInt(200), body.value(QStringLiteral("body")).toString().toUtf8(),
-                        timesOf(body));
-        return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
-    });
-    m_server.route(QStringLiteral("/__control/hub/handshake"), QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& request) {
-        const QJsonObject body = jsonBody(request);
-        std::optional<QString> reply;
-        if (body.contains(QStringLiteral("reply")))
-            reply = body.value(QStringLiteral("reply")).toString();
-        scriptHandshake(body.value(QStringLiteral("delayMs")).toInt(), reply, timesOf(body));
-        return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
-    });
+    m_server.route(QStringLiteral("/__control/hub/drop"), QHttpServerRequest::Method::Post,
+                   [this](const QHttpServerRequest& request) {
+                       const QJsonObject body = jsonBody(request);
+                       if (!body.contains(QStringLiteral("connection"))) {
+                           dropAll();
+                           return QHttpServerResponse(QHttpServerResponder::StatusCode::Ok);
+                       }
+                       return QHttpServerResponse(drop(body.value(QStringLiteral("connection")).toInt(-1))
+                                                      ? QHttpServerResponder::StatusCode::Ok
+                                                      : QHttpServerResponder::StatusCode::NotFound);
+                   });
+    m_server.route(QStringLiteral("/__control/hub/send"), QHttpServerRequest::Method::Post,
+                   [this](const QHttpServerRequest& request) {
+                       const QJsonObject body = jsonBody(request);
+                       std::optional<int> connection;
+                       if (body.contains(QStringLiteral("connection")))
+                           connection = body.value(QStringLiteral("connection")).toInt(-1);
+                       const int sent = sendRaw(body.value(QStringLiteral("frame")).toString(), connection);
+                       return QHttpServerResponse(QJsonObject{{QStringLiteral("sent"), sent}});
+                   });
+    m_server.route(QStringLiteral("/__control/hub/negotiate"), QHttpServerRequest::Method::Post,
+                   [this](const QHttpServerRequest& request) {
+                       const QJsonObject body = jsonBody(request);
+                       scriptNegotiate(body.value(QStringLiteral("status")).toInt(200),
+                                       body.value(QStringLiteral("body")).toString().toUtf8(), timesOf(body));
+                       return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
+                   });
+    m_server.route(QStringLiteral("/__control/hub/handshake"), QHttpServerRequest::Method::Post,
+                   [this](const QHttpServerRequest& request) {
+                       const QJsonObject body = jsonBody(request);
+                       std::optional<QString> reply;
+                       if (body.contains(QStringLiteral("reply")))
+                           reply = body.value(QStringLiteral("reply")).toString();
+                       scriptHandshake(body.value(QStringLiteral("delayMs")).toInt(), reply, timesOf(body));
+                       return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
+                   });
     m_server.route(QStringLiteral("/__control/hub/clear-scripts"), QHttpServerRequest::Method::Post, [this] {
         clearScripts();
         return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
@@ -145,7 +153,8 @@ void OrderHub::accept()
         auto client = std::make_shared<Client>();
         client->socket = socket;
         m_clients.append(client);
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& t) { onText(socket, t); });
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString& t) { onText(socket, t); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             for (qsizetype i = 0; i < m_clients.size(); ++i)
                 if (m_clients[i]->socket == socket)
@@ -167,7 +176,8 @@ void OrderHub::onText(QWebSocket* socket, const QString& text)
     // the list at once; the records after that record are not read.
     client->buffer += text;
     qsizetype end;
-    while (!client->closing && !client->held && client->socket && (end = client->buffer.indexOf(QChar(kSeparator))) >= 0) {
+    while (!client->closing && !client->held && client->socket
+           && (end = client->buffer.indexOf(QChar(kSeparator))) >= 0) {
         const QString frame = client->buffer.left(end);
         client->buffer.remove(0, end + 1);
         onMessage(client, frame);

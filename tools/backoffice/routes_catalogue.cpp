@@ -10,12 +10,31 @@
 namespace {
 Json productDefaults()
 {
-    return Json{{"id", 0}, {"categoryId", 0}, {"name", ""}, {"sku", ""}, {"barcode", ""}, {"price", 0.0},
-                {"stockQuantity", 0}, {"imageUrl", ""}, {"printerLocation", nullptr}, {"trackStock", false},
-                {"trackingUnit", "pcs"}, {"description", ""}, {"wholesalePrice", 0.0}, {"costPrice", 0.0},
-                {"isActive", true}, {"saleUnit", "pcs"}, {"purchasingUnit", "pcs"}, {"lowStockThreshold", 0},
-                {"type", 0}, {"isCompositeItem", false}, {"isMultiSize", false}, {"bomItems", Json::array()},
-                {"trackingType", 0}, {"requiresExpiration", false}, {"expirationAlertDays", 30}};
+    return Json{{"id", 0},
+                {"categoryId", 0},
+                {"name", ""},
+                {"sku", ""},
+                {"barcode", ""},
+                {"price", 0.0},
+                {"stockQuantity", 0},
+                {"imageUrl", ""},
+                {"printerLocation", nullptr},
+                {"trackStock", false},
+                {"trackingUnit", "pcs"},
+                {"description", ""},
+                {"wholesalePrice", 0.0},
+                {"costPrice", 0.0},
+                {"isActive", true},
+                {"saleUnit", "pcs"},
+                {"purchasingUnit", "pcs"},
+                {"lowStockThreshold", 0},
+                {"type", 0},
+                {"isCompositeItem", false},
+                {"isMultiSize", false},
+                {"bomItems", Json::array()},
+                {"trackingType", 0},
+                {"requiresExpiration", false},
+                {"expirationAlertDays", 30}};
 }
 
 // Copies the fields of body onto target; PascalCase keys are taken as their camel-case form.
@@ -148,7 +167,8 @@ void BackofficeServer::addCatalogueRoutes()
 
     // Categories
     m_router.add("GET", "/api/categories", [this](const HttpRequest& request, const QStringList&) {
-        const bool all = request.queryValue(QStringLiteral("all")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        const bool all =
+            request.queryValue(QStringLiteral("all")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         Json list = Json::array();
         for (const auto& c : m_store.list("categories")) {
             if (all || c.value("isActive", true))
@@ -167,8 +187,13 @@ void BackofficeServer::addCatalogueRoutes()
         const auto body = request.jsonBody();
         if (!body || !body->is_object())
             return HttpResponse::message(QStringLiteral("The category must be a JSON object"), 400);
-        Json c{{"id", 0}, {"name", ""}, {"imageUrl", ""}, {"isActive", true}, {"parentCategoryId", nullptr},
-               {"displayOrder", 0}, {"branchIds", Json::array()}};
+        Json c{{"id", 0},
+               {"name", ""},
+               {"imageUrl", ""},
+               {"isActive", true},
+               {"parentCategoryId", nullptr},
+               {"displayOrder", 0},
+               {"branchIds", Json::array()}};
         overlay(c, *body);
         if (const auto problem = validCategory(c))
             return HttpResponse::message(*problem, 400);
@@ -177,22 +202,23 @@ void BackofficeServer::addCatalogueRoutes()
         m_store.save();
         return HttpResponse::json(c, 201);
     });
-    m_router.add("PUT", "/api/categories/{}", [this, validCategory](const HttpRequest& request, const QStringList& args) {
-        const auto id = bo::toId(args[0]);
-        Json* c = id ? m_store.find("categories", *id) : nullptr;
-        if (!c)
-            return HttpResponse::message(QStringLiteral("Category not found"), 404);
-        const auto body = request.jsonBody();
-        if (!body || !body->is_object())
-            return HttpResponse::message(QStringLiteral("The category must be a JSON object"), 400);
-        Json updated = *c;
-        overlay(updated, *body);
-        if (const auto problem = validCategory(updated))
-            return HttpResponse::message(*problem, 400);
-        *c = updated;
-        m_store.save();
-        return HttpResponse::empty(204);
-    });
+    m_router.add("PUT", "/api/categories/{}",
+                 [this, validCategory](const HttpRequest& request, const QStringList& args) {
+                     const auto id = bo::toId(args[0]);
+                     Json* c = id ? m_store.find("categories", *id) : nullptr;
+                     if (!c)
+                         return HttpResponse::message(QStringLiteral("Category not found"), 404);
+                     const auto body = request.jsonBody();
+                     if (!body || !body->is_object())
+                         return HttpResponse::message(QStringLiteral("The category must be a JSON object"), 400);
+                     Json updated = *c;
+                     overlay(updated, *body);
+                     if (const auto problem = validCategory(updated))
+                         return HttpResponse::message(*problem, 400);
+                     *c = updated;
+                     m_store.save();
+                     return HttpResponse::empty(204);
+                 });
     m_router.add("DELETE", "/api/categories/{}", [this](const HttpRequest&, const QStringList& args) {
         const auto id = bo::toId(args[0]);
         if (!id || !m_store.find("categories", *id))
@@ -207,9 +233,8 @@ void BackofficeServer::addCatalogueRoutes()
     });
 
     // Sizes
-    m_router.add("GET", "/api/sizes", [this](const HttpRequest&, const QStringList&) {
-        return HttpResponse::json(m_store.list("sizes"));
-    });
+    m_router.add("GET", "/api/sizes",
+                 [this](const HttpRequest&, const QStringList&) { return HttpResponse::json(m_store.list("sizes")); });
     m_router.add("GET", "/api/sizes/product/{}", [this](const HttpRequest&, const QStringList& args) {
         const auto id = bo::toId(args[0]);
         Json list = Json::array();
@@ -257,17 +282,25 @@ void BackofficeServer::addCatalogueRoutes()
 
     // Modifier groups
     auto normaliseGroup = [this](Json g) {
-        Json out{{"id", ""}, {"productId", 0}, {"name", ""}, {"type", "Optional"}, {"scope", "Product"},
-                 {"targetCategoryIds", Json::array()}, {"targetProductIds", Json::array()}, {"options", Json::array()}};
+        Json out{{"id", ""},
+                 {"productId", 0},
+                 {"name", ""},
+                 {"type", "Optional"},
+                 {"scope", "Product"},
+                 {"targetCategoryIds", Json::array()},
+                 {"targetProductIds", Json::array()},
+                 {"options", Json::array()}};
         overlay(out, g);
         const QString gid = idText(g.value("id", g.value("Id", Json())));
-        out["id"] = bo::str(gid.isEmpty() || gid == QLatin1String("0") ? QString::number(m_store.nextId("modifierGroup")) : gid);
+        out["id"] = bo::str(
+            gid.isEmpty() || gid == QLatin1String("0") ? QString::number(m_store.nextId("modifierGroup")) : gid);
         Json options = Json::array();
         for (Json o : out["options"]) {
             Json option{{"id", ""}, {"productModifierGroupId", ""}, {"name", ""}, {"price", 0.0}};
             overlay(option, o);
             const QString oid = idText(o.value("id", o.value("Id", Json())));
-            option["id"] = bo::str(oid.isEmpty() || oid == QLatin1String("0") ? QString::number(m_store.nextId("modifierOption")) : oid);
+            option["id"] = bo::str(
+                oid.isEmpty() || oid == QLatin1String("0") ? QString::number(m_store.nextId("modifierOption")) : oid);
             option["productModifierGroupId"] = out["id"];
             options.push_back(option);
         }
@@ -312,80 +345,87 @@ void BackofficeServer::addCatalogueRoutes()
     m_router.add("GET", "/api/modifiers", [this](const HttpRequest&, const QStringList&) {
         Json shared = Json::array();
         for (const auto& g : m_store.list("modifierGroups")) {
-            const bool ownedByAProduct = bo::text(g["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) == 0
+            const bool ownedByAProduct =
+                bo::text(g["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) == 0
                 && g["productId"].is_number() && g["productId"].get<qint64>() > 0;
             if (!ownedByAProduct)
                 shared.push_back(g);
         }
         return HttpResponse::json(shared);
     });
-    m_router.add("GET", "/api/modifiers/product/{}", [this, appliesTo](const HttpRequest& request, const QStringList& args) {
-        const qint64 productId = bo::toId(args[0]).value_or(0);
-        qint64 categoryId = bo::toId(request.queryValue(QStringLiteral("categoryId"))).value_or(0);
-        if (categoryId <= 0) {
-            if (const Json* p = m_store.find("products", productId))
-                categoryId = (*p)["categoryId"].get<qint64>();
-        }
-        Json list = Json::array();
-        for (const auto& g : m_store.list("modifierGroups")) {
-            if (appliesTo(g, productId, categoryId))
-                list.push_back(g);
-        }
-        return HttpResponse::json(list);
-    });
-    m_router.add("POST", "/api/modifiers/product/{}", [this, normaliseGroup, validGroup, upsertGroup](const HttpRequest& request, const QStringList& args) {
-        const auto productId = bo::toId(args[0]);
-        if (!productId || !m_store.find("products", *productId))
-            return HttpResponse::message(QStringLiteral("Product not found"), 404);
-        const auto body = request.jsonBody();
-        if (!body || !body->is_array())
-            return HttpResponse::message(QStringLiteral("The modifier groups must be a JSON array"), 400);
-        Json groups = Json::array();
-        for (const auto& g : *body) {
-            if (!g.is_object())
-                return HttpResponse::message(QStringLiteral("Each modifier group must be a JSON object"), 400);
-            Json group = normaliseGroup(g);
-            if (const auto problem = validGroup(group))
-                return HttpResponse::message(*problem, 400);
-            if (bo::text(group["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) == 0)
-                group["productId"] = *productId;
-            groups.push_back(group);
-        }
-        // The product's own groups are replaced by the list; shared groups are only updated.
-        eraseWhere(m_store.list("modifierGroups"), [&](const Json& g) {
-            if (bo::text(g["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) != 0
-                || g["productId"].get<qint64>() != *productId)
-                return false;
-            for (const auto& kept : groups) {
-                if (kept["id"] == g["id"])
-                    return false;
-            }
-            return true;
-        });
-        for (const auto& g : groups)
-            upsertGroup(g);
-        m_store.save();
-        return HttpResponse::empty(204);
-    });
-    m_router.add("POST", "/api/modifiers/shared", [this, normaliseGroup, validGroup, upsertGroup](const HttpRequest& request, const QStringList&) {
-        const auto body = request.jsonBody();
-        if (!body || !body->is_object())
-            return HttpResponse::message(QStringLiteral("The modifier group must be a JSON object"), 400);
-        Json group = normaliseGroup(*body);
-        if (const auto problem = validGroup(group))
-            return HttpResponse::message(*problem, 400);
-        const qint64 defaultCategory = bo::toId(request.queryValue(QStringLiteral("defaultCategoryId"))).value_or(0);
-        if (defaultCategory > 0 && bo::text(group["scope"]).compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0
-            && group["targetCategoryIds"].empty())
-            group["targetCategoryIds"] = Json::array({defaultCategory});
-        // A group the back office did not hold yet is answered as created.
-        bool known = false;
-        for (const auto& existing : m_store.list("modifierGroups"))
-            known = known || existing["id"] == group["id"];
-        upsertGroup(group);
-        m_store.save();
-        return HttpResponse::json(group, known ? 200 : 201);
-    });
+    m_router.add("GET", "/api/modifiers/product/{}",
+                 [this, appliesTo](const HttpRequest& request, const QStringList& args) {
+                     const qint64 productId = bo::toId(args[0]).value_or(0);
+                     qint64 categoryId = bo::toId(request.queryValue(QStringLiteral("categoryId"))).value_or(0);
+                     if (categoryId <= 0) {
+                         if (const Json* p = m_store.find("products", productId))
+                             categoryId = (*p)["categoryId"].get<qint64>();
+                     }
+                     Json list = Json::array();
+                     for (const auto& g : m_store.list("modifierGroups")) {
+                         if (appliesTo(g, productId, categoryId))
+                             list.push_back(g);
+                     }
+                     return HttpResponse::json(list);
+                 });
+    m_router.add("POST", "/api/modifiers/product/{}",
+                 [this, normaliseGroup, validGroup, upsertGroup](const HttpRequest& request, const QStringList& args) {
+                     const auto productId = bo::toId(args[0]);
+                     if (!productId || !m_store.find("products", *productId))
+                         return HttpResponse::message(QStringLiteral("Product not found"), 404);
+                     const auto body = request.jsonBody();
+                     if (!body || !body->is_array())
+                         return HttpResponse::message(QStringLiteral("The modifier groups must be a JSON array"), 400);
+                     Json groups = Json::array();
+                     for (const auto& g : *body) {
+                         if (!g.is_object())
+                             return HttpResponse::message(QStringLiteral("Each modifier group must be a JSON object"),
+                                                          400);
+                         Json group = normaliseGroup(g);
+                         if (const auto problem = validGroup(group))
+                             return HttpResponse::message(*problem, 400);
+                         if (bo::text(group["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) == 0)
+                             group["productId"] = *productId;
+                         groups.push_back(group);
+                     }
+                     // The product's own groups are replaced by the list; shared groups are only updated.
+                     eraseWhere(m_store.list("modifierGroups"), [&](const Json& g) {
+                         if (bo::text(g["scope"]).compare(QLatin1String("Product"), Qt::CaseInsensitive) != 0
+                             || g["productId"].get<qint64>() != *productId)
+                             return false;
+                         for (const auto& kept : groups) {
+                             if (kept["id"] == g["id"])
+                                 return false;
+                         }
+                         return true;
+                     });
+                     for (const auto& g : groups)
+                         upsertGroup(g);
+                     m_store.save();
+                     return HttpResponse::empty(204);
+                 });
+    m_router.add("POST", "/api/modifiers/shared",
+                 [this, normaliseGroup, validGroup, upsertGroup](const HttpRequest& request, const QStringList&) {
+                     const auto body = request.jsonBody();
+                     if (!body || !body->is_object())
+                         return HttpResponse::message(QStringLiteral("The modifier group must be a JSON object"), 400);
+                     Json group = normaliseGroup(*body);
+                     if (const auto problem = validGroup(group))
+                         return HttpResponse::message(*problem, 400);
+                     const qint64 defaultCategory =
+                         bo::toId(request.queryValue(QStringLiteral("defaultCategoryId"))).value_or(0);
+                     if (defaultCategory > 0
+                         && bo::text(group["scope"]).compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0
+                         && group["targetCategoryIds"].empty())
+                         group["targetCategoryIds"] = Json::array({defaultCategory});
+                     // A group the back office did not hold yet is answered as created.
+                     bool known = false;
+                     for (const auto& existing : m_store.list("modifierGroups"))
+                         known = known || existing["id"] == group["id"];
+                     upsertGroup(group);
+                     m_store.save();
+                     return HttpResponse::json(group, known ? 200 : 201);
+                 });
     m_router.add("DELETE", "/api/modifiers/{}", [this](const HttpRequest&, const QStringList& args) {
         Json& groups = m_store.list("modifierGroups");
         const auto before = groups.size();
@@ -467,8 +507,9 @@ void BackofficeServer::addCatalogueRoutes()
             return HttpResponse::empty(404);
         const QString lower = name.toLower();
         r.contentType = lower.endsWith(QLatin1String(".png")) ? "image/png"
-                      : (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))) ? "image/jpeg"
-                      : "application/octet-stream";
+            : (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
+            ? "image/jpeg"
+            : "application/octet-stream";
         return r;
     });
 }

@@ -5,13 +5,14 @@
 
 void BackofficeServer::addDirectoryRoutes()
 {
-    m_router.add("GET", "/directory/api/subscriptions/client/{}", [this](const HttpRequest& request, const QStringList& args) {
-        if (request.header("x-api-key").value_or(QByteArray()) != m_apiKey.toUtf8())
-            return HttpResponse::message(QStringLiteral("Invalid API key"), 401);
-        for (const auto& client : m_store.list("clients")) {
-            if (bo::text(client["clientCode"]).compare(args[0], Qt::CaseInsensitive) == 0)
-                return HttpResponse::json(client);
-        }
-        return HttpResponse::message(QStringLiteral("Client not found"), 404);
-    });
+    m_router.add("GET", "/directory/api/subscriptions/client/{}",
+                 [this](const HttpRequest& request, const QStringList& args) {
+                     if (request.header("x-api-key").value_or(QByteArray()) != m_apiKey.toUtf8())
+                         return HttpResponse::message(QStringLiteral("Invalid API key"), 401);
+                     for (const auto& client : m_store.list("clients")) {
+                         if (bo::text(client["clientCode"]).compare(args[0], Qt::CaseInsensitive) == 0)
+                             return HttpResponse::json(client);
+                     }
+                     return HttpResponse::message(QStringLiteral("Client not found"), 404);
+                 });
 }

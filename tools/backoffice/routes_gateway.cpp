@@ -60,8 +60,9 @@ QString tlv(const QString& tag, const QString& value)
 QString khqrPayload(const QString& merchantId, const QString& currency, const QString& amount, const QString& tranId)
 {
     QString text = tlv(QStringLiteral("00"), QStringLiteral("01")) + tlv(QStringLiteral("01"), QStringLiteral("12"))
-        + tlv(QStringLiteral("30"), tlv(QStringLiteral("00"), QStringLiteral("abaakhppxxx@abaa"))
-                                      + tlv(QStringLiteral("01"), merchantId.left(25)))
+        + tlv(QStringLiteral("30"),
+              tlv(QStringLiteral("00"), QStringLiteral("abaakhppxxx@abaa"))
+                  + tlv(QStringLiteral("01"), merchantId.left(25)))
         + tlv(QStringLiteral("52"), QStringLiteral("5999"))
         + tlv(QStringLiteral("53"), currency == QLatin1String("KHR") ? QStringLiteral("116") : QStringLiteral("840"))
         + tlv(QStringLiteral("54"), amount) + tlv(QStringLiteral("58"), QStringLiteral("KH"))
@@ -94,64 +95,68 @@ bool BackofficeServer::gatewayPaid(GatewayTransaction& t) const
 
 void BackofficeServer::addGatewayRoutes()
 {
-    m_router.add("POST", kGatewayPrefix + QStringLiteral("/purchase"), [this](const HttpRequest& request, const QStringList&) {
-        const Json body = request.jsonBody().value_or(Json());
-        if (!body.is_object())
-            return HttpResponse::message(QStringLiteral("Invalid JSON"), 400);
-        const QString tranId = field(body, "tran_id");
-        if (field(body, "merchant_id") != m_gateway.merchantId)
-            return HttpResponse::json(status("6", QStringLiteral("Invalid merchant profile."), tranId));
-        // The hash covers these values in this order; a value not sent counts as empty.
-        static const char* const signedKeys[] = {
-            "req_time", "merchant_id", "tran_id", "amount", "items", "first_name", "last_name", "email", "phone",
-            "purchase_type", "payment_option", "callback_url", "return_deeplink", "currency", "custom_fields",
-            "return_params", "payout", "lifetime", "qr_image_template"};
-        QString message;
-        for (const char* key : signedKeys)
-            message += field(body, key);
-        if (field(body, "hash") != hashOf(m_gateway.key, message))
-            return HttpResponse::json(status("1", QStringLiteral("Wrong hash."), tranId));
-        if (tranId.isEmpty() || m_gatewayTransactions.contains(tranId))
-            return HttpResponse::json(status("3", QStringLiteral("Duplicate or missing transaction id."), tranId));
-        GatewayTransaction t;
-        t.amount = field(body, "amount");
-        t.currency = field(body, "currency");
-        t.createdMs = QDateTime::currentMSecsSinceEpoch();
-        m_gatewayTransactions.insert(tranId, t);
-        Json reply = status("0", QStringLiteral("Success."), tranId);
-        reply["amount"] = t.amount.toDouble();
-        reply["currency"] = t.currency.toStdString();
-        reply["qrString"] = khqrPayload(m_gateway.merchantId, t.currency, t.amount, tranId).toStdString();
-        reply["qrImage"] = "";
-        reply["abapay_deeplink"] = ("abamobilebank://ababank.com?type=payway&qrcode=" + tranId).toStdString();
-        return HttpResponse::json(reply);
-    });
+    m_router.add(
+        "POST", kGatewayPrefix + QStringLiteral("/purchase"), [this](const HttpRequest& request, const QStringList&) {
+            const Json body = request.jsonBody().value_or(Json());
+            if (!body.is_object())
+                return HttpResponse::message(QStringLiteral("Invalid JSON"), 400);
+            const QString tranId = field(body, "tran_id");
+            if (field(body, "merchant_id") != m_gateway.merchantId)
+                return HttpResponse::json(status("6", QStringLiteral("Invalid merchant profile."), tranId));
+            // The hash covers these values in this order; a value not sent counts as empty.
+            static const char* const signedKeys[] = {
+                "req_time",         "merchant_id", "tran_id",       "amount",        "items",          "first_name",
+                "last_name",        "email",       "phone",         "purchase_type", "payment_option", "callback_url",
+                "return_deeplink",  "currency",    "custom_fields", "return_params", "payout",         "lifetime",
+                "qr_image_template"};
+            QString message;
+            for (const char* key : signedKeys)
+                message += field(body, key);
+            if (field(body, "hash") != hashOf(m_gateway.key, message))
+                return HttpResponse::json(status("1", QStringLiteral("Wrong hash."), tranId));
+            if (tranId.isEmpty() || m_gatewayTransactions.contains(tranId))
+                return HttpResponse::json(status("3", QStringLiteral("Duplicate or missing transaction id."), tranId));
+            GatewayTransaction t;
+            t.amount = field(body, "amount");
+            t.currency = field(body, "currency");
+            t.createdMs = QDateTime::currentMSecsSinceEpoch();
+            m_gatewayTransactions.insert(tranId, t);
+            Json reply = status("0", QStringLiteral("Success."), tranId);
+            reply["amount"] = t.amount.toDouble();
+            reply["currency"] = t.currency.toStdString();
+            reply["qrString"] = khqrPayload(m_gateway.merchantId, t.currency, t.amount, tranId).toStdString();
+            reply["qrImage"] = "";
+            reply["abapay_deeplink"] = ("abamobilebank://ababank.com?type=payway&qrcode=" + tranId).toStdString();
+            return HttpResponse::json(reply);
+        });
 
-    m_router.add("POST", kGatewayPrefix + QStringLiteral("/check-transaction-2"), [this](const HttpRequest& request, const QStringList&) {
-        const Json body = request.jsonBody().value_or(Json());
-        if (!body.is_object())
-            return HttpResponse::message(QStringLiteral("Invalid JSON"), 400);
-        const QString tranId = field(body, "tran_id");
-        if (field(body, "merchant_id") != m_gateway.merchantId)
-            return HttpResponse::json(status("6", QStringLiteral("Invalid merchant profile."), tranId));
-        const QString expected = hashOf(m_gateway.key, field(body, "req_time") + field(body, "merchant_id") + tranId);
-        if (field(body, "hash") != expected)
-            return HttpResponse::json(status("1", QStringLiteral("Wrong hash."), tranId));
-        const auto it = m_gatewayTransactions.find(tranId);
-        if (it == m_gatewayTransactions.end())
-            return HttpResponse::json(status("11", QStringLiteral("Transaction not found."), tranId));
-        ++it->checks;
-        const bool paid = gatewayPaid(*it);
-        Json reply = Json::object();
-        Json data = Json::object();
-        data["payment_status_code"] = paid ? 0 : 2;
-        data["total_amount"] = it->amount.toDouble();
-        data["payment_currency"] = it->currency.toStdString();
-        data["payment_status"] = paid ? "APPROVED" : "PENDING";
-        reply["data"] = data;
-        reply["status"] = status("00", QStringLiteral("Success!"), tranId)["status"];
-        return HttpResponse::json(reply);
-    });
+    m_router.add("POST", kGatewayPrefix + QStringLiteral("/check-transaction-2"),
+                 [this](const HttpRequest& request, const QStringList&) {
+                     const Json body = request.jsonBody().value_or(Json());
+                     if (!body.is_object())
+                         return HttpResponse::message(QStringLiteral("Invalid JSON"), 400);
+                     const QString tranId = field(body, "tran_id");
+                     if (field(body, "merchant_id") != m_gateway.merchantId)
+                         return HttpResponse::json(status("6", QStringLiteral("Invalid merchant profile."), tranId));
+                     const QString expected =
+                         hashOf(m_gateway.key, field(body, "req_time") + field(body, "merchant_id") + tranId);
+                     if (field(body, "hash") != expected)
+                         return HttpResponse::json(status("1", QStringLiteral("Wrong hash."), tranId));
+                     const auto it = m_gatewayTransactions.find(tranId);
+                     if (it == m_gatewayTransactions.end())
+                         return HttpResponse::json(status("11", QStringLiteral("Transaction not found."), tranId));
+                     ++it->checks;
+                     const bool paid = gatewayPaid(*it);
+                     Json reply = Json::object();
+                     Json data = Json::object();
+                     data["payment_status_code"] = paid ? 0 : 2;
+                     data["total_amount"] = it->amount.toDouble();
+                     data["payment_currency"] = it->currency.toStdString();
+                     data["payment_status"] = paid ? "APPROVED" : "PENDING";
+                     reply["data"] = data;
+                     reply["status"] = status("00", QStringLiteral("Success!"), tranId)["status"];
+                     return HttpResponse::json(reply);
+                 });
 }
 
 // POST /__control/gateway {"paidAfterChecks"?, "paidAfterMs"? (-1: never)} sets when a

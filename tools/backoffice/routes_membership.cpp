@@ -31,10 +31,14 @@ std::optional<Json> moment(const Json& body, const char* key)
 
 Json BackofficeServer::cardView(const Json& card)
 {
-    Json out{{"id", card["id"]}, {"cardNumber", card["cardNumber"]}, {"cardChip", card.value("cardChip", Json(nullptr))},
+    Json out{{"id", card["id"]},
+             {"cardNumber", card["cardNumber"]},
+             {"cardChip", card.value("cardChip", Json(nullptr))},
              {"customerId", card["customerId"]}};
     if (const Json* c = m_store.find("customers", card["customerId"].get<qint64>())) {
-        out["customer"] = Json{{"id", (*c)["id"]}, {"name", (*c)["name"]}, {"phone", (*c)["phone"]},
+        out["customer"] = Json{{"id", (*c)["id"]},
+                               {"name", (*c)["name"]},
+                               {"phone", (*c)["phone"]},
                                {"isActive", (*c).value("isActive", true)}};
         out["customerName"] = (*c)["name"];
         out["customerPhone"] = (*c)["phone"];
@@ -72,19 +76,21 @@ void BackofficeServer::addMembershipRoutes()
             if (self && c["id"] == (*self)["id"])
                 continue;
             if ((bo::contains(number, "v") && textIs(c, "cardNumber", bo::text(number["v"])))
-                || (bo::contains(chip, "v") && !bo::text(chip["v"]).isEmpty() && textIs(c, "cardChip", bo::text(chip["v"]))))
+                || (bo::contains(chip, "v") && !bo::text(chip["v"]).isEmpty()
+                    && textIs(c, "cardChip", bo::text(chip["v"]))))
                 return true;
         }
         return false;
     };
 
-    m_router.add("GET", "/api/membership-cards/transactions", [this, transactionView](const HttpRequest&, const QStringList&) {
-        Json list = Json::array();
-        const Json& all = m_store.list("membershipTransactions");
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            list.push_back(transactionView(*it));
-        return HttpResponse::json(list);
-    });
+    m_router.add("GET", "/api/membership-cards/transactions",
+                 [this, transactionView](const HttpRequest&, const QStringList&) {
+                     Json list = Json::array();
+                     const Json& all = m_store.list("membershipTransactions");
+                     for (auto it = all.rbegin(); it != all.rend(); ++it)
+                         list.push_back(transactionView(*it));
+                     return HttpResponse::json(list);
+                 });
     m_router.add("GET", "/api/membership-cards/lookup/{}", [this](const HttpRequest&, const QStringList& args) {
         for (const auto& c : m_store.list("membershipCards")) {
             if (textIs(c, "cardNumber", args[0]) || textIs(c, "cardChip", args[0]))
@@ -97,86 +103,100 @@ void BackofficeServer::addMembershipRoutes()
         Json list = Json::array();
         for (const auto& c : m_store.list("membershipCards")) {
             const Json view = cardView(c);
-            auto has = [&](const char* key) { return bo::contains(view, key) && bo::text(view[key]).contains(search, Qt::CaseInsensitive); };
+            auto has = [&](const char* key) {
+                return bo::contains(view, key) && bo::text(view[key]).contains(search, Qt::CaseInsensitive);
+            };
             if (search.isEmpty() || has("cardNumber") || has("cardChip") || has("customerName") || has("customerPhone"))
                 list.push_back(view);
         }
         return HttpResponse::json(list);
     });
-    m_router.add("GET", "/api/membership-cards/{}/transactions", [this, transactionView](const HttpRequest&, const QStringList& args) {
-        const auto id = bo::toId(args[0]);
-        if (!id || !m_store.find("membershipCards", *id))
-            return HttpResponse::message(QStringLiteral("Membership card not found"), 404);
-        Json list = Json::array();
-        const Json& all = m_store.list("membershipTransactions");
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if ((*it)["cardId"].get<qint64>() == *id)
-                list.push_back(transactionView(*it));
-        }
-        return HttpResponse::json(list);
-    });
-    m_router.add("POST", "/api/membership-cards/register", [this, record, duplicate](const HttpRequest& request, const QStringList&) {
-        const auto body = request.jsonBody();
-        if (!body || !body->is_object())
-            return HttpResponse::message(QStringLiteral("The card must be a JSON object"), 400);
-        const Json& b = *body;
-        const auto customerId = bo::contains(b, "customerId") ? bo::toId(bo::text(b["customerId"])) : std::nullopt;
-        if (!customerId || !m_store.find("customers", *customerId))
-            return HttpResponse::message(QStringLiteral("Customer not found"), 400);
-        for (const auto& c : m_store.list("membershipCards")) {
-            if (c["customerId"].get<qint64>() == *customerId)
-                return HttpResponse::message(QStringLiteral("This customer already has a membership card"), 400);
-        }
-        const double initial = bo::number(b, "initialBalance");
-        if (initial < 0)
-            return HttpResponse::message(QStringLiteral("The initial balance cannot be negative"), 400);
-        const auto expiresAt = moment(b, "expiresAt");
-        if (!expiresAt)
-            return HttpResponse::message(QStringLiteral("expiresAt must be an ISO-8601 time"), 400);
-        const qint64 id = m_store.nextId("membershipCard");
-        QString number = bo::contains(b, "cardNumber") ? bo::text(b["cardNumber"]).trimmed() : QString();
-        if (number.isEmpty())
-            number = QStringLiteral("MB-%1").arg(id, 4, 10, QLatin1Char('0'));
-        const Json chip = bo::contains(b, "cardChip") && !bo::text(b["cardChip"]).trimmed().isEmpty()
-                              ? Json(bo::str(bo::text(b["cardChip"]).trimmed())) : Json(nullptr);
-        if (duplicate(Json{{"v", bo::str(number)}}, Json{{"v", chip}}, nullptr))
-            return HttpResponse::message(QStringLiteral("The card number or chip is already in use"), 400);
-        Json card{{"id", id},          {"cardNumber", bo::str(number)}, {"cardChip", chip},
-                  {"customerId", *customerId}, {"balance", initial},   {"status", "Active"},
-                  {"issuedAt", bo::str(bo::nowIso())}, {"lastUsedAt", nullptr}, {"expiresAt", *expiresAt}};
-        m_store.list("membershipCards").push_back(card);
-        record(card, "Registration", initial, 0.0, b);
-        m_store.save();
-        return HttpResponse::json(cardView(card), 201);
-    });
-    m_router.add("PUT", "/api/membership-cards/{}", [this, duplicate](const HttpRequest& request, const QStringList& args) {
-        const auto id = bo::toId(args[0]);
-        Json* card = id ? m_store.find("membershipCards", *id) : nullptr;
-        if (!card)
-            return HttpResponse::message(QStringLiteral("Membership card not found"), 404);
-        const auto body = request.jsonBody();
-        if (!body || !body->is_object())
-            return HttpResponse::message(QStringLiteral("The card must be a JSON object"), 400);
-        const Json& b = *body;
-        const auto expiresAt = moment(b, "expiresAt");
-        if (!expiresAt)
-            return HttpResponse::message(QStringLiteral("expiresAt must be an ISO-8601 time"), 400);
-        const QString number = bo::contains(b, "cardNumber") ? bo::text(b["cardNumber"]).trimmed() : QString();
-        if (number.isEmpty())
-            return HttpResponse::message(QStringLiteral("The card number is required"), 400);
-        const Json chip = bo::contains(b, "cardChip") && !bo::text(b["cardChip"]).trimmed().isEmpty()
-                              ? Json(bo::str(bo::text(b["cardChip"]).trimmed())) : Json(nullptr);
-        if (duplicate(Json{{"v", bo::str(number)}}, Json{{"v", chip}}, card))
-            return HttpResponse::message(QStringLiteral("The card number or chip is already in use"), 400);
-        (*card)["cardNumber"] = bo::str(number);
-        (*card)["cardChip"] = chip;
-        if (bo::contains(b, "status"))
-            (*card)["status"] = bo::str(bo::text(b["status"]));
-        (*card)["expiresAt"] = *expiresAt;
-        const Json view = cardView(*card);
-        m_store.save();
-        return HttpResponse::json(view);
-    });
+    m_router.add("GET", "/api/membership-cards/{}/transactions",
+                 [this, transactionView](const HttpRequest&, const QStringList& args) {
+                     const auto id = bo::toId(args[0]);
+                     if (!id || !m_store.find("membershipCards", *id))
+                         return HttpResponse::message(QStringLiteral("Membership card not found"), 404);
+                     Json list = Json::array();
+                     const Json& all = m_store.list("membershipTransactions");
+                     for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                         if ((*it)["cardId"].get<qint64>() == *id)
+                             list.push_back(transactionView(*it));
+                     }
+                     return HttpResponse::json(list);
+                 });
+    m_router.add(
+        "POST", "/api/membership-cards/register",
+        [this, record, duplicate](const HttpRequest& request, const QStringList&) {
+            const auto body = request.jsonBody();
+            if (!body || !body->is_object())
+                return HttpResponse::message(QStringLiteral("The card must be a JSON object"), 400);
+            const Json& b = *body;
+            const auto customerId = bo::contains(b, "customerId") ? bo::toId(bo::text(b["customerId"])) : std::nullopt;
+            if (!customerId || !m_store.find("customers", *customerId))
+                return HttpResponse::message(QStringLiteral("Customer not found"), 400);
+            for (const auto& c : m_store.list("membershipCards")) {
+                if (c["customerId"].get<qint64>() == *customerId)
+                    return HttpResponse::message(QStringLiteral("This customer already has a membership card"), 400);
+            }
+            const double initial = bo::number(b, "initialBalance");
+            if (initial < 0)
+                return HttpResponse::message(QStringLiteral("The initial balance cannot be negative"), 400);
+            const auto expiresAt = moment(b, "expiresAt");
+            if (!expiresAt)
+                return HttpResponse::message(QStringLiteral("expiresAt must be an ISO-8601 time"), 400);
+            const qint64 id = m_store.nextId("membershipCard");
+            QString number = bo::contains(b, "cardNumber") ? bo::text(b["cardNumber"]).trimmed() : QString();
+            if (number.isEmpty())
+                number = QStringLiteral("MB-%1").arg(id, 4, 10, QLatin1Char('0'));
+            const Json chip = bo::contains(b, "cardChip") && !bo::text(b["cardChip"]).trimmed().isEmpty()
+                ? Json(bo::str(bo::text(b["cardChip"]).trimmed()))
+                : Json(nullptr);
+            if (duplicate(Json{{"v", bo::str(number)}}, Json{{"v", chip}}, nullptr))
+                return HttpResponse::message(QStringLiteral("The card number or chip is already in use"), 400);
+            Json card{{"id", id},
+                      {"cardNumber", bo::str(number)},
+                      {"cardChip", chip},
+                      {"customerId", *customerId},
+                      {"balance", initial},
+                      {"status", "Active"},
+                      {"issuedAt", bo::str(bo::nowIso())},
+                      {"lastUsedAt", nullptr},
+                      {"expiresAt", *expiresAt}};
+            m_store.list("membershipCards").push_back(card);
+            record(card, "Registration", initial, 0.0, b);
+            m_store.save();
+            return HttpResponse::json(cardView(card), 201);
+        });
+    m_router.add(
+        "PUT", "/api/membership-cards/{}", [this, duplicate](const HttpRequest& request, const QStringList& args) {
+            const auto id = bo::toId(args[0]);
+            Json* card = id ? m_store.find("membershipCards", *id) : nullptr;
+            if (!card)
+                return HttpResponse::message(QStringLiteral("Membership card not found"), 404);
+            const auto body = request.jsonBody();
+            if (!body || !body->is_object())
+                return HttpResponse::message(QStringLiteral("The card must be a JSON object"), 400);
+            const Json& b = *body;
+            const auto expiresAt = moment(b, "expiresAt");
+            if (!expiresAt)
+                return HttpResponse::message(QStringLiteral("expiresAt must be an ISO-8601 time"), 400);
+            const QString number = bo::contains(b, "cardNumber") ? bo::text(b["cardNumber"]).trimmed() : QString();
+            if (number.isEmpty())
+                return HttpResponse::message(QStringLiteral("The card number is required"), 400);
+            const Json chip = bo::contains(b, "cardChip") && !bo::text(b["cardChip"]).trimmed().isEmpty()
+                ? Json(bo::str(bo::text(b["cardChip"]).trimmed()))
+                : Json(nullptr);
+            if (duplicate(Json{{"v", bo::str(number)}}, Json{{"v", chip}}, card))
+                return HttpResponse::message(QStringLiteral("The card number or chip is already in use"), 400);
+            (*card)["cardNumber"] = bo::str(number);
+            (*card)["cardChip"] = chip;
+            if (bo::contains(b, "status"))
+                (*card)["status"] = bo::str(bo::text(b["status"]));
+            (*card)["expiresAt"] = *expiresAt;
+            const Json view = cardView(*card);
+            m_store.save();
+            return HttpResponse::json(view);
+        });
 
     // Money movements share their checks; the sign says which way the balance moves.
     auto movement = [this, record](const char* type, double sign, const char* forcedTender) {

@@ -55,8 +55,8 @@ Json BackofficeServer::priceLines(const Json& lines) const
         if (!line.is_object())
             continue;
         Json out = line;
-        const qint64 productId = bo::contains(line, "productId") && line["productId"].is_number()
-                                     ? line["productId"].get<qint64>() : 0;
+        const qint64 productId =
+            bo::contains(line, "productId") && line["productId"].is_number() ? line["productId"].get<qint64>() : 0;
         const QString name = bo::contains(line, "productName") ? bo::text(line["productName"]) : QString();
         double unitPrice = 0;
         if (bo::contains(line, "unitPrice") && line["unitPrice"].is_number()) {
@@ -79,12 +79,13 @@ Json BackofficeServer::priceLines(const Json& lines) const
             }
             // A size sold under its parent's id is named "Product (Size)".
             const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
-            const QString sizeName = name.endsWith(QLatin1Char(')')) && open > 0
-                                         ? name.mid(open + 2, name.size() - open - 3) : QString();
+            const QString sizeName =
+                name.endsWith(QLatin1Char(')')) && open > 0 ? name.mid(open + 2, name.size() - open - 3) : QString();
             for (const auto& s : data["sizes"]) {
-                const bool bySizeProduct = bo::contains(s, "sizeProductId") && s["sizeProductId"].get<qint64>() == productId;
-                const bool byName = !sizeName.isEmpty() && s["productId"].get<qint64>() == productId
-                    && bo::text(s["name"]) == sizeName;
+                const bool bySizeProduct =
+                    bo::contains(s, "sizeProductId") && s["sizeProductId"].get<qint64>() == productId;
+                const bool byName =
+                    !sizeName.isEmpty() && s["productId"].get<qint64>() == productId && bo::text(s["name"]) == sizeName;
                 if (bySizeProduct || byName)
                     unitPrice = s["price"].get<double>();
             }
@@ -115,8 +116,9 @@ void BackofficeServer::addOrderRoutes()
                 order[key] = (*previous).value(key, Json(nullptr));
         }
         if (!bo::contains(order, "shiftId")) {
-            const Json* cashier = bo::contains(body, "cashierId") ? &body["cashierId"]
-                                : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"] : nullptr;
+            const Json* cashier = bo::contains(body, "cashierId")  ? &body["cashierId"]
+                : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"]
+                                                                   : nullptr;
             const Json* shift = cashier ? openShiftOf(bo::text(*cashier)) : nullptr;
             order["shiftId"] = shift ? (*shift)["id"] : Json(nullptr);
         }
@@ -126,7 +128,8 @@ void BackofficeServer::addOrderRoutes()
             order[it.key()] = it.value();
         }
         const Json* lines = body.contains("items") ? &body["items"]
-                          : body.contains("orderItems") ? &body["orderItems"] : nullptr;
+            : body.contains("orderItems")          ? &body["orderItems"]
+                                                   : nullptr;
         if (lines)
             order["orderItems"] = priceLines(*lines);
         else
@@ -139,16 +142,19 @@ void BackofficeServer::addOrderRoutes()
         if (!bo::contains(order, "subTotal") || !order["subTotal"].is_number())
             order["subTotal"] = round2(subTotal);
         if (!bo::contains(order, "totalAmount") || !order["totalAmount"].is_number())
-            order["totalAmount"] = round2(std::max(0.0, bo::number(order, "subTotal") - bo::number(order, "discountAmount")
-                                                            + bo::number(order, "taxAmount")));
+            order["totalAmount"] = round2(std::max(0.0,
+                                                   bo::number(order, "subTotal") - bo::number(order, "discountAmount")
+                                                       + bo::number(order, "taxAmount")));
         if (!previous) {
             const qint64 id = m_store.nextId("order");
             order["id"] = id;
-            order["orderNumber"] = bo::str(QStringLiteral("ORD-%1-%2").arg(bo::businessDate()).arg(id, 4, 10, QLatin1Char('0')));
+            order["orderNumber"] =
+                bo::str(QStringLiteral("ORD-%1-%2").arg(bo::businessDate()).arg(id, 4, 10, QLatin1Char('0')));
             order["orderDate"] = bo::str(bo::nowIso());
             const QString serviceType = bo::contains(order, "serviceType") ? bo::text(order["serviceType"]) : QString();
             order["passCode"] = serviceType.startsWith(QStringLiteral("Order Pass"))
-                                    ? Json(bo::str(newPassCode(m_store.list("orders")))) : Json(nullptr);
+                ? Json(bo::str(newPassCode(m_store.list("orders"))))
+                : Json(nullptr);
             order["branchId"] = branchOf(request).value_or(1);
         }
         order["updatedAt"] = bo::str(bo::nowIso());
@@ -187,23 +193,28 @@ void BackofficeServer::addOrderRoutes()
         }
         return HttpResponse::json(list);
     });
-    m_router.add("GET", "/api/orders/service-type/{}/pending", [latestOpen](const HttpRequest& request, const QStringList& args) {
-        return latestOpen(request, [&](const Json& o) { return bo::text(o.value("serviceType", Json(""))) == args[0]; });
-    });
-    m_router.add("GET", "/api/orders/table/{}/pending", [latestOpen](const HttpRequest& request, const QStringList& args) {
-        const auto tableId = bo::toId(args[0]);
-        return latestOpen(request, [&](const Json& o) {
-            return tableId && bo::contains(o, "tableId") && o["tableId"].is_number() && o["tableId"].get<qint64>() == *tableId;
+    m_router.add("GET", "/api/orders/service-type/{}/pending",
+                 [latestOpen](const HttpRequest& request, const QStringList& args) {
+                     return latestOpen(
+                         request, [&](const Json& o) { return bo::text(o.value("serviceType", Json(""))) == args[0]; });
+                 });
+    m_router.add("GET", "/api/orders/table/{}/pending",
+                 [latestOpen](const HttpRequest& request, const QStringList& args) {
+                     const auto tableId = bo::toId(args[0]);
+                     return latestOpen(request, [&](const Json& o) {
+                         return tableId && bo::contains(o, "tableId") && o["tableId"].is_number()
+                             && o["tableId"].get<qint64>() == *tableId;
+                     });
+                 });
+    m_router.add(
+        "GET", "/api/orders/by-passcode/{}", [this, sameBranch](const HttpRequest& request, const QStringList& args) {
+            const Json* found = nullptr;
+            for (const auto& o : m_store.list("orders")) {
+                if (sameBranch(o, request) && bo::contains(o, "passCode") && bo::text(o["passCode"]) == args[0])
+                    found = &o;
+            }
+            return found ? HttpResponse::json(*found) : HttpResponse::message(QStringLiteral("Order not found"), 404);
         });
-    });
-    m_router.add("GET", "/api/orders/by-passcode/{}", [this, sameBranch](const HttpRequest& request, const QStringList& args) {
-        const Json* found = nullptr;
-        for (const auto& o : m_store.list("orders")) {
-            if (sameBranch(o, request) && bo::contains(o, "passCode") && bo::text(o["passCode"]) == args[0])
-                found = &o;
-        }
-        return found ? HttpResponse::json(*found) : HttpResponse::message(QStringLiteral("Order not found"), 404);
-    });
     m_router.add("GET", "/api/orders/{}", [findOrder](const HttpRequest&, const QStringList& args) {
         const Json* order = findOrder(args[0]);
         return order ? HttpResponse::json(*order) : HttpResponse::message(QStringLiteral("Order not found"), 404);
@@ -218,19 +229,20 @@ void BackofficeServer::addOrderRoutes()
         announceOrder(order);
         return HttpResponse::json(order, 201);
     });
-    m_router.add("PUT", "/api/orders/{}", [this, compose, findOrder](const HttpRequest& request, const QStringList& args) {
-        Json* previous = findOrder(args[0]);
-        if (!previous)
-            return HttpResponse::message(QStringLiteral("Order not found"), 404);
-        const auto body = request.jsonBody();
-        if (!body || !body->is_object())
-            return HttpResponse::message(QStringLiteral("The order must be a JSON object"), 400);
-        *previous = compose(*body, previous, request);
-        const Json order = *previous;
-        m_store.save();
-        announceOrder(order);
-        return HttpResponse::json(order);
-    });
+    m_router.add("PUT", "/api/orders/{}",
+                 [this, compose, findOrder](const HttpRequest& request, const QStringList& args) {
+                     Json* previous = findOrder(args[0]);
+                     if (!previous)
+                         return HttpResponse::message(QStringLiteral("Order not found"), 404);
+                     const auto body = request.jsonBody();
+                     if (!body || !body->is_object())
+                         return HttpResponse::message(QStringLiteral("The order must be a JSON object"), 400);
+                     *previous = compose(*body, previous, request);
+                     const Json order = *previous;
+                     m_store.save();
+                     announceOrder(order);
+                     return HttpResponse::json(order);
+                 });
     m_router.add("POST", "/api/orders/{}/void", [this, findOrder](const HttpRequest&, const QStringList& args) {
         Json* order = findOrder(args[0]);
         if (!order)

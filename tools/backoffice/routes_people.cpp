@@ -92,9 +92,12 @@ void BackofficeServer::addPeopleRoutes()
             if (bo::text(e.value("pin", Json(""))) == pin && !pin.isEmpty()
                 && bo::text(e.value("status", Json("Active"))) == QLatin1String("Active")) {
                 m_pinFailures.clear();
-                return HttpResponse::json(Json{{"id", e["id"]}, {"username", e["username"]},
-                                               {"firstName", e["firstName"]}, {"lastName", e["lastName"]},
-                                               {"employeeCode", e["employeeCode"]}, {"roles", e["roles"]}});
+                return HttpResponse::json(Json{{"id", e["id"]},
+                                               {"username", e["username"]},
+                                               {"firstName", e["firstName"]},
+                                               {"lastName", e["lastName"]},
+                                               {"employeeCode", e["employeeCode"]},
+                                               {"roles", e["roles"]}});
             }
         }
         m_pinFailures.append(now);
@@ -205,8 +208,9 @@ void BackofficeServer::addPeopleRoutes()
         for (const auto& c : m_store.list("customers")) {
             const Json view = customerView(c);
             const Json& card = view["membershipCard"];
-            if (search.isEmpty() || matches(c, "name", search) || matches(c, "phone", search) || matches(c, "code", search)
-                || matches(card, "cardNumber", search) || matches(card, "cardChip", search))
+            if (search.isEmpty() || matches(c, "name", search) || matches(c, "phone", search)
+                || matches(c, "code", search) || matches(card, "cardNumber", search)
+                || matches(card, "cardChip", search))
                 list.push_back(view);
         }
         return HttpResponse::json(list);
@@ -214,7 +218,8 @@ void BackofficeServer::addPeopleRoutes()
     m_router.add("GET", "/api/customers/{}", [this](const HttpRequest&, const QStringList& args) {
         const auto id = bo::toId(args[0]);
         const Json* c = id ? m_store.find("customers", *id) : nullptr;
-        return c ? HttpResponse::json(customerView(*c)) : HttpResponse::message(QStringLiteral("Customer not found"), 404);
+        return c ? HttpResponse::json(customerView(*c))
+                 : HttpResponse::message(QStringLiteral("Customer not found"), 404);
     });
     m_router.add("POST", "/api/customers", [this](const HttpRequest& request, const QStringList&) {
         const auto body = request.jsonBody();
@@ -265,11 +270,13 @@ void BackofficeServer::addPeopleRoutes()
     m_router.add("POST", "/api/Attendance/clock", [this](const HttpRequest& request, const QStringList&) {
         const auto body = request.jsonBody();
         const QString code = body && body->is_object() && bo::contains(*body, "employeeCode")
-                                 ? bo::text((*body)["employeeCode"]).trimmed() : QString();
+            ? bo::text((*body)["employeeCode"]).trimmed()
+            : QString();
         const Json* employee = nullptr;
         for (const auto& e : m_store.list("employees")) {
-            if (!code.isEmpty() && (bo::text(e.value("rfidSerialNumber", Json(""))) == code
-                                    || bo::text(e.value("employeeCode", Json(""))).compare(code, Qt::CaseInsensitive) == 0))
+            if (!code.isEmpty()
+                && (bo::text(e.value("rfidSerialNumber", Json(""))) == code
+                    || bo::text(e.value("employeeCode", Json(""))).compare(code, Qt::CaseInsensitive) == 0))
                 employee = &e;
         }
         if (!employee)
@@ -288,7 +295,8 @@ void BackofficeServer::addPeopleRoutes()
         static const char* const messages[] = {"Clocked in successfully", "Break started successfully",
                                                "Break ended successfully", "Clocked out successfully"};
         const int step = int(today.size());
-        const QString name = (bo::text((*employee)["firstName"]) + QLatin1Char(' ') + bo::text((*employee)["lastName"])).trimmed();
+        const QString name =
+            (bo::text((*employee)["firstName"]) + QLatin1Char(' ') + bo::text((*employee)["lastName"])).trimmed();
         Json reply{{"message", messages[step]},
                    {"employeeName", bo::str(name)},
                    {"actionType", actions[step]},
@@ -305,12 +313,16 @@ void BackofficeServer::addPeopleRoutes()
             const QDateTime in = QDateTime::fromString(bo::text(today[0]["at"]), Qt::ISODateWithMs);
             const double hours = in.isValid() ? in.secsTo(QDateTime::currentDateTimeUtc()) / 3600.0 : 0.0;
             reply["workedHours"] = std::round(hours * 100.0) / 100.0;
-            reply["message"] = bo::str(QStringLiteral("Clocked out successfully (Total worked: %1h)").arg(hours, 0, 'f', 2));
+            reply["message"] =
+                bo::str(QStringLiteral("Clocked out successfully (Total worked: %1h)").arg(hours, 0, 'f', 2));
             reply["overtimeHours"] = std::max(0.0, std::round((hours - 8.0) * 100.0) / 100.0);
         }
-        m_store.list("attendance").push_back(Json{{"id", m_store.nextId("attendance")}, {"employeeId", (*employee)["id"]},
-                                                  {"day", bo::str(day)}, {"action", actions[step]},
-                                                  {"at", bo::str(bo::nowIso())}});
+        m_store.list("attendance")
+            .push_back(Json{{"id", m_store.nextId("attendance")},
+                            {"employeeId", (*employee)["id"]},
+                            {"day", bo::str(day)},
+                            {"action", actions[step]},
+                            {"at", bo::str(bo::nowIso())}});
         m_store.save();
         return HttpResponse::json(reply);
     });

@@ -12,9 +12,10 @@ void BackofficeServer::addSettingsRoutes()
         if (settings.is_object() && !settings.contains("abaApiUrl")) {
             settings["abaMerchantId"] = m_gateway.merchantId.toStdString();
             settings["abaPublicKey"] = m_gateway.key.toStdString();
-            settings["abaApiUrl"] = QStringLiteral("http://127.0.0.1:%1/payway/api/payment-gateway/v1/payments/purchase")
-                                        .arg(m_port)
-                                        .toStdString();
+            settings["abaApiUrl"] =
+                QStringLiteral("http://127.0.0.1:%1/payway/api/payment-gateway/v1/payments/purchase")
+                    .arg(m_port)
+                    .toStdString();
         }
         return HttpResponse::json(settings);
     });
@@ -26,7 +27,8 @@ void BackofficeServer::addSettingsRoutes()
     });
 
     auto tenders = [this](const HttpRequest& request, const QStringList&) {
-        const bool activeOnly = request.queryValue(QStringLiteral("activeOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        const bool activeOnly =
+            request.queryValue(QStringLiteral("activeOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         const auto branch = bo::toId(request.queryValue(QStringLiteral("branchId")));
         Json list = Json::array();
         for (const auto& t : m_store.list("paymentMethods")) {
@@ -43,7 +45,8 @@ void BackofficeServer::addSettingsRoutes()
     m_router.add("GET", "/api/payment-methods", tenders);
 
     auto presets = [this](const HttpRequest& request, const QStringList&) {
-        const bool activeOnly = request.queryValue(QStringLiteral("activeOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        const bool activeOnly =
+            request.queryValue(QStringLiteral("activeOnly")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         Json list = Json::array();
         for (const auto& p : m_store.list("notePresets")) {
             if (!activeOnly || p.value("isActive", true))

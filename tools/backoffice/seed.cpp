@@ -9,22 +9,33 @@ using menu_seed::ProductSeed;
 
 Json category(int id, const char* name, int order)
 {
-    return Json{{"id", id}, {"name", name}, {"imageUrl", "/images/demo-category-" + std::to_string(id) + ".png"},
+    return Json{{"id", id},
+                {"name", name},
+                {"imageUrl", "/images/demo-category-" + std::to_string(id) + ".png"},
                 {"isActive", true},
-                {"parentCategoryId", nullptr}, {"displayOrder", order}, {"branchIds", Json::array()}};
+                {"parentCategoryId", nullptr},
+                {"displayOrder", order},
+                {"branchIds", Json::array()}};
 }
 
 Json option(int id, int groupId, const char* name, double price)
 {
-    return Json{{"id", std::to_string(id)}, {"productModifierGroupId", std::to_string(groupId)},
-                {"name", name}, {"price", price}};
+    return Json{{"id", std::to_string(id)},
+                {"productModifierGroupId", std::to_string(groupId)},
+                {"name", name},
+                {"price", price}};
 }
 
 Json group(int id, const char* name, const char* type, Json categories, Json options)
 {
-    return Json{{"id", std::to_string(id)}, {"productId", 0}, {"name", name}, {"type", type},
-                {"scope", "Category"}, {"targetCategoryIds", std::move(categories)},
-                {"targetProductIds", Json::array()}, {"options", std::move(options)}};
+    return Json{{"id", std::to_string(id)},
+                {"productId", 0},
+                {"name", name},
+                {"type", type},
+                {"scope", "Category"},
+                {"targetCategoryIds", std::move(categories)},
+                {"targetProductIds", Json::array()},
+                {"options", std::move(options)}};
 }
 
 Json size(int id, int productId, const char* name, double price)
@@ -82,15 +93,17 @@ Json table(int id, int floorId, const char* name)
 Json Store::demoTenant(int menuProducts)
 {
     Json d = Json::object();
-    d["nextIds"] = Json{{"order", 1}, {"customer", 4}, {"membershipCard", 2}, {"membershipTransaction", 2},
-                        {"shift", 1}, {"product", 26}, {"category", 7}, {"size", 20}, {"modifierGroup", 4},
-                        {"modifierOption", 40}, {"bomItem", 1}, {"notification", 3}, {"image", 1},
-                        {"attendance", 1}};
+    d["nextIds"] =
+        Json{{"order", 1},         {"customer", 4},        {"membershipCard", 2}, {"membershipTransaction", 2},
+             {"shift", 1},         {"product", 26},        {"category", 7},       {"size", 20},
+             {"modifierGroup", 4}, {"modifierOption", 40}, {"bomItem", 1},        {"notification", 3},
+             {"image", 1},         {"attendance", 1}};
     d["tenant"] = Json{{"name", "Mekong Bean Café"}};
-    d["clients"] = Json::array({Json{{"clientCode", "DEMO"}, {"clientIndex", 0}, {"name", "Mekong Bean Café"},
-                                     {"isActive", true}}});
-    d["branches"] = Json::array({Json{{"id", 1}, {"name", "Riverside សាខាមាត់ទន្លេ"}, {"address", "Sisowath Quay, Phnom Penh"}},
-                                 Json{{"id", 2}, {"name", "BKK1 សាខាបឹងកេងកង"}, {"address", "St. 278, Phnom Penh"}}});
+    d["clients"] = Json::array(
+        {Json{{"clientCode", "DEMO"}, {"clientIndex", 0}, {"name", "Mekong Bean Café"}, {"isActive", true}}});
+    d["branches"] =
+        Json::array({Json{{"id", 1}, {"name", "Riverside សាខាមាត់ទន្លេ"}, {"address", "Sisowath Quay, Phnom Penh"}},
+                     Json{{"id", 2}, {"name", "BKK1 សាខាបឹងកេងកង"}, {"address", "St. 278, Phnom Penh"}}});
 
     d["categories"] = Json::array({category(1, "Coffee កាហ្វេ", 1), category(2, "Tea តែ", 2),
                                    category(3, "Smoothies ទឹកក្រឡុក", 3), category(4, "Bakery នំ", 4),
@@ -158,23 +171,31 @@ Json Store::demoTenant(int menuProducts)
         d["nextIds"]["size"] = nextSize;
     }
 
-    d["modifierGroups"] = Json::array(
-        {group(1, "Sugar Level កម្រិតស្ករ", "Required", Json::array({1, 2, 3}),
-               Json::array({option(11, 1, "0%", 0.0), option(12, 1, "30%", 0.0), option(13, 1, "50%", 0.0),
-                            option(14, 1, "100%", 0.0)})),
-         group(2, "Extra Shot បន្ថែមកាហ្វេ", "Optional", Json::array({1}),
-               Json::array({option(21, 2, "Extra Shot", 0.5), option(22, 2, "Double Shot", 0.9)})),
-         group(3, "Toppings គ្រឿងបន្ថែម", "Optional", Json::array({2, 3}),
-               Json::array({option(31, 3, "Pearl (Boba)", 0.5), option(32, 3, "Grass Jelly", 0.4),
-                            option(33, 3, "Cheese Foam", 0.75)}))});
+    d["modifierGroups"] =
+        Json::array({group(1, "Sugar Level កម្រិតស្ករ", "Required", Json::array({1, 2, 3}),
+                           Json::array({option(11, 1, "0%", 0.0), option(12, 1, "30%", 0.0), option(13, 1, "50%", 0.0),
+                                        option(14, 1, "100%", 0.0)})),
+                     group(2, "Extra Shot បន្ថែមកាហ្វេ", "Optional", Json::array({1}),
+                           Json::array({option(21, 2, "Extra Shot", 0.5), option(22, 2, "Double Shot", 0.9)})),
+                     group(3, "Toppings គ្រឿងបន្ថែម", "Optional", Json::array({2, 3}),
+                           Json::array({option(31, 3, "Pearl (Boba)", 0.5), option(32, 3, "Grass Jelly", 0.4),
+                                        option(33, 3, "Cheese Foam", 0.75)}))});
 
     Json stock = Json::array();
     for (int i = 1; i <= 3; ++i) {
-        stock.push_back(Json{{"id", i}, {"branchId", 1}, {"productId", 24},
-                             {"serialNumber", "TMB-000" + std::to_string(i)}, {"lotBatchNumber", nullptr},
-                             {"quantity", 1.0}, {"expirationDate", nullptr}, {"manufacturingDate", nullptr},
-                             {"costPrice", 5.0}, {"status", 0}, {"purchaseOrderId", nullptr},
-                             {"orderItemId", nullptr}, {"createdAt", "2025-01-10T02:00:00.000Z"},
+        stock.push_back(Json{{"id", i},
+                             {"branchId", 1},
+                             {"productId", 24},
+                             {"serialNumber", "TMB-000" + std::to_string(i)},
+                             {"lotBatchNumber", nullptr},
+                             {"quantity", 1.0},
+                             {"expirationDate", nullptr},
+                             {"manufacturingDate", nullptr},
+                             {"costPrice", 5.0},
+                             {"status", 0},
+                             {"purchaseOrderId", nullptr},
+                             {"orderItemId", nullptr},
+                             {"createdAt", "2025-01-10T02:00:00.000Z"},
                              {"createdBy", "admin"}});
     }
     d["stockItems"] = stock;
@@ -216,31 +237,35 @@ Json Store::demoTenant(int menuProducts)
                          {"loyaltyPointsEarned", 1},
                          {"pointRedemptionRate", 0.1}};
 
-    d["paymentMethods"] = Json::array({tender(1, "Cash", "CASH", "Cash", "wallet", "#10b981", true),
-                                       tender(2, "ABA KHQR", "KHQR", "QR", "qrcode", "#005f73", false),
-                                       tender(3, "Card", "CARD", "Card", "credit-card", "#1890ff", false),
-                                       tender(4, "Membership Card", "MEMBER", "MembershipCard", "idcard", "#722ed1",
-                                              false)});
+    d["paymentMethods"] =
+        Json::array({tender(1, "Cash", "CASH", "Cash", "wallet", "#10b981", true),
+                     tender(2, "ABA KHQR", "KHQR", "QR", "qrcode", "#005f73", false),
+                     tender(3, "Card", "CARD", "Card", "credit-card", "#1890ff", false),
+                     tender(4, "Membership Card", "MEMBER", "MembershipCard", "idcard", "#722ed1", false)});
 
-    const char* presets[][2] = {{"Less Ice", "Beverage"},   {"No Ice", "Beverage"},     {"Less Sugar (50%)", "Sugar"},
-                                {"No Sugar (0%)", "Sugar"}, {"Mild Spicy", "Spice"},    {"No Spicy", "Spice"},
-                                {"Take Away", "General"},   {"No Onion", "General"},    {"Extra Sauce", "General"}};
+    const char* presets[][2] = {{"Less Ice", "Beverage"},   {"No Ice", "Beverage"},  {"Less Sugar (50%)", "Sugar"},
+                                {"No Sugar (0%)", "Sugar"}, {"Mild Spicy", "Spice"}, {"No Spicy", "Spice"},
+                                {"Take Away", "General"},   {"No Onion", "General"}, {"Extra Sauce", "General"}};
     Json notePresets = Json::array();
     int presetId = 1;
     for (const auto& p : presets) {
-        notePresets.push_back(Json{{"id", presetId}, {"text", p[0]}, {"category", p[1]}, {"displayOrder", presetId},
-                                   {"isActive", true}});
+        notePresets.push_back(
+            Json{{"id", presetId}, {"text", p[0]}, {"category", p[1]}, {"displayOrder", presetId}, {"isActive", true}});
         ++presetId;
     }
     d["notePresets"] = notePresets;
 
     d["floors"] = Json::array(
-        {Json{{"id", 1}, {"name", "Ground Floor ជាន់ផ្ទាល់ដី"}, {"branchId", 1},
-              {"tables", Json::array({table(1, 1, "T1"), table(2, 1, "T2"), table(3, 1, "T3"), table(4, 1, "T4"),
-                                      table(5, 1, "T5"), table(6, 1, "T6")})}},
-         Json{{"id", 2}, {"name", "Rooftop ដំបូល"}, {"branchId", 1},
-              {"tables", Json::array({table(7, 2, "R1"), table(8, 2, "R2"), table(9, 2, "R3"),
-                                      table(10, 2, "R4")})}}});
+        {Json{{"id", 1},
+              {"name", "Ground Floor ជាន់ផ្ទាល់ដី"},
+              {"branchId", 1},
+              {"tables",
+               Json::array({table(1, 1, "T1"), table(2, 1, "T2"), table(3, 1, "T3"), table(4, 1, "T4"),
+                            table(5, 1, "T5"), table(6, 1, "T6")})}},
+         Json{{"id", 2},
+              {"name", "Rooftop ដំបូល"},
+              {"branchId", 1},
+              {"tables", Json::array({table(7, 2, "R1"), table(8, 2, "R2"), table(9, 2, "R3"), table(10, 2, "R4")})}}});
 
     d["promotions"] = Json::array({Json{{"id", "happy-hour"},
                                         {"name", "Happy Hour -20%"},
@@ -255,13 +280,14 @@ Json Store::demoTenant(int menuProducts)
                                         {"discountType", "Percentage"},
                                         {"discountValue", 20.0}}});
 
-    d["employees"] = Json::array(
-        {employee(1, "Sokha", "Chan", "sokha", "1234", "cashier", "EMP001", "Cashier", "0001234567"),
-         employee(2, "Dara", "Vann", "dara", "9999", "manager", "EMP002", "Manager", "0009999999"),
-         employee(3, "Srey Mom", "Keo", "sreymom", "5555", "supervisor", "EMP003", "Supervisor", nullptr),
-         employee(4, "Admin", "", "admin", "4321", "admin", "EMP004", "Owner", nullptr)});
+    d["employees"] =
+        Json::array({employee(1, "Sokha", "Chan", "sokha", "1234", "cashier", "EMP001", "Cashier", "0001234567"),
+                     employee(2, "Dara", "Vann", "dara", "9999", "manager", "EMP002", "Manager", "0009999999"),
+                     employee(3, "Srey Mom", "Keo", "sreymom", "5555", "supervisor", "EMP003", "Supervisor", nullptr),
+                     employee(4, "Admin", "", "admin", "4321", "admin", "EMP004", "Owner", nullptr)});
 
-    const Json cashier = Json::array({"access_pos", "view_sales_history", "view_shifts", "apply_discounts", "clear_cart"});
+    const Json cashier =
+        Json::array({"access_pos", "view_sales_history", "view_shifts", "apply_discounts", "clear_cart"});
     Json supervisor = cashier;
     for (const char* name : {"void_items_after_printed_order", "void_items_after_printed_bill",
                              "close_shift_with_balances", "void_invoice", "view_reports"})
@@ -271,13 +297,26 @@ Json Store::demoTenant(int menuProducts)
     manager.push_back("manage_items");
     d["permissions"] = Json{{"admin", manager}, {"manager", manager}, {"supervisor", supervisor}, {"cashier", cashier}};
 
-    d["customerGroups"] = Json::array(
-        {Json{{"id", 1}, {"name", "VIP"}, {"discountPercentage", 10.0}, {"minimumPoints", 100},
-              {"description", "Regulars with a membership card"}, {"colorCode", "#722ed1"}, {"isActive", true}}});
+    d["customerGroups"] = Json::array({Json{{"id", 1},
+                                            {"name", "VIP"},
+                                            {"discountPercentage", 10.0},
+                                            {"minimumPoints", 100},
+                                            {"description", "Regulars with a membership card"},
+                                            {"colorCode", "#722ed1"},
+                                            {"isActive", true}}});
     auto customer = [](int id, const char* code, const char* name, const char* phone, Json groupId, int points) {
-        return Json{{"id", id},          {"code", code},          {"name", name},        {"phone", phone},
-                    {"email", ""},       {"address", "Phnom Penh"}, {"gender", "Other"}, {"customerGroupId", groupId},
-                    {"loyaltyPoints", points}, {"totalSpent", 0.0}, {"totalOrders", 0},  {"notes", ""},
+        return Json{{"id", id},
+                    {"code", code},
+                    {"name", name},
+                    {"phone", phone},
+                    {"email", ""},
+                    {"address", "Phnom Penh"},
+                    {"gender", "Other"},
+                    {"customerGroupId", groupId},
+                    {"loyaltyPoints", points},
+                    {"totalSpent", 0.0},
+                    {"totalOrders", 0},
+                    {"notes", ""},
                     {"isActive", true}};
     };
     d["customers"] = Json::array({customer(1, "C0001", "Sophea Lim", "012345678", 1, 120),
@@ -304,11 +343,18 @@ Json Store::demoTenant(int menuProducts)
                                                     {"operationBy", "dara"},
                                                     {"createdAt", "2025-01-05T03:00:00.000Z"}}});
 
-    d["notifications"] = Json::array(
-        {Json{{"id", 1}, {"title", "Low stock"}, {"message", "Ground Coffee 250 g: 5 left"}, {"type", "LowStock"},
-              {"isRead", false}, {"timestamp", "2025-01-10T01:00:00.000Z"}},
-         Json{{"id", 2}, {"title", "Welcome"}, {"message", "សូមស្វាគមន៍ Welcome to Mekong Bean Café"}, {"type", "Info"},
-              {"isRead", false}, {"timestamp", "2025-01-10T01:05:00.000Z"}}});
+    d["notifications"] = Json::array({Json{{"id", 1},
+                                           {"title", "Low stock"},
+                                           {"message", "Ground Coffee 250 g: 5 left"},
+                                           {"type", "LowStock"},
+                                           {"isRead", false},
+                                           {"timestamp", "2025-01-10T01:00:00.000Z"}},
+                                      Json{{"id", 2},
+                                           {"title", "Welcome"},
+                                           {"message", "សូមស្វាគមន៍ Welcome to Mekong Bean Café"},
+                                           {"type", "Info"},
+                                           {"isRead", false},
+                                           {"timestamp", "2025-01-10T01:05:00.000Z"}}});
 
     d["shifts"] = Json::array();
     d["orders"] = Json::array();

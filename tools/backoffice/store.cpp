@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-Store::Store(const QString& dataDir) : m_dataDir(dataDir) {}
+Store::Store(const QString& dataDir) : m_dataDir(dataDir) { }
 
 QString Store::filePath() const { return QDir(m_dataDir).filePath(QStringLiteral("backoffice.json")); }
 
@@ -97,7 +97,10 @@ std::optional<qint64> toId(const QString& text)
     return id;
 }
 
-bool contains(const Json& object, const char* key) { return object.is_object() && object.contains(key) && !object[key].is_null(); }
+bool contains(const Json& object, const char* key)
+{
+    return object.is_object() && object.contains(key) && !object[key].is_null();
+}
 
 double number(const Json& object, const char* key, double fallback)
 {

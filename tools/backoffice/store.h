@@ -41,10 +41,10 @@ private:
 
 // Small helpers shared by the route files.
 namespace bo {
-QString text(const Json& value);     // a JSON string's text, a number's decimal form, "" for null
+QString text(const Json& value); // a JSON string's text, a number's decimal form, "" for null
 std::string str(const QString& text);
-QString nowIso();                    // the present instant as UTC ISO-8601 with milliseconds and "Z"
-QString businessDate();              // today in UTC+7, "yyyyMMdd"
+QString nowIso();       // the present instant as UTC ISO-8601 with milliseconds and "Z"
+QString businessDate(); // today in UTC+7, "yyyyMMdd"
 std::optional<qint64> toId(const QString& text);
 bool contains(const Json& object, const char* key); // present and not null
 double number(const Json& object, const char* key, double fallback = 0);

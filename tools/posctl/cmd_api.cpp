@@ -61,123 +61,209 @@ struct Operation {
 const std::map<QString, Operation>& operations()
 {
     static const std::map<QString, Operation> all{
-        {"orders", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchOrders()); }}},
-        {"order", {"get ID | pending-table ID | pending-type TYPE | pass CODE | create JSON | update ID JSON | void ID | delete ID | clear ID", 2,
-                   [](ApiService& api, Args a) -> QCoro::Task<Json> {
-                       const QString verb = a[0].toLower();
-                       if (verb == QLatin1String("get"))
-                           co_return optionalJson(co_await api.fetchOrderById(whole(a, 1)));
-                       if (verb == QLatin1String("pending-table"))
-                           co_return optionalJson(co_await api.fetchPendingOrderByTable(whole(a, 1)));
-                       if (verb == QLatin1String("pending-type"))
-                           co_return optionalJson(co_await api.fetchPendingOrderByServiceType(a[1]));
-                       if (verb == QLatin1String("pass"))
-                           co_return optionalJson(co_await api.fetchOrderByPassCode(a[1]));
-                       if (verb == QLatin1String("create"))
-                           co_return co_await api.createOrder(parsed(a[1]));
-                       if (verb == QLatin1String("update"))
-                           co_return co_await api.updateOrder(whole(a, 1), parsed(a.value(2)));
-                       if (verb == QLatin1String("void"))
-                           co_await api.voidOrder(whole(a, 1));
-                       else if (verb == QLatin1String("delete"))
-                           co_await api.deleteOrder(whole(a, 1));
-                       else if (verb == QLatin1String("clear"))
-                           co_await api.clearOrderItems(whole(a, 1));
-                       else
-                           throw std::invalid_argument("unknown order operation " + s(verb));
-                       co_return Json{{"ok", true}};
-                   }}},
-        {"menu", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchMenuProducts()); }}},
-        {"products", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchAllProducts()); }}},
-        {"product", {"ID", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await api.fetchProductById(whole(a, 0))); }}},
-        {"categories", {"[all]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             co_return listJson(co_await api.fetchCategories(a.value(0) == QLatin1String("all")));
-         }}},
-        {"sizes", {"[PRODUCT_ID]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             if (a.isEmpty())
-                 co_return listJson(co_await api.fetchAllSizes());
-             co_return listJson(co_await api.fetchSizesForProduct(whole(a, 0)));
-         }}},
-        {"modifiers", {"[PRODUCT_ID [CATEGORY_ID]]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             if (a.isEmpty())
-                 co_return listJson(co_await api.fetchModifierGroups());
-             co_return listJson(co_await api.fetchModifiersForProduct(whole(a, 0), whole(a, 1)));
-         }}},
-        {"stock", {"PRODUCT_ID", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchAvailableStockItems(whole(a, 0))); }}},
-        {"settings", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return optionalJson(co_await api.fetchSystemSettings()); }}},
-        {"tenders", {"[BRANCH]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const int branch = a.isEmpty() ? 1 : whole(a, 0);
-             co_return listJson(co_await api.fetchPaymentMethods(branch));
-         }}},
-        {"presets", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchNotePresets()); }}},
-        {"floors", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchFloors()); }}},
-        {"promotions", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchPromotions()); }}},
-        {"login", {"PIN", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return co_await api.loginPin(a[0]); }}},
-        {"permissions", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> {
-             const auto table = co_await api.fetchAllRolePermissions();
-             if (!table)
-                 co_return Json(nullptr);
-             Json out = Json::object();
-             for (const auto& [role, names] : *table) {
-                 Json list = Json::array();
-                 for (const QString& name : names)
-                     list.push_back(s(name));
-                 out[s(role)] = list;
-             }
-             co_return out;
-         }}},
-        {"branches", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchBranches()); }}},
-        {"employees", {"[SEARCH]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchEmployees(a.value(0))); }}},
-        {"shift", {"CASHIER_ID", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await api.fetchActiveShift(a[0])); }}},
-        {"shifts", {"CASHIER_ID", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchClosedShifts(a[0])); }}},
-        {"shift-open", {"CASHIER_ID USD KHR", 3, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             co_return (co_await api.openShift(a[0], real(a, 1), real(a, 2))).toJson();
-         }}},
-        {"shift-close", {"SHIFT_ID USD KHR [NOTES]", 3, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const std::optional<QString> notes = optionalArg(a, 3);
-             co_await api.closeShift(whole(a, 0), notes, real(a, 1), real(a, 2));
-             co_return Json{{"ok", true}};
-         }}},
-        {"customers", {"[SEARCH]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const std::optional<QString> search = optionalArg(a, 0);
-             co_return listJson(co_await api.fetchCustomerList(search));
-         }}},
-        {"customer", {"ID", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await api.fetchCustomerModelById(whole(a, 0))); }}},
-        {"customer-scan", {"CODE", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await api.lookupCustomerByScan(a[0])); }}},
-        {"customer-create", {"NAME PHONE", 2, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const NewCustomer customer{.name = a[0], .phone = a[1]};
-             co_return co_await api.createCustomer(customer);
-         }}},
-        {"cards", {"[SEARCH]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const std::optional<QString> search = optionalArg(a, 0);
-             co_return listJson(co_await api.fetchMembershipCards(search));
-         }}},
-        {"card", {"NUMBER_OR_CHIP", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return optionalJson(co_await api.lookupMembershipCard(a[0])); }}},
-        {"card-transactions", {"[CARD_ID]", 0, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             if (a.isEmpty())
-                 co_return listJson(co_await api.fetchAllMembershipCardTransactions());
-             co_return listJson(co_await api.fetchMembershipCardTransactions(whole(a, 0)));
-         }}},
-        {"card-topup", {"NUMBER AMOUNT TENDER OPERATOR", 4, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const CardMovement topUp{.cardNumber = a[0], .amount = real(a, 1), .paymentMethod = a[2], .operationBy = a[3]};
-             co_return co_await api.topUpMembershipCard(topUp);
-         }}},
-        {"card-pay", {"NUMBER AMOUNT OPERATOR", 3, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             const CardMovement payment{.cardNumber = a[0], .amount = real(a, 1), .operationBy = a[2]};
-             co_return co_await api.payWithMembershipCard(payment);
-         }}},
-        {"notifications", {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchNotifications()); }}},
-        {"upload", {"FILE", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             QFile file(a[0]);
-             if (!file.open(QIODevice::ReadOnly))
-                 throw std::runtime_error("cannot read " + s(a[0]));
-             const QString url = co_await api.uploadImageBytes(file.readAll(), QFileInfo(a[0]).fileName());
-             co_return Json{{"url", s(url)}, {"resolved", s(api.resolveImageUrl(url))}};
-         }}},
-        {"lookup", {"CLIENT_CODE", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> {
-             co_return optionalJson(co_await api.lookupClient(a[0].trimmed().toUpper()));
-         }}},
-        {"image-url", {"PATH", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return Json(s(api.resolveImageUrl(a[0]))); }}},
+        {"orders",
+         {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchOrders()); }}},
+        {"order",
+         {"get ID | pending-table ID | pending-type TYPE | pass CODE | create JSON | update ID JSON | void ID | delete "
+          "ID | clear ID",
+          2,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const QString verb = a[0].toLower();
+              if (verb == QLatin1String("get"))
+                  co_return optionalJson(co_await api.fetchOrderById(whole(a, 1)));
+              if (verb == QLatin1String("pending-table"))
+                  co_return optionalJson(co_await api.fetchPendingOrderByTable(whole(a, 1)));
+              if (verb == QLatin1String("pending-type"))
+                  co_return optionalJson(co_await api.fetchPendingOrderByServiceType(a[1]));
+              if (verb == QLatin1String("pass"))
+                  co_return optionalJson(co_await api.fetchOrderByPassCode(a[1]));
+              if (verb == QLatin1String("create"))
+                  co_return co_await api.createOrder(parsed(a[1]));
+              if (verb == QLatin1String("update"))
+                  co_return co_await api.updateOrder(whole(a, 1), parsed(a.value(2)));
+              if (verb == QLatin1String("void"))
+                  co_await api.voidOrder(whole(a, 1));
+              else if (verb == QLatin1String("delete"))
+                  co_await api.deleteOrder(whole(a, 1));
+              else if (verb == QLatin1String("clear"))
+                  co_await api.clearOrderItems(whole(a, 1));
+              else
+                  throw std::invalid_argument("unknown order operation " + s(verb));
+              co_return Json{{"ok", true}};
+          }}},
+        {"menu",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchMenuProducts()); }}},
+        {"products",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchAllProducts()); }}},
+        {"product",
+         {"ID", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.fetchProductById(whole(a, 0)));
+          }}},
+        {"categories",
+         {"[all]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return listJson(co_await api.fetchCategories(a.value(0) == QLatin1String("all")));
+          }}},
+        {"sizes",
+         {"[PRODUCT_ID]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              if (a.isEmpty())
+                  co_return listJson(co_await api.fetchAllSizes());
+              co_return listJson(co_await api.fetchSizesForProduct(whole(a, 0)));
+          }}},
+        {"modifiers",
+         {"[PRODUCT_ID [CATEGORY_ID]]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              if (a.isEmpty())
+                  co_return listJson(co_await api.fetchModifierGroups());
+              co_return listJson(co_await api.fetchModifiersForProduct(whole(a, 0), whole(a, 1)));
+          }}},
+        {"stock",
+         {"PRODUCT_ID", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return listJson(co_await api.fetchAvailableStockItems(whole(a, 0)));
+          }}},
+        {"settings",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.fetchSystemSettings());
+          }}},
+        {"tenders",
+         {"[BRANCH]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const int branch = a.isEmpty() ? 1 : whole(a, 0);
+              co_return listJson(co_await api.fetchPaymentMethods(branch));
+          }}},
+        {"presets",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchNotePresets()); }}},
+        {"floors",
+         {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchFloors()); }}},
+        {"promotions",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchPromotions()); }}},
+        {"login",
+         {"PIN", 1, [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return co_await api.loginPin(a[0]); }}},
+        {"permissions",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> {
+              const auto table = co_await api.fetchAllRolePermissions();
+              if (!table)
+                  co_return Json(nullptr);
+              Json out = Json::object();
+              for (const auto& [role, names] : *table) {
+                  Json list = Json::array();
+                  for (const QString& name : names)
+                      list.push_back(s(name));
+                  out[s(role)] = list;
+              }
+              co_return out;
+          }}},
+        {"branches",
+         {"", 0, [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchBranches()); }}},
+        {"employees",
+         {"[SEARCH]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return listJson(co_await api.fetchEmployees(a.value(0)));
+          }}},
+        {"shift",
+         {"CASHIER_ID", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.fetchActiveShift(a[0]));
+          }}},
+        {"shifts",
+         {"CASHIER_ID", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return listJson(co_await api.fetchClosedShifts(a[0]));
+          }}},
+        {"shift-open",
+         {"CASHIER_ID USD KHR", 3,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return (co_await api.openShift(a[0], real(a, 1), real(a, 2))).toJson();
+          }}},
+        {"shift-close",
+         {"SHIFT_ID USD KHR [NOTES]", 3,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const std::optional<QString> notes = optionalArg(a, 3);
+              co_await api.closeShift(whole(a, 0), notes, real(a, 1), real(a, 2));
+              co_return Json{{"ok", true}};
+          }}},
+        {"customers",
+         {"[SEARCH]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const std::optional<QString> search = optionalArg(a, 0);
+              co_return listJson(co_await api.fetchCustomerList(search));
+          }}},
+        {"customer",
+         {"ID", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.fetchCustomerModelById(whole(a, 0)));
+          }}},
+        {"customer-scan",
+         {"CODE", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.lookupCustomerByScan(a[0]));
+          }}},
+        {"customer-create",
+         {"NAME PHONE", 2,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const NewCustomer customer{.name = a[0], .phone = a[1]};
+              co_return co_await api.createCustomer(customer);
+          }}},
+        {"cards",
+         {"[SEARCH]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const std::optional<QString> search = optionalArg(a, 0);
+              co_return listJson(co_await api.fetchMembershipCards(search));
+          }}},
+        {"card",
+         {"NUMBER_OR_CHIP", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.lookupMembershipCard(a[0]));
+          }}},
+        {"card-transactions",
+         {"[CARD_ID]", 0,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              if (a.isEmpty())
+                  co_return listJson(co_await api.fetchAllMembershipCardTransactions());
+              co_return listJson(co_await api.fetchMembershipCardTransactions(whole(a, 0)));
+          }}},
+        {"card-topup",
+         {"NUMBER AMOUNT TENDER OPERATOR", 4,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const CardMovement topUp{
+                  .cardNumber = a[0], .amount = real(a, 1), .paymentMethod = a[2], .operationBy = a[3]};
+              co_return co_await api.topUpMembershipCard(topUp);
+          }}},
+        {"card-pay",
+         {"NUMBER AMOUNT OPERATOR", 3,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              const CardMovement payment{.cardNumber = a[0], .amount = real(a, 1), .operationBy = a[2]};
+              co_return co_await api.payWithMembershipCard(payment);
+          }}},
+        {"notifications",
+         {"", 0,
+          [](ApiService& api, Args) -> QCoro::Task<Json> { co_return listJson(co_await api.fetchNotifications()); }}},
+        {"upload",
+         {"FILE", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              QFile file(a[0]);
+              if (!file.open(QIODevice::ReadOnly))
+                  throw std::runtime_error("cannot read " + s(a[0]));
+              const QString url = co_await api.uploadImageBytes(file.readAll(), QFileInfo(a[0]).fileName());
+              co_return Json{{"url", s(url)}, {"resolved", s(api.resolveImageUrl(url))}};
+          }}},
+        {"lookup",
+         {"CLIENT_CODE", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> {
+              co_return optionalJson(co_await api.lookupClient(a[0].trimmed().toUpper()));
+          }}},
+        {"image-url",
+         {"PATH", 1,
+          [](ApiService& api, Args a) -> QCoro::Task<Json> { co_return Json(s(api.resolveImageUrl(a[0]))); }}},
     };
     return all;
 }
@@ -235,5 +321,6 @@ int runApi(const QStringList& arguments, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-PosctlRegistry::Add reg({"api", "OPERATION [args] --base URL [--branch B]  one back-office call (posctl api lists them)", runApi});
+PosctlRegistry::Add
+    reg({"api", "OPERATION [args] --base URL [--branch B]  one back-office call (posctl api lists them)", runApi});
 } // namespace

@@ -13,9 +13,8 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-const char* kUsage =
-    "round VALUE [DECIMALS] | format AMOUNT [--base USD|KHR] [--rate R] [--currency CODE] | "
-    "price FILE|- [--json]  money rounding, money texts, and the totals of a cart given as JSON";
+const char* kUsage = "round VALUE [DECIMALS] | format AMOUNT [--base USD|KHR] [--rate R] [--currency CODE] | "
+                     "price FILE|- [--json]  money rounding, money texts, and the totals of a cart given as JSON";
 
 // The store as the store-profile step leaves it for a base currency and rate.
 void activateBase(PosState& state, const QString& base, double rate)
@@ -62,8 +61,8 @@ int runFormat(QStringList args, QTextStream& out, QTextStream& err)
     out << "price      " << state.money().formatPrice(*amount) << "\n";
     out << "secondary  " << state.money().formatSecondaryPrice(*amount) << "\n";
     out << "dual       " << state.money().formatDualPrice(*amount) << "\n";
-    const QStringList codes = currency.isEmpty() ? QStringList{QStringLiteral("USD"), QStringLiteral("KHR")}
-                                                 : QStringList{currency};
+    const QStringList codes =
+        currency.isEmpty() ? QStringList{QStringLiteral("USD"), QStringLiteral("KHR")} : QStringList{currency};
     for (const QString& code : codes)
         out << "in " << code.leftJustified(7) << state.money().formatPriceForCurrency(code, *amount) << "\n";
     return 0;
@@ -147,7 +146,8 @@ QString quantityText(double quantity)
 
 Json amountJson(const PosState& state, double value)
 {
-    return Json{{"value", value}, {"text", state.money().formatPrice(value).toStdString()},
+    return Json{{"value", value},
+                {"text", state.money().formatPrice(value).toStdString()},
                 {"dual", state.money().formatDualPrice(value).toStdString()}};
 }
 
@@ -159,8 +159,9 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
         return 2;
     }
     QFile file;
-    const bool opened = args.first() == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                           : (file.setFileName(args.first()), file.open(QIODevice::ReadOnly));
+    const bool opened = args.first() == QLatin1String("-")
+        ? file.open(stdin, QIODevice::ReadOnly)
+        : (file.setFileName(args.first()), file.open(QIODevice::ReadOnly));
     if (!opened) {
         err << "posctl: cannot read " << args.first() << "\n";
         return 1;
@@ -179,8 +180,10 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     const MoneyFormat money = state.money();
     const int decimals = money.decimals();
     for (const CartItem& line : state.order().items)
-        lines.push_back(Json{{"name", line.product.name.toStdString()}, {"quantity", line.quantity},
-                             {"discount", line.discountAmount(decimals)}, {"total", line.total(decimals)},
+        lines.push_back(Json{{"name", line.product.name.toStdString()},
+                             {"quantity", line.quantity},
+                             {"discount", line.discountAmount(decimals)},
+                             {"total", line.total(decimals)},
                              {"text", money.formatPrice(line.total(decimals)).toStdString()}});
     report["lines"] = lines;
     report["subtotal"] = amountJson(state, state.order().subtotal());
@@ -189,8 +192,10 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     report["discount"] = amountJson(state, state.order().discountAmount());
     report["tax"] = amountJson(state, state.order().taxAmount());
     report["total"] = amountJson(state, state.order().total());
-    report["totalUsd"] = state.money().formatPriceForCurrency(QStringLiteral("USD"), state.order().total()).toStdString();
-    report["totalKhr"] = state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.order().total()).toStdString();
+    report["totalUsd"] =
+        state.money().formatPriceForCurrency(QStringLiteral("USD"), state.order().total()).toStdString();
+    report["totalKhr"] =
+        state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.order().total()).toStdString();
     if (state.order().selectedCustomer) {
         const std::optional<QString> reason = state.order().customerRedeemEligibilityError();
         report["loyalty"] = Json{{"pointsRedeemed", state.order().loyaltyPointsRedeemed},
@@ -209,12 +214,13 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
             << quantityText(line["quantity"].get<double>()) << "  "
             << QString::fromStdString(line["text"].get<std::string>()) << "\n";
     for (const char* key : {"subtotal", "orderDiscount", "loyaltyDiscount", "discount", "tax", "total"})
-        out << QString::fromLatin1(key).leftJustified(16) << QString::fromStdString(report[key]["dual"].get<std::string>())
-            << "\n";
+        out << QString::fromLatin1(key).leftJustified(16)
+            << QString::fromStdString(report[key]["dual"].get<std::string>()) << "\n";
     if (report.contains("loyalty")) {
         const Json& l = report["loyalty"];
-        out << "points          redeemed " << l["pointsRedeemed"].get<int>() << ", max " << l["maxRedeemable"].get<int>()
-            << ", remaining " << l["remaining"].get<int>() << ", earned " << l["estimatedEarned"].get<int>() << "\n";
+        out << "points          redeemed " << l["pointsRedeemed"].get<int>() << ", max "
+            << l["maxRedeemable"].get<int>() << ", remaining " << l["remaining"].get<int>() << ", earned "
+            << l["estimatedEarned"].get<int>() << "\n";
         if (!l["redeemRefusal"].is_null())
             out << "refusal         " << QString::fromStdString(l["redeemRefusal"].get<std::string>()) << "\n";
     }

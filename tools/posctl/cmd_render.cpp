@@ -76,7 +76,8 @@ int runRender(const QStringList& arguments, QTextStream& out, QTextStream& err)
             buffer.open(QIODevice::WriteOnly);
             picture.save(&buffer, "PNG");
         }
-        if (!writeFile(outBase + QStringLiteral(".bin"), bytes, err) || !writeFile(outBase + QStringLiteral(".png"), png, err))
+        if (!writeFile(outBase + QStringLiteral(".bin"), bytes, err)
+            || !writeFile(outBase + QStringLiteral(".png"), png, err))
             return 1;
         out << outBase << ".bin: " << bytes.size() << " bytes; " << outBase << ".png: " << picture.width() << "x"
             << picture.height() << "\n";
@@ -87,8 +88,9 @@ int runRender(const QStringList& arguments, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-PosctlRegistry::Add reg({"render",
-                         "--kind receipt|kitchen --layout PRESET --width 384|576 [--base USD|KHR] [--rate N] "
-                         "[--language km|en|zh] [--web-order-base URL] DATA.json OUT  write OUT.bin (printer bytes) and OUT.png",
-                         runRender});
+PosctlRegistry::Add
+    reg({"render",
+         "--kind receipt|kitchen --layout PRESET --width 384|576 [--base USD|KHR] [--rate N] "
+         "[--language km|en|zh] [--web-order-base URL] DATA.json OUT  write OUT.bin (printer bytes) and OUT.png",
+         runRender});
 } // namespace

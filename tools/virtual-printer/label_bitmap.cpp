@@ -37,7 +37,8 @@ QImage LabelBitmap::onLabel(const QList<Placed>& bitmaps, int width, int height)
     return label.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }
 
-int LabelBitmap::bounded(DecodedJob& job, const std::string& command, const char* field, double asked, int low, int high)
+int LabelBitmap::bounded(DecodedJob& job, const std::string& command, const char* field, double asked, int low,
+                         int high)
 {
     if (!(asked >= low)) // also NaN
         return low;
@@ -47,14 +48,15 @@ int LabelBitmap::bounded(DecodedJob& job, const std::string& command, const char
     return high;
 }
 
-void LabelBitmap::print(DecodedJob& job, const std::string& command, const QList<Placed>& bitmaps, int width, int height,
-                        int copies)
+void LabelBitmap::print(DecodedJob& job, const std::string& command, const QList<Placed>& bitmaps, int width,
+                        int height, int copies)
 {
     width = bounded(job, command, "width", width, 0, maxWidth);
     height = bounded(job, command, "length", height, 0, maxLength);
     if (++job.labels > maxLabelsPerJob) {
         if (job.labels == maxLabelsPerJob + 1)
-            job.limits.push_back({{"command", command}, {"field", "labels"}, {"asked", job.labels}, {"used", maxLabelsPerJob}});
+            job.limits.push_back(
+                {{"command", command}, {"field", "labels"}, {"asked", job.labels}, {"used", maxLabelsPerJob}});
         else
             job.limits.back()["asked"] = job.labels;
         return;

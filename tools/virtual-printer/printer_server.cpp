@@ -9,9 +9,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 
-PrinterServer::PrinterServer(QString outputDir, QObject* parent)
-    : QObject(parent)
-    , m_outputDir(std::move(outputDir))
+PrinterServer::PrinterServer(QString outputDir, QObject* parent) : QObject(parent), m_outputDir(std::move(outputDir))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &PrinterServer::accept);
 }

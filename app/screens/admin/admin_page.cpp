@@ -45,7 +45,8 @@ void AdminPage::rebuild()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     if (int(m_state.settings().isDarkMode) != m_drawnDark || m_state.settings().selectedLanguage != m_drawnLanguage) {
-        setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName(), AppStyle::rgba(theme.pageBackground)));
+        setStyleSheet(
+            QStringLiteral("#%1 { background: %2; }").arg(objectName(), AppStyle::rgba(theme.pageBackground)));
         m_scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
         m_bar->restyle();
         restyled(theme);

@@ -26,7 +26,7 @@ protected:
     // Fills the column of the new body.
     virtual void fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme) = 0;
     // After the theme or language changed, for the screen's own parts of the bar.
-    virtual void restyled(const AppTheme&) {}
+    virtual void restyled(const AppTheme&) { }
 
     AdminTopBar* bar() const { return m_bar; }
     QScrollArea* scroll() const { return m_scroll; }

@@ -14,7 +14,8 @@
 using T = AppTheme;
 
 AdminTopBar::AdminTopBar(PosState& state, const QString& name, QWidget* parent)
-    : BrandBar([&state]() -> const AppTheme& { return T::forMode(state.settings().isDarkMode); }, parent), m_state(state)
+    : BrandBar([&state]() -> const AppTheme& { return T::forMode(state.settings().isDarkMode); }, parent),
+      m_state(state)
 {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
@@ -50,10 +51,10 @@ void AdminTopBar::restyle()
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
     for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        button->setStyleSheet(AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot,
-                                                        T::Size::touch));
-        button->setIcon(AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2,
-                                         theme.onBrand));
+        button->setStyleSheet(
+            AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
+        button->setIcon(
+            AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
         const QString tipKey = button->property("tipKey").toString();
         if (!tipKey.isEmpty())
             button->setToolTip(::tr(tipKey));

@@ -23,9 +23,9 @@ BulkVariantsDialog::BulkVariantsDialog(bool dark, QWidget* parent) : ModalDialog
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);
-    layout->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("add_bulk_variants")),
-                                             QStringLiteral("bulkVariantsClose"), theme, T::Type::heading,
-                                             [this] { done(); }, T::Size::touch));
+    layout->addLayout(DialogTitleRow::create(
+        this, ::tr(QStringLiteral("add_bulk_variants")), QStringLiteral("bulkVariantsClose"), theme, T::Type::heading,
+        [this] { done(); }, T::Size::touch));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("bulkVariantsText"));
     m_text->setPlaceholderText(QStringLiteral("Small, Medium, Large\nor each size on a new line"));
@@ -45,7 +45,8 @@ BulkVariantsDialog::BulkVariantsDialog(bool dark, QWidget* parent) : ModalDialog
     auto* submit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("submit"))), this);
     submit->setObjectName(QStringLiteral("bulkVariantsSubmit"));
     submit->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
-    connect(submit, &QPushButton::clicked, this, [this] { done(ItemEditorState::parseBulkVariantNames(m_text->toPlainText())); });
+    connect(submit, &QPushButton::clicked, this,
+            [this] { done(ItemEditorState::parseBulkVariantNames(m_text->toPlainText())); });
     foot->addWidget(submit);
     layout->addLayout(foot);
     m_text->setFocus();

@@ -45,12 +45,13 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     outer->setSpacing(T::Space::xl);
     // Fixed texts: these two titles have no entry in the table.
     const QString title = m_editing ? QStringLiteral("Edit Category") : QStringLiteral("Add Category");
-    outer->addLayout(DialogTitleRow::create(this, title, QStringLiteral("categoryDialogClose"), t, T::Type::heading,
-                                            [this] {
-                                                if (!m_busy)
-                                                    done(false);
-                                            },
-                                            T::Size::touch));
+    outer->addLayout(DialogTitleRow::create(
+        this, title, QStringLiteral("categoryDialogClose"), t, T::Type::heading,
+        [this] {
+            if (!m_busy)
+                done(false);
+        },
+        T::Size::touch));
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("categoryDialogBody"));
@@ -101,7 +102,8 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
 
     auto* activeRow = new QHBoxLayout;
     activeRow->setContentsMargins(0, T::Space::xs, 0, 0);
-    activeRow->addWidget(textLabel(::tr(QStringLiteral("is_active")), T::Type::body, t.title, T::Weight::semiBold, body), 1);
+    activeRow->addWidget(
+        textLabel(::tr(QStringLiteral("is_active")), T::Type::body, t.title, T::Weight::semiBold, body), 1);
     m_active = new ToggleSwitch(t.accent, t.outline, t.onBrand, body);
     m_active->setObjectName(QStringLiteral("categoryActive"));
     m_active->setChecked(m_editing ? m_editing->isActive : true);
@@ -140,8 +142,10 @@ QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, T::Space::md, 0, 0);
     column->setSpacing(T::Space::xs);
-    column->addWidget(textLabel(::tr(QStringLiteral("applicable_branches")), T::Type::label, t.title, T::Weight::bold, box));
-    QLabel* hint = textLabel(::tr(QStringLiteral("all_branches_hint")), T::Type::small, t.textSecondary, T::Weight::regular, box);
+    column->addWidget(
+        textLabel(::tr(QStringLiteral("applicable_branches")), T::Type::label, t.title, T::Weight::bold, box));
+    QLabel* hint =
+        textLabel(::tr(QStringLiteral("all_branches_hint")), T::Type::small, t.textSecondary, T::Weight::regular, box);
     hint->setWordWrap(true);
     column->addWidget(hint);
     auto* chips = new QWidget(box);
@@ -158,7 +162,8 @@ QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)
         button->ensurePolished();
         QFont bold = button->font();
         bold.setWeight(QFont::DemiBold);
-        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(button->text()) + 2 * T::Space::xl + 2 * T::Space::md);
+        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(button->text()) + 2 * T::Space::xl
+                                + 2 * T::Space::md);
         flow->addWidget(button);
         m_chips.append(button);
         return button;
@@ -218,7 +223,8 @@ QRect CategoryDialog::placement(const QSize& area) const
     const QSize hint = sizeHint();
     const QSize size(std::min(hint.width(), area.width() - 2 * T::Space::section),
                      std::min(hint.height(), area.height() - 2 * T::Space::section));
-    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size.expandedTo(QSize(1, 1))};
+    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+            size.expandedTo(QSize(1, 1))};
 }
 
 void CategoryDialog::setBusy(bool busy)
@@ -229,7 +235,8 @@ void CategoryDialog::setBusy(bool busy)
     for (QPushButton* chip : m_chips)
         chip->setEnabled(!busy);
     // The spinner stands where the label was, so the button keeps its size.
-    m_confirm->setText(busy ? QString() : AppStyle::buttonLabel(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit"))));
+    m_confirm->setText(
+        busy ? QString() : AppStyle::buttonLabel(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit"))));
     m_spinner->move((m_confirm->width() - m_spinner->width()) / 2, (m_confirm->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
 }
@@ -274,6 +281,7 @@ QCoro::Task<void> CategoryDialog::save(QPointer<CategoryDialog> self)
         ToastService::error(failure);
         co_return;
     }
-    ToastService::success(::tr(id ? QStringLiteral("category_updated_success") : QStringLiteral("category_created_success")));
+    ToastService::success(
+        ::tr(id ? QStringLiteral("category_updated_success") : QStringLiteral("category_created_success")));
     self->done(true);
 }

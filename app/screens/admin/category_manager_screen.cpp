@@ -58,8 +58,8 @@ protected:
         p.fillRect(rect(), m_theme.tilePlate);
         const QImage picture = m_address.isEmpty() ? QImage() : PictureLoader::instance().picture(m_address);
         if (!picture.isNull()) {
-            const QImage scaled = picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
-                                                 Qt::SmoothTransformation);
+            const QImage scaled =
+                picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             const QRectF source((scaled.width() - width() * devicePixelRatioF()) / 2,
                                 (scaled.height() - height() * devicePixelRatioF()) / 2, width() * devicePixelRatioF(),
                                 height() * devicePixelRatioF());
@@ -67,7 +67,8 @@ protected:
             return;
         }
         const int icon = T::Size::icon;
-        p.drawPixmap((width() - icon) / 2, (height() - icon) / 2, AppIcons::pixmap(AppIcons::Kind::folder, icon, m_theme.textMuted));
+        p.drawPixmap((width() - icon) / 2, (height() - icon) / 2,
+                     AppIcons::pixmap(AppIcons::Kind::folder, icon, m_theme.textMuted));
     }
 
 private:
@@ -96,7 +97,8 @@ ManageCategoryScreen::ManageCategoryScreen(PosState& state, QWidget* parent)
 {
     connect(bar(), &AdminTopBar::backPressed, this, [this] { done(); });
     // The add button stays available while the list loads.
-    QToolButton* add = bar()->addButton(QStringLiteral("categoryManagerAdd"), AppIcons::Kind::plus, QStringLiteral("categories"));
+    QToolButton* add =
+        bar()->addButton(QStringLiteral("categoryManagerAdd"), AppIcons::Kind::plus, QStringLiteral("categories"));
     connect(add, &QToolButton::clicked, this, [this] { showCategoryDialog(this, std::nullopt); });
     rebuild();
     loadData(this);
@@ -104,8 +106,14 @@ ManageCategoryScreen::ManageCategoryScreen(PosState& state, QWidget* parent)
 
 void ManageCategoryScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::categories, QStringLiteral("drawerManageCategories"), AppIcons::Kind::folder,
-                          QStringLiteral("manage_categories"), false, false, QStringLiteral("manage_items"), {},
+    DrawerMenu::addEntry({DrawerMenu::categories,
+                          QStringLiteral("drawerManageCategories"),
+                          AppIcons::Kind::folder,
+                          QStringLiteral("manage_categories"),
+                          false,
+                          false,
+                          QStringLiteral("manage_items"),
+                          {},
                           &ManageCategoryScreen::open});
 }
 
@@ -125,7 +133,9 @@ QList<Category> ManageCategoryScreen::displayCategories() const
 QStringList ManageCategoryScreen::filterEntries(const QList<Category>& categories,
                                                 const QList<CategoryAdmin::Branch>& branches)
 {
-    auto counted = [](const QString& text, qsizetype n) { return text + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'); };
+    auto counted = [](const QString& text, qsizetype n) {
+        return text + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+    };
     QStringList entries{counted(::tr(QStringLiteral("all_branches")), categories.size())};
     for (const CategoryAdmin::Branch& branch : branches)
         entries << counted(CategoryAdmin::branchLabel(branch), CategoryAdmin::countFor(categories, branch.id));
@@ -170,7 +180,8 @@ QWidget* ManageCategoryScreen::buildFilterBar(QWidget* parent)
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("branchFilterBar"));
-    bar->setStyleSheet(AppStyle::box(QStringLiteral("#branchFilterBar"), theme.card, theme.cardBorder, 1, T::Radius::control));
+    bar->setStyleSheet(
+        AppStyle::box(QStringLiteral("#branchFilterBar"), theme.card, theme.cardBorder, 1, T::Radius::control));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::md);
@@ -210,7 +221,8 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     auto* card = new QFrame(parent);
     const QString cardName = QStringLiteral("categoryCard%1").arg(category.id);
     card->setObjectName(cardName);
-    card->setStyleSheet(AppStyle::box(QLatin1Char('#') + cardName, theme.card, theme.cardBorder, 1, T::Radius::control));
+    card->setStyleSheet(
+        AppStyle::box(QLatin1Char('#') + cardName, theme.card, theme.cardBorder, 1, T::Radius::control));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::xl);
@@ -223,13 +235,14 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     head->setSpacing(T::Space::md);
     const QString escaped = category.name.toHtmlEscaped();
     QLabel* name = textLabel(category.isActive ? escaped : QStringLiteral("<s>") + escaped + QStringLiteral("</s>"),
-                             T::Type::bodyStrong, category.isActive ? theme.title : theme.textMuted, T::Weight::bold, card,
-                             QStringLiteral("categoryName%1").arg(category.id));
+                             T::Type::bodyStrong, category.isActive ? theme.title : theme.textMuted, T::Weight::bold,
+                             card, QStringLiteral("categoryName%1").arg(category.id));
     name->setTextFormat(Qt::RichText);
     name->setWordWrap(true);
     head->addWidget(name, 1);
     if (!category.isActive) {
-        QLabel* badge = textLabel(::tr(QStringLiteral("inactive")), T::Type::caption, theme.onBrand, T::Weight::bold, card);
+        QLabel* badge =
+            textLabel(::tr(QStringLiteral("inactive")), T::Type::caption, theme.onBrand, T::Weight::bold, card);
         badge->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
                                                  T::Radius::small, T::Space::xxs, T::Space::md));
         head->addWidget(badge, 0, Qt::AlignVCenter);
@@ -247,8 +260,9 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
         flow->setContentsMargins(0, T::Space::xxs, 0, 0);
         auto badge = [&](const QString& text) {
             QLabel* label = new QLabel(text, badges);
-            label->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::semiBold,
-                                                     T::Radius::small, T::Space::xxs, T::Space::md));
+            label->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption,
+                                                     T::Weight::semiBold, T::Radius::small, T::Space::xxs,
+                                                     T::Space::md));
             flow->addWidget(label);
         };
         if (category.branchIds.isEmpty())
@@ -264,10 +278,12 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     }
     row->addLayout(texts, 1);
 
-    QToolButton* edit = cardButton(QStringLiteral("editCategory%1").arg(category.id), AppIcons::Kind::edit, theme.accent, theme, card);
+    QToolButton* edit =
+        cardButton(QStringLiteral("editCategory%1").arg(category.id), AppIcons::Kind::edit, theme.accent, theme, card);
     connect(edit, &QToolButton::clicked, this, [this, category] { showCategoryDialog(this, category); });
     row->addWidget(edit, 0, Qt::AlignVCenter);
-    QToolButton* remove = cardButton(QStringLiteral("deleteCategory%1").arg(category.id), AppIcons::Kind::trash, theme.danger, theme, card);
+    QToolButton* remove = cardButton(QStringLiteral("deleteCategory%1").arg(category.id), AppIcons::Kind::trash,
+                                     theme.danger, theme, card);
     connect(remove, &QToolButton::clicked, this, [this, category] { confirmDelete(this, category); });
     row->addWidget(remove, 0, Qt::AlignVCenter);
     return card;
@@ -314,7 +330,8 @@ QCoro::Task<void> ManageCategoryScreen::showCategoryDialog(QPointer<ManageCatego
 {
     if (!self)
         co_return;
-    const bool saved = co_await CategoryDialog::open(self, self->m_state, self->m_categories, self->m_branches, category);
+    const bool saved =
+        co_await CategoryDialog::open(self, self->m_state, self->m_categories, self->m_branches, category);
     if (saved)
         co_await reloadAfterWrite(self);
 }

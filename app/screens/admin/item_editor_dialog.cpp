@@ -49,8 +49,7 @@ QCoro::Task<void> reloadIfShown(QPointer<QWidget> host, std::function<QCoro::Tas
 
 ItemEditorDialog::ItemEditorDialog(PosState& state, ItemEditorContext context, QWidget* parent)
     : ItemEditorDialog(state, context, ItemEditorState(listsOf(context), std::nullopt), parent)
-{
-}
+{ }
 
 ItemEditorDialog::ItemEditorDialog(PosState& state, ItemEditorContext context, ItemEditorState work, QWidget* parent)
     : ModalDialog(parent), m_state(state), m_context(std::move(context)),
@@ -72,13 +71,14 @@ void ItemEditorDialog::build()
     outer->setSpacing(T::Space::xl);
 
     const bool editing = m_work.isEditing();
-    QHBoxLayout* head = DialogTitleRow::create(this, ::tr(editing ? QStringLiteral("edit_item") : QStringLiteral("add_item")),
-                                               QStringLiteral("itemEditorClose"), t, T::Type::heading,
-                                               [this] {
-                                                   if (!m_busy)
-                                                       done();
-                                               },
-                                               T::Size::touch);
+    QHBoxLayout* head = DialogTitleRow::create(
+        this, ::tr(editing ? QStringLiteral("edit_item") : QStringLiteral("add_item")),
+        QStringLiteral("itemEditorClose"), t, T::Type::heading,
+        [this] {
+            if (!m_busy)
+                done();
+        },
+        T::Size::touch);
     auto* mark = new QLabel(this);
     mark->setPixmap(AppIcons::pixmap(editing ? AppIcons::Kind::edit : AppIcons::Kind::plus, T::Size::icon, t.accent));
     head->insertWidget(0, mark);
@@ -92,10 +92,10 @@ void ItemEditorDialog::build()
     body->setSpacing(T::Space::section);
     buildMainSection(body);
     buildInventorySection(body);
-    m_variantsLayout = F::section(m_content, body, QStringLiteral("itemVariantsSection"), ::tr(QStringLiteral("variants")),
-                                  AppIcons::Kind::sizes, t);
-    m_modifiersLayout = F::section(m_content, body, QStringLiteral("itemModifiersSection"), ::tr(QStringLiteral("modifiers")),
-                                   AppIcons::Kind::settings, t);
+    m_variantsLayout = F::section(m_content, body, QStringLiteral("itemVariantsSection"),
+                                  ::tr(QStringLiteral("variants")), AppIcons::Kind::sizes, t);
+    m_modifiersLayout = F::section(m_content, body, QStringLiteral("itemModifiersSection"),
+                                   ::tr(QStringLiteral("modifiers")), AppIcons::Kind::settings, t);
     body->addStretch(1);
     outer->addWidget(DialogScroll::wrap(m_content, t, QStringLiteral("itemEditorScroll"), this), 1);
 
@@ -115,7 +115,8 @@ void ItemEditorDialog::build()
             done();
     });
     foot->addWidget(m_cancel);
-    m_save = new QPushButton(AppStyle::buttonLabel(::tr(editing ? QStringLiteral("save") : QStringLiteral("submit"))), this);
+    m_save =
+        new QPushButton(AppStyle::buttonLabel(::tr(editing ? QStringLiteral("save") : QStringLiteral("submit"))), this);
     m_save->setObjectName(QStringLiteral("itemEditorSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumWidth(120);
@@ -138,7 +139,8 @@ QSize ItemEditorDialog::sizeHint() const { return {maxWidth, maxHeight}; }
 QRect ItemEditorDialog::placement(const QSize& area) const
 {
     const QSize size(std::min(maxWidth, area.width() * 95 / 100), std::min(maxHeight, area.height() * 94 / 100));
-    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size.expandedTo(QSize(1, 1))};
+    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+            size.expandedTo(QSize(1, 1))};
 }
 
 void ItemEditorDialog::rerender()
@@ -156,8 +158,11 @@ void ItemEditorDialog::rerender()
     };
     replace(m_inventoryLayout, m_inventoryBody, inventoryBody());
     replace(m_variantsLayout, m_variantsBody,
-            new VariantEditor(m_work, t, m_state.settings().isDarkMode, [this] { rerender(); }, m_content));
-    replace(m_modifiersLayout, m_modifiersBody, new ModifierGroupEditor(m_work, t, [this] { rerender(); }, m_content));
+            new VariantEditor(
+                m_work, t, m_state.settings().isDarkMode, [this] { rerender(); }, m_content));
+    replace(m_modifiersLayout, m_modifiersBody,
+            new ModifierGroupEditor(
+                m_work, t, [this] { rerender(); }, m_content));
 }
 
 void ItemEditorDialog::setBusy(bool busy)
@@ -189,7 +194,8 @@ QCoro::Task<void> ItemEditorDialog::save()
             self->done(true);
         if (!host && !hostless)
             return;
-        ToastService::success(::tr(editing ? QStringLiteral("item_updated_success") : QStringLiteral("item_created_success")));
+        ToastService::success(
+            ::tr(editing ? QStringLiteral("item_updated_success") : QStringLiteral("item_created_success")));
         if (context.setBusy)
             context.setBusy(true);
     };

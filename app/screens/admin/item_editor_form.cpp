@@ -140,15 +140,16 @@ QToolButton* removeButton(const QString& name, const AppTheme& theme, QWidget* p
     button->setFixedSize(T::Size::touch, T::Size::touch);
     button->setIcon(AppIcons::pixmap(AppIcons::Kind::trash, 20, theme.danger));
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
+    button->setStyleSheet(
+        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
     return button;
 }
 
 QPushButton* addButton(const QString& text, const QString& name, const AppTheme& theme, QWidget* parent)
 {
     QPushButton* button = styledButton(text, name,
-                                       AppStyle::toolButton(theme.brandSoft, theme.accent, theme.accent, T::Radius::control,
-                                                            T::Size::touch, T::Type::body),
+                                       AppStyle::toolButton(theme.brandSoft, theme.accent, theme.accent,
+                                                            T::Radius::control, T::Size::touch, T::Type::body),
                                        parent, AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
     return button;
 }

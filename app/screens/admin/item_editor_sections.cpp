@@ -50,8 +50,8 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
                               [this](const QString& v) { m_work.sku = v; });
     QWidget* skuColumn = F::labelled(::tr(QStringLiteral("sku_label")), sku, t, parent);
     skuColumn->setObjectName(QStringLiteral("itemSkuColumn"));
-    QLineEdit* barcode = F::entry(w.barcode, ::tr(QStringLiteral("eg_barcode")), QStringLiteral("itemBarcode"), t, parent,
-                                  [this](const QString& v) { m_work.barcode = v; });
+    QLineEdit* barcode = F::entry(w.barcode, ::tr(QStringLiteral("eg_barcode")), QStringLiteral("itemBarcode"), t,
+                                  parent, [this](const QString& v) { m_work.barcode = v; });
     main->addWidget(F::pair(skuColumn, F::labelled(::tr(QStringLiteral("barcode")), barcode, t, parent), parent));
 
     ChoiceBox* category = F::choice(QStringLiteral("itemCategory"), t, parent);
@@ -76,29 +76,34 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     main->addWidget(F::pair(F::labelled(required(QStringLiteral("category_name")), category, t, parent),
                             F::labelled(::tr(QStringLiteral("printer_location")), printer, t, parent), parent));
 
-    QLineEdit* price = F::entry(w.priceText, ::tr(QStringLiteral("eg_price")), QStringLiteral("itemPrice"), t, parent,
-                                [this](const QString& v) { m_work.priceText = v; }, true);
-    QLineEdit* wholesale = F::entry(w.wholesalePriceText, ::tr(QStringLiteral("eg_price")), QStringLiteral("itemWholesalePrice"),
-                                    t, parent, [this](const QString& v) { m_work.wholesalePriceText = v; }, true);
+    QLineEdit* price = F::entry(
+        w.priceText, ::tr(QStringLiteral("eg_price")), QStringLiteral("itemPrice"), t, parent,
+        [this](const QString& v) { m_work.priceText = v; }, true);
+    QLineEdit* wholesale = F::entry(
+        w.wholesalePriceText, ::tr(QStringLiteral("eg_price")), QStringLiteral("itemWholesalePrice"), t, parent,
+        [this](const QString& v) { m_work.wholesalePriceText = v; }, true);
     m_priceRow = F::pair(F::labelled(required(QStringLiteral("price")), price, t, parent),
                          F::labelled(::tr(QStringLiteral("wholesale_price")), wholesale, t, parent), parent);
     m_priceRow->setObjectName(QStringLiteral("itemPriceRow"));
     main->addWidget(m_priceRow);
 
-    m_variantsNotice = F::box(QStringLiteral("itemVariantsNotice"), T::tinted(t.statusInfo, T::Tint::wash), t, T::Radius::small, parent);
+    m_variantsNotice = F::box(QStringLiteral("itemVariantsNotice"), T::tinted(t.statusInfo, T::Tint::wash), t,
+                              T::Radius::small, parent);
     auto* notice = new QHBoxLayout(m_variantsNotice);
     notice->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
     notice->setSpacing(T::Space::md);
     auto* info = new QLabel(m_variantsNotice);
     info->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, 18, t.statusInfo));
     notice->addWidget(info, 0, Qt::AlignTop);
-    QLabel* noticeText = textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, t.statusInfo, T::Weight::medium, m_variantsNotice);
+    QLabel* noticeText = textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, t.statusInfo,
+                                   T::Weight::medium, m_variantsNotice);
     noticeText->setWordWrap(true);
     notice->addWidget(noticeText, 1);
     main->addWidget(m_variantsNotice);
 
-    m_cost = F::entry(w.costPriceText, {}, QStringLiteral("itemCostPrice"), t, parent,
-                      [this](const QString& v) { m_work.costPriceText = v; }, true);
+    m_cost = F::entry(
+        w.costPriceText, {}, QStringLiteral("itemCostPrice"), t, parent,
+        [this](const QString& v) { m_work.costPriceText = v; }, true);
     QWidget* active = F::switchRow({}, QStringLiteral("itemActive"), w.active, t, parent, [this](bool on) {
         m_work.active = on;
         rerender();
@@ -120,7 +125,8 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     description->setObjectName(QStringLiteral("itemDescription"));
     description->setStyleSheet(AppStyle::lineEdit(t, T::Type::body, 0));
     description->setFixedHeight(2 * QFontMetrics(description->font()).lineSpacing() + 2 * T::Space::xl + T::Space::md);
-    connect(description, &QPlainTextEdit::textChanged, this, [this, description] { m_work.description = description->toPlainText(); });
+    connect(description, &QPlainTextEdit::textChanged, this,
+            [this, description] { m_work.description = description->toPlainText(); });
     main->addWidget(F::labelled(::tr(QStringLiteral("description")), description, t, parent));
 }
 
@@ -134,14 +140,15 @@ void ItemEditorDialog::refreshMain()
     m_cost->setPlaceholderText(m_work.composite ? QString::number(m_work.calculateBOMTotalCost(), 'f', 2)
                                                 : ::tr(QStringLiteral("eg_price")));
     if (auto* skuCaption = m_content->findChild<QWidget*>(QStringLiteral("itemSkuColumn"))->findChild<QLabel*>()) {
-        skuCaption->setText(m_work.trackStock ? required(QStringLiteral("sku_label")) : ::tr(QStringLiteral("sku_label")));
+        skuCaption->setText(m_work.trackStock ? required(QStringLiteral("sku_label"))
+                                              : ::tr(QStringLiteral("sku_label")));
     }
 }
 
 void ItemEditorDialog::buildInventorySection(QVBoxLayout* into)
 {
-    m_inventoryLayout = F::section(m_content, into, QStringLiteral("itemInventorySection"), ::tr(QStringLiteral("inventory")),
-                                   AppIcons::Kind::inventory, theme());
+    m_inventoryLayout = F::section(m_content, into, QStringLiteral("itemInventorySection"),
+                                   ::tr(QStringLiteral("inventory")), AppIcons::Kind::inventory, theme());
 }
 
 QWidget* ItemEditorDialog::inventoryBody()
@@ -157,27 +164,31 @@ QWidget* ItemEditorDialog::inventoryBody()
     auto* infoMark = new QLabel;
     infoMark->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, 18, t.textSecondary));
     infoMark->setToolTip(::tr(QStringLiteral("composite_item_desc")));
-    layout->addWidget(F::switchRow(::tr(QStringLiteral("composite_item")), QStringLiteral("itemComposite"), w.composite, t, body,
-                                   [this](bool on) {
-                                       m_work.setComposite(on);
-                                       rerender();
-                                   },
-                                   infoMark));
+    layout->addWidget(F::switchRow(
+        ::tr(QStringLiteral("composite_item")), QStringLiteral("itemComposite"), w.composite, t, body,
+        [this](bool on) {
+            m_work.setComposite(on);
+            rerender();
+        },
+        infoMark));
     if (w.composite) {
-        layout->addWidget(new RecipeEditor(w, t, [this] { rerender(); }, body));
+        layout->addWidget(new RecipeEditor(
+            w, t, [this] { rerender(); }, body));
         return body;
     }
-    layout->addWidget(F::switchRow(::tr(QStringLiteral("track_stock")), QStringLiteral("itemTrackStock"), w.trackStock, t, body,
-                                   [this](bool on) {
+    layout->addWidget(F::switchRow(::tr(QStringLiteral("track_stock")), QStringLiteral("itemTrackStock"), w.trackStock,
+                                   t, body, [this](bool on) {
                                        m_work.trackStock = on;
                                        rerender();
                                    }));
     if (!w.trackStock)
         return body;
-    QLineEdit* stock = F::entry(w.stockQuantityText, {}, QStringLiteral("itemStockQuantity"), t, body,
-                                [this](const QString& v) { m_work.stockQuantityText = v; }, true);
-    QLineEdit* low = F::entry(w.lowStockThresholdText, {}, QStringLiteral("itemLowStock"), t, body,
-                              [this](const QString& v) { m_work.lowStockThresholdText = v; }, true);
+    QLineEdit* stock = F::entry(
+        w.stockQuantityText, {}, QStringLiteral("itemStockQuantity"), t, body,
+        [this](const QString& v) { m_work.stockQuantityText = v; }, true);
+    QLineEdit* low = F::entry(
+        w.lowStockThresholdText, {}, QStringLiteral("itemLowStock"), t, body,
+        [this](const QString& v) { m_work.lowStockThresholdText = v; }, true);
     layout->addWidget(F::pair(F::labelled(::tr(QStringLiteral("stock_quantity")), stock, t, body),
                               F::labelled(::tr(QStringLiteral("low_stock_threshold")), low, t, body), body));
     ChoiceBox* deduction = F::choice(QStringLiteral("itemDeductionUnit"), t, body);

@@ -61,8 +61,8 @@ protected:
         p.setClipPath(clip);
         const QImage picture = m_address.isEmpty() ? QImage() : PictureLoader::instance().picture(m_address);
         if (!picture.isNull()) {
-            const QImage scaled = picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
-                                                 Qt::SmoothTransformation);
+            const QImage scaled =
+                picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             QRectF source(QPointF(), QSizeF(size() * devicePixelRatioF()));
             source.moveCenter(QRectF(scaled.rect()).center());
             p.drawImage(QRectF(rect()), scaled, source);
@@ -126,8 +126,8 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     auto* name = new ElidedLabel(row);
     name->setObjectName(QStringLiteral("itemName") + id);
     name->setText(product.name);
-    name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, product.isActive ? theme.title : T::tinted(theme.title, T::Tint::half),
-                                       T::Weight::bold));
+    name->setStyleSheet(AppStyle::text(
+        T::Type::bodyStrong, product.isActive ? theme.title : T::tinted(theme.title, T::Tint::half), T::Weight::bold));
     if (!product.isActive) {
         QFont struck = name->font();
         struck.setStrikeOut(true);
@@ -141,7 +141,8 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     if (product.isMultiSize || m_productIdsWithSizes.contains(product.id))
         first->addWidget(badge(QStringLiteral("SIZES"), theme.statusInfo, QStringLiteral("itemSizes") + id, row));
     if (!product.isActive)
-        first->addWidget(badge(::tr(QStringLiteral("inactive")), theme.danger, QStringLiteral("itemInactive") + id, row));
+        first->addWidget(
+            badge(::tr(QStringLiteral("inactive")), theme.danger, QStringLiteral("itemInactive") + id, row));
     first->addStretch(1);
     texts->addLayout(first);
 
@@ -149,8 +150,9 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     second->setSpacing(0);
     QString facts = QStringLiteral("SKU: ") + product.sku;
     if (product.isActive)
-        facts += QStringLiteral(" • Price: ") + dollars(product.price) + QStringLiteral(" (WS: ") + dollars(product.wholesalePrice)
-            + QStringLiteral(", Cost: ") + dollars(product.costPrice) + QLatin1Char(')');
+        facts += QStringLiteral(" • Price: ") + dollars(product.price) + QStringLiteral(" (WS: ")
+            + dollars(product.wholesalePrice) + QStringLiteral(", Cost: ") + dollars(product.costPrice)
+            + QLatin1Char(')');
     else
         facts += QStringLiteral(" • Price: N/A (Cost: ") + dollars(product.costPrice) + QLatin1Char(')');
     facts += QStringLiteral(" • Cat: ") + categoryName(product.categoryId) + QStringLiteral(" • Printer: ");
@@ -162,10 +164,10 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     second->addWidget(details);
     const QString printer = product.printerLocation.value_or(QString());
     const bool hasPrinter = !printer.trimmed().isEmpty() && printer != QLatin1String("None");
-    QLabel* printerLabel = textLabel(hasPrinter ? printer : QStringLiteral("None"), T::Type::small,
-                                     hasPrinter ? theme.textSecondary : theme.requiredInk,
-                                     hasPrinter ? T::Weight::semiBold : T::Weight::bold, row,
-                                     QStringLiteral("itemPrinter") + id);
+    QLabel* printerLabel =
+        textLabel(hasPrinter ? printer : QStringLiteral("None"), T::Type::small,
+                  hasPrinter ? theme.textSecondary : theme.requiredInk,
+                  hasPrinter ? T::Weight::semiBold : T::Weight::bold, row, QStringLiteral("itemPrinter") + id);
     printerLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     second->addWidget(printerLabel);
     second->addStretch(1);
@@ -200,11 +202,11 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     first->addWidget(name);
     const QColor typeInk = isText(group.type, ModifierGroupType::instructional) ? theme.statusInfo
         : isText(group.type, ModifierGroupType::required)                       ? theme.danger
-                                                                        : theme.requiredInk;
+                                                                                : theme.requiredInk;
     first->addWidget(badge(group.type, typeInk, QStringLiteral("groupType") + n, row));
     const QColor scopeInk = isText(group.scope, ModifierGroupScope::product) ? theme.statusFree
         : isText(group.scope, ModifierGroupScope::category)                  ? theme.badgeTeal
-                                                                    : theme.badgePurple;
+                                                                             : theme.badgePurple;
     first->addWidget(badge(group.scope, scopeInk, QStringLiteral("groupScope") + n, row));
     first->addStretch(1);
     QPushButton* edit = rowButton(QStringLiteral("groupEdit") + n, AppIcons::Kind::edit, theme.statusInfo, row);

@@ -37,7 +37,7 @@ enum StatePage { busyPage = 0, emptyPage = 1, listPage = 2 };
 // The screen's title bar in the brand colour.
 class SolidBrandBar : public QWidget {
 public:
-    SolidBrandBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state) {}
+    SolidBrandBar(const PosState& state, QWidget* parent) : QWidget(parent), m_state(state) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -145,8 +145,14 @@ ManageItemScreen::ManageItemScreen(PosState& state, QWidget* parent) : ModalDial
 
 void ManageItemScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::items, QStringLiteral("drawerManageItems"), AppIcons::Kind::inventory,
-                          QStringLiteral("manage_items"), false, false, QStringLiteral("manage_items"), {},
+    DrawerMenu::addEntry({DrawerMenu::items,
+                          QStringLiteral("drawerManageItems"),
+                          AppIcons::Kind::inventory,
+                          QStringLiteral("manage_items"),
+                          false,
+                          false,
+                          QStringLiteral("manage_items"),
+                          {},
                           &ManageItemScreen::open});
 }
 
@@ -205,8 +211,10 @@ void ManageItemScreen::applyTheme()
     setStyleSheet(QStringLiteral("ManageItemScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
     m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
     for (QToolButton* button : {m_back, m_add}) {
-        button->setStyleSheet(AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
-        button->setIcon(AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
+        button->setStyleSheet(
+            AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
+        button->setIcon(
+            AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
     }
     m_header->update();
 }
@@ -247,7 +255,8 @@ QWidget* ManageItemScreen::buildItemsPage()
     m_search->setObjectName(QStringLiteral("manageItemSearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search")));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, 18, theme.textSecondary)), QLineEdit::LeadingPosition);
+    m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, 18, theme.textSecondary)),
+                        QLineEdit::LeadingPosition);
     m_search->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchQuery = text;
@@ -290,10 +299,10 @@ QWidget* ManageItemScreen::buildGroupsPage()
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     emptyColumn->addWidget(text);
-    QPushButton* create = styledButton(::tr(QStringLiteral("create_shared_modifier")),
-                                       QStringLiteral("manageItemCreateGroup"),
-                                       AppStyle::solidButton(theme.primary, theme.onBrand, T::Size::touch, T::Type::body),
-                                       empty, AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.onBrand));
+    QPushButton* create =
+        styledButton(::tr(QStringLiteral("create_shared_modifier")), QStringLiteral("manageItemCreateGroup"),
+                     AppStyle::solidButton(theme.primary, theme.onBrand, T::Size::touch, T::Type::body), empty,
+                     AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.onBrand));
     connect(create, &QPushButton::clicked, this, [this] { showGroupDialog(this, std::nullopt); });
     emptyColumn->addSpacing(T::Space::md);
     emptyColumn->addWidget(create, 0, Qt::AlignHCenter);
@@ -463,14 +472,16 @@ QCoro::Task<bool> ManageItemScreen::confirmDelete(QPointer<ManageItemScreen> sel
     if (!self)
         co_return false;
     const ConfirmDialog::Texts texts{AppIcons::Kind::trash, ::tr(titleKey),
-                                     ::tr(QStringLiteral("delete")) + QStringLiteral(" \"") + name + QStringLiteral("\"?"),
+                                     ::tr(QStringLiteral("delete")) + QStringLiteral(" \"") + name
+                                         + QStringLiteral("\"?"),
                                      ::tr(QStringLiteral("delete")), dialogName};
     const bool confirmed = co_await ConfirmDialog::ask(self, self->m_state.settings().isDarkMode, texts);
-    co_return confirmed && self;
+    co_return confirmed&& self;
 }
 
-QCoro::Task<bool> ManageItemScreen::runChange(QPointer<ManageItemScreen> self, std::function<QCoro::Task<void>()> change,
-                                              QString success, QString failurePrefix)
+QCoro::Task<bool> ManageItemScreen::runChange(QPointer<ManageItemScreen> self,
+                                              std::function<QCoro::Task<void>()> change, QString success,
+                                              QString failurePrefix)
 {
     if (self)
         self->setLoading(true);
@@ -517,7 +528,8 @@ QCoro::Task<void> ManageItemScreen::showGroupDialog(QPointer<ManageItemScreen> s
     if (!self)
         co_return;
     PosState& state = self->m_state;
-    const QString success = group ? QStringLiteral("Shared modifier updated") : QStringLiteral("Shared modifier created");
+    const QString success =
+        group ? QStringLiteral("Shared modifier updated") : QStringLiteral("Shared modifier created");
     PosState* store = &state;
     SharedGroupDialog::Submit submit = [self, store, success](ProductModifierGroup sent, int categoryId) {
         std::function<QCoro::Task<void>()> change = [store, sent, categoryId] {

@@ -59,7 +59,7 @@ private:
     void rebuildItemRows(); // the lists changed
     void rebuildGroupRows();
     void applySearch();
-    void showState();       // spinner, empty text or list, by the busy flag and the lists
+    void showState(); // spinner, empty text or list, by the busy flag and the lists
     void selectTab(int tab);
     void setLoading(bool loading);
     bool isShown() const { return !isDone(); }
@@ -70,7 +70,8 @@ private:
 
     static QCoro::Task<void> openItemEditor(QPointer<ManageItemScreen> self, std::optional<Product> product);
     static QCoro::Task<void> confirmDeleteItem(QPointer<ManageItemScreen> self, Product product);
-    static QCoro::Task<void> showGroupDialog(QPointer<ManageItemScreen> self, std::optional<ProductModifierGroup> group);
+    static QCoro::Task<void> showGroupDialog(QPointer<ManageItemScreen> self,
+                                             std::optional<ProductModifierGroup> group);
     static QCoro::Task<void> confirmDeleteGroup(QPointer<ManageItemScreen> self, ProductModifierGroup group);
     // Asks whether `name` may go; true when the screen is still there and the answer was yes.
     static QCoro::Task<bool> confirmDelete(QPointer<ManageItemScreen> self, QString titleKey, QString name,

@@ -34,13 +34,14 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
     if (!work.modifierGroupsLoaded) {
         QLabel* notice = F::emptyText(::tr(QStringLiteral("item_modifiers_not_loaded")), theme, this);
         notice->setObjectName(QStringLiteral("modifiersNotLoaded"));
-        notice->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, T::Type::label, T::Weight::medium,
-                                                  T::Radius::small, T::Space::md, T::Space::lg));
+        notice->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, T::Type::label,
+                                                  T::Weight::medium, T::Radius::small, T::Space::md, T::Space::lg));
         layout->addWidget(notice);
         return;
     }
 
-    layout->addWidget(textLabel(::tr(QStringLiteral("shared_modifiers")), T::Type::label, theme.title, T::Weight::bold, this));
+    layout->addWidget(
+        textLabel(::tr(QStringLiteral("shared_modifiers")), T::Type::label, theme.title, T::Weight::bold, this));
     const QList<ProductModifierGroup>& shared = work.lists().sharedGroups;
     if (shared.isEmpty()) {
         layout->addWidget(F::emptyText(::tr(QStringLiteral("no_shared_modifiers")), theme, this));
@@ -60,7 +61,8 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
             QFont bold = chip->font();
             bold.setPixelSize(T::Type::body);
             bold.setWeight(QFont::DemiBold);
-            chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(group.name) + 2 * T::Space::xxl + T::Space::section);
+            chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(group.name) + 2 * T::Space::xxl
+                                  + T::Space::section);
             connect(chip, &QPushButton::clicked, this, [this, group](bool on) {
                 if (on)
                     m_work.attachSharedGroup(group);
@@ -76,8 +78,11 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
     layout->addSpacing(T::Space::xs);
     layout->addWidget(F::divider(theme, this));
     auto* head = new QHBoxLayout;
-    head->addWidget(textLabel(::tr(QStringLiteral("item_specific_modifiers")), T::Type::label, theme.title, T::Weight::bold, this), 1);
-    QPushButton* add = F::addButton(::tr(QStringLiteral("add_item_modifier")), QStringLiteral("modifierAddGroup"), theme, this);
+    head->addWidget(
+        textLabel(::tr(QStringLiteral("item_specific_modifiers")), T::Type::label, theme.title, T::Weight::bold, this),
+        1);
+    QPushButton* add =
+        F::addButton(::tr(QStringLiteral("add_item_modifier")), QStringLiteral("modifierAddGroup"), theme, this);
     connect(add, &QPushButton::clicked, this, [this] {
         m_work.addItemGroup();
         m_rerender();
@@ -123,19 +128,24 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
     top->addWidget(remove, 0, Qt::AlignBottom);
     layout->addLayout(top);
 
-    layout->addWidget(textLabel(::tr(QStringLiteral("options_choices")), T::Type::label, theme.title, T::Weight::bold, box));
+    layout->addWidget(
+        textLabel(::tr(QStringLiteral("options_choices")), T::Type::label, theme.title, T::Weight::bold, box));
     if (!g.options.isEmpty()) {
         // One caption row over the option rows rather than a caption on every entry.
         auto* captions = new QHBoxLayout;
         captions->setSpacing(T::Space::md);
         captions->addWidget(F::label(::tr(QStringLiteral("option_name")), theme, box), 3);
-        captions->addWidget(F::label(isText(g.type, ModifierGroupType::instructional) ? QString() : ::tr(QStringLiteral("price")), theme, box), 2);
+        captions->addWidget(
+            F::label(isText(g.type, ModifierGroupType::instructional) ? QString() : ::tr(QStringLiteral("price")),
+                     theme, box),
+            2);
         captions->addSpacing(T::Size::touch);
         layout->addLayout(captions);
     }
     for (int option = 0; option < g.options.size(); ++option)
         layout->addWidget(optionRow(group, option, theme, box));
-    QPushButton* addOption = F::addButton(::tr(QStringLiteral("add_option")), QStringLiteral("groupAddOption%1").arg(group), theme, box);
+    QPushButton* addOption =
+        F::addButton(::tr(QStringLiteral("add_option")), QStringLiteral("groupAddOption%1").arg(group), theme, box);
     connect(addOption, &QPushButton::clicked, this, [this, group] {
         m_work.addOption(group);
         m_rerender();
@@ -153,19 +163,21 @@ QWidget* ModifierGroupEditor::optionRow(int group, int option, const AppTheme& t
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(T::Space::md);
-    QLineEdit* name = F::entry(o.name, ::tr(QStringLiteral("option_name")), QStringLiteral("optionName") + suffix, theme, row,
-                               [this, group, option](const QString& t) { m_work.setOptionName(group, option, t); });
+    QLineEdit* name =
+        F::entry(o.name, ::tr(QStringLiteral("option_name")), QStringLiteral("optionName") + suffix, theme, row,
+                 [this, group, option](const QString& t) { m_work.setOptionName(group, option, t); });
     line->addWidget(name, 3);
     // Only the exact word hides the price; the options of such a group keep their prices.
     if (isText(g.type, ModifierGroupType::instructional)) {
-        QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme.statusFree, T::Weight::semiBold, row,
-                                 QStringLiteral("optionFree") + suffix);
+        QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme.statusFree, T::Weight::semiBold,
+                                 row, QStringLiteral("optionFree") + suffix);
         free->setMinimumHeight(T::Size::touch);
         line->addWidget(free, 2);
     } else {
-        QLineEdit* price = F::entry(ItemEditorState::decimalText(o.price), ::tr(QStringLiteral("price")),
-                                    QStringLiteral("optionPrice") + suffix, theme, row,
-                                    [this, group, option](const QString& t) { m_work.setOptionPrice(group, option, t); }, true);
+        QLineEdit* price = F::entry(
+            ItemEditorState::decimalText(o.price), ::tr(QStringLiteral("price")),
+            QStringLiteral("optionPrice") + suffix, theme, row,
+            [this, group, option](const QString& t) { m_work.setOptionPrice(group, option, t); }, true);
         line->addWidget(price, 2);
     }
     QToolButton* remove = F::removeButton(QStringLiteral("optionRemove") + suffix, theme, row);

@@ -33,7 +33,8 @@ QLabel* tag(const QString& text, const AppTheme& theme, QWidget* parent)
 }
 } // namespace
 
-RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::function<void()> rerender, QWidget* parent)
+RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::function<void()> rerender,
+                           QWidget* parent)
     : QWidget(parent), m_work(work), m_rerender(std::move(rerender))
 {
     setObjectName(QStringLiteral("recipeEditor"));
@@ -43,7 +44,8 @@ RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::fu
     layout->addWidget(F::divider(theme, this));
     auto* head = new QHBoxLayout;
     head->setSpacing(T::Space::md);
-    head->addWidget(textLabel(::tr(QStringLiteral("recipe_ingredients")), T::Type::body, theme.title, T::Weight::bold, this));
+    head->addWidget(
+        textLabel(::tr(QStringLiteral("recipe_ingredients")), T::Type::body, theme.title, T::Weight::bold, this));
     if (work.hasVariants())
         head->addWidget(tag(::tr(QStringLiteral("applies_to_variant")), theme, this), 0, Qt::AlignVCenter);
     head->addStretch(1);
@@ -56,9 +58,10 @@ RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::fu
     layout->addWidget(entryBox(theme));
 
     auto* total = new QHBoxLayout;
-    total->addWidget(textLabel(::tr(QStringLiteral("total_cost")), T::Type::body, theme.title, T::Weight::bold, this), 1);
-    total->addWidget(textLabel(dollars(work.calculateBOMTotalCost()), T::Type::lead, theme.accent, T::Weight::bold, this,
-                               QStringLiteral("recipeTotal")));
+    total->addWidget(textLabel(::tr(QStringLiteral("total_cost")), T::Type::body, theme.title, T::Weight::bold, this),
+                     1);
+    total->addWidget(textLabel(dollars(work.calculateBOMTotalCost()), T::Type::lead, theme.accent, T::Weight::bold,
+                               this, QStringLiteral("recipeTotal")));
     layout->addLayout(total);
 }
 
@@ -77,16 +80,19 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
     title->setWordWrap(true);
     who->addWidget(title);
     if (!ingredient.sku.isEmpty())
-        who->addWidget(textLabel(QStringLiteral("SKU: ") + ingredient.sku, T::Type::small, theme.textSecondary, T::Weight::regular, box));
+        who->addWidget(textLabel(QStringLiteral("SKU: ") + ingredient.sku, T::Type::small, theme.textSecondary,
+                                 T::Weight::regular, box));
     layout->addLayout(who, 1);
     if (m_work.hasVariants()) {
         const QString size = m_work.recipeRowVariantName(line);
-        layout->addWidget(tag(size.isEmpty() ? ::tr(QStringLiteral("all_variants")) : size, theme, box), 0, Qt::AlignVCenter);
+        layout->addWidget(tag(size.isEmpty() ? ::tr(QStringLiteral("all_variants")) : size, theme, box), 0,
+                          Qt::AlignVCenter);
     }
-    layout->addWidget(textLabel(ItemEditorState::decimalText(line.quantity) + QLatin1Char(' ') + ingredient.trackingUnit,
-                                T::Type::body, theme.textSecondary, T::Weight::medium, box));
-    layout->addWidget(textLabel(dollars(ItemEditorState::unitCost(ingredient) * line.quantity), T::Type::body, theme.title,
-                                T::Weight::bold, box, QStringLiteral("recipeRowCost%1").arg(index)));
+    layout->addWidget(
+        textLabel(ItemEditorState::decimalText(line.quantity) + QLatin1Char(' ') + ingredient.trackingUnit,
+                  T::Type::body, theme.textSecondary, T::Weight::medium, box));
+    layout->addWidget(textLabel(dollars(ItemEditorState::unitCost(ingredient) * line.quantity), T::Type::body,
+                                theme.title, T::Weight::bold, box, QStringLiteral("recipeRowCost%1").arg(index)));
     QToolButton* remove = F::removeButton(QStringLiteral("recipeRemove%1").arg(index), theme, box);
     connect(remove, &QToolButton::clicked, this, [this, index] {
         m_work.removeRecipeRow(index);
@@ -129,8 +135,9 @@ QWidget* RecipeEditor::entryBox(const AppTheme& theme)
         layout->addWidget(F::labelled(::tr(QStringLiteral("applies_to_variant")), size, theme, box), 2);
     }
 
-    QLineEdit* quantity = F::entry(ItemEditorState::decimalText(m_work.recipeQuantity), {}, QStringLiteral("recipeQuantity"),
-                                   theme, box, [this](const QString& t) { m_work.setRecipeQuantityText(t); }, true);
+    QLineEdit* quantity = F::entry(
+        ItemEditorState::decimalText(m_work.recipeQuantity), {}, QStringLiteral("recipeQuantity"), theme, box,
+        [this](const QString& t) { m_work.setRecipeQuantityText(t); }, true);
     quantity->setFixedWidth(80);
     layout->addWidget(F::labelled(::tr(QStringLiteral("qty")), quantity, theme, box), 0);
 

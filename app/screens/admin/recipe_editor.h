@@ -11,7 +11,8 @@ struct AppTheme;
 class RecipeEditor : public QWidget {
     Q_OBJECT
 public:
-    RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::function<void()> rerender, QWidget* parent = nullptr);
+    RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::function<void()> rerender,
+                 QWidget* parent = nullptr);
 
 private:
     QWidget* row(int index, const AppTheme& theme);

@@ -37,7 +37,8 @@ constexpr int productChipsHeight = 280;
 
 const QStringList& typeValues()
 {
-    static const QStringList values{QStringLiteral("Optional"), QStringLiteral("Required"), QStringLiteral("Instructional")};
+    static const QStringList values{QStringLiteral("Optional"), QStringLiteral("Required"),
+                                    QStringLiteral("Instructional")};
     return values;
 }
 
@@ -118,9 +119,15 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     outer->setSpacing(T::Space::xl);
-    const QString title = ::tr(m_editing ? QStringLiteral("edit_shared_modifier") : QStringLiteral("create_shared_modifier"));
-    outer->addLayout(DialogTitleRow::create(this, title, QStringLiteral("sharedGroupClose"), theme, T::Type::heading,
-                                            [this] { if (!m_busy) done(false); }, T::Size::touch));
+    const QString title =
+        ::tr(m_editing ? QStringLiteral("edit_shared_modifier") : QStringLiteral("create_shared_modifier"));
+    outer->addLayout(DialogTitleRow::create(
+        this, title, QStringLiteral("sharedGroupClose"), theme, T::Type::heading,
+        [this] {
+            if (!m_busy)
+                done(false);
+        },
+        T::Size::touch));
     m_close = findChild<QPushButton*>(QStringLiteral("sharedGroupClose"));
 
     m_scroll = DialogScroll::wrap(new QWidget, theme, QStringLiteral("sharedGroupScroll"), this);
@@ -162,7 +169,8 @@ QRect SharedGroupDialog::placement(const QSize& area) const
 {
     const int width = std::min(maxWidth, area.width() * 95 / 100);
     const int height = std::min(maxHeight, area.height() * 95 / 100);
-    return {QPoint((area.width() - width) / 2, (area.height() - height) / 2), QSize(width, height).expandedTo(QSize(1, 1))};
+    return {QPoint((area.width() - width) / 2, (area.height() - height) / 2),
+            QSize(width, height).expandedTo(QSize(1, 1))};
 }
 
 QCoro::Task<bool> SharedGroupDialog::show(QWidget* anchor, PosState& state, std::optional<ProductModifierGroup> group,
@@ -171,8 +179,8 @@ QCoro::Task<bool> SharedGroupDialog::show(QWidget* anchor, PosState& state, std:
     LayerStack* stack = LayerStack::of(anchor);
     if (!stack)
         co_return false;
-    auto* dialog = new SharedGroupDialog(state, std::move(group), std::move(products), std::move(categories),
-                                         std::move(submit));
+    auto* dialog =
+        new SharedGroupDialog(state, std::move(group), std::move(products), std::move(categories), std::move(submit));
     const QVariant answer = co_await stack->openModal(dialog, false);
     co_return answer.toBool();
 }
@@ -238,7 +246,8 @@ QWidget* SharedGroupDialog::buildTypeRow(QWidget* parent, const AppTheme& theme)
 {
     auto* box = new ChoiceBox;
     box->setObjectName(QStringLiteral("sharedGroupType"));
-    const QStringList keys{QStringLiteral("type_optional"), QStringLiteral("type_required"), QStringLiteral("type_instructional")};
+    const QStringList keys{QStringLiteral("type_optional"), QStringLiteral("type_required"),
+                           QStringLiteral("type_instructional")};
     int shown = 0;
     for (int i = 0; i < typeValues().size(); ++i) {
         box->addItem(::tr(keys[i]), typeValues()[i]);
@@ -269,7 +278,8 @@ QWidget* SharedGroupDialog::buildScopeChips(QWidget* parent, const AppTheme& the
                                                 {QStringLiteral("Category"), QStringLiteral("scope_category")},
                                                 {QStringLiteral("Product"), QStringLiteral("scope_product")}};
     for (const auto& [value, key] : scopes) {
-        QPushButton* button = chip(::tr(key), QStringLiteral("sharedGroupScope") + value, m_working.scope == value, row, theme);
+        QPushButton* button =
+            chip(::tr(key), QStringLiteral("sharedGroupScope") + value, m_working.scope == value, row, theme);
         connect(button, &QPushButton::clicked, this, [this, button, value] {
             if (m_working.scope == value) {
                 button->setChecked(true); // the chosen scope stays chosen
@@ -341,9 +351,8 @@ QWidget* SharedGroupDialog::buildOptionRow(int index, QWidget* parent, const App
                 change(o);
     };
     QLineEdit* name = field(option.name, QStringLiteral("sharedGroupOptionName%1").arg(index), row, theme);
-    connect(name, &QLineEdit::textEdited, this, [edit](const QString& text) {
-        edit([&](ProductModifierOption& o) { o.name = text; });
-    });
+    connect(name, &QLineEdit::textEdited, this,
+            [edit](const QString& text) { edit([&](ProductModifierOption& o) { o.name = text; }); });
     layout->addWidget(labelled(::tr(QStringLiteral("option_name")), name, row, theme), 3);
 
     if (isText(m_working.type, ModifierGroupType::instructional)) {

@@ -92,8 +92,14 @@ StoreProfileScreen::StoreProfileScreen(PosState& state, QWidget* parent)
 
 void StoreProfileScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::storeProfile, QStringLiteral("drawerStoreProfile"), AppIcons::Kind::storefront,
-                          QStringLiteral("store_profile"), false, false, QStringLiteral("manage_settings"), {},
+    DrawerMenu::addEntry({DrawerMenu::storeProfile,
+                          QStringLiteral("drawerStoreProfile"),
+                          AppIcons::Kind::storefront,
+                          QStringLiteral("store_profile"),
+                          false,
+                          false,
+                          QStringLiteral("manage_settings"),
+                          {},
                           [](QWidget* anchor, PosState& state) -> QCoro::Task<void> {
                               QPointer<QWidget> page(anchor);
                               const bool saved = co_await StoreProfileScreen::open(anchor, state);
@@ -143,27 +149,29 @@ void StoreProfileScreen::fillBody(QVBoxLayout* column, QWidget* holder, const Ap
     QVBoxLayout* inner = nullptr;
 
     QWidget* overrideCard = card(QStringLiteral("overrideCard"), holder, &inner);
-    inner->addWidget(switchRow(QStringLiteral("overrideStoreProfile"), ::tr(QStringLiteral("override_webadmin_title")),
-                               ::tr(QStringLiteral("override_webadmin_desc")), m_values.overrideStoreProfile,
-                               [this](bool on) {
-                                   m_state.profile().applyOverride(m_values, on);
-                                   rebuild();
-                               },
-                               overrideCard, theme));
+    inner->addWidget(switchRow(
+        QStringLiteral("overrideStoreProfile"), ::tr(QStringLiteral("override_webadmin_title")),
+        ::tr(QStringLiteral("override_webadmin_desc")), m_values.overrideStoreProfile,
+        [this](bool on) {
+            m_state.profile().applyOverride(m_values, on);
+            rebuild();
+        },
+        overrideCard, theme));
     column->addWidget(overrideCard);
 
     addHeading(column, QStringLiteral("order_pass_config"), holder);
     QWidget* passCard = card(QStringLiteral("orderPassCard"), holder, &inner);
-    inner->addWidget(switchRow(QStringLiteral("enablePrintOrderPass"), ::tr(QStringLiteral("enable_print_qr_pass")),
-                               ::tr(QStringLiteral("enable_print_qr_pass_desc")), m_values.enablePrintOrderPass,
-                               [this](bool on) { m_values.enablePrintOrderPass = on; }, passCard, theme));
+    inner->addWidget(switchRow(
+        QStringLiteral("enablePrintOrderPass"), ::tr(QStringLiteral("enable_print_qr_pass")),
+        ::tr(QStringLiteral("enable_print_qr_pass_desc")), m_values.enablePrintOrderPass,
+        [this](bool on) { m_values.enablePrintOrderPass = on; }, passCard, theme));
     column->addWidget(passCard);
 
     addHeading(column, QStringLiteral("order_ticket_settings"), holder);
     QWidget* ticketCard = card(QStringLiteral("orderTicketCard"), holder, &inner);
     addDesignerEntries(inner, 3, ticketCard, theme);
-    OrderTicketSwitches::add(inner, ticketCard, theme, m_state, m_ticket, [this] { rebuild(); },
-                             [this] { resetWaitingNumber(this); });
+    OrderTicketSwitches::add(
+        inner, ticketCard, theme, m_state, m_ticket, [this] { rebuild(); }, [this] { resetWaitingNumber(this); });
     column->addWidget(ticketCard);
 
     addHeading(column, QStringLiteral("feature_payment_config"), holder);
@@ -193,8 +201,9 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         const char* name;
         bool kitchen;
     };
-    const Entry entries[]{{AppIcons::Kind::receipt, "receipt_template_designer", "receipt_template_desc", "receiptDesignerEdit", false},
-                          {AppIcons::Kind::palette, "kitchen_template_designer", "kitchen_template_desc", "kitchenDesignerEdit", true}};
+    const Entry entries[]{
+        {AppIcons::Kind::receipt, "receipt_template_designer", "receipt_template_desc", "receiptDesignerEdit", false},
+        {AppIcons::Kind::palette, "kitchen_template_designer", "kitchen_template_desc", "kitchenDesignerEdit", true}};
     for (const Entry& entry : entries) {
         auto* row = new QHBoxLayout;
         row->setSpacing(T::Space::xl);
@@ -206,7 +215,8 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(T::Space::xxs);
-        QLabel* title = textLabel(::tr(QString::fromLatin1(entry.title)), T::Type::body, theme.title, T::Weight::semiBold, card);
+        QLabel* title =
+            textLabel(::tr(QString::fromLatin1(entry.title)), T::Type::body, theme.title, T::Weight::semiBold, card);
         title->setWordWrap(true);
         texts->addWidget(title);
         QLabel* description = textLabel(::tr(QString::fromLatin1(entry.description)), T::Type::small, theme.prose,
@@ -214,9 +224,10 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         description->setWordWrap(true);
         texts->addWidget(description);
         row->addLayout(texts, 1);
-        QPushButton* edit = styledButton(::tr(QStringLiteral("edit")), QString::fromLatin1(entry.name) + QString::number(cardNumber),
-                                         AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body),
-                                         card, AppIcons::pixmap(AppIcons::Kind::edit, 18, theme.title));
+        QPushButton* edit =
+            styledButton(::tr(QStringLiteral("edit")), QString::fromLatin1(entry.name) + QString::number(cardNumber),
+                         AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body), card,
+                         AppIcons::pixmap(AppIcons::Kind::edit, 18, theme.title));
         if (entry.kitchen)
             connect(edit, &QPushButton::clicked, this, [this] { openKitchenDesigner(this); });
         else
@@ -241,7 +252,8 @@ QWidget* StoreProfileScreen::choiceRow(const QString& name, const QString& title
     QLabel* title = textLabel(::tr(titleKey), T::Type::body, theme.title, T::Weight::semiBold, row);
     title->setWordWrap(true);
     texts->addWidget(title);
-    QLabel* description = textLabel(::tr(titleKey + QStringLiteral("_desc")), T::Type::small, theme.prose, T::Weight::regular, row);
+    QLabel* description =
+        textLabel(::tr(titleKey + QStringLiteral("_desc")), T::Type::small, theme.prose, T::Weight::regular, row);
     description->setWordWrap(true);
     texts->addWidget(description);
     layout->addLayout(texts, 1);
@@ -269,40 +281,43 @@ QWidget* StoreProfileScreen::choiceRow(const QString& name, const QString& title
 void StoreProfileScreen::addFeatureRows(QVBoxLayout* column, QWidget* card, const AppTheme& theme)
 {
     const bool retail = isText(m_values.businessType, BusinessType::retail);
-    column->addWidget(switchRow(QStringLiteral("enableMembershipCard"), ::tr(QStringLiteral("membership_card")),
-                                ::tr(QStringLiteral("enable_membership_desc")), m_values.enableMembershipCard,
-                                [this](bool on) { m_values.enableMembershipCard = on; }, card, theme));
+    column->addWidget(switchRow(
+        QStringLiteral("enableMembershipCard"), ::tr(QStringLiteral("membership_card")),
+        ::tr(QStringLiteral("enable_membership_desc")), m_values.enableMembershipCard,
+        [this](bool on) { m_values.enableMembershipCard = on; }, card, theme));
     column->addWidget(divider(card, theme));
-    column->addWidget(switchRow(QStringLiteral("enableCardPayment"),
-                                ::tr(QStringLiteral("card")) + QLatin1Char(' ') + ::tr(QStringLiteral("checkout")),
-                                ::tr(QStringLiteral("enable_card_payment_desc")), m_values.enableCardPaymentMethod,
-                                [this](bool on) { m_values.enableCardPaymentMethod = on; }, card, theme));
+    column->addWidget(switchRow(
+        QStringLiteral("enableCardPayment"),
+        ::tr(QStringLiteral("card")) + QLatin1Char(' ') + ::tr(QStringLiteral("checkout")),
+        ::tr(QStringLiteral("enable_card_payment_desc")), m_values.enableCardPaymentMethod,
+        [this](bool on) { m_values.enableCardPaymentMethod = on; }, card, theme));
     column->addWidget(divider(card, theme));
-    column->addWidget(switchRow(QStringLiteral("enableScaleLabelScanner"), ::tr(QStringLiteral("scale_label_scanner_setting")),
-                                ::tr(QStringLiteral("scale_label_scanner_desc")), m_values.enableScaleLabelScanner,
-                                [this](bool on) { m_values.enableScaleLabelScanner = on; }, card, theme));
+    column->addWidget(switchRow(
+        QStringLiteral("enableScaleLabelScanner"), ::tr(QStringLiteral("scale_label_scanner_setting")),
+        ::tr(QStringLiteral("scale_label_scanner_desc")), m_values.enableScaleLabelScanner,
+        [this](bool on) { m_values.enableScaleLabelScanner = on; }, card, theme));
     column->addWidget(divider(card, theme));
-    column->addWidget(switchRow(QStringLiteral("requireKitchenBeforeBill"), ::tr(QStringLiteral("require_kitchen_before_bill")),
-                                ::tr(QStringLiteral("require_kitchen_before_bill_desc")),
-                                m_values.requireKitchenBeforeBillCheckout && !retail,
-                                [this](bool on) { m_values.requireKitchenBeforeBillCheckout = on; }, card, theme, !retail));
+    column->addWidget(switchRow(
+        QStringLiteral("requireKitchenBeforeBill"), ::tr(QStringLiteral("require_kitchen_before_bill")),
+        ::tr(QStringLiteral("require_kitchen_before_bill_desc")), m_values.requireKitchenBeforeBillCheckout && !retail,
+        [this](bool on) { m_values.requireKitchenBeforeBillCheckout = on; }, card, theme, !retail));
     column->addWidget(divider(card, theme));
     const QStringList types = businessTypes();
     QStringList typeNames;
     for (const QString& type : types)
         typeNames << ::tr(businessTypeKey(type));
-    column->addWidget(choiceRow(QStringLiteral("businessType"), QStringLiteral("business_type"), types, typeNames,
-                                m_values.businessType,
-                                [this](const QString& type) {
-                                    StoreProfile::applyBusinessType(m_values, type);
-                                    rebuild();
-                                },
-                                card, theme));
+    column->addWidget(choiceRow(
+        QStringLiteral("businessType"), QStringLiteral("business_type"), types, typeNames, m_values.businessType,
+        [this](const QString& type) {
+            StoreProfile::applyBusinessType(m_values, type);
+            rebuild();
+        },
+        card, theme));
     column->addWidget(divider(card, theme));
     const QStringList services = serviceTypes();
-    column->addWidget(choiceRow(QStringLiteral("defaultServiceType"), QStringLiteral("default_service_type"), services,
-                                services, m_values.defaultServiceType,
-                                [this](const QString& type) { m_values.defaultServiceType = type; }, card, theme));
+    column->addWidget(choiceRow(
+        QStringLiteral("defaultServiceType"), QStringLiteral("default_service_type"), services, services,
+        m_values.defaultServiceType, [this](const QString& type) { m_values.defaultServiceType = type; }, card, theme));
 }
 
 void StoreProfileScreen::addStoreFields(QVBoxLayout* column, QWidget* card, const AppTheme& theme)
@@ -349,7 +364,8 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
     const bool enabled = m_values.overrideStoreProfile;
     auto* currencyRow = new QHBoxLayout;
     currencyRow->addWidget(textLabel(::tr(QStringLiteral("base_currency")), T::Type::body,
-                                     enabled ? theme.title : theme.textMuted, T::Weight::semiBold, card), 1);
+                                     enabled ? theme.title : theme.textMuted, T::Weight::semiBold, card),
+                           1);
     auto* currency = new ChoiceBox(card);
     currency->setObjectName(QStringLiteral("baseCurrency"));
     currency->setMinimumHeight(T::Size::touch);
@@ -421,7 +437,7 @@ QCoro::Task<void> StoreProfileScreen::save(QPointer<StoreProfileScreen> self)
     bool saved = state.profile().save(state.settings(), values);
     if (saved)
         saved = co_await state.devices().updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
-                                                         ticket.waitingNumber);
+                                                                   ticket.waitingNumber);
     if (!self)
         co_return;
     self->m_saving = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/devices/order_ticket_switches.h"
 #include "screens/admin/admin_page.h"
+#include "screens/devices/order_ticket_switches.h"
 #include "state/store_profile.h"
 
 #include <QPointer>

@@ -27,7 +27,8 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(T::Space::md);
-    QLabel* intro = textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, theme.textSecondary, T::Weight::regular, this);
+    QLabel* intro =
+        textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, theme.textSecondary, T::Weight::regular, this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -35,8 +36,8 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
         // Sizes that were not read cannot be edited: the save would replace them blindly.
         QLabel* notice = F::emptyText(::tr(QStringLiteral("item_variants_not_loaded")), theme, this);
         notice->setObjectName(QStringLiteral("variantsNotLoaded"));
-        notice->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, T::Type::label, T::Weight::medium,
-                                                  T::Radius::small, T::Space::md, T::Space::lg));
+        notice->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, T::Type::label,
+                                                  T::Weight::medium, T::Radius::small, T::Space::md, T::Space::lg));
         layout->addWidget(notice);
         return;
     }
@@ -53,8 +54,9 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
         QLineEdit* name = F::entry(size.name, {}, QStringLiteral("variantName%1").arg(i), theme, row,
                                    [this, i](const QString& t) { m_work.setVariantName(i, t); });
         line->addWidget(F::labelled(::tr(QStringLiteral("variant_name")), name, theme, row), 3);
-        QLineEdit* price = F::entry(ItemEditorState::decimalText(size.price), {}, QStringLiteral("variantPrice%1").arg(i), theme,
-                                    row, [this, i](const QString& t) { m_work.setVariantPrice(i, t); }, true);
+        QLineEdit* price = F::entry(
+            ItemEditorState::decimalText(size.price), {}, QStringLiteral("variantPrice%1").arg(i), theme, row,
+            [this, i](const QString& t) { m_work.setVariantPrice(i, t); }, true);
         line->addWidget(F::labelled(::tr(QStringLiteral("price")), price, theme, row), 2);
         QToolButton* remove = F::removeButton(QStringLiteral("variantRemove%1").arg(i), theme, row);
         connect(remove, &QToolButton::clicked, this, [this, i] {
@@ -67,13 +69,15 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(T::Space::md);
-    QPushButton* single = F::addButton(::tr(QStringLiteral("add_single_row")), QStringLiteral("variantAddRow"), theme, this);
+    QPushButton* single =
+        F::addButton(::tr(QStringLiteral("add_single_row")), QStringLiteral("variantAddRow"), theme, this);
     connect(single, &QPushButton::clicked, this, [this] {
         m_work.addVariantRow();
         m_rerender();
     });
     actions->addWidget(single);
-    QPushButton* bulk = F::addButton(::tr(QStringLiteral("add_bulk_variants")), QStringLiteral("variantAddBulk"), theme, this);
+    QPushButton* bulk =
+        F::addButton(::tr(QStringLiteral("add_bulk_variants")), QStringLiteral("variantAddBulk"), theme, this);
     connect(bulk, &QPushButton::clicked, this, [this] { addBulk(); });
     actions->addWidget(bulk);
     actions->addStretch(1);

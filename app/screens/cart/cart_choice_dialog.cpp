@@ -20,7 +20,8 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
     setFixedWidth(440);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppTheme::Space::wide, AppTheme::Space::page, AppTheme::Space::wide, AppTheme::Space::block);
+    layout->setContentsMargins(AppTheme::Space::wide, AppTheme::Space::page, AppTheme::Space::wide,
+                               AppTheme::Space::block);
     layout->setSpacing(AppTheme::Space::xl);
     auto* heading = new ElidedLabel(this);
     heading->setObjectName(QStringLiteral("cartChoiceTitle"));
@@ -41,9 +42,10 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
         auto* button = new QPushButton(AppStyle::buttonLabel(choice.label), this);
         button->setObjectName(choice.answer.isEmpty() ? QStringLiteral("cancel") : choice.answer);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(choice.face.isValid()
-                                  ? AppStyle::solidButton(choice.face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body)
-                                  : AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+        button->setStyleSheet(
+            choice.face.isValid()
+                ? AppStyle::solidButton(choice.face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body)
+                : AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
         const QString answer = choice.answer;
         connect(button, &QPushButton::clicked, this, [this, answer] {
             if (answer.isEmpty()) {
@@ -61,7 +63,10 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
     layout->addLayout(row);
 }
 
-void CartChoiceDialog::setGuard(const QString& answer, std::function<void()> guard) { m_guards.insert(answer, std::move(guard)); }
+void CartChoiceDialog::setGuard(const QString& answer, std::function<void()> guard)
+{
+    m_guards.insert(answer, std::move(guard));
+}
 
 QPushButton* CartChoiceDialog::button(const QString& answer) const
 {
@@ -71,7 +76,8 @@ QPushButton* CartChoiceDialog::button(const QString& answer) const
     return nullptr;
 }
 
-QCoro::Task<QString> CartChoiceDialog::ask(QWidget* anchor, bool dark, QString title, QString message, QList<Choice> choices)
+QCoro::Task<QString> CartChoiceDialog::ask(QWidget* anchor, bool dark, QString title, QString message,
+                                           QList<Choice> choices)
 {
     LayerStack* stack = LayerStack::of(anchor);
     if (!stack)

@@ -18,9 +18,9 @@ class CartChoiceDialog : public ModalDialog {
     Q_OBJECT
 public:
     struct Choice {
-        QString answer;     // what the dialog ends with; also the button's object name
-        QString label;      // shown
-        QColor face;        // filled in this colour; invalid for the quiet Cancel look
+        QString answer; // what the dialog ends with; also the button's object name
+        QString label;  // shown
+        QColor face;    // filled in this colour; invalid for the quiet Cancel look
     };
 
     CartChoiceDialog(bool dark, const QString& title, const QString& message, const QList<Choice>& choices,

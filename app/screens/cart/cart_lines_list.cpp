@@ -26,12 +26,12 @@ namespace {
 constexpr int padX = T::Space::xl;
 constexpr int padY = T::Space::md;
 constexpr int nameHeight = 22;
-constexpr int subHeight = 18;   // a modifier or the comment
-constexpr int toolHeight = 40;  // the price row and the stepper
-constexpr int stepWidth = 40;   // minus and plus
+constexpr int subHeight = 18;  // a modifier or the comment
+constexpr int toolHeight = 40; // the price row and the stepper
+constexpr int stepWidth = 40;  // minus and plus
 constexpr int quantityWidth = 48;
-constexpr int toolWidth = 40;   // the percent and comment buttons
-constexpr int slop = 10;        // movement before a press becomes a drag
+constexpr int toolWidth = 40; // the percent and comment buttons
+constexpr int slop = 10;      // movement before a press becomes a drag
 
 QString identityOf(const CartItem& line)
 {
@@ -53,8 +53,8 @@ int rowHeightOf(const CartItem& line)
 
 // Where each part of a row lies in a row at `r` (not slid).
 struct RowGeometry {
-    QRect content;  // inside the paddings
-    QRect name;     // the first line, left of the total
+    QRect content; // inside the paddings
+    QRect name;    // the first line, left of the total
     QRect total;
     int subTop = 0; // the first modifier line
     QRect price;    // the price row's left part (unit price and discount chip)
@@ -96,12 +96,9 @@ QFont fontOf(const AppTheme& theme, int pixelSize, bool bold = false)
 // The order's lines as rows; the store is read when a row is measured or painted.
 class CartLinesModel : public QAbstractListModel {
 public:
-    explicit CartLinesModel(PosState& state, QObject* parent) : QAbstractListModel(parent), m_state(state) {}
+    explicit CartLinesModel(PosState& state, QObject* parent) : QAbstractListModel(parent), m_state(state) { }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_heights.size());
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_heights.size()); }
     QVariant data(const QModelIndex&, int) const override { return {}; }
 
     // True when rows came at the end.
@@ -145,7 +142,7 @@ private:
 
 class CartLineDelegate : public QStyledItemDelegate {
 public:
-    CartLineDelegate(PosState& state, CartLinesList* list) : QStyledItemDelegate(list), m_state(state), m_list(list) {}
+    CartLineDelegate(PosState& state, CartLinesList* list) : QStyledItemDelegate(list), m_state(state), m_list(list) { }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -196,7 +193,12 @@ private:
     {
         const qreal ratio = m_list->devicePixelRatioF();
         const QString key = QStringLiteral("b%1/%2/%3/%4/%5/%6")
-                                .arg(int(kind)).arg(iconSize).arg(ink.rgba()).arg(face.rgba()).arg(diameter).arg(ratio);
+                                .arg(int(kind))
+                                .arg(iconSize)
+                                .arg(ink.rgba())
+                                .arg(face.rgba())
+                                .arg(diameter)
+                                .arg(ratio);
         auto it = m_icons.find(key);
         if (it == m_icons.end()) {
             QPixmap button(QSize(diameter, diameter) * ratio);
@@ -277,10 +279,11 @@ private:
         }
         const QString name = boldMetrics.elidedText(line.productName(), Qt::ElideRight, qMax(0, nameRoom));
         p->setFont(bold);
-        p->drawText(QRect(g.name.left(), g.name.top(), nameRoom, g.name.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+        p->drawText(QRect(g.name.left(), g.name.top(), nameRoom, g.name.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    name);
         if (!chip.isEmpty()) {
-            const QRect box(g.name.left() + boldMetrics.horizontalAdvance(name) + T::Space::sm, g.name.top() + 2, chipWidth,
-                            g.name.height() - 4);
+            const QRect box(g.name.left() + boldMetrics.horizontalAdvance(name) + T::Space::sm, g.name.top() + 2,
+                            chipWidth, g.name.height() - 4);
             p->setPen(Qt::NoPen);
             p->setBrush(theme.brandSoft);
             p->drawRoundedRect(box, 4, 4);
@@ -326,17 +329,20 @@ private:
                 ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
                 : QStringLiteral("-") + money.formatPrice(line.discountValue);
         const QFont chipFont = fontOf(theme, T::Type::caption, true);
-        const int chipWanted = discount.isEmpty() ? 0 : QFontMetrics(chipFont).horizontalAdvance(discount) + 2 * T::Space::sm;
+        const int chipWanted =
+            discount.isEmpty() ? 0 : QFontMetrics(chipFont).horizontalAdvance(discount) + 2 * T::Space::sm;
         const bool stacked = chipWanted > g.price.width() - unitWidth - T::Space::sm;
         const QRect unitBox = stacked ? QRect(g.price.left(), g.price.top() + 1, unitWidth, 18)
                                       : QRect(g.price.left(), g.price.top(), unitWidth, g.price.height());
         p->setFont(small);
         p->setPen(theme.textSecondary);
-        p->drawText(unitBox, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(unit, Qt::ElideRight, g.price.width()));
+        p->drawText(unitBox, Qt::AlignLeft | Qt::AlignVCenter,
+                    smallMetrics.elidedText(unit, Qt::ElideRight, g.price.width()));
         if (!discount.isEmpty()) {
             const int width = qMin(chipWanted, g.price.width());
-            const QRect box = stacked ? QRect(g.price.left(), g.price.bottom() - 18, width, 18)
-                                      : QRect(g.price.left() + unitWidth + T::Space::sm, g.price.center().y() - 9, width, 18);
+            const QRect box = stacked
+                ? QRect(g.price.left(), g.price.bottom() - 18, width, 18)
+                : QRect(g.price.left() + unitWidth + T::Space::sm, g.price.center().y() - 9, width, 18);
             p->setPen(Qt::NoPen);
             p->setBrush(T::tinted(theme.statusOccupied, T::Tint::soft));
             p->drawRoundedRect(box, 4, 4);
@@ -345,15 +351,18 @@ private:
             p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(discount, Qt::ElideRight, width - 4));
         }
         paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
-        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16, theme.cartNote, 32);
+        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16,
+                         theme.cartNote, 32);
 
         // The stepper: red minus, the quantity, green plus.
         paintRoundButton(p, g.minus, T::tinted(theme.statusOccupied, T::Tint::soft), AppIcons::Kind::minus, 18,
                          theme.statusOccupied, 34);
-        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18, theme.statusFree, 34);
+        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18,
+                         theme.statusFree, 34);
         p->setFont(bold);
         p->setPen(theme.title);
-        p->drawText(g.quantity, Qt::AlignCenter, boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
+        p->drawText(g.quantity, Qt::AlignCenter,
+                    boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
     }
 
     PosState& m_state;

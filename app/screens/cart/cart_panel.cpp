@@ -100,20 +100,24 @@ void CartPanel::build()
 
     m_body = new QStackedWidget(m_content);
     m_lines = new CartLinesList(m_state, m_body);
-    connect(m_lines, &CartLinesList::partTapped, this, [this](int row, CartLinesList::Part part) { onPartTapped(row, int(part)); });
-    connect(m_lines, &CartLinesList::tileTapped, this, [this](int row, CartLinesList::Tile tile) { onTileTapped(row, int(tile)); });
+    connect(m_lines, &CartLinesList::partTapped, this,
+            [this](int row, CartLinesList::Part part) { onPartTapped(row, int(part)); });
+    connect(m_lines, &CartLinesList::tileTapped, this,
+            [this](int row, CartLinesList::Tile tile) { onTileTapped(row, int(tile)); });
     m_body->addWidget(m_lines);
     m_body->addWidget(buildEmptyView());
     column->addWidget(m_body, 1);
 
     m_summary = new CartSummary(m_state, m_content);
-    connect(m_summary, &CartSummary::discountRequested, this, [this] { CartDialogs::showOrderDiscount(this, m_state); });
+    connect(m_summary, &CartSummary::discountRequested, this,
+            [this] { CartDialogs::showOrderDiscount(this, m_state); });
     connect(m_summary, &CartSummary::printBillRequested, this, [this] { printBill(); });
     connect(m_summary, &CartSummary::checkoutRequested, this, &CartPanel::openCheckout);
     connect(m_summary, &CartSummary::sendToKitchenRequested, this, [this] { sendToKitchen(false); });
     connect(m_summary, &CartSummary::customerLookupRequested, this, &CartPanel::customerLookupRequested);
     connect(m_summary, &CartSummary::redeemPointsRequested, this, &CartPanel::redeemPointsRequested);
-    connect(m_summary, &CartSummary::customerLookupRequested, this, [this] { CustomerLookupModal::open(this, m_state); });
+    connect(m_summary, &CartSummary::customerLookupRequested, this,
+            [this] { CustomerLookupModal::open(this, m_state); });
     connect(m_summary, &CartSummary::redeemPointsRequested, this, [this] { RedeemPointsModal::open(this, m_state); });
     m_summary->setCustomerToolsAvailable(true);
     column->addWidget(m_summary);
@@ -256,7 +260,8 @@ void CartPanel::applyTheme()
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     m_tableLabel->setStyleSheet(AppStyle::text(T::Type::body, theme.statusFree, T::Weight::bold));
     m_clearOrVoid->setStyleSheet(AppStyle::textButton(theme.statusOccupied, theme, T::Size::touch, T::Type::body));
-    const QString strip = AppStyle::roundIconButton(T::tinted(theme.statusFree, T::Tint::wash), T::tinted(theme.statusFree, T::Tint::edge),
+    const QString strip = AppStyle::roundIconButton(T::tinted(theme.statusFree, T::Tint::wash),
+                                                    T::tinted(theme.statusFree, T::Tint::edge),
                                                     T::tinted(theme.statusFree, T::Tint::soft), stripButton);
     m_stripClear->setIcon(statefulIcon(AppIcons::Kind::trash, theme.statusOccupied, theme));
     m_stripClear->setStyleSheet(AppStyle::roundIconButton(T::tinted(theme.statusOccupied, T::Tint::wash),
@@ -273,7 +278,8 @@ void CartPanel::applyTheme()
     m_passIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::qrCode, 22, theme.cartPassInk));
     m_passEntry->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, 44));
     m_passLoaded->setStyleSheet(AppStyle::text(T::Type::body, theme.cartPassInk, T::Weight::bold));
-    const QString passButton = AppStyle::roundIconButton(T::tinted(theme.cartPassInk, T::Tint::wash), T::tinted(theme.cartPassInk, T::Tint::edge),
+    const QString passButton = AppStyle::roundIconButton(T::tinted(theme.cartPassInk, T::Tint::wash),
+                                                         T::tinted(theme.cartPassInk, T::Tint::edge),
                                                          T::tinted(theme.cartPassInk, T::Tint::soft), stripButton);
     m_passList->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::receipt, 22, theme.cartPassInk)));
     m_passReload->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 22, theme.cartPassInk)));
@@ -284,7 +290,8 @@ void CartPanel::applyTheme()
     m_passPrefix->setStyleSheet(AppStyle::text(T::Type::label, theme.cartPassInk, T::Weight::medium));
     m_emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cart, 72, theme.faint));
     m_emptyText->setStyleSheet(AppStyle::text(T::Type::lead, theme.textSecondary, T::Weight::semiBold));
-    m_emptyVoid->setStyleSheet(AppStyle::solidButton(theme.statusOccupied, theme.onBrand, T::Size::touch, T::Type::body));
+    m_emptyVoid->setStyleSheet(
+        AppStyle::solidButton(theme.statusOccupied, theme.onBrand, T::Size::touch, T::Type::body));
     m_lines->viewport()->update();
 }
 
@@ -347,9 +354,9 @@ void CartPanel::refresh()
         setTextIfChanged(m_tableLabel, (tables.selectedFloor ? tables.selectedFloor->name : QString()) + kept);
     }
     const ClearMode mode = clearModeOf(m_state);
-    const QString clearText = ::tr(mode == ClearMode::clear    ? QStringLiteral("clear_all")
-                                   : mode == ClearMode::remove ? QStringLiteral("remove_all")
-                                                               : QStringLiteral("void_order"));
+    const QString clearText = ::tr(mode == ClearMode::clear        ? QStringLiteral("clear_all")
+                                       : mode == ClearMode::remove ? QStringLiteral("remove_all")
+                                                                   : QStringLiteral("void_order"));
     const bool clearEnabled = mode == ClearMode::voidOrder ? !order.hasKitchenChanges() : hasLines;
     m_clearOrVoid->setVisible(!atTable);
     if (m_clearOrVoid->text() != AppStyle::buttonLabel(clearText))

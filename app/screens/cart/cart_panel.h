@@ -3,11 +3,11 @@
 #include "models/cart_item.h"
 
 #include <QPointer>
-#include <functional>
-#include <optional>
 #include <QWidget>
-#include <qcorotask.h>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
 
 class ActiveOrder;
 class CartChoiceDialog;

@@ -94,8 +94,9 @@ QCoro::Task<bool> CartPanel::confirmVoidOrder()
     QList<CartChoiceDialog::Choice> choices;
     choices.append({QString(), ::tr(QStringLiteral("cancel")), QColor()});
     choices.append({QStringLiteral("void"), ::tr(QStringLiteral("void")), theme.statusOccupied});
-    const QString answer = co_await CartChoiceDialog::ask(this, m_state.settings().isDarkMode, ::tr(QStringLiteral("void_order")),
-                                                          ::tr(QStringLiteral("void_order_confirm")), choices);
+    const QString answer =
+        co_await CartChoiceDialog::ask(this, m_state.settings().isDarkMode, ::tr(QStringLiteral("void_order")),
+                                       ::tr(QStringLiteral("void_order_confirm")), choices);
     co_return answer == QLatin1String("void");
 }
 
@@ -119,8 +120,9 @@ QCoro::Task<void> CartPanel::clearOrVoid()
         choices.append({QString(), ::tr(QStringLiteral("cancel")), QColor()});
         choices.append({QStringLiteral("clear_items"), ::tr(QStringLiteral("clear_items")), theme.statusBilling});
         choices.append({QStringLiteral("delete_order"), ::tr(QStringLiteral("delete_order")), theme.statusOccupied});
-        const QString answer = co_await CartChoiceDialog::ask(this, m_state.settings().isDarkMode, ::tr(QStringLiteral("remove_all")),
-                                                              ::tr(QStringLiteral("clear_or_delete_order_msg")), choices);
+        const QString answer =
+            co_await CartChoiceDialog::ask(this, m_state.settings().isDarkMode, ::tr(QStringLiteral("remove_all")),
+                                           ::tr(QStringLiteral("clear_or_delete_order_msg")), choices);
         if (!self)
             co_return;
         if (answer == QLatin1String("clear_items"))
@@ -197,7 +199,8 @@ QCoro::Task<void> CartPanel::reloadTable()
             co_await tables.selectTable(table);
         }
     } catch (const std::exception& error) {
-        qCDebug(lcUi).noquote() << QStringLiteral("Error reloading the table's order: ") + QString::fromUtf8(error.what());
+        qCDebug(lcUi).noquote() << QStringLiteral("Error reloading the table's order: ")
+                + QString::fromUtf8(error.what());
         order.isLoadingOrder = false;
         order.notify();
     }
@@ -282,16 +285,18 @@ QCoro::Task<void> CartPanel::voidLine(int row)
     QList<CartChoiceDialog::Choice> choices;
     choices.append({QString(), ::tr(QStringLiteral("cancel")), QColor()});
     choices.append({QStringLiteral("void"), ::tr(QStringLiteral("void")), theme.statusOccupied});
-    auto* dialog = new CartChoiceDialog(
-        m_state.settings().isDarkMode, ::tr(QStringLiteral("void_item")),
-        ::tr(QStringLiteral("void_item_confirm")) + QStringLiteral(" \"") + line->productName() + QStringLiteral("\"?"), choices);
+    auto* dialog = new CartChoiceDialog(m_state.settings().isDarkMode, ::tr(QStringLiteral("void_item")),
+                                        ::tr(QStringLiteral("void_item_confirm")) + QStringLiteral(" \"")
+                                            + line->productName() + QStringLiteral("\"?"),
+                                        choices);
     dialog->setObjectName(QStringLiteral("voidItemDialog"));
     // The approval is asked over the open dialog; a refusal leaves it open.
-    dialog->setGuard(QStringLiteral("void"),
-                     [self = QPointer<CartPanel>(this), dialog = QPointer<CartChoiceDialog>(dialog), row, before = *line] {
-                         if (self)
-                             self->voidLineApproved(self, dialog, row, before);
-                     });
+    dialog->setGuard(
+        QStringLiteral("void"),
+        [self = QPointer<CartPanel>(this), dialog = QPointer<CartChoiceDialog>(dialog), row, before = *line] {
+            if (self)
+                self->voidLineApproved(self, dialog, row, before);
+        });
     co_await stack->openModal(dialog, true);
 }
 

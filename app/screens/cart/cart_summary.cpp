@@ -189,14 +189,17 @@ CartSummary::Row CartSummary::addRow(const QString& name, bool total, QWidget* t
 void CartSummary::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(AppStyle::topBar(QStringLiteral("#cartSummary"), theme)
-                  + AppStyle::box(QStringLiteral("#customerCard"), theme.brandSoft, theme.panelBorder, 1, T::Radius::control));
+    setStyleSheet(
+        AppStyle::topBar(QStringLiteral("#cartSummary"), theme)
+        + AppStyle::box(QStringLiteral("#customerCard"), theme.brandSoft, theme.panelBorder, 1, T::Radius::control));
     static_cast<QPushButton*>(m_attach)->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 20, theme.onBrand)));
     m_attach->setStyleSheet(AppStyle::solidButton(theme.customerBar, theme.onBrand, T::Size::touch, T::Type::body));
-    m_avatar->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::lead, T::Weight::bold, 18, 0, 0));
+    m_avatar->setStyleSheet(
+        AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::lead, T::Weight::bold, 18, 0, 0));
     m_customerName->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::bold));
     m_customerPhone->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
-    m_group->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold, 8, 2, 6));
+    m_group->setStyleSheet(
+        AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold, 8, 2, 6));
     m_detach->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 18, theme.textSecondary)));
     m_detach->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
     m_points->setStyleSheet(AppStyle::text(T::Type::small, theme.title, T::Weight::semiBold));
@@ -216,15 +219,15 @@ void CartSummary::applyTheme()
     m_loyalty.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
     m_tax.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
     m_printBill->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::receipt, 20, theme.onBrand)));
-    m_printBill->setStyleSheet(AppStyle::gradientButton(theme.billStart, theme.billEnd, theme.disabledFace, theme.disabledInk,
-                                                        theme.onBrand, actionHeight, T::Type::body));
+    m_printBill->setStyleSheet(AppStyle::gradientButton(theme.billStart, theme.billEnd, theme.disabledFace,
+                                                        theme.disabledInk, theme.onBrand, actionHeight, T::Type::body));
     m_sendKitchen->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::restaurant, 20, theme.onBrand)));
     m_sendKitchen->setStyleSheet(AppStyle::gradientButton(theme.kitchenFace, theme.kitchenFace, theme.kitchenIdle,
                                                           theme.onBrand, theme.onBrand, actionHeight, T::Type::body));
     m_checkout->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 20, theme.onBrand)));
-    m_checkout->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace, theme.disabledInk,
-                                                       theme.onBrand, actionHeight, T::Type::body));
-    m_redeeming = !m_redeeming; // forces the chip's look on the next refresh
+    m_checkout->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace,
+                                                       theme.disabledInk, theme.onBrand, actionHeight, T::Type::body));
+    m_redeeming = !m_redeeming;                 // forces the chip's look on the next refresh
     m_discount.value->setStyleSheet(QString()); // and the discount value's
 }
 
@@ -255,14 +258,16 @@ void CartSummary::refresh()
 
     const ActiveOrder::Amounts amounts = order.amounts();
     setText(m_subtotal.value, money.formatPrice(amounts.subtotal));
-    const QString discount = discountLabel(::tr(QStringLiteral("discount")), order.discountType, order.discountPercentage);
+    const QString discount =
+        discountLabel(::tr(QStringLiteral("discount")), order.discountType, order.discountPercentage);
     setText(m_discount.label, discount);
     // Red where the label says "Discount" as written (the English text).
     const bool red = discount.contains(QLatin1String("Discount"));
     if (red != m_discountRed || m_discount.value->styleSheet().isEmpty()) {
         const AppTheme& theme = T::forMode(settings.isDarkMode);
         m_discountRed = red;
-        m_discount.value->setStyleSheet(AppStyle::text(T::Type::body, red ? theme.statusOccupied : theme.title, T::Weight::semiBold));
+        m_discount.value->setStyleSheet(
+            AppStyle::text(T::Type::body, red ? theme.statusOccupied : theme.title, T::Weight::semiBold));
     }
     setText(m_discount.value, QStringLiteral("-") + money.formatPrice(order.orderDiscountAmount()));
 
@@ -289,7 +294,8 @@ void CartSummary::refresh()
     m_actions->setVisible(settings.businessType != QLatin1String("RETAIL"));
     const bool hasLines = !order.items.isEmpty();
     const bool contextReady = !(order.serviceType == QLatin1String("Dine-in") && !m_state.tables().selectedTable);
-    const QString billText = ::tr(order.isPrintingBill ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
+    const QString billText =
+        ::tr(order.isPrintingBill ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
     if (m_printBill->text() != AppStyle::buttonLabel(billText))
         m_printBill->setText(AppStyle::buttonLabel(billText));
     m_billSpinner->setVisible(order.isPrintingBill);
@@ -347,6 +353,7 @@ void CartSummary::refreshBanner()
     if (redeeming != m_redeeming) {
         m_redeeming = redeeming;
         const QColor ink = redeeming ? theme.statusFree : theme.redeemInk;
-        m_redeem->setStyleSheet(AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink, ink, T::Radius::small, 36, T::Type::small));
+        m_redeem->setStyleSheet(
+            AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink, ink, T::Radius::small, 36, T::Type::small));
     }
 }

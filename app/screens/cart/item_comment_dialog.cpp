@@ -62,7 +62,8 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     setStyleSheet(AppStyle::dialogCard("ItemCommentDialog", theme));
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                               AppTheme::Space::page);
     column->setSpacing(AppTheme::Space::section);
 
     auto* titleRow = new QHBoxLayout;
@@ -75,8 +76,8 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 20, theme.danger)));
     m_clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-    m_clear->setStyleSheet(AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover,
-                                                     AppTheme::Size::touch));
+    m_clear->setStyleSheet(
+        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, AppTheme::Size::touch));
     titleRow->addWidget(m_clear);
     column->addLayout(titleRow);
 
@@ -142,7 +143,8 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     save->setObjectName(QStringLiteral("commentSave"));
     save->setCursor(Qt::PointingHandCursor);
     save->setMinimumWidth(120);
-    save->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    save->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(save, &QPushButton::clicked, this, [this] {
         ActiveOrder& order = m_state.order();
         const CartItem* line = order.lineStillInCart(m_address, m_seen);
@@ -225,9 +227,8 @@ void ItemCommentDialog::rebuildPresets()
         chip->setMinimumHeight(AppTheme::Size::touch - 4);
         chip->setStyleSheet(sheet);
         const QString text = p.text;
-        connect(chip, &QPushButton::clicked, this, [this, text] {
-            m_comment->setPlainText(togglePreset(m_comment->toPlainText(), text));
-        });
+        connect(chip, &QPushButton::clicked, this,
+                [this, text] { m_comment->setPlainText(togglePreset(m_comment->toPlainText(), text)); });
         m_presetBox->layout()->addWidget(chip);
         chip->show();
         m_presetChips.append(chip);

@@ -18,7 +18,8 @@ ItemQuantityDialog::ItemQuantityDialog(PosState& state, const CartItem& line, QW
     setObjectName(QStringLiteral("itemQuantityDialog"));
     editableEntry().set(quantityText(line.quantity));
     // These three texts read the same in every language.
-    build({AppIcons::Kind::basket, line.product.name, QStringLiteral("Unit Price: ") + state.money().formatPrice(m_unitPrice)},
+    build({AppIcons::Kind::basket, line.product.name,
+           QStringLiteral("Unit Price: ") + state.money().formatPrice(m_unitPrice)},
           QStringLiteral("Quantity"),
           {{::tr(QStringLiteral("price_per_item"))},
            {::tr(QStringLiteral("quantity_colon"))},

@@ -6,12 +6,12 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
-#include "ui/kit/text_label.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,8 +28,7 @@ constexpr int chipHeight = AppTheme::Size::touch;
 
 KeypadDialog::KeypadDialog(PosState& state, int decimals, QString kind, QWidget* parent)
     : ModalDialog(parent), m_state(state), m_entry(decimals), m_kind(std::move(kind))
-{
-}
+{ }
 
 void KeypadDialog::build(const Header& header, const QString& entryLabel, const QList<PreviewRow>& rows,
                          double maxHeightShare)
@@ -76,7 +75,8 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     KineticScroll::enable(scroll);
 
     auto* outer = new QBoxLayout(m_landscape ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
-    outer->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    outer->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                              AppTheme::Space::page);
     outer->setSpacing(AppTheme::Space::page);
     if (m_landscape) {
         scroll->setWidget(facts);
@@ -118,7 +118,8 @@ QWidget* KeypadDialog::buildHeader(const Header& header, const AppTheme& theme)
     title->setText(header.title);
     title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
     texts->addWidget(title);
-    auto* subtitle = textLabel(header.subtitle, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::regular, box);
+    auto* subtitle =
+        textLabel(header.subtitle, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::regular, box);
     subtitle->setObjectName(QStringLiteral("keypadSubtitle"));
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
@@ -136,9 +137,9 @@ QWidget* KeypadDialog::buildTabs(const AppTheme& theme)
     const QString amount = toText(DiscountType::fixedAmount);
     const QString amountLabel = AppLocalizations::fill(::tr(QStringLiteral("amount_currency")),
                                                        {{QStringLiteral("currency"), m_state.money().base.symbol}});
-    const QString sheet = AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::touch,
-                                                   AppTheme::Type::body, AppTheme::Radius::control, theme.inputFill,
-                                                   theme.textSecondary);
+    const QString sheet =
+        AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::touch,
+                                 AppTheme::Type::body, AppTheme::Radius::control, theme.inputFill, theme.textSecondary);
     auto makeTab = [&](const QString& name, const QString& label, const QString& kind) {
         auto* tab = new QPushButton(AppStyle::buttonLabel(label), box);
         tab->setObjectName(name);
@@ -162,7 +163,8 @@ QWidget* KeypadDialog::buildEntryField(const QString& entryLabel, const AppTheme
     field->setStyleSheet(AppStyle::box(QStringLiteral("#keypadField"), theme.inputFill, theme.inputOutline, 1,
                                        AppTheme::Radius::control));
     auto* row = new QHBoxLayout(field);
-    row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section, AppTheme::Space::md);
+    row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section,
+                            AppTheme::Space::md);
     row->addWidget(textLabel(entryLabel, AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::semiBold, field));
     row->addStretch();
     m_entryValue = textLabel(QString(), AppTheme::Type::headline, theme.title, AppTheme::Weight::bold, field);
@@ -178,7 +180,8 @@ QWidget* KeypadDialog::buildPreview(const QList<PreviewRow>& rows, const AppThem
     box->setStyleSheet(AppStyle::box(QStringLiteral("#keypadPreview"), theme.inputFill, theme.panelBorder, 1,
                                      AppTheme::Radius::control));
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section, AppTheme::Space::xl);
+    column->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section,
+                               AppTheme::Space::xl);
     column->setSpacing(AppTheme::Space::sm);
     for (int i = 0; i < rows.size(); ++i) {
         const PreviewRow& spec = rows[i];
@@ -215,15 +218,17 @@ QWidget* KeypadDialog::buildButtons(const AppTheme& theme)
     cancel->setObjectName(QStringLiteral("keypadCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     row->addWidget(cancel, 1);
     m_apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), box);
     m_apply->setObjectName(QStringLiteral("keypadApply"));
     m_apply->setFocusPolicy(Qt::NoFocus);
     m_apply->setCursor(Qt::PointingHandCursor);
-    m_apply->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::control,
-                                                    AppTheme::Type::bodyStrong, AppTheme::Radius::control));
+    m_apply->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand,
+                                                    AppTheme::Size::control, AppTheme::Type::bodyStrong,
+                                                    AppTheme::Radius::control));
     connect(m_apply, &QPushButton::clicked, this, [this] { runApply(this); });
     row->addWidget(m_apply, 1);
     return box;
@@ -324,7 +329,7 @@ QSize KeypadDialog::sizeHint() const
         if (m_landscape)
             inner = inner * 11 / 20;
         const int content = scroll->widget()->heightForWidth(inner) > 0 ? scroll->widget()->heightForWidth(inner)
-                                                                         : scroll->widget()->sizeHint().height();
+                                                                        : scroll->widget()->sizeHint().height();
         const int below = m_landscape ? 0 : AppTheme::Size::control + AppTheme::Space::section;
         natural = qMax(wanted, content + m.top() + m.bottom() + below);
     }

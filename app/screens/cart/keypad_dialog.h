@@ -52,7 +52,7 @@ protected:
     void build(const Header& header, const QString& entryLabel, const QList<PreviewRow>& rows, double maxHeightShare);
 
     // Rewrites the entry to its limit, if any.
-    virtual void limitEntry() {}
+    virtual void limitEntry() { }
     virtual QList<QuickValue> quickValues() const = 0;
     virtual QString shownEntry() const = 0;
     // One text per preview row.

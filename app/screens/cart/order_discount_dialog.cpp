@@ -13,7 +13,10 @@
 namespace {
 bool isPercent(const QString& kind) { return kind == toText(DiscountType::percentage); }
 
-QString rateText(double rate) { return rate == std::floor(rate) ? QString::number(qint64(rate)) : QString::number(rate); }
+QString rateText(double rate)
+{
+    return rate == std::floor(rate) ? QString::number(qint64(rate)) : QString::number(rate);
+}
 } // namespace
 
 OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
@@ -21,7 +24,8 @@ OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("orderDiscountDialog"));
     const ActiveOrder& order = state.order();
-    editableEntry().set(KeypadEntry::startText(isPercent(kind()) ? order.discountPercentage : order.fixedDiscountAmount));
+    editableEntry().set(
+        KeypadEntry::startText(isPercent(kind()) ? order.discountPercentage : order.fixedDiscountAmount));
 
     const TerminalSettings& settings = state.settings();
     QList<PreviewRow> rows{{::tr(QStringLiteral("subtotal_colon"))},

@@ -20,7 +20,7 @@
 
 namespace {
 constexpr int dialogWidth = 420;
-}
+} // namespace
 
 SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
 {
@@ -30,7 +30,8 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     setStyleSheet(AppStyle::dialogCard("SupervisorPinDialog", theme));
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                               AppTheme::Space::page);
     column->setSpacing(AppTheme::Space::xl);
 
     auto* titleRow = new QHBoxLayout;
@@ -88,13 +89,15 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("supervisorCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel, 1);
     m_authorize = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("authorize"))), this);
     m_authorize->setObjectName(QStringLiteral("supervisorAuthorize"));
     m_authorize->setCursor(Qt::PointingHandCursor);
-    m_authorize->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    m_authorize->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
     connect(m_authorize, &QPushButton::clicked, this, [this] { authorize(this); });
     buttons->addWidget(m_authorize, 1);
     column->addLayout(buttons);
@@ -157,6 +160,7 @@ void SupervisorPinDialog::refresh()
 
 QSize SupervisorPinDialog::sizeHint() const
 {
-    const int width = parentWidget() ? qMin(dialogWidth, parentWidget()->width() - 2 * AppTheme::Space::section) : dialogWidth;
+    const int width =
+        parentWidget() ? qMin(dialogWidth, parentWidget()->width() - 2 * AppTheme::Space::section) : dialogWidth;
     return {width, layout()->totalHeightForWidth(width)};
 }

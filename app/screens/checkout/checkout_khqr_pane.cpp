@@ -68,7 +68,8 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_amount->setObjectName(QStringLiteral("khqrAmount"));
     m_amount->setAlignment(Qt::AlignCenter);
     column->addWidget(m_amount);
-    auto* scan = textLabel(::tr(QStringLiteral("scan_to_pay_khqr")), T::Type::body, theme.textSecondary, T::Weight::semiBold, this);
+    auto* scan = textLabel(::tr(QStringLiteral("scan_to_pay_khqr")), T::Type::body, theme.textSecondary,
+                           T::Weight::semiBold, this);
     scan->setAlignment(Qt::AlignCenter);
     scan->setWordWrap(true);
     column->addWidget(scan);
@@ -77,7 +78,8 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_plate = new QWidget(this);
     m_plate->setObjectName(QStringLiteral("khqrPlate"));
     m_plate->setAttribute(Qt::WA_StyledBackground);
-    m_plate->setStyleSheet(AppStyle::box(QStringLiteral("#khqrPlate"), theme.qrPlate, theme.panelBorder, 1, T::Radius::tile));
+    m_plate->setStyleSheet(
+        AppStyle::box(QStringLiteral("#khqrPlate"), theme.qrPlate, theme.panelBorder, 1, T::Radius::tile));
     m_plate->setFixedSize(codeSide + 2 * T::Space::md, codeSide + 2 * T::Space::md);
     auto* plate = new QVBoxLayout(m_plate);
     plate->setContentsMargins(T::Space::md, T::Space::md, T::Space::md, T::Space::md);
@@ -89,7 +91,8 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_loading = new BusySpinner(T::Size::touch, theme.primary, m_plate);
     m_loading->setObjectName(QStringLiteral("khqrLoading"));
     plate->addWidget(m_loading, 0, Qt::AlignCenter);
-    m_failed = textLabel(::tr(QStringLiteral("failed_load_qr")), T::Type::bodyStrong, theme.statusOccupied, T::Weight::semiBold, m_plate);
+    m_failed = textLabel(::tr(QStringLiteral("failed_load_qr")), T::Type::bodyStrong, theme.statusOccupied,
+                         T::Weight::semiBold, m_plate);
     m_failed->setObjectName(QStringLiteral("khqrFailed"));
     m_failed->setAlignment(Qt::AlignCenter);
     m_failed->setWordWrap(true);
@@ -248,7 +251,8 @@ void CheckoutKhqrPane::refreshCode()
             // The largest whole-pixel module that fits keeps the code sharp for the camera.
             const QImage unit = KhqrService::drawQr(*khqr.abaQrString, 1);
             if (!unit.isNull())
-                picture = QPixmap::fromImage(KhqrService::drawQr(*khqr.abaQrString, std::max(1, codeSide / unit.width())));
+                picture =
+                    QPixmap::fromImage(KhqrService::drawQr(*khqr.abaQrString, std::max(1, codeSide / unit.width())));
         }
     }
     if (source != m_drawnFrom) {

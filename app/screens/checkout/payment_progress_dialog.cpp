@@ -21,5 +21,6 @@ PaymentProgressDialog::PaymentProgressDialog(const PosState& state, QWidget* par
     row->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     row->setSpacing(T::Space::section);
     row->addWidget(new BusySpinner(T::Size::icon, theme.accent, this));
-    row->addWidget(textLabel(::tr(QStringLiteral("processing_payment")), T::Type::bodyStrong, theme.title, T::Weight::semiBold, this));
+    row->addWidget(textLabel(::tr(QStringLiteral("processing_payment")), T::Type::bodyStrong, theme.title,
+                             T::Weight::semiBold, this));
 }

@@ -130,7 +130,8 @@ DesignerFrame::DesignerFrame(PosState& state, const Setup& setup, QWidget* paren
 
 QWidget* DesignerFrame::buildBar()
 {
-    m_bar = new BrandBar([this]() -> const AppTheme& { return AppTheme::forMode(m_state.settings().isDarkMode); }, this);
+    m_bar =
+        new BrandBar([this]() -> const AppTheme& { return AppTheme::forMode(m_state.settings().isDarkMode); }, this);
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(T::Space::md, 0, T::Space::section, 0);
     row->setSpacing(T::Space::md);
@@ -187,7 +188,8 @@ QWidget* DesignerFrame::buildTabBar()
     row->setSpacing(0);
     for (int i = 0; i < 2; ++i) {
         auto* tab = new QPushButton(m_tabBar);
-        tab->setObjectName(m_setup.objectPrefix + (i == 0 ? QStringLiteral("TabOptions") : QStringLiteral("TabPreview")));
+        tab->setObjectName(m_setup.objectPrefix
+                           + (i == 0 ? QStringLiteral("TabOptions") : QStringLiteral("TabPreview")));
         tab->setCheckable(true);
         tab->setCursor(Qt::PointingHandCursor);
         tab->setIconSize(QSize(T::Size::icon - 2, T::Size::icon - 2));
@@ -281,10 +283,10 @@ void DesignerFrame::applyLook()
     m_testPrint->setToolTip(::tr(m_setup.testPrintTipKey));
     m_restore->setToolTip(::tr(QStringLiteral("preset_default")));
     for (QToolButton* button : {m_back, m_testPrint, m_restore}) {
-        button->setStyleSheet(AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot,
-                                                        T::Size::touch));
-        button->setIcon(AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2,
-                                         theme.onBrand));
+        button->setStyleSheet(
+            AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
+        button->setIcon(
+            AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
     }
     m_save->setText(AppStyle::buttonLabel(::tr(QStringLiteral("save"))));
     m_save->setIcon(AppIcons::pixmap(m_setup.saveWithCheck ? AppIcons::Kind::check : AppIcons::Kind::disk,
@@ -303,7 +305,8 @@ void DesignerFrame::applyLook()
     m_previewHeadingText->setText(::tr(QStringLiteral("live_preview")));
     m_previewHeadingText->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
 
-    m_tabBar->setStyleSheet(AppStyle::box(QLatin1Char('#') + m_tabBar->objectName(), theme.surface, theme.divider, 0, 0));
+    m_tabBar->setStyleSheet(
+        AppStyle::box(QLatin1Char('#') + m_tabBar->objectName(), theme.surface, theme.divider, 0, 0));
     const AppIcons::Kind tabIcons[2] = {AppIcons::Kind::tune, AppIcons::Kind::receipt};
     const QString tabKeys[2] = {m_setup.optionsTabKey, m_setup.previewTabKey};
     for (int i = 0; i < 2; ++i) {

@@ -23,14 +23,14 @@ public:
     static constexpr int twoPaneWidth = 840;
 
     struct Setup {
-        QString objectPrefix;  // e.g. "receiptDesigner": "receiptDesignerSave", "receiptDesignerTabs" ...
+        QString objectPrefix; // e.g. "receiptDesigner": "receiptDesignerSave", "receiptDesignerTabs" ...
         QString titleKey;
         QString testPrintTipKey;
         QString optionsTabKey = QStringLiteral("configuration_options");
         QString previewTabKey = QStringLiteral("live_preview");
-        bool tabsAlways = false;     // the sales-history designer
-        bool previewHeading = true;  // the eye and "live_preview" above the preview in two panes
-        bool saveWithCheck = true;   // a check mark on Save, else a disk
+        bool tabsAlways = false;    // the sales-history designer
+        bool previewHeading = true; // the eye and "live_preview" above the preview in two panes
+        bool saveWithCheck = true;  // a check mark on Save, else a disk
     };
 
     DesignerFrame(PosState& state, const Setup& setup, QWidget* parent = nullptr);

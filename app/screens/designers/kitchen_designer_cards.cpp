@@ -29,15 +29,9 @@ QLabel* wrapped(QLabel* label)
 }
 
 // "left" -> "Left"
-QString capitalised(const QString& value)
-{
-    return value.isEmpty() ? value : value.left(1).toUpper() + value.mid(1);
-}
+QString capitalised(const QString& value) { return value.isEmpty() ? value : value.left(1).toUpper() + value.mid(1); }
 
-QString pixels(double size)
-{
-    return QString::number(qint64(size)) + QStringLiteral("px");
-}
+QString pixels(double size) { return QString::number(qint64(size)) + QStringLiteral("px"); }
 
 // A button whose face is a layout of labels: as large as the layout asks.
 class OptionTile : public QPushButton {
@@ -176,7 +170,7 @@ QWidget* KitchenDesignerCards::buildPresetSelector()
     QVBoxLayout* column = nullptr;
     QWidget* frame = card(QStringLiteral("kitchenPresetsCard"), QStringLiteral("Quick Presets / Templates"), column);
     column->addWidget(wrapped(textLabel(::tr(QStringLiteral("kitchen_template_desc")), T::Type::label, m_theme.prose,
-                                            T::Weight::regular, frame)));
+                                        T::Weight::regular, frame)));
     auto* row = new QWidget(frame);
     auto* flow = new FlowLayout(row, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
@@ -274,8 +268,8 @@ QWidget* KitchenDesignerCards::chipGroup(const QString& title, QList<Choice>& gr
     return holder;
 }
 
-QLineEdit* KitchenDesignerCards::textField(const QString& name, std::optional<QString> KitchenOrderTemplatePatch::*patch,
-                                           QWidget* parent)
+QLineEdit* KitchenDesignerCards::textField(const QString& name,
+                                           std::optional<QString> KitchenOrderTemplatePatch::*patch, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
@@ -306,9 +300,9 @@ QWidget* KitchenDesignerCards::buildHeaderConfigCard()
 {
     QVBoxLayout* column = nullptr;
     QWidget* frame = card(QStringLiteral("kitchenHeaderCard"), ::tr(QStringLiteral("template_header_section")), column);
-    column->addWidget(switchRow(QStringLiteral("kitchenShowQueueNumber"), ::tr(QStringLiteral("print_order_waiting_number")),
-                                ::tr(QStringLiteral("print_order_waiting_number_desc")), &K::showQueueNumber,
-                                &P::showQueueNumber, frame));
+    column->addWidget(switchRow(
+        QStringLiteral("kitchenShowQueueNumber"), ::tr(QStringLiteral("print_order_waiting_number")),
+        ::tr(QStringLiteral("print_order_waiting_number_desc")), &K::showQueueNumber, &P::showQueueNumber, frame));
 
     // Size on a line of its own, then alignment and prefix side by side, closed by a line.
     m_queueOptions = new QWidget(frame);
@@ -325,8 +319,8 @@ QWidget* KitchenDesignerCards::buildHeaderConfigCard()
     pair->setSpacing(T::Space::section);
     for (const char* value : {"left", "center", "right"}) {
         const QString alignment = QString::fromLatin1(value);
-        addChoice(m_queueAlignments, QStringLiteral("kitchenQueueAlign_") + alignment, capitalised(alignment), alignment, 0,
-                  P{.queueNumberAlignment = alignment}, m_queueOptions);
+        addChoice(m_queueAlignments, QStringLiteral("kitchenQueueAlign_") + alignment, capitalised(alignment),
+                  alignment, 0, P{.queueNumberAlignment = alignment}, m_queueOptions);
     }
     pair->addWidget(chipGroup(QStringLiteral("Queue Alignment"), m_queueAlignments, m_queueOptions), 1, Qt::AlignTop);
     m_queuePrefix = textField(QStringLiteral("kitchenQueuePrefix"), &P::queueNumberPrefix, m_queueOptions);
@@ -336,10 +330,11 @@ QWidget* KitchenDesignerCards::buildHeaderConfigCard()
     column->addWidget(m_queueOptions);
 
     column->addWidget(switchRow(QStringLiteral("kitchenShowStoreLogo"), ::tr(QStringLiteral("print_store_logo")),
-                                ::tr(QStringLiteral("print_store_logo_desc")), &K::showStoreLogo, &P::showStoreLogo, frame));
-    column->addWidget(switchRow(QStringLiteral("kitchenShowStoreName"), ::tr(QStringLiteral("print_location_store_name")),
-                                ::tr(QStringLiteral("print_location_store_name_desc")), &K::showStoreName,
-                                &P::showStoreName, frame));
+                                ::tr(QStringLiteral("print_store_logo_desc")), &K::showStoreLogo, &P::showStoreLogo,
+                                frame));
+    column->addWidget(
+        switchRow(QStringLiteral("kitchenShowStoreName"), ::tr(QStringLiteral("print_location_store_name")),
+                  ::tr(QStringLiteral("print_location_store_name_desc")), &K::showStoreName, &P::showStoreName, frame));
     column->addWidget(switchRow(QStringLiteral("kitchenShowTicketTitle"), ::tr(QStringLiteral("print_ticket_title")),
                                 ::tr(QStringLiteral("print_ticket_title_desc")), &K::showTicketTitle,
                                 &P::showTicketTitle, frame));
@@ -355,7 +350,8 @@ QWidget* KitchenDesignerCards::buildHeaderConfigCard()
 QWidget* KitchenDesignerCards::buildMetadataConfigCard()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* frame = card(QStringLiteral("kitchenMetadataCard"), ::tr(QStringLiteral("template_metadata_section")), column);
+    QWidget* frame =
+        card(QStringLiteral("kitchenMetadataCard"), ::tr(QStringLiteral("template_metadata_section")), column);
     column->addWidget(switchRow(QStringLiteral("kitchenShowOrderTime"), QStringLiteral("Show Order Time"),
                                 QStringLiteral("e.g. Order Time : 30-10-2026 09:18AM"), &K::showOrderTime,
                                 &P::showOrderTime, frame));
@@ -368,7 +364,8 @@ QWidget* KitchenDesignerCards::buildMetadataConfigCard()
     auto* pair = new QHBoxLayout;
     pair->setSpacing(T::Space::section);
     m_orderTimeLabel = textField(QStringLiteral("kitchenOrderTimeLabel"), &P::orderTimeLabel, m_orderTimeOptions);
-    pair->addWidget(labelled(QStringLiteral("Order Time Label"), m_orderTimeLabel, m_orderTimeOptions), 1, Qt::AlignTop);
+    pair->addWidget(labelled(QStringLiteral("Order Time Label"), m_orderTimeLabel, m_orderTimeOptions), 1,
+                    Qt::AlignTop);
     m_orderTimeFormat = new ChoiceBox(m_orderTimeOptions);
     m_orderTimeFormat->setObjectName(QStringLiteral("kitchenOrderTimeFormat"));
     m_orderTimeFormat->setStyleSheet(AppStyle::dropDown(m_theme, T::Type::body));
@@ -387,7 +384,8 @@ QWidget* KitchenDesignerCards::buildMetadataConfigCard()
         change.orderTimeFormat = m_orderTimeFormat->itemData(row).toString();
         edit(change);
     });
-    pair->addWidget(labelled(QStringLiteral("Date/Time Format"), m_orderTimeFormat, m_orderTimeOptions), 1, Qt::AlignTop);
+    pair->addWidget(labelled(QStringLiteral("Date/Time Format"), m_orderTimeFormat, m_orderTimeOptions), 1,
+                    Qt::AlignTop);
     time->addLayout(pair);
     time->addWidget(divider(m_orderTimeOptions));
     column->addWidget(m_orderTimeOptions);
@@ -468,17 +466,18 @@ QWidget* KitchenDesignerCards::buildItemsConfigCard()
     m_itemSizeLine->setObjectName(QStringLiteral("kitchenItemFontSizeLine"));
 
     column->addWidget(switchRow(QStringLiteral("kitchenItemFontBold"), QStringLiteral("Bold Item Name Font"),
-                                QStringLiteral("Makes item text bold and easy to read from a distance"), &K::itemFontBold,
-                                &P::itemFontBold, frame));
-    column->addWidget(switchRow(QStringLiteral("kitchenShowDividerBetweenItems"), ::tr(QStringLiteral("divider_between_items")),
+                                QStringLiteral("Makes item text bold and easy to read from a distance"),
+                                &K::itemFontBold, &P::itemFontBold, frame));
+    column->addWidget(switchRow(QStringLiteral("kitchenShowDividerBetweenItems"),
+                                ::tr(QStringLiteral("divider_between_items")),
                                 QStringLiteral("Print a dotted/dashed separator line below every item"),
                                 &K::showDividerBetweenItems, &P::showDividerBetweenItems, frame));
     column->addWidget(switchRow(QStringLiteral("kitchenShowItemModifiers"), QStringLiteral("Print Modifiers / Add-ons"),
                                 QStringLiteral("e.g. + Less Sugar, + Extra Cheese"), &K::showItemModifiers,
                                 &P::showItemModifiers, frame));
-    column->addWidget(switchRow(QStringLiteral("kitchenShowItemNotes"), QStringLiteral("Print Item Special Notes / Comments"),
-                                QStringLiteral("e.g. Note: No spicy, extra sauce"), &K::showItemNotes, &P::showItemNotes,
-                                frame));
+    column->addWidget(
+        switchRow(QStringLiteral("kitchenShowItemNotes"), QStringLiteral("Print Item Special Notes / Comments"),
+                  QStringLiteral("e.g. Note: No spicy, extra sauce"), &K::showItemNotes, &P::showItemNotes, frame));
     return frame;
 }
 
@@ -491,7 +490,8 @@ QPushButton* KitchenDesignerCards::buildDividerStyleChip(const QString& style, c
 QWidget* KitchenDesignerCards::buildPaperAndDividerCard()
 {
     QVBoxLayout* column = nullptr;
-    QWidget* frame = card(QStringLiteral("kitchenPaperCard"), ::tr(QStringLiteral("template_dividers_section")), column);
+    QWidget* frame =
+        card(QStringLiteral("kitchenPaperCard"), ::tr(QStringLiteral("template_dividers_section")), column);
     // Present whatever the divider switch says: the style also draws the ticket's other lines.
     buildDividerStyleChip(QStringLiteral("dotted"), QStringLiteral("divider_style_dotted"), frame);
     buildDividerStyleChip(QStringLiteral("dashed"), QStringLiteral("divider_style_dashed"), frame);

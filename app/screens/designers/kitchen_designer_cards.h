@@ -59,7 +59,8 @@ private:
     // A chip of `group` standing for a text or a size; a tap reports `change`.
     QPushButton* addChoice(QList<Choice>& group, const QString& name, const QString& label, const QString& text,
                            double number, const KitchenOrderTemplatePatch& change, QWidget* parent);
-    QLineEdit* textField(const QString& name, std::optional<QString> KitchenOrderTemplatePatch::*patch, QWidget* parent);
+    QLineEdit* textField(const QString& name, std::optional<QString> KitchenOrderTemplatePatch::*patch,
+                         QWidget* parent);
     QWidget* labelled(const QString& label, QWidget* field, QWidget* parent);
     QWidget* divider(QWidget* parent);
     void edit(const KitchenOrderTemplatePatch& patch);

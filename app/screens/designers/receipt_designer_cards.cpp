@@ -105,7 +105,6 @@ QString pointsText(double size)
 }
 } // namespace
 
-
 QWidget* ReceiptTemplateDesignerScreen::switchRow(const QString& name, const QString& title, const QString& subtitle,
                                                   bool Config::*field, std::function<Patch(bool)> patch,
                                                   QWidget* parent, const AppTheme& theme)
@@ -230,10 +229,10 @@ QPushButton* ReceiptTemplateDesignerScreen::buildPresetButton(AppIcons::Kind ico
 QWidget* ReceiptTemplateDesignerScreen::buildPresetSelector(QWidget* parent, const AppTheme& theme)
 {
     QVBoxLayout* column = nullptr;
-    QFrame* frame = card(QStringLiteral("receiptCardPresets"), QStringLiteral("Quick Presets / Templates"), parent,
-                         theme, &column);
+    QFrame* frame =
+        card(QStringLiteral("receiptCardPresets"), QStringLiteral("Quick Presets / Templates"), parent, theme, &column);
     column->addWidget(wrapped(textLabel(::tr(QStringLiteral("receipt_template_desc")), T::Type::label, theme.faint,
-                                            T::Weight::regular, frame)));
+                                        T::Weight::regular, frame)));
     auto* buttons = new QWidget(frame);
     auto* flow = new FlowLayout(buttons, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
@@ -265,42 +264,45 @@ QWidget* ReceiptTemplateDesignerScreen::buildHeaderConfigCard(QWidget* parent, c
                                 QStringLiteral("Show store logo at top"), &Config::showStoreLogo,
                                 sets(&Patch::showStoreLogo), frame, theme));
     // The address and the phone print as one line, so one switch turns both.
-    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showStoreAddress"), QStringLiteral("Store Address & Tel"),
-                                {}, &Config::showStoreAddress,
-                                [](bool on) {
-                                    Patch patch;
-                                    patch.showStoreAddress = on;
-                                    patch.showStorePhone = on;
-                                    return patch;
-                                },
-                                frame, theme));
+    column->addWidget(switchRow(
+        QStringLiteral("receiptSwitch_showStoreAddress"), QStringLiteral("Store Address & Tel"), {},
+        &Config::showStoreAddress,
+        [](bool on) {
+            Patch patch;
+            patch.showStoreAddress = on;
+            patch.showStorePhone = on;
+            return patch;
+        },
+        frame, theme));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showTicketTitle"),
                                 QStringLiteral("Receipt Title (\"RECEIPT\")"), {}, &Config::showTicketTitle,
                                 sets(&Patch::showTicketTitle), frame, theme));
     column->addWidget(divider(frame, theme));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showDateTime"), QStringLiteral("Show Date & Time"), {},
                                 &Config::showDateTime, sets(&Patch::showDateTime), frame, theme));
-    QWidget* date = row({{textField(QStringLiteral("receiptText_dateTimeLabel"),
-                                    QStringLiteral("Date Label (e.g. កាលបរិច្ឆេទ : )"), &Config::dateTimeLabel,
-                                    &Patch::dateTimeLabel, frame, theme),
-                          1},
-                         {choiceField(QStringLiteral("receiptChoice_dateTimeFormat"), QStringLiteral("Date Format"),
-                                      {{QStringLiteral("30-10-26 10:03AM"), QStringLiteral("dd-MM-yy hh:mma")},
-                                       {QStringLiteral("30-10-2026 10:03AM"), QStringLiteral("dd-MM-yyyy hh:mma")},
-                                       {QStringLiteral("2026-10-30 10:03"), QStringLiteral("yyyy-MM-dd HH:mm")},
-                                       {QStringLiteral("30/10/2026 10:03"), QStringLiteral("dd/MM/yyyy HH:mm")},
-                                       {QStringLiteral("10:03AM"), QStringLiteral("hh:mma")}},
-                                      &Config::dateTimeFormat, &Patch::dateTimeFormat, frame, theme),
-                          1}},
-                        frame);
+    QWidget* date =
+        row({{textField(QStringLiteral("receiptText_dateTimeLabel"), QStringLiteral("Date Label (e.g. កាលបរិច្ឆេទ : )"),
+                        &Config::dateTimeLabel, &Patch::dateTimeLabel, frame, theme),
+              1},
+             {choiceField(QStringLiteral("receiptChoice_dateTimeFormat"), QStringLiteral("Date Format"),
+                          {{QStringLiteral("30-10-26 10:03AM"), QStringLiteral("dd-MM-yy hh:mma")},
+                           {QStringLiteral("30-10-2026 10:03AM"), QStringLiteral("dd-MM-yyyy hh:mma")},
+                           {QStringLiteral("2026-10-30 10:03"), QStringLiteral("yyyy-MM-dd HH:mm")},
+                           {QStringLiteral("30/10/2026 10:03"), QStringLiteral("dd/MM/yyyy HH:mm")},
+                           {QStringLiteral("10:03AM"), QStringLiteral("hh:mma")}},
+                          &Config::dateTimeFormat, &Patch::dateTimeFormat, frame, theme),
+              1}},
+            frame);
     date->setObjectName(QStringLiteral("receiptDateRow"));
     showWhile(date, &Config::showDateTime);
     column->addWidget(date);
-    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showCashier"), QStringLiteral("Show Cashier / Server Name"),
-                                {}, &Config::showCashier, sets(&Patch::showCashier), frame, theme));
-    QWidget* cashier = textField(QStringLiteral("receiptText_cashierLabel"),
-                                 QStringLiteral("Cashier Label (\"\" for the name alone, e.g. Sokha, or \"Cashier: \")"),
-                                 &Config::cashierLabel, &Patch::cashierLabel, frame, theme);
+    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showCashier"),
+                                QStringLiteral("Show Cashier / Server Name"), {}, &Config::showCashier,
+                                sets(&Patch::showCashier), frame, theme));
+    QWidget* cashier =
+        textField(QStringLiteral("receiptText_cashierLabel"),
+                  QStringLiteral("Cashier Label (\"\" for the name alone, e.g. Sokha, or \"Cashier: \")"),
+                  &Config::cashierLabel, &Patch::cashierLabel, frame, theme);
     showWhile(cashier, &Config::showCashier);
     column->addWidget(cashier);
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showTableInfo"), QStringLiteral("Show Table Number"), {},
@@ -319,34 +321,35 @@ QWidget* ReceiptTemplateDesignerScreen::buildHeaderConfigCard(QWidget* parent, c
 QWidget* ReceiptTemplateDesignerScreen::buildColumnsHeaderCard(QWidget* parent, const AppTheme& theme)
 {
     QVBoxLayout* column = nullptr;
-    QFrame* frame = card(QStringLiteral("receiptCardColumns"), QStringLiteral("Table Column Headers"), parent, theme,
-                         &column);
-    column->addWidget(choiceField(QStringLiteral("receiptChoice_headerBarStyle"), ::tr(QStringLiteral("header_bar_style")),
+    QFrame* frame =
+        card(QStringLiteral("receiptCardColumns"), QStringLiteral("Table Column Headers"), parent, theme, &column);
+    column->addWidget(choiceField(QStringLiteral("receiptChoice_headerBarStyle"),
+                                  ::tr(QStringLiteral("header_bar_style")),
                                   {{QStringLiteral("header_bar_inverted"), QStringLiteral("inverted_bar"), true},
                                    {QStringLiteral("header_bar_bordered"), QStringLiteral("bordered"), true},
                                    {QStringLiteral("header_bar_underlined"), QStringLiteral("underlined"), true},
                                    {QStringLiteral("header_bar_plain"), QStringLiteral("plain"), true},
                                    {QStringLiteral("None (Hide column titles)"), QStringLiteral("none")}},
                                   &Config::headerBarStyle, &Patch::headerBarStyle, frame, theme));
-    column->addWidget(row({{textField(QStringLiteral("receiptText_colItemLabel"), ::tr(QStringLiteral("column_item_label")),
-                                      &Config::colItemLabel, &Patch::colItemLabel, frame, theme),
-                            3},
-                           {textField(QStringLiteral("receiptText_colQtyLabel"), ::tr(QStringLiteral("column_qty_label")),
-                                      &Config::colQtyLabel, &Patch::colQtyLabel, frame, theme),
-                            2},
-                           {textField(QStringLiteral("receiptText_colPriceLabel"),
-                                      ::tr(QStringLiteral("column_price_label")), &Config::colPriceLabel,
-                                      &Patch::colPriceLabel, frame, theme),
-                            2}},
-                          frame));
+    column->addWidget(
+        row({{textField(QStringLiteral("receiptText_colItemLabel"), ::tr(QStringLiteral("column_item_label")),
+                        &Config::colItemLabel, &Patch::colItemLabel, frame, theme),
+              3},
+             {textField(QStringLiteral("receiptText_colQtyLabel"), ::tr(QStringLiteral("column_qty_label")),
+                        &Config::colQtyLabel, &Patch::colQtyLabel, frame, theme),
+              2},
+             {textField(QStringLiteral("receiptText_colPriceLabel"), ::tr(QStringLiteral("column_price_label")),
+                        &Config::colPriceLabel, &Patch::colPriceLabel, frame, theme),
+              2}},
+            frame));
     return frame;
 }
 
 QWidget* ReceiptTemplateDesignerScreen::buildItemsConfigCard(QWidget* parent, const AppTheme& theme)
 {
     QVBoxLayout* column = nullptr;
-    QFrame* frame = card(QStringLiteral("receiptCardItems"), QStringLiteral("Item Rows Formatting"), parent, theme,
-                         &column);
+    QFrame* frame =
+        card(QStringLiteral("receiptCardItems"), QStringLiteral("Item Rows Formatting"), parent, theme, &column);
     auto* sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(T::Space::xl);
     sizeRow->addWidget(fieldLabel(QStringLiteral("Item Font Size:"), frame, theme));
@@ -383,27 +386,30 @@ QWidget* ReceiptTemplateDesignerScreen::buildItemsConfigCard(QWidget* parent, co
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showItemModifiers"),
                                 QStringLiteral("Show Modifiers (e.g. + ខ្នប់)"), {}, &Config::showItemModifiers,
                                 sets(&Patch::showItemModifiers), frame, theme));
-    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showItemNotes"), QStringLiteral("Show Item Notes / Comments"),
-                                {}, &Config::showItemNotes, sets(&Patch::showItemNotes), frame, theme));
+    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showItemNotes"),
+                                QStringLiteral("Show Item Notes / Comments"), {}, &Config::showItemNotes,
+                                sets(&Patch::showItemNotes), frame, theme));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showItemDeductUnit"),
                                 QStringLiteral("Show Unit of Measure (e.g. 2 កែវ)"), {}, &Config::showItemDeductUnit,
                                 sets(&Patch::showItemDeductUnit), frame, theme));
-    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showItemDivider"), QStringLiteral("Show Divider Between Items"),
-                                {}, &Config::showItemDivider, sets(&Patch::showItemDivider), frame, theme));
+    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showItemDivider"),
+                                QStringLiteral("Show Divider Between Items"), {}, &Config::showItemDivider,
+                                sets(&Patch::showItemDivider), frame, theme));
     return frame;
 }
 
 QWidget* ReceiptTemplateDesignerScreen::buildTotalsSummaryCard(QWidget* parent, const AppTheme& theme)
 {
     QVBoxLayout* column = nullptr;
-    QFrame* frame = card(QStringLiteral("receiptCardTotals"), QStringLiteral("Totals & Summary Section"), parent, theme,
-                         &column);
+    QFrame* frame =
+        card(QStringLiteral("receiptCardTotals"), QStringLiteral("Totals & Summary Section"), parent, theme, &column);
     column->addWidget(choiceField(QStringLiteral("receiptChoice_summaryStyle"), ::tr(QStringLiteral("summary_style")),
                                   {{QStringLiteral("summary_style_photo"), QStringLiteral("photo_summary"), true},
                                    {QStringLiteral("summary_style_detailed"), QStringLiteral("detailed"), true},
                                    {QStringLiteral("summary_style_both"), QStringLiteral("both"), true}},
                                   &Config::summaryStyle, &Patch::summaryStyle, frame, theme));
-    column->addWidget(choiceField(QStringLiteral("receiptChoice_primaryCurrency"), QStringLiteral("Primary Display Currency"),
+    column->addWidget(choiceField(QStringLiteral("receiptChoice_primaryCurrency"),
+                                  QStringLiteral("Primary Display Currency"),
                                   {{QStringLiteral("KHR (៛ 47,000)"), QStringLiteral("KHR")},
                                    {QStringLiteral("USD ($11.75)"), QStringLiteral("USD")},
                                    {QStringLiteral("Store Default"), QStringLiteral("AUTO")}},
@@ -423,29 +429,32 @@ QWidget* ReceiptTemplateDesignerScreen::buildTotalsSummaryCard(QWidget* parent, 
 QWidget* ReceiptTemplateDesignerScreen::buildPaymentBoxCard(QWidget* parent, const AppTheme& theme)
 {
     QVBoxLayout* column = nullptr;
-    QFrame* frame = card(QStringLiteral("receiptCardPayment"), QStringLiteral("Payment Badge Box"), parent, theme,
-                         &column);
+    QFrame* frame =
+        card(QStringLiteral("receiptCardPayment"), QStringLiteral("Payment Badge Box"), parent, theme, &column);
     column->addWidget(wrapped(textLabel(
         QStringLiteral("A framed badge box displaying payment method & converted amount (e.g. [ QR PAY  $11.75 ])"),
         T::Type::label, theme.faint, T::Weight::regular, frame)));
-    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showPaymentBox"), QStringLiteral("Show Payment Highlight Box"),
-                                {}, &Config::showPaymentBox, sets(&Patch::showPaymentBox), frame, theme));
-    QWidget* style = choiceField(QStringLiteral("receiptChoice_paymentBoxStyle"), ::tr(QStringLiteral("payment_box_style")),
-                                 {{QStringLiteral("Bordered Frame (Photo Reference)"), QStringLiteral("bordered")},
-                                  {QStringLiteral("Shaded Background + Border"), QStringLiteral("shaded")},
-                                  {QStringLiteral("Rounded Corners"), QStringLiteral("rounded")}},
-                                 &Config::paymentBoxStyle, &Patch::paymentBoxStyle, frame, theme);
-    QWidget* method = textField(QStringLiteral("receiptText_paymentBoxMethod"),
-                                QStringLiteral("Payment Text (default: QR PAY)"), &Config::paymentBoxMethod,
-                                &Patch::paymentBoxMethod, frame, theme);
+    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showPaymentBox"),
+                                QStringLiteral("Show Payment Highlight Box"), {}, &Config::showPaymentBox,
+                                sets(&Patch::showPaymentBox), frame, theme));
+    QWidget* style =
+        choiceField(QStringLiteral("receiptChoice_paymentBoxStyle"), ::tr(QStringLiteral("payment_box_style")),
+                    {{QStringLiteral("Bordered Frame (Photo Reference)"), QStringLiteral("bordered")},
+                     {QStringLiteral("Shaded Background + Border"), QStringLiteral("shaded")},
+                     {QStringLiteral("Rounded Corners"), QStringLiteral("rounded")}},
+                    &Config::paymentBoxStyle, &Patch::paymentBoxStyle, frame, theme);
+    QWidget* method =
+        textField(QStringLiteral("receiptText_paymentBoxMethod"), QStringLiteral("Payment Text (default: QR PAY)"),
+                  &Config::paymentBoxMethod, &Patch::paymentBoxMethod, frame, theme);
     QWidget* usd = switchRow(QStringLiteral("receiptSwitch_paymentBoxShowUsd"),
                              QStringLiteral("Show Converted USD Amount ($11.75)"), {}, &Config::paymentBoxShowUsd,
                              sets(&Patch::paymentBoxShowUsd), frame, theme);
-    QWidget* alignment = choiceField(QStringLiteral("receiptChoice_paymentBoxAlignment"), QStringLiteral("Box Alignment"),
-                                     {{QStringLiteral("Right-Aligned (Photo Reference)"), QStringLiteral("right")},
-                                      {QStringLiteral("Center-Aligned"), QStringLiteral("center")},
-                                      {QStringLiteral("Full Width"), QStringLiteral("full_width")}},
-                                     &Config::paymentBoxAlignment, &Patch::paymentBoxAlignment, frame, theme);
+    QWidget* alignment =
+        choiceField(QStringLiteral("receiptChoice_paymentBoxAlignment"), QStringLiteral("Box Alignment"),
+                    {{QStringLiteral("Right-Aligned (Photo Reference)"), QStringLiteral("right")},
+                     {QStringLiteral("Center-Aligned"), QStringLiteral("center")},
+                     {QStringLiteral("Full Width"), QStringLiteral("full_width")}},
+                    &Config::paymentBoxAlignment, &Patch::paymentBoxAlignment, frame, theme);
     for (QWidget* control : {style, method, usd, alignment}) {
         showWhile(control, &Config::showPaymentBox);
         column->addWidget(control);
@@ -471,7 +480,8 @@ QWidget* ReceiptTemplateDesignerScreen::buildFooterAndPaperCard(QWidget* parent,
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_autoCut"), ::tr(QStringLiteral("auto_cut")),
                                 ::tr(QStringLiteral("auto_cut_desc")), &Config::autoCut, sets(&Patch::autoCut), frame,
                                 theme));
-    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showPoweredBy"), QStringLiteral("Show \"Powered by Kirralo\""),
-                                {}, &Config::showPoweredBy, sets(&Patch::showPoweredBy), frame, theme));
+    column->addWidget(switchRow(QStringLiteral("receiptSwitch_showPoweredBy"),
+                                QStringLiteral("Show \"Powered by Kirralo\""), {}, &Config::showPoweredBy,
+                                sets(&Patch::showPoweredBy), frame, theme));
     return frame;
 }

@@ -56,16 +56,16 @@ private:
     QWidget* buildTotalsSummaryCard(QWidget* parent, const AppTheme& theme);
     QWidget* buildPaymentBoxCard(QWidget* parent, const AppTheme& theme);
     QWidget* buildFooterAndPaperCard(QWidget* parent, const AppTheme& theme);
-    QPushButton* buildPresetButton(AppIcons::Kind icon, const Config& preset, const QString& labelKey,
-                                   QWidget* parent);
+    QPushButton* buildPresetButton(AppIcons::Kind icon, const Config& preset, const QString& labelKey, QWidget* parent);
 
     // Controls bound to one field: each registers how a redraw shows the working record.
     QWidget* switchRow(const QString& name, const QString& title, const QString& subtitle, bool Config::*field,
                        std::function<Patch(bool)> patch, QWidget* parent, const AppTheme& theme);
-    QWidget* choiceField(const QString& name, const QString& label, const QList<Choice>& choices, QString Config::*field,
-                         std::optional<QString> Patch::*patchField, QWidget* parent, const AppTheme& theme);
-    QWidget* textField(const QString& name, const QString& label, QString Config::*field, std::optional<QString> Patch::*patchField,
-                       QWidget* parent, const AppTheme& theme);
+    QWidget* choiceField(const QString& name, const QString& label, const QList<Choice>& choices,
+                         QString Config::*field, std::optional<QString> Patch::*patchField, QWidget* parent,
+                         const AppTheme& theme);
+    QWidget* textField(const QString& name, const QString& label, QString Config::*field,
+                       std::optional<QString> Patch::*patchField, QWidget* parent, const AppTheme& theme);
     QWidget* footerField(QWidget* parent, const AppTheme& theme);
     // Shown only while the switch field is on.
     void showWhile(QWidget* widget, bool Config::*field);

@@ -27,20 +27,11 @@ struct Row {
     bool bold = false;
 };
 
-Line centre(const QString& text, bool bold = false)
-{
-    return {Kind::centre, {text}, bold};
-}
+Line centre(const QString& text, bool bold = false) { return {Kind::centre, {text}, bold}; }
 
-Line heading(const char* text)
-{
-    return {Kind::heading, {QString::fromLatin1(text)}, true};
-}
+Line heading(const char* text) { return {Kind::heading, {QString::fromLatin1(text)}, true}; }
 
-Line separator()
-{
-    return {Kind::separator, {QString(separatorLength, QLatin1Char('-'))}, false};
-}
+Line separator() { return {Kind::separator, {QString(separatorLength, QLatin1Char('-'))}, false}; }
 
 Line row(const Row& r)
 {
@@ -65,10 +56,7 @@ QFont monoFont(int pixels, bool bold)
     return font;
 }
 
-QFont fontOf(const Line& line)
-{
-    return monoFont(line.kind == Kind::heading ? headingPixels : rowPixels, line.bold);
-}
+QFont fontOf(const Line& line) { return monoFont(line.kind == Kind::heading ? headingPixels : rowPixels, line.bold); }
 } // namespace
 
 SalesHistoryDesignerPreview::Store SalesHistoryDesignerPreview::Store::of(const PosState& state)
@@ -105,46 +93,52 @@ QList<Line> SalesHistoryDesignerPreview::linesFor(const SalesHistoryReportTempla
             lines.append(centre(QStringLiteral("Tel: ") + store.phone));
     }
     if (c.showCashier) {
-        lines.append(centre(QStringLiteral("Cashier: ") + (store.cashier.isEmpty() ? QStringLiteral("admin") : store.cashier)));
+        lines.append(
+            centre(QStringLiteral("Cashier: ") + (store.cashier.isEmpty() ? QStringLiteral("admin") : store.cashier)));
         lines.append(centre(QStringLiteral("Period: Today (Current Shift)")));
         lines.append(centre(QStringLiteral("Printed At: 04-11-2026 03:30:00 PM")));
     }
     lines.append(separator());
     if (c.showSummary) {
         lines.append(heading("SALES SUMMARY"));
-        addRows(lines, {{"Total Invoices", "12", "$145.00", "580.000"},
-                        {"Gross Sales", "", "$150.00", "600.000"},
-                        {"Discounts", "", "-$5.00", "-20.000"},
-                        {"Net Sales", "", "$145.00", "580.000", true}});
+        addRows(lines,
+                {{"Total Invoices", "12", "$145.00", "580.000"},
+                 {"Gross Sales", "", "$150.00", "600.000"},
+                 {"Discounts", "", "-$5.00", "-20.000"},
+                 {"Net Sales", "", "$145.00", "580.000", true}});
         if (c.showVoidedInvoices)
             addRows(lines, {{"Voided Invoices", "1", "$10.00", "40.000"}});
         lines.append(separator());
     }
     if (c.showPaymentMethods) {
         lines.append(heading("PAYMENT METHODS"));
-        addRows(lines, {{"Cash", "7", "$85.00", "340.000"},
-                        {"ABA KHQR", "4", "$45.00", "180.000"},
-                        {"Card", "1", "$15.00", "60.000"}});
+        addRows(lines,
+                {{"Cash", "7", "$85.00", "340.000"},
+                 {"ABA KHQR", "4", "$45.00", "180.000"},
+                 {"Card", "1", "$15.00", "60.000"}});
         lines.append(separator());
     }
     if (c.showServiceTypes) {
         lines.append(heading("SERVICE BREAKDOWN"));
-        addRows(lines, {{"Walk-in", "6", "$75.00", "300.000"},
-                        {"Dine-in", "4", "$50.00", "200.000"},
-                        {"Takeaway", "2", "$20.00", "80.000"}});
+        addRows(lines,
+                {{"Walk-in", "6", "$75.00", "300.000"},
+                 {"Dine-in", "4", "$50.00", "200.000"},
+                 {"Takeaway", "2", "$20.00", "80.000"}});
         lines.append(separator());
     }
     if (c.showSalesByItems) {
         lines.append(heading("SALE BY ITEMS (BY CATEGORY)"));
         addRows(lines, {{"Item", "Qty", "USD", "KHR", true}, {"[BEVERAGES]", "", "", ""}});
-        addRows(lines, {{"  Iced Latte", "10", "$35.00", "140.000"},
-                        {"  Green Tea Frappe", "6", "$24.00", "96.000"},
-                        {"  Americano", "4", "$10.00", "40.000"}});
+        addRows(lines,
+                {{"  Iced Latte", "10", "$35.00", "140.000"},
+                 {"  Green Tea Frappe", "6", "$24.00", "96.000"},
+                 {"  Americano", "4", "$10.00", "40.000"}});
         if (c.showCategorySubtotals)
             addRows(lines, {{"Subtotal (BEVERAGES)", "20", "$69.00", "276.000", true}});
-        addRows(lines, {{"[BAKERY]", "", "", ""},
-                        {"  Croissant", "12", "$30.00", "120.000"},
-                        {"  Chocolate Muffin", "8", "$20.00", "80.000"}});
+        addRows(lines,
+                {{"[BAKERY]", "", "", ""},
+                 {"  Croissant", "12", "$30.00", "120.000"},
+                 {"  Chocolate Muffin", "8", "$20.00", "80.000"}});
         if (c.showCategorySubtotals)
             addRows(lines, {{"Subtotal (BAKERY)", "20", "$50.00", "200.000", true}});
         lines.append(separator());
@@ -153,10 +147,11 @@ QList<Line> SalesHistoryDesignerPreview::linesFor(const SalesHistoryReportTempla
     }
     if (c.showInvoiceList) {
         lines.append(heading("INVOICE LIST"));
-        addRows(lines, {{"INV #", "Time", "Method", "Total", true},
-                        {"INV-001", "08:30 AM", "Cash", "$13.50"},
-                        {"INV-002", "09:15 AM", "KHQR", "$8.00"},
-                        {"INV-003 [V]", "10:00 AM", "Card", "$25.00"}});
+        addRows(lines,
+                {{"INV #", "Time", "Method", "Total", true},
+                 {"INV-001", "08:30 AM", "Cash", "$13.50"},
+                 {"INV-002", "09:15 AM", "KHQR", "$8.00"},
+                 {"INV-003 [V]", "10:00 AM", "Card", "$25.00"}});
         lines.append(separator());
     }
     lines.append(centre(QStringLiteral("*** END OF REPORT ***")));

@@ -95,7 +95,6 @@ QColor toneColour(ThermalBlock::Tone tone)
     return ThermalPaper::ink();
 }
 
-
 void paintTicketRule(QPainter& p, const ThermalBlock& b)
 {
     const QRectF r = b.rect;

@@ -26,7 +26,8 @@ ItemBarcodeReaderDialog::ItemBarcodeReaderDialog(PosState& state, QWidget* paren
     resultArea()->addWidget(m_result);
     setResultHeight(m_result->sizeHint().height() * 2); // a long code wraps once
 
-    m_camera = addEntryButton(AppIcons::Kind::camera, QStringLiteral("scanCamera"), ::tr(QStringLiteral("camera_scanner")));
+    m_camera =
+        addEntryButton(AppIcons::Kind::camera, QStringLiteral("scanCamera"), ::tr(QStringLiteral("camera_scanner")));
     connect(m_camera, &QToolButton::clicked, this, &ItemBarcodeReaderDialog::cameraRequested);
     m_camera->hide();
 }
@@ -41,7 +42,8 @@ void ItemBarcodeReaderDialog::read(const QString& text)
     // A code typed into the field just as the dialog opened belongs to the screen below.
     const qint64 elapsed = msSinceOpened();
     if (elapsed < openingMuteMs) {
-        qCDebug(lcInput).noquote() << QStringLiteral("[Barcode Dialog] Muted scan during dialog opening window (%1 ms): \"%2\"")
+        qCDebug(lcInput).noquote() << QStringLiteral(
+                                          "[Barcode Dialog] Muted scan during dialog opening window (%1 ms): \"%2\"")
                                           .arg(elapsed)
                                           .arg(RfidNfcService::maskSerial(code));
         return;

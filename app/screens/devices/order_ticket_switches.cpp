@@ -53,13 +53,14 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
         bool* flag = row.flag;
         const bool redraws = row.redraw;
         const QString title = QString::fromLatin1(row.title);
-        column->addWidget(switchRow(QString::fromLatin1(row.name), ::tr(title), ::tr(title + QStringLiteral("_desc")), *flag,
-                                    [flag, redraws, redraw](bool on) {
-                                        *flag = on;
-                                        if (redraws)
-                                            redraw();
-                                    },
-                                    card, theme));
+        column->addWidget(switchRow(
+            QString::fromLatin1(row.name), ::tr(title), ::tr(title + QStringLiteral("_desc")), *flag,
+            [flag, redraws, redraw](bool on) {
+                *flag = on;
+                if (redraws)
+                    redraw();
+            },
+            card, theme));
     }
     if (!flags.waitingNumber)
         return;
@@ -78,9 +79,10 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
         T::Type::bodyStrong, theme.title, T::Weight::bold, box, QStringLiteral("waitingNumberText"));
     number->setWordWrap(true);
     line->addWidget(number, 1);
-    QPushButton* button = styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"),
-                                       AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label),
-                                       box, AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.title));
+    QPushButton* button =
+        styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"),
+                     AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label), box,
+                     AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.title));
     QObject::connect(button, &QPushButton::clicked, box, [reset] { reset(); });
     line->addWidget(button);
     column->addWidget(box);
@@ -91,7 +93,8 @@ QCoro::Task<bool> resetWaitingNumber(PosState& state, QString failureKey)
     try {
         co_await state.tables().resetWaitingNumber();
     } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error resetting waiting number: ") + QString::fromUtf8(error.what());
+        qCDebug(lcState).noquote() << QStringLiteral("Error resetting waiting number: ")
+                + QString::fromUtf8(error.what());
         ToastService::error(::tr(failureKey));
         co_return false;
     }

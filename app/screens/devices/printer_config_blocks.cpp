@@ -49,7 +49,8 @@ QWidget* labelled(const QString& labelKey, QWidget* field, const QString& note, 
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xs);
-    column->addWidget(label(::tr(labelKey), AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold), box));
+    column->addWidget(
+        label(::tr(labelKey), AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold), box));
     field->setParent(box);
     column->addWidget(field);
     if (!note.isEmpty())
@@ -139,7 +140,8 @@ void PrinterConfigScreen::addDeviceBlock(QVBoxLayout* column, int index, bool bl
         deviceChoices(bluetooth ? m_bluetoothDevices : m_usbSerialPorts, stored,
                       bluetooth ? QStringLiteral("no_paired_bt_devices") : QStringLiteral("no_devices_detected"));
     auto* list = new ChoiceBox(card);
-    list->setObjectName((bluetooth ? QStringLiteral("bluetoothDevice%1") : QStringLiteral("usbSerialPort%1")).arg(index));
+    list->setObjectName(
+        (bluetooth ? QStringLiteral("bluetoothDevice%1") : QStringLiteral("usbSerialPort%1")).arg(index));
     list->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
     list->setArrowColor(theme.textSecondary);
     list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -154,7 +156,8 @@ void PrinterConfigScreen::addDeviceBlock(QVBoxLayout* column, int index, bool bl
     });
 
     auto* refresh = new QToolButton(card);
-    refresh->setObjectName((bluetooth ? QStringLiteral("refreshBluetooth%1") : QStringLiteral("refreshPorts%1")).arg(index));
+    refresh->setObjectName(
+        (bluetooth ? QStringLiteral("refreshBluetooth%1") : QStringLiteral("refreshPorts%1")).arg(index));
     refresh->setFixedSize(T::Size::touch, T::Size::touch);
     refresh->setCursor(Qt::PointingHandCursor);
     refresh->setToolTip(::tr(bluetooth ? QStringLiteral("refresh_bt_devices") : QStringLiteral("refresh_ports")));
@@ -175,34 +178,36 @@ void PrinterConfigScreen::addDeviceBlock(QVBoxLayout* column, int index, bool bl
 
 void PrinterConfigScreen::addNetworkBlock(QVBoxLayout* column, int index, QWidget* card, const AppTheme& theme)
 {
-    auto* address = entry(QStringLiteral("ipAddress%1").arg(index), m_configs[index].ipAddress,
-                          {}, Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText, card, theme);
+    auto* address = entry(QStringLiteral("ipAddress%1").arg(index), m_configs[index].ipAddress, {},
+                          Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText, card, theme);
     connect(address, &QLineEdit::textEdited, this, [this, index](const QString& text) {
         PrinterLocationPatch patch;
         patch.ipAddress = text.trimmed();
         edit(index, patch, false);
     });
     auto* addressBox = labelled(QStringLiteral("ip_address"), address, {}, card, theme);
-    column->addLayout(sideBySide(addressBox, wholeNumberField(index, Field::port, QStringLiteral("port"), {}, card, theme)));
+    column->addLayout(
+        sideBySide(addressBox, wholeNumberField(index, Field::port, QStringLiteral("port"), {}, card, theme)));
 }
 
 void PrinterConfigScreen::addBluetoothSettings(QVBoxLayout* column, int index, QWidget* card, const AppTheme& theme)
 {
-    column->addLayout(sideBySide(
-        wholeNumberField(index, Field::chunkSize, QStringLiteral("chunk_size_bytes"), QStringLiteral("Default: 256 bytes"),
-                         card, theme),
-        wholeNumberField(index, Field::chunkDelay, QStringLiteral("chunk_delay_ms"), QStringLiteral("Default: 12 ms"),
-                         card, theme)));
+    column->addLayout(sideBySide(wholeNumberField(index, Field::chunkSize, QStringLiteral("chunk_size_bytes"),
+                                                  QStringLiteral("Default: 256 bytes"), card, theme),
+                                 wholeNumberField(index, Field::chunkDelay, QStringLiteral("chunk_delay_ms"),
+                                                  QStringLiteral("Default: 12 ms"), card, theme)));
     column->addWidget(wholeNumberField(index, Field::blankLines, QStringLiteral("blank_space_lines"),
-                                       QStringLiteral("Blank lines at end of bill & receipt (Default: 0)"), card, theme));
-    column->addWidget(switchRow(QStringLiteral("autoCut%1").arg(index), QStringLiteral("auto_cut"),
-                                QStringLiteral("auto_cut_desc"), m_configs[index].autoCut,
-                                [this, index](bool on) {
-                                    PrinterLocationPatch patch;
-                                    patch.autoCut = on;
-                                    edit(index, patch, true);
-                                },
-                                card, theme));
+                                       QStringLiteral("Blank lines at end of bill & receipt (Default: 0)"), card,
+                                       theme));
+    column->addWidget(switchRow(
+        QStringLiteral("autoCut%1").arg(index), QStringLiteral("auto_cut"), QStringLiteral("auto_cut_desc"),
+        m_configs[index].autoCut,
+        [this, index](bool on) {
+            PrinterLocationPatch patch;
+            patch.autoCut = on;
+            edit(index, patch, true);
+        },
+        card, theme));
 }
 
 void PrinterConfigScreen::addCashierOptions(QVBoxLayout* column, int index, QWidget* card, const AppTheme& theme)
@@ -231,13 +236,14 @@ void PrinterConfigScreen::addCashierOptions(QVBoxLayout* column, int index, QWid
     for (const auto& row : rows) {
         const Flag flag = row.flag;
         const QString key = QString::fromLatin1(row.key);
-        column->addWidget(switchRow(QStringLiteral("cashier_") + key, key, {}, row.on,
-                                    [this, index, flag](bool on) {
-                                        PrinterLocationPatch patch;
-                                        patch.*flag = on;
-                                        edit(index, patch, true);
-                                    },
-                                    card, theme));
+        column->addWidget(switchRow(
+            QStringLiteral("cashier_") + key, key, {}, row.on,
+            [this, index, flag](bool on) {
+                PrinterLocationPatch patch;
+                patch.*flag = on;
+                edit(index, patch, true);
+            },
+            card, theme));
     }
 }
 
@@ -256,7 +262,8 @@ QWidget* PrinterConfigScreen::wholeNumberField(int index, Field field, const QSt
         switch (field) {
         case Field::port: return {"port", config.port, 9100, 1, 65535, "printer_port_range"};
         case Field::chunkSize: return {"chunkSize", config.chunkSize, 256, 0, LLONG_MAX, "printer_value_not_negative"};
-        case Field::chunkDelay: return {"chunkDelay", config.chunkDelay, 12, 0, LLONG_MAX, "printer_value_not_negative"};
+        case Field::chunkDelay:
+            return {"chunkDelay", config.chunkDelay, 12, 0, LLONG_MAX, "printer_value_not_negative"};
         case Field::blankLines: break;
         }
         return {"blankLines", config.blankSpaceSize, 0, LLONG_MIN, LLONG_MAX, ""};
@@ -267,7 +274,8 @@ QWidget* PrinterConfigScreen::wholeNumberField(int index, Field field, const QSt
                         field == Field::port ? QStringLiteral("\\d{0,6}") : QStringLiteral("-?\\d{0,7}"),
                         Qt::ImhDigitsOnly, card, theme);
     auto* box = labelled(labelKey, input, note, card, theme);
-    auto* reason = label(m_refused.value(key), AppStyle::text(T::Type::small, theme.dangerInk, T::Weight::semiBold), box);
+    auto* reason =
+        label(m_refused.value(key), AppStyle::text(T::Type::small, theme.dangerInk, T::Weight::semiBold), box);
     reason->setObjectName(QString::fromLatin1(rule.name) + QStringLiteral("Refused%1").arg(index));
     reason->setVisible(m_refused.contains(key));
     box->layout()->addWidget(reason);

@@ -22,15 +22,12 @@
 namespace {
 using T = AppTheme;
 
-QString onOff(bool on)
-{
-    return on ? QStringLiteral("ON") : QStringLiteral("OFF");
-}
+QString onOff(bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); }
 
 struct DesignerTexts {
-    const char* name;      // object names: "<name>LayoutCard", "<name>LayoutSummary", "edit<Name>Layout"
-    const char* heading;   // the card's
-    const char* about;     // the card's description
+    const char* name;    // object names: "<name>LayoutCard", "<name>LayoutSummary", "edit<Name>Layout"
+    const char* heading; // the card's
+    const char* about;   // the card's description
     const char* boxTitle;
 };
 
@@ -60,10 +57,10 @@ QWidget* PrinterConfigScreen::buildLayoutCard(Designer designer, QWidget* parent
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
-    column->addWidget(wrapped(textLabel(::tr(QString::fromLatin1(texts.heading)), T::Type::heading, theme.title,
-                                        T::Weight::bold, card)));
-    column->addWidget(wrapped(textLabel(::tr(QString::fromLatin1(texts.about)), T::Type::label, theme.prose,
-                                        T::Weight::regular, card)));
+    column->addWidget(wrapped(
+        textLabel(::tr(QString::fromLatin1(texts.heading)), T::Type::heading, theme.title, T::Weight::bold, card)));
+    column->addWidget(wrapped(
+        textLabel(::tr(QString::fromLatin1(texts.about)), T::Type::label, theme.prose, T::Weight::regular, card)));
     column->addWidget(designerBox(designer, card, theme));
     return card;
 }
@@ -74,23 +71,25 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     const QString name = QString::fromLatin1(texts.name);
     auto* box = new QFrame(parent);
     box->setObjectName(name + QStringLiteral("LayoutBox"));
-    box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(), AppTheme::tinted(theme.primary, AppTheme::Tint::wash),
+    box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(),
+                                     AppTheme::tinted(theme.primary, AppTheme::Tint::wash),
                                      AppTheme::tinted(theme.primary, AppTheme::Tint::edge), 1, T::Radius::control));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::xl);
     auto* words = new QVBoxLayout;
     words->setSpacing(T::Space::xxs);
-    words->addWidget(wrapped(textLabel(::tr(QString::fromLatin1(texts.boxTitle)), T::Type::bodyStrong, theme.title,
-                                       T::Weight::bold, box)));
+    words->addWidget(wrapped(
+        textLabel(::tr(QString::fromLatin1(texts.boxTitle)), T::Type::bodyStrong, theme.title, T::Weight::bold, box)));
     QString line;
     if (designer == Designer::receipt) {
         const ReceiptTemplateConfig& layout = m_state.settings().receiptTemplate;
-        line = QStringLiteral("Preset: ") + layout.presetName.toUpper() + QStringLiteral(" \u2022 Bar: ") + layout.headerBarStyle;
+        line = QStringLiteral("Preset: ") + layout.presetName.toUpper() + QStringLiteral(" \u2022 Bar: ")
+            + layout.headerBarStyle;
     } else if (designer == Designer::salesHistory) {
         const SalesHistoryReportTemplateConfig& layout = m_state.settings().salesHistoryTemplate;
         line = QStringLiteral("Preset: ") + layout.presetName.toUpper() + QStringLiteral(" \u2022 Items: ")
-               + onOff(layout.showSalesByItems) + QStringLiteral(" \u2022 Invoices: ") + onOff(layout.showInvoiceList);
+            + onOff(layout.showSalesByItems) + QStringLiteral(" \u2022 Invoices: ") + onOff(layout.showInvoiceList);
     } else {
         line = ::tr(QStringLiteral("kitchen_template_desc"));
     }
@@ -99,9 +98,10 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     row->addLayout(words, 1);
     QString editName = QStringLiteral("edit") + name + QStringLiteral("Layout");
     editName[4] = editName[4].toUpper();
-    QPushButton* edit = styledButton(::tr(QStringLiteral("edit")), editName,
-                                     AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body),
-                                     box, AppIcons::pixmap(AppIcons::Kind::edit, T::Size::icon, theme.accent));
+    QPushButton* edit =
+        styledButton(::tr(QStringLiteral("edit")), editName,
+                     AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body), box,
+                     AppIcons::pixmap(AppIcons::Kind::edit, T::Size::icon, theme.accent));
     connect(edit, &QPushButton::clicked, this, [this, designer] { editLayout(this, designer); });
     row->addWidget(edit, 0, Qt::AlignVCenter);
     return box;

@@ -69,8 +69,8 @@ bool isNetwork(const QString& kind)
 QString kindText(const QString& kind)
 {
     static const QList<QPair<PrinterKind, const char*>> keys{
-        {PrinterKind::none, "none_do_not_print"},         {PrinterKind::builtIn58mm, "builtin_pos_58mm"},
-        {PrinterKind::builtIn80mm, "builtin_pos_80mm"},   {PrinterKind::network80mm, "network_pos_80mm"},
+        {PrinterKind::none, "none_do_not_print"},           {PrinterKind::builtIn58mm, "builtin_pos_58mm"},
+        {PrinterKind::builtIn80mm, "builtin_pos_80mm"},     {PrinterKind::network80mm, "network_pos_80mm"},
         {PrinterKind::bluetooth58mm, "bluetooth_pos_58mm"}, {PrinterKind::bluetooth80mm, "bluetooth_pos_80mm"}};
     const auto parsed = fromText<PrinterKind>(kind);
     for (const auto& [k, key] : keys)
@@ -93,12 +93,14 @@ PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent)
     m_configs = state.devices().printerSetupEntries();
 
     connect(bar(), &AdminTopBar::backPressed, this, [this] { done(false); });
-    QToolButton* logs = bar()->addButton(QStringLiteral("printerConfigLogs"), AppIcons::Kind::receipt, QStringLiteral("logs"));
+    QToolButton* logs =
+        bar()->addButton(QStringLiteral("printerConfigLogs"), AppIcons::Kind::receipt, QStringLiteral("logs"));
     connect(logs, &QToolButton::clicked, this, [this] { PrinterLogDialog::show(this, m_state); });
     m_spinner = new BusySpinner(T::Size::icon, Qt::white, bar());
     m_spinner->setObjectName(QStringLiteral("printerConfigBusy"));
     bar()->addWidget(m_spinner);
-    QToolButton* saveButton = bar()->addButton(QStringLiteral("printerConfigSave"), AppIcons::Kind::disk, QStringLiteral("save"));
+    QToolButton* saveButton =
+        bar()->addButton(QStringLiteral("printerConfigSave"), AppIcons::Kind::disk, QStringLiteral("save"));
     connect(saveButton, &QToolButton::clicked, this, [this] { save(this); });
     rebuild();
     fetchDevices(this, false);
@@ -107,8 +109,14 @@ PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent)
 
 void PrinterConfigScreen::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::printerRouting, QStringLiteral("drawerPrinterRouting"), AppIcons::Kind::print,
-                          QStringLiteral("printer_routing"), false, false, QStringLiteral("manage_settings"), {},
+    DrawerMenu::addEntry({DrawerMenu::printerRouting,
+                          QStringLiteral("drawerPrinterRouting"),
+                          AppIcons::Kind::print,
+                          QStringLiteral("printer_routing"),
+                          false,
+                          false,
+                          QStringLiteral("manage_settings"),
+                          {},
                           &PrinterConfigScreen::open});
 }
 
@@ -170,7 +178,8 @@ QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& t
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("orderTicketCard"));
-    card->setStyleSheet(AppStyle::box(QStringLiteral("#orderTicketCard"), theme.card, theme.cardBorder, 1, T::Radius::tile));
+    card->setStyleSheet(
+        AppStyle::box(QStringLiteral("#orderTicketCard"), theme.card, theme.cardBorder, 1, T::Radius::tile));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
@@ -180,8 +189,8 @@ QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& t
                                   AppStyle::text(T::Type::label, theme.prose), card, true));
     column->addWidget(designerBox(Designer::kitchen, card, theme));
     column->addWidget(divider(card, theme));
-    OrderTicketSwitches::add(column, card, theme, m_state, m_ticket, [this] { rebuild(); },
-                             [this] { resetWaitingNumber(this); });
+    OrderTicketSwitches::add(
+        column, card, theme, m_state, m_ticket, [this] { rebuild(); }, [this] { resetWaitingNumber(this); });
     return card;
 }
 
@@ -198,7 +207,8 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
 
     auto* head = new QHBoxLayout;
     head->setSpacing(T::Space::md);
-    auto* name = styledLabel(entry.locationName, AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true);
+    auto* name =
+        styledLabel(entry.locationName, AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true);
     head->addWidget(name, 1);
     if (entry.kind() != PrinterKind::none) {
         const bool running = m_testPrinting.contains(entry.locationName);
@@ -305,11 +315,11 @@ QCoro::Task<void> PrinterConfigScreen::fetchDevices(QPointer<PrinterConfigScreen
             qCDebug(lcPrint).noquote() << QStringLiteral("USB/Serial ports channel not implemented on this platform.");
         else
             qCDebug(lcPrint).noquote() << (bluetooth ? QStringLiteral("Error fetching Bluetooth devices: ")
-                                                       : QStringLiteral("Error fetching USB/Serial ports: "))
+                                                     : QStringLiteral("Error fetching USB/Serial ports: "))
                     + QString::fromUtf8(error.what());
     } catch (const std::exception& error) {
         qCDebug(lcPrint).noquote() << (bluetooth ? QStringLiteral("Error fetching Bluetooth devices: ")
-                                                   : QStringLiteral("Error fetching USB/Serial ports: "))
+                                                 : QStringLiteral("Error fetching USB/Serial ports: "))
                 + QString::fromUtf8(error.what());
     }
     if (!self)
@@ -372,8 +382,8 @@ QCoro::Task<void> PrinterConfigScreen::save(QPointer<PrinterConfigScreen> self)
     const QList<PrinterLocationConfig> configs = self->m_configs;
     const OrderTicketSwitches::Flags ticket = self->m_ticket;
     const bool locationsSaved = co_await state.devices().savePrinterLocationConfigs(configs);
-    const bool ticketSaved = co_await state.devices().updateOrderTicketSettings(ticket.logo, ticket.locationStoreName, ticket.title,
-                                                                    ticket.waitingNumber);
+    const bool ticketSaved = co_await state.devices().updateOrderTicketSettings(ticket.logo, ticket.locationStoreName,
+                                                                                ticket.title, ticket.waitingNumber);
     if (!self)
         co_return;
     self->m_saving = false;

@@ -40,7 +40,7 @@ LevelLook lookOf(LogLevel level, const AppTheme& theme)
 // A log card; a tap anywhere on it runs `onTap`.
 class TapCard : public QFrame {
 public:
-    TapCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap)) {}
+    TapCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap)) { }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -85,8 +85,8 @@ PrinterLogDialog::PrinterLogDialog(PosState& state, QWidget* parent) : ModalDial
     title->setText(::tr(QStringLiteral("printer_logs")));
     title->setStyleSheet(AppStyle::text(T::Type::title, theme.title, T::Weight::bold));
     titleRow->addWidget(title, 1);
-    auto* clear = titleButton(QStringLiteral("printerLogsClear"), AppIcons::Kind::sweep, ::tr(QStringLiteral("clear_logs")),
-                              theme, this);
+    auto* clear = titleButton(QStringLiteral("printerLogsClear"), AppIcons::Kind::sweep,
+                              ::tr(QStringLiteral("clear_logs")), theme, this);
     connect(clear, &QToolButton::clicked, this, [] { LogService::clear(); });
     titleRow->addWidget(clear);
     auto* close = titleButton(QStringLiteral("printerLogsClose"), AppIcons::Kind::close, ::tr(QStringLiteral("close")),
@@ -161,7 +161,8 @@ void PrinterLogDialog::rebuild()
             body);
         card->setObjectName(QStringLiteral("printerLogEntry%1").arg(i));
         card->setCursor(hasDetails ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + card->objectName(), AppTheme::tinted(look.color, AppTheme::Tint::wash),
+        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + card->objectName(),
+                                          AppTheme::tinted(look.color, AppTheme::Tint::wash),
                                           AppTheme::tinted(look.color, AppTheme::Tint::edge), 1, T::Radius::control));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);

@@ -13,7 +13,8 @@
 ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     : ScanReaderDialog(state, AppIcons::Kind::scale,
                        {::tr(QStringLiteral("scale_label_reader")), ::tr(QStringLiteral("scale_label_hint")),
-                        ::tr(QStringLiteral("scale_label_format_hint")), ::tr(QStringLiteral("scale_label_enter_hint"))},
+                        ::tr(QStringLiteral("scale_label_format_hint")),
+                        ::tr(QStringLiteral("scale_label_enter_hint"))},
                        parent)
 {
     setObjectName(QStringLiteral("scaleLabelScanDialog"));
@@ -23,8 +24,9 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     m_accepted = new QFrame(this);
     m_accepted->setObjectName(QStringLiteral("scaleAccepted"));
     m_accepted->setAttribute(Qt::WA_StyledBackground);
-    m_accepted->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#scaleAccepted"), AppTheme::tinted(t.statusFree, AppTheme::Tint::wash),
-                                            AppTheme::tinted(t.statusFree, AppTheme::Tint::edge), 1, AppTheme::Radius::small));
+    m_accepted->setStyleSheet(
+        AppStyle::box(QStringLiteral("QFrame#scaleAccepted"), AppTheme::tinted(t.statusFree, AppTheme::Tint::wash),
+                      AppTheme::tinted(t.statusFree, AppTheme::Tint::edge), 1, AppTheme::Radius::small));
     auto* accepted = new QVBoxLayout(m_accepted);
     accepted->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
     m_code = new QLabel(m_accepted);
@@ -54,9 +56,11 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     auto* format = new QFrame(this);
     format->setObjectName(QStringLiteral("scaleFormat"));
     format->setAttribute(Qt::WA_StyledBackground);
-    format->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#scaleFormat"), t.brandSoft, t.cardBorder, 0, AppTheme::Radius::control));
+    format->setStyleSheet(
+        AppStyle::box(QStringLiteral("QFrame#scaleFormat"), t.brandSoft, t.cardBorder, 0, AppTheme::Radius::control));
     auto* formatColumn = new QVBoxLayout(format);
-    formatColumn->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::lg, AppTheme::Space::xl, AppTheme::Space::lg);
+    formatColumn->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::lg, AppTheme::Space::xl,
+                                     AppTheme::Space::lg);
     formatColumn->setSpacing(AppTheme::Space::xs);
     auto* title = new QLabel(::tr(QStringLiteral("scale_label_format_title")), format);
     title->setStyleSheet(AppStyle::text(AppTheme::Type::label, t.title, AppTheme::Weight::bold));
@@ -81,7 +85,8 @@ void ScaleLabelScanDialog::read(const QString& text)
     const std::optional<ScaleLabel> label = ScaleLabel::parse(trimmed);
     if (!label) {
         m_accepted->hide();
-        m_error->setText(::tr(QStringLiteral("invalid_scale_label")) + QStringLiteral(": \"") + trimmed + QLatin1Char('"'));
+        m_error->setText(::tr(QStringLiteral("invalid_scale_label")) + QStringLiteral(": \"") + trimmed
+                         + QLatin1Char('"'));
         m_error->show();
         return;
     }

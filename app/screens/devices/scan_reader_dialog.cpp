@@ -48,7 +48,8 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("scanBody"));
     auto* layout = new QVBoxLayout(m_body);
-    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page);
+    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                               AppTheme::Space::page);
     layout->setSpacing(0);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scanScroll"));
@@ -62,8 +63,9 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    QHBoxLayout* header = DialogTitleRow::create(this, texts.title, QStringLiteral("scanDialogClose"), t,
-                                                 AppTheme::Type::heading, [this] { done(); }, AppTheme::Size::touch);
+    QHBoxLayout* header = DialogTitleRow::create(
+        this, texts.title, QStringLiteral("scanDialogClose"), t, AppTheme::Type::heading, [this] { done(); },
+        AppTheme::Size::touch);
     header->setSpacing(AppTheme::Space::xl);
     auto* tile = new QLabel(this);
     tile->setFixedSize(44, 44);
@@ -84,10 +86,11 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("scanPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#scanPanel"), t.pageBackground, t.cardBorder, 1,
-                                       AppTheme::Radius::tile));
+    panel->setStyleSheet(
+        AppStyle::box(QStringLiteral("QFrame#scanPanel"), t.pageBackground, t.cardBorder, 1, AppTheme::Radius::tile));
     auto* panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block);
+    panelColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block,
+                                    AppTheme::Space::block);
     panelColumn->setSpacing(AppTheme::Space::md);
     auto* mark = new QLabel(panel);
     mark->setAlignment(Qt::AlignCenter);
@@ -195,7 +198,8 @@ QRect ScanReaderDialog::placement(const QSize& area) const
     // At most 440 px wide and nine tenths of the window either way; the rest scrolls.
     const QSize size(std::min(dialogWidth, area.width() * 9 / 10),
                      std::min(sizeHint().height(), area.height() * 9 / 10));
-    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size.expandedTo(QSize(1, 1))};
+    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+            size.expandedTo(QSize(1, 1))};
 }
 
 QToolButton* ScanReaderDialog::addEntryButton(AppIcons::Kind icon, const QString& name, const QString& tip)
@@ -208,8 +212,8 @@ QToolButton* ScanReaderDialog::addEntryButton(AppIcons::Kind icon, const QString
     button->setFixedSize(entryHeight, entryHeight);
     button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
     button->setIcon(AppIcons::pixmap(icon, AppTheme::Size::icon, theme().accent));
-    button->setStyleSheet(AppStyle::toolButton(theme().brandSoft, theme().accent, theme().cardBorder, AppTheme::Radius::control,
-                                               entryHeight, AppTheme::Type::body));
+    button->setStyleSheet(AppStyle::toolButton(theme().brandSoft, theme().accent, theme().cardBorder,
+                                               AppTheme::Radius::control, entryHeight, AppTheme::Type::body));
     m_entryRow->addWidget(button);
     return button;
 }

@@ -33,7 +33,9 @@ std::optional<QImage> decodeQrImage(const QString& text)
 }
 } // namespace
 
-SecondaryDisplayScreen::SecondaryDisplayScreen(QWidget* parent) : SecondaryDisplayScreen(CustomerDisplayChannel::name(), parent) {}
+SecondaryDisplayScreen::SecondaryDisplayScreen(QWidget* parent)
+    : SecondaryDisplayScreen(CustomerDisplayChannel::name(), parent)
+{ }
 
 SecondaryDisplayScreen::SecondaryDisplayScreen(const QString& channel, QWidget* parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this))
@@ -69,7 +71,7 @@ void SecondaryDisplayScreen::handleMessage(const QByteArray& payload)
         }
     } catch (const std::exception& error) {
         qCWarning(lcUi).noquote() << QStringLiteral("Error parsing message on secondary display: ")
-                                         + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what());
         return;
     }
     if (qrImageText != m_lastQrImageText) {
@@ -140,7 +142,8 @@ QWidget* SecondaryDisplayScreen::buildQrSquare(const AppTheme& theme)
     }
     if (m_qrImage) {
         label->setObjectName(QStringLiteral("displayQrImage"));
-        label->setPixmap(QPixmap::fromImage(m_qrImage->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        label->setPixmap(
+            QPixmap::fromImage(m_qrImage->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         return square;
     }
     const QString code = m_reading.abaQrString.value_or(QString());

@@ -46,7 +46,8 @@ QLabel* icon(AppIcons::Kind kind, int size, const QColor& ink)
 QLabel* pill(const QString& text, const QColor& ink, const QColor& face, int size = T::Type::bodyStrong)
 {
     auto* l = new QLabel(text);
-    l->setStyleSheet(AppStyle::chipLabel(ink, face, size, T::Weight::semiBold, T::Radius::tile, T::Space::md, T::Space::block));
+    l->setStyleSheet(
+        AppStyle::chipLabel(ink, face, size, T::Weight::semiBold, T::Radius::tile, T::Space::md, T::Space::block));
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
@@ -84,7 +85,8 @@ QWidget* infoRow(const QString& caption, const QString& value, const AppTheme& t
     layout->addWidget(label(caption, large ? T::Type::heading : T::Type::lead, large ? ink : theme.displayInkSoft,
                             large ? T::Weight::bold : T::Weight::regular));
     layout->addStretch();
-    auto* amount = label(value, large ? T::Type::titleLarge : T::Type::lead, ink, large ? T::Weight::bold : T::Weight::semiBold);
+    auto* amount =
+        label(value, large ? T::Type::titleLarge : T::Type::lead, ink, large ? T::Weight::bold : T::Weight::semiBold);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(amount);
     return row;
@@ -93,7 +95,7 @@ QWidget* infoRow(const QString& caption, const QString& value, const AppTheme& t
 // A page with two faint circles in opposite corners.
 class DecoratedPage : public QWidget {
 public:
-    explicit DecoratedPage(const QColor& tint) : m_tint(tint) {}
+    explicit DecoratedPage(const QColor& tint) : m_tint(tint) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -245,7 +247,8 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     auto* header = new QHBoxLayout;
     header->addWidget(label(t("items_ordered"), T::Type::title, theme.displayInk, T::Weight::bold));
     header->addStretch();
-    auto* count = label(QString::number(r.items.size()) + QLatin1Char(' ') + t("items"), T::Type::lead, theme.displayInkSoft);
+    auto* count =
+        label(QString::number(r.items.size()) + QLatin1Char(' ') + t("items"), T::Type::lead, theme.displayInkSoft);
     count->setObjectName(QStringLiteral("displayItemCount"));
     header->addWidget(count);
     right->addLayout(header);
@@ -310,7 +313,8 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     sums->setContentsMargins(T::Space::page, T::Space::section, T::Space::page, T::Space::section);
     sums->addWidget(infoRow(t("subtotal"), r.formatPrice(r.subTotal), theme));
     if (r.discountAmount > 0)
-        sums->addWidget(infoRow(t("discount"), QLatin1Char('-') + r.formatPrice(r.discountAmount), theme, theme.statusOccupied));
+        sums->addWidget(
+            infoRow(t("discount"), QLatin1Char('-') + r.formatPrice(r.discountAmount), theme, theme.statusOccupied));
     if (r.loyaltyPointsDiscountAmount > 0) {
         QString caption = t("redeem");
         if (r.loyaltyPointsRedeemed >= 1)
@@ -327,7 +331,8 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     }
     sums->addWidget(rule(theme.displayBorder));
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(label(t("total").toUpper(), T::Type::title, theme.displayInk, T::Weight::bold), 0, Qt::AlignTop);
+    totalRow->addWidget(label(t("total").toUpper(), T::Type::title, theme.displayInk, T::Weight::bold), 0,
+                        Qt::AlignTop);
     totalRow->addStretch();
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(0);
@@ -378,12 +383,12 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
     left->addSpacing(T::Space::block);
     left->addWidget(label(t("total_amount"), T::Type::lead, theme.displayInkMuted, T::Weight::semiBold));
     const bool rielFirst = tender == QLatin1String("QR") && r.qrCurrencyIsRiel();
-    auto* large = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount), T::Type::poster,
-                        theme.displayInk, T::Weight::bold);
+    auto* large = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount),
+                        T::Type::poster, theme.displayInk, T::Weight::bold);
     large->setObjectName(QStringLiteral("displayDue"));
     left->addWidget(large);
-    auto* small = label(rielFirst ? r.formatPrice(r.totalAmount) : r.formatSecondaryPrice(r.totalAmount), T::Type::heading,
-                        theme.displayInkSoft);
+    auto* small = label(rielFirst ? r.formatPrice(r.totalAmount) : r.formatSecondaryPrice(r.totalAmount),
+                        T::Type::heading, theme.displayInkSoft);
     small->setObjectName(QStringLiteral("displayDueOther"));
     left->addWidget(small);
     left->addStretch();
@@ -408,7 +413,8 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         layout->addWidget(infoRow(t("cash_received"), r.formatPrice(r.cashReceived), theme));
         layout->addWidget(infoRow(t("cash_received_sec"), r.formatSecondaryPrice(r.cashReceived), theme));
         layout->addWidget(rule(theme.displayBorder));
-        QWidget* change = infoRow(t("change_to_return"), r.formatPrice(r.changeReturn), theme, theme.statusBilling, true);
+        QWidget* change =
+            infoRow(t("change_to_return"), r.formatPrice(r.changeReturn), theme, theme.statusBilling, true);
         change->setObjectName(QStringLiteral("displayChange"));
         layout->addWidget(change);
         layout->addWidget(infoRow(t("change_sec"), r.formatSecondaryPrice(r.changeReturn), theme, theme.statusBilling));
@@ -424,16 +430,18 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         layout->addWidget(frame, 0, Qt::AlignCenter);
     } else {
         const bool member = tender == QLatin1String("MembershipCard");
-        QWidget* badge = box(QStringLiteral("displayTenderBadge"), AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft),
-                             theme.displayBorder, T::Size::touch);
+        QWidget* badge =
+            box(QStringLiteral("displayTenderBadge"), AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft),
+                theme.displayBorder, T::Size::touch);
         badge->setFixedSize(T::Size::touch * 2, T::Size::touch * 2);
         auto* badgeLayout = new QVBoxLayout(badge);
         badgeLayout->addWidget(icon(member ? AppIcons::Kind::membershipCard : AppIcons::Kind::receipt, T::Size::touch,
                                     theme.displayAccent));
         layout->addWidget(badge, 0, Qt::AlignCenter);
-        layout->addWidget(centred(label(member ? t("membership_card") : tender, T::Type::display, theme.displayInk,
-                                        T::Weight::bold)));
-        layout->addWidget(centred(label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme.displayAccent, T::Weight::bold)));
+        layout->addWidget(centred(
+            label(member ? t("membership_card") : tender, T::Type::display, theme.displayInk, T::Weight::bold)));
+        layout->addWidget(
+            centred(label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme.displayAccent, T::Weight::bold)));
         layout->addWidget(centred(label(r.formatSecondaryPrice(r.totalAmount), T::Type::lead, theme.displayInkSoft)));
         auto* busy = new QWidget;
         auto* busyRow = new QHBoxLayout(busy);
@@ -452,7 +460,8 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     page->setObjectName(QStringLiteral("displayThankYou"));
     auto* outer = new QVBoxLayout(page);
     outer->addStretch();
-    QWidget* card = box(QStringLiteral("displayThankYouCard"), theme.displayPanel, theme.displayBorder, T::Radius::page);
+    QWidget* card =
+        box(QStringLiteral("displayThankYouCard"), theme.displayPanel, theme.displayBorder, T::Radius::page);
     card->setMaximumWidth(thankYouWidth);
     card->setMinimumWidth(std::min(thankYouWidth, T::Size::notice + T::Space::card * 2));
     auto* layout = new QVBoxLayout(card);
@@ -474,8 +483,8 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     paidRow->addStretch();
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(0);
-    auto* main = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount), T::Type::headline,
-                       theme.statusFree, T::Weight::bold);
+    auto* main = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount),
+                       T::Type::headline, theme.statusFree, T::Weight::bold);
     main->setObjectName(QStringLiteral("displayPaid"));
     main->setAlignment(Qt::AlignRight);
     amounts->addWidget(main);

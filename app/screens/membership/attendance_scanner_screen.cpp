@@ -170,13 +170,14 @@ public:
     }
 
     // A white pill with an optional icon, in the chip row.
-    QWidget* addChip(const QString& name, const QString& text, std::optional<AppIcons::Kind> kind, const AppTheme& theme)
+    QWidget* addChip(const QString& name, const QString& text, std::optional<AppIcons::Kind> kind,
+                     const AppTheme& theme)
     {
         auto* chip = new QWidget(chipRow);
         chip->setObjectName(name);
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, T::tinted(theme.onBrand, T::Tint::half), Qt::transparent,
-                                          0, T::Radius::small));
+        chip->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, T::tinted(theme.onBrand, T::Tint::half),
+                                          Qt::transparent, 0, T::Radius::small));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(T::Space::md, T::Space::xs, T::Space::md, T::Space::xs);
         row->setSpacing(T::Space::xs);
@@ -356,7 +357,8 @@ void AttendanceScannerScreen::applyTheme()
     m_dark = int(m_state.settings().isDarkMode);
     const AppTheme& theme = T::forMode(m_dark);
     setStyleSheet(QStringLiteral("#attendanceScanner { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
-    m_card->setStyleSheet(AppStyle::box(QStringLiteral("#attendanceCard"), theme.card, theme.cardBorder, 1, T::Radius::page));
+    m_card->setStyleSheet(
+        AppStyle::box(QStringLiteral("#attendanceCard"), theme.card, theme.cardBorder, 1, T::Radius::page));
     m_clockPill->setStyleSheet(
         AppStyle::box(QStringLiteral("#attendanceClockPill"), theme.brandSoft, Qt::transparent, 0, T::Radius::control));
     m_clockIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::clock, 20, theme.accent));
@@ -383,7 +385,8 @@ QWidget* AttendanceScannerScreen::buildGuide()
     grid->setContentsMargins(0, T::Space::md, 0, T::Space::md);
     grid->setHorizontalSpacing(T::Space::md);
     grid->setVerticalSpacing(T::Space::xl);
-    const QPixmap arrow = AppIcons::pixmap(AppIcons::Kind::arrowBack, 16, theme.textMuted).transformed(QTransform().scale(-1, 1));
+    const QPixmap arrow =
+        AppIcons::pixmap(AppIcons::Kind::arrowBack, 16, theme.textMuted).transformed(QTransform().scale(-1, 1));
     const QList<QPair<QString, QColor>> list{{QStringLiteral("clock_in"), theme.clockInFace},
                                              {QStringLiteral("break_in"), theme.breakInFace},
                                              {QStringLiteral("break_out"), theme.breakOutFace},
@@ -406,7 +409,8 @@ QWidget* AttendanceScannerScreen::buildGuide()
         auto* circle = new QLabel(QString::number(i + 1), step);
         circle->setFixedSize(40, 40);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setStyleSheet(AppStyle::chipLabel(theme.onBrand, list[i].second, T::Type::lead, T::Weight::bold, 20, 0, 0));
+        circle->setStyleSheet(
+            AppStyle::chipLabel(theme.onBrand, list[i].second, T::Type::lead, T::Weight::bold, 20, 0, 0));
         stack->addWidget(circle, 0, Qt::AlignHCenter);
         auto* label = textLabel(QStringLiteral("attendanceGuide_") + list[i].first, step);
         label->setWordWrap(false);
@@ -496,8 +500,9 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
             ::tr(QStringLiteral("step")) + QLatin1Char(' ') + QString::number(*r.scanStep) + QLatin1Char(' ')
                 + ::tr(QStringLiteral("of_steps")) + QLatin1Char(' ') + QString::number(*r.totalSteps),
             r.actionTitle.value_or(QString())));
-    m_panel->step->setStyleSheet(AppStyle::chipLabel(theme.onBrand, T::tinted(theme.onBrand, T::Tint::half), T::Type::label,
-                                                     T::Weight::bold, T::Radius::control, T::Space::xs, T::Space::xl));
+    m_panel->step->setStyleSheet(AppStyle::chipLabel(theme.onBrand, T::tinted(theme.onBrand, T::Tint::half),
+                                                     T::Type::label, T::Weight::bold, T::Radius::control, T::Space::xs,
+                                                     T::Space::xl));
     m_panel->name->setVisible(r.employeeName.has_value());
     m_panel->name->setText(r.employeeName.value_or(QString()));
     m_panel->name->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
@@ -511,7 +516,8 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
                          theme);
     if (r.status) {
         const bool late = r.lateMinutes && *r.lateMinutes > 0;
-        const QString text = late ? ::tr(QStringLiteral("late")) + QStringLiteral(" (+%1m)").arg(*r.lateMinutes) : *r.status;
+        const QString text =
+            late ? ::tr(QStringLiteral("late")) + QStringLiteral(" (+%1m)").arg(*r.lateMinutes) : *r.status;
         m_panel->addChip(QStringLiteral("attendanceStatusChip"), text,
                          *r.status == QLatin1String("Late") ? AppIcons::Kind::timerOff : AppIcons::Kind::check, theme);
     }

@@ -26,7 +26,8 @@ QString jsonText(const nlohmann::ordered_json& record, const char* key)
     const auto found = record.find(key);
     if (found == record.end() || found->is_null())
         return {};
-    return found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString::fromStdString(found->dump());
+    return found->is_string() ? QString::fromStdString(found->get<std::string>())
+                              : QString::fromStdString(found->dump());
 }
 
 // A reader that types like a keyboard may have written the code into the focused field.
@@ -49,16 +50,18 @@ CardEditDialog::CardEditDialog(PosState& state, QWidget* host, MembershipCard ca
     m_name = addField(::tr(QStringLiteral("eg_customer_name")), QStringLiteral("editName"));
     m_name->setText(m_card.customerName.value_or(QString()));
     addLabel(::tr(QStringLiteral("phone_number_req")));
-    m_phone = addField(::tr(QStringLiteral("eg_phone_number")), QStringLiteral("editPhone"), Qt::ImhDialableCharactersOnly);
+    m_phone =
+        addField(::tr(QStringLiteral("eg_phone_number")), QStringLiteral("editPhone"), Qt::ImhDialableCharactersOnly);
     m_phone->setText(m_card.phoneNumber.value_or(QString()));
     addDivider();
 
     addLabel(::tr(QStringLiteral("card_name_code_req")));
     m_code = addField(::tr(QStringLiteral("eg_card_code")), QStringLiteral("editCode"));
     m_code->setText(m_card.cardNumber);
-    m_chip = new ChipField(t, {::tr(QStringLiteral("tap_physical_card_hint")),
-                               QStringLiteral("No RFID/NFC chip serial bound. Tap physical card to scan & bind."),
-                               QStringLiteral("RFID/NFC chip serial bound (masked for security). Tap card to update.")});
+    m_chip = new ChipField(t,
+                           {::tr(QStringLiteral("tap_physical_card_hint")),
+                            QStringLiteral("No RFID/NFC chip serial bound. Tap physical card to scan & bind."),
+                            QStringLiteral("RFID/NFC chip serial bound (masked for security). Tap card to update.")});
     m_chip->setSerial(m_card.cardChip.value_or(QString()));
     connect(m_chip, &ChipField::tapped, this, [this] { scanChip(this); });
     body()->addSpacing(T::Space::xs);
@@ -87,8 +90,8 @@ void CardEditDialog::addStatus(const QString& status)
     const AppTheme& t = theme();
     const bool active = status == QLatin1String("Active");
     const QColor ink = active ? t.statusFree : t.dangerText;
-    m_status->addItem(QIcon(AppIcons::pixmap(active ? AppIcons::Kind::checkCircle : AppIcons::Kind::cancelCircle, T::Size::icon,
-                                             active ? t.statusFree : t.danger)),
+    m_status->addItem(QIcon(AppIcons::pixmap(active ? AppIcons::Kind::checkCircle : AppIcons::Kind::cancelCircle,
+                                             T::Size::icon, active ? t.statusFree : t.danger)),
                       status, status);
     m_status->setItemData(m_status->count() - 1, ink, Qt::ForegroundRole);
 }
@@ -199,8 +202,9 @@ QCoro::Task<std::optional<QString>> CardEditDialog::open(QWidget* host, PosState
     LayerStack* stack = host ? LayerStack::of(host) : nullptr;
     if (!stack)
         co_return std::nullopt;
-    const bool askHolder = (!card.customerName || card.customerName->isEmpty() || !card.phoneNumber || card.phoneNumber->isEmpty())
-                           && card.customerId > 0;
+    const bool askHolder =
+        (!card.customerName || card.customerName->isEmpty() || !card.phoneNumber || card.phoneNumber->isEmpty())
+        && card.customerId > 0;
     QPointer<CardEditDialog> form = new CardEditDialog(state, host, std::move(card));
     if (askHolder)
         fillHolder(form);

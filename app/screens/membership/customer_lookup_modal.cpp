@@ -75,8 +75,9 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::section);
-    layout->addLayout(DialogTitleRow::create(content, QStringLiteral("Attach Customer"), QStringLiteral("customerLookupClose"),
-                                             theme, T::Type::heading, [this] { done(); }, T::Size::touch));
+    layout->addLayout(DialogTitleRow::create(
+        content, QStringLiteral("Attach Customer"), QStringLiteral("customerLookupClose"), theme, T::Type::heading,
+        [this] { done(); }, T::Size::touch));
 
     m_input = new QLineEdit(content);
     m_input->setObjectName(QStringLiteral("customerSearch"));
@@ -148,7 +149,8 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     m_list->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
     KineticScroll::enable(m_list);
     // A finger that moves the list wants to see it, not the on-screen keyboard.
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [] { QGuiApplication::inputMethod()->hide(); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [] { QGuiApplication::inputMethod()->hide(); });
     m_results->addWidget(m_list);
     layout->addWidget(m_results, 1);
 
@@ -161,7 +163,8 @@ QRect CustomerLookupModal::placement(const QSize& area) const
     const int keyboard = int(QGuiApplication::inputMethod()->keyboardRectangle().height());
     const int tallest = std::max(shortest, int(area.height() * 0.85));
     const int height = std::clamp(area.height() - keyboard - 32, shortest, tallest);
-    return {QPoint((area.width() - width) / 2, std::max(0, (area.height() - keyboard - height) / 2)), QSize(width, height)};
+    return {QPoint((area.width() - width) / 2, std::max(0, (area.height() - keyboard - height) / 2)),
+            QSize(width, height)};
 }
 
 std::optional<QColor> CustomerLookupModal::hexToColor(const QString& code)
@@ -170,7 +173,8 @@ std::optional<QColor> CustomerLookupModal::hexToColor(const QString& code)
     if (digits.size() != 6)
         return std::nullopt;
     // Checked digit by digit: the number reader would also take blanks, signs and "0x".
-    const bool hex = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); });
+    const bool hex = std::all_of(digits.begin(), digits.end(),
+                                 [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); });
     if (!hex)
         return std::nullopt;
     return QColor::fromRgba(0xFF000000u | digits.toUInt(nullptr, 16));
@@ -309,7 +313,8 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     details->addStretch();
     text->addLayout(details);
     if (group && group->discountPercentage > 0) {
-        auto* discount = new QLabel(QStringLiteral("Tier Auto-Discount: %1% off").arg(percentText(group->discountPercentage)), row);
+        auto* discount =
+            new QLabel(QStringLiteral("Tier Auto-Discount: %1% off").arg(percentText(group->discountPercentage)), row);
         discount->setObjectName(QStringLiteral("customerTierDiscount"));
         discount->setStyleSheet(AppStyle::text(T::Type::small, theme.statusFree, T::Weight::semiBold));
         text->addWidget(discount);
@@ -323,7 +328,8 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     button->setCursor(Qt::PointingHandCursor);
     if (!customer.isActive) {
         button->setText(::tr(QStringLiteral("inactive")));
-        button->setStyleSheet(AppStyle::solidButton(theme.disabledFace, theme.disabledInk, T::Size::touch, T::Type::label));
+        button->setStyleSheet(
+            AppStyle::solidButton(theme.disabledFace, theme.disabledInk, T::Size::touch, T::Type::label));
     } else if (selected) {
         button->setText(QStringLiteral("Selected"));
         button->setStyleSheet(AppStyle::solidButton(theme.statusIdle, theme.onBrand, T::Size::touch, T::Type::label));

@@ -40,9 +40,9 @@ const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.
 
 QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
 {
-    return name.isEmpty() ? textLabel(text, size, ink, weight, parent) : textLabel(text, size, ink, weight, parent, name);
+    return name.isEmpty() ? textLabel(text, size, ink, weight, parent)
+                          : textLabel(text, size, ink, weight, parent, name);
 }
-
 
 QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget* parent, const QString& name = {})
 {
@@ -71,9 +71,11 @@ public:
         setObjectName(QStringLiteral("employeeCardEdit"));
         setAttribute(Qt::WA_StyledBackground);
         const AppTheme& theme = themeOf(state);
-        setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardEdit"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+        setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardEdit"), theme.card, theme.cardBorder, 1,
+                                    AppTheme::Radius::dialog));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::block);
+        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                                   AppTheme::Space::block);
         layout->setSpacing(AppTheme::Space::md);
 
         auto* head = new QHBoxLayout;
@@ -89,7 +91,8 @@ public:
 
         auto* labelRow = new QHBoxLayout;
         labelRow->addWidget(label(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme.textSecondary,
-                                  AppTheme::Weight::semiBold, this), 1);
+                                  AppTheme::Weight::semiBold, this),
+                            1);
         m_clear = styledButton(
             ::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"),
             AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
@@ -110,7 +113,8 @@ public:
         scan->setToolTip(::tr(QStringLiteral("scan_card")));
         scan->setIcon(AppIcons::pixmap(AppIcons::Kind::contactless, AppTheme::Size::icon, theme.accent));
         scan->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        scan->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+        scan->setStyleSheet(
+            AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
         const QPointer<EmployeeCardEditDialog> self(this);
         connect(scan, &QToolButton::clicked, this, [self] {
             if (self)
@@ -125,12 +129,14 @@ public:
 
         auto* actions = new QHBoxLayout;
         actions->addStretch();
-        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"),
-                              AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        auto* cancel = styledButton(
+            ::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"),
+            AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         actions->addWidget(cancel);
-        m_save = styledButton(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"),
-                        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        m_save = styledButton(
+            ::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"),
+            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(m_save, &QPushButton::clicked, this, [self] {
             if (self && !self->m_saving)
                 save(self);
@@ -167,14 +173,15 @@ private:
 
     void attachCardListener()
     {
-        m_cardSub = connect(RfidNfcService::instance(), &RfidNfcService::cardScanned, this, [this](const QString& code) {
-            const QString serial = code.trimmed();
-            if (serial.isEmpty())
-                return;
-            setSerial(serial);
-            ToastService::info(
-                ShownText::withDetail(::tr(QStringLiteral("card_scanned")), RfidNfcService::maskSerial(serial)));
-        });
+        m_cardSub =
+            connect(RfidNfcService::instance(), &RfidNfcService::cardScanned, this, [this](const QString& code) {
+                const QString serial = code.trimmed();
+                if (serial.isEmpty())
+                    return;
+                setSerial(serial);
+                ToastService::info(
+                    ShownText::withDetail(::tr(QStringLiteral("card_scanned")), RfidNfcService::maskSerial(serial)));
+            });
     }
 
     // The tap prompt takes the next code alone; this dialog listens again once it has closed.
@@ -250,9 +257,11 @@ EmployeeCardDialog::EmployeeCardDialog(PosState& state, QWidget* parent) : Modal
     setObjectName(QStringLiteral("employeeCardDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = themeOf(state);
-    setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+    setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardDialog"), theme.card, theme.cardBorder, 1,
+                                AppTheme::Radius::dialog));
     m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block, AppTheme::Space::block);
+    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
+                               AppTheme::Space::block);
     m_root->setSpacing(AppTheme::Space::md);
     m_root->addWidget(buildHeader(this));
     m_root->addWidget(buildSearchField(this));
@@ -286,12 +295,16 @@ QSize EmployeeCardDialog::sizeHint() const
 
 void EmployeeCardDialog::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::employeeCard, QStringLiteral("drawerEmployeeCard"), AppIcons::Kind::badge,
-                          QStringLiteral("employee_card"), false, false, {},
-                          [](const PosState& state) {
-                              return state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
-                          },
-                          [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
+    DrawerMenu::addEntry(
+        {DrawerMenu::employeeCard,
+         QStringLiteral("drawerEmployeeCard"),
+         AppIcons::Kind::badge,
+         QStringLiteral("employee_card"),
+         false,
+         false,
+         {},
+         [](const PosState& state) { return state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER"); },
+         [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
 }
 
 QCoro::Task<void> EmployeeCardDialog::open(QWidget* anchor, PosState& state)
@@ -306,7 +319,8 @@ QWidget* EmployeeCardDialog::buildHeader(QWidget* parent)
 {
     const AppTheme& theme = themeOf(m_state);
     auto* header = new QWidget(parent);
-    QHBoxLayout* row = DialogTitleRow::marked(header, AppIcons::Kind::badge, ::tr(QStringLiteral("employee_card")), theme);
+    QHBoxLayout* row =
+        DialogTitleRow::marked(header, AppIcons::Kind::badge, ::tr(QStringLiteral("employee_card")), theme);
     QToolButton* close = DialogTitleRow::quietClose(header, QStringLiteral("employeeCardClose"), theme);
     connect(close, &QToolButton::clicked, this, [this] { done(); });
     row->addWidget(close);
@@ -325,7 +339,8 @@ QWidget* EmployeeCardDialog::buildSearchField(QWidget* parent)
                                       QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("employeeSearchClear"));
     clear->setVisible(false);
-    connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    connect(m_search, &QLineEdit::textChanged, clear,
+            [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
     connect(clear, &QAction::triggered, this, [this] { startOver(); });
     // Only the cashier's own edits wait for a pause; text the dialog writes is searched at once.
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { onTextEdited(text); });
@@ -406,7 +421,8 @@ QCoro::Task<void> EmployeeCardDialog::performSearch(QString text)
         ToastService::success(
             ShownText::withDetail(::tr(QStringLiteral("employee_found")), self->m_selected->fullName()));
     else if (self->m_results.isEmpty())
-        ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("error_employee_not_found_query")), {{QStringLiteral("query"), query}}));
+        ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("error_employee_not_found_query")),
+                                                   {{QStringLiteral("query"), query}}));
 }
 
 void EmployeeCardDialog::rebuild()
@@ -461,9 +477,10 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    auto* scan = styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
-                        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
-                        AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    auto* scan =
+        styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
+                     AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body),
+                     view, AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     const QPointer<EmployeeCardDialog> self(this);
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
@@ -471,14 +488,15 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     });
     column->addWidget(scan, 0, Qt::AlignHCenter);
     if (m_lastSearched) {
-        auto* notice = label(AppLocalizations::fill(::tr(QStringLiteral("card_not_found_for_employee")),
-                                                    {{QStringLiteral("card"), RfidNfcService::maskSerial(*m_lastSearched)}}),
-                             AppTheme::Type::body, theme.hintText, AppTheme::Weight::semiBold, view,
-                             QStringLiteral("employeeNotFound"));
+        auto* notice = label(
+            AppLocalizations::fill(::tr(QStringLiteral("card_not_found_for_employee")),
+                                   {{QStringLiteral("card"), RfidNfcService::maskSerial(*m_lastSearched)}}),
+            AppTheme::Type::body, theme.hintText, AppTheme::Weight::semiBold, view, QStringLiteral("employeeNotFound"));
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignCenter);
-        notice->setStyleSheet(AppStyle::chipLabel(theme.hintText, theme.hintFace, AppTheme::Type::body, AppTheme::Weight::semiBold,
-                                                  AppTheme::Radius::control, AppTheme::Space::md, AppTheme::Space::md));
+        notice->setStyleSheet(AppStyle::chipLabel(theme.hintText, theme.hintFace, AppTheme::Type::body,
+                                                  AppTheme::Weight::semiBold, AppTheme::Radius::control,
+                                                  AppTheme::Space::md, AppTheme::Space::md));
         column->addWidget(notice);
     }
     column->addStretch();
@@ -503,9 +521,10 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::sm);
-    column->addWidget(label(QStringLiteral("Select Employee (") + QString::number(m_results.size()) + QStringLiteral(" found):"),
-                            AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, view,
-                            QStringLiteral("employeeResultsHeading")));
+    column->addWidget(
+        label(QStringLiteral("Select Employee (") + QString::number(m_results.size()) + QStringLiteral(" found):"),
+              AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, view,
+              QStringLiteral("employeeResultsHeading")));
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -550,8 +569,9 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         texts->addWidget(sub);
         line->addLayout(texts, 1);
         const QString serial = serialOf(e);
-        line->addWidget(serial.isEmpty() ? chip(QStringLiteral("No card"), theme.onBrand, theme.statusIdle, row)
-                                         : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row),
+        line->addWidget(serial.isEmpty()
+                            ? chip(QStringLiteral("No card"), theme.onBrand, theme.statusIdle, row)
+                            : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row),
                         0, Qt::AlignVCenter);
         for (QWidget* child : row->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -593,7 +613,8 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     card->setStyleSheet(AppStyle::box(QStringLiteral("#employeeHeaderCard"), active ? theme.primary : theme.danger,
                                       active ? theme.primary : theme.danger, 0, AppTheme::Radius::control));
     auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block, AppTheme::Space::md);
+    cardRow->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
+                                AppTheme::Space::md);
     auto* name = new ElidedLabel(card);
     name->setObjectName(QStringLiteral("employeeName"));
     name->setText(e.fullName());
@@ -609,8 +630,8 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     facts->setWordWrap(true);
     column->addWidget(facts);
     if (e.department && !e.department->isEmpty())
-        column->addWidget(label(QStringLiteral("Department: ") + *e.department, AppTheme::Type::body, theme.textSecondary,
-                                AppTheme::Weight::regular, view));
+        column->addWidget(label(QStringLiteral("Department: ") + *e.department, AppTheme::Type::body,
+                                theme.textSecondary, AppTheme::Weight::regular, view));
 
     auto* box = new QWidget(view);
     box->setObjectName(QStringLiteral("employeeSerialBox"));
@@ -618,7 +639,8 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     box->setStyleSheet(AppStyle::box(QStringLiteral("#employeeSerialBox"), theme.inputFill, theme.cardBorder, 1,
                                      AppTheme::Radius::control));
     auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block, AppTheme::Space::md);
+    boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
+                                  AppTheme::Space::md);
     boxColumn->addWidget(label(QStringLiteral("Assigned RFID / NFC Serial"), AppTheme::Type::label, theme.textSecondary,
                                AppTheme::Weight::semiBold, box));
     auto* serialRow = new QHBoxLayout;
@@ -639,17 +661,19 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const QPointer<EmployeeCardDialog> self(this);
-    auto* edit = styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"),
-                        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
-                        AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
+    auto* edit =
+        styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"),
+                     AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body),
+                     view, AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
     connect(edit, &QPushButton::clicked, this, [self] {
         if (self)
             self->editCard();
     });
     actions->addWidget(edit, 1);
-    auto* again = styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"),
-                         AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), view,
-                         AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
+    auto* again =
+        styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"),
+                     AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body),
+                     view, AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
     connect(again, &QPushButton::clicked, this, [this] { startOver(); });
     actions->addWidget(again, 1);
     column->addLayout(actions);

@@ -37,9 +37,9 @@ const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.
 
 QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
 {
-    return name.isEmpty() ? textLabel(text, size, ink, weight, parent) : textLabel(text, size, ink, weight, parent, name);
+    return name.isEmpty() ? textLabel(text, size, ink, weight, parent)
+                          : textLabel(text, size, ink, weight, parent, name);
 }
-
 
 QString holderText(const MembershipCard& card)
 {
@@ -65,20 +65,24 @@ public:
     {
         setObjectName(QStringLiteral("cardSearchDialog"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(AppStyle::box(QStringLiteral("#cardSearchDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+        setStyleSheet(AppStyle::box(QStringLiteral("#cardSearchDialog"), theme.card, theme.cardBorder, 1,
+                                    AppTheme::Radius::dialog));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::block);
+        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
+                                   AppTheme::Space::block);
         layout->setSpacing(AppTheme::Space::md);
         auto* head = new QHBoxLayout;
         auto* mark = new QLabel(this);
         mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
         head->addWidget(mark);
         head->addWidget(label(::tr(QStringLiteral("search_membership_cards")), AppTheme::Type::heading, theme.title,
-                              AppTheme::Weight::bold, this), 1);
+                              AppTheme::Weight::bold, this),
+                        1);
         layout->addLayout(head);
         const auto field = [&](const QString& heading, const QString& hint, const QString& name, AppIcons::Kind icon) {
             layout->addSpacing(AppTheme::Space::xs);
-            layout->addWidget(label(heading, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, this));
+            layout->addWidget(
+                label(heading, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, this));
             auto* edit = new QLineEdit(this);
             edit->setObjectName(name);
             edit->setPlaceholderText(hint);
@@ -91,21 +95,24 @@ public:
         m_card = field(::tr(QStringLiteral("card_information")), ::tr(QStringLiteral("eg_search_card_hint")),
                        QStringLiteral("cardSearchCard"), AppIcons::Kind::membershipCard);
         m_card->setText(prefill.trimmed());
-        m_customer = field(::tr(QStringLiteral("customer_information")), ::tr(QStringLiteral("eg_customer_search_hint")),
-                           QStringLiteral("cardSearchCustomer"), AppIcons::Kind::person);
+        m_customer =
+            field(::tr(QStringLiteral("customer_information")), ::tr(QStringLiteral("eg_customer_search_hint")),
+                  QStringLiteral("cardSearchCustomer"), AppIcons::Kind::person);
         auto* note = label(::tr(QStringLiteral("search_card_filter_hint")), AppTheme::Type::small, theme.textMuted,
                            AppTheme::Weight::regular, this);
         note->setWordWrap(true);
         layout->addWidget(note);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"),
-                              AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        auto* cancel = styledButton(
+            ::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"),
+            AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         row->addWidget(cancel);
-        auto* go = styledButton(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"),
-                          AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this,
-                          AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+        auto* go = styledButton(
+            ::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"),
+            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this,
+            AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
         connect(go, &QPushButton::clicked, this, [this] { apply(); });
         row->addWidget(go);
         layout->addLayout(row);
@@ -137,9 +144,11 @@ MembershipCardDialog::MembershipCardDialog(PosState& state, QWidget* parent) : M
     setObjectName(QStringLiteral("membershipCardDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = themeOf(state);
-    setStyleSheet(AppStyle::box(QStringLiteral("#membershipCardDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::dialog));
+    setStyleSheet(AppStyle::box(QStringLiteral("#membershipCardDialog"), theme.card, theme.cardBorder, 1,
+                                AppTheme::Radius::dialog));
     m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block, AppTheme::Space::block);
+    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
+                               AppTheme::Space::block);
     m_root->setSpacing(0);
     RfidNfcService::isCardDialogOpen = true;
     rebuild();
@@ -177,8 +186,13 @@ std::optional<QString> MembershipCardDialog::cleanNotes(const MembershipTransact
 
 void MembershipCardDialog::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::membershipCard, QStringLiteral("drawerMembershipCard"), AppIcons::Kind::membershipCard,
-                          QStringLiteral("membership_card"), false, false, {},
+    DrawerMenu::addEntry({DrawerMenu::membershipCard,
+                          QStringLiteral("drawerMembershipCard"),
+                          AppIcons::Kind::membershipCard,
+                          QStringLiteral("membership_card"),
+                          false,
+                          false,
+                          {},
                           [](const PosState& state) { return state.settings().enableMembershipCard; },
                           [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
 }
@@ -233,7 +247,8 @@ QWidget* MembershipCardDialog::buildHeader()
 {
     const AppTheme& theme = themeOf(m_state);
     auto* header = new QWidget(m_content);
-    QHBoxLayout* row = DialogTitleRow::marked(header, AppIcons::Kind::membershipCard, ::tr(QStringLiteral("membership_card")), theme);
+    QHBoxLayout* row =
+        DialogTitleRow::marked(header, AppIcons::Kind::membershipCard, ::tr(QStringLiteral("membership_card")), theme);
     const QPointer<MembershipCardDialog> self(this);
     const auto start = [self](int action) {
         return [self, action] {
@@ -243,24 +258,30 @@ QWidget* MembershipCardDialog::buildHeader()
     };
     if (m_wasCompact) {
         for (const auto& [key, name, icon, action] :
-             {std::tuple{QStringLiteral("add_customer"), QStringLiteral("cardAddCustomer"), AppIcons::Kind::person, int(addCustomer)},
-              std::tuple{QStringLiteral("register_card"), QStringLiteral("cardRegister"), AppIcons::Kind::plus, int(registerCard)}}) {
+             {std::tuple{QStringLiteral("add_customer"), QStringLiteral("cardAddCustomer"), AppIcons::Kind::person,
+                         int(addCustomer)},
+              std::tuple{QStringLiteral("register_card"), QStringLiteral("cardRegister"), AppIcons::Kind::plus,
+                         int(registerCard)}}) {
             auto* b = new QToolButton(header);
             b->setObjectName(name);
             b->setToolTip(::tr(key));
             b->setIcon(AppIcons::pixmap(icon, AppTheme::Size::icon, theme.accent));
             b->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-            b->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+            b->setStyleSheet(
+                AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
             connect(b, &QToolButton::clicked, this, start(action));
             row->addWidget(b);
         }
     } else {
-        auto* add = styledButton(QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")), QStringLiteral("cardAddCustomer"),
-                           AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
+        auto* add = styledButton(
+            QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")), QStringLiteral("cardAddCustomer"),
+            AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::compact, AppTheme::Type::body),
+            header);
         connect(add, &QPushButton::clicked, this, start(addCustomer));
         row->addWidget(add);
-        auto* reg = styledButton(::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"),
-                           AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
+        auto* reg = styledButton(
+            ::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"),
+            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
         connect(reg, &QPushButton::clicked, this, start(registerCard));
         row->addWidget(reg);
     }
@@ -278,9 +299,10 @@ QWidget* MembershipCardDialog::buildTools()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::md);
     const QPointer<MembershipCardDialog> self(this);
-    auto* scan = styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"),
-                        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body), tools,
-                        AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    auto* scan =
+        styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"),
+                     AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body),
+                     tools, AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
             self->scanCard();
@@ -292,7 +314,8 @@ QWidget* MembershipCardDialog::buildTools()
         clear->setToolTip(::tr(QStringLiteral("clear_cart")));
         clear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, AppTheme::Size::icon, theme.dangerInk));
         clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        clear->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+        clear->setStyleSheet(
+            AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
         connect(clear, &QToolButton::clicked, this, [self] {
             if (!self)
                 return;
@@ -301,9 +324,10 @@ QWidget* MembershipCardDialog::buildTools()
         });
         row->addWidget(clear);
     }
-    auto* search = styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"),
-                          AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), tools,
-                          AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+    auto* search =
+        styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"),
+                     AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body),
+                     tools, AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
     connect(search, &QPushButton::clicked, this, [this] { showSearchDialog(); });
     row->addWidget(search);
     return tools;
@@ -314,14 +338,17 @@ QWidget* MembershipCardDialog::buildList()
     const AppTheme& theme = themeOf(m_state);
     auto* section = new QFrame(m_content);
     section->setObjectName(QStringLiteral("cardsList"));
-    section->setStyleSheet(AppStyle::box(QStringLiteral("#cardsList"), theme.card, theme.cardBorder, 1, AppTheme::Radius::control));
+    section->setStyleSheet(
+        AppStyle::box(QStringLiteral("#cardsList"), theme.card, theme.cardBorder, 1, AppTheme::Radius::control));
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::sm, AppTheme::Space::sm, AppTheme::Space::sm);
     bar->addWidget(label(QStringLiteral("Cards List (") + QString::number(m_cards.size()) + QLatin1Char(')'),
-                         AppTheme::Type::body, theme.title, AppTheme::Weight::bold, section, QStringLiteral("cardsCount")), 1);
+                         AppTheme::Type::body, theme.title, AppTheme::Weight::bold, section,
+                         QStringLiteral("cardsCount")),
+                   1);
     if (m_wasCompact) {
         auto* refresh = new QToolButton(section);
         refresh->setObjectName(QStringLiteral("cardsRefresh"));
@@ -344,7 +371,8 @@ QWidget* MembershipCardDialog::buildList()
         auto* hint = label(m_searchText.trimmed().isEmpty()
                                ? QStringLiteral("Search by Card #, Phone, or Code to find membership cards")
                                : QStringLiteral("No membership cards found"),
-                           AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, section, QStringLiteral("cardsEmpty"));
+                           AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, section,
+                           QStringLiteral("cardsEmpty"));
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignCenter);
         hint->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section, 0);
@@ -374,14 +402,18 @@ QWidget* MembershipCardDialog::buildList()
         grid->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
         auto* left = new QVBoxLayout;
         left->setSpacing(AppTheme::Space::xxs);
-        left->addWidget(label(card.cardNumber, AppTheme::Type::body, chosen ? theme.accent : theme.title, AppTheme::Weight::bold, tile));
-        left->addWidget(label(holderText(card), AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, tile));
+        left->addWidget(label(card.cardNumber, AppTheme::Type::body, chosen ? theme.accent : theme.title,
+                              AppTheme::Weight::bold, tile));
+        left->addWidget(
+            label(holderText(card), AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, tile));
         grid->addLayout(left, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(AppTheme::Space::xxs);
-        right->addWidget(label(dollars(card.balance), AppTheme::Type::body, theme.statusFree, AppTheme::Weight::bold, tile), 0, Qt::AlignRight);
-        right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == QLatin1String("Active"), theme, tile,
-                               QStringLiteral("cardTileBadge")),
+        right->addWidget(
+            label(dollars(card.balance), AppTheme::Type::body, theme.statusFree, AppTheme::Weight::bold, tile), 0,
+            Qt::AlignRight);
+        right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == QLatin1String("Active"), theme,
+                               tile, QStringLiteral("cardTileBadge")),
                          0, Qt::AlignRight);
         grid->addLayout(right);
         for (QLabel* l : tile->findChildren<QLabel*>())
@@ -422,8 +454,8 @@ QWidget* MembershipCardDialog::buildDetail()
     const QPointer<MembershipCardDialog> self(this);
     if (m_wasCompact) {
         auto* back = styledButton(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
-                            AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body), section,
-                            AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
+                                  AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body), section,
+                                  AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
         connect(back, &QPushButton::clicked, this, [this] {
             m_selected.reset();
             rebuild();
@@ -435,17 +467,21 @@ QWidget* MembershipCardDialog::buildDetail()
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const bool can = card.canTransact();
-    const auto actionButton = [&](const QString& key, const QString& name, AppIcons::Kind icon, const QColor& face, int action) {
-        auto* b = styledButton(::tr(key), name, AppStyle::solidButton(face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body),
-                         section, AppIcons::pixmap(icon, 18, theme.onBrand));
+    const auto actionButton = [&](const QString& key, const QString& name, AppIcons::Kind icon, const QColor& face,
+                                  int action) {
+        auto* b = styledButton(::tr(key), name,
+                               AppStyle::solidButton(face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body),
+                               section, AppIcons::pixmap(icon, 18, theme.onBrand));
         connect(b, &QPushButton::clicked, this, [self, action] {
             if (self)
                 self->runAction(action);
         });
         actions->addWidget(b);
     };
-    actionButton(QStringLiteral("edit_details"), QStringLiteral("cardEdit"), AppIcons::Kind::edit, theme.statusIdle, editCard);
-    actionButton(QStringLiteral("top_up"), QStringLiteral("cardTopUp"), AppIcons::Kind::plus, can ? theme.statusFree : theme.disabledInk, topUp);
+    actionButton(QStringLiteral("edit_details"), QStringLiteral("cardEdit"), AppIcons::Kind::edit, theme.statusIdle,
+                 editCard);
+    actionButton(QStringLiteral("top_up"), QStringLiteral("cardTopUp"), AppIcons::Kind::plus,
+                 can ? theme.statusFree : theme.disabledInk, topUp);
     actionButton(QStringLiteral("withdraw"), QStringLiteral("cardWithdraw"), AppIcons::Kind::minus,
                  can ? theme.redeemInk : theme.disabledInk, withdraw);
     actions->addStretch();
@@ -556,7 +592,8 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
 QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row, QWidget* parent)
 {
     const AppTheme& theme = themeOf(m_state);
-    const bool credit = row.transactionType == QLatin1String("TopUp") || row.transactionType == QLatin1String("Registration");
+    const bool credit =
+        row.transactionType == QLatin1String("TopUp") || row.transactionType == QLatin1String("Registration");
     const QColor ink = credit ? theme.statusFree : theme.redeemInk;
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("historyRow"));
@@ -578,13 +615,14 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     QString subtitle = cleanNotes(row).value_or(QStringLiteral("-"));
     if (row.referenceNo && !row.referenceNo->isEmpty() && !subtitle.contains(*row.referenceNo))
         subtitle += QStringLiteral(" • Ref: ") + *row.referenceNo;
-    subtitle += QLatin1Char('\n') + QStringLiteral("Bal: ") + dollars(row.balanceBefore) + QStringLiteral(" → ") + dollars(row.balanceAfter);
+    subtitle += QLatin1Char('\n') + QStringLiteral("Bal: ") + dollars(row.balanceBefore) + QStringLiteral(" → ")
+        + dollars(row.balanceAfter);
     texts->addWidget(label(subtitle, AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, line,
                            QStringLiteral("historySubtitle")));
     layout->addLayout(texts, 1);
-    layout->addWidget(label((credit ? QStringLiteral("+") : QStringLiteral("-")) + dollars(row.amount), AppTheme::Type::body,
-                            credit ? theme.statusFree : theme.statusOccupied, AppTheme::Weight::bold, line,
-                            QStringLiteral("historyAmount")));
+    layout->addWidget(label((credit ? QStringLiteral("+") : QStringLiteral("-")) + dollars(row.amount),
+                            AppTheme::Type::body, credit ? theme.statusFree : theme.statusOccupied,
+                            AppTheme::Weight::bold, line, QStringLiteral("historyAmount")));
     auto* print = new QToolButton(line);
     print->setObjectName(QStringLiteral("historyPrint"));
     print->setIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.accent));
@@ -665,8 +703,8 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
             const QString lower = query.toLower();
             const auto matches = [&](const MembershipCard& c) {
                 return c.cardNumber.toLower() == lower || (c.cardChip && c.cardChip->toLower() == lower)
-                       || (c.phoneNumber && c.phoneNumber->toLower().contains(lower))
-                       || (c.customerName && c.customerName->toLower().contains(lower)) || (previous && c.id == *previous);
+                    || (c.phoneNumber && c.phoneNumber->toLower().contains(lower))
+                    || (c.customerName && c.customerName->toLower().contains(lower)) || (previous && c.id == *previous);
             };
             const auto best = std::find_if(cards.begin(), cards.end(), matches);
             self->selectCard(best != cards.end() ? *best : cards.first());
@@ -687,7 +725,7 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
             self->m_transactions.clear();
             self->rebuild();
             ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("no_membership_card_found_query")),
-                                                        {{QStringLiteral("query"), query}}));
+                                                       {{QStringLiteral("query"), query}}));
             co_return;
         }
         self->m_cards = {*card};

@@ -83,7 +83,8 @@ QRect MembershipForm::placement(const QSize& area) const
 {
     const QSize hint = sizeHint();
     const QSize size(std::min(hint.width(), area.width() * 19 / 20), std::min(hint.height(), area.height() * 9 / 10));
-    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size.expandedTo(QSize(1, 1))};
+    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+            size.expandedTo(QSize(1, 1))};
 }
 
 QString MembershipForm::dollars(double amount) { return QLatin1Char('$') + QString::number(amount, 'f', 2); }
@@ -99,7 +100,8 @@ QString MembershipForm::errorText(const std::exception& error) { return QString:
 
 QStringList MembershipForm::tenders()
 {
-    return {QStringLiteral("Cash"), QStringLiteral("Credit Card"), QStringLiteral("KHQR"), QStringLiteral("Bank Transfer")};
+    return {QStringLiteral("Cash"), QStringLiteral("Credit Card"), QStringLiteral("KHQR"),
+            QStringLiteral("Bank Transfer")};
 }
 
 QLabel* MembershipForm::addLabel(const QString& text)
@@ -167,7 +169,9 @@ ChipField::ChipField(const AppTheme& theme, Texts texts, QWidget* parent) : QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(T::Space::xs);
     auto* head = new QHBoxLayout;
-    head->addWidget(textLabel(QStringLiteral("RFID / NFC Card Chip Serial"), T::Type::label, theme.title, T::Weight::bold, this), 1);
+    head->addWidget(
+        textLabel(QStringLiteral("RFID / NFC Card Chip Serial"), T::Type::label, theme.title, T::Weight::bold, this),
+        1);
     m_clear = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_chip"))), this);
     m_clear->setObjectName(QStringLiteral("chipClear"));
     m_clear->setStyleSheet(AppStyle::textButton(theme.danger, theme, T::Size::touch, T::Type::small));
@@ -233,7 +237,8 @@ ExpiryField::ExpiryField(PosState& state, int daysBack, QWidget* parent)
     row->setSpacing(T::Space::md);
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("expiryBox"));
-    frame->setStyleSheet(AppStyle::box(QStringLiteral("#expiryBox"), theme.inputFill, theme.outline, 1, T::Radius::control));
+    frame->setStyleSheet(
+        AppStyle::box(QStringLiteral("#expiryBox"), theme.inputFill, theme.outline, 1, T::Radius::control));
     frame->setMinimumHeight(T::Size::touch);
     auto* inside = new QHBoxLayout(frame);
     inside->setContentsMargins(T::Space::xl, 0, T::Space::xl, 0);
@@ -278,7 +283,7 @@ QCoro::Task<void> ExpiryField::pick()
     const QDate today = DateHelper::getNowInTz7().date();
     const QDate initial = m_day.value_or(today.addDays(365));
     const std::optional<QDate> picked = co_await DayPickDialog::pick(this, m_state.settings().isDarkMode, initial,
-                                                                    today.addDays(-m_daysBack), today.addDays(3650));
+                                                                     today.addDays(-m_daysBack), today.addDays(3650));
     if (!self || !picked)
         co_return;
     self->m_touched = true;
@@ -327,7 +332,8 @@ DayPickDialog::DayPickDialog(bool dark, QDate initial, QDate first, QDate last, 
     layout->addLayout(buttons);
 }
 
-QCoro::Task<std::optional<QDate>> DayPickDialog::pick(QWidget* anchor, bool dark, QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> DayPickDialog::pick(QWidget* anchor, bool dark, QDate initial, QDate first,
+                                                      QDate last)
 {
     LayerStack* stack = LayerStack::of(anchor);
     if (!stack)

@@ -12,7 +12,8 @@
 #include <QPushButton>
 
 NewCustomerDialog::NewCustomerDialog(PosState& state, QWidget* host, QWidget* parent)
-    : MembershipForm(state, "NewCustomerDialog", 420, AppIcons::Kind::person, AppTheme::forMode(state.settings().isDarkMode).statusInfo,
+    : MembershipForm(state, "NewCustomerDialog", 420, AppIcons::Kind::person,
+                     AppTheme::forMode(state.settings().isDarkMode).statusInfo,
                      ::tr(QStringLiteral("add_new_customer")), ::tr(QStringLiteral("save_customer")), parent),
       m_host(host)
 {
@@ -20,7 +21,8 @@ NewCustomerDialog::NewCustomerDialog(PosState& state, QWidget* host, QWidget* pa
     addLabel(::tr(QStringLiteral("customer_name_req")));
     m_name = addField(::tr(QStringLiteral("eg_customer_name")), QStringLiteral("customerName"));
     addLabel(::tr(QStringLiteral("phone_number_req")));
-    m_phone = addField(::tr(QStringLiteral("eg_phone_number")), QStringLiteral("customerPhone"), Qt::ImhDialableCharactersOnly);
+    m_phone = addField(::tr(QStringLiteral("eg_phone_number")), QStringLiteral("customerPhone"),
+                       Qt::ImhDialableCharactersOnly);
     addLabel(::tr(QStringLiteral("email_optional")));
     m_email = addField(::tr(QStringLiteral("eg_email")), QStringLiteral("customerEmail"), Qt::ImhEmailCharactersOnly);
     addLabel(::tr(QStringLiteral("gender")));

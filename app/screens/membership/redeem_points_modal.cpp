@@ -43,9 +43,11 @@ RedeemPointsModal::RedeemPointsModal(PosState& state, QWidget* parent) : ModalDi
     setObjectName(QStringLiteral("redeemPointsModal"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("RedeemPointsModal", theme)
-                  + AppStyle::box(QStringLiteral("#redeemBalance"), theme.pageBackground, theme.cardBorder, 1, T::Radius::control)
-                  + AppStyle::box(QStringLiteral("#redeemIneligible"), theme.dangerSoft, theme.dangerBorder, 1, T::Radius::control));
+    setStyleSheet(
+        AppStyle::dialogCard("RedeemPointsModal", theme)
+        + AppStyle::box(QStringLiteral("#redeemBalance"), theme.pageBackground, theme.cardBorder, 1, T::Radius::control)
+        + AppStyle::box(QStringLiteral("#redeemIneligible"), theme.dangerSoft, theme.dangerBorder, 1,
+                        T::Radius::control));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::section);
@@ -77,8 +79,8 @@ void RedeemPointsModal::buildNoCustomer()
     static_cast<QVBoxLayout*>(layout())->addLayout(foot);
 }
 
-void RedeemPointsModal::addBalanceLine(QGridLayout* grid, const QString& label, const QString& value, const QString& name,
-                                       const QColor& valueInk)
+void RedeemPointsModal::addBalanceLine(QGridLayout* grid, const QString& label, const QString& value,
+                                       const QString& name, const QColor& valueInk)
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     const int row = grid->rowCount();
@@ -88,7 +90,8 @@ void RedeemPointsModal::addBalanceLine(QGridLayout* grid, const QString& label, 
     auto* right = new QLabel(value);
     right->setObjectName(name);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->setStyleSheet(AppStyle::text(T::Type::body, valueInk.isValid() ? valueInk : theme.title, T::Weight::semiBold));
+    right->setStyleSheet(
+        AppStyle::text(T::Type::body, valueInk.isValid() ? valueInk : theme.title, T::Weight::semiBold));
     grid->addWidget(right, row, 1);
 }
 
@@ -98,8 +101,9 @@ void RedeemPointsModal::buildRedeem()
     const ActiveOrder& order = m_state.order();
     const CustomerModel& customer = *order.selectedCustomer;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->addLayout(DialogTitleRow::create(this, QStringLiteral("Redeem Loyalty Points"), QStringLiteral("redeemClose"),
-                                             theme, T::Type::heading, [this] { done(); }, T::Size::touch));
+    layout->addLayout(DialogTitleRow::create(
+        this, QStringLiteral("Redeem Loyalty Points"), QStringLiteral("redeemClose"), theme, T::Type::heading,
+        [this] { done(); }, T::Size::touch));
 
     auto* balance = new QFrame(this);
     balance->setObjectName(QStringLiteral("redeemBalance"));
@@ -120,11 +124,14 @@ void RedeemPointsModal::buildRedeem()
     addBalanceLine(grid, QStringLiteral("Membership Tier:"), group ? group->name : QStringLiteral("Standard"),
                    QStringLiteral("redeemTier"));
     if (order.loyaltyPointsRedeemed < 1) {
-        addBalanceLine(grid, QStringLiteral("Total Points Balance:"), pts(customer.loyaltyPoints), QStringLiteral("redeemBalanceTotal"));
+        addBalanceLine(grid, QStringLiteral("Total Points Balance:"), pts(customer.loyaltyPoints),
+                       QStringLiteral("redeemBalanceTotal"));
     } else {
-        addBalanceLine(grid, QStringLiteral("Original Balance:"), pts(customer.loyaltyPoints), QStringLiteral("redeemBalanceOriginal"));
-        addBalanceLine(grid, QStringLiteral("Redeemed on Order:"), QStringLiteral("-") + pts(order.loyaltyPointsRedeemed),
-                       QStringLiteral("redeemBalanceRedeemed"), theme.statusOccupied);
+        addBalanceLine(grid, QStringLiteral("Original Balance:"), pts(customer.loyaltyPoints),
+                       QStringLiteral("redeemBalanceOriginal"));
+        addBalanceLine(grid, QStringLiteral("Redeemed on Order:"),
+                       QStringLiteral("-") + pts(order.loyaltyPointsRedeemed), QStringLiteral("redeemBalanceRedeemed"),
+                       theme.statusOccupied);
         addBalanceLine(grid, QStringLiteral("Remaining Points:"), pts(order.remainingLoyaltyPoints()),
                        QStringLiteral("redeemBalanceRemaining"));
     }
@@ -193,26 +200,29 @@ void RedeemPointsModal::buildRedeem()
     m_points->setTextMargins(0, 0, suffix->sizeHint().width() + T::Space::xl, 0);
     entry->addWidget(m_points, 1);
     QPushButton* useMax = footButton(QStringLiteral("USE MAX"), QStringLiteral("redeemUseMax"),
-                                     AppStyle::toolButton(theme.brandSoft, theme.accent, theme.accent, T::Radius::control,
-                                                          inputHeight, T::Type::label),
+                                     AppStyle::toolButton(theme.brandSoft, theme.accent, theme.accent,
+                                                          T::Radius::control, inputHeight, T::Type::label),
                                      this);
     connect(useMax, &QPushButton::clicked, this, [this] { m_points->setText(QString::number(m_maximum)); });
     entry->addWidget(useMax);
     layout->addLayout(entry);
 
     if (order.loyaltyPointsRedeemed > 0) {
-        QPushButton* clear = footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"),
-                                        AppStyle::textButton(theme.dangerInk, theme, T::Size::touch, T::Type::body), this);
+        QPushButton* clear =
+            footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"),
+                       AppStyle::textButton(theme.dangerInk, theme, T::Size::touch, T::Type::body), this);
         connect(clear, &QPushButton::clicked, this, [this] { apply(0); });
         foot->addWidget(clear);
         m_clear = clear;
     }
-    QPushButton* cancel = footButton(QStringLiteral("Cancel"), QStringLiteral("redeemCancel"),
-                                     AppStyle::textButton(theme.textSecondary, theme, T::Size::touch, T::Type::body), this);
+    QPushButton* cancel =
+        footButton(QStringLiteral("Cancel"), QStringLiteral("redeemCancel"),
+                   AppStyle::textButton(theme.textSecondary, theme, T::Size::touch, T::Type::body), this);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
-    QPushButton* applyButton = footButton(QStringLiteral("Apply Points"), QStringLiteral("redeemApply"),
-                                          AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body), this);
+    QPushButton* applyButton =
+        footButton(QStringLiteral("Apply Points"), QStringLiteral("redeemApply"),
+                   AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body), this);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(pointsOf(m_points->text(), m_maximum)); });
     foot->addWidget(applyButton);
     layout->addLayout(foot);

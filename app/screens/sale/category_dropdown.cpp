@@ -25,9 +25,8 @@ CategoryDropdown::CategoryDropdown(PosState& state, QWidget* parent) : QWidget(p
                                AppTheme::Space::xs);
     layout->addWidget(m_combo);
 
-    connect(m_combo, &QComboBox::activated, this, [this](int index) {
-        m_state.catalogue().selectCategory(m_combo->itemData(index).toInt());
-    });
+    connect(m_combo, &QComboBox::activated, this,
+            [this](int index) { m_state.catalogue().selectCategory(m_combo->itemData(index).toInt()); });
     connect(&state.catalogue(), &Catalogue::changed, this, &CategoryDropdown::rebuild);
     connect(&state.settings(), &TerminalSettings::changed, this, &CategoryDropdown::applySettings);
     applySettings();

@@ -8,11 +8,11 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kSide = 8;    // the name's side margin
-constexpr int kEnd = 20;    // above the picture and below the name
-constexpr int kGap = 8;     // between picture and name
-constexpr int kBar = 4;     // the chosen entry's brand bar
-constexpr int kRing = 2;    // the chosen picture's border
+constexpr int kSide = 8; // the name's side margin
+constexpr int kEnd = 20; // above the picture and below the name
+constexpr int kGap = 8;  // between picture and name
+constexpr int kBar = 4;  // the chosen entry's brand bar
+constexpr int kRing = 2; // the chosen picture's border
 } // namespace
 
 CategoryEntry::CategoryEntry(int categoryId, const QString& address, QWidget* parent)
@@ -60,16 +60,15 @@ QFont CategoryEntry::nameFont() const
 
 int CategoryEntry::visualHeight() const
 {
-    return m_categoryId != 0 && !m_address.isEmpty() && !PictureLoader::instance().hasFailed(m_address)
-        ? pictureSize
-        : iconSize;
+    return m_categoryId != 0 && !m_address.isEmpty() && !PictureLoader::instance().hasFailed(m_address) ? pictureSize
+                                                                                                        : iconSize;
 }
 
 QRect CategoryEntry::nameRect(int top) const
 {
     const int width = sidebarWidth - 2 * kSide;
-    const QRect bounds = QFontMetrics(nameFont()).boundingRect(QRect(0, 0, width, 10000),
-                                                               Qt::AlignHCenter | Qt::TextWordWrap, text());
+    const QRect bounds =
+        QFontMetrics(nameFont()).boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text());
     return QRect(kSide, top, width, bounds.height());
 }
 
@@ -106,8 +105,8 @@ void CategoryEntry::paintEvent(QPaintEvent*)
         const QImage image = PictureLoader::instance().picture(m_address);
         if (!image.isNull()) {
             const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(box.center().x() + 0.5 - scaled.width() / 2, box.center().y() + 0.5 - scaled.height() / 2,
-                                scaled.width(), scaled.height());
+            const QRectF target(box.center().x() + 0.5 - scaled.width() / 2,
+                                box.center().y() + 0.5 - scaled.height() / 2, scaled.width(), scaled.height());
             p.drawImage(target, image);
         }
         p.restore();

@@ -101,7 +101,8 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(markInk);
             p.drawRoundedRect(mark, 4, 4);
-            p.drawPixmap(mark.adjusted(2, 2, -2, -2).toRect(), AppIcons::pixmap(AppIcons::Kind::check, markSize - 4, theme.onBrand));
+            p.drawPixmap(mark.adjusted(2, 2, -2, -2).toRect(),
+                         AppIcons::pixmap(AppIcons::Kind::check, markSize - 4, theme.onBrand));
         } else {
             p.setPen(QPen(markInk, 2));
             p.setBrush(Qt::NoBrush);
@@ -118,13 +119,15 @@ protected:
         int y = (height() - block) / 2;
         p.setFont(nameFont);
         p.setPen(theme.title);
-        p.drawText(QRect(left, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        p.drawText(QRect(left, y, textWidth, nameMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    nameMetrics.elidedText(m_name, Qt::ElideRight, textWidth));
         if (!m_price.isEmpty()) {
             y += nameMetrics.height();
             p.setFont(priceFont);
             p.setPen(theme.accent);
-            p.drawText(QRect(left, y, textWidth, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            p.drawText(QRect(left, y, textWidth, priceMetrics.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        priceMetrics.elidedText(m_price, Qt::ElideRight, textWidth));
         }
         if (hasFocus()) {
@@ -148,15 +151,17 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     setObjectName(QStringLiteral("customizationDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("CustomizationDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
+    setStyleSheet(
+        AppStyle::box(QStringLiteral("CustomizationDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(outerMargin, AppTheme::Space::block, outerMargin, AppTheme::Space::block);
     layout->setSpacing(AppTheme::Space::section);
 
     const QString title = ::tr(QStringLiteral("customize_product")) + QLatin1Char(' ') + product.name;
-    layout->addLayout(DialogTitleRow::create(this, title, QStringLiteral("customClose"), theme, AppTheme::Type::heading,
-                                             [this] { done(); }, AppTheme::Size::touch));
+    layout->addLayout(DialogTitleRow::create(
+        this, title, QStringLiteral("customClose"), theme, AppTheme::Type::heading, [this] { done(); },
+        AppTheme::Size::touch));
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("customContent"));
@@ -180,13 +185,15 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("customCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    cancel->setStyleSheet(
+        AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("customAdd"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    m_add->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_add, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
@@ -199,7 +206,8 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("customSizes"));
-    panel->setStyleSheet(AppStyle::box(QStringLiteral("#customSizes"), theme.inputFill, theme.panelBorder, 1, AppTheme::Radius::control));
+    panel->setStyleSheet(AppStyle::box(QStringLiteral("#customSizes"), theme.inputFill, theme.panelBorder, 1,
+                                       AppTheme::Radius::control));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(AppTheme::Space::xxl, AppTheme::Space::xl, AppTheme::Space::xxl, AppTheme::Space::xxl);
     column->setSpacing(AppTheme::Space::lg);
@@ -218,9 +226,9 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
     const MoneyFormat money = m_state.money();
     for (int i = 0; i < m_choice.sizes.size(); ++i) {
         const ProductSize& size = m_choice.sizes[i];
-        auto* chip = new QPushButton(AppStyle::buttonLabel(size.name + QStringLiteral(" (") + money.formatPrice(size.price)
-                                                           + QLatin1Char(')')),
-                                     chipBox);
+        auto* chip = new QPushButton(
+            AppStyle::buttonLabel(size.name + QStringLiteral(" (") + money.formatPrice(size.price) + QLatin1Char(')')),
+            chipBox);
         chip->setObjectName(QStringLiteral("customSize_") + size.id);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
@@ -230,7 +238,8 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
         chip->ensurePolished();
         QFont bold = chip->font();
         bold.setWeight(QFont::Bold);
-        const int boldWidth = QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * (AppTheme::Space::xxl + 1) + AppTheme::Space::xs;
+        const int boldWidth =
+            QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * (AppTheme::Space::xxl + 1) + AppTheme::Space::xs;
         chip->setMinimumWidth(qMax(chip->sizeHint().width(), boldWidth));
         connect(chip, &QPushButton::clicked, this, [this, i] {
             m_choice.chooseSize(i);
@@ -253,7 +262,8 @@ QWidget* CustomizationDialog::buildGroup(int groupIndex, QWidget* parent)
     auto* panel = new QFrame(parent);
     const QString name = QStringLiteral("customGroup%1").arg(groupIndex);
     panel->setObjectName(name);
-    panel->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.inputFill, theme.panelBorder, 1, AppTheme::Radius::control));
+    panel->setStyleSheet(
+        AppStyle::box(QLatin1Char('#') + name, theme.inputFill, theme.panelBorder, 1, AppTheme::Radius::control));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::md);
     column->setSpacing(AppTheme::Space::xs);
@@ -266,9 +276,9 @@ QWidget* CustomizationDialog::buildGroup(int groupIndex, QWidget* parent)
     const QColor badgeInk = required ? theme.requiredInk : theme.optionalInk;
     auto* badge = new QLabel(::tr(required ? QStringLiteral("required") : QStringLiteral("optional")), panel);
     badge->setObjectName(name + QStringLiteral("Badge"));
-    badge->setStyleSheet(AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::soft), AppTheme::Type::small,
-                                             AppTheme::Weight::bold, AppTheme::Radius::small, AppTheme::Space::xxs,
-                                             AppTheme::Space::md));
+    badge->setStyleSheet(AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::soft),
+                                             AppTheme::Type::small, AppTheme::Weight::bold, AppTheme::Radius::small,
+                                             AppTheme::Space::xxs, AppTheme::Space::md));
     heading->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(heading);
 
@@ -298,8 +308,8 @@ void CustomizationDialog::refresh()
         for (int o = 0; o < m_rows[g].size(); ++o)
             m_rows[g][o]->setChecked(m_choice.isOptionOn(g, o));
     const QString price = m_state.money().formatPrice(m_choice.price(m_product.price));
-    m_add->setText(AppStyle::buttonLabel(::tr(QStringLiteral("add_to_order")) + QStringLiteral(" (") + price
-                                         + QLatin1Char(')')));
+    m_add->setText(
+        AppStyle::buttonLabel(::tr(QStringLiteral("add_to_order")) + QStringLiteral(" (") + price + QLatin1Char(')')));
 }
 
 QSize CustomizationDialog::windowSize() const

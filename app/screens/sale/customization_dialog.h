@@ -41,8 +41,8 @@ public:
     // Opens the dialog over `anchor`'s window: the choice when Add was pressed, nothing when it
     // was closed, cancelled or tapped outside.
     static QCoro::Task<std::optional<CustomizationResult>> ask(QWidget* anchor, PosState& state, const Product& product,
-                                                              const QList<ProductSize>& sizes,
-                                                              const QList<ProductModifierGroup>& groups);
+                                                               const QList<ProductSize>& sizes,
+                                                               const QList<ProductModifierGroup>& groups);
 
 private:
     class OptionRow;

@@ -39,8 +39,10 @@ QList<DrawerEntry>& registry()
 // A drawer row: the icon and the title; the whole row is the target.
 class DrawerRow : public QPushButton {
 public:
-    DrawerRow(AppIcons::Kind icon, const QString& text, const QColor& ink, bool bold, const AppTheme& theme, QWidget* parent)
-        : QPushButton(parent), m_icon(AppIcons::pixmap(icon, 20, ink)), m_text(text), m_ink(ink), m_bold(bold), m_theme(theme)
+    DrawerRow(AppIcons::Kind icon, const QString& text, const QColor& ink, bool bold, const AppTheme& theme,
+              QWidget* parent)
+        : QPushButton(parent), m_icon(AppIcons::pixmap(icon, 20, ink)), m_text(text), m_ink(ink), m_bold(bold),
+          m_theme(theme)
     {
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(rowHeight);
@@ -58,7 +60,8 @@ protected:
         if (isDown()) {
             p.setPen(Qt::NoPen);
             p.setBrush(m_theme.pressed);
-            p.drawRoundedRect(QRectF(rect()).adjusted(T::Space::md, 2, -T::Space::md, -2), T::Radius::small, T::Radius::small);
+            p.drawRoundedRect(QRectF(rect()).adjusted(T::Space::md, 2, -T::Space::md, -2), T::Radius::small,
+                              T::Radius::small);
         }
         const int left = T::Space::block;
         p.drawPixmap(left, (height() - 20) / 2, m_icon);
@@ -69,7 +72,8 @@ protected:
         p.setPen(m_ink);
         const int textLeft = left + 20 + T::Space::xxl;
         const QRect area(textLeft, 0, width() - textLeft - T::Space::xl, height());
-        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(m_text, Qt::ElideRight, area.width()));
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(m_text, Qt::ElideRight, area.width()));
     }
 
 private:
@@ -203,7 +207,8 @@ void DrawerMenu::rebuild()
         if (entry.shown && !entry.shown(m_state))
             continue;
         const QColor ink = entry.danger ? theme.dangerInk : entry.primary ? theme.accent : theme.title;
-        rows->addWidget(buildRow(entry.name, entry.icon, ::tr(entry.textKey), ink, entry.primary || entry.danger, list));
+        rows->addWidget(
+            buildRow(entry.name, entry.icon, ::tr(entry.textKey), ink, entry.primary || entry.danger, list));
     }
     rows->addStretch();
 
@@ -222,7 +227,8 @@ void DrawerMenu::rebuild()
     foot->setContentsMargins(0, T::Space::md, 0, T::Space::xl);
     auto* badge = new QWidget(m_content);
     badge->setObjectName(QStringLiteral("drawerVersion"));
-    badge->setStyleSheet(AppStyle::box(QStringLiteral("#drawerVersion"), theme.card, theme.panelBorder, 1, T::Radius::small));
+    badge->setStyleSheet(
+        AppStyle::box(QStringLiteral("#drawerVersion"), theme.card, theme.panelBorder, 1, T::Radius::small));
     auto* badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(T::Space::md, T::Space::xs, T::Space::md, T::Space::xs);
     badgeRow->setSpacing(T::Space::xs);
@@ -283,7 +289,8 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     letter->setObjectName(QStringLiteral("drawerUserBadge"));
     letter->setAlignment(Qt::AlignCenter);
     letter->setFixedSize(40, 40);
-    letter->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.onBarFace, T::Type::heading, T::Weight::bold, 20, 0, 0));
+    letter->setStyleSheet(
+        AppStyle::chipLabel(theme.onBrand, theme.onBarFace, T::Type::heading, T::Weight::bold, 20, 0, 0));
     user->addWidget(letter);
     auto* who = new QVBoxLayout;
     who->setSpacing(0);
@@ -305,7 +312,9 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     if (const auto& shift = m_state.shifts().activeShift) {
         auto* pill = new QLabel(header);
         pill->setObjectName(QStringLiteral("drawerShiftSales"));
-        pill->setText(QStringLiteral("● ") + ShownText::withDetail(::tr(QStringLiteral("shift_sales")), m_state.money().formatPrice(shift->totalSales)));
+        pill->setText(QStringLiteral("● ")
+                      + ShownText::withDetail(::tr(QStringLiteral("shift_sales")),
+                                              m_state.money().formatPrice(shift->totalSales)));
         pill->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.onBarFace, T::Type::small, T::Weight::semiBold,
                                                 T::Radius::control, T::Space::xs, T::Space::lg));
         column->addWidget(pill, 0, Qt::AlignLeft);
@@ -313,8 +322,8 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     return header;
 }
 
-QWidget* DrawerMenu::buildRow(const QString& name, AppIcons::Kind icon, const QString& text, const QColor& ink, bool bold,
-                              QWidget* parent)
+QWidget* DrawerMenu::buildRow(const QString& name, AppIcons::Kind icon, const QString& text, const QColor& ink,
+                              bool bold, QWidget* parent)
 {
     auto* row = new DrawerRow(icon, text, ink, bold, T::forMode(m_state.settings().isDarkMode), parent);
     row->setObjectName(name);

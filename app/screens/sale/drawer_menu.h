@@ -14,8 +14,8 @@ class QVBoxLayout;
 // One row of the drawer that opens something: a screen, a dialog or an action. Rows stand in
 // the order of their rank; a screen joins the drawer with one DrawerMenu::addEntry call.
 struct DrawerEntry {
-    int rank = 0;      // DrawerMenu::Rank
-    QString name;      // the row's object name, also what the drawer answers when it is tapped
+    int rank = 0; // DrawerMenu::Rank
+    QString name; // the row's object name, also what the drawer answers when it is tapped
     AppIcons::Kind icon = AppIcons::Kind::apps;
     QString textKey;
     bool primary = false; // brand colour and bold, for an entry the store wants seen
@@ -39,9 +39,21 @@ public:
 
     // Where the rows of the terminal's screens stand, top to bottom.
     enum Rank {
-        salesHistory = 30, shiftHistory = 40, printerRouting = 50, kitchenDesigner = 60, receiptDesigner = 70,
-        salesReportDesigner = 80, storeProfile = 90, categories = 100, items = 110, cashDrawer = 120,
-        membershipCard = 130, employeeCard = 140, closeShift = 150, lockout = 160, exit = 170,
+        salesHistory = 30,
+        shiftHistory = 40,
+        printerRouting = 50,
+        kitchenDesigner = 60,
+        receiptDesigner = 70,
+        salesReportDesigner = 80,
+        storeProfile = 90,
+        categories = 100,
+        items = 110,
+        cashDrawer = 120,
+        membershipCard = 130,
+        employeeCard = 140,
+        closeShift = 150,
+        lockout = 160,
+        exit = 170,
     };
     // Adds a row, or replaces the row of the same name.
     static void addEntry(const DrawerEntry& entry);

@@ -104,10 +104,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     rebuild();
 }
 
-int NotificationsDialog::widthFor(QSize window)
-{
-    return window.width() >= 700 ? 650 : qRound(window.width() * 0.92);
-}
+int NotificationsDialog::widthFor(QSize window) { return window.width() >= 700 ? 650 : qRound(window.width() * 0.92); }
 
 int NotificationsDialog::listHeightFor(QSize window)
 {

@@ -95,7 +95,7 @@ void OrderLoadOverlay::refresh()
 
     const QString detail = mode == Mode::failed ? order.orderLoadError->trimmed() : QString();
     const QString key = QString::number(int(mode)) + m_state.settings().selectedLanguage
-                        + (m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l")) + detail;
+        + (m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l")) + detail;
     if (key == m_shownKey)
         return;
     m_shownKey = key;

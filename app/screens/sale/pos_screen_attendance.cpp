@@ -10,8 +10,8 @@
 
 void PosScreen::applyAttendanceMode()
 {
-    const bool attendance = m_route == Route::sale
-                            && m_state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
+    const bool attendance =
+        m_route == Route::sale && m_state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
     m_appBar->setAttendance(attendance);
     if (!attendance) {
         // The station listens to the card reader for as long as it exists: it goes with its mode.

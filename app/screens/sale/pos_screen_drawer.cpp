@@ -30,10 +30,7 @@ QCoro::Task<void> openCashDrawer(QWidget*, PosState& state)
     co_await state.devices().openCashDrawer(QStringLiteral("the menu"));
 }
 
-QCoro::Task<void> lockOut(QWidget*, PosState& state)
-{
-    co_await state.session().logoutUser();
-}
+QCoro::Task<void> lockOut(QWidget*, PosState& state) { co_await state.session().logoutUser(); }
 
 QCoro::Task<void> exitApp(QWidget* anchor, PosState& state)
 {
@@ -45,13 +42,33 @@ void PosScreen::registerDrawerEntries()
 {
     // The rows of actions this screen owns; each later screen joins with its own addEntry.
     static const bool registered = [] {
-        DrawerMenu::addEntry({DrawerMenu::cashDrawer, QStringLiteral("drawerCashDrawer"), AppIcons::Kind::cashDrawer,
-                              QStringLiteral("open_cash_drawer"), false, false, QStringLiteral("open_cash_drawer"), {},
+        DrawerMenu::addEntry({DrawerMenu::cashDrawer,
+                              QStringLiteral("drawerCashDrawer"),
+                              AppIcons::Kind::cashDrawer,
+                              QStringLiteral("open_cash_drawer"),
+                              false,
+                              false,
+                              QStringLiteral("open_cash_drawer"),
+                              {},
                               openCashDrawer});
-        DrawerMenu::addEntry({DrawerMenu::lockout, QStringLiteral("drawerLockout"), AppIcons::Kind::lock,
-                              QStringLiteral("lockout"), false, false, {}, {}, lockOut});
-        DrawerMenu::addEntry({DrawerMenu::exit, QStringLiteral("drawerExit"), AppIcons::Kind::power,
-                              QStringLiteral("exit_app"), false, true, {}, {}, exitApp});
+        DrawerMenu::addEntry({DrawerMenu::lockout,
+                              QStringLiteral("drawerLockout"),
+                              AppIcons::Kind::lock,
+                              QStringLiteral("lockout"),
+                              false,
+                              false,
+                              {},
+                              {},
+                              lockOut});
+        DrawerMenu::addEntry({DrawerMenu::exit,
+                              QStringLiteral("drawerExit"),
+                              AppIcons::Kind::power,
+                              QStringLiteral("exit_app"),
+                              false,
+                              true,
+                              {},
+                              {},
+                              exitApp});
         CloseShiftFlow::registerDrawerEntry();
         PrinterConfigScreen::registerDrawerEntry();
         KitchenOrderTemplateDesignerScreen::registerDrawerEntry();

@@ -41,7 +41,7 @@ QString characterOf(const QKeyEvent& event)
 bool isTextInput(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-           || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 qint64 nowMs() { return DateHelper::nowUtc().toMSecsSinceEpoch(); }
@@ -106,7 +106,8 @@ bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
         if (!m_barcodeBuffer.isEmpty()) {
             const QString code = m_barcodeBuffer;
             m_barcodeBuffer.clear();
-            qCDebug(lcInput).noquote() << QStringLiteral("Barcode Scanner: Enter pressed. Captured barcode: ") + logged(code);
+            qCDebug(lcInput).noquote() << QStringLiteral("Barcode Scanner: Enter pressed. Captured barcode: ")
+                    + logged(code);
             handleScannedBarcode(this, code);
         }
         return true;
@@ -119,8 +120,8 @@ bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
     }
     if (gap > scannerGapMs) {
         if (!m_barcodeBuffer.isEmpty())
-            qCDebug(lcInput).noquote() << QStringLiteral("Barcode Scanner: Resetting buffer because time difference (%1 ms) > 100ms")
-                                              .arg(gap);
+            qCDebug(lcInput).noquote()
+                << QStringLiteral("Barcode Scanner: Resetting buffer because time difference (%1 ms) > 100ms").arg(gap);
         m_barcodeBuffer.clear();
     }
     m_barcodeBuffer.append(character);
@@ -160,7 +161,8 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
                 if (card->isExpired())
                     refusal = ::tr(QStringLiteral("card_expired_error"));
                 else if (card->status == QLatin1String("Active"))
-                    refusal = ::tr(QStringLiteral("customer_inactive_error")) + QStringLiteral(" (") + customer->name + QLatin1Char(')');
+                    refusal = ::tr(QStringLiteral("customer_inactive_error")) + QStringLiteral(" (") + customer->name
+                        + QLatin1Char(')');
                 else
                     refusal = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card->cardNumber
                         + QStringLiteral(") ")
@@ -168,8 +170,8 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
                 ToastService::error(refusal, 4000);
             }
         }
-        ToastService::success(QStringLiteral("Customer Attached: %1 (%2 pts)").arg(customer->name).arg(customer->loyaltyPoints),
-                              3000);
+        ToastService::success(
+            QStringLiteral("Customer Attached: %1 (%2 pts)").arg(customer->name).arg(customer->loyaltyPoints), 3000);
         co_return;
     }
 
@@ -184,7 +186,8 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
         co_return;
     }
     const Product product = *found;
-    qCDebug(lcInput).noquote() << QStringLiteral("Barcode Scanner: Found matching product: '%1' (ID: %2)").arg(product.name).arg(product.id);
+    qCDebug(lcInput).noquote()
+        << QStringLiteral("Barcode Scanner: Found matching product: '%1' (ID: %2)").arg(product.name).arg(product.id);
     self->handleProductSelection(product);
     if (self)
         self->applySearch(QString());
@@ -207,7 +210,8 @@ void PosScreen::handleScaleLabelResult(const QString& itemCode, double weightKg)
     const Product product = *found;
     m_state.order().addToCartWithQuantity(product, weightKg);
     applySearch(QString());
-    ToastService::success(product.name + QStringLiteral(" — ") + QString::number(weightKg, 'f', 3) + QStringLiteral(" kg"), 2000);
+    ToastService::success(
+        product.name + QStringLiteral(" — ") + QString::number(weightKg, 'f', 3) + QStringLiteral(" kg"), 2000);
 }
 
 QCoro::Task<void> PosScreen::showItemBarcodeReaderDialog(QPointer<PosScreen> self)
@@ -227,10 +231,9 @@ QCoro::Task<void> PosScreen::showScaleLabelScanDialog(QPointer<PosScreen> self)
     if (!stack)
         co_return;
     auto* dialog = new ScaleLabelScanDialog(self->m_state);
-    connect(dialog, &ScaleLabelScanDialog::labelRead, self.data(),
-            [self](const QString& itemCode, double weightKg) {
-                if (self)
-                    self->handleScaleLabelResult(itemCode, weightKg);
-            });
+    connect(dialog, &ScaleLabelScanDialog::labelRead, self.data(), [self](const QString& itemCode, double weightKg) {
+        if (self)
+            self->handleScaleLabelResult(itemCode, weightKg);
+    });
     co_await stack->openModal(dialog, true);
 }

@@ -118,8 +118,7 @@ QCoro::Task<void> PosScreen::customise(QPointer<PosScreen> self, Product product
     } else {
         sizes = state.catalogue().getSizesForProduct(product.id);
     }
-    const QList<ProductModifierGroup> groups =
-        state.catalogue().getModifiersForProduct(product.id, product.categoryId);
+    const QList<ProductModifierGroup> groups = state.catalogue().getModifiersForProduct(product.id, product.categoryId);
     const std::optional<CustomizationResult> chosen =
         co_await CustomizationDialog::ask(self, state, product, sizes, groups);
     if (!self || !chosen)

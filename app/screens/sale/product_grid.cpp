@@ -33,10 +33,10 @@ public:
     std::function<void()> onResized;
     std::function<void(const QModelIndex&, QPoint)> onTap;
 
-    explicit TileView(QWidget* parent) : QListView(parent) {}
+    explicit TileView(QWidget* parent) : QListView(parent) { }
 
     void setMargins(int horizontal, int vertical) { setViewportMargins(horizontal, vertical, horizontal, vertical); }
-    void keyboardSearch(const QString&) override {}
+    void keyboardSearch(const QString&) override { }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -78,7 +78,7 @@ private:
 // Rows only: the delegate paints from the grid's own list.
 class ProductGrid::Model : public QAbstractListModel {
 public:
-    Model(const QList<ProductTileRow>& rows, QObject* parent) : QAbstractListModel(parent), m_rows(rows) {}
+    Model(const QList<ProductTileRow>& rows, QObject* parent) : QAbstractListModel(parent), m_rows(rows) { }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -246,8 +246,8 @@ void ProductGrid::refilter()
     }
     const bool same = rows.size() == m_rows.size()
         && std::equal(rows.begin(), rows.end(), m_rows.begin(), [](const ProductTileRow& a, const ProductTileRow& b) {
-               return a.product == b.product && a.address == b.address;
-           });
+                          return a.product == b.product && a.address == b.address;
+                      });
     if (same) {
         // Promotions or stock rules may have changed: what is in view paints again.
         m_view->viewport()->update();

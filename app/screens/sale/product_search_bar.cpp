@@ -61,7 +61,8 @@ protected:
 
         const QColor ink = applied ? theme.accent : theme.textSecondary;
         const int iconTop = (height() - markSize) / 2;
-        p.drawPixmap(QRect(sidePadding, iconTop, markSize, markSize), AppIcons::pixmap(AppIcons::Kind::search, markSize, ink));
+        p.drawPixmap(QRect(sidePadding, iconTop, markSize, markSize),
+                     AppIcons::pixmap(AppIcons::Kind::search, markSize, ink));
 
         QFont f = font();
         f.setFamily(theme.fontFamily);
@@ -80,7 +81,8 @@ protected:
             QPen focus(theme.accent, 2);
             p.setPen(focus);
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppTheme::Radius::control, AppTheme::Radius::control);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppTheme::Radius::control,
+                              AppTheme::Radius::control);
         }
     }
 
@@ -94,7 +96,8 @@ ProductSearchBar::ProductSearchBar(PosState& state, QWidget* parent) : QWidget(p
 {
     setObjectName(QStringLiteral("productSearchBar"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::lg, AppTheme::Space::section, AppTheme::Space::xs);
+    row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::lg, AppTheme::Space::section,
+                            AppTheme::Space::xs);
     row->setSpacing(0);
 
     m_field = new Field(this);

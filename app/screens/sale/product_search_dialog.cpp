@@ -42,21 +42,24 @@ std::optional<QString> ProductSearchDialog::Outcome::typedQuery() const
     return std::nullopt;
 }
 
-ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQuery, bool searchApplied, QWidget* parent)
+ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQuery, bool searchApplied,
+                                         QWidget* parent)
     : ModalDialog(parent), m_state(state), m_searchApplied(searchApplied)
 {
     setObjectName(QStringLiteral("productSearchDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("ProductSearchDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
+    setStyleSheet(
+        AppStyle::box(QStringLiteral("ProductSearchDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block);
+    layout->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block,
+                               AppTheme::Space::block);
     layout->setSpacing(0);
 
-    QHBoxLayout* header = DialogTitleRow::create(this, ::tr(QStringLiteral("search_products_title")),
-                                                 QStringLiteral("searchDialogClose"), theme, AppTheme::Type::heading,
-                                                 [this] { done(); }, AppTheme::Size::touch);
+    QHBoxLayout* header = DialogTitleRow::create(
+        this, ::tr(QStringLiteral("search_products_title")), QStringLiteral("searchDialogClose"), theme,
+        AppTheme::Type::heading, [this] { done(); }, AppTheme::Size::touch);
     header->setSpacing(AppTheme::Space::xl);
     auto* tile = new QLabel(this);
     tile->setFixedSize(40, 40);
@@ -111,19 +114,22 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     m_clearSearch = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_search"))), this);
     m_clearSearch->setObjectName(QStringLiteral("searchClear"));
     m_clearSearch->setCursor(Qt::PointingHandCursor);
-    m_clearSearch->setStyleSheet(AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    m_clearSearch->setStyleSheet(
+        AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_clearSearch, &QPushButton::clicked, this, [this] { done(QVariant::fromValue(Marker::clear)); });
     buttons->addWidget(m_clearSearch);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("searchCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    cancel->setStyleSheet(
+        AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_search"))), this);
     applyButton->setObjectName(QStringLiteral("searchApply"));
     applyButton->setCursor(Qt::PointingHandCursor);
-    applyButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    applyButton->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     buttons->addWidget(applyButton);
     layout->addLayout(buttons);
@@ -132,10 +138,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     refresh();
 }
 
-QSize ProductSearchDialog::sizeHint() const
-{
-    return {dialogWidth, layout()->totalSizeHint().height()};
-}
+QSize ProductSearchDialog::sizeHint() const { return {dialogWidth, layout()->totalSizeHint().height()}; }
 
 QString ProductSearchDialog::countText() const { return m_count->text(); }
 
@@ -146,8 +149,10 @@ void ProductSearchDialog::refresh()
     const QList<Product>& products = m_state.catalogue().products;
     qsizetype count = products.size();
     if (!query.isEmpty())
-        count = std::count_if(products.begin(), products.end(), [&](const Product& p) { return Catalogue::matchesSearch(p, query); });
-    const QString key = query.isEmpty() ? QStringLiteral("total_products_available") : QStringLiteral("products_found_count");
+        count = std::count_if(products.begin(), products.end(),
+                              [&](const Product& p) { return Catalogue::matchesSearch(p, query); });
+    const QString key =
+        query.isEmpty() ? QStringLiteral("total_products_available") : QStringLiteral("products_found_count");
     const QString line = AppLocalizations::fill(::tr(key), {{QStringLiteral("count"), QString::number(count)}});
     m_count->setText(line);
     m_inputClear->setVisible(!text.isEmpty());
@@ -156,8 +161,8 @@ void ProductSearchDialog::refresh()
 
 void ProductSearchDialog::apply() { done(m_input->text().trimmed()); }
 
-QCoro::Task<std::optional<QString>> ProductSearchDialog::ask(QWidget* anchor, PosState& state, const QString& typedQuery,
-                                                            bool searchApplied)
+QCoro::Task<std::optional<QString>> ProductSearchDialog::ask(QWidget* anchor, PosState& state,
+                                                             const QString& typedQuery, bool searchApplied)
 {
     LayerStack* stack = LayerStack::of(anchor);
     if (!stack)

@@ -211,8 +211,7 @@ void ProductTileDelegate::paintRow(QPainter& p, const QRect& tile, const Product
     qreal markWidth = 0;
     if (facts.promotion) {
         const QFontMetricsF markMetrics(typeFace(theme, kMarkType, QFont::Bold));
-        markWidth = markMetrics.horizontalAdvance(::tr(QStringLiteral("promo"))) + 2 * AppTheme::Space::sm
-            + kMarkInset;
+        markWidth = markMetrics.horizontalAdvance(::tr(QStringLiteral("promo"))) + 2 * AppTheme::Space::sm + kMarkInset;
     }
     const qreal nameWidth = drawLine(p, QRectF(first.left(), first.top(), width - markWidth, first.height()),
                                      row.product.name, Qt::AlignLeft);
@@ -236,8 +235,8 @@ void ProductTileDelegate::paintPromoMark(QPainter& p, QPointF topLeft, const App
     p.drawText(mark, Qt::AlignCenter, text);
 }
 
-void ProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const QPainterPath& clip,
-                                       const QString& address, int fallbackSize, const AppTheme& theme) const
+void ProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const QPainterPath& clip, const QString& address,
+                                       int fallbackSize, const AppTheme& theme) const
 {
     if (box.isEmpty())
         return;
@@ -266,10 +265,11 @@ QPixmap ProductTileDelegate::coverPixmap(const QString& address, const QImage& i
         return *cached;
     const QSize device = (QSizeF(size) * ratio).toSize();
     const QImage covered = image.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop((covered.width() - device.width()) / 2, (covered.height() - device.height()) / 2,
-                     device.width(), device.height());
+    const QRect crop((covered.width() - device.width()) / 2, (covered.height() - device.height()) / 2, device.width(),
+                     device.height());
     QPixmap pixmap = QPixmap::fromImage(covered.copy(crop));
     pixmap.setDevicePixelRatio(ratio);
-    m_scaled.insert(key, new QPixmap(pixmap), int(qMin<qint64>(qint64(device.width()) * device.height() * 4, kScaledBudget)));
+    m_scaled.insert(key, new QPixmap(pixmap),
+                    int(qMin<qint64>(qint64(device.width()) * device.height() * 4, kScaledBudget)));
     return pixmap;
 }

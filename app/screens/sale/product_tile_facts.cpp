@@ -19,8 +19,8 @@ ProductTileFacts ProductTileFacts::of(const PosState& state, const Product& prod
     const Catalogue& catalogue = state.catalogue();
     facts.hasSizes = catalogue.productIdsWithSizes.contains(product.id);
     facts.promotion = catalogue.getActivePromotion(product);
-    facts.outOfStock = !state.settings().allowNegativeStock && product.trackStock && !facts.hasSizes
-        && product.stockQuantity <= 0;
+    facts.outOfStock =
+        !state.settings().allowNegativeStock && product.trackStock && !facts.hasSizes && product.stockQuantity <= 0;
 
     const QString quantity = QStringLiteral("Qty: %1").arg(product.stockQuantity);
     if (facts.hasSizes) {

@@ -141,9 +141,9 @@ void SaleAppBar::setAttendance(bool attendance)
 
 void SaleAppBar::applyCompact()
 {
-    for (QWidget* w : {static_cast<QWidget*>(m_languageChooser), static_cast<QWidget*>(m_theme),
-                       static_cast<QWidget*>(m_lockout), static_cast<QWidget*>(m_minimize),
-                       static_cast<QWidget*>(m_exit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_languageChooser), static_cast<QWidget*>(m_theme), static_cast<QWidget*>(m_lockout),
+          static_cast<QWidget*>(m_minimize), static_cast<QWidget*>(m_exit)})
         w->setVisible(!m_compact && !m_attendance);
     const Qt::ToolButtonStyle style = m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
     m_orderPass->setToolButtonStyle(style);
@@ -216,7 +216,8 @@ void SaleAppBar::retranslate()
     const QString membership = ::tr(QStringLiteral("membership_card")).toUpper();
     m_membership->setText(AppStyle::buttonLabel(membership));
     m_membership->setToolTip(membership);
-    m_theme->setToolTip(::tr(m_state.settings().isDarkMode ? QStringLiteral("switch_light") : QStringLiteral("switch_dark")));
+    m_theme->setToolTip(
+        ::tr(m_state.settings().isDarkMode ? QStringLiteral("switch_light") : QStringLiteral("switch_dark")));
     m_lockout->setToolTip(::tr(QStringLiteral("lockout")));
     m_minimize->setToolTip(::tr(QStringLiteral("minimize_app")));
     m_exit->setToolTip(::tr(QStringLiteral("exit_app")));

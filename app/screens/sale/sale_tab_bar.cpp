@@ -39,7 +39,8 @@ QImage tabInk(const QSize& size, qreal ratio, AppIcons::Kind icon, const QString
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(QRect(left + iconSize + T::Space::md, 0, size.width() - left - iconSize - T::Space::md, size.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(label, Qt::ElideRight, size.width() - iconSize - 16));
+               Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(label, Qt::ElideRight, size.width() - iconSize - 16));
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     QLinearGradient gradient(0, 0, size.width(), 0);
     QColor start = theme.tabInkStart, end = theme.tabInkEnd;

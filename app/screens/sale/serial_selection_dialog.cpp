@@ -93,7 +93,8 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(theme.primary);
             p.drawRoundedRect(mark, 5, 5);
-            p.drawPixmap(mark.adjusted(3, 3, -3, -3).toRect(), AppIcons::pixmap(AppIcons::Kind::check, markSize - 6, theme.onBrand));
+            p.drawPixmap(mark.adjusted(3, 3, -3, -3).toRect(),
+                         AppIcons::pixmap(AppIcons::Kind::check, markSize - 6, theme.onBrand));
         } else {
             p.setPen(QPen(theme.textMuted, 2));
             p.setBrush(Qt::NoBrush);
@@ -124,7 +125,8 @@ protected:
             badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(expiredText) + 2 * T::Space::sm;
         }
         const int serialWidth = qMax(0, right - left - (expired ? badgeWidth + T::Space::md : 0));
-        const QString serial = serialMetrics.elidedText(m_unit.serialNumber.value_or(QString()), Qt::ElideRight, serialWidth);
+        const QString serial =
+            serialMetrics.elidedText(m_unit.serialNumber.value_or(QString()), Qt::ElideRight, serialWidth);
         p.setFont(serialFont);
         p.setPen(theme.title);
         p.drawText(QRect(left, y, serialWidth, serialMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, serial);
@@ -171,7 +173,8 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     setObjectName(QStringLiteral("serialSelectionDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("SerialSelectionDialog"), theme.card, theme.cardBorder, 1, T::Radius::tile));
+    setStyleSheet(
+        AppStyle::box(QStringLiteral("SerialSelectionDialog"), theme.card, theme.cardBorder, 1, T::Radius::tile));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
@@ -181,11 +184,12 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     auto* heading = new QHBoxLayout;
     heading->setSpacing(T::Space::md);
     auto* tag = new QLabel(::tr(QStringLiteral("serial_tag")), this);
-    tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::small, T::Weight::bold, T::Radius::small / 2,
-                                           T::Space::xxs, T::Space::sm));
+    tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::small, T::Weight::bold,
+                                           T::Radius::small / 2, T::Space::xxs, T::Space::sm));
     heading->addWidget(tag, 0, Qt::AlignVCenter);
-    heading->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("select_serials")), QStringLiteral("serialClose"), theme,
-                                              T::Type::heading, [this] { done(); }, T::Size::touch),
+    heading->addLayout(DialogTitleRow::create(
+                           this, ::tr(QStringLiteral("select_serials")), QStringLiteral("serialClose"), theme,
+                           T::Type::heading, [this] { done(); }, T::Size::touch),
                        1);
     layout->addLayout(heading);
     QString subtitle = product.name;
@@ -204,7 +208,8 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     // How many: the count chosen of the target, and the target's stepper.
     auto* countBox = new QFrame(this);
     countBox->setObjectName(QStringLiteral("serialCountBox"));
-    countBox->setStyleSheet(AppStyle::box(QStringLiteral("#serialCountBox"), theme.inputFill, theme.panelBorder, 1, T::Radius::control));
+    countBox->setStyleSheet(
+        AppStyle::box(QStringLiteral("#serialCountBox"), theme.inputFill, theme.panelBorder, 1, T::Radius::control));
     auto* countRow = new QHBoxLayout(countBox);
     countRow->setContentsMargins(T::Space::xl, T::Space::md, T::Space::md, T::Space::md);
     countRow->setSpacing(T::Space::md);
@@ -246,7 +251,8 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     m_search->setObjectName(QStringLiteral("serialSearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search_serial_hint")));
     m_search->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch + 4));
-    m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, 20, theme.textMuted)), QLineEdit::LeadingPosition);
+    m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, 20, theme.textMuted)),
+                        QLineEdit::LeadingPosition);
     m_searchEnd = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_searchEnd->setObjectName(QStringLiteral("serialSearchEnd"));
     connect(m_searchEnd, &QAction::triggered, this, [this] {
@@ -411,12 +417,13 @@ void SerialSelectionDialog::refresh()
     if (complete)
         count = QStringLiteral("✓ ") + count;
     m_count->setText(count);
-    m_count->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.dark && !complete ? theme.accent : ink, T::Weight::bold));
+    m_count->setStyleSheet(
+        AppStyle::text(T::Type::bodyStrong, theme.dark && !complete ? theme.accent : ink, T::Weight::bold));
     m_target->setText(QString::number(target));
     m_minus->setEnabled(m_selection.canLower());
     m_plus->setEnabled(m_selection.canRaise());
-    m_searchEnd->setIcon(QIcon(AppIcons::pixmap(m_search->text().isEmpty() ? AppIcons::Kind::barcode : AppIcons::Kind::close,
-                                                20, theme.textMuted)));
+    m_searchEnd->setIcon(QIcon(AppIcons::pixmap(
+        m_search->text().isEmpty() ? AppIcons::Kind::barcode : AppIcons::Kind::close, 20, theme.textMuted)));
     m_confirm->setText(AppStyle::buttonLabel(::tr(QStringLiteral("add_selected_serials"))
                                              + QStringLiteral(" (%1/%2)").arg(chosen).arg(target)));
     m_confirm->setEnabled(complete);
@@ -434,9 +441,9 @@ void SerialSelectionDialog::refresh()
 }
 
 QCoro::Task<std::optional<QList<ProductStockItem>>> SerialSelectionDialog::ask(QWidget* anchor, PosState& state,
-                                                                              Product product,
-                                                                              std::optional<ProductSize> size,
-                                                                              QStringList excludedSerials)
+                                                                               Product product,
+                                                                               std::optional<ProductSize> size,
+                                                                               QStringList excludedSerials)
 {
     LayerStack* stack = LayerStack::of(anchor);
     if (!stack)

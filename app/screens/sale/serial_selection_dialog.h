@@ -33,8 +33,8 @@ public:
     // Opens the picker over `anchor`'s window: the chosen units in the order chosen when
     // confirmed, nothing when it was closed, cancelled or tapped outside.
     static QCoro::Task<std::optional<QList<ProductStockItem>>> ask(QWidget* anchor, PosState& state, Product product,
-                                                                  std::optional<ProductSize> size,
-                                                                  QStringList excludedSerials);
+                                                                   std::optional<ProductSize> size,
+                                                                   QStringList excludedSerials);
 
 private:
     class UnitRow;

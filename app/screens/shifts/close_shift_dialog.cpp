@@ -43,9 +43,7 @@ QFrame* divider(const AppTheme& theme, QWidget* parent)
 } // namespace
 
 CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent)
-    : ModalDialog(parent)
-    , m_state(state)
-    , m_shift(std::move(shift))
+    : ModalDialog(parent), m_state(state), m_shift(std::move(shift))
 {
     setObjectName(QStringLiteral("closeShiftDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -56,7 +54,8 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     outer->setSpacing(T::Space::xl);
     outer->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("close_current_shift")),
-                                            QStringLiteral("closeShiftDismiss"), theme, T::Type::title, [this] { done(); }));
+                                            QStringLiteral("closeShiftDismiss"), theme, T::Type::title,
+                                            [this] { done(); }));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("closeShiftScroll"));
@@ -75,7 +74,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     const double rate = money.exchangeRate;
     const bool usdBase = money.baseCurrency == QLatin1String("USD");
     QString rateText = ::tr(QStringLiteral("dual_currency")) + QStringLiteral("  •  ") + ::tr(QStringLiteral("rate"))
-                       + QStringLiteral(": 1 ");
+        + QStringLiteral(": 1 ");
     if (usdBase)
         rateText += QStringLiteral("USD = ") + QString::number(rate, 'f', 0) + QStringLiteral(" KHR");
     else
@@ -175,7 +174,8 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
     if (usdBase) {
         add(QStringLiteral("openingFloatRow"), ::tr(QStringLiteral("opening_float")),
             m.formatPrice(s.openingBalance) + QStringLiteral(" & ") + m.formatSecondaryPrice(s.openingBalanceKhr));
-        add(QStringLiteral("openingTotalRow"), ::tr(QStringLiteral("total_with_currency")) + QStringLiteral(" (") + base + ')',
+        add(QStringLiteral("openingTotalRow"),
+            ::tr(QStringLiteral("total_with_currency")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.openingBalance + divided(s.openingBalanceKhr, r)));
         add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.cashSales));
@@ -185,7 +185,8 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
     } else {
         add(QStringLiteral("openingFloatRow"), ::tr(QStringLiteral("opening_float")),
             m.formatPrice(s.openingBalanceKhr) + QStringLiteral(" & ") + m.formatSecondaryPrice(s.openingBalance));
-        add(QStringLiteral("openingTotalRow"), ::tr(QStringLiteral("total_with_currency")) + QStringLiteral(" (") + base + ')',
+        add(QStringLiteral("openingTotalRow"),
+            ::tr(QStringLiteral("total_with_currency")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.openingBalance * r + s.openingBalanceKhr));
         add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.cashSales));
@@ -194,7 +195,8 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
                 + m.formatSecondaryPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + divided(s.cashSales, r)));
     }
     const double cardQr = s.cardSales + s.qrSales;
-    add(QStringLiteral("cardQrRow"), ::tr(QStringLiteral("card_qr_sales")), m.formatPrice(cardQr), false, toSecondary(cardQr));
+    add(QStringLiteral("cardQrRow"), ::tr(QStringLiteral("card_qr_sales")), m.formatPrice(cardQr), false,
+        toSecondary(cardQr));
     rows->addSpacing(T::Space::sm);
     rows->addWidget(divider(theme, box));
     rows->addSpacing(T::Space::sm);
@@ -211,8 +213,9 @@ QWidget* CloseShiftDialog::buildCounted(QWidget* parent, bool dollars)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, T::Space::sm);
     column->setSpacing(T::Space::xs);
-    column->addWidget(textLabel(::tr(dollars ? QStringLiteral("actual_cash_balance_usd") : QStringLiteral("actual_cash_balance_khr")),
-                                T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
+    column->addWidget(
+        textLabel(::tr(dollars ? QStringLiteral("actual_cash_balance_usd") : QStringLiteral("actual_cash_balance_khr")),
+                  T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
     auto* field = new AmountField(box);
     field->input()->setObjectName(dollars ? QStringLiteral("countedUsdInput") : QStringLiteral("countedKhrInput"));
     field->input()->setText(QStringLiteral("0"));
@@ -241,7 +244,8 @@ void CloseShiftDialog::updateConversions()
     const double r = m.exchangeRate;
     const double usd = readAmount(m_usd->input()->text()).value_or(0);
     const double khr = readAmount(m_khr->input()->text()).value_or(0);
-    const QString inRiel = m.baseCurrency == QLatin1String("KHR") ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
+    const QString inRiel =
+        m.baseCurrency == QLatin1String("KHR") ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
     const QString inDollars = m.baseCurrency == QLatin1String("USD") ? m.formatPrice(divided(khr, r))
                                                                      : m.formatSecondaryPrice(divided(khr, r));
     m_usdConverted->setText(QStringLiteral("≈ ") + inRiel);
@@ -277,14 +281,14 @@ QString CloseShiftDialog::notes() const { return m_notes->text(); }
 QString UnclearedOrdersDialog::orderLine(const Json& order)
 {
     const QString number = JsonRead::anyText(order, {"orderNumber"}).value_or(QString());
-    const QString head = number.isEmpty()
-                             ? QStringLiteral("#") + JsonRead::anyText(order, {"id"}).value_or(QString())
-                             : number;
+    const QString head =
+        number.isEmpty() ? QStringLiteral("#") + JsonRead::anyText(order, {"id"}).value_or(QString()) : number;
     const QString service = JsonRead::anyText(order, {"serviceType"}).value_or(QString());
     return head + QStringLiteral(" (") + (service.isEmpty() ? QStringLiteral("Walk-in") : service) + ')';
 }
 
-UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& orders, QWidget* parent) : ModalDialog(parent)
+UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& orders, QWidget* parent)
+    : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("unclearedOrdersDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -316,8 +320,8 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     auto* list = new QFrame(this);
     list->setObjectName(QStringLiteral("unclearedList"));
     list->setAttribute(Qt::WA_StyledBackground);
-    list->setStyleSheet(AppStyle::box(QStringLiteral("#unclearedList"), theme.warningSoft, theme.hintBorder, 1,
-                                      T::Radius::control));
+    list->setStyleSheet(
+        AppStyle::box(QStringLiteral("#unclearedList"), theme.warningSoft, theme.hintBorder, 1, T::Radius::control));
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);
     rows->setSpacing(T::Space::sm);

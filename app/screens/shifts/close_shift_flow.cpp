@@ -74,18 +74,22 @@ QCoro::Task<void> runClosing(QPointer<CloseShiftDialog> form, PosState& state)
     SnackBar::show(stack, failure, AppTheme::forMode(dark).danger, kErrorMs);
 }
 
-QCoro::Task<void> openFromDrawer(QWidget* anchor, PosState& state)
-{
-    co_await CloseShiftFlow::show(anchor, state);
-}
+QCoro::Task<void> openFromDrawer(QWidget* anchor, PosState& state) { co_await CloseShiftFlow::show(anchor, state); }
 } // namespace
 
 namespace CloseShiftFlow {
 
 void registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::closeShift, QStringLiteral("drawerCloseShift"), AppIcons::Kind::logout,
-                          QStringLiteral("close_shift"), false, false, {}, {}, openFromDrawer});
+    DrawerMenu::addEntry({DrawerMenu::closeShift,
+                          QStringLiteral("drawerCloseShift"),
+                          AppIcons::Kind::logout,
+                          QStringLiteral("close_shift"),
+                          false,
+                          false,
+                          {},
+                          {},
+                          openFromDrawer});
 }
 
 QCoro::Task<void> show(QWidget* anchor, PosState& state)

@@ -30,8 +30,9 @@ DateRangeDialog::DateRangeDialog(bool dark, Range initial, QDate first, QDate la
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);
-    layout->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("date_range")), QStringLiteral("dateRangeClose"),
-                                             theme, T::Type::title, [this] { done(); }, T::Size::touch));
+    layout->addLayout(DialogTitleRow::create(
+        this, ::tr(QStringLiteral("date_range")), QStringLiteral("dateRangeClose"), theme, T::Type::title,
+        [this] { done(); }, T::Size::touch));
 
     m_summary = textLabel({}, T::Type::bodyStrong, theme.accent, T::Weight::semiBold, this);
     m_summary->setObjectName(QStringLiteral("dateRangeSummary"));

@@ -83,7 +83,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     title->setStyleSheet(AppStyle::text(T::Type::heading, theme.title, T::Weight::bold));
     titleRow->addWidget(title, 1);
     if (voided) {
-        QLabel* tag = textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme.onBrand, T::Weight::bold, this);
+        QLabel* tag =
+            textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme.onBrand, T::Weight::bold, this);
         tag->setObjectName(QStringLiteral("receiptVoidedTag"));
         tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
                                                T::Radius::small / 2, 2, 8));
@@ -115,14 +116,17 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
          QStringLiteral("receiptPayment"));
 
     rows->addWidget(HistoryParts::divider(theme, body));
-    rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme.faint, T::Weight::bold, body));
+    rows->addWidget(
+        textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme.faint, T::Weight::bold, body));
     const Json lines = order.is_object() && order.contains("orderItems") && order["orderItems"].is_array()
-                           ? order["orderItems"] : Json::array();
+        ? order["orderItems"]
+        : Json::array();
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(T::Type::small);
     for (const Json& item : lines) {
         auto* line = new QHBoxLayout;
-        QLabel* name = textLabel(H::text(item, "productName") + QStringLiteral(" x") + quantityText(H::number(item, "quantity", 1)),
+        QLabel* name = textLabel(H::text(item, "productName") + QStringLiteral(" x")
+                                     + quantityText(H::number(item, "quantity", 1)),
                                  T::Type::body, theme.title, T::Weight::regular, body);
         name->setObjectName(QStringLiteral("receiptLine"));
         name->setTextFormat(Qt::PlainText);
@@ -134,7 +138,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         line->addWidget(price, 0, Qt::AlignTop);
         rows->addLayout(line);
         if (const QString serial = H::text(item, "serialNumber").trimmed(); !serial.isEmpty()) {
-            QLabel* sn = textLabel(QStringLiteral("SN: ") + serial, T::Type::small, theme.accent, T::Weight::regular, body);
+            QLabel* sn =
+                textLabel(QStringLiteral("SN: ") + serial, T::Type::small, theme.accent, T::Weight::regular, body);
             sn->setObjectName(QStringLiteral("receiptSerial"));
             sn->setTextFormat(Qt::PlainText);
             sn->setFont(mono);
@@ -143,21 +148,22 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     }
 
     rows->addWidget(HistoryParts::divider(theme, body));
-    rows->addWidget(summaryRow(theme, QStringLiteral("Subtotal"), money.formatPrice(H::number(order, "subTotal")), false,
-                               false, body));
+    rows->addWidget(summaryRow(theme, QStringLiteral("Subtotal"), money.formatPrice(H::number(order, "subTotal")),
+                               false, false, body));
     if (const double discount = H::orderDiscount(order); discount > 0) {
         const double value = H::number(order, "discountValue");
         const bool percent =
             isText(H::text(order, "discountType", toText(DiscountType::percentage)), DiscountType::percentage);
-        const QString label = percent && value > 0 ? QStringLiteral("Discount (%1%)").arg(qRound64(value))
-                                                   : QStringLiteral("Discount");
+        const QString label =
+            percent && value > 0 ? QStringLiteral("Discount (%1%)").arg(qRound64(value)) : QStringLiteral("Discount");
         rows->addWidget(summaryRow(theme, label, QStringLiteral("-") + money.formatPrice(discount), true, false, body));
     }
     const double pointsAmount = H::number(order, "loyaltyPointsDiscountAmount");
     const int points = H::whole(order, "loyaltyPointsRedeemed");
     if (pointsAmount > 0 || points > 0) {
         const QString label = points >= 1 ? QStringLiteral("Redeem (%1 pts)").arg(points) : QStringLiteral("Redeem");
-        rows->addWidget(summaryRow(theme, label, QStringLiteral("-") + money.formatPrice(pointsAmount), true, false, body));
+        rows->addWidget(
+            summaryRow(theme, label, QStringLiteral("-") + money.formatPrice(pointsAmount), true, false, body));
     }
     if (const double tax = H::number(order, "taxAmount"); tax > 0)
         rows->addWidget(summaryRow(theme, H::taxLabel(order), money.formatPrice(tax), false, false, body));
@@ -179,9 +185,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         voidButton->setEnabled(!state.shifts().isVoidingOrder());
         voidButton->setStyleSheet(AppStyle::button(AppStyle::Button::danger, theme, T::Size::touch, T::Type::body));
         const int id = H::whole(order, "id");
-        connect(voidButton, &QPushButton::clicked, this, [this, screenRef, id] {
-            voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this));
-        });
+        connect(voidButton, &QPushButton::clicked, this,
+                [this, screenRef, id] { voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this)); });
         buttons->addWidget(voidButton);
     }
     if (!voided) {

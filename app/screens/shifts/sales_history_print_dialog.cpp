@@ -4,11 +4,11 @@
 #include "models/money_format.h"
 #include "printing/sales_history_figures.h"
 #include "screens/designers/sales_history_template_designer_screen.h"
+#include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
-#include "shell/toast_service.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -49,15 +49,16 @@ const SectionSwitch kSections[] = {
      &Config::showSalesByItems, &Patch::showSalesByItems},
     {"include_services_breakdown", "showServiceTypes", AppIcons::Kind::restaurant, &AppTheme::statusBilling,
      &Config::showServiceTypes, &Patch::showServiceTypes},
-    {"include_invoice_list", "showInvoiceList", AppIcons::Kind::receipt, &AppTheme::promotion,
-     &Config::showInvoiceList, &Patch::showInvoiceList},
+    {"include_invoice_list", "showInvoiceList", AppIcons::Kind::receipt, &AppTheme::promotion, &Config::showInvoiceList,
+     &Patch::showInvoiceList},
     {"include_payment_methods", "showPaymentMethods", AppIcons::Kind::membershipCard, &AppTheme::statusFree,
      &Config::showPaymentMethods, &Patch::showPaymentMethods},
     {"include_financial_summary", "showSummary", AppIcons::Kind::percent, &AppTheme::accent, &Config::showSummary,
      &Patch::showSummary},
 };
 
-const char* const kPresets[][2] = {{"summary", "preset_summary"}, {"default", "preset_default"}, {"full", "preset_full"}};
+const char* const kPresets[][2] = {
+    {"summary", "preset_summary"}, {"default", "preset_default"}, {"full", "preset_full"}};
 
 QFont typeFace(const QFont& base, const AppTheme& theme, int pixelSize, bool bold)
 {
@@ -203,7 +204,8 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     setStyleSheet(AppStyle::dialogCard("SalesHistoryPrintDialog", theme));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section, AppTheme::Space::page, AppTheme::Space::section);
+    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section, AppTheme::Space::page,
+                               AppTheme::Space::section);
     layout->setSpacing(AppTheme::Space::md);
 
     // Title: the print icon and the name, the designer and the close button at the right.
@@ -223,14 +225,16 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     designer->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
     designer->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::tune, AppTheme::Size::icon, theme.accent)));
     designer->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
-    designer->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
+    designer->setStyleSheet(
+        AppStyle::glyphButton(theme.accent, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
     connect(designer, &QPushButton::clicked, this, [this] { editTemplate(this); });
     title->addWidget(designer);
     auto* close = new QPushButton(QStringLiteral("\u2715"), this);
     close->setObjectName(QStringLiteral("printHistoryClose"));
     close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(AppStyle::glyphButton(theme.bodyMedium, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
+    close->setStyleSheet(
+        AppStyle::glyphButton(theme.bodyMedium, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     title->addWidget(close);
     layout->addLayout(title);
@@ -264,7 +268,8 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.onBrand)));
         button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
-        button->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::body));
+        button->setStyleSheet(
+            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::body));
         const QString word = QString::fromLatin1(language);
         connect(button, &QPushButton::clicked, this, [this, word] { done(word); });
         prints->addWidget(button, 1);
@@ -282,7 +287,8 @@ QWidget* SalesHistoryPrintDialog::buildSummary()
     box->setStyleSheet(AppStyle::box(QStringLiteral("#printHistorySummary"), theme.inputFill, theme.panelBorder, 1,
                                      AppTheme::Radius::control));
     auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section, AppTheme::Space::xl);
+    rows->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section,
+                             AppTheme::Space::xl);
     rows->setSpacing(AppTheme::Space::md);
 
     QString invoices = QString::number(m_facts.invoiceCount);
@@ -325,7 +331,8 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
     column->setSpacing(AppTheme::Space::md);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(label(::tr(QStringLiteral("report_type")), AppTheme::Type::body, theme.title, AppTheme::Weight::bold, panel));
+    head->addWidget(
+        label(::tr(QStringLiteral("report_type")), AppTheme::Type::body, theme.title, AppTheme::Weight::bold, panel));
     head->addStretch();
     auto* edit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("edit_template"))), panel);
     edit->setObjectName(QStringLiteral("printHistoryEditTemplate"));
@@ -345,9 +352,8 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(AppTheme::Size::touch);
         tile->setStyleSheet(AppStyle::choiceTile(theme));
-        connect(tile, &QPushButton::clicked, this, [this, presetName] {
-            setLayoutRecord(Config::preset(presetName).value_or(Config::defaultPreset()));
-        });
+        connect(tile, &QPushButton::clicked, this,
+                [this, presetName] { setLayoutRecord(Config::preset(presetName).value_or(Config::defaultPreset())); });
         tiles->addWidget(tile, 1);
         m_presetTiles.append(tile);
     }
@@ -362,8 +368,8 @@ QWidget* SalesHistoryPrintDialog::buildSections()
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::md);
-    column->addWidget(
-        label(::tr(QStringLiteral("sections_to_print")), AppTheme::Type::body, theme.title, AppTheme::Weight::bold, panel));
+    column->addWidget(label(::tr(QStringLiteral("sections_to_print")), AppTheme::Type::body, theme.title,
+                            AppTheme::Weight::bold, panel));
 
     auto* box = new QFrame(panel);
     box->setObjectName(QStringLiteral("printHistorySections"));

@@ -44,7 +44,8 @@ QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(AppStyle::chipLabel(ink, face, T::Type::caption, T::Weight::semiBold, T::Radius::small / 2, 2, 8));
+    label->setStyleSheet(
+        AppStyle::chipLabel(ink, face, T::Type::caption, T::Weight::semiBold, T::Radius::small / 2, 2, 8));
     return label;
 }
 
@@ -138,7 +139,8 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     m_search->setObjectName(QStringLiteral("historySearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search_invoice_hint")));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, T::Size::icon, theme.faint)), QLineEdit::LeadingPosition);
+    m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, T::Size::icon, theme.faint)),
+                        QLineEdit::LeadingPosition);
     m_search->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
     // The field starts empty at each opening; the stored search goes on filtering until it is edited.
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -268,8 +270,8 @@ QWidget* SalesHistorySheet::buildSummary(QWidget* parent)
     const QList<Json>& orders = m_state.shifts().filteredHistoryOrders;
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("historySummary"));
-    bar->setStyleSheet(AppStyle::box(QStringLiteral("#historySummary"), theme.brandSoft, theme.cardBorder, 1,
-                                     T::Radius::control));
+    bar->setStyleSheet(
+        AppStyle::box(QStringLiteral("#historySummary"), theme.brandSoft, theme.cardBorder, 1, T::Radius::control));
     auto* line = new QHBoxLayout(bar);
     line->setContentsMargins(T::Space::section, T::Space::lg, T::Space::lg, T::Space::lg);
     auto* texts = new QVBoxLayout;
@@ -375,8 +377,8 @@ QCoro::Task<void> SalesHistorySheet::pickRange(QPointer<SalesHistorySheet> self)
     if (!self || !chosen)
         co_return;
     // Kept as business-clock days: only their dates count.
-    shifts.historyDateRange = std::pair(QDateTime(chosen->first, QTime(0, 0), Qt::UTC),
-                                        QDateTime(chosen->second, QTime(0, 0), Qt::UTC));
+    shifts.historyDateRange =
+        std::pair(QDateTime(chosen->first, QTime(0, 0), Qt::UTC), QDateTime(chosen->second, QTime(0, 0), Qt::UTC));
     self->refreshFilters();
     shifts.applyHistoryFilters();
 }

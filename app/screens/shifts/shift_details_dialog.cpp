@@ -55,9 +55,9 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);
     const QString title = ::tr(QStringLiteral("shift")) + QStringLiteral(" #") + QString::number(shift.id)
-                        + QLatin1Char(' ') + ::tr(QStringLiteral("table_details"));
-    layout->addLayout(DialogTitleRow::create(this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading,
-                                             [this] { done(); }, T::Size::touch));
+        + QLatin1Char(' ') + ::tr(QStringLiteral("table_details"));
+    layout->addLayout(DialogTitleRow::create(
+        this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading, [this] { done(); }, T::Size::touch));
 
     auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftDetailsScroll"), theme, this);
     auto* body = new QWidget;
@@ -74,8 +74,10 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
         row(QStringLiteral("ended"), ShiftTexts::formatDateTime(*shift.endTime));
     rows->addWidget(HistoryParts::divider(theme, body));
     row(QStringLiteral("opening_float"),
-        dollarBase ? money.formatPrice(shift.openingBalance) + QStringLiteral(" & ") + money.formatSecondaryPrice(shift.openingBalanceKhr)
-                   : money.formatPrice(shift.openingBalanceKhr) + QStringLiteral(" & ") + money.formatSecondaryPrice(shift.openingBalance));
+        dollarBase ? money.formatPrice(shift.openingBalance) + QStringLiteral(" & ")
+                + money.formatSecondaryPrice(shift.openingBalanceKhr)
+                   : money.formatPrice(shift.openingBalanceKhr) + QStringLiteral(" & ")
+                + money.formatSecondaryPrice(shift.openingBalance));
     row(QStringLiteral("cash_sales"), money.formatPrice(shift.cashSales));
     row(QStringLiteral("card_sales"), money.formatPrice(shift.cardSales));
     row(QStringLiteral("qr_sales"), money.formatPrice(shift.qrSales));
@@ -94,8 +96,8 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
                                   T::Weight::semiBold, body));
         auto* frame = new QFrame(body);
         frame->setObjectName(QStringLiteral("shiftDetailNotesBox"));
-        frame->setStyleSheet(AppStyle::box(QStringLiteral("#shiftDetailNotesBox"), theme.inputFill, theme.outline, 1,
-                                           T::Radius::small));
+        frame->setStyleSheet(
+            AppStyle::box(QStringLiteral("#shiftDetailNotesBox"), theme.inputFill, theme.outline, 1, T::Radius::small));
         auto* framed = new QVBoxLayout(frame);
         framed->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
         QLabel* notes = textLabel(*shift.notes, T::Type::body, theme.title, T::Weight::regular, frame);
@@ -111,7 +113,8 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
-    const auto reprint = [&](const QString& key, const QString& name, const QString& noticeKey, const QString& language) {
+    const auto reprint = [&](const QString& key, const QString& name, const QString& noticeKey,
+                             const QString& language) {
         auto* button = new QPushButton(AppStyle::buttonLabel(::tr(key)), this);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
@@ -122,10 +125,10 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
         });
         buttons->addWidget(button, 1);
     };
-    reprint(QStringLiteral("reprint_kh"), QStringLiteral("shiftReprintKhmer"), QStringLiteral("reprinting_report_khmer"),
-            QStringLiteral("Khmer"));
-    reprint(QStringLiteral("reprint_en"), QStringLiteral("shiftReprintEnglish"), QStringLiteral("reprinting_report_english"),
-            QStringLiteral("English"));
+    reprint(QStringLiteral("reprint_kh"), QStringLiteral("shiftReprintKhmer"),
+            QStringLiteral("reprinting_report_khmer"), QStringLiteral("Khmer"));
+    reprint(QStringLiteral("reprint_en"), QStringLiteral("shiftReprintEnglish"),
+            QStringLiteral("reprinting_report_english"), QStringLiteral("English"));
     layout->addLayout(buttons);
 }
 
@@ -136,7 +139,8 @@ QSize ShiftDetailsDialog::sizeHint() const
     const QScrollArea* scroll = findChild<QScrollArea*>(QStringLiteral("shiftDetailsScroll"));
     const int bodyHeight = scroll && scroll->widget() ? scroll->widget()->sizeHint().height() : 0;
     const int full = wanted - (scroll ? scroll->sizeHint().height() : 0) + bodyHeight;
-    return {qMin(kWidth, host.width() - 2 * T::Space::md), qMin(qMax(wanted, full), host.height() - 2 * T::Space::page)};
+    return {qMin(kWidth, host.width() - 2 * T::Space::md),
+            qMin(qMax(wanted, full), host.height() - 2 * T::Space::page)};
 }
 
 QCoro::Task<void> ShiftDetailsDialog::show(QWidget* anchor, PosState& state, Shift shift)

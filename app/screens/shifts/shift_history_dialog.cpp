@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
-#include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/history_parts.h"
+#include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/shift_texts.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
@@ -38,9 +38,9 @@ ShiftHistoryDialog::ShiftHistoryDialog(PosState& state, QWidget* parent) : Modal
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::page);
     layout->setSpacing(T::Space::xl);
-    layout->addLayout(DialogTitleRow::create(this, ::tr(QStringLiteral("shift_history")),
-                                             QStringLiteral("shiftHistoryClose"), theme, T::Type::title,
-                                             [this] { done(); }, T::Size::touch));
+    layout->addLayout(DialogTitleRow::create(
+        this, ::tr(QStringLiteral("shift_history")), QStringLiteral("shiftHistoryClose"), theme, T::Type::title,
+        [this] { done(); }, T::Size::touch));
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("shiftHistoryBody"));
     m_body->setFixedSize(kContentWidth, kContentHeight);
@@ -111,8 +111,8 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
     auto* card = new QPushButton(parent);
     card->setObjectName(QStringLiteral("shiftCard%1").arg(shift.id));
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(AppStyle::box(QStringLiteral("QPushButton#") + card->objectName(), theme.card, theme.cardBorder, 1,
-                                      T::Radius::control));
+    card->setStyleSheet(AppStyle::box(QStringLiteral("QPushButton#") + card->objectName(), theme.card, theme.cardBorder,
+                                      1, T::Radius::control));
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(T::Space::section, T::Space::lg, T::Space::section, T::Space::lg);
     line->setSpacing(T::Space::xl);
@@ -123,8 +123,9 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
     title->setText(::tr(QStringLiteral("shift")) + QStringLiteral(" #") + QString::number(shift.id));
     title->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
     texts->addWidget(title);
-    QLabel* start = textLabel(::tr(QStringLiteral("start_time")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(shift.startTime),
-                              T::Type::small, theme.textSecondary, T::Weight::regular, card);
+    QLabel* start =
+        textLabel(::tr(QStringLiteral("start_time")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(shift.startTime),
+                  T::Type::small, theme.textSecondary, T::Weight::regular, card);
     start->setObjectName(QStringLiteral("shiftCardStart"));
     texts->addWidget(start);
     const QString endText = shift.endTime ? ShiftTexts::formatDateTime(*shift.endTime) : QStringLiteral("Active");
@@ -141,8 +142,8 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
     total->setObjectName(QStringLiteral("shiftCardTotal"));
     total->setAlignment(Qt::AlignRight);
     figures->addWidget(total);
-    QLabel* status = textLabel(::tr(QStringLiteral("closed_status")), T::Type::small, theme.dangerInk,
-                               T::Weight::medium, card);
+    QLabel* status =
+        textLabel(::tr(QStringLiteral("closed_status")), T::Type::small, theme.dangerInk, T::Weight::medium, card);
     status->setAlignment(Qt::AlignRight);
     figures->addWidget(status);
     line->addLayout(figures);

@@ -48,7 +48,8 @@ QWidget* shiftDetailRow(const AppTheme& theme, const QString& label, const QStri
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     values->addWidget(amount);
     if (secondaryValue) {
-        QLabel* approx = textLabel(QStringLiteral("≈ ") + *secondaryValue, 11, theme.faint, AppTheme::Weight::regular, row);
+        QLabel* approx =
+            textLabel(QStringLiteral("≈ ") + *secondaryValue, 11, theme.faint, AppTheme::Weight::regular, row);
         approx->setObjectName(QStringLiteral("shiftDetailSecondary"));
         approx->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(approx);

@@ -130,7 +130,8 @@ protected:
         if (watched == m_card && event->type() == QEvent::Paint) {
             QPainter p(m_card);
             p.setRenderHint(QPainter::Antialiasing);
-            const QRectF box = QRectF(m_card->rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+            const QRectF box =
+                QRectF(m_card->rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
             p.setPen(Qt::NoPen);
             const AppTheme& theme = AppTheme::forMode(m_dark);
             for (int i = shadowMargin; i > 0; i -= 2) {
@@ -175,10 +176,7 @@ BranchPicker::BranchPicker(QWidget* parent) : QAbstractButton(parent)
     connect(this, &QAbstractButton::clicked, this, &BranchPicker::openList);
 }
 
-BranchPicker::~BranchPicker()
-{
-    closeList();
-}
+BranchPicker::~BranchPicker() { closeList(); }
 
 void BranchPicker::setEntries(const QList<Entry>& entries)
 {

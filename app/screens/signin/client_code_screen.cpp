@@ -266,8 +266,10 @@ void ClientCodeScreen::rebuild()
     m_codeError->setMessage(m_branchStep ? QString() : error);
     m_branchError->setMessage(m_branchStep ? error : QString());
     // The card takes the height of the step it shows, not of the taller one.
-    m_steps->widget(0)->setSizePolicy(QSizePolicy::Preferred, m_branchStep ? QSizePolicy::Ignored : QSizePolicy::Preferred);
-    m_steps->widget(1)->setSizePolicy(QSizePolicy::Preferred, m_branchStep ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_steps->widget(0)->setSizePolicy(QSizePolicy::Preferred,
+                                      m_branchStep ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    m_steps->widget(1)->setSizePolicy(QSizePolicy::Preferred,
+                                      m_branchStep ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_steps->setCurrentIndex(m_branchStep ? 1 : 0);
 }
 
@@ -308,7 +310,8 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         if (SignInLockout::isRateLimited(*failure))
             _startLockout();
         else
-            _recordFailedAttempt(ShownText::withDetail(::tr(QStringLiteral("connection_error")), ShownText::message(*failure)));
+            _recordFailedAttempt(
+                ShownText::withDetail(::tr(QStringLiteral("connection_error")), ShownText::message(*failure)));
     } else if (!known) {
         _recordFailedAttempt(::tr(QStringLiteral("invalid_client_code")));
     } else if (branches.size() >= 2) {
@@ -320,7 +323,8 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         m_branchPicker->setEntries(entries);
         m_branchStep = true;
     } else {
-        const QString branchId = branches.isEmpty() ? QStringLiteral("1") : branchIdOf(branches.first(), QStringLiteral("1"));
+        const QString branchId =
+            branches.isEmpty() ? QStringLiteral("1") : branchIdOf(branches.first(), QStringLiteral("1"));
         // The store shows the loading page at once; this screen normally goes with it.
         const PosState::ActionResult result = co_await state.session().finalizeOnboarding(code, branchId);
         if (!self)
@@ -361,10 +365,7 @@ void ClientCodeScreen::_recordFailedAttempt(const QString& message)
     rebuild();
 }
 
-void ClientCodeScreen::_startLockout()
-{
-    m_lockout->startLockout();
-}
+void ClientCodeScreen::_startLockout() { m_lockout->startLockout(); }
 
 void ClientCodeScreen::onLockoutChanged()
 {

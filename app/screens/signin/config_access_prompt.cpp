@@ -81,7 +81,8 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     m_cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     m_cancel->setObjectName(QStringLiteral("accessCodeCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    m_cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);

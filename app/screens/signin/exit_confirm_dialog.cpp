@@ -27,7 +27,7 @@ std::function<void()>& exitHandler()
 }
 } // namespace
 
-ExitConfirmDialog::ExitConfirmDialog(bool dark, QWidget* parent) : ConfirmDialog(dark, exitTexts(), parent) {}
+ExitConfirmDialog::ExitConfirmDialog(bool dark, QWidget* parent) : ConfirmDialog(dark, exitTexts(), parent) { }
 
 void ExitConfirmDialog::setExitHandler(std::function<void()> handler) { exitHandler() = std::move(handler); }
 

@@ -76,10 +76,7 @@ QWidget* gap(QWidget* parent)
     return w;
 }
 
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
 void LoginScreen::setExitHandler(std::function<void()> handler)
@@ -247,8 +244,8 @@ void LoginScreen::rebuild()
     m_hint->setText(::tr(QStringLiteral("long_press_settings_hint")));
     m_hint->setStyleSheet(AppStyle::text(s.hint, theme.faint));
     m_exit->setToolTip(::tr(QStringLiteral("exit_app")));
-    m_exit->setStyleSheet(AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover,
-                                                    T::Size::touch));
+    m_exit->setStyleSheet(
+        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
 
     // The countdown text follows the language too.
     if (m_lockout->isLockedOut())
@@ -327,10 +324,7 @@ void LoginScreen::_recordFailedAttempt(const QString& message)
     rebuild();
 }
 
-void LoginScreen::_startLockout()
-{
-    m_lockout->startLockout();
-}
+void LoginScreen::_startLockout() { m_lockout->startLockout(); }
 
 void LoginScreen::onLockoutChanged()
 {

@@ -15,8 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark, QWidget* parent)
-    : ModalDialog(parent)
+SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark, QWidget* parent) : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("systemConfigDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -73,13 +72,15 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("configCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* save = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
     save->setObjectName(QStringLiteral("configSave"));
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    save->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(save, &QPushButton::clicked, this, &SystemConfigDialog::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);

@@ -16,7 +16,7 @@
 
 namespace {
 int g_holdMs = SystemSettingsDetector::holdMs;
-}
+} // namespace
 
 void SystemSettingsDetector::setHoldDurationForTesting(int ms) { g_holdMs = ms; }
 

@@ -10,8 +10,8 @@ WaitingDialog::WaitingDialog(bool dark, QWidget* parent) : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("waitingDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::box(QStringLiteral("WaitingDialog"), AppTheme::forMode(dark).card, AppTheme::forMode(dark).card, 0,
-                                AppTheme::Radius::dialog));
+    setStyleSheet(AppStyle::box(QStringLiteral("WaitingDialog"), AppTheme::forMode(dark).card,
+                                AppTheme::forMode(dark).card, 0, AppTheme::Radius::dialog));
     auto* layout = new QVBoxLayout(this);
     m_spinner = new BusySpinner(AppTheme::Size::touch, AppTheme::forMode(dark).accent, this);
     layout->addWidget(m_spinner, 0, Qt::AlignCenter);

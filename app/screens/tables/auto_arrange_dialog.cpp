@@ -35,8 +35,8 @@ QPixmap drawIcon(bool grid, int size, const QColor& color)
         const qreal cell = s * 0.36, gap = s * 0.1, start = (s - 2 * cell - gap) / 2;
         for (int row = 0; row < 2; ++row)
             for (int col = 0; col < 2; ++col)
-                p.drawRoundedRect(QRectF(start + col * (cell + gap), start + row * (cell + gap), cell, cell),
-                                  s * 0.07, s * 0.07);
+                p.drawRoundedRect(QRectF(start + col * (cell + gap), start + row * (cell + gap), cell, cell), s * 0.07,
+                                  s * 0.07);
     } else {
         QPen pen(color, s * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
@@ -52,7 +52,8 @@ QPixmap drawIcon(bool grid, int size, const QColor& color)
 } // namespace
 
 AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
-    : ModalDialog(parent), m_state(&state), m_dark(state.settings().isDarkMode), m_count(state.tableLayouts().tablesPerRow)
+    : ModalDialog(parent), m_state(&state), m_dark(state.settings().isDarkMode),
+      m_count(state.tableLayouts().tablesPerRow)
 {
     setObjectName(QStringLiteral("autoArrangeDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -148,7 +149,8 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("arrangeCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(cancel);
     auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
@@ -156,7 +158,8 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     applyButton->setCursor(Qt::PointingHandCursor);
     applyButton->setIcon(QIcon(drawIcon(false, AppTheme::Type::heading, theme.onBrand)));
     applyButton->setIconSize({18, 18});
-    applyButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
+    applyButton->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     actions->addWidget(applyButton);
     layout->addLayout(actions);
@@ -177,8 +180,9 @@ QCoro::Task<void> AutoArrangeDialog::openOver(QWidget* over, PosState* state)
 
 QString AutoArrangeDialog::appliedNotice(int count)
 {
-    const QString choice = count != 0 ? QString::number(count) + QLatin1Char(' ') + ::tr(QStringLiteral("items_per_row"))
-                                      : ::tr(QStringLiteral("auto_default"));
+    const QString choice = count != 0
+        ? QString::number(count) + QLatin1Char(' ') + ::tr(QStringLiteral("items_per_row"))
+        : ::tr(QStringLiteral("auto_default"));
     return ::tr(QStringLiteral("tables_auto_arranged")) + QStringLiteral(" (") + choice + QLatin1Char(')');
 }
 

@@ -19,10 +19,7 @@ double ChosenQuantityList::stepUp(double chosen, double available)
     return std::min(available, std::floor(chosen) + 1);
 }
 
-double ChosenQuantityList::stepDown(double chosen)
-{
-    return std::max(0.0, std::ceil(chosen) - 1);
-}
+double ChosenQuantityList::stepDown(double chosen) { return std::max(0.0, std::ceil(chosen) - 1); }
 
 void ChosenQuantityList::styleScrollArea(QScrollArea* area, const AppTheme& theme)
 {
@@ -34,13 +31,11 @@ void ChosenQuantityList::styleScrollArea(QScrollArea* area, const AppTheme& them
 
 QString ChosenQuantityList::availableText(double quantity)
 {
-    return AppLocalizations::fill(::tr(QStringLiteral("available_qty_colon")), {{QStringLiteral("qty"), shortQuantity(quantity)}});
+    return AppLocalizations::fill(::tr(QStringLiteral("available_qty_colon")),
+                                  {{QStringLiteral("qty"), shortQuantity(quantity)}});
 }
 
-QString ChosenQuantityList::shortQuantity(double quantity)
-{
-    return quantityText(quantity);
-}
+QString ChosenQuantityList::shortQuantity(double quantity) { return quantityText(quantity); }
 
 ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availableText, Text quantityText,
                                        const AppTheme& theme, QWidget* parent)
@@ -103,10 +98,12 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         for (QPushButton* button : {minus, plus}) {
             button->setFixedSize(32, 32);
             button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(AppStyle::outlinedGlyphButton(theme, AppTheme::Radius::tile, AppTheme::Type::heading));
+            button->setStyleSheet(
+                AppStyle::outlinedGlyphButton(theme, AppTheme::Radius::tile, AppTheme::Type::heading));
         }
         connect(minus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepDown(m_chosen[i])); });
-        connect(plus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepUp(m_chosen[i], m_lines[i].quantity)); });
+        connect(plus, &QPushButton::clicked, this,
+                [this, i] { setChosen(i, stepUp(m_chosen[i], m_lines[i].quantity)); });
         rowLayout->addWidget(minus);
         rowLayout->addWidget(value);
         rowLayout->addWidget(plus);

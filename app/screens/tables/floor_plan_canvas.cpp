@@ -36,14 +36,13 @@ QList<QPair<TableModel, QRectF>> FloorPlanCanvas::tiles() const
     QList<QPair<TableModel, QRectF>> out;
     const QRectF room = area();
     for (const TableModel& table : FloorPlanItems::shownTables(m_state))
-        out.append({table, FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, table.id), room.width(), room.height())});
+        out.append(
+            {table,
+             FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, table.id), room.width(), room.height())});
     return out;
 }
 
-QPointF FloorPlanCanvas::toPlan(QPointF widgetPoint) const
-{
-    return (widgetPoint - area().topLeft() - m_pan) / m_zoom;
-}
+QPointF FloorPlanCanvas::toPlan(QPointF widgetPoint) const { return (widgetPoint - area().topLeft() - m_pan) / m_zoom; }
 
 std::optional<TableModel> FloorPlanCanvas::tableAt(QPointF widgetPoint) const
 {
@@ -136,7 +135,8 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
     m_dragging = m_pressedTable && m_state.tableLayouts().isEditingTableLayout;
     if (m_dragging) {
         const QRectF room = area();
-        m_dragStartTile = FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, m_pressedTable->id), room.width(), room.height());
+        m_dragStartTile = FloorTileGeometry::place(FloorPlanItems::layoutOf(m_state, m_pressedTable->id), room.width(),
+                                                   room.height());
     }
 }
 

@@ -33,7 +33,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QRectF area() const; // the room inside the canvas's margin, before pan and zoom
+    QRectF area() const;                            // the room inside the canvas's margin, before pan and zoom
     QList<QPair<TableModel, QRectF>> tiles() const; // unzoomed, relative to area()
     QPointF toPlan(QPointF widgetPoint) const;
     std::optional<TableModel> tableAt(QPointF widgetPoint) const;

@@ -3,10 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-FloorPlanCover::FloorPlanCover(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_NoMousePropagation);
-}
+FloorPlanCover::FloorPlanCover(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoMousePropagation); }
 
 void FloorPlanCover::setShade(const QColor& shade)
 {
@@ -20,7 +17,4 @@ void FloorPlanCover::paintEvent(QPaintEvent*)
     p.fillRect(rect(), m_shade);
 }
 
-void FloorPlanCover::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
+void FloorPlanCover::mousePressEvent(QMouseEvent* event) { event->accept(); }

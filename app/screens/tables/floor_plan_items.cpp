@@ -25,7 +25,10 @@ QList<TableModel> FloorPlanItems::shownTables(const PosState& state)
     return state.tables().selectedFloor ? state.tables().selectedFloor->tables : QList<TableModel>{};
 }
 
-int FloorPlanItems::openOrderCount(const PosState& state, int tableId) { return int(state.tables().tableOrders.value(tableId).size()); }
+int FloorPlanItems::openOrderCount(const PosState& state, int tableId)
+{
+    return int(state.tables().tableOrders.value(tableId).size());
+}
 
 bool FloorPlanItems::isHighlighted(const PosState& state, const TableModel& table)
 {

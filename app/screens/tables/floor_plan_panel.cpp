@@ -64,13 +64,11 @@ QString softButton(const QColor& tone)
 
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
-    return isText(state.order().serviceType, ServiceType::dineIn) && (!state.tables().selectedTable || state.tables().isChangingTable);
+    return isText(state.order().serviceType, ServiceType::dineIn)
+        && (!state.tables().selectedTable || state.tables().isChangingTable);
 }
 
-QColor FloorPlanPanel::statusColor(const QString& status)
-{
-    return AppTheme::light().tableStatus(status);
-}
+QColor FloorPlanPanel::statusColor(const QString& status) { return AppTheme::light().tableStatus(status); }
 
 void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWidget* anchor)
 {
@@ -300,7 +298,8 @@ void FloorPlanPanel::rebuild()
     const bool narrowPortrait = !showsTitle();
     m_title->setVisible(!narrowPortrait);
     m_title->setColor(theme.bodyLarge);
-    m_title->setText(::tr(merging ? QStringLiteral("dine_in_merge_title") : QStringLiteral("dine_in_select_floor_title")));
+    m_title->setText(
+        ::tr(merging ? QStringLiteral("dine_in_merge_title") : QStringLiteral("dine_in_select_floor_title")));
 
     m_mergeButton->setText(merging ? QStringLiteral("\u2715  ") + ::tr(QStringLiteral("cancel_merge"))
                                    : QStringLiteral("\u29C9  ") + ::tr(QStringLiteral("merge_tables")));
@@ -318,16 +317,15 @@ void FloorPlanPanel::rebuild()
     m_arrangeRow->setVisible(!narrowPortrait);
     QString autoText = ::tr(QStringLiteral("auto_arrange"));
     if (m_state.tableLayouts().tablesPerRow >= 1)
-        autoText += QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
+        autoText +=
+            QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    m_autoButton->setStyleSheet(m_state.tableLayouts().tableArrangementMode == QLatin1String("Auto")
-                                    ? chosen
-                                    : plain);
+    m_autoButton->setStyleSheet(m_state.tableLayouts().tableArrangementMode == QLatin1String("Auto") ? chosen : plain);
     const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
     m_editButton->setStyleSheet(editing ? toneButton(theme.statusBilling, theme.onBrand, theme.statusBilling)
-                                : m_state.tableLayouts().tableArrangementMode == QLatin1String("Dragged") ? chosen
-                                                                                           : plain);
+                                    : m_state.tableLayouts().tableArrangementMode == QLatin1String("Dragged") ? chosen
+                                                                                                              : plain);
 
     if (showsCanvas()) {
         m_body->setCurrentWidget(m_canvas);
@@ -342,13 +340,14 @@ void FloorPlanPanel::rebuild()
     const bool failed = !loading && m_state.tables().tablesError.has_value();
     m_cover->setVisible(loading || failed);
     m_cover->setShade(loading ? theme.coverBusy : theme.coverError);
-    m_coverCard->setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanCoverCard"), theme.card,
-                                             failed ? AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::half)
-                                                    : theme.divider,
-                                             1, AppTheme::Radius::dialog - 2));
-    m_coverIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::error, AppTheme::Size::touch / 2 + 6, theme.statusOccupied));
-    m_coverIcon->setStyleSheet(AppStyle::fill(AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::wash),
-                                              m_coverIcon->width() / 2));
+    m_coverCard->setStyleSheet(
+        AppStyle::box(QStringLiteral("#floorPlanCoverCard"), theme.card,
+                      failed ? AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::half) : theme.divider, 1,
+                      AppTheme::Radius::dialog - 2));
+    m_coverIcon->setPixmap(
+        AppIcons::pixmap(AppIcons::Kind::error, AppTheme::Size::touch / 2 + 6, theme.statusOccupied));
+    m_coverIcon->setStyleSheet(
+        AppStyle::fill(AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::wash), m_coverIcon->width() / 2));
     m_coverSpinner->setVisible(loading);
     m_coverIcon->setVisible(failed);
     m_coverTitle->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::bold));
@@ -391,7 +390,8 @@ void FloorPlanPanel::rebuildChips()
         auto* chip = new QPushButton(floor.name, m_chipRow);
         chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(AppStyle::toolButton(chosen ? theme.primary : theme.card, chosen ? theme.onBrand : theme.bodyLarge,
+        chip->setStyleSheet(AppStyle::toolButton(chosen ? theme.primary : theme.card,
+                                                 chosen ? theme.onBrand : theme.bodyLarge,
                                                  chosen ? theme.primary : theme.divider, AppTheme::Size::touch / 2,
                                                  AppTheme::Size::touch - 2, AppTheme::Type::label));
         const FloorModel copy = floor;

@@ -145,7 +145,8 @@ QCoro::Task<void> MergeBar::runMerge(QPointer<PosState> state)
     if (!state)
         co_return;
     if (failed)
-        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("failed_merge_tables")), ShownText::message(failure)));
+        ToastService::error(
+            ShownText::withDetail(::tr(QStringLiteral("failed_merge_tables")), ShownText::message(failure)));
     else
         ToastService::success(::tr(QStringLiteral("tables_merged_success")));
 }

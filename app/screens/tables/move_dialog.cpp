@@ -77,7 +77,8 @@ QScrollArea* chipScroller(QWidget* content, const AppTheme& theme, QWidget* pare
 }
 } // namespace
 
-MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_lines(state.order().items)
+MoveDialog::MoveDialog(PosState& state, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_lines(state.order().items)
 {
     setObjectName(QStringLiteral("moveDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -94,8 +95,8 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     layout->setSpacing(10);
 
     const QString titleText = ::tr(QStringLiteral("move_table_items"));
-    layout->addLayout(DialogTitleRow::create(this, titleText, QStringLiteral("moveClose"), theme, 19,
-                                             [this] { done(false); }));
+    layout->addLayout(
+        DialogTitleRow::create(this, titleText, QStringLiteral("moveClose"), theme, 19, [this] { done(false); }));
 
     auto* targetHeading = new QLabel(::tr(QStringLiteral("select_target_floor_table")), this);
     targetHeading->setStyleSheet(headingStyle(theme));
@@ -148,10 +149,8 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     auto* linesHeading = new QLabel(QStringLiteral("Select Items to Move:"), m_linesBox);
     linesHeading->setStyleSheet(headingStyle(theme));
     linesLayout->addWidget(linesHeading);
-    m_list = new ChosenQuantityList(
-        m_lines,
-        &ChosenQuantityList::availableText,
-        &ChosenQuantityList::shortQuantity, theme, m_linesBox);
+    m_list = new ChosenQuantityList(m_lines, &ChosenQuantityList::availableText, &ChosenQuantityList::shortQuantity,
+                                    theme, m_linesBox);
     linesLayout->addWidget(m_list, 1);
     layout->addWidget(m_linesBox, 1);
     connect(m_list, &ChosenQuantityList::chosenChanged, this, [this] { refresh(); });
@@ -171,13 +170,15 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent) : ModalDialog(parent), 
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("moveCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     m_move = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
     m_move->setObjectName(QStringLiteral("moveConfirm"));
     m_move->setCursor(Qt::PointingHandCursor);
-    m_move->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    m_move->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_move);
     layout->addLayout(buttons);
@@ -237,7 +238,8 @@ void MoveDialog::rebuildTableChips()
         return;
     for (const TableModel& table : floor->tables) {
         const bool chosen = m_target && m_target->id == table.id;
-        auto* chip = new QPushButton(table.name + QStringLiteral(" (") + ShownText::status(table.status) + QLatin1Char(')'), m_tableBox);
+        auto* chip = new QPushButton(
+            table.name + QStringLiteral(" (") + ShownText::status(table.status) + QLatin1Char(')'), m_tableBox);
         chip->setObjectName(QStringLiteral("moveTable%1").arg(table.id));
         chip->setCheckable(true);
         chip->setChecked(chosen);
@@ -290,10 +292,11 @@ void MoveDialog::refresh()
     m_chosenTile->setChecked(!m_wholeOrder);
     m_linesBox->setVisible(!m_wholeOrder);
 
-    const bool isCurrent = m_target && m_state.tables().selectedTable && m_state.tables().selectedTable->id == m_target->id;
+    const bool isCurrent =
+        m_target && m_state.tables().selectedTable && m_state.tables().selectedTable->id == m_target->id;
     const bool merges = m_target && !isCurrent && isBusy(m_target->status);
     m_warning->setText(m_target ? QStringLiteral("Warning: Target table ") + m_target->name
-                                      + QStringLiteral(" is occupied. Items will be merged.")
+                               + QStringLiteral(" is occupied. Items will be merged.")
                                 : QString());
     m_warning->setVisible(merges);
 
@@ -353,7 +356,7 @@ QCoro::Task<void> MoveDialog::open(QWidget* anchor, PosState* state)
         ToastService::success(::tr(QStringLiteral("table_items_moved_success")));
     } catch (const std::exception& error) {
         // The error as it renders itself, "Exception: " included.
-        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("failed_move_table_items")),
-                                                  QString::fromUtf8(error.what())));
+        ToastService::error(
+            ShownText::withDetail(::tr(QStringLiteral("failed_move_table_items")), QString::fromUtf8(error.what())));
     }
 }

@@ -2,9 +2,9 @@
 
 #include "models/floor_model.h"
 #include "models/table_model.h"
-#include "ui/layer_stack.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
+#include "ui/layer_stack.h"
 
 #include <QList>
 #include <optional>

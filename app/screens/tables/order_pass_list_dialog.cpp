@@ -57,9 +57,9 @@ bool hasLines(const Json& order)
 QLabel* badge(const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::chipLabel(colour, AppTheme::tinted(colour, AppTheme::Tint::soft), AppTheme::Type::caption,
-                                             AppTheme::Weight::bold, AppTheme::Radius::small + 1, AppTheme::Space::xxs,
-                                             AppTheme::Space::md));
+    label->setStyleSheet(AppStyle::chipLabel(colour, AppTheme::tinted(colour, AppTheme::Tint::soft),
+                                             AppTheme::Type::caption, AppTheme::Weight::bold,
+                                             AppTheme::Radius::small + 1, AppTheme::Space::xxs, AppTheme::Space::md));
     return label;
 }
 
@@ -91,7 +91,7 @@ private:
 // grid grows as tall as its rows so that the scroll area around it scrolls.
 class OrderPassGrid : public QWidget {
 public:
-    explicit OrderPassGrid(QWidget* parent) : QWidget(parent) {}
+    explicit OrderPassGrid(QWidget* parent) : QWidget(parent) { }
 
     void setShape(int columns, double ratio)
     {
@@ -170,7 +170,8 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     refreshButton->setToolTip(::tr(QStringLiteral("refresh")));
     refreshButton->setFixedSize(m_titleHeight, m_titleHeight);
     refreshButton->setCursor(Qt::PointingHandCursor);
-    refreshButton->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.divider, m_titleHeight, AppTheme::Type::title));
+    refreshButton->setStyleSheet(
+        AppStyle::glyphButton(theme.accent, theme.divider, m_titleHeight, AppTheme::Type::title));
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     titleRow->addWidget(refreshButton);
     layout->addLayout(titleRow);
@@ -209,7 +210,8 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     close->setObjectName(QStringLiteral("orderPassClose"));
     close->setCursor(Qt::PointingHandCursor);
     close->setMinimumWidth(120);
-    close->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    close->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(close);
     layout->addLayout(actions);
@@ -230,10 +232,7 @@ void OrderPassListDialog::show(QWidget* anchor, PosState& state)
     stack->openModal(new OrderPassListDialog(state)); // not awaited
 }
 
-int OrderPassListDialog::columnCount() const
-{
-    return m_grid->columns();
-}
+int OrderPassListDialog::columnCount() const { return m_grid->columns(); }
 
 int OrderPassListDialog::screenWidth() const
 {
@@ -289,7 +288,8 @@ void OrderPassListDialog::fitToScreen()
     // Centred again in the layer's barrier, as the layer places every dialog.
     if (QWidget* barrier = parentWidget()) {
         const QSize size = sizeHint().boundedTo(barrier->size() - QSize(32, 32)).expandedTo(QSize(1, 1));
-        setGeometry(QRect(QPoint((barrier->width() - size.width()) / 2, (barrier->height() - size.height()) / 2), size));
+        setGeometry(
+            QRect(QPoint((barrier->width() - size.width()) / 2, (barrier->height() - size.height()) / 2), size));
     }
 }
 
@@ -341,14 +341,15 @@ void OrderPassListDialog::redraw()
     int index = 0;
     for (const Json& order : orders) {
         const QString code = textOf(order, "passCode", QStringLiteral("N/A"));
-        auto* card = new PassCard(code, [this](const QString& chosen) { choose(chosen); }, m_grid);
+        auto* card = new PassCard(
+            code, [this](const QString& chosen) { choose(chosen); }, m_grid);
         const QString name = QStringLiteral("orderPassCard%1").arg(index++);
         card->setObjectName(name);
         card->setAttribute(Qt::WA_StyledBackground);
         const QString status = textOf(order, "status", toText(OrderStatus::pending));
         const QColor colour = isText(status, OrderStatus::billing) ? theme.statusFree : theme.statusBilling;
-        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, AppTheme::tinted(colour, AppTheme::Tint::wash), colour, 2,
-                                          AppTheme::Radius::control));
+        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, AppTheme::tinted(colour, AppTheme::Tint::wash),
+                                          colour, 2, AppTheme::Radius::control));
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(12, 10, 12, 10);
         body->setSpacing(4);
@@ -359,8 +360,8 @@ void OrderPassListDialog::redraw()
         statusBadge->setObjectName(QStringLiteral("statusBadge"));
         top->addWidget(statusBadge);
         const bool filled = hasLines(order);
-        auto* itemsBadge = badge(::tr(QString::fromLatin1(filled ? "items_header" : "empty_caps")), filled ? theme.statusInfo : theme.statusIdle,
-                                 card);
+        auto* itemsBadge = badge(::tr(QString::fromLatin1(filled ? "items_header" : "empty_caps")),
+                                 filled ? theme.statusInfo : theme.statusIdle, card);
         itemsBadge->setObjectName(QStringLiteral("itemsBadge"));
         top->addWidget(itemsBadge);
         top->addStretch();

@@ -100,8 +100,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     layout->setSpacing(12);
 
     const QString titleText = ::tr(QStringLiteral("select_order_table")) + QStringLiteral(" - ") + table.name;
-    layout->addLayout(DialogTitleRow::create(this, titleText, QStringLiteral("orderSelectionClose"), theme, 18,
-                                             [this] { done(); }));
+    layout->addLayout(
+        DialogTitleRow::create(this, titleText, QStringLiteral("orderSelectionClose"), theme, 18, [this] { done(); }));
 
     auto* list = new QWidget(this);
     auto* cards = new QVBoxLayout(list);
@@ -109,7 +109,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     cards->setSpacing(10);
     for (const Json& order : orders) {
         const int id = int(numberOf(order, "id", 0));
-        auto* card = new OrderCard(id, [this](int chosen) { choose(chosen); }, list);
+        auto* card = new OrderCard(
+            id, [this](int chosen) { choose(chosen); }, list);
         card->setObjectName(QStringLiteral("orderCard%1").arg(id));
         card->setAttribute(Qt::WA_StyledBackground);
         card->setStyleSheet(AppStyle::box(QStringLiteral("#orderCard%1").arg(id), theme.card, theme.divider, 1,
@@ -126,9 +127,9 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         const QString status = textOf(order, "status", toText(OrderStatus::pending));
         const QColor chip = isText(status, OrderStatus::billing) ? theme.statusBilling : theme.statusOccupied;
         auto* statusChip = new QLabel(ShownText::status(status), card);
-        statusChip->setStyleSheet(AppStyle::chipLabel(chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
-                                                      AppTheme::Weight::semiBold, AppTheme::Radius::medium,
-                                                      AppTheme::Space::xs - 1, AppTheme::Space::lg));
+        statusChip->setStyleSheet(AppStyle::chipLabel(
+            chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small, AppTheme::Weight::semiBold,
+            AppTheme::Radius::medium, AppTheme::Space::xs - 1, AppTheme::Space::lg));
         top->addWidget(statusChip);
         body->addLayout(top);
 

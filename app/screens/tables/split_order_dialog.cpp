@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "models/money_rounding.h"
 #include "screens/tables/chosen_quantity_list.h"
-#include "ui/kit/dialog_title_row.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
@@ -39,18 +38,16 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
     layout->setSpacing(10);
 
     const QString titleText = ::tr(QStringLiteral("split_order_bill"));
-    layout->addLayout(DialogTitleRow::create(this, titleText, QStringLiteral("splitClose"), theme, 19,
-                                             [this] { done(false); }));
+    layout->addLayout(
+        DialogTitleRow::create(this, titleText, QStringLiteral("splitClose"), theme, 19, [this] { done(false); }));
 
     auto* description = new QLabel(::tr(QStringLiteral("split_order_desc")), this);
     description->setWordWrap(true);
     description->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
     layout->addWidget(description);
 
-    m_list = new ChosenQuantityList(
-        m_lines,
-        &ChosenQuantityList::availableText,
-        &ChosenQuantityList::shortQuantity, theme, this);
+    m_list = new ChosenQuantityList(m_lines, &ChosenQuantityList::availableText, &ChosenQuantityList::shortQuantity,
+                                    theme, this);
     layout->addWidget(m_list, 1);
 
     auto* divider = new QFrame(this);
@@ -75,13 +72,15 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("splitCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     m_split = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
     m_split->setObjectName(QStringLiteral("splitConfirm"));
     m_split->setCursor(Qt::PointingHandCursor);
-    m_split->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    m_split->setStyleSheet(
+        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(m_split, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_split);
     layout->addLayout(buttons);

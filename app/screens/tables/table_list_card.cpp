@@ -84,8 +84,7 @@ void TableListCard::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(theme.statusFree);
         p.drawEllipse(check);
-        p.drawPixmap(check.adjusted(5, 5, -5, -5).toRect(),
-                     AppIcons::pixmap(AppIcons::Kind::check, 16, theme.onBrand));
+        p.drawPixmap(check.adjusted(5, 5, -5, -5).toRect(), AppIcons::pixmap(AppIcons::Kind::check, 16, theme.onBrand));
     }
 }
 

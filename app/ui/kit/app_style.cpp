@@ -108,15 +108,16 @@ QString AppStyle::gradientButton(const QColor& start, const QColor& end, const Q
     const QString gradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
     const QString face = gradient.arg(rgba(start), rgba(end));
     const QString pressedFace = gradient.arg(rgba(start.darker(115)), rgba(end.darker(115)));
-    QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                                   " min-height: %4px; max-height: %4px; padding: 0 12px; font-size: %5px; font-weight: 700; }"
-                                   "QPushButton:pressed { background: %6; }"
-                                   "QPushButton:disabled { background: %7; }")
-                        .arg(restFace.isValid() ? rgba(restFace) : face, restInk.isValid() ? rgba(restInk) : rgba(ink))
-                        .arg(radius)
-                        .arg(height)
-                        .arg(fontPixelSize)
-                        .arg(pressedFace, rgba(T::tinted(start, T::Tint::half)));
+    QString sheet =
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                       " min-height: %4px; max-height: %4px; padding: 0 12px; font-size: %5px; font-weight: 700; }"
+                       "QPushButton:pressed { background: %6; }"
+                       "QPushButton:disabled { background: %7; }")
+            .arg(restFace.isValid() ? rgba(restFace) : face, restInk.isValid() ? rgba(restInk) : rgba(ink))
+            .arg(radius)
+            .arg(height)
+            .arg(fontPixelSize)
+            .arg(pressedFace, rgba(T::tinted(start, T::Tint::half)));
     if (restFace.isValid())
         sheet += QStringLiteral("QPushButton:checked { background: %1; color: %2; }").arg(face, rgba(ink));
     return sheet;
@@ -152,7 +153,8 @@ QString AppStyle::tabButton(const AppTheme& theme, bool chosen, int height, int 
 {
     return QStringLiteral("QPushButton { border: none; border-bottom: 3px solid %2; background: transparent; "
                           "padding: 0 14px; min-height: %3px; font-size: %4px; font-weight: %5; color: %1; }")
-        .arg(rgba(chosen ? theme.accent : theme.textSecondary), chosen ? rgba(theme.accent) : QStringLiteral("transparent"))
+        .arg(rgba(chosen ? theme.accent : theme.textSecondary),
+             chosen ? rgba(theme.accent) : QStringLiteral("transparent"))
         .arg(height)
         .arg(fontPixelSize)
         .arg(chosen ? 700 : 500);
@@ -233,7 +235,8 @@ QString AppStyle::markChip(bool marked, const AppTheme& theme)
     return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %7px;"
                           " min-height: %8px; max-height: %8px; padding: 0 12px; font-size: %9px; font-weight: %5; }"
                           "QPushButton:hover { border-color: %6; }")
-        .arg(marked ? rgba(theme.brandSoft) : QStringLiteral("transparent"), rgba(marked ? theme.accent : theme.bodyLarge))
+        .arg(marked ? rgba(theme.brandSoft) : QStringLiteral("transparent"),
+             rgba(marked ? theme.accent : theme.bodyLarge))
         .arg(marked ? 2 : 1)
         .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
              rgba(theme.accent))
@@ -329,8 +332,8 @@ QString AppStyle::snackBar(const QString& selector, const QColor& face, const Ap
         .arg(T::Weight::medium);
 }
 
-QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
-                            int vertical, int horizontal)
+QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius, int vertical,
+                            int horizontal)
 {
     return QStringLiteral("font-size: %3px; font-weight: %4; color: %1; background: %2; border-radius: %5px; "
                           "padding: %6px %7px;")
@@ -353,10 +356,7 @@ QString AppStyle::fill(const QColor& color, int radius)
     return QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(color)).arg(radius);
 }
 
-QString AppStyle::clearItemView()
-{
-    return QStringLiteral("QListView { background: transparent; border: none; }");
-}
+QString AppStyle::clearItemView() { return QStringLiteral("QListView { background: transparent; border: none; }"); }
 
 QString AppStyle::dropDown(const AppTheme& theme, int fontPixelSize)
 {
@@ -385,12 +385,13 @@ QString AppStyle::clearScrollArea()
 
 QString AppStyle::thinScrollBars(const AppTheme& theme)
 {
-    return QStringLiteral("QScrollArea { background: transparent; } "
-                          "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; } "
-                          "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; } "
-                          "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; } "
-                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; } "
-                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+    return QStringLiteral(
+               "QScrollArea { background: transparent; } "
+               "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; } "
+               "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; } "
+               "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; } "
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; } "
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
         .arg(rgba(theme.divider));
 }
 
@@ -429,11 +430,12 @@ QString AppStyle::slider(const AppTheme& theme)
 {
     const int knob = 24;
     const int groove = 6;
-    return QStringLiteral("QSlider { background: transparent; min-height: %1px; }"
-                          "QSlider::groove:horizontal { height: %2px; border-radius: %3px; background: %4; }"
-                          "QSlider::sub-page:horizontal { height: %2px; border-radius: %3px; background: %5; }"
-                          "QSlider::handle:horizontal { width: %6px; height: %6px; margin: -%7px 0; border-radius: %8px;"
-                          "  background: %5; border: 3px solid %9; }")
+    return QStringLiteral(
+               "QSlider { background: transparent; min-height: %1px; }"
+               "QSlider::groove:horizontal { height: %2px; border-radius: %3px; background: %4; }"
+               "QSlider::sub-page:horizontal { height: %2px; border-radius: %3px; background: %5; }"
+               "QSlider::handle:horizontal { width: %6px; height: %6px; margin: -%7px 0; border-radius: %8px;"
+               "  background: %5; border: 3px solid %9; }")
         .arg(T::Size::touch)
         .arg(groove)
         .arg(groove / 2)

@@ -23,13 +23,14 @@ public:
     // A filled button on a left-to-right gradient, e.g. the keypad dialogs' Apply and chosen tab;
     // a checkable one shows `restFace` and `restInk` until checked.
     static QString gradientButton(const QColor& start, const QColor& end, const QColor& ink, int height,
-                                  int fontPixelSize, int radius, const QColor& restFace = {}, const QColor& restInk = {});
+                                  int fontPixelSize, int radius, const QColor& restFace = {},
+                                  const QColor& restInk = {});
     // A main action filled with a gradient from left to right; flat `idleFace` while disabled.
     static QString gradientButton(const QColor& start, const QColor& end, const QColor& idleFace, const QColor& idleInk,
                                   const QColor& ink, int height, int fontPixelSize);
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
-    static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius,
-                              int height, int fontPixelSize);
+    static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
+                              int fontPixelSize);
     // One tab of a two-tab strip: accent ink and an accent underline when chosen.
     static QString tabButton(const AppTheme& theme, bool chosen, int height, int fontPixelSize);
     // A button with no frame whose text is the action, in the accent colour.
@@ -67,8 +68,8 @@ public:
     // A label's type size, weight and colour.
     static QString text(int pixelSize, const QColor& color, int weight = AppTheme::Weight::regular);
     // A label on a tinted pill: a badge or a status chip.
-    static QString chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
-                             int vertical, int horizontal);
+    static QString chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius, int vertical,
+                             int horizontal);
     // A short message on a coloured bar at the foot of the window; `selector` names the label.
     static QString snackBar(const QString& selector, const QColor& face, const AppTheme& theme);
     // A bar across the foot of a panel: the card colour with a hairline above.
@@ -94,5 +95,8 @@ public:
     // A text entry of several lines, dressed as lineEdit.
     static QString textArea(const AppTheme& theme, int fontPixelSize);
     // A translated text as a button label: "&" is shown, not taken as a shortcut mark.
-    static QString buttonLabel(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+    static QString buttonLabel(const QString& text)
+    {
+        return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
 };

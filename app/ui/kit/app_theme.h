@@ -34,17 +34,17 @@ struct AppTheme {
     QColor brandHover, brandPressed, brandLight;
 
     // --- Colours: controls ---
-    QColor outline;       // the border of buttons, entries and pickers at rest
-    QColor outlineStrong; // the same under the pointer
-    QColor cardBorder;    // the hairline around cards and dialogs
+    QColor outline;        // the border of buttons, entries and pickers at rest
+    QColor outlineStrong;  // the same under the pointer
+    QColor cardBorder;     // the hairline around cards and dialogs
     QColor hover, pressed; // quiet fills of secondary buttons
-    QColor rowHover;      // a row of a list under the pointer
+    QColor rowHover;       // a row of a list under the pointer
     QColor disabledFace, disabledInk;
     QColor raised, raisedHover, raisedPressed, raisedBorder; // key tiles and open pop-ups
-    QColor popup, popupBorder; // a list that opens over the page
-    QColor liftShadow;    // the hairline under a raised tile
-    QColor cardShadow;    // the soft shadow under a page card
-    QColor popupShadow;   // one layer of the stacked shadow under a pop-up
+    QColor popup, popupBorder;                               // a list that opens over the page
+    QColor liftShadow;                                       // the hairline under a raised tile
+    QColor cardShadow;                                       // the soft shadow under a page card
+    QColor popupShadow;                                      // one layer of the stacked shadow under a pop-up
     QColor scrollHandle;
 
     // --- Colours: danger and status ---
@@ -59,52 +59,53 @@ struct AppTheme {
     QColor warningText, warningSoft;
 
     // --- Colours: layers ---
-    QColor scrim;      // behind a modal dialog
-    QColor veil;       // the offline veil
-    QColor coverBusy;  // over a panel while it loads
-    QColor coverError; // over a panel after a failure
+    QColor scrim;               // behind a modal dialog
+    QColor veil;                // the offline veil
+    QColor coverBusy;           // over a panel while it loads
+    QColor coverError;          // over a panel after a failure
     QColor notice, noticeMuted; // the face of a notice and its close mark
 
     // --- Colours: smaller parts ---
-    QColor prose;                              // a paragraph that explains, under a title
-    QColor hintFace, hintBorder, hintText;     // a box with advice (amber)
-    QColor flagEdge;                           // the hairline round a flag
+    QColor prose;                                // a paragraph that explains, under a title
+    QColor hintFace, hintBorder, hintText;       // a box with advice (amber)
+    QColor flagEdge;                             // the hairline round a flag
     QColor onBarFace, onBarFaceHot, onBarBorder; // a control on the brand-coloured header bar
-    QColor chooserBorder, chooserShadow;       // the language chooser's button
-    QColor chosenInk, chosenRow;               // the text and the wash of a pop-up list's chosen row
+    QColor chooserBorder, chooserShadow;         // the language chooser's button
+    QColor chosenInk, chosenRow;                 // the text and the wash of a pop-up list's chosen row
 
     // --- Colours: the sale screen ---
-    QColor textSecondary; // labels beside the strongest text
-    QColor textMuted;     // stock counts, struck-through prices
-    QColor panelBorder;   // dividers and the hairline of the sale screen's boxes
-    QColor tilePlate;     // behind a product picture, and where it is missing
-    QColor price;         // a price as it will be charged
-    QColor promotion;     // a promotion's mark and price
-    QColor scaleAccent;   // the scale-label button
-    QColor barStart, barEnd;       // the sale screen's header bar, left to right
-    QColor tabInkStart, tabInkEnd; // the chosen tab's icon and label
+    QColor textSecondary;            // labels beside the strongest text
+    QColor textMuted;                // stock counts, struck-through prices
+    QColor panelBorder;              // dividers and the hairline of the sale screen's boxes
+    QColor tilePlate;                // behind a product picture, and where it is missing
+    QColor price;                    // a price as it will be charged
+    QColor promotion;                // a promotion's mark and price
+    QColor scaleAccent;              // the scale-label button
+    QColor barStart, barEnd;         // the sale screen's header bar, left to right
+    QColor tabInkStart, tabInkEnd;   // the chosen tab's icon and label
     QColor requiredInk, optionalInk; // badges of modifier groups
-    QColor flightRing;    // the ring round a picture flying to the cart
-    QColor soldOutVeil;   // the dark layer over a product tile that is out of stock
-    QColor keyFace, keyInk; // a number key of the cart's keypads
-    QColor qrPlate;         // behind a payment code, light in both themes so cameras read it
-    QColor paperGround;     // behind a white strip of receipt paper, so its edges show
-    QColor paperFace, paperInk, paperRule; // a sample printout: white paper, black print, its hairline edge (both themes alike)
+    QColor flightRing;               // the ring round a picture flying to the cart
+    QColor soldOutVeil;              // the dark layer over a product tile that is out of stock
+    QColor keyFace, keyInk;          // a number key of the cart's keypads
+    QColor qrPlate;                  // behind a payment code, light in both themes so cameras read it
+    QColor paperGround;              // behind a white strip of receipt paper, so its edges show
+    QColor paperFace, paperInk,
+        paperRule; // a sample printout: white paper, black print, its hairline edge (both themes alike)
     // The thermal strip of the layout designers' previews (both themes alike): its print, the grey
     // of secondary lines, the column bar, the shaded payment box, the logo placeholder and the
     // shadow under the strip.
     QColor thermalInk, thermalGrey, thermalBar, thermalShade, thermalLogoPlate, thermalLogoInk, thermalShadow;
 
     // --- Colours: the cart ---
-    QColor cartPassInk;     // the order-pass strip
-    QColor cartNote;        // a line's comment
+    QColor cartPassInk;                      // the order-pass strip
+    QColor cartNote;                         // a line's comment
     QColor slideDeleteStart, slideDeleteEnd; // the tiles behind a swiped line
     QColor slideVoidStart, slideVoidEnd;
     QColor slidePrintStart, slidePrintEnd;
-    QColor billStart, billEnd;  // the print bill button
+    QColor billStart, billEnd;       // the print bill button
     QColor kitchenFace, kitchenIdle; // the send to kitchen button, ready and with nothing to send
-    QColor customerBar;     // the attach-customer bar
-    QColor redeemInk;       // the redeem-points chip
+    QColor customerBar;              // the attach-customer bar
+    QColor redeemInk;                // the redeem-points chip
     // A membership card drawn as a card: usable, and blocked or expired (both themes alike).
     QColor memberCardStart, memberCardEnd, memberCardBlockedStart, memberCardBlockedEnd;
     QColor memberCardBalance; // the balance on the card, bright on its dark face

@@ -4,7 +4,8 @@
 #include <QFrame>
 #include <QLayout>
 
-CardHolder::CardHolder(QFrame* card, int maxWidth, QWidget* parent) : QWidget(parent), m_card(card), m_maxWidth(maxWidth)
+CardHolder::CardHolder(QFrame* card, int maxWidth, QWidget* parent)
+    : QWidget(parent), m_card(card), m_maxWidth(maxWidth)
 {
     card->setParent(this);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -44,8 +44,8 @@ void CenteredCardPage::applyTheme(const AppTheme& theme)
                                            " min-height: 40px; }"
                                            "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
                                 .arg(AppStyle::rgba(theme.scrollHandle)));
-    m_card->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#card"), theme.card, theme.cardBorder, 1,
-                                        AppTheme::Radius::page));
+    m_card->setStyleSheet(
+        AppStyle::box(QStringLiteral("QFrame#card"), theme.card, theme.cardBorder, 1, AppTheme::Radius::page));
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_card->graphicsEffect()))
         shadow->setColor(theme.cardShadow);
 }

@@ -2,10 +2,7 @@
 
 #include <QPainter>
 
-CentredLineEdit::CentredLineEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setAlignment(Qt::AlignCenter);
-}
+CentredLineEdit::CentredLineEdit(QWidget* parent) : QLineEdit(parent) { setAlignment(Qt::AlignCenter); }
 
 void CentredLineEdit::paintEvent(QPaintEvent* event)
 {

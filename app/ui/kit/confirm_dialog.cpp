@@ -48,13 +48,15 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    cancel->setStyleSheet(
+        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     auto* confirm = new QPushButton(AppStyle::buttonLabel(texts.confirm), this);
     confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
     confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(AppStyle::button(AppStyle::Button::danger, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    confirm->setStyleSheet(
+        AppStyle::button(AppStyle::Button::danger, theme, AppTheme::Size::touch, AppTheme::Type::body));
     connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

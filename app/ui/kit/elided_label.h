@@ -9,10 +9,18 @@ public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
     // Where the text gives way: at its end by default, at its start where the end matters more.
-    void setElideMode(Qt::TextElideMode mode) { m_mode = mode; update(); }
+    void setElideMode(Qt::TextElideMode mode)
+    {
+        m_mode = mode;
+        update();
+    }
     // Keeps the text's last `count` characters whole and cuts what stands before them at its
     // end ("Ground Fl… - T1"); only when even they do not fit is the whole text cut at its start.
-    void setKeptEnd(int count) { m_keptEnd = count; update(); }
+    void setKeptEnd(int count)
+    {
+        m_keptEnd = count;
+        update();
+    }
     // The text as painted at the label's present width.
     QString shownText() const;
 

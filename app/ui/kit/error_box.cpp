@@ -10,7 +10,7 @@
 namespace {
 using T = AppTheme;
 constexpr int kIcon = 20;
-}
+} // namespace
 
 ErrorBox::ErrorBox(QWidget* parent) : QFrame(parent)
 {
@@ -65,10 +65,7 @@ void ErrorBox::setMessage(const QString& message)
     setVisible(!empty);
 }
 
-QString ErrorBox::message() const
-{
-    return isVisibleTo(parentWidget()) ? m_text->text() : QString();
-}
+QString ErrorBox::message() const { return isVisibleTo(parentWidget()) ? m_text->text() : QString(); }
 
 void ErrorBox::applyTheme(const AppTheme& theme)
 {

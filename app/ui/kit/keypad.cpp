@@ -77,19 +77,21 @@ Keypad::Keypad(bool dark, Keys keys, QWidget* parent) : QWidget(parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(AppTheme::Space::md);
-    const QStringList labels{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                             QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                             QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                             keys == Keys::pin ? QStringLiteral("C") : QStringLiteral("."), QStringLiteral("0"), QString()};
+    const QStringList labels{QStringLiteral("1"), QStringLiteral("2"),
+                             QStringLiteral("3"), QStringLiteral("4"),
+                             QStringLiteral("5"), QStringLiteral("6"),
+                             QStringLiteral("7"), QStringLiteral("8"),
+                             QStringLiteral("9"), keys == Keys::pin ? QStringLiteral("C") : QStringLiteral("."),
+                             QStringLiteral("0"), QString()};
     for (int i = 0; i < labels.size(); ++i) {
         const QString& label = labels[i];
         const bool back = label.isEmpty();
         const bool clear = label == QLatin1String("C");
         auto* key = new KeypadKey(back ? QStringLiteral("⌫") : label, back, dark, this);
-        key->setObjectName(back    ? QStringLiteral("key_back")
-                           : clear ? QStringLiteral("key_clear")
-                           : label == QLatin1String(".") ? QStringLiteral("key_dot")
-                                                         : QStringLiteral("key_") + label);
+        key->setObjectName(back                              ? QStringLiteral("key_back")
+                               : clear                       ? QStringLiteral("key_clear")
+                               : label == QLatin1String(".") ? QStringLiteral("key_dot")
+                                                             : QStringLiteral("key_") + label);
         if (back)
             connect(key, &QAbstractButton::clicked, this, &Keypad::backspacePressed);
         else if (clear)

@@ -10,7 +10,7 @@ class Keypad : public QWidget {
     Q_OBJECT
 public:
     enum class Keys { amount, pin };
-    Keypad(bool dark, QWidget* parent = nullptr) : Keypad(dark, Keys::amount, parent) {}
+    Keypad(bool dark, QWidget* parent = nullptr) : Keypad(dark, Keys::amount, parent) { }
     Keypad(bool dark, Keys keys, QWidget* parent = nullptr);
 
     static constexpr int keyHeight = 52;

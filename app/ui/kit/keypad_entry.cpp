@@ -1,6 +1,6 @@
 #include "ui/kit/keypad_entry.h"
 
-KeypadEntry::KeypadEntry(int decimals, QString start) : m_decimals(decimals), m_text(std::move(start)) {}
+KeypadEntry::KeypadEntry(int decimals, QString start) : m_decimals(decimals), m_text(std::move(start)) { }
 
 double KeypadEntry::value() const
 {

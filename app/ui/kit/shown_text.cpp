@@ -57,5 +57,6 @@ QString ShownText::status(const QString& status)
 
 QString ShownText::billCount(int count)
 {
-    return AppLocalizations::fill(::tr(QStringLiteral("bills_count")), {{QStringLiteral("count"), QString::number(count)}});
+    return AppLocalizations::fill(::tr(QStringLiteral("bills_count")),
+                                  {{QStringLiteral("count"), QString::number(count)}});
 }

@@ -4,10 +4,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-SwipeWatcher::SwipeWatcher(QWidget* area) : QObject(area), m_area(area)
-{
-    qApp->installEventFilter(this);
-}
+SwipeWatcher::SwipeWatcher(QWidget* area) : QObject(area), m_area(area) { qApp->installEventFilter(this); }
 
 SwipeWatcher::~SwipeWatcher()
 {
