@@ -5,17 +5,17 @@
 
 namespace menu_seed {
 
-Json product(const ProductSeed& p)
+Json productDefaults()
 {
-    return Json{{"id", p.id},
-                {"categoryId", p.categoryId},
-                {"name", p.name},
-                {"sku", p.sku},
-                {"barcode", p.barcode},
-                {"price", p.price},
+    return Json{{"id", 0},
+                {"categoryId", 0},
+                {"name", ""},
+                {"sku", ""},
+                {"barcode", ""},
+                {"price", 0.0},
                 {"stockQuantity", 0},
-                {"imageUrl", "/images/demo-product-" + std::to_string(p.id) + ".png"},
-                {"printerLocation", p.printerLocation ? Json(p.printerLocation) : Json(nullptr)},
+                {"imageUrl", ""},
+                {"printerLocation", nullptr},
                 {"trackStock", false},
                 {"trackingUnit", "pcs"},
                 {"description", ""},
@@ -27,11 +27,27 @@ Json product(const ProductSeed& p)
                 {"lowStockThreshold", 0},
                 {"type", 0},
                 {"isCompositeItem", false},
-                {"isMultiSize", p.multiSize},
+                {"isMultiSize", false},
                 {"bomItems", Json::array()},
                 {"trackingType", 0},
                 {"requiresExpiration", false},
                 {"expirationAlertDays", 30}};
+}
+
+Json product(const ProductSeed& p)
+{
+    Json json = productDefaults();
+    json["id"] = p.id;
+    json["categoryId"] = p.categoryId;
+    json["name"] = p.name;
+    json["sku"] = p.sku;
+    json["barcode"] = p.barcode;
+    json["price"] = p.price;
+    json["imageUrl"] = "/images/demo-product-" + std::to_string(p.id) + ".png";
+    if (p.printerLocation)
+        json["printerLocation"] = p.printerLocation;
+    json["isMultiSize"] = p.multiSize;
+    return json;
 }
 
 namespace {

@@ -19,6 +19,8 @@ struct ProductSeed {
     bool multiSize = false;
 };
 
+// A product record with every field empty, as a new product starts.
+Json productDefaults();
 Json product(const ProductSeed& p);
 
 // `count` products with ids from firstId on, spread over the categories 1 to categories: names,

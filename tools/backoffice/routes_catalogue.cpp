@@ -1,5 +1,6 @@
 #include "backoffice_server.h"
 #include "demo_pictures.h"
+#include "menu_seed.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,35 +9,6 @@
 // Products (with recipes), categories, sizes, modifier groups, stock units and pictures.
 
 namespace {
-Json productDefaults()
-{
-    return Json{{"id", 0},
-                {"categoryId", 0},
-                {"name", ""},
-                {"sku", ""},
-                {"barcode", ""},
-                {"price", 0.0},
-                {"stockQuantity", 0},
-                {"imageUrl", ""},
-                {"printerLocation", nullptr},
-                {"trackStock", false},
-                {"trackingUnit", "pcs"},
-                {"description", ""},
-                {"wholesalePrice", 0.0},
-                {"costPrice", 0.0},
-                {"isActive", true},
-                {"saleUnit", "pcs"},
-                {"purchasingUnit", "pcs"},
-                {"lowStockThreshold", 0},
-                {"type", 0},
-                {"isCompositeItem", false},
-                {"isMultiSize", false},
-                {"bomItems", Json::array()},
-                {"trackingType", 0},
-                {"requiresExpiration", false},
-                {"expirationAlertDays", 30}};
-}
-
 // Copies the fields of body onto target; PascalCase keys are taken as their camel-case form.
 void overlay(Json& target, const Json& body)
 {
@@ -106,7 +78,7 @@ void BackofficeServer::addCatalogueRoutes()
         const auto body = request.jsonBody();
         if (!body || !body->is_object())
             return HttpResponse::message(QStringLiteral("The product must be a JSON object"), 400);
-        Json p = productDefaults();
+        Json p = menu_seed::productDefaults();
         overlay(p, *body);
         if (const auto problem = invalidProduct(p))
             return HttpResponse::message(*problem, 400);
