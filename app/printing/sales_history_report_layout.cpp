@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/payment_kind.h"
 #include "printing/escpos_builder.h"
 #include "printing/raster_canvas.h"
 #include "shell/date_helper.h"
@@ -299,7 +300,7 @@ private:
             const QString time =
                 SalesHistoryReportLayout::timeText(date ? DateHelper::parseUtcToTz7(*date) : DateHelper::getNowInTz7());
             QString method = JsonRead::anyText(order, {"paymentMethod"}).value_or(QStringLiteral("Cash"));
-            if (method == QLatin1String("QR"))
+            if (isText(method, PaymentKind::qr))
                 method = QStringLiteral("KHQR");
             const double total = JsonRead::real(order, {"totalAmount"}).value_or(0);
             const QString totalText = m_context.baseCurrency == QLatin1String("USD")

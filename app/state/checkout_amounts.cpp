@@ -147,7 +147,7 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
                && m_state.roundToBaseCurrency(cashReceived) < m_state.order().total()) {
         check.allowed = false;
         check.block = ProceedBlock::cashShort;
-    } else if (paymentMethod == QLatin1String("MembershipCard") && membershipCardCannotPay()) {
+    } else if (isText(paymentMethod, PaymentKind::membershipCard) && membershipCardCannotPay()) {
         check.allowed = false;
         check.block = ProceedBlock::membershipCardCannotPay;
     }

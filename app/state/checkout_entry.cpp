@@ -53,7 +53,7 @@ CheckoutEntry::Field CheckoutEntry::fieldForTender() const
         return Field::cardName;
     if (isText(key, PaymentKind::qr))
         return Field::qrRef;
-    if (key == QLatin1String("MembershipCard"))
+    if (isText(key, PaymentKind::membershipCard))
         return Field::membership;
     const std::optional<PaymentMethod> tender = m_checkout.activePaymentMethod();
     return tender && tender->requireReference ? Field::reference : Field::none;

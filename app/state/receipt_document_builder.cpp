@@ -175,7 +175,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
     const bool cash = tender == toText(PaymentKind::cash);
     const bool card = tender == toText(PaymentKind::card);
     const bool qr = tender == toText(PaymentKind::qr);
-    const bool member = tender == QLatin1String("MembershipCard");
+    const bool member = isText(tender, PaymentKind::membershipCard);
     const Json reply = saved.is_object() ? saved : Json::object();
     const auto realOrNullOf = [](bool holds, const std::optional<double>& value) {
         return holds && value ? Json(*value) : Json();

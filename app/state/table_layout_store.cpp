@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/record_error.h"
+#include "models/table_arrangement.h"
 #include "shell/log_categories.h"
 #include "state/preference_store.h"
 #include "state/terminal_settings.h"
@@ -15,8 +16,8 @@ using Json = nlohmann::ordered_json;
 const QString modeKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableArrangementMode);
 const QString perRowKey = TerminalSettings::keyOf(TerminalSettings::Pref::autoArrangeTablesPerRow);
 const QString layoutsKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableLayouts);
-const QString autoMode = QStringLiteral("Auto");
-const QString draggedMode = QStringLiteral("Dragged");
+const QString autoMode = toText(TableArrangement::automatic);
+const QString draggedMode = toText(TableArrangement::dragged);
 
 constexpr double gridSpan = 87;   // columns spread from 6.5 to 93.5 percent
 constexpr double rowPitch = 21.5; // free-slot rows

@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/order_status.h"
+#include "models/table_arrangement.h"
 #include "models/table_status.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
@@ -98,7 +99,7 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         // "Auto" follows the current table count at every refresh; dragged positions stay and
         // only newcomers are placed.
         TableLayoutStore& layouts = m_state.tableLayouts();
-        if (layouts.tableArrangementMode == QStringLiteral("Auto") || layouts.tableLayouts.isEmpty())
+        if (isText(layouts.tableArrangementMode, TableArrangement::automatic) || layouts.tableLayouts.isEmpty())
             layouts.autoArrangeTables();
         else
             layouts.seedTableLayouts();

@@ -5,6 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "models/payment_kind.h"
 #include "models/payment_method.h"
 #include "screens/checkout/checkout_membership_pane.h"
 #include "state/active_order.h"
@@ -534,7 +535,7 @@ void CheckoutDialog::rebuildTenders()
         for (const Checkout::TenderTab& tab : tabs) {
             // The cash tile under its usual name reads in the cashier's language; any other name a
             // back office gave its tender stays as written.
-            const bool builtInCash = tab.type == QLatin1String("Cash") && tab.name == QLatin1String("Cash");
+            const bool builtInCash = isText(tab.type, PaymentKind::cash) && isText(tab.name, PaymentKind::cash);
             auto* button = new QPushButton(
                 AppStyle::buttonLabel(builtInCash ? ::tr(QStringLiteral("cash")) : tab.label), m_tenderBox);
             button->setObjectName(QStringLiteral("tender_") + tab.key);
@@ -549,7 +550,7 @@ void CheckoutDialog::rebuildTenders()
                 m_entry.selectFieldForTender();
                 refresh();
                 // Choosing the membership tender is choosing to read a card.
-                if (key == QLatin1String("MembershipCard"))
+                if (isText(key, PaymentKind::membershipCard))
                     m_memberPane->openCardReader();
             });
             m_tenderBox->layout()->addWidget(button);
@@ -628,16 +629,16 @@ void CheckoutDialog::refresh()
     setText(m_total, money.formatPrice(total));
     rebuildTenders();
 
-    const bool cash = checkout.paymentMethod == QLatin1String("Cash");
-    const bool card = checkout.paymentMethod == QLatin1String("Card");
-    const bool qr = checkout.paymentMethod == QLatin1String("QR");
-    const bool other = !cash && !card && !qr && checkout.paymentMethod != QLatin1String("MembershipCard");
+    const bool cash = isText(checkout.paymentMethod, PaymentKind::cash);
+    const bool card = isText(checkout.paymentMethod, PaymentKind::card);
+    const bool qr = isText(checkout.paymentMethod, PaymentKind::qr);
+    const bool other = !cash && !card && !qr && !isText(checkout.paymentMethod, PaymentKind::membershipCard);
     m_cashPane->setVisible(cash);
     m_cardPane->setVisible(card);
     m_otherPane->setVisible(other);
     m_khqrPane->setVisible(qr);
     m_khqrPane->setActive(qr);
-    const bool member = checkout.paymentMethod == QLatin1String("MembershipCard");
+    const bool member = isText(checkout.paymentMethod, PaymentKind::membershipCard);
     m_memberPane->setVisible(member);
     const Checkout::DualAmount due = checkout.amountDue();
     const QString dueText =
@@ -724,7 +725,7 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
     if (!self)
         co_return;
     self->m_proceeding = false;
-    if (tender == QLatin1String("MembershipCard"))
+    if (isText(tender, PaymentKind::membershipCard))
         self->m_memberPane->showChargeOutcome(result.saved && !result.held && !result.cardChargeUnknown,
                                               result.cardCharged);
     self->m_error->setText(result.errorKey.isEmpty() ? result.errorDetail : result.message());

@@ -1,6 +1,7 @@
 #include "screens/checkout/checkout_membership_pane.h"
 
 #include "l10n/app_localizations.h"
+#include "models/payment_kind.h"
 #include "screens/common/card_reader_prompt.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
@@ -263,7 +264,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
             self->refresh();
             if (reader)
                 reader->done();
-            if (self->isVisible() && checkout.paymentMethod == QLatin1String("MembershipCard"))
+            if (self->isVisible() && isText(checkout.paymentMethod, PaymentKind::membershipCard))
                 emit self->readyToPay();
             co_return;
         }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "models/payment_kind.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/order_json.h"
@@ -31,7 +32,7 @@ constexpr int badgeSize = 80;
 constexpr int checkSize = 44;
 int paidStateMs = 5000;
 
-bool isQrTender(const QString& key) { return key == QLatin1String("QR") || key == QLatin1String("KHQR"); }
+bool isQrTender(const QString& key) { return isText(key, PaymentKind::qr) || key == QLatin1String("KHQR"); }
 
 // The green check in its ring, drawn once at the screen's pixel ratio.
 QPixmap checkBadge(const AppTheme& theme, qreal ratio)

@@ -1,6 +1,7 @@
 // The five views of the customer display, each built afresh from the current snapshot.
 #include "screens/devices/secondary_display_screen.h"
 
+#include "models/payment_kind.h"
 #include "services/picture_loader.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -361,11 +362,11 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
     columns->setSpacing(0);
 
     QString tenderName = tender;
-    if (tender == QLatin1String("QR"))
+    if (isText(tender, PaymentKind::qr))
         tenderName = QStringLiteral("ABA KHQR");
-    else if (tender == QLatin1String("Cash"))
+    else if (isText(tender, PaymentKind::cash))
         tenderName = t("cash");
-    else if (tender == QLatin1String("Card"))
+    else if (isText(tender, PaymentKind::card))
         tenderName = t("card");
 
     QBoxLayout* left = nullptr;
@@ -382,7 +383,7 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
     left->addWidget(hint);
     left->addSpacing(T::Space::block);
     left->addWidget(label(t("total_amount"), T::Type::lead, theme.displayInkMuted, T::Weight::semiBold));
-    const bool rielFirst = tender == QLatin1String("QR") && r.qrCurrencyIsRiel();
+    const bool rielFirst = isText(tender, PaymentKind::qr) && r.qrCurrencyIsRiel();
     auto* large = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount),
                         T::Type::poster, theme.displayInk, T::Weight::bold);
     large->setObjectName(QStringLiteral("displayDue"));
@@ -406,7 +407,7 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
     QWidget* tenderPane = pane(layout, T::Space::card * 2);
     tenderPane->setObjectName(QStringLiteral("displayTender"));
     layout->addStretch();
-    if (tender == QLatin1String("Cash")) {
+    if (isText(tender, PaymentKind::cash)) {
         layout->addWidget(icon(AppIcons::Kind::cashDrawer, T::Type::poster, theme.statusFree));
         layout->addWidget(centred(label(t("cash_payment"), T::Type::display, theme.displayInk, T::Weight::bold)));
         layout->addSpacing(T::Space::section);
@@ -418,18 +419,18 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         change->setObjectName(QStringLiteral("displayChange"));
         layout->addWidget(change);
         layout->addWidget(infoRow(t("change_sec"), r.formatSecondaryPrice(r.changeReturn), theme, theme.statusBilling));
-    } else if (tender == QLatin1String("Card")) {
+    } else if (isText(tender, PaymentKind::card)) {
         layout->addWidget(icon(AppIcons::Kind::membershipCard, T::Type::poster, theme.displayAccent));
         layout->addWidget(centred(label(t("card_payment"), T::Type::display, theme.displayInk, T::Weight::bold)));
         layout->addWidget(centred(label(t("card_terminal_hint"), T::Type::lead, theme.displayInkSoft)));
-    } else if (tender == QLatin1String("QR")) {
+    } else if (isText(tender, PaymentKind::qr)) {
         QWidget* frame = box(QStringLiteral("displayQrFrame"), Qt::white, theme.displayBorder, T::Radius::tile);
         auto* inner = new QVBoxLayout(frame);
         inner->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::section);
         inner->addWidget(buildQrSquare(theme));
         layout->addWidget(frame, 0, Qt::AlignCenter);
     } else {
-        const bool member = tender == QLatin1String("MembershipCard");
+        const bool member = isText(tender, PaymentKind::membershipCard);
         QWidget* badge =
             box(QStringLiteral("displayTenderBadge"), AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft),
                 theme.displayBorder, T::Size::touch);
@@ -476,7 +477,7 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     layout->addWidget(centred(label(t("thank_you_collect_receipt"), T::Type::lead, theme.displayInkSoft)));
     layout->addWidget(rule(theme.displayBorder));
 
-    const bool qr = r.paymentMethod == QLatin1String("QR") || r.paymentMethod == QLatin1String("KHQR");
+    const bool qr = isText(r.paymentMethod, PaymentKind::qr) || r.paymentMethod == QLatin1String("KHQR");
     const bool rielFirst = qr && r.qrCurrencyIsRiel();
     auto* paidRow = new QHBoxLayout;
     paidRow->addWidget(label(t("amount_paid_label"), T::Type::lead, theme.displayInkSoft), 0, Qt::AlignTop);

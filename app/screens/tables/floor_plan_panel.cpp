@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/service_type.h"
+#include "models/table_arrangement.h"
 #include "models/table_status.h"
 #include "screens/tables/auto_arrange_dialog.h"
 #include "screens/tables/floor_plan_canvas.h"
@@ -170,7 +171,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_editButton->setObjectName(QStringLiteral("floorPlanEditLayout"));
     m_editButton->setCursor(Qt::PointingHandCursor);
     connect(m_editButton, &QPushButton::clicked, this, [this] {
-        if (m_state.tableLayouts().tableArrangementMode != QLatin1String("Dragged"))
+        if (!isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::dragged))
             m_state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")); // not awaited
         m_state.tableLayouts().toggleEditTableLayoutMode();
     });
@@ -320,12 +321,14 @@ void FloorPlanPanel::rebuild()
         autoText +=
             QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    m_autoButton->setStyleSheet(m_state.tableLayouts().tableArrangementMode == QLatin1String("Auto") ? chosen : plain);
+    m_autoButton->setStyleSheet(
+        isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::automatic) ? chosen : plain);
     const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
     m_editButton->setStyleSheet(editing ? toneButton(theme.statusBilling, theme.onBrand, theme.statusBilling)
-                                    : m_state.tableLayouts().tableArrangementMode == QLatin1String("Dragged") ? chosen
-                                                                                                              : plain);
+                                    : isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::dragged)
+                                    ? chosen
+                                    : plain);
 
     if (showsCanvas()) {
         m_body->setCurrentWidget(m_canvas);
