@@ -1,7 +1,7 @@
 // The exported entry point of the app library, looked up by the host program.
 #include "app_entry_abi.h"
+#include "root/app_main.h"
 #include "shell/host_link.h"
-#include "ui/app_main.h"
 
 #include <QString>
 

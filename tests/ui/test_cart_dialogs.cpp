@@ -3,7 +3,7 @@
 #include "screens/cart/cart_dialogs.h"
 #include "screens/cart/item_comment_dialog.h"
 #include "screens/cart/keypad_dialog.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "services/api_service.h"
 #include "shell/app_fonts.h"
 #include "shell/toast_service.h"

@@ -3,7 +3,7 @@
 #include "look_cases.h"
 #include "screens/admin/category_dialog.h"
 #include "screens/admin/category_manager_screen.h"
-#include "screens/sale/drawer_menu.h"
+#include "screens/common/drawer_menu.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/category_admin.h"

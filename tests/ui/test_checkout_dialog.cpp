@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "models/payment_method.h"
 #include "printing/cash_drawer.h"
+#include "root/my_app.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/checkout_membership_pane.h"
 #include "screens/checkout/payment_progress_dialog.h"
@@ -33,7 +34,6 @@
 #include "test_support.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
-#include "ui/my_app.h"
 #include "widget_taps.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "models/product_size.h"
 #include "screens/admin/manage_item_screen.h"
 #include "screens/admin/shared_group_dialog.h"
-#include "screens/sale/drawer_menu.h"
+#include "screens/common/drawer_menu.h"
 #include "services/api_service.h"
 #include "state/catalogue_admin_items.h"
 #include "state/pos_state.h"

@@ -1,7 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
-#include "screens/cart/supervisor_pin_dialog.h"
+#include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/card_edit_dialog.h"
 #include "screens/membership/card_movement_dialog.h"
 #include "screens/membership/card_registration_dialog.h"

@@ -1,3 +1,4 @@
+#include "root/my_app.h"
 #include "screens/signin/system_settings_detector.h"
 #include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
@@ -7,7 +8,6 @@
 #include "test_registry.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/layer_stack.h"
-#include "ui/my_app.h"
 
 #include <QLabel>
 #include <QLineEdit>

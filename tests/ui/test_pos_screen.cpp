@@ -4,9 +4,10 @@
 #include "models/floor_model.h"
 #include "models/shift.h"
 #include "models/table_model.h"
+#include "root/drawer_entries.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/membership/attendance_scanner_screen.h"
 #include "screens/sale/customization_dialog.h"
-#include "screens/sale/drawer_menu.h"
 #include "screens/sale/flying_item.h"
 #include "screens/sale/notifications_dialog.h"
 #include "screens/sale/pos_screen.h"
@@ -180,6 +181,8 @@ private slots:
         ToastService::instance()->setLeaveDurationForTesting(0);
         // The root view sets the interface language; these screens stand without it.
         QLocale::setDefault(QLocale(QLocale::English));
+        // The root view puts the screens' rows in the drawer; here the sale screen stands alone.
+        registerDrawerEntries();
     }
     void init() { clearToasts(); }
 

@@ -1,3 +1,4 @@
+#include "root/my_app.h"
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
@@ -5,7 +6,6 @@
 #include "state/terminal_settings.h"
 #include "test_registry.h"
 #include "ui/layer_stack.h"
-#include "ui/my_app.h"
 #include "ui/toast_layer.h"
 
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "l10n/app_localizations.h"
+#include "root/my_app.h"
 #include "screens/signin/branch_picker.h"
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
@@ -20,7 +21,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/centered_card_page.h"
 #include "ui/layer_stack.h"
-#include "ui/my_app.h"
 
 #include <QLabel>
 #include <QLineEdit>

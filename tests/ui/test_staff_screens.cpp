@@ -1,6 +1,6 @@
 #include "backoffice_fixture.h"
 #include "l10n/app_localizations.h"
-#include "screens/cart/supervisor_pin_dialog.h"
+#include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/attendance_scanner_screen.h"
 #include "screens/membership/employee_card_dialog.h"
 #include "services/api_service.h"

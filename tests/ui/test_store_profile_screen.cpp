@@ -1,7 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
 #include "screens/admin/store_profile_screen.h"
-#include "screens/sale/drawer_menu.h"
+#include "screens/common/drawer_menu.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"

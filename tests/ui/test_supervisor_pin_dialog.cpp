@@ -1,5 +1,5 @@
 #include "backoffice_fixture.h"
-#include "screens/cart/supervisor_pin_dialog.h"
+#include "screens/common/supervisor_pin_dialog.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "root/my_app.h"
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/system_settings_detector.h"
@@ -11,7 +12,6 @@
 #include "test_registry.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
-#include "ui/my_app.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -7,6 +7,7 @@
 #include "printing/close_shift_report_layout.h"
 #include "printing/escpos_builder.h"
 #include "printing/raster_canvas.h"
+#include "root/my_app.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/payment_success_dialog.h"
 #include "screens/sale/pos_screen.h"
@@ -26,7 +27,6 @@
 #include "test_registry.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
-#include "ui/my_app.h"
 #include "widget_taps.h"
 
 #include <QAbstractItemView>

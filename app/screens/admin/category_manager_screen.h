@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/admin/admin_page.h"
+#include "screens/common/admin_page.h"
 #include "state/category_admin.h"
 
 #include <QList>

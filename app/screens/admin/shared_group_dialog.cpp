@@ -31,8 +31,8 @@
 using T = AppTheme;
 
 namespace {
-constexpr int maxWidth = 850;
-constexpr int maxHeight = 780;
+constexpr int groupMaxWidth = 850;
+constexpr int groupMaxHeight = 780;
 constexpr int productChipsHeight = 280;
 
 const QStringList& typeValues()
@@ -161,14 +161,14 @@ QString SharedGroupDialog::priceText(double price)
     return text;
 }
 
-QSize SharedGroupDialog::sizeHint() const { return {maxWidth, maxHeight}; }
+QSize SharedGroupDialog::sizeHint() const { return {groupMaxWidth, groupMaxHeight}; }
 
 // As tall as allowed whatever the form holds, so that choosing a scope or adding an option never
 // moves the buttons under the finger.
 QRect SharedGroupDialog::placement(const QSize& area) const
 {
-    const int width = std::min(maxWidth, area.width() * 95 / 100);
-    const int height = std::min(maxHeight, area.height() * 95 / 100);
+    const int width = std::min(groupMaxWidth, area.width() * 95 / 100);
+    const int height = std::min(groupMaxHeight, area.height() * 95 / 100);
     return {QPoint((area.width() - width) / 2, (area.height() - height) / 2),
             QSize(width, height).expandedTo(QSize(1, 1))};
 }
@@ -329,7 +329,7 @@ QWidget* SharedGroupDialog::buildTargets(QWidget* parent, const AppTheme& theme,
     scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
     scroll->setWidget(chips);
     KineticScroll::enable(scroll);
-    const int wanted = DialogScroll::heightAt(flow, maxWidth - 2 * T::Space::page - T::Space::section);
+    const int wanted = DialogScroll::heightAt(flow, groupMaxWidth - 2 * T::Space::page - T::Space::section);
     scroll->setFixedHeight(std::min(productChipsHeight, std::max(int(T::Size::touch), wanted)));
     return scroll;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/admin/admin_page.h"
+#include "screens/common/admin_page.h"
 #include "screens/devices/order_ticket_switches.h"
 #include "state/store_profile.h"
 

@@ -5,7 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/cart/cart_choice_dialog.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"

@@ -4,15 +4,11 @@
 #include "models/discount_type.h"
 #include "models/money_format.h"
 #include "models/quantity_text.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 
 #include <QPointer>
-
-namespace {
-bool isPercent(const QString& kind) { return kind == toText(DiscountType::percentage); }
-} // namespace
 
 ItemDiscountDialog::ItemDiscountDialog(PosState& state, const CartItem& line, QWidget* parent)
     : KeypadDialog(state, 2, line.discountType.value_or(toText(DiscountType::percentage)), parent), m_address(&line),
@@ -31,7 +27,7 @@ ItemDiscountDialog::ItemDiscountDialog(PosState& state, const CartItem& line, QW
 
 void ItemDiscountDialog::limitEntry()
 {
-    if (isPercent(kind())) {
+    if (percentageChosen()) {
         if (value() > 100)
             editableEntry().rewrite(QStringLiteral("100"));
     } else if (value() > m_price) {
@@ -42,7 +38,7 @@ void ItemDiscountDialog::limitEntry()
 QList<KeypadDialog::QuickValue> ItemDiscountDialog::quickValues() const
 {
     QList<QuickValue> values;
-    if (isPercent(kind())) {
+    if (percentageChosen()) {
         for (int n : {5, 10, 15, 20, 25, 50})
             values.append({QString::number(n) + QLatin1Char('%'), QString::number(n), double(n)});
         return values;
@@ -58,7 +54,7 @@ QStringList ItemDiscountDialog::previewValues() const
 {
     // Per unit on the product's own price: the figure the cashier typed is what one unit loses.
     const MoneyFormat money = m_state.money();
-    const double perUnit = isPercent(kind()) ? m_price * value() / 100 : value();
+    const double perUnit = percentageChosen() ? m_price * value() / 100 : value();
     const double unitAfter = qMax(0.0, m_price - perUnit);
     return {money.formatPrice(m_quantity * m_price), QStringLiteral("-") + money.formatPrice(perUnit * m_quantity),
             money.formatPrice(unitAfter * m_quantity)};

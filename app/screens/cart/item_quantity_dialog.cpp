@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
 #include "models/quantity_text.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"

@@ -288,7 +288,7 @@ void KeypadDialog::refresh()
             m_chips[i]->setChecked(m_chipNumbers[i] == v);
     }
     if (m_percentTab) {
-        m_percentTab->setChecked(m_kind == toText(DiscountType::percentage));
+        m_percentTab->setChecked(isText(m_kind, DiscountType::percentage));
         m_amountTab->setChecked(m_kind != toText(DiscountType::percentage));
     }
     m_entryValue->setText(shownEntry());
@@ -299,7 +299,7 @@ void KeypadDialog::refresh()
 
 QString KeypadDialog::withUnit(const QString& number) const
 {
-    if (m_kind == toText(DiscountType::percentage))
+    if (isText(m_kind, DiscountType::percentage))
         return number + QLatin1Char('%');
     const CurrencyFormat& base = m_state.money().base;
     if (base.position.toLower() == QLatin1String("suffix"))
@@ -336,3 +336,5 @@ QSize KeypadDialog::sizeHint() const
     const int cap = qMin(qRound(window.height() * m_maxHeightShare), window.height() - 2 * AppTheme::Space::section);
     return {width, qMin(natural, cap)};
 }
+
+bool KeypadDialog::percentageChosen() const { return isText(m_kind, DiscountType::percentage); }

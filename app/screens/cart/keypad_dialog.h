@@ -27,6 +27,7 @@ public:
     const KeypadEntry& entry() const { return m_entry; }
     // "Percentage" or "FixedAmount" in the discount dialogs; empty in the quantity dialog.
     const QString& kind() const { return m_kind; }
+    bool percentageChosen() const;
     QSize sizeHint() const override;
 
 protected:

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/discount_type.h"
 #include "models/money_format.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
@@ -11,7 +11,6 @@
 #include <QPointer>
 
 namespace {
-bool isPercent(const QString& kind) { return kind == toText(DiscountType::percentage); }
 
 QString rateText(double rate)
 {
@@ -25,7 +24,7 @@ OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
     setObjectName(QStringLiteral("orderDiscountDialog"));
     const ActiveOrder& order = state.order();
     editableEntry().set(
-        KeypadEntry::startText(isPercent(kind()) ? order.discountPercentage : order.fixedDiscountAmount));
+        KeypadEntry::startText(percentageChosen() ? order.discountPercentage : order.fixedDiscountAmount));
 
     const TerminalSettings& settings = state.settings();
     QList<PreviewRow> rows{{::tr(QStringLiteral("subtotal_colon"))},
@@ -43,7 +42,7 @@ OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
 
 void OrderDiscountDialog::limitEntry()
 {
-    if (isPercent(kind())) {
+    if (percentageChosen()) {
         if (value() > 100)
             editableEntry().rewrite(QStringLiteral("100"));
     } else if (value() > m_subtotal) {
@@ -54,7 +53,7 @@ void OrderDiscountDialog::limitEntry()
 QList<KeypadDialog::QuickValue> OrderDiscountDialog::quickValues() const
 {
     QList<QuickValue> values;
-    if (isPercent(kind())) {
+    if (percentageChosen()) {
         for (int n : {5, 10, 15, 20, 25, 50})
             values.append({QString::number(n) + QLatin1Char('%'), QString::number(n), double(n)});
         return values;
@@ -70,7 +69,7 @@ QStringList OrderDiscountDialog::previewValues() const
 {
     const MoneyFormat money = m_state.money();
     const TerminalSettings& settings = m_state.settings();
-    const double discount = isPercent(kind()) ? m_subtotal * value() / 100 : value();
+    const double discount = percentageChosen() ? m_subtotal * value() / 100 : value();
     const double base = m_subtotal - discount;
     double tax = 0;
     double total = base;
@@ -96,7 +95,7 @@ QCoro::Task<void> OrderDiscountDialog::apply()
     const bool allowed = co_await SupervisorApproval::request(this, state, QStringLiteral("apply_discounts"));
     if (!self || !allowed)
         co_return;
-    if (isPercent(kind()))
+    if (percentageChosen())
         state.order().applyDiscountPercent(value());
     else
         state.order().applyDiscountDollar(value());

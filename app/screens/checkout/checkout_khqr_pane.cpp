@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "services/khqr_service.h"
 #include "state/checkout.h"
 #include "state/khqr_payment.h"

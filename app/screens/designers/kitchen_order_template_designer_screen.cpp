@@ -1,10 +1,10 @@
 #include "screens/designers/kitchen_order_template_designer_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/designers/designer_frame.h"
 #include "screens/designers/kitchen_designer_cards.h"
 #include "screens/designers/kitchen_thermal_preview.h"
-#include "screens/sale/drawer_menu.h"
 #include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"

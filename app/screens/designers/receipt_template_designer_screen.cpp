@@ -1,9 +1,9 @@
 #include "screens/designers/receipt_template_designer_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/designers/designer_frame.h"
 #include "screens/designers/receipt_thermal_preview.h"
-#include "screens/sale/drawer_menu.h"
 #include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"

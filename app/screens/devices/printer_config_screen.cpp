@@ -1,9 +1,9 @@
 #include "screens/devices/printer_config_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/admin/admin_top_bar.h"
+#include "screens/common/admin_top_bar.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/devices/printer_log_dialog.h"
-#include "screens/sale/drawer_menu.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
 #include "state/devices.h"

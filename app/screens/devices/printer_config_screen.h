@@ -2,7 +2,7 @@
 
 #include "printing/printer_channel.h"
 #include "printing/printer_location_config.h"
-#include "screens/admin/admin_page.h"
+#include "screens/common/admin_page.h"
 #include "screens/devices/order_ticket_switches.h"
 
 #include <QList>

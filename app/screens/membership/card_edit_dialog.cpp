@@ -1,7 +1,7 @@
 #include "screens/membership/card_edit_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"

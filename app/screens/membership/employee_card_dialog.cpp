@@ -1,9 +1,9 @@
 #include "screens/membership/employee_card_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/drawer_menu.h"
+#include "screens/common/supervisor_approval.h"
 #include "screens/membership/card_scan_prompts.h"
-#include "screens/sale/drawer_menu.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"

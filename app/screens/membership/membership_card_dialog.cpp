@@ -1,9 +1,9 @@
 #include "screens/membership/membership_card_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_actions.h"
-#include "screens/sale/drawer_menu.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/toast_service.h"
 #include "state/membership.h"

@@ -106,8 +106,7 @@ private:
     static QCoro::Task<void> reloadAll(QPointer<PosScreen> self);
     static QCoro::Task<void> printOrderPass(QPointer<PosScreen> self);
     static QCoro::Task<void> confirmExit(QPointer<PosScreen> self);
-    // The drawer, its entries and the bell (pos_screen_drawer.cpp).
-    static void registerDrawerEntries();
+    // The drawer and the bell (pos_screen_drawer.cpp).
     static QCoro::Task<void> openDrawer(QPointer<PosScreen> self);
     static QCoro::Task<void> openNotifications(QPointer<PosScreen> self);
     static QCoro::Task<void> confirmLogout(QPointer<PosScreen> self);

@@ -9,6 +9,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/brand_bar.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
@@ -22,27 +23,6 @@ using T = AppTheme;
 namespace {
 constexpr int iconSize = 24;
 
-// The brand's mark: a white disc holding a bold K, drawn so that it needs no picture file.
-QPixmap logoPixmap(int size, const AppTheme& theme)
-{
-    const qreal ratio = 2.0;
-    QPixmap pm(QSize(size, size) * ratio);
-    pm.setDevicePixelRatio(ratio);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.onBrand);
-    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
-    QFont font(theme.fontFamily);
-    font.setPixelSize(int(size * 0.62));
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(theme.primary);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("K"));
-    return pm;
-}
-
 QToolButton* barButton(const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -54,8 +34,6 @@ QToolButton* barButton(const QString& name, QWidget* parent)
     return button;
 }
 } // namespace
-
-QPixmap SaleAppBar::brandMark(int size, const AppTheme& theme) { return ::logoPixmap(size, theme); }
 
 SaleAppBar::SaleAppBar(PosState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
@@ -178,7 +156,7 @@ void SaleAppBar::refresh()
         m_darkState = int(settings.isDarkMode);
         const AppTheme& theme = T::forMode(settings.isDarkMode);
         const QColor ink = theme.onBrand;
-        m_logo->setIcon(logoPixmap(36, theme));
+        m_logo->setIcon(BrandBar::mark(36, theme));
         m_logo->setIconSize(QSize(36, 36));
         setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: %3px; padding: 0 6px;"
                                      " font-size: %4px; font-weight: 700; background: transparent; }"

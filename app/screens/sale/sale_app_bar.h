@@ -37,8 +37,6 @@ public:
     bool isAttendance() const { return m_attendance; }
     // Re-reads the flags, the unread count, the texts and the theme; cheap when nothing changed.
     void refresh();
-    // The brand's mark as the bar shows it; the drawer's header shows it too.
-    static QPixmap brandMark(int size, const AppTheme& theme);
 
 signals:
     void drawerRequested();

@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/cart/cart_choice_dialog.h"
-#include "screens/sale/drawer_menu.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/shifts/close_shift_dialog.h"
 #include "screens/signin/waiting_dialog.h"
 #include "state/pos_state.h"

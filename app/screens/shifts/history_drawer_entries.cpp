@@ -1,6 +1,6 @@
 #include "screens/shifts/history_drawer_entries.h"
 
-#include "screens/sale/drawer_menu.h"
+#include "screens/common/drawer_menu.h"
 #include "screens/shifts/sales_history_sheet.h"
 #include "screens/shifts/shift_history_dialog.h"
 

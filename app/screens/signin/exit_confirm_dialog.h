@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 
 #include <functional>
 

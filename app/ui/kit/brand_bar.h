@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -12,6 +13,10 @@ class BrandBar : public QWidget {
     Q_OBJECT
 public:
     BrandBar(std::function<const AppTheme&()> theme, QWidget* parent = nullptr);
+
+    // The brand's mark, as the sale screen's bar and the drawer's header show it: a white disc
+    // holding a bold K, drawn so that it needs no picture file.
+    static QPixmap mark(int size, const AppTheme& theme);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "screens/admin/admin_top_bar.h"
+#include "screens/common/admin_top_bar.h"
 
 #include "l10n/app_localizations.h"
 #include "state/pos_state.h"

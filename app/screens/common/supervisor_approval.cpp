@@ -1,7 +1,7 @@
-#include "screens/cart/supervisor_approval.h"
+#include "screens/common/supervisor_approval.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/cart/supervisor_pin_dialog.h"
+#include "screens/common/supervisor_pin_dialog.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"

@@ -1,4 +1,4 @@
-#include "ui/kit/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/app_style.h"

@@ -1,7 +1,7 @@
-#include "screens/admin/admin_page.h"
+#include "screens/common/admin_page.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/admin/admin_top_bar.h"
+#include "screens/common/admin_top_bar.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"

@@ -1,6 +1,8 @@
-#include "ui/my_app.h"
+#include "root/my_app.h"
 
 #include "l10n/app_localizations.h"
+#include "root/drawer_entries.h"
+#include "root/first_paint_exit.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/signin/client_code_screen.h"
 #include "screens/signin/login_screen.h"
@@ -13,7 +15,6 @@
 #include "state/session.h"
 #include "state/terminal_settings.h"
 #include "ui/connectivity_blocker_wrapper.h"
-#include "ui/first_paint_exit.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
@@ -28,6 +29,7 @@ MyApp::MyApp(PosState* state, QWidget* parent)
     : QWidget(parent), m_state(state ? state : new PosState), m_layers(new LayerStack(this))
 {
     setObjectName(QStringLiteral("myApp"));
+    registerDrawerEntries();
     m_state->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,14 +1,14 @@
-#include "screens/sale/drawer_menu.h"
+#include "screens/common/drawer_menu.h"
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
-#include "screens/sale/sale_app_bar.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/brand_bar.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/shown_text.h"
@@ -265,7 +265,7 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     auto* brand = new QHBoxLayout;
     brand->setSpacing(T::Space::md);
     auto* logo = new QLabel(header);
-    logo->setPixmap(SaleAppBar::brandMark(32, theme));
+    logo->setPixmap(BrandBar::mark(32, theme));
     brand->addWidget(logo);
     auto* name = new QLabel(QStringLiteral("KIRRALO"), header);
     name->setStyleSheet(AppStyle::text(T::Type::heading, theme.onBrand, T::Weight::bold));

@@ -1,4 +1,4 @@
-#include "ui/first_paint_exit.h"
+#include "root/first_paint_exit.h"
 
 #include "screens/sale/pos_screen.h"
 #include "screens/sale/product_grid.h"

@@ -1,13 +1,13 @@
-#include "ui/app_main.h"
+#include "root/app_main.h"
 
+#include "root/first_paint_exit.h"
+#include "root/my_app.h"
 #include "screens/devices/secondary_display_screen.h"
 #include "shell/app_frame.h"
 #include "shell/log_categories.h"
 #include "shell/picture_cache.h"
 #include "state/pos_state.h"
-#include "ui/first_paint_exit.h"
 #include "ui/kit/app_theme.h"
-#include "ui/my_app.h"
 
 QWidget* AppMain::createRootView(const QString& initialRoute)
 {

@@ -1,4 +1,4 @@
-#include "screens/cart/supervisor_pin_dialog.h"
+#include "screens/common/supervisor_pin_dialog.h"
 
 #include "l10n/app_localizations.h"
 #include "state/pos_state.h"
