@@ -6,55 +6,49 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-const Json* member(const Json& object, const char* key)
+constexpr JsonRead::Mode kLenient = JsonRead::Mode::lenient;
+
+QString text(const Json& object, std::string_view key, const QString& fallback)
 {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
+    return JsonRead::text(object, {key}, kLenient).value_or(fallback);
 }
 
-QString text(const Json& object, const char* key, const QString& fallback)
+std::optional<QString> optionalText(const Json& object, std::string_view key)
 {
-    const Json* value = member(object, key);
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : fallback;
+    return JsonRead::text(object, {key}, kLenient);
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
+double real(const Json& object, std::string_view key, double fallback)
 {
-    const Json* value = member(object, key);
-    if (value && value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    return std::nullopt;
+    return JsonRead::real(object, {key}, kLenient).value_or(fallback);
 }
 
-double real(const Json& object, const char* key, double fallback)
+int whole(const Json& object, std::string_view key, int fallback)
 {
-    const Json* value = member(object, key);
-    return value && value->is_number() ? value->get<double>() : fallback;
+    return JsonRead::cutWhole(object, {key}, kLenient).value_or(fallback);
 }
 
-int whole(const Json& object, const char* key, int fallback)
+bool truth(const Json& object, std::string_view key, bool fallback)
 {
-    const Json* value = member(object, key);
-    if (!value)
-        return fallback;
-    return JsonRead::checkedNumber<int>(*value, JsonRead::Whole::cut).value_or(fallback);
+    return JsonRead::flag(object, {key}, kLenient).value_or(fallback);
 }
 
-bool truth(const Json& object, const char* key, bool fallback)
+// A JSON list under the key, else nullptr.
+const Json* list(const Json& object, std::string_view key)
 {
-    const Json* value = member(object, key);
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
+    const Json* value = JsonRead::find(object, {key});
+    return value && value->is_array() ? value : nullptr;
 }
 
 CurrencyFormat format(const Json& object, const std::string& prefix, const QString& symbol, const QString& position,
                       int decimals)
 {
     CurrencyFormat f;
-    f.symbol = text(object, (prefix + "Symbol").c_str(), symbol);
-    f.position = text(object, (prefix + "Position").c_str(), position);
-    f.decimalPlaces = whole(object, (prefix + "DecimalPlaces").c_str(), decimals);
-    f.thousandSeparator = text(object, (prefix + "ThousandSeparator").c_str(), QStringLiteral(","));
-    f.decimalSeparator = text(object, (prefix + "DecimalSeparator").c_str(), QStringLiteral("."));
+    f.symbol = text(object, prefix + "Symbol", symbol);
+    f.position = text(object, prefix + "Position", position);
+    f.decimalPlaces = whole(object, prefix + "DecimalPlaces", decimals);
+    f.thousandSeparator = text(object, prefix + "ThousandSeparator", QStringLiteral(","));
+    f.decimalSeparator = text(object, prefix + "DecimalSeparator", QStringLiteral("."));
     return f;
 }
 } // namespace
@@ -75,7 +69,7 @@ CustomerDisplayReading CustomerDisplayReading::fromJson(const Json& s)
     r.money.usd = format(s, "usdCurrency", dollar, prefix, 2);
     r.money.baseCurrency = text(s, "baseCurrency", QStringLiteral("USD"));
     r.money.exchangeRate = real(s, "exchangeRate", 4000);
-    if (const Json* items = member(s, "items"); items && items->is_array()) {
+    if (const Json* items = list(s, "items")) {
         for (const Json& item : *items) {
             if (!item.is_object())
                 continue;
@@ -84,7 +78,7 @@ CustomerDisplayReading CustomerDisplayReading::fromJson(const Json& s)
             line.qty = real(item, "qty", 1);
             line.price = real(item, "price", 0);
             line.total = real(item, "total", line.qty * line.price);
-            if (const Json* modifiers = member(item, "modifiers"); modifiers && modifiers->is_array())
+            if (const Json* modifiers = list(item, "modifiers"))
                 for (const Json& m : *modifiers)
                     if (m.is_string())
                         line.modifiers << QString::fromStdString(m.get<std::string>());

@@ -126,63 +126,67 @@ void JsonRead::requireObject(const Json& value, std::string_view record)
     throw RecordError(message);
 }
 
-std::optional<int> JsonRead::whole(const Json& object, JsonKeys keys)
+std::optional<int> JsonRead::whole(const Json& object, JsonKeys keys, Mode mode)
 {
     std::string_view key;
     const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
+    if (mode == Mode::lenient)
+        return checkedNumber<int>(*value);
     return number<int>(*value, key);
 }
 
-std::optional<int> JsonRead::cutWhole(const Json& object, JsonKeys keys)
+std::optional<int> JsonRead::cutWhole(const Json& object, JsonKeys keys, Mode mode)
 {
     std::string_view key;
     const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
+    if (mode == Mode::lenient)
+        return checkedNumber<int>(*value, Whole::cut);
     return number<int>(*value, key, Whole::cut);
 }
 
-std::optional<double> JsonRead::real(const Json& object, JsonKeys keys)
+std::optional<double> JsonRead::real(const Json& object, JsonKeys keys, Mode mode)
 {
     std::string_view key;
     const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
+    if (mode == Mode::lenient)
+        return checkedNumber<double>(*value);
     if (!value->is_number())
         fail(key, "a number", *value);
     return number<double>(*value, key);
 }
 
-std::optional<QString> JsonRead::text(const Json& object, JsonKeys keys)
+std::optional<QString> JsonRead::text(const Json& object, JsonKeys keys, Mode mode)
 {
     std::string_view key;
     const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
-    if (!value->is_string())
+    if (!value->is_string()) {
+        if (mode == Mode::lenient)
+            return std::nullopt;
         fail(key, "a text", *value);
+    }
     return QString::fromStdString(value->get_ref<const std::string&>());
 }
 
-std::optional<bool> JsonRead::flag(const Json& object, JsonKeys keys)
+std::optional<bool> JsonRead::flag(const Json& object, JsonKeys keys, Mode mode)
 {
     std::string_view key;
     const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
-    if (!value->is_boolean())
+    if (!value->is_boolean()) {
+        if (mode == Mode::lenient)
+            return std::nullopt;
         fail(key, "true or false", *value);
+    }
     return value->get<bool>();
-}
-
-std::optional<QString> JsonRead::textIfText(const Json& object, JsonKeys keys)
-{
-    const Json* value = find(object, keys);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return QString::fromStdString(value->get_ref<const std::string&>());
 }
 
 QString JsonRead::textForm(const Json& value)

@@ -52,16 +52,21 @@ public:
     // Throws unless `value` is a JSON object; `record` names the record for the message.
     static void requireObject(const Json& value, std::string_view record);
 
-    // Strict kinds.
-    static std::optional<int> whole(const Json& object, JsonKeys keys);
-    // Any JSON number cut toward zero; it must still fit an int.
-    static std::optional<int> cutWhole(const Json& object, JsonKeys keys);
-    static std::optional<double> real(const Json& object, JsonKeys keys);
-    static std::optional<QString> text(const Json& object, JsonKeys keys);
-    static std::optional<bool> flag(const Json& object, JsonKeys keys);
+    // What the kind readers below do with a value of another kind than theirs, a number that
+    // does not fit included.
+    enum class Mode {
+        strict,  // throws RecordError naming the key
+        lenient, // std::nullopt, as for an absent or null value: one odd field never hides a record
+    };
 
-    // Lenient: a JSON string's text, std::nullopt for anything else.
-    static std::optional<QString> textIfText(const Json& object, JsonKeys keys);
+    // Kinds: a JSON whole number, any JSON number cut toward zero (it must still fit an int), a
+    // finite JSON number, a JSON string, true or false.
+    static std::optional<int> whole(const Json& object, JsonKeys keys, Mode mode = Mode::strict);
+    static std::optional<int> cutWhole(const Json& object, JsonKeys keys, Mode mode = Mode::strict);
+    static std::optional<double> real(const Json& object, JsonKeys keys, Mode mode = Mode::strict);
+    static std::optional<QString> text(const Json& object, JsonKeys keys, Mode mode = Mode::strict);
+    static std::optional<bool> flag(const Json& object, JsonKeys keys, Mode mode = Mode::strict);
+
     // Whatever the value is, its text form (see textForm); optionally trimmed.
     static std::optional<QString> anyText(const Json& object, JsonKeys keys, bool trimmed = false);
     // A number in its decimal form ("5.0" stays "5.0"), true/false, a string unchanged, anything

@@ -29,7 +29,7 @@ QString firstNonEmpty(std::initializer_list<QString> candidates)
 
 QString textIfText(const Json& object, const char* key)
 {
-    return JsonRead::textIfText(object, {key}).value_or(QString()).trimmed();
+    return JsonRead::text(object, {key}, JsonRead::Mode::lenient).value_or(QString()).trimmed();
 }
 
 // The category name a line's own keys, its product map or the catalogue give; empty when none.

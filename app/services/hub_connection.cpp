@@ -44,7 +44,7 @@ bool isNetworkError(QNetworkReply::NetworkError e)
 // a wrong kind reads as absent instead of throwing.
 QString jsonText(const nlohmann::ordered_json& j, const char* key)
 {
-    return JsonRead::textIfText(j, {key}).value_or(QString());
+    return JsonRead::text(j, {key}, JsonRead::Mode::lenient).value_or(QString());
 }
 
 std::optional<qint64> jsonWhole(const nlohmann::ordered_json& j, const char* key)

@@ -1,6 +1,7 @@
 #include "state/history_order.h"
 
 #include "models/discount_type.h"
+#include "models/json_read.h"
 #include "models/money_format.h"
 #include "models/payment_kind.h"
 #include "shell/date_helper.h"
@@ -9,39 +10,27 @@
 
 namespace HistoryOrder {
 
+namespace {
+constexpr JsonRead::Mode kLenient = JsonRead::Mode::lenient;
+} // namespace
+
 QString text(const Json& order, const char* key, const QString& fallback)
 {
-    if (!order.is_object())
-        return fallback;
-    const auto it = order.find(key);
-    if (it == order.end() || it->is_null())
-        return fallback;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    if (it->is_number())
-        return QString::number(it->get<double>());
-    return fallback;
+    const JsonKeys keys{key};
+    // An order number or a cashier id may come as a JSON number: its decimal form.
+    if (const Json* value = JsonRead::find(order, keys); value && value->is_number())
+        return JsonRead::textForm(*value);
+    return JsonRead::text(order, keys, kLenient).value_or(fallback);
 }
 
 double number(const Json& order, const char* key, double fallback)
 {
-    if (!order.is_object())
-        return fallback;
-    const auto it = order.find(key);
-    if (it == order.end() || !it->is_number())
-        return fallback;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? value : fallback;
+    return JsonRead::real(order, {key}, kLenient).value_or(fallback);
 }
 
 int whole(const Json& order, const char* key, int fallback)
 {
-    const double value = number(order, key, fallback);
-    if (value < -2147483648.0 || value > 2147483647.0)
-        return fallback;
-    return int(value);
+    return JsonRead::cutWhole(order, {key}, kLenient).value_or(fallback);
 }
 
 bool isVoided(const Json& order)
@@ -65,8 +54,8 @@ bool canVoid(const Json& order, const std::optional<Shift>& activeShift)
         return false;
     if (businessTime(order).date() != DateHelper::getNowInTz7().date())
         return false;
-    const auto it = order.is_object() ? order.find("shiftId") : order.end();
-    return it != order.end() && it->is_number() && whole(order, "shiftId", -1) == activeShift->id;
+    const std::optional<int> shift = JsonRead::cutWhole(order, {"shiftId"}, kLenient);
+    return shift && *shift == activeShift->id;
 }
 
 double listedTotal(const QList<Json>& orders)

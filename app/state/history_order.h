@@ -16,8 +16,11 @@ struct MoneyFormat;
 namespace HistoryOrder {
 using Json = nlohmann::ordered_json;
 
+// A text, or a JSON number in its decimal form.
 QString text(const Json& order, const char* key, const QString& fallback = {});
+// A finite JSON number; a number sent as text is of another kind.
 double number(const Json& order, const char* key, double fallback = 0);
+// A JSON number cut toward zero, within int's range.
 int whole(const Json& order, const char* key, int fallback = 0);
 
 // A missing status counts as "Invoice"; "voided" in any case is a voided order.

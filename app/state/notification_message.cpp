@@ -1,5 +1,6 @@
 #include "state/notification_message.h"
 
+#include "models/json_read.h"
 #include "shell/date_helper.h"
 
 #include <QRegularExpression>
@@ -27,35 +28,32 @@ QList<Piece> pieces(const QString& message, const QString& currencySymbol)
     return list;
 }
 
+namespace {
+constexpr JsonRead::Mode kLenient = JsonRead::Mode::lenient;
+} // namespace
+
 QString text(const nlohmann::ordered_json& notification, const char* key, const QString& fallback)
 {
-    const auto it = notification.find(key);
-    if (it == notification.end() || !it->is_string())
-        return fallback;
-    return QString::fromStdString(it->get<std::string>());
+    return JsonRead::text(notification, {key}, kLenient).value_or(fallback);
 }
 
 QString timeText(const nlohmann::ordered_json& notification)
 {
-    const auto it = notification.find("timestamp");
-    if (it == notification.end() || it->is_null())
+    if (!JsonRead::find(notification, {"timestamp"}))
         return {};
-    const QString raw = it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-    return DateHelper::parseUtcToTz7(raw).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // A time that cannot be read, one of another kind included, shows as now.
+    return DateHelper::parseUtcToTz7(JsonRead::text(notification, {"timestamp"}, kLenient))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 bool isRead(const nlohmann::ordered_json& notification)
 {
-    const auto it = notification.find("isRead");
-    return it != notification.end() && it->is_boolean() && it->get<bool>();
+    return JsonRead::flag(notification, {"isRead"}, kLenient).value_or(false);
 }
 
 std::optional<int> id(const nlohmann::ordered_json& notification)
 {
-    const auto it = notification.find("id");
-    if (it == notification.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<int>();
+    return JsonRead::whole(notification, {"id"}, kLenient);
 }
 
 } // namespace NotificationMessage

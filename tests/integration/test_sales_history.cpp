@@ -210,6 +210,54 @@ private slots:
         QCOMPARE(HistoryOrder::orderDiscount(Json{{"discountAmount", 1}, {"loyaltyPointsDiscountAmount", 2}}), 0.0);
     }
 
+    // A field of another kind than its reader's reads as the fallback, never as a guess: a
+    // number sent as text is no number, a truth value or a list is no text; a number read as
+    // text is its decimal form, and a whole number is cut toward zero within int's range.
+    void wrongKindsReadAsTheFallback_data()
+    {
+        QTest::addColumn<QString>("member"); // the field's JSON; empty: absent
+        QTest::addColumn<QString>("asText");
+        QTest::addColumn<double>("asNumber");
+        QTest::addColumn<int>("asWhole");
+        QTest::newRow("absent") << ""
+                                << "-" << -1.0 << -1;
+        QTest::newRow("null") << "null"
+                              << "-" << -1.0 << -1;
+        QTest::newRow("text") << R"("A-7")"
+                              << "A-7" << -1.0 << -1;
+        QTest::newRow("number sent as text") << R"("12.5")"
+                                             << "12.5" << -1.0 << -1;
+        QTest::newRow("whole number") << "1001"
+                                      << "1001" << 1001.0 << 1001;
+        QTest::newRow("real") << "12.75"
+                              << "12.75" << 12.75 << 12;
+        QTest::newRow("negative real") << "-7.9"
+                                       << "-7.9" << -7.9 << -7;
+        QTest::newRow("beyond int") << "1e10"
+                                    << "10000000000.0" << 1e10 << -1;
+        QTest::newRow("truth value") << "true"
+                                     << "-" << -1.0 << -1;
+        QTest::newRow("list") << "[1]"
+                              << "-" << -1.0 << -1;
+        QTest::newRow("object") << R"({"v":1})"
+                                << "-" << -1.0 << -1;
+    }
+    void wrongKindsReadAsTheFallback()
+    {
+        QFETCH(QString, member);
+        QFETCH(double, asNumber);
+        Json order{{"orderNumber", "N-1"}};
+        if (!member.isEmpty())
+            order["v"] = Json::parse(member.toStdString());
+        QTEST(HistoryOrder::text(order, "v", QStringLiteral("-")), "asText");
+        QCOMPARE(HistoryOrder::number(order, "v", -1), asNumber);
+        QTEST(HistoryOrder::whole(order, "v", -1), "asWhole");
+        // The other fields of the same order read as they are.
+        QCOMPARE(HistoryOrder::text(order, "orderNumber"), QStringLiteral("N-1"));
+        // An order that is no object reads as fallbacks too.
+        QCOMPARE(HistoryOrder::text(Json::array({order}), "v", QStringLiteral("-")), QStringLiteral("-"));
+    }
+
     void taxLabel_data()
     {
         QTest::addColumn<double>("subTotal");
@@ -244,6 +292,10 @@ private slots:
         Json voided = today;
         voided["status"] = "voided";
         QVERIFY(!HistoryOrder::canVoid(voided, openShift(7)));
+        // A shift sent as text is no shift.
+        Json textShift = today;
+        textShift["shiftId"] = "7";
+        QVERIFY(!HistoryOrder::canVoid(textShift, openShift(7)));
         // The business date turns at 17:00 UTC.
         DateHelper::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(17, 0), Qt::UTC); });
         QVERIFY(!HistoryOrder::canVoid(today, openShift(7)));

@@ -517,6 +517,49 @@ private slots:
         QCOMPARE(CustomerDisplayReading::formatQty(1.0004), QStringLiteral("1"));
     }
 
+    // A member of another kind than its own reads as the member's default, never as a guess;
+    // the members beside it still read.
+    void wrongKindsReadAsDefaults_data()
+    {
+        QTest::addColumn<QString>("snapshot");
+        QTest::addColumn<QString>("read"); // storeName|isDarkMode|exchangeRate|decimals|points|items|riel
+        QTest::newRow("as sent")
+            << R"({"storeName":"Cafe","isDarkMode":true,"exchangeRate":4100,"currencyDecimalPlaces":1,
+                   "loyaltyPointsRedeemed":3,"items":[{"name":"Tea","qty":2}],"selectedQrCurrency":"KHR"})"
+            << "Cafe|true|4100|1|3|Tea x2|riel";
+        QTest::newRow("numbers and truth values sent as text")
+            << R"({"storeName":"Cafe","isDarkMode":"true","exchangeRate":"4100","currencyDecimalPlaces":"1",
+                   "loyaltyPointsRedeemed":"3","items":[{"name":"Tea","qty":"2"}]})"
+            << "Cafe|false|4000|2|0|Tea x1|";
+        QTest::newRow("texts sent as numbers and lists")
+            << R"({"storeName":42,"items":[{"name":["Tea"],"price":1}],"selectedQrCurrency":5,"currencyCode":"KHR"})"
+            << "KIRRALO|false|4000|2|0| x1|riel";
+        QTest::newRow("truth value as a number, numbers as truth values")
+            << R"({"isDarkMode":1,"exchangeRate":true,"currencyDecimalPlaces":false,"loyaltyPointsRedeemed":null})"
+            << "KIRRALO|false|4000|2|0||";
+        QTest::newRow("lists of the wrong shape") << R"({"items":{"name":"Tea"},"storeName":"Cafe"})"
+                                                  << "Cafe|false|4000|2|0||";
+        QTest::newRow("lines that are no objects are skipped")
+            << R"({"items":[1,"Tea",null,{"name":"Soup","modifiers":"hot"}]})"
+            << "KIRRALO|false|4000|2|0|Soup x1|";
+    }
+    void wrongKindsReadAsDefaults()
+    {
+        QFETCH(QString, snapshot);
+        const auto r = CustomerDisplayReading::fromJson(Json::parse(snapshot.toStdString()));
+        QStringList lines;
+        for (const CustomerDisplayReading::Line& line : r.items)
+            lines << line.name + QStringLiteral(" x") + QString::number(line.qty) + line.modifiers.join(u',');
+        const QStringList read{r.storeName,
+                               r.isDarkMode ? QStringLiteral("true") : QStringLiteral("false"),
+                               QString::number(r.money.exchangeRate),
+                               QString::number(r.money.base.decimalPlaces),
+                               QString::number(r.loyaltyPointsRedeemed),
+                               lines.join(u';'),
+                               r.qrCurrencyIsRiel() ? QStringLiteral("riel") : QString()};
+        QTEST(read.join(u'|'), "read");
+    }
+
     // Writes every view in Khmer and English, light and dark, when KIRRALO_SCREENSHOTS is set.
     void look()
     {

@@ -19,6 +19,7 @@
 #include "screens/tables/floor_plan_panel.h"
 #include "services/api_service.h"
 #include "shell/connectivity_service.h"
+#include "shell/date_helper.h"
 #include "shell/log_service.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
@@ -1199,6 +1200,44 @@ private slots:
         QFETCH(QString, timestamp);
         QTEST(NotificationMessage::timeText(Json{{"timestamp", timestamp.toStdString()}}), "shown");
         QCOMPARE(NotificationMessage::timeText(Json{{"id", 1}}), QString());
+    }
+
+    // A field of another kind than its own reads as absent: the message as the fallback, the
+    // notification as unread, no id (an id beyond int's range included, which must never turn
+    // into another notification's), and a time that cannot be read as now.
+    void notificationWrongKinds_data()
+    {
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("id"); // -1: none
+        QTest::addColumn<QString>("time");
+        const QString now = QStringLiteral("2025-01-10 14:05:09");
+        QTest::newRow("as sent") << R"({"id":3,"message":"Hi","isRead":true,"timestamp":"2025-01-01T00:00:00Z"})"
+                                 << "Hi" << true << 3 << "2025-01-01 07:00:00";
+        QTest::newRow("absent") << "{}"
+                                << "-" << false << -1 << "";
+        QTest::newRow("nulls") << R"({"id":null,"message":null,"isRead":null,"timestamp":null})"
+                               << "-" << false << -1 << "";
+        QTest::newRow("numbers and truth values as text")
+            << R"({"id":"3","message":"Hi","isRead":"true","timestamp":"yesterday"})"
+            << "Hi" << false << -1 << now;
+        QTest::newRow("text as number, time as number") << R"({"id":3.0,"message":5,"isRead":1,"timestamp":1736492709})"
+                                                        << "-" << false << -1 << now;
+        QTest::newRow("id beyond int") << R"({"id":4294967299,"message":["Hi"],"timestamp":{}})"
+                                       << "-" << false << -1 << now;
+    }
+    void notificationWrongKinds()
+    {
+        QFETCH(QString, notification);
+        QFETCH(int, id);
+        DateHelper::setClock([] { return QDateTime(QDate(2025, 1, 10), QTime(7, 5, 9), Qt::UTC); });
+        const auto resetClock = qScopeGuard([] { DateHelper::resetClock(); });
+        const Json n = Json::parse(notification.toStdString());
+        QTEST(NotificationMessage::text(n, "message", QStringLiteral("-")), "message");
+        QTEST(NotificationMessage::isRead(n), "read");
+        QCOMPARE(NotificationMessage::id(n).value_or(-1), id);
+        QTEST(NotificationMessage::timeText(n), "time");
     }
 
     void notificationsDialogFromTheBell()
