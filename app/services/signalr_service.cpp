@@ -43,19 +43,6 @@ QString SignalRService::hubUrlFor(const QString& apiBaseUrl)
     return url + QStringLiteral("/hubs/orderHub");
 }
 
-void SignalRService::addOrderUpdatedListener(const QString& key, Listener listener)
-{
-    for (const auto& entry : m_listeners)
-        if (entry.first == key)
-            return;
-    m_listeners.append({key, std::move(listener)});
-}
-
-void SignalRService::removeOrderUpdatedListener(const QString& key)
-{
-    m_listeners.removeIf([&key](const auto& entry) { return entry.first == key; });
-}
-
 QCoro::Task<void> SignalRService::initAndConnect()
 {
     if ((m_hubConnection && m_hubConnection->state() == HubConnection::State::Connected) || m_isConnecting)
@@ -165,12 +152,10 @@ void SignalRService::handleOrderUpdated(const nlohmann::ordered_json& arguments)
         update["raw"] = first;
     qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Received OrderUpdated event: ")
             + QString::fromStdString(update.dump());
-    const auto snapshot = m_listeners;
-    for (const auto& entry : snapshot) {
-        try {
-            entry.second(update);
-        } catch (const std::exception& e) {
-            qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Error in listener: ") + QString::fromUtf8(e.what());
-        }
+    // Receivers catch their own failures; one that does not must still not take the link down.
+    try {
+        emit orderUpdated(update);
+    } catch (const std::exception& e) {
+        qCDebug(lcHub).noquote() << QStringLiteral("SignalR: Error in a receiver: ") + QString::fromUtf8(e.what());
     }
 }

@@ -11,19 +11,14 @@
 class HubConnection;
 
 // The one link of the process to the back office's order hub. It joins the branch's group after
-// every connect and hands every "OrderUpdated" message to its listeners; a drop or a failure to
+// every connect and emits orderUpdated() for every "OrderUpdated" message; a drop or a failure to
 // reach the hub is reported as networkFailure(), and a fresh connection is tried every few seconds.
 class SignalRService : public QObject {
     Q_OBJECT
 public:
-    using Listener = std::function<void(const nlohmann::ordered_json& update)>;
-
     static SignalRService* instance();
 
     QCoro::Task<void> initAndConnect();
-    // A listener is identified by its key; adding the same key twice keeps one.
-    void addOrderUpdatedListener(const QString& key, Listener listener);
-    void removeOrderUpdatedListener(const QString& key);
     // After the tenant or branch changed: a started link is replaced by a fresh one, which
     // connects to the current hub and joins only the current branch's group.
     QCoro::Task<void> rejoinBranchGroup();
@@ -43,6 +38,10 @@ public:
 signals:
     // The hub dropped or could not be reached; the reachability watch treats it as offline.
     void networkFailure();
+    // An "OrderUpdated" message: its first argument when that is an object, else the argument as
+    // {"raw": ...}. The link outlives every store and screen: connect with a context object, so
+    // that a receiver that goes is disconnected with it. Receivers catch their own failures.
+    void orderUpdated(const nlohmann::ordered_json& update);
 
 private:
     SignalRService();
@@ -50,7 +49,6 @@ private:
     void scheduleReconnect();
 
     QPointer<HubConnection> m_hubConnection;
-    QList<QPair<QString, Listener>> m_listeners;
     bool m_isConnecting = false;
     QTimer m_reconnectTimer;
     QList<int> m_reconnectDelays{2000, 5000, 10000, 20000};

@@ -22,7 +22,6 @@
 namespace {
 // The hub link is one per process, whichever store first reaches the end of a load.
 bool g_hubStarted = false;
-int g_storeSerial = 0;
 
 QList<Category> branchCategories(const QList<Category>& all, int branch)
 {
@@ -205,11 +204,8 @@ void PosState::_initSignalRListener()
         g_hubStarted = true;
         hub->initAndConnect(); // not awaited
     }
-    QPointer<PosState> self(this);
-    hub->addOrderUpdatedListener(QStringLiteral("PosState#%1").arg(++g_storeSerial), [self](const Json& update) {
-        if (self)
-            self->tables().handleRemoteOrderUpdate(update);
-    });
+    // The tables are the context: a store that goes takes its connection with it.
+    connect(hub, &SignalRService::orderUpdated, &tables(), &Tables::handleRemoteOrderUpdate);
 }
 
 void PosState::_pointHubAtClient()

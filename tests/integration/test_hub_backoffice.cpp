@@ -58,8 +58,9 @@ private slots:
     void orderChangesReachTheBranch()
     {
         QList<Json> updates;
-        SignalRService::instance()->addOrderUpdatedListener(QStringLiteral("test"),
-                                                            [&updates](const Json& u) { updates.append(u); });
+        QObject listening; // goes with `updates`
+        connect(SignalRService::instance(), &SignalRService::orderUpdated, &listening,
+                [&updates](const Json& u) { updates.append(u); });
         SignalRService::instance()->initAndConnect();
         QTRY_COMPARE(joins(), QStringList{QStringLiteral("1")});
 

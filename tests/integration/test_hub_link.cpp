@@ -104,27 +104,35 @@ private slots:
         QCOMPARE(failure, QStringLiteral("connection disposed"));
     }
 
+    // What a receiver gets of each message's shape; a receiver whose context object went before
+    // the message is not called.
     void payloadShapes()
     {
-        QList<nlohmann::ordered_json> first, second;
-        link()->addOrderUpdatedListener(QStringLiteral("failing"), [&first](const nlohmann::ordered_json& u) {
-            first.append(u);
-            throw std::runtime_error("listener broke");
-        });
-        link()->addOrderUpdatedListener(QStringLiteral("second"),
-                                        [&second](const nlohmann::ordered_json& u) { second.append(u); });
-        link()->addOrderUpdatedListener(QStringLiteral("second"),
-                                        [&second](const nlohmann::ordered_json& u) { second.append(u); });
+        QList<nlohmann::ordered_json> heard;
+        int goneCalls = 0;
+        {
+            QObject listening;
+            auto* gone = new QObject;
+            connect(link(), &SignalRService::orderUpdated, &listening,
+                    [&heard](const nlohmann::ordered_json& u) { heard.append(u); });
+            connect(link(), &SignalRService::orderUpdated, gone,
+                    [&goneCalls](const nlohmann::ordered_json&) { ++goneCalls; });
+            delete gone;
 
-        link()->handleOrderUpdated(nlohmann::ordered_json::array({42}));
-        link()->handleOrderUpdated(nlohmann::ordered_json::array());
-        link()->handleOrderUpdated(nlohmann::ordered_json::array({nullptr}));
-        QCOMPARE(second.size(), 1);
-        QCOMPARE(second[0].dump(), std::string(R"({"raw":42})"));
-        QCOMPARE(first.size(), 1);
-        // These listeners hold this case's locals; later cases broadcast too.
-        link()->removeOrderUpdatedListener(QStringLiteral("failing"));
-        link()->removeOrderUpdatedListener(QStringLiteral("second"));
+            link()->handleOrderUpdated(nlohmann::ordered_json::array({42}));
+            link()->handleOrderUpdated(
+                nlohmann::ordered_json::array({nlohmann::ordered_json{{"orderId", 5}}, "extra"}));
+            link()->handleOrderUpdated(nlohmann::ordered_json::array());
+            link()->handleOrderUpdated(nlohmann::ordered_json::array({nullptr}));
+            link()->handleOrderUpdated(nlohmann::ordered_json::object({{"orderId", 6}}));
+        }
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(heard[0].dump(), std::string(R"({"raw":42})"));
+        QCOMPARE(heard[1].dump(), std::string(R"({"orderId":5})"));
+        QCOMPARE(goneCalls, 0);
+        // The receiver's context went at the end of the block: later messages reach nobody here.
+        link()->handleOrderUpdated(nlohmann::ordered_json::array({7}));
+        QCOMPARE(heard.size(), 2);
     }
 
     void joinsAfterConnectAndAfterADrop()
@@ -132,10 +140,12 @@ private slots:
         m_branch = QStringLiteral("7");
         nlohmann::ordered_json received;
         int heard = 0;
-        link()->addOrderUpdatedListener(QStringLiteral("probe"), [&received, &heard](const nlohmann::ordered_json& u) {
-            received = u;
-            ++heard;
-        });
+        QObject listening; // goes with this case's locals
+        connect(link(), &SignalRService::orderUpdated, &listening,
+                [&received, &heard](const nlohmann::ordered_json& u) {
+                    received = u;
+                    ++heard;
+                });
 
         link()->initAndConnect();
         QTRY_COMPARE(m_hub->joins(), QStringList{QStringLiteral("7")});
@@ -161,8 +171,6 @@ private slots:
         QTRY_COMPARE(offline.count(), 1); // a drop is reported at once
         QTRY_COMPARE(m_hub->joins(), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
         QCOMPARE(link()->connection()->state(), HubConnection::State::Connected);
-        // The listener holds this case's locals.
-        link()->removeOrderUpdatedListener(QStringLiteral("probe"));
     }
 
     // Frames of the wrong shape are ignored: the link stays up and keeps delivering updates.
@@ -188,8 +196,9 @@ private slots:
         HubConnection* connection = link()->connection();
         QCOMPARE(m_hub->sendRaw(frame), 1);
         nlohmann::ordered_json received;
-        link()->addOrderUpdatedListener(QStringLiteral("malformed"),
-                                        [&received](const nlohmann::ordered_json& u) { received = u; });
+        QObject listening;
+        connect(link(), &SignalRService::orderUpdated, &listening,
+                [&received](const nlohmann::ordered_json& u) { received = u; });
         // A record that completes an unfinished one is read with it; the separator alone ends it.
         m_hub->sendRaw(record(""));
         m_hub->broadcastOrderUpdated(QStringLiteral("21"), QString(), QStringLiteral("Takeaway"), QStringLiteral("7"));
@@ -197,7 +206,6 @@ private slots:
         QCOMPARE(received["orderId"].get<int>(), 21);
         QCOMPARE(link()->connection(), connection);
         QCOMPARE(connection->state(), HubConnection::State::Connected);
-        link()->removeOrderUpdatedListener(QStringLiteral("malformed"));
     }
 
     // A close message whose fields have the wrong kind still closes the link, which is tried again.

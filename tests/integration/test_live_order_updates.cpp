@@ -9,7 +9,6 @@
 #include "task_wait.h"
 #include "test_registry.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -209,11 +208,8 @@ private slots:
         SignalRService* hub = SignalRService::instance();
         hub->setSources([&state] { return state.api().baseUrl(); }, [&state] { return state.api().branchId(); });
         int seen = 0;
-        hub->addOrderUpdatedListener(QStringLiteral("seen"), [&seen](const Json&) { ++seen; });
-        const auto unhook = qScopeGuard([hub] {
-            hub->removeOrderUpdatedListener(QStringLiteral("terminal"));
-            hub->removeOrderUpdatedListener(QStringLiteral("seen"));
-        });
+        QObject listening; // goes with `seen`
+        connect(hub, &SignalRService::orderUpdated, &listening, [&seen](const Json&) { ++seen; });
         hub->initAndConnect();
         QTRY_VERIFY_WITH_TIMEOUT(hub->connection()->state() == HubConnection::State::Connected, 10000);
 
@@ -228,8 +224,7 @@ private slots:
         document["subTotal"] = 5.0;
         awaitTask(m_backoffice.api().updateOrder(id, document));
         QTRY_COMPARE(seen, 1);
-        hub->addOrderUpdatedListener(QStringLiteral("terminal"),
-                                     [&state](const Json& update) { state.tables().handleRemoteOrderUpdate(update); });
+        connect(hub, &SignalRService::orderUpdated, &state.tables(), &Tables::handleRemoteOrderUpdate);
         QVERIFY(m_backoffice.resetJournal());
 
         constexpr int burst = 100;

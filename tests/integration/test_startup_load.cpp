@@ -198,7 +198,7 @@ private slots:
 
     void hubStartsOncePerProcess()
     {
-        const auto state = boundState();
+        auto state = boundState();
         QVERIFY(awaitTask(state->loadInitialData()));
         QVERIFY(state->signalRListenerStarted);
         QVERIFY(PosState::isHubStartedInProcess());
@@ -209,6 +209,12 @@ private slots:
         const auto other = boundState();
         QVERIFY(awaitTask(other->loadInitialData()));
         QCOMPARE(SignalRService::instance()->connection(), link);
+
+        // The link outlives a store: one that went is let go, the one left reads its floors again.
+        state.reset();
+        QVERIFY(m_backoffice.resetJournal());
+        SignalRService::instance()->handleOrderUpdated(Json::array({Json{{"orderId", 987654}}}));
+        QTRY_VERIFY(!requestsTo("GET", QStringLiteral("/api/floors")).isEmpty());
     }
 
     void loadAskedForWhileOneRunsRunsOnceAfterIt()
