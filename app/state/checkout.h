@@ -152,15 +152,8 @@ public:
     }
 
     // ---- Membership card at checkout (checkout_membership.cpp) ----------------------------
-    // What a code read at checkout found. Only a card whose own number or chip is the code may
-    // pay; one found by phone or name, or only as the first of a search, is shown and not taken.
-    struct CardLookup {
-        std::optional<MembershipCard> card;
-        bool exact = false;
-    };
-    // The back office's search for the code, then its direct look-up when the search finds
-    // nothing. Raises when the back office cannot be asked.
-    QCoro::Task<CardLookup> lookUpMembershipCard(QString code);
+    // A card is looked up by the membership part (Membership::findCard); only one found by its
+    // own code is accepted here.
     // The card becomes the sale's tender card; the payment shows the holder's name and only the
     // last four characters of the number. Notifies.
     void acceptMembershipCard(const MembershipCard& card, const QString& holderName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/membership_card.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,6 @@
 struct CardMovement;
 struct CardRegistration;
 struct CardUpdate;
-struct MembershipCard;
 struct MembershipTransaction;
 struct NewCustomer;
 class PosState;
@@ -45,6 +46,21 @@ public:
     QCoro::Task<QList<MembershipCard>> searchCards(QString query);
     QCoro::Task<std::optional<MembershipCard>> lookupCard(QString code);
     QCoro::Task<QList<MembershipTransaction>> cardTransactions(int cardId);
+
+    // What a code read at a card reader, or typed there, found.
+    struct CardLookup {
+        std::optional<MembershipCard> card;
+        // The code is the card's own number or chip, in any letter case: only such a card may
+        // pay. A card found by its holder's phone or name, or as the first of a search, is found
+        // by search only: shown, never taken.
+        bool exact = false;
+    };
+    // The one look-up of a card by a code, for the checkout's reader and for paying: the back
+    // office's search for the trimmed code, where a card whose own code it is wins anywhere in
+    // the list, then one whose holder's phone or name holds it, then the list's first; the
+    // direct look-up only when the search finds nothing. Raises when the back office cannot be
+    // asked.
+    QCoro::Task<CardLookup> findCard(QString code);
 
     // --- Receipts (membership_receipt.cpp) ---
     // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.

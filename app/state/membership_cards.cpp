@@ -177,6 +177,42 @@ QCoro::Task<std::optional<MembershipCard>> Membership::lookupCard(QString code)
     co_return card;
 }
 
+QCoro::Task<Membership::CardLookup> Membership::findCard(QString code)
+{
+    code = code.trimmed();
+    CardLookup result;
+    if (code.isEmpty())
+        co_return result;
+    const QString lowered = code.toLower();
+    const auto ownCode = [&lowered](const MembershipCard& card) {
+        return card.cardNumber.toLower() == lowered || (card.cardChip && card.cardChip->toLower() == lowered);
+    };
+    const QList<MembershipCard> found = co_await m_state.api().fetchMembershipCards(code);
+    if (found.isEmpty()) {
+        std::optional<MembershipCard> direct = co_await m_state.api().lookupMembershipCard(code);
+        result.exact = direct && ownCode(*direct);
+        result.card = std::move(direct);
+        co_return result;
+    }
+    // The card's own number or chip anywhere in the list wins over a phone or a name.
+    for (const MembershipCard& card : found) {
+        if (ownCode(card)) {
+            result.card = card;
+            result.exact = true;
+            co_return result;
+        }
+    }
+    result.card = found.first();
+    for (const MembershipCard& card : found) {
+        if ((card.phoneNumber && card.phoneNumber->toLower().contains(lowered))
+            || (card.customerName && card.customerName->toLower().contains(lowered))) {
+            result.card = card;
+            break;
+        }
+    }
+    co_return result;
+}
+
 QCoro::Task<QList<MembershipTransaction>> Membership::cardTransactions(int cardId)
 {
     QList<MembershipTransaction> rows = co_await m_state.api().fetchMembershipCardTransactions(cardId);

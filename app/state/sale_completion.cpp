@@ -12,6 +12,7 @@
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/devices.h"
+#include "state/membership.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
@@ -45,25 +46,6 @@ SaleCompletion::~SaleCompletion() = default;
 QString SaleCompletion::Result::message() const
 {
     return errorKey.isEmpty() ? QString() : ::tr(errorKey) + errorDetail;
-}
-
-QCoro::Task<std::optional<MembershipCard>> SaleCompletion::findPaymentCard(QString code)
-{
-    const QString wanted = code.trimmed().toLower();
-    if (wanted.isEmpty())
-        co_return std::nullopt;
-    const auto exact = [&wanted](const MembershipCard& card) {
-        return card.cardNumber.toLower() == wanted || (card.cardChip && card.cardChip->toLower() == wanted);
-    };
-    const QList<MembershipCard> found = co_await m_state.api().fetchMembershipCards(code.trimmed());
-    for (const MembershipCard& card : found) {
-        if (exact(card))
-            co_return card;
-    }
-    std::optional<MembershipCard> direct = co_await m_state.api().lookupMembershipCard(code.trimmed());
-    if (direct && exact(*direct))
-        co_return direct;
-    co_return std::nullopt;
 }
 
 std::optional<std::pair<QString, QString>> SaleCompletion::paymentCardRefusal(const MembershipCard& card, double total)
@@ -122,7 +104,10 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     if (tender == kMembershipTender) {
         if (checkout.scannedMembershipCard) {
             try {
-                card = co_await findPaymentCard(checkout.scannedMembershipCard->cardNumber);
+                const Membership::CardLookup found =
+                    co_await m_state.membership().findCard(checkout.scannedMembershipCard->cardNumber);
+                if (found.exact)
+                    card = found.card;
             } catch (const std::exception& error) {
                 if (!self)
                     co_return result;

@@ -56,8 +56,6 @@ public:
     // and drawer rules apply again. True when the receipt printed.
     // `isManual` false: printed as after a payment (a held sale that has just been saved).
     QCoro::Task<bool> reprintSaleReceipt(Json receipt, bool isManual = true);
-    // The card for a payment by its exact number or chip code, never a near match.
-    QCoro::Task<std::optional<MembershipCard>> findPaymentCard(QString code);
     // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.
     static std::optional<std::pair<QString, QString>> paymentCardRefusal(const MembershipCard& card, double total);
 

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/sale_completion.h"
@@ -244,7 +245,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, found);
         QFETCH(bool, exact);
-        const Checkout::CardLookup result = awaitTask(m_state->checkout().lookUpMembershipCard(code));
+        const Membership::CardLookup result = awaitTask(m_state->membership().findCard(code));
         QCOMPARE(result.card.has_value(), found);
         QCOMPARE(result.exact, exact);
         if (found)

@@ -5,6 +5,7 @@
 #include "screens/common/card_reader_prompt.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -227,10 +228,10 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
     reader->setBusy(true);
     reader->clearError();
     self->refresh();
-    Checkout::CardLookup found;
+    Membership::CardLookup found;
     QString failure;
     try {
-        found = co_await state.checkout().lookUpMembershipCard(code);
+        found = co_await state.membership().findCard(code);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
