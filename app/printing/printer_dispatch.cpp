@@ -1,5 +1,9 @@
 #include "printing/printer_dispatch.h"
 
+#include "printing/printer_channel.h"
+#include "printing/raw_tcp_sender.h"
+#include "shell/log_service.h"
+
 PrinterTransport PrinterDispatch::transportFor(std::optional<PrinterKind> kind, PrintJob job)
 {
     if (!kind)
@@ -45,4 +49,33 @@ QCoro::Task<std::optional<bool>> PrinterDispatch::printDocument(PrintTransport t
         break;
     }
     co_return printed;
+}
+
+QCoro::Task<bool> PrinterDispatch::sendBytes(PrinterLocationConfig location, PrintJob job, QByteArray bytes,
+                                             QString what)
+{
+    QString where;
+    switch (transportFor(location, job)) {
+    case PrinterTransport::none: co_return false;
+    case PrinterTransport::builtIn:
+        co_await PrinterChannel::printReceipt(bytes);
+        where = QStringLiteral("built-in");
+        break;
+    case PrinterTransport::usbSerial:
+        co_await PrinterChannel::printUsbSerial(location.usbSerialPort, bytes);
+        where = QStringLiteral("USB");
+        break;
+    case PrinterTransport::network:
+        co_await RawTcpSender::send(location.ipAddress, int(location.port), bytes,
+                                    PrintTransport::timings().documentConnectTimeoutMs);
+        where = QStringLiteral("network");
+        break;
+    case PrinterTransport::bluetooth:
+        co_await PrinterChannel::printBluetooth(location.bluetoothMacAddress, bytes, location.chunkSize,
+                                                location.chunkDelay);
+        where = QStringLiteral("Bluetooth");
+        break;
+    }
+    LogService::info(what + QStringLiteral(" printed to ") + where + QStringLiteral(" printer."));
+    co_return true;
 }

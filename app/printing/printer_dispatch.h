@@ -40,4 +40,9 @@ public:
     static QCoro::Task<std::optional<bool>> printDocument(PrintTransport transport, ReceiptData document,
                                                           PrinterLocationConfig location, PrintJob job,
                                                           bool narrow = false);
+    // Bytes already laid out (a report) sent as they are on the location's transport for `job`;
+    // `what` names them in the log line of a send ("Close Shift Report printed to network
+    // printer."). False, and nothing sent, when the location prints nowhere for the job. Raises
+    // what the transport raises.
+    static QCoro::Task<bool> sendBytes(PrinterLocationConfig location, PrintJob job, QByteArray bytes, QString what);
 };

@@ -5,9 +5,7 @@
 #include "models/membership_transaction.h"
 #include "models/money_format.h"
 #include "printing/close_shift_report_layout.h"
-#include "printing/printer_channel.h"
 #include "printing/printer_dispatch.h"
-#include "printing/raw_tcp_sender.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
@@ -28,35 +26,6 @@ QString uncategorisedLabel(const QString& language)
         return text;
     return language.toLower() == QLatin1String("khmer") ? QStringLiteral("មិនមានប្រភេទទំនិញ")
                                                         : QStringLiteral("Uncategorized");
-}
-
-// Sends the job on the Cashier Printer's transport; raises what the transport raises.
-QCoro::Task<void> sendReport(PrinterLocationConfig printer, QByteArray bytes)
-{
-    switch (PrinterDispatch::transportFor(printer, PrintJob::receipt)) {
-    case PrinterTransport::builtIn:
-        co_await PrinterChannel::printReceipt(bytes);
-        LogService::info(QStringLiteral("Close Shift Report printed to built-in printer."));
-        break;
-    case PrinterTransport::usbSerial:
-        co_await PrinterChannel::printUsbSerial(printer.usbSerialPort, bytes);
-        LogService::info(QStringLiteral("Close Shift Report printed to USB printer."));
-        break;
-    case PrinterTransport::network:
-        co_await RawTcpSender::send(printer.ipAddress, int(printer.port), bytes,
-                                    PrintTransport::timings().documentConnectTimeoutMs);
-        LogService::info(QStringLiteral("Close Shift Report printed to network printer."));
-        break;
-    case PrinterTransport::bluetooth:
-        co_await PrinterChannel::printBluetooth(printer.bluetoothMacAddress, bytes, printer.chunkSize,
-                                                printer.chunkDelay);
-        LogService::info(QStringLiteral("Close Shift Report printed to Bluetooth printer."));
-        break;
-    case PrinterTransport::none:
-        LogService::warn(kTag
-                         + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType));
-        break;
-    }
 }
 } // namespace
 
@@ -139,7 +108,11 @@ QCoro::Task<void> Shifts::printCloseShiftReport(Shift shift, QString language, d
         const QByteArray bytes = generateCloseShiftReportBytes(shift, orders, language, printer.is58mm(), transactions,
                                                                countedUsd, countedKhr);
         try {
-            co_await sendReport(printer, bytes);
+            const bool sent = co_await PrinterDispatch::sendBytes(printer, PrintJob::receipt, bytes,
+                                                                  QStringLiteral("Close Shift Report"));
+            if (!sent)
+                LogService::warn(
+                    kTag + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType));
         } catch (const std::exception& error) {
             LogService::warn(
                 kTag + QStringLiteral("Printer hardware write failed (No physical printer connected or printer busy): ")

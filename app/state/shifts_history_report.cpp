@@ -1,9 +1,6 @@
 #include "state/shifts.h"
 
-#include "printing/print_transport.h"
-#include "printing/printer_channel.h"
 #include "printing/printer_dispatch.h"
-#include "printing/raw_tcp_sender.h"
 #include "printing/sales_history_report_layout.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
@@ -70,27 +67,8 @@ QCoro::Task<void> Shifts::printSalesHistoryReport(QString language, QList<Json> 
         }
 
         try {
-            switch (PrinterDispatch::transportFor(cashier, PrintJob::receipt)) {
-            case PrinterTransport::builtIn:
-                co_await PrinterChannel::printReceipt(bytes);
-                LogService::info(QStringLiteral("Sales History Report printed to built-in printer."));
-                break;
-            case PrinterTransport::usbSerial:
-                co_await PrinterChannel::printUsbSerial(cashier.usbSerialPort, bytes);
-                LogService::info(QStringLiteral("Sales History Report printed to USB printer."));
-                break;
-            case PrinterTransport::network:
-                co_await RawTcpSender::send(cashier.ipAddress, int(cashier.port), bytes,
-                                            PrintTransport::timings().documentConnectTimeoutMs);
-                LogService::info(QStringLiteral("Sales History Report printed to network printer."));
-                break;
-            case PrinterTransport::bluetooth:
-                co_await PrinterChannel::printBluetooth(cashier.bluetoothMacAddress, bytes, cashier.chunkSize,
-                                                        cashier.chunkDelay);
-                LogService::info(QStringLiteral("Sales History Report printed to bluetooth printer."));
-                break;
-            case PrinterTransport::none: break;
-            }
+            co_await PrinterDispatch::sendBytes(cashier, PrintJob::receipt, bytes,
+                                                QStringLiteral("Sales History Report"));
         } catch (const std::exception& e) {
             LogService::warn(QStringLiteral("[SalesHistoryReport] Printer hardware write failed: ") + errorText(e));
             throw;

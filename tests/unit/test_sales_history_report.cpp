@@ -431,6 +431,23 @@ private slots:
         awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
                                                          Config::defaultPreset()));
         QCOMPARE(m_calls.size(), 3);
+
+        // Bluetooth, with the location's own chunks.
+        PrinterLocationConfig bluetooth = usb;
+        bluetooth.connectionType = QStringLiteral("Bluetooth Printer 58mm");
+        bluetooth.bluetoothMacAddress = QStringLiteral("00:11:22:33:44:55");
+        bluetooth.chunkSize = 128;
+        bluetooth.chunkDelay = 30;
+        state.settings().printerLocationConfigs = {bluetooth};
+        awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
+                                                         Config::defaultPreset()));
+        QCOMPARE(m_calls.size(), 4);
+        QCOMPARE(m_calls[3].method, QStringLiteral("printBluetooth"));
+        const QVariantMap sent = m_calls[3].arguments.toMap();
+        QCOMPARE(sent.value(QStringLiteral("address")).toString(), QStringLiteral("00:11:22:33:44:55"));
+        QCOMPARE(sent.value(QStringLiteral("chunkSize")), QVariant(128));
+        QCOMPARE(sent.value(QStringLiteral("chunkDelay")), QVariant(30));
+        QCOMPARE(blocksOf(sent.value(QStringLiteral("bytes")).toByteArray()).first().widthBytes, 48);
     }
 
     void failuresAreLoggedAndRaised()
