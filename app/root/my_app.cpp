@@ -17,6 +17,7 @@
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"
@@ -66,7 +67,8 @@ void MyApp::rebuild()
         m_dark = dark;
         const AppTheme& theme = AppTheme::forMode(dark);
         setPalette(AppStyle::palette(theme));
-        setStyleSheet(AppStyle::styleSheet(theme));
+        // One sheet for the whole application: every widget repolishes once.
+        Look::use(theme);
     }
 
     m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->settings().selectedLanguage));

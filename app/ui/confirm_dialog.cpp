@@ -4,6 +4,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +33,13 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     titleRow->addWidget(icon);
     auto* title = new ElidedLabel(this);
     title->setText(texts.title);
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
     auto* text = new QLabel(texts.text, this);
     text->setWordWrap(true);
-    text->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge));
+    Look::text(text, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge);
     layout->addWidget(text);
     layout->addSpacing(10);
 
@@ -48,15 +49,13 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     auto* confirm = new QPushButton(AppStyle::buttonLabel(texts.confirm), this);
     confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
     confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(
-        AppStyle::button(AppStyle::Button::danger, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(confirm, theme, AppStyle::Button::danger, AppTheme::Size::touch, AppTheme::Type::body);
     connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

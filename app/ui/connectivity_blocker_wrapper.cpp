@@ -5,6 +5,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 #include "ui/snack_bar.h"
 
@@ -128,13 +129,13 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_title->setObjectName(QStringLiteral("offlineTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(AppStyle::text(AppTheme::Type::titleLarge, theme.title, AppTheme::Weight::bold));
+    Look::text(m_title, theme, AppTheme::Type::titleLarge, &AppTheme::title, AppTheme::Weight::bold);
     layout->addWidget(m_title);
 
     m_description = new QLabel;
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.prose));
+    Look::text(m_description, theme, AppTheme::Type::bodyStrong, &AppTheme::prose);
     layout->addWidget(m_description);
 
     auto* hintBox = new QFrame;
@@ -148,7 +149,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     m_hint = new QLabel;
     m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.hintText));
+    Look::text(m_hint, theme, AppTheme::Type::label, &AppTheme::hintText);
     hintRow->addWidget(m_hint, 1);
     layout->addWidget(hintBox);
 
@@ -158,7 +159,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFocusPolicy(Qt::NoFocus);
     m_retry->setIconSize(QSize(20, 20));
-    m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, 52, AppTheme::Type::lead));
+    Look::button(m_retry, theme, AppStyle::Button::primary, 52, AppTheme::Type::lead);
     connect(m_retry, &QPushButton::clicked, this, [this] { handleRetry(); });
     layout->addWidget(m_retry);
 

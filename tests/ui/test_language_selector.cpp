@@ -4,6 +4,7 @@
 #include "test_registry.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/language_selector_widget.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ struct Page {
         page.setObjectName(QStringLiteral("page"));
         page.setAutoFillBackground(true);
         page.setPalette(AppStyle::palette(AppTheme::light()));
-        page.setStyleSheet(AppStyle::styleSheet(AppTheme::light()));
+        Look::use(AppTheme::light());
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(0, 0, 0, 0);
         auto* header = new QWidget;

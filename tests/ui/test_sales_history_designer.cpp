@@ -15,6 +15,7 @@
 #include "toast_watch.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "widget_taps.h"
 
 #include <QLabel>
@@ -62,7 +63,7 @@ struct Opened {
     {
         const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
         window.setPalette(AppStyle::palette(theme));
-        window.setStyleSheet(AppStyle::styleSheet(theme));
+        Look::use(theme);
         window.resize(size);
         window.setPage(new QWidget);
         window.show();

@@ -62,7 +62,7 @@ struct Screen {
         state.profile().active.exchangeRate = 4100;
         const AppTheme& theme = AppTheme::forMode(dark);
         window.setPalette(AppStyle::palette(theme));
-        window.setStyleSheet(AppStyle::styleSheet(theme));
+        Look::use(theme);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         page = new ShiftOpeningPage(state);
@@ -106,7 +106,7 @@ struct Layers {
         state.profile().active.exchangeRate = 4000;
         const AppTheme& theme = AppTheme::forMode(dark);
         stack.setPalette(AppStyle::palette(theme));
-        stack.setStyleSheet(AppStyle::styleSheet(theme));
+        Look::use(theme);
         stack.resize(size);
         page = new QWidget;
         page->setObjectName(QStringLiteral("salePage"));
@@ -203,7 +203,7 @@ struct CloseScreen {
         emit state.profile().changed();
         const AppTheme& theme = AppTheme::forMode(dark);
         stack.setPalette(AppStyle::palette(theme));
-        stack.setStyleSheet(AppStyle::styleSheet(theme));
+        Look::use(theme);
         stack.setPage(page);
         stack.resize(size);
         stack.show();
@@ -237,7 +237,7 @@ struct PrintDialogScreen {
         state.profile().active.exchangeRate = 4000;
         const AppTheme& theme = AppTheme::forMode(dark);
         window.setPalette(AppStyle::palette(theme));
-        window.setStyleSheet(AppStyle::styleSheet(theme));
+        Look::use(theme);
         window.setPage(new QWidget);
         window.resize(size);
         window.show();

@@ -5,6 +5,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -39,12 +40,12 @@ BulkVariantsDialog::BulkVariantsDialog(bool dark, QWidget* parent) : ModalDialog
     foot->addStretch(1);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("bulkVariantsCancel"));
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
     auto* submit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("submit"))), this);
     submit->setObjectName(QStringLiteral("bulkVariantsSubmit"));
-    submit->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+    Look::button(submit, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
     connect(submit, &QPushButton::clicked, this,
             [this] { done(ItemEditorState::parseBulkVariantNames(m_text->toPlainText())); });
     foot->addWidget(submit);

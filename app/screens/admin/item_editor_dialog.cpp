@@ -14,6 +14,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +110,7 @@ void ItemEditorDialog::build()
     m_cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     m_cancel->setObjectName(QStringLiteral("itemEditorCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, t, T::Size::touch, T::Type::body));
+    Look::button(m_cancel, t, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_busy)
             done();
@@ -120,7 +121,7 @@ void ItemEditorDialog::build()
     m_save->setObjectName(QStringLiteral("itemEditorSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumWidth(120);
-    m_save->setStyleSheet(AppStyle::button(AppStyle::Button::primary, t, T::Size::touch, T::Type::body));
+    Look::button(m_save, t, AppStyle::Button::primary, T::Size::touch, T::Type::body);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     foot->addWidget(m_save);
     outer->addLayout(foot);

@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -159,7 +160,7 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     auto* details = new ElidedLabel(row);
     details->setObjectName(QStringLiteral("itemDetails") + id);
     details->setText(facts);
-    details->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
+    Look::text(details, theme, T::Type::small, &AppTheme::textSecondary);
     details->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     second->addWidget(details);
     const QString printer = product.printerLocation.value_or(QString());
@@ -197,7 +198,7 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     auto* name = new ElidedLabel(row);
     name->setObjectName(QStringLiteral("groupName") + n);
     name->setText(group.name);
-    name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
+    Look::text(name, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     first->addWidget(name);
     const QColor typeInk = isText(group.type, ModifierGroupType::instructional) ? theme.statusInfo

@@ -14,6 +14,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/language_selector_widget.h"
 
@@ -209,7 +210,7 @@ void ManageItemScreen::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     setStyleSheet(QStringLiteral("ManageItemScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
-    m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
+    Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     for (QToolButton* button : {m_back, m_add}) {
         button->setStyleSheet(
             AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));

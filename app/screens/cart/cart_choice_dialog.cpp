@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,12 +27,12 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
     auto* heading = new ElidedLabel(this);
     heading->setObjectName(QStringLiteral("cartChoiceTitle"));
     heading->setText(title);
-    heading->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    Look::text(heading, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
     layout->addWidget(heading);
     auto* text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("cartChoiceMessage"));
     text->setWordWrap(true);
-    text->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge));
+    Look::text(text, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge);
     layout->addWidget(text);
     layout->addSpacing(AppTheme::Space::md);
 

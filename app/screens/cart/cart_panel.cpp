@@ -19,6 +19,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/toast_layer.h"
 
 #include <QComboBox>
@@ -258,7 +259,7 @@ void CartPanel::applyTheme()
                                   T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
     m_serviceType->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
-    m_tableLabel->setStyleSheet(AppStyle::text(T::Type::body, theme.statusFree, T::Weight::bold));
+    Look::text(m_tableLabel, theme, T::Type::body, &AppTheme::statusFree, T::Weight::bold);
     m_clearOrVoid->setStyleSheet(AppStyle::textButton(theme.statusOccupied, theme, T::Size::touch, T::Type::body));
     const QString strip = AppStyle::roundIconButton(T::tinted(theme.statusFree, T::Tint::wash),
                                                     T::tinted(theme.statusFree, T::Tint::edge),
@@ -277,7 +278,7 @@ void CartPanel::applyTheme()
     }
     m_passIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::qrCode, 22, theme.cartPassInk));
     m_passEntry->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, 44));
-    m_passLoaded->setStyleSheet(AppStyle::text(T::Type::body, theme.cartPassInk, T::Weight::bold));
+    Look::text(m_passLoaded, theme, T::Type::body, &AppTheme::cartPassInk, T::Weight::bold);
     const QString passButton = AppStyle::roundIconButton(T::tinted(theme.cartPassInk, T::Tint::wash),
                                                          T::tinted(theme.cartPassInk, T::Tint::edge),
                                                          T::tinted(theme.cartPassInk, T::Tint::soft), stripButton);
@@ -287,9 +288,9 @@ void CartPanel::applyTheme()
     m_passClose->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 22, theme.statusOccupied)));
     for (QToolButton* button : {m_passList, m_passReload, m_passPrint, m_passClose})
         button->setStyleSheet(passButton);
-    m_passPrefix->setStyleSheet(AppStyle::text(T::Type::label, theme.cartPassInk, T::Weight::medium));
+    Look::text(m_passPrefix, theme, T::Type::label, &AppTheme::cartPassInk, T::Weight::medium);
     m_emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cart, 72, theme.faint));
-    m_emptyText->setStyleSheet(AppStyle::text(T::Type::lead, theme.textSecondary, T::Weight::semiBold));
+    Look::text(m_emptyText, theme, T::Type::lead, &AppTheme::textSecondary, T::Weight::semiBold);
     m_emptyVoid->setStyleSheet(
         AppStyle::solidButton(theme.statusOccupied, theme.onBrand, T::Size::touch, T::Type::body));
     m_lines->viewport()->update();

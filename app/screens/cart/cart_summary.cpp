@@ -12,6 +12,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,13 +197,13 @@ void CartSummary::applyTheme()
     m_attach->setStyleSheet(AppStyle::solidButton(theme.customerBar, theme.onBrand, T::Size::touch, T::Type::body));
     m_avatar->setStyleSheet(
         AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::lead, T::Weight::bold, 18, 0, 0));
-    m_customerName->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::bold));
-    m_customerPhone->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
+    Look::text(m_customerName, theme, T::Type::body, &AppTheme::title, T::Weight::bold);
+    Look::text(m_customerPhone, theme, T::Type::small, &AppTheme::textSecondary);
     m_group->setStyleSheet(
         AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold, 8, 2, 6));
     m_detach->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 18, theme.textSecondary)));
     m_detach->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
-    m_points->setStyleSheet(AppStyle::text(T::Type::small, theme.title, T::Weight::semiBold));
+    Look::text(m_points, theme, T::Type::small, &AppTheme::title, T::Weight::semiBold);
     m_discountEdit->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::percent, 16, theme.accent)));
     m_discountEdit->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.brandSoft, T::Size::touch, T::Type::body));
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
@@ -212,12 +213,12 @@ void CartSummary::applyTheme()
     }
     m_actions->setStyleSheet(AppStyle::box(QStringLiteral("#cartActions"), theme.card, theme.card, 0, 0));
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax})
-        row->label->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
-    m_total.label->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
-    m_total.value->setStyleSheet(AppStyle::text(T::Type::title, theme.statusOccupied, T::Weight::bold));
-    m_subtotal.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
-    m_loyalty.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
-    m_tax.value->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
+        Look::text(row->label, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
+    Look::text(m_total.label, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
+    Look::text(m_total.value, theme, T::Type::title, &AppTheme::statusOccupied, T::Weight::bold);
+    Look::text(m_subtotal.value, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
+    Look::text(m_loyalty.value, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
+    Look::text(m_tax.value, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
     m_printBill->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::receipt, 20, theme.onBrand)));
     m_printBill->setStyleSheet(AppStyle::gradientButton(theme.billStart, theme.billEnd, theme.disabledFace,
                                                         theme.disabledInk, theme.onBrand, actionHeight, T::Type::body));

@@ -12,6 +12,7 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
 
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(::tr(QStringLiteral("add_edit_comment")), this);
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     m_clear = new QPushButton(this);
     m_clear->setObjectName(QStringLiteral("commentClear"));
@@ -97,7 +98,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
 
     auto* presetsRow = new QHBoxLayout;
     auto* presetsLabel = new QLabel(::tr(QStringLiteral("quick_presets")), content);
-    presetsLabel->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::bold));
+    Look::text(presetsLabel, theme, AppTheme::Type::label, &AppTheme::textSecondary, AppTheme::Weight::bold);
     presetsRow->addWidget(presetsLabel, 1);
     m_spinner = new BusySpinner(14, theme.accent, content);
     m_spinner->setObjectName(QStringLiteral("commentPresetsBusy"));
@@ -143,8 +144,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     save->setObjectName(QStringLiteral("commentSave"));
     save->setCursor(Qt::PointingHandCursor);
     save->setMinimumWidth(120);
-    save->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(save, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(save, &QPushButton::clicked, this, [this] {
         ActiveOrder& order = m_state.order();
         const CartItem* line = order.lineStillInCart(m_address, m_seen);

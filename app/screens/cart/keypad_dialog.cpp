@@ -11,6 +11,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ QWidget* KeypadDialog::buildHeader(const Header& header, const AppTheme& theme)
     auto* title = new ElidedLabel(box);
     title->setObjectName(QStringLiteral("keypadTitle"));
     title->setText(header.title);
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     texts->addWidget(title);
     auto* subtitle =
         textLabel(header.subtitle, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::regular, box);
@@ -218,8 +219,7 @@ QWidget* KeypadDialog::buildButtons(const AppTheme& theme)
     cancel->setObjectName(QStringLiteral("keypadCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     row->addWidget(cancel, 1);
     m_apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), box);

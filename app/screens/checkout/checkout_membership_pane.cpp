@@ -13,6 +13,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     // Reached by Tab and pressed by Space, for a counter that works from the keyboard.
     m_scan->setFocusPolicy(Qt::TabFocus);
     m_scan->setCursor(Qt::PointingHandCursor);
-    m_scan->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label));
+    Look::button(m_scan, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::label);
     connect(m_scan, &QPushButton::clicked, this, &CheckoutMembershipPane::openCardReader);
     header->addWidget(m_scan);
     column->addLayout(header);

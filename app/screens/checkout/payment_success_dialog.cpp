@@ -14,6 +14,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -204,7 +205,7 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     done->setObjectName(QStringLiteral("paidDone"));
     done->setFocusPolicy(Qt::NoFocus);
     done->setCursor(Qt::PointingHandCursor);
-    done->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::control));
+    Look::button(done, theme, AppStyle::Button::primary, T::Size::control);
     connect(done, &QPushButton::clicked, this, [this] { ModalDialog::done(true); });
     column->addWidget(done);
 }

@@ -5,6 +5,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ void AdminTopBar::addWidget(QWidget* widget) { m_row->addWidget(widget); }
 void AdminTopBar::restyle()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
+    Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         button->setStyleSheet(
             AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));

@@ -4,6 +4,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     auto* titleLabel = new QLabel(texts.title, this);
     titleLabel->setObjectName(QStringLiteral("scanPromptTitle"));
     titleLabel->setWordWrap(true);
-    titleLabel->setStyleSheet(AppStyle::text(T::Type::heading, theme.title, T::Weight::bold));
+    Look::text(titleLabel, theme, T::Type::heading, &AppTheme::title, T::Weight::bold);
     head->addWidget(titleLabel, 1);
     layout->addLayout(head);
 
@@ -83,14 +84,14 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     headingLabel->setObjectName(QStringLiteral("scanPromptHeading"));
     headingLabel->setWordWrap(true);
     headingLabel->setAlignment(Qt::AlignCenter);
-    headingLabel->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
+    Look::text(headingLabel, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
     layout->addWidget(headingLabel);
 
     m_prose = new QLabel(texts.prose, this);
     m_prose->setObjectName(QStringLiteral("scanPromptProse"));
     m_prose->setWordWrap(true);
     m_prose->setAlignment(Qt::AlignCenter);
-    m_prose->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    Look::text(m_prose, theme, T::Type::body, &AppTheme::textSecondary);
     layout->addWidget(m_prose);
 
     m_error = new QLabel(this);
@@ -120,7 +121,7 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     action->setObjectName(QStringLiteral("scanPromptCancel"));
     action->setCursor(Qt::PointingHandCursor);
     action->setFocusPolicy(Qt::NoFocus);
-    action->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(action, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(action, &QPushButton::clicked, this, [this] { done(); });
     layout->addWidget(action);
 

@@ -11,6 +11,7 @@
 #include "ui/kit/brand_bar.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 
@@ -198,7 +199,7 @@ void DrawerMenu::rebuild()
     languageRow->addWidget(globe);
     auto* languageText = new ElidedLabel(language);
     languageText->setText(::tr(QStringLiteral("language")));
-    languageText->setStyleSheet(AppStyle::text(T::Type::body, theme.title));
+    Look::text(languageText, theme, T::Type::body, &AppTheme::title);
     languageRow->addWidget(languageText, 1);
     languageRow->addWidget(new LanguageSelectorWidget(m_state, false, language));
     rows->addWidget(language);
@@ -236,7 +237,7 @@ void DrawerMenu::rebuild()
     tick->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, 14, theme.statusFree));
     badgeRow->addWidget(tick);
     auto* versionText = new QLabel(version, badge);
-    versionText->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary, T::Weight::semiBold));
+    Look::text(versionText, theme, T::Type::small, &AppTheme::textSecondary, T::Weight::semiBold);
     badgeRow->addWidget(versionText);
     foot->addStretch();
     foot->addWidget(badge);
@@ -268,7 +269,7 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     logo->setPixmap(BrandBar::mark(32, theme));
     brand->addWidget(logo);
     auto* name = new QLabel(QStringLiteral("KIRRALO"), header);
-    name->setStyleSheet(AppStyle::text(T::Type::heading, theme.onBrand, T::Weight::bold));
+    Look::text(name, theme, T::Type::heading, &AppTheme::onBrand, T::Weight::bold);
     brand->addWidget(name, 1);
     auto* logout = new QToolButton(header);
     logout->setObjectName(QStringLiteral("drawerLogout"));
@@ -297,13 +298,13 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     auto* fullName = new ElidedLabel(header);
     fullName->setObjectName(QStringLiteral("drawerUserName"));
     fullName->setText(session.loggedInUserFullName.isEmpty() ? session.cashierId : session.loggedInUserFullName);
-    fullName->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.onBrand, T::Weight::bold));
+    Look::text(fullName, theme, T::Type::bodyStrong, &AppTheme::onBrand, T::Weight::bold);
     who->addWidget(fullName);
     if (!session.roles.isEmpty()) {
         auto* roles = new ElidedLabel(header);
         roles->setObjectName(QStringLiteral("drawerUserRoles"));
         roles->setText(rolesText(session.roles));
-        roles->setStyleSheet(AppStyle::text(T::Type::small, theme.onBrand));
+        Look::text(roles, theme, T::Type::small, &AppTheme::onBrand);
         who->addWidget(roles);
     }
     user->addLayout(who, 1);

@@ -10,6 +10,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/keypad.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,13 +42,13 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     titleRow->addWidget(shield);
     auto* title = new ElidedLabel(this);
     title->setText(::tr(QStringLiteral("supervisor_auth_required")));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 
     auto* message = new QLabel(::tr(QStringLiteral("supervisor_pin_required_msg")), this);
     message->setWordWrap(true);
-    message->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.textSecondary));
+    Look::text(message, theme, AppTheme::Type::body, &AppTheme::textSecondary);
     column->addWidget(message);
 
     m_pin = new QLineEdit(this);
@@ -77,7 +78,7 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     m_error->setObjectName(QStringLiteral("supervisorError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.dangerInk, AppTheme::Weight::semiBold));
+    Look::text(m_error, theme, AppTheme::Type::label, &AppTheme::dangerInk, AppTheme::Weight::semiBold);
     m_error->setMinimumHeight(2 * QFontMetrics(m_error->font()).height() + AppTheme::Space::md);
     column->addWidget(m_error);
     m_spinner = new BusySpinner(20, theme.accent, this);
@@ -89,15 +90,13 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("supervisorCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel, 1);
     m_authorize = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("authorize"))), this);
     m_authorize->setObjectName(QStringLiteral("supervisorAuthorize"));
     m_authorize->setCursor(Qt::PointingHandCursor);
-    m_authorize->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::bodyStrong));
+    Look::button(m_authorize, theme, AppStyle::Button::primary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(m_authorize, &QPushButton::clicked, this, [this] { authorize(this); });
     buttons->addWidget(m_authorize, 1);
     column->addLayout(buttons);

@@ -9,6 +9,7 @@
 #include "ui/kit/brand_bar.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/swipe_watcher.h"
 
 #include <QEvent>
@@ -278,7 +279,7 @@ void DesignerFrame::applyLook()
     m_drawnLanguage = m_state.settings().selectedLanguage;
     setStyleSheet(AppStyle::box(QLatin1Char('#') + objectName(), theme.pageBackground, theme.pageBackground, 0, 0));
     m_title->setText(::tr(m_setup.titleKey));
-    m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
+    Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     m_spinner->setColor(theme.onBrand);
     m_testPrint->setToolTip(::tr(m_setup.testPrintTipKey));
     m_restore->setToolTip(::tr(QStringLiteral("preset_default")));
@@ -303,7 +304,7 @@ void DesignerFrame::applyLook()
         AppStyle::box(QLatin1Char('#') + m_previewHost->objectName(), theme.paperGround, theme.paperGround, 0, 0));
     m_previewHeadingIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::eye, T::Size::icon, theme.accent));
     m_previewHeadingText->setText(::tr(QStringLiteral("live_preview")));
-    m_previewHeadingText->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
+    Look::text(m_previewHeadingText, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
 
     m_tabBar->setStyleSheet(
         AppStyle::box(QLatin1Char('#') + m_tabBar->objectName(), theme.surface, theme.divider, 0, 0));

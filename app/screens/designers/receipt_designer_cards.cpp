@@ -7,6 +7,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -363,7 +364,7 @@ QWidget* ReceiptTemplateDesignerScreen::buildItemsConfigCard(QWidget* parent, co
     sizeRow->addWidget(slider, 1);
     auto* value = new QLabel(frame);
     value->setObjectName(QStringLiteral("receiptItemFontSizeText"));
-    value->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
+    Look::text(value, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("000 pt")) + T::Space::md);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeRow->addWidget(value);

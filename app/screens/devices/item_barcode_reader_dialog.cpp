@@ -5,6 +5,7 @@
 #include "shell/log_categories.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -21,7 +22,7 @@ ItemBarcodeReaderDialog::ItemBarcodeReaderDialog(PosState& state, QWidget* paren
     m_result->setObjectName(QStringLiteral("scanResult"));
     m_result->setAlignment(Qt::AlignCenter);
     m_result->setWordWrap(true);
-    m_result->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme().statusFree, AppTheme::Weight::semiBold));
+    Look::text(m_result, theme(), AppTheme::Type::body, &AppTheme::statusFree, AppTheme::Weight::semiBold);
     m_result->hide();
     resultArea()->addWidget(m_result);
     setResultHeight(m_result->sizeHint().height() * 2); // a long code wraps once

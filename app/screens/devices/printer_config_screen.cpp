@@ -15,6 +15,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -215,7 +216,7 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
         auto* test = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("test_print"))), card);
         test->setObjectName(QStringLiteral("testPrint%1").arg(index));
         test->setCursor(Qt::PointingHandCursor);
-        test->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+        Look::button(test, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
         test->setEnabled(!running);
         if (running) {
             auto* spinner = new BusySpinner(18, theme.accent, test);

@@ -9,6 +9,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ PrinterLogDialog::PrinterLogDialog(PosState& state, QWidget* parent) : ModalDial
     titleRow->setSpacing(T::Space::md);
     auto* title = new ElidedLabel(this);
     title->setText(::tr(QStringLiteral("printer_logs")));
-    title->setStyleSheet(AppStyle::text(T::Type::title, theme.title, T::Weight::bold));
+    Look::text(title, theme, T::Type::title, &AppTheme::title, T::Weight::bold);
     titleRow->addWidget(title, 1);
     auto* clear = titleButton(QStringLiteral("printerLogsClear"), AppIcons::Kind::sweep,
                               ::tr(QStringLiteral("clear_logs")), theme, this);
@@ -138,7 +139,7 @@ void PrinterLogDialog::rebuild()
         auto* none = new QLabel(QStringLiteral("No logs recorded yet."), body);
         none->setObjectName(QStringLiteral("printerLogsEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(AppStyle::text(T::Type::body, theme.faint));
+        Look::text(none, theme, T::Type::body, &AppTheme::faint);
         column->addWidget(none, 1);
     }
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -180,7 +181,7 @@ void PrinterLogDialog::rebuild()
         texts->addWidget(head);
         auto* message = new QLabel(entry.message, card);
         message->setWordWrap(true);
-        message->setStyleSheet(AppStyle::text(T::Type::body, theme.title));
+        Look::text(message, theme, T::Type::body, &AppTheme::title);
         texts->addWidget(message);
         if (open) {
             auto* details = new QLabel(*entry.details, card);
@@ -188,7 +189,7 @@ void PrinterLogDialog::rebuild()
             details->setWordWrap(true);
             details->setFont(mono);
             details->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            details->setStyleSheet(AppStyle::text(T::Type::small, theme.textMuted));
+            Look::text(details, theme, T::Type::small, &AppTheme::textMuted);
             texts->addWidget(details);
         }
         row->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 #include "models/scale_label.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     m_weight->setObjectName(QStringLiteral("scaleWeight"));
     for (QLabel* line : {m_code, m_weight}) {
         line->setAlignment(Qt::AlignCenter);
-        line->setStyleSheet(AppStyle::text(AppTheme::Type::body, t.statusFree, AppTheme::Weight::semiBold));
+        Look::text(line, t, AppTheme::Type::body, &AppTheme::statusFree, AppTheme::Weight::semiBold);
         accepted->addWidget(line);
     }
     m_accepted->hide();
@@ -63,12 +64,12 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
                                      AppTheme::Space::lg);
     formatColumn->setSpacing(AppTheme::Space::xs);
     auto* title = new QLabel(::tr(QStringLiteral("scale_label_format_title")), format);
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::label, t.title, AppTheme::Weight::bold));
+    Look::text(title, t, AppTheme::Type::label, &AppTheme::title, AppTheme::Weight::bold);
     formatColumn->addWidget(title);
     for (const char* key : {"scale_label_format_desc", "scale_label_example"}) {
         auto* line = new QLabel(::tr(QString::fromLatin1(key)), format);
         line->setWordWrap(true);
-        line->setStyleSheet(AppStyle::text(AppTheme::Type::small, t.textSecondary));
+        Look::text(line, t, AppTheme::Type::small, &AppTheme::textSecondary);
         formatColumn->addWidget(line);
     }
     extraArea()->addSpacing(AppTheme::Space::xl);

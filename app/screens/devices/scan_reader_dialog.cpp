@@ -10,6 +10,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     subtitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    subtitle->setStyleSheet(AppStyle::text(AppTheme::Type::label, t.textSecondary));
+    Look::text(subtitle, t, AppTheme::Type::label, &AppTheme::textSecondary);
     subtitle->setContentsMargins(44 + AppTheme::Space::xl, 0, 0, 0);
     layout->addWidget(subtitle);
     layout->addSpacing(AppTheme::Space::section);
@@ -101,7 +102,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     readyRow->addStretch();
     readyRow->addWidget(new BusySpinner(16, t.accent, panel));
     auto* ready = new QLabel(::tr(QStringLiteral("ready_to_scan")), panel);
-    ready->setStyleSheet(AppStyle::text(AppTheme::Type::body, t.title, AppTheme::Weight::semiBold));
+    Look::text(ready, t, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::semiBold);
     readyRow->addWidget(ready);
     readyRow->addStretch();
     panelColumn->addLayout(readyRow);
@@ -157,14 +158,14 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     m_continuous = new QCheckBox(::tr(QStringLiteral("continuous_scan_mode")), this);
     m_continuous->setObjectName(QStringLiteral("scanContinuous"));
     m_continuous->setMinimumHeight(AppTheme::Size::touch);
-    m_continuous->setStyleSheet(AppStyle::text(AppTheme::Type::body, t.title, AppTheme::Weight::medium));
+    Look::text(m_continuous, t, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::medium);
     layout->addWidget(m_continuous);
     layout->addSpacing(AppTheme::Space::md);
 
     auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
     close->setObjectName(QStringLiteral("scanClose"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, t, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(close, t, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     layout->addWidget(close);
 

@@ -6,6 +6,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -160,6 +161,6 @@ QWidget* SecondaryDisplayScreen::buildQrSquare(const AppTheme& theme)
         return square;
     }
     label->setText(t("waiting_for_qr"));
-    label->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.displayInkMuted));
+    Look::text(label, theme, AppTheme::Type::small, &AppTheme::displayInkMuted);
     return square;
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
@@ -188,7 +189,7 @@ public:
         }
         auto* label = new QLabel(text, chip);
         label->setObjectName(name + QStringLiteral("Text"));
-        label->setStyleSheet(AppStyle::text(T::Type::label, theme.onBrand, T::Weight::semiBold));
+        Look::text(label, theme, T::Type::label, &AppTheme::onBrand, T::Weight::semiBold);
         row->addWidget(label);
         chips->addWidget(chip);
         return chip;
@@ -362,11 +363,11 @@ void AttendanceScannerScreen::applyTheme()
     m_clockPill->setStyleSheet(
         AppStyle::box(QStringLiteral("#attendanceClockPill"), theme.brandSoft, Qt::transparent, 0, T::Radius::control));
     m_clockIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::clock, 20, theme.accent));
-    m_clock->setStyleSheet(AppStyle::text(T::Type::heading, theme.accent, T::Weight::bold));
+    Look::text(m_clock, theme, T::Type::heading, &AppTheme::accent, T::Weight::bold);
     m_pulse->setColors(theme.brandSoft, theme.accent);
-    m_title->setStyleSheet(AppStyle::text(T::Type::title, theme.title, T::Weight::bold));
-    m_subtitle->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
-    m_busyText->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary, T::Weight::medium));
+    Look::text(m_title, theme, T::Type::title, &AppTheme::title, T::Weight::bold);
+    Look::text(m_subtitle, theme, T::Type::body, &AppTheme::textSecondary);
+    Look::text(m_busyText, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::medium);
     if (auto* spinner = m_busy->findChild<BusySpinner*>())
         spinner->setColor(theme.primary);
     m_title->setText(::tr(QStringLiteral("employee_attendance_tracker")));
@@ -415,7 +416,7 @@ QWidget* AttendanceScannerScreen::buildGuide()
         auto* label = textLabel(QStringLiteral("attendanceGuide_") + list[i].first, step);
         label->setWordWrap(false);
         label->setText(::tr(list[i].first));
-        label->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary, T::Weight::semiBold));
+        Look::text(label, theme, T::Type::small, &AppTheme::textSecondary, T::Weight::semiBold);
         stack->addWidget(label);
         grid->addWidget(step, row, column, Qt::AlignTop | Qt::AlignHCenter);
     }
@@ -505,9 +506,9 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
                                                      T::Space::xl));
     m_panel->name->setVisible(r.employeeName.has_value());
     m_panel->name->setText(r.employeeName.value_or(QString()));
-    m_panel->name->setStyleSheet(AppStyle::text(T::Type::title, theme.onBrand, T::Weight::bold));
+    Look::text(m_panel->name, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     m_panel->message->setText(r.message);
-    m_panel->message->setStyleSheet(AppStyle::text(T::Type::lead, theme.onBrand, T::Weight::medium));
+    Look::text(m_panel->message, theme, T::Type::lead, &AppTheme::onBrand, T::Weight::medium);
 
     m_panel->clearChips();
     if (r.scanTime)

@@ -13,6 +13,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QGuiApplication>
@@ -125,7 +126,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     m_error->setObjectName(QStringLiteral("customerLookupError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(AppStyle::text(T::Type::body, theme.dangerInk, T::Weight::medium));
+    Look::text(m_error, theme, T::Type::body, &AppTheme::dangerInk, T::Weight::medium);
     m_results->addWidget(m_error);
 
     auto* empty = new QWidget(m_results);
@@ -136,7 +137,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     auto* emptyText = new QLabel(QStringLiteral("No customers found matching your search"), empty);
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    Look::text(emptyText, theme, T::Type::body, &AppTheme::textSecondary);
     emptyLayout->addWidget(emptyText);
     emptyLayout->addStretch();
     m_results->addWidget(empty);
@@ -280,7 +281,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     name->setObjectName(QStringLiteral("customerName"));
     name->setText(customer.name);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // its full width when there is room
-    name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
+    Look::text(name, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     titleLine->addWidget(name); // the chips follow the name; the name gives way first
     if (group) {
         QLabel* groupChip = chip(group->name, groupColor, row);
@@ -316,7 +317,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
         auto* discount =
             new QLabel(QStringLiteral("Tier Auto-Discount: %1% off").arg(percentText(group->discountPercentage)), row);
         discount->setObjectName(QStringLiteral("customerTierDiscount"));
-        discount->setStyleSheet(AppStyle::text(T::Type::small, theme.statusFree, T::Weight::semiBold));
+        Look::text(discount, theme, T::Type::small, &AppTheme::statusFree, T::Weight::semiBold);
         text->addWidget(discount);
     }
     line->addLayout(text, 1);

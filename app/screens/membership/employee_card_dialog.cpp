@@ -17,6 +17,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -85,7 +86,7 @@ public:
         const QString code = orText(m_employee.employeeCode, QString::number(m_employee.id));
         auto* title = new ElidedLabel(this);
         title->setText(QStringLiteral("Edit Employee Card (") + code + QStringLiteral(")"));
-        title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+        Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
         head->addWidget(title, 1);
         layout->addLayout(head);
 
@@ -560,12 +561,12 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         texts->setSpacing(0);
         auto* name = new ElidedLabel(row);
         name->setText(e.fullName());
-        name->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.title, AppTheme::Weight::semiBold));
+        Look::text(name, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::semiBold);
         texts->addWidget(name);
         auto* sub = new ElidedLabel(row);
         sub->setText(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A")) + QStringLiteral(" | ")
                      + orText(e.position, ::tr(QStringLiteral("staff"))));
-        sub->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.textMuted));
+        Look::text(sub, theme, AppTheme::Type::small, &AppTheme::textMuted);
         texts->addWidget(sub);
         line->addLayout(texts, 1);
         const QString serial = serialOf(e);
@@ -618,7 +619,7 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* name = new ElidedLabel(card);
     name->setObjectName(QStringLiteral("employeeName"));
     name->setText(e.fullName());
-    name->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.onBrand, AppTheme::Weight::bold));
+    Look::text(name, theme, AppTheme::Type::heading, &AppTheme::onBrand, AppTheme::Weight::bold);
     cardRow->addWidget(name, 1);
     cardRow->addWidget(chip(shownStatus, theme.onBrand, active ? theme.statusFree : theme.statusOccupied, card,
                             QStringLiteral("employeeStatus")));

@@ -16,6 +16,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -610,7 +611,7 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     texts->setSpacing(AppTheme::Space::xxs);
     auto* title = new ElidedLabel(line);
     title->setText(row.transactionType + QStringLiteral(" (") + row.paymentMethod + QLatin1Char(')'));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::bold);
     texts->addWidget(title);
     QString subtitle = cleanNotes(row).value_or(QStringLiteral("-"));
     if (row.referenceNo && !row.referenceNo->isEmpty() && !subtitle.contains(*row.referenceNo))

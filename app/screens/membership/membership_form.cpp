@@ -10,6 +10,7 @@
 #include "ui/kit/choice_box.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QCalendarWidget>
@@ -58,7 +59,7 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     foot->addStretch();
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("membershipFormCancel"));
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, t, T::Size::touch, T::Type::body));
+    Look::button(cancel, t, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
     m_confirm = new QPushButton(AppStyle::buttonLabel(confirmText), this);
@@ -250,7 +251,7 @@ ExpiryField::ExpiryField(PosState& state, int daysBack, QWidget* parent)
     auto* pickButton = new QPushButton(QIcon(AppIcons::pixmap(AppIcons::Kind::calendar, 18, theme.accent)),
                                        QStringLiteral("Pick"), this);
     pickButton->setObjectName(QStringLiteral("expiryPick"));
-    pickButton->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(pickButton, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(pickButton, &QPushButton::clicked, this, [this] { pick(); });
     row->addWidget(pickButton);
 
@@ -321,12 +322,12 @@ DayPickDialog::DayPickDialog(bool dark, QDate initial, QDate first, QDate last, 
     buttons->addStretch();
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("dayPickCancel"));
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), this);
     apply->setObjectName(QStringLiteral("dayPickApply"));
-    apply->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+    Look::button(apply, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
     connect(apply, &QPushButton::clicked, this, [this, calendar] { done(calendar->selectedDate()); });
     buttons->addWidget(apply);
     layout->addLayout(buttons);

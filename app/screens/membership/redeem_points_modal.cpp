@@ -10,6 +10,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,11 +65,11 @@ void RedeemPointsModal::buildNoCustomer()
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     auto* title = new QLabel(QStringLiteral("No Customer Attached"), this);
     title->setObjectName(QStringLiteral("redeemTitle"));
-    title->setStyleSheet(AppStyle::text(T::Type::heading, theme.title, T::Weight::bold));
+    Look::text(title, theme, T::Type::heading, &AppTheme::title, T::Weight::bold);
     layout()->addWidget(title);
     auto* text = new QLabel(QStringLiteral("Please attach a customer before redeeming points."), this);
     text->setWordWrap(true);
-    text->setStyleSheet(AppStyle::text(T::Type::body, theme.prose));
+    Look::text(text, theme, T::Type::body, &AppTheme::prose);
     layout()->addWidget(text);
     auto* foot = new QHBoxLayout;
     foot->addStretch();
@@ -85,7 +86,7 @@ void RedeemPointsModal::addBalanceLine(QGridLayout* grid, const QString& label, 
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     const int row = grid->rowCount();
     auto* left = new QLabel(label);
-    left->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
+    Look::text(left, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     grid->addWidget(left, row, 0);
     auto* right = new QLabel(value);
     right->setObjectName(name);
@@ -114,11 +115,11 @@ void RedeemPointsModal::buildRedeem()
     grid->setColumnStretch(0, 1);
     auto* name = new ElidedLabel(balance);
     name->setText(customer.name);
-    name->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
+    Look::text(name, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     grid->addWidget(name, 0, 0);
     auto* phone = new QLabel(customer.phone, balance);
     phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    phone->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary));
+    Look::text(phone, theme, T::Type::label, &AppTheme::textSecondary);
     grid->addWidget(phone, 0, 1);
     const std::optional<CustomerGroupModel>& group = customer.customerGroup;
     addBalanceLine(grid, QStringLiteral("Membership Tier:"), group ? group->name : QStringLiteral("Standard"),
@@ -156,7 +157,7 @@ void RedeemPointsModal::buildRedeem()
         auto* text = new QLabel(*refusal, box);
         text->setObjectName(QStringLiteral("redeemIneligibleText"));
         text->setWordWrap(true);
-        text->setStyleSheet(AppStyle::text(T::Type::body, theme.dangerText, T::Weight::medium));
+        Look::text(text, theme, T::Type::body, &AppTheme::dangerText, T::Weight::medium);
         line->addWidget(text, 1);
         layout->addWidget(box);
         QPushButton* close = footButton(QStringLiteral("Close"), QStringLiteral("redeemCloseButton"),
@@ -175,11 +176,11 @@ void RedeemPointsModal::buildRedeem()
                                this);
     maximum->setObjectName(QStringLiteral("redeemMaximum"));
     maximum->setWordWrap(true);
-    maximum->setStyleSheet(AppStyle::text(T::Type::body, theme.accent, T::Weight::semiBold));
+    Look::text(maximum, theme, T::Type::body, &AppTheme::accent, T::Weight::semiBold);
     layout->addWidget(maximum);
 
     auto* label = new QLabel(QStringLiteral("Points to redeem"), this);
-    label->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
+    Look::text(label, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     layout->addWidget(label);
     auto* entry = new QHBoxLayout;
     entry->setSpacing(T::Space::md);
@@ -195,7 +196,7 @@ void RedeemPointsModal::buildRedeem()
     inside->addStretch();
     auto* suffix = new QLabel(QStringLiteral("pts"), m_points);
     suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
-    suffix->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    Look::text(suffix, theme, T::Type::body, &AppTheme::textSecondary);
     inside->addWidget(suffix);
     m_points->setTextMargins(0, 0, suffix->sizeHint().width() + T::Space::xl, 0);
     entry->addWidget(m_points, 1);

@@ -10,6 +10,7 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -192,8 +193,7 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("customAdd"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(m_add, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_add, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(m_add);
     layout->addLayout(buttons);

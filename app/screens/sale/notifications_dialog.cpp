@@ -11,6 +11,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     auto* titleRow = new QHBoxLayout;
     auto* title = new ElidedLabel(this);
     title->setText(::tr(QStringLiteral("notifications")));
-    title->setStyleSheet(AppStyle::text(T::Type::title, theme.title, T::Weight::bold));
+    Look::text(title, theme, T::Type::title, &AppTheme::title, T::Weight::bold);
     titleRow->addWidget(title, 1);
     m_clearAll = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_all"))), this);
     m_clearAll->setObjectName(QStringLiteral("notificationsClearAll"));
@@ -145,7 +146,7 @@ void NotificationsDialog::rebuild()
         auto* empty = new QLabel(::tr(QStringLiteral("notifications")), content);
         empty->setObjectName(QStringLiteral("notificationsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(AppStyle::text(T::Type::body, theme.textMuted));
+        Look::text(empty, theme, T::Type::body, &AppTheme::textMuted);
         rows->addWidget(empty, 1);
     } else {
         for (int i = 0; i < list.size(); ++i) {
@@ -192,7 +193,7 @@ QWidget* NotificationsDialog::buildRow(int index, QWidget* parent)
     title->setObjectName(QStringLiteral("notificationTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    title->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, read ? T::Weight::regular : T::Weight::bold));
+    Look::text(title, theme, T::Type::bodyStrong, &AppTheme::title, read ? T::Weight::regular : T::Weight::bold);
     title->setMaximumHeight(2 * title->fontMetrics().lineSpacing() + 4); // at most two lines
     texts->addWidget(title);
     const QString currency = m_state.money().base.symbol;
@@ -201,11 +202,11 @@ QWidget* NotificationsDialog::buildRow(int index, QWidget* parent)
     message->setTextFormat(Qt::RichText);
     message->setTextInteractionFlags(Qt::NoTextInteraction);
     message->setWordWrap(true);
-    message->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    Look::text(message, theme, T::Type::body, &AppTheme::textSecondary);
     texts->addWidget(message);
     auto* time = new QLabel(N::timeText(notification), row);
     time->setObjectName(QStringLiteral("notificationTime"));
-    time->setStyleSheet(AppStyle::text(T::Type::caption, theme.textMuted));
+    Look::text(time, theme, T::Type::caption, &AppTheme::textMuted);
     texts->addWidget(time);
     line->addLayout(texts, 1);
 

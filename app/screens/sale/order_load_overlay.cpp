@@ -8,6 +8,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -126,13 +127,13 @@ void OrderLoadOverlay::applyTheme()
                                                T::tinted(theme.panelBorder, T::Tint::half), 1, T::Radius::tile));
     m_errorCard->setStyleSheet(AppStyle::box(QStringLiteral("#orderLoadErrorCard"), theme.card,
                                              T::tinted(theme.promotion, T::Tint::half), 1, T::Radius::tile));
-    m_loadingText->setStyleSheet(AppStyle::text(T::Type::body, theme.title, T::Weight::semiBold));
-    m_errorTitle->setStyleSheet(AppStyle::text(T::Type::lead, theme.title, T::Weight::bold));
-    m_errorText->setStyleSheet(AppStyle::text(T::Type::small, theme.textSecondary));
+    Look::text(m_loadingText, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
+    Look::text(m_errorTitle, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
+    Look::text(m_errorText, theme, T::Type::small, &AppTheme::textSecondary);
     m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cloudOff, 30, theme.promotion));
     m_errorIcon->setStyleSheet(AppStyle::fill(T::tinted(theme.promotion, T::Tint::wash), 28));
-    m_dismiss->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch));
-    m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch));
+    Look::button(m_dismiss, theme, AppStyle::Button::secondary, T::Size::touch);
+    Look::button(m_retry, theme, AppStyle::Button::primary, T::Size::touch);
     m_retry->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.onBrand));
 }
 

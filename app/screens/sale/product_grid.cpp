@@ -9,6 +9,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -272,7 +273,7 @@ void ProductGrid::applyTheme()
         m_themeShown = int(dark);
         const AppTheme& theme = AppTheme::forMode(dark);
         m_view->setStyleSheet(AppStyle::clearItemView());
-        m_empty->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.textSecondary));
+        Look::text(m_empty, theme, AppTheme::Type::body, &AppTheme::textSecondary);
     }
     // The stock rule reads a setting too.
     m_view->viewport()->update();

@@ -8,6 +8,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
 
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("searchCount"));
-    m_count->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::medium));
+    Look::text(m_count, theme, AppTheme::Type::label, &AppTheme::textSecondary, AppTheme::Weight::medium);
     layout->addWidget(m_count);
     layout->addSpacing(AppTheme::Space::block);
 
@@ -128,8 +129,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_search"))), this);
     applyButton->setObjectName(QStringLiteral("searchApply"));
     applyButton->setCursor(Qt::PointingHandCursor);
-    applyButton->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(applyButton, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     buttons->addWidget(applyButton);
     layout->addLayout(buttons);

@@ -13,6 +13,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QAbstractButton>
@@ -202,7 +203,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     auto* productLine = new ElidedLabel(this);
     productLine->setObjectName(QStringLiteral("serialProduct"));
     productLine->setText(subtitle);
-    productLine->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    Look::text(productLine, theme, T::Type::body, &AppTheme::textSecondary);
     layout->addWidget(productLine);
 
     // How many: the count chosen of the target, and the target's stepper.
@@ -216,7 +217,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     auto* countColumn = new QVBoxLayout;
     countColumn->setSpacing(T::Space::xxs);
     auto* required = new QLabel(::tr(QStringLiteral("required_serials")), countBox);
-    required->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold));
+    Look::text(required, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::semiBold);
     countColumn->addWidget(required);
     m_count = new QLabel(countBox);
     m_count->setObjectName(QStringLiteral("serialCount"));
@@ -234,7 +235,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     m_target->setObjectName(QStringLiteral("serialTarget"));
     m_target->setAlignment(Qt::AlignCenter);
     m_target->setMinimumWidth(T::Size::touch);
-    m_target->setStyleSheet(AppStyle::text(T::Type::title, theme.title, T::Weight::bold));
+    Look::text(m_target, theme, T::Type::title, &AppTheme::title, T::Weight::bold);
     countRow->addWidget(m_target);
     m_plus = new QPushButton(QStringLiteral("+"), countBox);
     m_plus->setObjectName(QStringLiteral("serialPlus"));
@@ -291,12 +292,12 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     m_errorText->setWordWrap(true);
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setStyleSheet(AppStyle::text(T::Type::body, theme.dangerInk));
+    Look::text(m_errorText, theme, T::Type::body, &AppTheme::dangerInk);
     errorColumn->addWidget(m_errorText);
     auto* refreshButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("refresh"))), error);
     refreshButton->setObjectName(QStringLiteral("serialRefresh"));
     refreshButton->setCursor(Qt::PointingHandCursor);
-    refreshButton->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(refreshButton, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(refreshButton, &QPushButton::clicked, this, [this] { fetch(this); });
     errorColumn->addWidget(refreshButton, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
@@ -326,7 +327,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     emptyText->setObjectName(QStringLiteral("serialEmpty"));
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(AppStyle::text(T::Type::body, theme.textMuted));
+    Look::text(emptyText, theme, T::Type::body, &AppTheme::textMuted);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch();
     m_body->addWidget(empty);
@@ -338,13 +339,13 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("serialCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel, 1);
     m_confirm = new QPushButton(this);
     m_confirm->setObjectName(QStringLiteral("serialConfirm"));
     m_confirm->setCursor(Qt::PointingHandCursor);
-    m_confirm->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+    Look::button(m_confirm, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_selection.isComplete())
             done(true);

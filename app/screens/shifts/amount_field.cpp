@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ void AmountField::setCurrency(const QString& code, const QString& symbol)
 void AmountField::applyTheme(const AppTheme& theme)
 {
     m_input->setStyleSheet(AppStyle::lineEdit(theme, T::Type::heading, T::Size::control));
-    m_symbol->setStyleSheet(AppStyle::text(T::Type::titleLarge, theme.textSecondary, T::Weight::semiBold));
+    Look::text(m_symbol, theme, T::Type::titleLarge, &AppTheme::textSecondary, T::Weight::semiBold);
     m_badge->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold,
                                                T::Radius::small - 2, T::Space::xxs, T::Space::sm));
     fitMargins();

@@ -15,6 +15,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     buttons->setSpacing(T::Space::md);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("closeShiftCancel"));
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close_shift"))), this);
     confirm->setObjectName(QStringLiteral("closeShiftConfirm"));
     confirm->setStyleSheet(AppStyle::solidButton(theme.danger, theme.onBrand, T::Size::touch, T::Type::body));

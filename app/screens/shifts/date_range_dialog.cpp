@@ -4,6 +4,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QCalendarWidget>
@@ -59,12 +60,12 @@ DateRangeDialog::DateRangeDialog(bool dark, Range initial, QDate first, QDate la
     buttons->addStretch();
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("dateRangeCancel"));
-    cancel->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), this);
     apply->setObjectName(QStringLiteral("dateRangeApply"));
-    apply->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+    Look::button(apply, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
     connect(apply, &QPushButton::clicked, this, [this] {
         done(QVariant::fromValue(QList<QDate>{m_range.first, m_range.second}));
     });

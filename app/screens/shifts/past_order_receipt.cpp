@@ -19,6 +19,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -80,7 +81,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("receiptTitle"));
     title->setText(::tr(QStringLiteral("receipt_colon")) + QLatin1Char(' ') + H::text(order, "orderNumber"));
-    title->setStyleSheet(AppStyle::text(T::Type::heading, theme.title, T::Weight::bold));
+    Look::text(title, theme, T::Type::heading, &AppTheme::title, T::Weight::bold);
     titleRow->addWidget(title, 1);
     if (voided) {
         QLabel* tag =
@@ -183,7 +184,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         voidButton->setObjectName(QStringLiteral("receiptVoid"));
         voidButton->setCursor(Qt::PointingHandCursor);
         voidButton->setEnabled(!state.shifts().isVoidingOrder());
-        voidButton->setStyleSheet(AppStyle::button(AppStyle::Button::danger, theme, T::Size::touch, T::Type::body));
+        Look::button(voidButton, theme, AppStyle::Button::danger, T::Size::touch, T::Type::body);
         const int id = H::whole(order, "id");
         connect(voidButton, &QPushButton::clicked, this,
                 [this, screenRef, id] { voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this)); });
@@ -194,7 +195,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
                                         AppStyle::buttonLabel(::tr(QStringLiteral("reprint"))), this);
         reprint->setObjectName(QStringLiteral("receiptReprint"));
         reprint->setCursor(Qt::PointingHandCursor);
-        reprint->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+        Look::button(reprint, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
         connect(reprint, &QPushButton::clicked, this, [this, order] {
             m_state.reprintOrderReceipt(order); // printing logs its own failures
             ToastService::info(::tr(QStringLiteral("printing_receipt")));
@@ -204,7 +205,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
     close->setObjectName(QStringLiteral("receiptClose"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(close, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     layout->addLayout(buttons);

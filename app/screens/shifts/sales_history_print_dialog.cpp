@@ -14,6 +14,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -216,7 +217,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     title->addWidget(icon);
     auto* name = new ElidedLabel(this);
     name->setText(::tr(QStringLiteral("print_sales_history")));
-    name->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    Look::text(name, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     title->addWidget(name, 1);
     auto* designer = new QPushButton(this);
     designer->setObjectName(QStringLiteral("printHistoryDesigner"));
@@ -268,8 +269,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.onBrand)));
         button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
-        button->setStyleSheet(
-            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::control, AppTheme::Type::body));
+        Look::button(button, theme, AppStyle::Button::primary, AppTheme::Size::control, AppTheme::Type::body);
         const QString word = QString::fromLatin1(language);
         connect(button, &QPushButton::clicked, this, [this, word] { done(word); });
         prints->addWidget(button, 1);

@@ -18,6 +18,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -79,7 +80,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     header->setSpacing(T::Space::md);
     auto* title = new ElidedLabel(this);
     title->setText(::tr(QStringLiteral("sales_history")));
-    title->setStyleSheet(AppStyle::text(T::Type::title, theme.title, T::Weight::bold));
+    Look::text(title, theme, T::Type::title, &AppTheme::title, T::Weight::bold);
     header->addWidget(title, 1);
     QToolButton* print = iconButton(AppIcons::Kind::print, QStringLiteral("salesHistoryPrint"), theme, this);
     print->setToolTip(::tr(QStringLiteral("print_sales_history")));
@@ -290,7 +291,7 @@ QWidget* SalesHistorySheet::buildSummary(QWidget* parent)
                                   AppStyle::buttonLabel(::tr(QStringLiteral("print"))), bar);
     print->setObjectName(QStringLiteral("historySummaryPrint"));
     print->setCursor(Qt::PointingHandCursor);
-    print->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body));
+    Look::button(print, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
     connect(print, &QPushButton::clicked, this, [this] {
         if (m_screen)
             openSalesHistoryReport(m_screen, m_state);
@@ -318,7 +319,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* number = new ElidedLabel(card);
     number->setText(H::text(order, "orderNumber"));
-    number->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
+    Look::text(number, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     top->addWidget(number, 1);
     QLabel* amount = textLabel(money.formatPrice(H::number(order, "totalAmount")), T::Type::bodyStrong,
                                voided ? theme.textMuted : theme.accent, T::Weight::bold, card);
@@ -358,7 +359,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
     auto* receipt = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("receipt"))), card);
     receipt->setObjectName(QStringLiteral("historyReceipt"));
     receipt->setCursor(Qt::PointingHandCursor);
-    receipt->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+    Look::button(receipt, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(receipt, &QPushButton::clicked, this, [this, order, canVoid] { openReceipt(this, order, canVoid); });
     bottom->addWidget(receipt, 0, Qt::AlignBottom);
     layout->addLayout(bottom);

@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -118,7 +119,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
         auto* button = new QPushButton(AppStyle::buttonLabel(::tr(key)), this);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body));
+        Look::button(button, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
         connect(button, &QPushButton::clicked, this, [this, noticeKey, language, closingUsd, closingKhr] {
             ToastService::info(::tr(noticeKey));
             m_state.shifts().printCloseShiftReport(m_shift, language, closingUsd, closingKhr);

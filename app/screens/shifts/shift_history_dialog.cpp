@@ -13,6 +13,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
     texts->setSpacing(T::Space::xxs);
     auto* title = new ElidedLabel(card);
     title->setText(::tr(QStringLiteral("shift")) + QStringLiteral(" #") + QString::number(shift.id));
-    title->setStyleSheet(AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold));
+    Look::text(title, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     texts->addWidget(title);
     QLabel* start =
         textLabel(::tr(QStringLiteral("start_time")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(shift.startTime),

@@ -14,6 +14,7 @@
 #include "ui/kit/centered_card_page.h"
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -233,8 +234,8 @@ void ShiftOpeningPage::applyTheme(bool dark)
     const AppTheme& theme = AppTheme::forMode(dark);
     m_cardPage->applyTheme(theme);
     m_lock->setDark(dark);
-    m_title->setStyleSheet(AppStyle::text(T::Type::headline, theme.title, T::Weight::bold));
-    m_subtitle->setStyleSheet(AppStyle::text(T::Type::body, theme.textSecondary));
+    Look::text(m_title, theme, T::Type::headline, &AppTheme::title, T::Weight::bold);
+    Look::text(m_subtitle, theme, T::Type::body, &AppTheme::textSecondary);
     const QString section = AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
     m_cashierLabel->setStyleSheet(section);
     m_cashLabel->setStyleSheet(section);
@@ -244,13 +245,13 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_exchange->setStyleSheet(AppStyle::box(QStringLiteral("QWidget#exchangeRateLine"), theme.brandSoft,
                                             theme.brandSoft, 0, T::Radius::medium));
     m_exchangeIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, T::Size::icon - 4, theme.accent));
-    m_exchangeText->setStyleSheet(AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::medium));
+    Look::text(m_exchangeText, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     m_error->applyTheme(theme);
-    m_open->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, kOpenHeight, T::Type::lead));
+    Look::button(m_open, theme, AppStyle::Button::primary, kOpenHeight, T::Type::lead);
     m_openIcon = QIcon(AppIcons::pixmap(AppIcons::Kind::play, T::Size::icon, theme.onBrand));
     m_openIconShown.reset();
     m_spinner->setColor(theme.textSecondary); // it turns only on the disabled button
-    m_logout->setStyleSheet(AppStyle::button(AppStyle::Button::secondary, theme));
+    Look::button(m_logout, theme, AppStyle::Button::secondary);
 }
 
 void ShiftOpeningPage::placeFields(bool dollarBase)

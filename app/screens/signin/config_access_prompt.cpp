@@ -7,6 +7,7 @@
 #include "ui/kit/centred_line_edit.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/keypad.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,13 +36,13 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("accessPromptTitle"));
     title->setText(::tr(QStringLiteral("security_verification")));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
     auto* text = new QLabel(::tr(QStringLiteral("enter_pin_access_config")), this);
     text->setWordWrap(true);
-    text->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
+    Look::text(text, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
     layout->addWidget(text);
 
     m_entry = new CentredLineEdit(this);
@@ -72,7 +73,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     m_error->setObjectName(QStringLiteral("accessCodeError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.dangerInk, AppTheme::Weight::medium));
+    Look::text(m_error, theme, AppTheme::Type::label, &AppTheme::dangerInk, AppTheme::Weight::medium);
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -81,8 +82,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     m_cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     m_cancel->setObjectName(QStringLiteral("accessCodeCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(m_cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);

@@ -16,6 +16,7 @@
 #include "ui/kit/centered_card_page.h"
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 #include "ui/layer_stack.h"
@@ -238,11 +239,11 @@ void LoginScreen::rebuild()
     m_cardPage->applyTheme(theme);
     m_badge->setDark(dark);
     m_title->setText(::tr(QStringLiteral("app_title")));
-    m_title->setStyleSheet(AppStyle::text(s.title, theme.title, T::Weight::bold));
+    Look::text(m_title, theme, s.title, &AppTheme::title, T::Weight::bold);
     m_subtitle->setText(::tr(QStringLiteral("enter_pin")));
-    m_subtitle->setStyleSheet(AppStyle::text(s.subtitle, theme.bodyMedium));
+    Look::text(m_subtitle, theme, s.subtitle, &AppTheme::bodyMedium);
     m_hint->setText(::tr(QStringLiteral("long_press_settings_hint")));
-    m_hint->setStyleSheet(AppStyle::text(s.hint, theme.faint));
+    Look::text(m_hint, theme, s.hint, &AppTheme::faint);
     m_exit->setToolTip(::tr(QStringLiteral("exit_app")));
     m_exit->setStyleSheet(
         AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));

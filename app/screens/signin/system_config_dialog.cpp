@@ -7,6 +7,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/emblem_badge.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,13 +36,13 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     auto* title = new ElidedLabel(this);
     title->setObjectName(QStringLiteral("systemConfigTitle"));
     title->setText(::tr(QStringLiteral("system_config")));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
     layout->addSpacing(22);
 
     auto* label = new QLabel(::tr(QStringLiteral("api_connection_string")), this);
-    label->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium, AppTheme::Weight::bold));
+    Look::text(label, theme, AppTheme::Type::small, &AppTheme::bodyMedium, AppTheme::Weight::bold);
     QFont labelFont = label->font();
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(labelFont);
@@ -61,7 +62,7 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     m_error->setObjectName(QStringLiteral("configError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(0, AppTheme::Space::md, 0, 0);
-    m_error->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.dangerInk, AppTheme::Weight::medium));
+    Look::text(m_error, theme, AppTheme::Type::label, &AppTheme::dangerInk, AppTheme::Weight::medium);
     m_error->hide();
     layout->addWidget(m_error);
     layout->addSpacing(24);
@@ -72,15 +73,13 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("configCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* save = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
     save->setObjectName(QStringLiteral("configSave"));
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(save, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(save, &QPushButton::clicked, this, &SystemConfigDialog::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);

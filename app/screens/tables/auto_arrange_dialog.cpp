@@ -7,6 +7,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,13 +75,13 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     icon->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::dialog));
     titleRow->addWidget(icon);
     auto* title = new QLabel(::tr(QStringLiteral("auto_arrange_layout")), this);
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
     auto* hint = new QLabel(::tr(QStringLiteral("select_tables_per_row_hint")), this);
     hint->setWordWrap(true);
-    hint->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
+    Look::text(hint, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
     layout->addWidget(hint);
 
     auto* choices = new QGridLayout;
@@ -110,7 +111,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     auto* custom = new QHBoxLayout;
     custom->setSpacing(12);
     auto* customLabel = new QLabel(::tr(QStringLiteral("custom_count_colon")), this);
-    customLabel->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::semiBold));
+    Look::text(customLabel, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::semiBold);
     custom->addWidget(customLabel);
     custom->addStretch();
     m_minus = new QPushButton(QStringLiteral("\u2212"), this);
@@ -126,7 +127,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     m_countLabel->setObjectName(QStringLiteral("countValue"));
     m_countLabel->setAlignment(Qt::AlignCenter);
     m_countLabel->setMinimumWidth(72);
-    m_countLabel->setStyleSheet(AppStyle::text(AppTheme::Type::title, theme.title, AppTheme::Weight::bold));
+    Look::text(m_countLabel, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
     custom->addWidget(m_countLabel);
     m_plus = new QPushButton(QStringLiteral("+"), this);
     m_plus->setObjectName(QStringLiteral("countPlus"));
@@ -149,8 +150,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("arrangeCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(cancel);
     auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
@@ -158,8 +158,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     applyButton->setCursor(Qt::PointingHandCursor);
     applyButton->setIcon(QIcon(drawIcon(false, AppTheme::Type::heading, theme.onBrand)));
     applyButton->setIconSize({18, 18});
-    applyButton->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
+    Look::button(applyButton, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     actions->addWidget(applyButton);
     layout->addLayout(actions);

@@ -6,6 +6,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         texts->setSpacing(2);
         auto* name = new QLabel(line.product.name, row);
         name->setWordWrap(true);
-        name->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::semiBold));
+        Look::text(name, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::semiBold);
         texts->addWidget(name);
         if (!line.selectedModifiers.isEmpty()) {
             QStringList names;
@@ -77,12 +78,12 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
             auto* modifiers = new QLabel(names.join(QStringLiteral(", ")), row);
             modifiers->setObjectName(QStringLiteral("lineModifiers%1").arg(i));
             modifiers->setWordWrap(true);
-            modifiers->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
+            Look::text(modifiers, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
             texts->addWidget(modifiers);
         }
         auto* available = new QLabel(availableText(line.quantity), row);
         available->setObjectName(QStringLiteral("lineAvailable%1").arg(i));
-        available->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
+        Look::text(available, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
         texts->addWidget(available);
         rowLayout->addLayout(texts, 1);
 
@@ -92,7 +93,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         value->setObjectName(QStringLiteral("lineChosen%1").arg(i));
         value->setAlignment(Qt::AlignCenter);
         value->setMinimumWidth(40);
-        value->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::bold));
+        Look::text(value, theme, AppTheme::Type::lead, &AppTheme::bodyLarge, AppTheme::Weight::bold);
         auto* plus = new QPushButton(QStringLiteral("+"), row);
         plus->setObjectName(QStringLiteral("linePlus%1").arg(i));
         for (QPushButton* button : {minus, plus}) {

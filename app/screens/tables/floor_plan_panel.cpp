@@ -24,6 +24,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/fitted_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/toast_layer.h"
 
@@ -353,8 +354,8 @@ void FloorPlanPanel::rebuild()
         AppStyle::fill(AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::wash), m_coverIcon->width() / 2));
     m_coverSpinner->setVisible(loading);
     m_coverIcon->setVisible(failed);
-    m_coverTitle->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::bold));
-    m_coverText->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
+    Look::text(m_coverTitle, theme, AppTheme::Type::lead, &AppTheme::bodyLarge, AppTheme::Weight::bold);
+    Look::text(m_coverText, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
     if (loading) {
         m_coverTitle->setText(::tr(QStringLiteral("refreshing_tables")));
         m_coverText->hide();

@@ -8,6 +8,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ void MergeBar::refresh()
     const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     setStyleSheet(AppStyle::topBar(QStringLiteral("#mergeBar"), theme));
-    m_title->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.title, AppTheme::Weight::bold));
+    Look::text(m_title, theme, AppTheme::Type::lead, &AppTheme::title, AppTheme::Weight::bold);
 
     const bool target = m_state.tables().isSelectingMergeTarget;
     QString status;
@@ -107,7 +108,7 @@ void MergeBar::refresh()
                                    : AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
 
     m_textButton->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
-    m_mainButton->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme));
+    Look::button(m_mainButton, theme, AppStyle::Button::primary);
 
     setVisible(m_state.tables().isMergingTables);
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     layout->addWidget(m_tableScroll);
     m_noTables = new QLabel(::tr(QStringLiteral("no_other_tables_floor")), this);
     m_noTables->setObjectName(QStringLiteral("moveNoTables"));
-    m_noTables->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
+    Look::text(m_noTables, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
     QFont noTablesFont = m_noTables->font();
     noTablesFont.setItalic(true);
     m_noTables->setFont(noTablesFont);
@@ -170,15 +171,13 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("moveCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     m_move = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
     m_move->setObjectName(QStringLiteral("moveConfirm"));
     m_move->setCursor(Qt::PointingHandCursor);
-    m_move->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(m_move, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_move);
     layout->addLayout(buttons);

@@ -15,6 +15,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QEvent>
@@ -163,7 +164,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     auto* titleRow = new QHBoxLayout;
     auto* title = new ElidedLabel(this);
     title->setText(::tr(QStringLiteral("unpaid_order_pass_invoices")));
-    title->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
     auto* refreshButton = new QPushButton(QStringLiteral("\u21BB"), this);
     refreshButton->setObjectName(QStringLiteral("orderPassRefresh"));
@@ -188,7 +189,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     m_empty->setObjectName(QStringLiteral("orderPassEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyMedium));
+    Look::text(m_empty, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyMedium);
     m_body->addWidget(m_empty);
 
     m_scroll = new QScrollArea(m_body);
@@ -210,8 +211,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     close->setObjectName(QStringLiteral("orderPassClose"));
     close->setCursor(Qt::PointingHandCursor);
     close->setMinimumWidth(120);
-    close->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(close, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(close);
     layout->addLayout(actions);
@@ -367,7 +367,7 @@ void OrderPassListDialog::redraw()
         top->addStretch();
         auto* time = new QLabel(timeOf(order), card);
         time->setObjectName(QStringLiteral("passTime"));
-        time->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
+        Look::text(time, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
         top->addWidget(time);
         body->addLayout(top);
 
@@ -375,20 +375,20 @@ void OrderPassListDialog::redraw()
         auto* number = new ElidedLabel(card);
         number->setObjectName(QStringLiteral("passOrderNumber"));
         number->setText(textOf(order, "orderNumber", QStringLiteral("N/A")));
-        number->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.bodyLarge, AppTheme::Weight::bold));
+        Look::text(number, theme, AppTheme::Type::heading, &AppTheme::bodyLarge, AppTheme::Weight::bold);
         body->addWidget(number);
 
         auto* bottom = new QHBoxLayout;
         auto* passCode = new QLabel(code, card);
         passCode->setObjectName(QStringLiteral("passCode"));
         passCode->setFont(mono);
-        passCode->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
+        Look::text(passCode, theme, AppTheme::Type::label, &AppTheme::bodyMedium);
         bottom->addWidget(passCode);
         bottom->addStretch();
         auto* total = new QLabel(m_state.money().formatPrice(numberOf(order, "totalAmount", 0)), card);
         total->setObjectName(QStringLiteral("passTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        total->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.statusOccupied, AppTheme::Weight::bold));
+        Look::text(total, theme, AppTheme::Type::bodyStrong, &AppTheme::statusOccupied, AppTheme::Weight::bold);
         bottom->addWidget(total);
         body->addLayout(bottom);
         cards.append(card);

@@ -11,6 +11,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 
         auto* top = new QHBoxLayout;
         auto* number = new QLabel(QStringLiteral("#%1").arg(id), card);
-        number->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.statusFree, AppTheme::Weight::bold));
+        Look::text(number, theme, AppTheme::Type::lead, &AppTheme::statusFree, AppTheme::Weight::bold);
         top->addWidget(number);
         top->addStretch();
         const QString status = textOf(order, "status", toText(OrderStatus::pending));
@@ -135,16 +136,16 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 
         auto* summary = new QLabel(summaryOf(order), card);
         summary->setWordWrap(true);
-        summary->setStyleSheet(AppStyle::text(AppTheme::Type::small, theme.bodyMedium));
+        Look::text(summary, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
         body->addWidget(summary);
 
         auto* bottom = new QHBoxLayout;
         auto* totalLabel = new QLabel(::tr(QStringLiteral("total_colon")), card);
-        totalLabel->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyLarge));
+        Look::text(totalLabel, theme, AppTheme::Type::body, &AppTheme::bodyLarge);
         bottom->addWidget(totalLabel);
         bottom->addStretch();
         auto* total = new QLabel(totalOf(order), card);
-        total->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::bold));
+        Look::text(total, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::bold);
         bottom->addWidget(total);
         body->addLayout(bottom);
         cards->addWidget(card);

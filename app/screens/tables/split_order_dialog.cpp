@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
 
     auto* description = new QLabel(::tr(QStringLiteral("split_order_desc")), this);
     description->setWordWrap(true);
-    description->setStyleSheet(AppStyle::text(AppTheme::Type::body, theme.bodyMedium));
+    Look::text(description, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
     layout->addWidget(description);
 
     m_list = new ChosenQuantityList(m_lines, &ChosenQuantityList::availableText, &ChosenQuantityList::shortQuantity,
@@ -57,12 +58,12 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
 
     auto* totalRow = new QHBoxLayout;
     auto* totalLabel = new QLabel(::tr(QStringLiteral("split_total_colon")), this);
-    totalLabel->setStyleSheet(AppStyle::text(AppTheme::Type::lead, theme.bodyLarge, AppTheme::Weight::semiBold));
+    Look::text(totalLabel, theme, AppTheme::Type::lead, &AppTheme::bodyLarge, AppTheme::Weight::semiBold);
     totalRow->addWidget(totalLabel);
     totalRow->addStretch();
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("splitTotal"));
-    m_total->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.accent, AppTheme::Weight::bold));
+    Look::text(m_total, theme, AppTheme::Type::heading, &AppTheme::accent, AppTheme::Weight::bold);
     totalRow->addWidget(m_total);
     layout->addLayout(totalRow);
 
@@ -72,15 +73,13 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("splitCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     m_split = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
     m_split->setObjectName(QStringLiteral("splitConfirm"));
     m_split->setCursor(Qt::PointingHandCursor);
-    m_split->setStyleSheet(
-        AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::button(m_split, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_split, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_split);
     layout->addLayout(buttons);

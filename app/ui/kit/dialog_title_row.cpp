@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ QHBoxLayout* DialogTitleRow::marked(QWidget* header, AppIcons::Kind mark, const 
     row->addWidget(picture);
     auto* label = new ElidedLabel(header);
     label->setText(title);
-    label->setStyleSheet(AppStyle::text(AppTheme::Type::heading, theme.title, AppTheme::Weight::bold));
+    Look::text(label, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     row->addWidget(label, 1);
     return row;
 }

@@ -1,0 +1,287 @@
+#include "ui/kit/look.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QWidget>
+#include <array>
+#include <utility>
+
+using T = AppTheme;
+
+namespace {
+constexpr std::pair<const char*, Look::Ink> inks[] = {{"pageBackground", &AppTheme::pageBackground},
+                                                      {"primary", &AppTheme::primary},
+                                                      {"onPrimary", &AppTheme::onPrimary},
+                                                      {"secondary", &AppTheme::secondary},
+                                                      {"onSecondary", &AppTheme::onSecondary},
+                                                      {"error", &AppTheme::error},
+                                                      {"onError", &AppTheme::onError},
+                                                      {"surface", &AppTheme::surface},
+                                                      {"onSurface", &AppTheme::onSurface},
+                                                      {"background", &AppTheme::background},
+                                                      {"onBackground", &AppTheme::onBackground},
+                                                      {"card", &AppTheme::card},
+                                                      {"divider", &AppTheme::divider},
+                                                      {"bodyLarge", &AppTheme::bodyLarge},
+                                                      {"bodyMedium", &AppTheme::bodyMedium},
+                                                      {"titleBarBackground", &AppTheme::titleBarBackground},
+                                                      {"titleBarForeground", &AppTheme::titleBarForeground},
+                                                      {"inputFill", &AppTheme::inputFill},
+                                                      {"inputOutline", &AppTheme::inputOutline},
+                                                      {"title", &AppTheme::title},
+                                                      {"faint", &AppTheme::faint},
+                                                      {"accent", &AppTheme::accent},
+                                                      {"onBrand", &AppTheme::onBrand},
+                                                      {"brandSoft", &AppTheme::brandSoft},
+                                                      {"brandHover", &AppTheme::brandHover},
+                                                      {"brandPressed", &AppTheme::brandPressed},
+                                                      {"brandLight", &AppTheme::brandLight},
+                                                      {"outline", &AppTheme::outline},
+                                                      {"outlineStrong", &AppTheme::outlineStrong},
+                                                      {"cardBorder", &AppTheme::cardBorder},
+                                                      {"hover", &AppTheme::hover},
+                                                      {"pressed", &AppTheme::pressed},
+                                                      {"rowHover", &AppTheme::rowHover},
+                                                      {"disabledFace", &AppTheme::disabledFace},
+                                                      {"disabledInk", &AppTheme::disabledInk},
+                                                      {"raised", &AppTheme::raised},
+                                                      {"raisedHover", &AppTheme::raisedHover},
+                                                      {"raisedPressed", &AppTheme::raisedPressed},
+                                                      {"raisedBorder", &AppTheme::raisedBorder},
+                                                      {"popup", &AppTheme::popup},
+                                                      {"popupBorder", &AppTheme::popupBorder},
+                                                      {"liftShadow", &AppTheme::liftShadow},
+                                                      {"cardShadow", &AppTheme::cardShadow},
+                                                      {"popupShadow", &AppTheme::popupShadow},
+                                                      {"scrollHandle", &AppTheme::scrollHandle},
+                                                      {"danger", &AppTheme::danger},
+                                                      {"dangerHover", &AppTheme::dangerHover},
+                                                      {"dangerPressed", &AppTheme::dangerPressed},
+                                                      {"dangerInk", &AppTheme::dangerInk},
+                                                      {"dangerSoft", &AppTheme::dangerSoft},
+                                                      {"dangerSoftHover", &AppTheme::dangerSoftHover},
+                                                      {"dangerSoftPressed", &AppTheme::dangerSoftPressed},
+                                                      {"dangerBorder", &AppTheme::dangerBorder},
+                                                      {"dangerText", &AppTheme::dangerText},
+                                                      {"statusFree", &AppTheme::statusFree},
+                                                      {"statusBilling", &AppTheme::statusBilling},
+                                                      {"statusOccupied", &AppTheme::statusOccupied},
+                                                      {"statusIdle", &AppTheme::statusIdle},
+                                                      {"statusInfo", &AppTheme::statusInfo},
+                                                      {"warningText", &AppTheme::warningText},
+                                                      {"warningSoft", &AppTheme::warningSoft},
+                                                      {"scrim", &AppTheme::scrim},
+                                                      {"veil", &AppTheme::veil},
+                                                      {"coverBusy", &AppTheme::coverBusy},
+                                                      {"coverError", &AppTheme::coverError},
+                                                      {"notice", &AppTheme::notice},
+                                                      {"noticeMuted", &AppTheme::noticeMuted},
+                                                      {"prose", &AppTheme::prose},
+                                                      {"hintFace", &AppTheme::hintFace},
+                                                      {"hintBorder", &AppTheme::hintBorder},
+                                                      {"hintText", &AppTheme::hintText},
+                                                      {"flagEdge", &AppTheme::flagEdge},
+                                                      {"onBarFace", &AppTheme::onBarFace},
+                                                      {"onBarFaceHot", &AppTheme::onBarFaceHot},
+                                                      {"onBarBorder", &AppTheme::onBarBorder},
+                                                      {"chooserBorder", &AppTheme::chooserBorder},
+                                                      {"chooserShadow", &AppTheme::chooserShadow},
+                                                      {"chosenInk", &AppTheme::chosenInk},
+                                                      {"chosenRow", &AppTheme::chosenRow},
+                                                      {"textSecondary", &AppTheme::textSecondary},
+                                                      {"textMuted", &AppTheme::textMuted},
+                                                      {"panelBorder", &AppTheme::panelBorder},
+                                                      {"tilePlate", &AppTheme::tilePlate},
+                                                      {"price", &AppTheme::price},
+                                                      {"promotion", &AppTheme::promotion},
+                                                      {"scaleAccent", &AppTheme::scaleAccent},
+                                                      {"barStart", &AppTheme::barStart},
+                                                      {"barEnd", &AppTheme::barEnd},
+                                                      {"tabInkStart", &AppTheme::tabInkStart},
+                                                      {"tabInkEnd", &AppTheme::tabInkEnd},
+                                                      {"requiredInk", &AppTheme::requiredInk},
+                                                      {"optionalInk", &AppTheme::optionalInk},
+                                                      {"flightRing", &AppTheme::flightRing},
+                                                      {"soldOutVeil", &AppTheme::soldOutVeil},
+                                                      {"keyFace", &AppTheme::keyFace},
+                                                      {"keyInk", &AppTheme::keyInk},
+                                                      {"qrPlate", &AppTheme::qrPlate},
+                                                      {"paperGround", &AppTheme::paperGround},
+                                                      {"paperFace", &AppTheme::paperFace},
+                                                      {"paperInk", &AppTheme::paperInk},
+                                                      {"paperRule", &AppTheme::paperRule},
+                                                      {"thermalInk", &AppTheme::thermalInk},
+                                                      {"thermalGrey", &AppTheme::thermalGrey},
+                                                      {"thermalBar", &AppTheme::thermalBar},
+                                                      {"thermalShade", &AppTheme::thermalShade},
+                                                      {"thermalLogoPlate", &AppTheme::thermalLogoPlate},
+                                                      {"thermalLogoInk", &AppTheme::thermalLogoInk},
+                                                      {"thermalShadow", &AppTheme::thermalShadow},
+                                                      {"cartPassInk", &AppTheme::cartPassInk},
+                                                      {"cartNote", &AppTheme::cartNote},
+                                                      {"slideDeleteStart", &AppTheme::slideDeleteStart},
+                                                      {"slideDeleteEnd", &AppTheme::slideDeleteEnd},
+                                                      {"slideVoidStart", &AppTheme::slideVoidStart},
+                                                      {"slideVoidEnd", &AppTheme::slideVoidEnd},
+                                                      {"slidePrintStart", &AppTheme::slidePrintStart},
+                                                      {"slidePrintEnd", &AppTheme::slidePrintEnd},
+                                                      {"billStart", &AppTheme::billStart},
+                                                      {"billEnd", &AppTheme::billEnd},
+                                                      {"kitchenFace", &AppTheme::kitchenFace},
+                                                      {"kitchenIdle", &AppTheme::kitchenIdle},
+                                                      {"customerBar", &AppTheme::customerBar},
+                                                      {"redeemInk", &AppTheme::redeemInk},
+                                                      {"memberCardStart", &AppTheme::memberCardStart},
+                                                      {"memberCardEnd", &AppTheme::memberCardEnd},
+                                                      {"memberCardBlockedStart", &AppTheme::memberCardBlockedStart},
+                                                      {"memberCardBlockedEnd", &AppTheme::memberCardBlockedEnd},
+                                                      {"memberCardBalance", &AppTheme::memberCardBalance},
+                                                      {"displayPage", &AppTheme::displayPage},
+                                                      {"displayPanel", &AppTheme::displayPanel},
+                                                      {"displayInset", &AppTheme::displayInset},
+                                                      {"displayInk", &AppTheme::displayInk},
+                                                      {"displayInkSoft", &AppTheme::displayInkSoft},
+                                                      {"displayInkMuted", &AppTheme::displayInkMuted},
+                                                      {"displayBorder", &AppTheme::displayBorder},
+                                                      {"displayAccent", &AppTheme::displayAccent},
+                                                      {"displaySplash", &AppTheme::displaySplash},
+                                                      {"clockInFace", &AppTheme::clockInFace},
+                                                      {"breakInFace", &AppTheme::breakInFace},
+                                                      {"breakOutFace", &AppTheme::breakOutFace},
+                                                      {"clockOutFace", &AppTheme::clockOutFace},
+                                                      {"scanOtherFace", &AppTheme::scanOtherFace},
+                                                      {"scanFailStart", &AppTheme::scanFailStart},
+                                                      {"scanFailEnd", &AppTheme::scanFailEnd},
+                                                      {"badgePurple", &AppTheme::badgePurple},
+                                                      {"badgeTeal", &AppTheme::badgeTeal}};
+
+const char* inkName(Look::Ink ink)
+{
+    for (const auto& [name, member] : inks)
+        if (member == ink)
+            return name;
+    return nullptr;
+}
+
+constexpr int typeSizes[] = {T::Type::caption,    T::Type::small,    T::Type::label,   T::Type::body,
+                             T::Type::bodyStrong, T::Type::lead,     T::Type::heading, T::Type::title,
+                             T::Type::titleLarge, T::Type::headline, T::Type::display, T::Type::figure,
+                             T::Type::jumbo,      T::Type::poster};
+constexpr int weights[] = {T::Weight::regular, T::Weight::medium, T::Weight::semiBold, T::Weight::bold};
+
+const AppTheme* installed = nullptr;
+
+// Sets a look's properties; a widget already polished is polished again, since Qt reads a
+// dynamic property only then.
+void mark(QWidget* widget, std::initializer_list<std::pair<const char*, QVariant>> properties)
+{
+    bool changed = false;
+    for (const auto& [name, value] : properties) {
+        if (widget->property(name) != value) {
+            widget->setProperty(name, value);
+            changed = true;
+        }
+    }
+    if (changed && widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+QString buttonRules(const AppTheme& t, AppStyle::Button kind, const char* name)
+{
+    // As AppStyle::button, without the height, which the widget holds, and the size, which the
+    // text rules give.
+    QString face, ink, border, hover, pressed;
+    switch (kind) {
+    case AppStyle::Button::primary:
+        face = AppStyle::rgba(t.primary);
+        ink = AppStyle::rgba(t.onBrand);
+        border = face;
+        hover = AppStyle::rgba(t.brandHover);
+        pressed = AppStyle::rgba(t.brandPressed);
+        break;
+    case AppStyle::Button::danger:
+        face = AppStyle::rgba(t.danger);
+        ink = AppStyle::rgba(t.onBrand);
+        border = face;
+        hover = AppStyle::rgba(t.dangerHover);
+        pressed = AppStyle::rgba(t.dangerPressed);
+        break;
+    case AppStyle::Button::secondary:
+        face = QStringLiteral("transparent");
+        ink = AppStyle::rgba(t.dark ? t.title : t.bodyLarge);
+        border = AppStyle::rgba(t.outline);
+        hover = AppStyle::rgba(t.hover);
+        pressed = AppStyle::rgba(t.pressed);
+        break;
+    }
+    const bool quiet = kind == AppStyle::Button::secondary;
+    const QString sel = QStringLiteral("QPushButton[button=\"%1\"]").arg(QLatin1String(name));
+    return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: 0 18px;"
+                          " font-weight: 600; }"
+                          "%1:hover { background: %6; }"
+                          "%1:pressed { background: %7; }"
+                          "%1:disabled { background: %8; border-color: %8; color: %9; }")
+        .arg(sel, face, ink, border)
+        .arg(T::Radius::control)
+        .arg(hover, pressed, quiet ? QStringLiteral("transparent") : AppStyle::rgba(t.disabledFace),
+             quiet ? AppStyle::rgba(t.bodyMedium) : AppStyle::rgba(t.disabledInk));
+}
+
+const char* buttonName(AppStyle::Button kind)
+{
+    switch (kind) {
+    case AppStyle::Button::primary: return "primary";
+    case AppStyle::Button::danger: return "danger";
+    case AppStyle::Button::secondary: break;
+    }
+    return "secondary";
+}
+} // namespace
+
+namespace Look {
+QString sheet(const AppTheme& theme)
+{
+    QString s = AppStyle::styleSheet(theme);
+    for (const auto& [name, member] : inks)
+        s += QStringLiteral("*[ink=\"%1\"] { color: %2; }").arg(QLatin1String(name), AppStyle::rgba(theme.*member));
+    for (AppStyle::Button kind : {AppStyle::Button::primary, AppStyle::Button::secondary, AppStyle::Button::danger})
+        s += buttonRules(theme, kind, buttonName(kind));
+    // After the buttons, so that a button's size and weight come from its text rules.
+    for (int size : typeSizes)
+        s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
+    for (int weight : weights)
+        s += QStringLiteral("*[weight=\"%1\"] { font-weight: %1; }").arg(weight);
+    return s;
+}
+
+void use(const AppTheme& theme)
+{
+    if (installed == &theme || !qApp)
+        return;
+    installed = &theme;
+    qApp->setStyleSheet(sheet(theme));
+}
+
+void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int weight)
+{
+    use(theme);
+    const char* name = inkName(ink);
+    Q_ASSERT(name);
+    mark(widget,
+         {{"type", QString::number(pixelSize)},
+          {"weight", QString::number(weight)},
+          {"ink", QString::fromLatin1(name)}});
+}
+
+void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height, int fontPixelSize)
+{
+    use(theme);
+    button->setFixedHeight(height);
+    mark(button,
+         {{"button", QString::fromLatin1(buttonName(kind))},
+          {"type", QString::number(fontPixelSize)},
+          {"weight", QString::number(T::Weight::semiBold)}});
+}
+} // namespace Look

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+
+class QWidget;
+
+// Looks by name. A widget says what it is (a text of this size, weight and ink; a primary button
+// of this height) and the application's one style sheet, made from the theme's tokens, draws it.
+// A theme switch installs the other sheet and Qt repolishes every widget once: nothing that is
+// dressed here needs to be dressed again.
+namespace Look {
+// A colour of the theme, named by its token.
+using Ink = QColor AppTheme::*;
+
+// Installs the application's style sheet for `theme` unless it is already the one installed.
+void use(const AppTheme& theme);
+// The application's style sheet for `theme`: the frame's rules and every look below.
+QString sheet(const AppTheme& theme);
+
+// A text of `pixelSize`, `weight` and `ink`, as AppStyle::text writes it.
+void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int weight = AppTheme::Weight::regular);
+// A push button of one of the kit's kinds, as AppStyle::button writes it.
+void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height = AppTheme::Size::touch,
+            int fontPixelSize = AppTheme::Type::bodyStrong);
+} // namespace Look
