@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScroller>
@@ -378,6 +379,9 @@ CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(paren
     setItemDelegate(new CartLineDelegate(state, this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
+    // The viewport lays its own ground (see paintEvent), so a change inside it, or the flight of
+    // a product passing over it, repaints the rows alone and not every panel beneath them.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
@@ -529,6 +533,18 @@ void CartLinesList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // A quick second tap is a tap like the first.
     mousePressEvent(event);
+}
+
+void CartLinesList::paintEvent(QPaintEvent* event)
+{
+    // The ground the panel's style would have painted beneath the rows: the card.
+    {
+        QPainter painter(viewport());
+        const QColor ground = T::forMode(m_state.settings().isDarkMode).card;
+        for (const QRect& r : event->region())
+            painter.fillRect(r, ground);
+    }
+    QListView::paintEvent(event);
 }
 
 void CartLinesList::resizeEvent(QResizeEvent* event)

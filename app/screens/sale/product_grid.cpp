@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
 #include <cmath>
@@ -33,13 +35,35 @@ class TileView : public QListView {
 public:
     std::function<void()> onResized;
     std::function<void(const QModelIndex&, QPoint)> onTap;
+    ProductTileDelegate* tiles = nullptr;
+    QColor ground; // the page's background, under the tiles
 
-    explicit TileView(QWidget* parent) : QListView(parent) { }
+    explicit TileView(QWidget* parent) : QListView(parent)
+    {
+        // The viewport lays the page's ground itself (see paintEvent), so a repaint inside it, as
+        // when the flight of a product passes over the tiles, stops here and leaves the panels
+        // beneath alone.
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
     void setMargins(int horizontal, int vertical) { setViewportMargins(horizontal, vertical, horizontal, vertical); }
     void keyboardSearch(const QString&) override { }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(viewport());
+            for (const QRect& r : event->region())
+                painter.fillRect(r, ground);
+        }
+        // The tiles skip what lies outside the repainted region.
+        if (tiles)
+            tiles->setExposed(event->region());
+        QListView::paintEvent(event);
+        if (tiles)
+            tiles->setExposed({});
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         QListView::resizeEvent(event);
@@ -105,6 +129,7 @@ ProductGrid::ProductGrid(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_view = view;
     m_view->setObjectName(QStringLiteral("productTiles"));
     m_delegate = new ProductTileDelegate(state, m_rows, this);
+    view->tiles = m_delegate;
     m_model = new Model(m_rows, this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
@@ -273,6 +298,8 @@ void ProductGrid::applyTheme()
         m_themeShown = int(dark);
         const AppTheme& theme = AppTheme::forMode(dark);
         m_view->setStyleSheet(AppStyle::clearItemView());
+        // The grid stands on the sale screen's page.
+        static_cast<TileView*>(m_view)->ground = theme.pageBackground;
         Look::text(m_empty, theme, AppTheme::Type::body, &AppTheme::textSecondary);
     }
     // The stock rule reads a setting too.

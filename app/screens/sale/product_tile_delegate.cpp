@@ -114,10 +114,31 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
     p.drawRoundedRect(QRectF(tile), radius, radius);
 
     const QRectF picture(tile.left(), tile.top(), tile.width(), qMax(0, tile.height() - textBlock));
-    paintPicture(p, picture, roundedTop(picture, radius), row.address, kFallbackIcon, theme);
-    if (facts.promotion)
-        paintPromoMark(p, picture.topLeft() + QPointF(kMarkInset, kMarkInset), theme);
+    if (isExposed(picture)) {
+        paintPicture(p, picture, roundedTop(picture, radius), row.address, kFallbackIcon, theme);
+        if (facts.promotion)
+            paintPromoMark(p, picture.topLeft() + QPointF(kMarkInset, kMarkInset), theme);
+    }
+    // The text block, with a margin for glyphs that reach above their line.
+    if (isExposed(QRectF(tile.left(), picture.bottom() - kTextMargin, tile.width(),
+                         tile.bottom() + 1 - picture.bottom() + kTextMargin)))
+        paintTileText(p, tile, picture, row, facts, theme);
 
+    if (facts.outOfStock) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.soldOutVeil);
+        p.drawRoundedRect(QRectF(tile), radius, radius);
+        p.setFont(typeFace(theme, AppTheme::Type::small, QFont::Bold));
+        p.setPen(theme.onBrand);
+        p.drawText(QRectF(tile), Qt::AlignCenter, QStringLiteral("OUT OF STOCK"));
+    }
+}
+
+// The name, and at the foot the prices at the left and the status text at the right.
+void ProductTileDelegate::paintTileText(QPainter& p, const QRect& tile, const QRectF& picture,
+                                        const ProductTileRow& row, const ProductTileFacts& facts,
+                                        const AppTheme& theme) const
+{
     const qreal left = tile.left() + kTextMargin;
     const qreal width = tile.width() - 2 * kTextMargin;
     qreal y = picture.bottom() + kTextMargin;
@@ -151,15 +172,11 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
         drawLine(p, QRectF(lastLine.right() - room, lastLine.top(), room, lastLine.height()), facts.gridStatus,
                  Qt::AlignRight);
     }
+}
 
-    if (facts.outOfStock) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.soldOutVeil);
-        p.drawRoundedRect(QRectF(tile), radius, radius);
-        p.setFont(typeFace(theme, AppTheme::Type::small, QFont::Bold));
-        p.setPen(theme.onBrand);
-        p.drawText(QRectF(tile), Qt::AlignCenter, QStringLiteral("OUT OF STOCK"));
-    }
+bool ProductTileDelegate::isExposed(const QRectF& box) const
+{
+    return m_exposed.isEmpty() || m_exposed.intersects(box.toAlignedRect());
 }
 
 void ProductTileDelegate::paintRow(QPainter& p, const QRect& tile, const ProductTileRow& row,
