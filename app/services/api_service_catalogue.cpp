@@ -117,6 +117,20 @@ QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
     const ApiReply reply = co_await _getList(_url(QStringLiteral("/products/menu")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load products"));
+    // A long menu goes into a list reserved once, for as many products as the text holds at the
+    // first one's length: grown a step at a time, the list would move every product read so far
+    // into new memory at each step, which at tens of thousands costs as much as reading them.
+    const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
+    QList<Product> products;
+    const auto append = [&](const Json& item) {
+        if (products.isEmpty()) {
+            const auto length = qsizetype(item.dump().size()) + 1;
+            products.reserve(qMin(bytes.size() / length + bytes.size() / length / 4 + 16, bytes.size() / 64 + 1));
+        }
+        products.append(Product::fromJson(item));
+    };
+    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append))
+        co_return products;
     co_return _records<Product>(reply);
 }
 

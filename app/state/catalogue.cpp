@@ -9,6 +9,8 @@
 #include "state/terminal_settings.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 QString sizeCode(const QString& sizeName)
@@ -65,14 +67,17 @@ QList<Product> Catalogue::filteredProducts() const
     QSet<int> loaded;
     for (const Category& category : categories)
         loaded.insert(category.id);
+    const auto isShown = [&](const Product& product) {
+        return (product.categoryId == 0 || loaded.contains(product.categoryId))
+            && (selectedCategoryId == 0 || product.categoryId == selectedCategoryId);
+    };
+    // Most often every product shows: the list itself is answered, shared, not copied product by
+    // product (a long menu's copy costs as much as reading it).
+    if (std::all_of(products.begin(), products.end(), isShown))
+        return products;
     QList<Product> shown;
-    for (const Product& product : products) {
-        if (product.categoryId != 0 && !loaded.contains(product.categoryId))
-            continue;
-        if (selectedCategoryId != 0 && product.categoryId != selectedCategoryId)
-            continue;
-        shown.append(product);
-    }
+    shown.reserve(products.size());
+    std::copy_if(products.begin(), products.end(), std::back_inserter(shown), isShown);
     return shown;
 }
 
