@@ -132,7 +132,9 @@ public:
     // when it is concerned. Ignored while this terminal's own push runs. Never raises. The quiet
     // refreshes of a burst coalesce: one runs, and updates arriving meanwhile queue one more; so
     // do the cart's reloads. The call that starts the cart's work returns once that is done.
+    // Quiet refreshes start a second apart at the least (tests shorten or lengthen that).
     QCoro::Task<void> handleRemoteOrderUpdate(Json update);
+    static void setLiveRefreshSpacingForTesting(int ms);
 
 signals:
     void changed();

@@ -8,7 +8,10 @@
 #include "state/order_json.h"
 #include "state/pos_state.h"
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -68,7 +71,13 @@ QString shown(const std::optional<int>& value) { return value ? QString::number(
 
 // A busy branch sends many updates a second; each refresh reads the floors and every order, so
 // the updates that arrive while one runs ask for a single refresh after it, which reads what
-// they all changed.
+// they all changed. Refreshes also start at least a second apart: a refresh quicker than the
+// updates come would otherwise be followed by one after another, each soon out of date. With the
+// floor plan's own timer that makes two refreshes a second at the most.
+static std::chrono::milliseconds g_liveRefreshSpacing{1000};
+
+void Tables::setLiveRefreshSpacingForTesting(int ms) { g_liveRefreshSpacing = std::chrono::milliseconds(ms); }
+
 void Tables::requestLiveRefresh()
 {
     if (m_liveRefreshRunning) {
@@ -84,9 +93,19 @@ QCoro::Task<void> Tables::runLiveRefreshes()
     m_liveRefreshRunning = true;
     do {
         m_liveRefreshQueued = false;
+        QElapsedTimer started;
+        started.start();
         co_await refreshTables(true);
         if (!self)
             co_return;
+        // Updates that come before the spacing has passed wait for the next refresh, also after a
+        // refresh that was asked alone.
+        const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(started.elapsed());
+        if (left.count() > 0) {
+            co_await QCoro::sleepFor(left);
+            if (!self)
+                co_return;
+        }
     } while (m_liveRefreshQueued);
     m_liveRefreshRunning = false;
 }

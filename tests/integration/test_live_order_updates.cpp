@@ -28,6 +28,14 @@ class TestLiveOrderUpdates : public QObject {
     BackofficeFixture& m_backoffice = m_env.backoffice();
 
     QStringList requests() { return requestsIn(m_backoffice.journal()); }
+    // A terminal of the stand-in with takeaway order 42 open, the journal emptied.
+    bool aimWithOpenTakeaway(PosState& state)
+    {
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().activeOrderId = 42;
+        return m_backoffice.resetJournal();
+    }
     static QStringList requestsIn(const Json& journal)
     {
         QStringList out;
@@ -41,6 +49,8 @@ private slots:
     {
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
+        // Refreshes follow each other at once here, unless a test asks for their spacing.
+        Tables::setLiveRefreshSpacingForTesting(0);
     }
 
     void updateIsHandledAsItConcernsTheCart_data()
@@ -164,10 +174,7 @@ private slots:
 
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
-        state.order().activeOrderId = 42;
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(aimWithOpenTakeaway(state));
 
         // The first starts a refresh that waits on the floors; the rest arrive before it ends.
         for (int i = 0; i < updates; ++i) {
@@ -187,6 +194,31 @@ private slots:
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), refreshes + 1);
         settled = requestsIn(m_backoffice.settledJournal());
         QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), refreshes + 1);
+    }
+
+    // Refreshes keep their spacing: updates that come once a refresh has ended, but before the
+    // spacing has passed, wait for the next refresh; the cart's read of its open order does not.
+    void updatesWithinTheSpacingWaitForTheNextRefresh()
+    {
+        Tables::setLiveRefreshSpacingForTesting(60000);
+        const auto restore = qScopeGuard([] { Tables::setLiveRefreshSpacingForTesting(0); });
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        QVERIFY(aimWithOpenTakeaway(state));
+        QSignalSpy refreshed(&state.tables(), &Tables::changed);
+
+        const Json elsewhere{{"orderId", 900}, {"serviceType", "Delivery"}};
+        state.tables().handleRemoteOrderUpdate(elsewhere);
+        QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), 1);
+        QTRY_VERIFY(!refreshed.isEmpty());
+        for (int i = 0; i < 5; ++i)
+            state.tables().handleRemoteOrderUpdate(elsewhere);
+        // Handled once the cart has read its order, which goes out after any refresh they start.
+        awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", 42}, {"serviceType", "Takeaway"}}));
+        const QStringList settled = requestsIn(m_backoffice.settledJournal());
+        QVERIFY(settled.contains(QStringLiteral("GET /api/orders/42")));
+        QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), 1);
+        QCOMPARE(settled.count(QStringLiteral("GET /api/orders")), 1);
     }
 
     // A busy branch through the hub itself: a hundred "OrderUpdated" in one message, every one
