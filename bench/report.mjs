@@ -110,6 +110,20 @@ for (const products of startupProducts) {
     goalMb ? `< ${goalMb} MB` : '', goalMb ? verdict(peakMb, peakMb !== null && peakMb < goalMb) : '');
 }
 
+// Live updates: a minute of hub updates against the terminal on the sale screen (one run).
+const hub = read('hub.json') ? JSON.parse(read('hub.json')) : null;
+if (hub) {
+  const rate = Math.round(hub.updates / hub.burst_s);
+  const grew = hub.rss_after_mb - hub.rss_before_mb;
+  row(`Live updates: ${rate} hub updates a second for ${hub.burst_s.toFixed(0)} s on the sale screen: refreshes (the floors and every order read again)`,
+    `${hub.refreshes_per_s.toFixed(2)} a second`,
+    `at most ${hub.max_refreshes_in_a_second} in any one second; ${hub.requests} requests in all for ${hub.updates} updates, the last ${hub.requests_ended_after_burst_s.toFixed(1)} s after the burst`,
+    '≤ 2 a second', verdict(hub.refreshes_per_s, hub.refreshes_per_s <= 2 && hub.max_refreshes_in_a_second <= 2));
+  row('Live updates: resident memory 10 s after the burst\'s requests ended', fmt(hub.rss_after_mb, 'MB'),
+    `${fmt(hub.rss_before_mb, 'MB')} before the burst (${grew >= 0 ? '+' : '−'}${fmt(Math.abs(grew), 'MB')}), peak ${fmt(hub.rss_peak_mb, 'MB')}`,
+    'within 10 MB of before', verdict(grew, Math.abs(grew) <= 10));
+}
+
 // Where start-up goes, from the marks the terminal takes on the way (wall time since the launch
 // and the process's CPU time at each step, medians over the runs).
 const marksOf = (products) =>
@@ -151,7 +165,11 @@ tenth of the CPU, spread over building the screens and their first paints; the s
 mostly reading the 5,000 products' reply (\`JsonObjectStream\`, the records) and waiting for the
 stand-in's answers (its wall time less its CPU time); building the sale screen is widgets, style
 sheets and filling the grid (\`Catalogue::filteredProducts\`). The Open Shift page was built with the
-sale screen though a shift was open: it is now built when first shown.`;
+sale screen though a shift was open: it is now built when first shown. At 50,000 products a profile
+found a fifth of the start-up's CPU in growing lists of products a step at a time (the reply's
+records, then the grid's copy of the whole menu): each step moves every product into new memory,
+and first touches of new memory are dear on a virtual machine; the records now go into a list
+reserved once, and the grid is handed the menu itself when every product shows.`;
 
 let commit = '';
 try {
@@ -167,7 +185,8 @@ Written by \`scripts/bench\` (Release build); do not edit by hand. Each figure i
 ${repetitions} repetitions in CPU time, the peers' too (on a shared machine wall time also counts the
 waits for a core); start-up (wall time, process start to the sale screen's catalogue painted with
 every product loaded and a shift open) and peak memory are the medians of ${startupCount} runs of the
-terminal for each menu length. Peers run on the same picture in the same run.
+terminal for each menu length; the live updates are one run of a minute. Peers run on the same
+picture in the same run.
 
 Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, load average ${(read('load.txt') || '?').trim()} at the start${cpus ? `, every measure pinned to cores ${cpus.replace('-', '–')} (\`taskset\`; the build ran unpinned)` : ''}.
 
