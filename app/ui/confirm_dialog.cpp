@@ -16,7 +16,7 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     setObjectName(texts.name + QStringLiteral("Dialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("ConfirmDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(420);
 
     auto* layout = new QVBoxLayout(this);
@@ -29,7 +29,7 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(AppIcons::pixmap(texts.icon, 22, AppTheme::light().danger));
-    icon->setStyleSheet(AppStyle::fill(theme.dangerSoft, AppTheme::Radius::dialog));
+    Look::fill(icon, theme, &AppTheme::dangerSoft, AppTheme::Radius::dialog);
     titleRow->addWidget(icon);
     auto* title = new ElidedLabel(this);
     title->setText(texts.title);

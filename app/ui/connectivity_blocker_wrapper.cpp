@@ -94,7 +94,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(scroll);
     scroll->setFocusPolicy(Qt::NoFocus);
     KineticScroll::enable(scroll);
     outer->addWidget(scroll);

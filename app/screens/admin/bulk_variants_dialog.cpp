@@ -20,7 +20,7 @@ BulkVariantsDialog::BulkVariantsDialog(bool dark, QWidget* parent) : ModalDialog
     setObjectName(QStringLiteral("bulkVariantsDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("BulkVariantsDialog", theme));
+    Look::dialogCard(this, theme);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);

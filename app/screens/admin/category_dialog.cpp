@@ -12,6 +12,7 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -36,7 +37,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     setObjectName(QStringLiteral("categoryDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& t = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("CategoryDialog", t));
+    Look::dialogCard(this, t);
     if (m_editing)
         m_branchIds = m_editing->branchIds;
 

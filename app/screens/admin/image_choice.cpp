@@ -109,6 +109,7 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_picture->setObjectName(QStringLiteral("imageChoicePicture"));
     m_picture->setFixedSize(pictureSide, pictureSide);
     m_picture->setAlignment(Qt::AlignCenter);
+    // A fill of its own: the box around it clears its labels.
     m_picture->setStyleSheet(AppStyle::fill(theme.tilePlate, T::Radius::control));
     layout->addWidget(m_picture);
     m_spinner = new BusySpinner(36, theme.accent, this);

@@ -66,7 +66,7 @@ void ItemEditorDialog::build()
 {
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& t = theme();
-    setStyleSheet(AppStyle::dialogCard("ItemEditorDialog", t));
+    Look::dialogCard(this, t);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     outer->setSpacing(T::Space::xl);

@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -158,7 +159,7 @@ QWidget* divider(const AppTheme& theme, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     return line;
 }
 

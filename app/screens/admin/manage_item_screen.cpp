@@ -106,7 +106,7 @@ QScrollArea* listScroll(const QString& name, QWidget* parent, const AppTheme& th
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
+    Look::thinScrollArea(scroll, theme);
     KineticScroll::enable(scroll);
     return scroll;
 }

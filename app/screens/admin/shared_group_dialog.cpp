@@ -16,6 +16,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
             m_targetProducts.append(product);
 
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("SharedGroupDialog", theme));
+    Look::dialogCard(this, theme);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     outer->setSpacing(T::Space::xl);
@@ -213,7 +214,7 @@ void SharedGroupDialog::rebuild()
 
     auto* line = new QWidget(body);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     column->addWidget(line);
     auto* optionsHead = new QHBoxLayout;
     optionsHead->addWidget(heading(::tr(QStringLiteral("options_choices")), body, theme), 1);
@@ -326,7 +327,7 @@ QWidget* SharedGroupDialog::buildTargets(QWidget* parent, const AppTheme& theme,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(scroll, theme);
     scroll->setWidget(chips);
     KineticScroll::enable(scroll);
     const int wanted = DialogScroll::heightAt(flow, groupMaxWidth - 2 * T::Space::page - T::Space::section);

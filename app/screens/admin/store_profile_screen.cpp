@@ -15,6 +15,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/text_label.h"
 
@@ -37,7 +38,7 @@ QFrame* divider(QWidget* parent, const AppTheme& theme)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     return line;
 }
 
@@ -210,6 +211,7 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         auto* icon = new QLabel(card);
         icon->setFixedSize(40, 40);
         icon->setAlignment(Qt::AlignCenter);
+        // A fill of its own: the card around it clears its labels.
         icon->setStyleSheet(AppStyle::fill(theme.brandSoft, T::Radius::medium));
         icon->setPixmap(AppIcons::pixmap(entry.icon, T::Size::icon, theme.accent));
         row->addWidget(icon, 0, Qt::AlignVCenter);

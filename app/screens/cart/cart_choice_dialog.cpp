@@ -17,7 +17,7 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
     setObjectName(QStringLiteral("cartChoiceDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("CartChoiceDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(440);
 
     auto* layout = new QVBoxLayout(this);

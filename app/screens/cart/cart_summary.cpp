@@ -208,7 +208,7 @@ void CartSummary::applyTheme()
     m_discountEdit->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.brandSoft, T::Size::touch, T::Type::body));
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
         if (row->rule)
-            row->rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+            Look::fill(row->rule, theme, &AppTheme::panelBorder);
         row->box->setStyleSheet(AppStyle::box(QLatin1Char('#') + row->box->objectName(), theme.card, theme.card, 0, 0));
     }
     m_actions->setStyleSheet(AppStyle::box(QStringLiteral("#cartActions"), theme.card, theme.card, 0, 0));

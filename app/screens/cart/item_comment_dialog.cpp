@@ -60,7 +60,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     setObjectName(QStringLiteral("itemCommentDialog"));
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("ItemCommentDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
@@ -111,7 +111,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     m_categoryScroll->setWidgetResizable(true);
     m_categoryScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_categoryScroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(m_categoryScroll);
     m_categoryScroll->setFixedHeight(AppTheme::Size::touch);
     KineticScroll::enable(m_categoryScroll);
     body->addWidget(m_categoryScroll);
@@ -126,7 +126,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(m_scroll, theme);
     m_scroll->setWidget(content);
     m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     KineticScroll::enable(m_scroll);

@@ -39,7 +39,7 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     m_landscape = window.width() > window.height();
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("KeypadDialog", theme));
+    Look::dialogCard(this, theme);
 
     // What the keys act on: the header, tabs, entry, quick values and preview.
     auto* facts = new QWidget;
@@ -72,7 +72,7 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(scroll, theme);
     KineticScroll::enable(scroll);
 
     auto* outer = new QBoxLayout(m_landscape ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
@@ -109,7 +109,7 @@ QWidget* KeypadDialog::buildHeader(const Header& header, const AppTheme& theme)
     auto* icon = new QLabel(box);
     icon->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::control));
+    Look::fill(icon, theme, &AppTheme::brandSoft, AppTheme::Radius::control);
     icon->setPixmap(AppIcons::pixmap(header.icon, 26, theme.accent));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -189,7 +189,7 @@ QWidget* KeypadDialog::buildPreview(const QList<PreviewRow>& rows, const AppThem
         if (spec.ruleAbove) {
             auto* rule = new QFrame(box);
             rule->setFixedHeight(1);
-            rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+            Look::fill(rule, theme, &AppTheme::panelBorder);
             column->addWidget(rule);
         }
         auto* row = new QHBoxLayout;

@@ -20,6 +20,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     m_twoColumns = host.width() > host.height();
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("CheckoutDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("checkoutContent"));
@@ -81,7 +82,7 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     if (!m_twoColumns) {
         auto* rule = new QWidget(content);
         rule->setFixedHeight(1);
-        rule->setStyleSheet(AppStyle::fill(theme.panelBorder));
+        Look::fill(rule, theme, &AppTheme::panelBorder);
         columns->addWidget(rule);
     }
     auto* tenderColumn = new QWidget(content);
@@ -110,7 +111,7 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(scroll, theme);
     scroll->setFocusPolicy(Qt::NoFocus);
     KineticScroll::enable(scroll);
     scroll->setWidget(content);
@@ -266,7 +267,7 @@ QWidget* CheckoutDialog::buildCashPane()
     quickScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     quickScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     quickScroll->setFixedHeight(T::Size::touch + T::Space::xs);
-    quickScroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(quickScroll);
     quickScroll->setFocusPolicy(Qt::NoFocus);
     KineticScroll::enable(quickScroll);
     m_quickBox = new QWidget;

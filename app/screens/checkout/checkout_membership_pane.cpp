@@ -11,9 +11,9 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
-#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ QFrame* rule(const AppTheme& theme, QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.panelBorder));
+    Look::fill(line, theme, &AppTheme::panelBorder);
     return line;
 }
 

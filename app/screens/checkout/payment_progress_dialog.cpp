@@ -6,6 +6,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ PaymentProgressDialog::PaymentProgressDialog(const PosState& state, QWidget* par
     setObjectName(QStringLiteral("paymentProgress"));
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("PaymentProgressDialog", theme));
+    Look::dialogCard(this, theme);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     row->setSpacing(T::Space::section);

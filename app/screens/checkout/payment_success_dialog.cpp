@@ -114,7 +114,7 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     const MoneyFormat& money = state.money();
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("PaymentSuccessDialog", theme));
+    Look::dialogCard(this, theme);
 
     // A KHQR sale shows what the customer's code asked for, in its own currency.
     const bool qr = isQrTender(m_paid.paymentMethod);

@@ -7,6 +7,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -47,7 +48,7 @@ void AdminPage::rebuild()
     if (int(m_state.settings().isDarkMode) != m_drawnDark || m_state.settings().selectedLanguage != m_drawnLanguage) {
         setStyleSheet(
             QStringLiteral("#%1 { background: %2; }").arg(objectName(), AppStyle::rgba(theme.pageBackground)));
-        m_scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
+        Look::thinScrollArea(m_scroll, theme);
         m_bar->restyle();
         restyled(theme);
     }

@@ -218,7 +218,7 @@ void DrawerMenu::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(scroll, theme);
     scroll->setWidget(list);
     KineticScroll::enable(scroll);
     column->addWidget(scroll, 1);
@@ -258,7 +258,7 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("drawerHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(AppStyle::fill(theme.primary));
+    Look::fill(header, theme, &AppTheme::primary);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::md, T::Space::block);
     column->setSpacing(T::Space::xl);

@@ -28,7 +28,7 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     setObjectName(QStringLiteral("supervisorPinDialog"));
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("SupervisorPinDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,

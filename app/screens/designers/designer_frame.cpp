@@ -296,7 +296,7 @@ void DesignerFrame::applyLook()
                                                T::Size::touch, T::Type::bodyStrong));
     m_bar->update();
 
-    m_paneLine->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(m_paneLine, theme, &AppTheme::divider);
     const QString scrolls = AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme);
     m_optionsScroll->setStyleSheet(scrolls);
     m_previewScroll->setStyleSheet(scrolls);

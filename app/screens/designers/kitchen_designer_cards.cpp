@@ -6,6 +6,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -161,7 +162,7 @@ QWidget* KitchenDesignerCards::divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(m_theme.divider));
+    Look::fill(line, m_theme, &AppTheme::divider);
     return line;
 }
 

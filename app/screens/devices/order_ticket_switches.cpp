@@ -9,6 +9,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/text_label.h"
@@ -46,7 +47,7 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
         if (!first) {
             auto* line = new QFrame(card);
             line->setFixedHeight(1);
-            line->setStyleSheet(AppStyle::fill(theme.divider));
+            Look::fill(line, theme, &AppTheme::divider);
             column->addWidget(line);
         }
         first = false;

@@ -10,6 +10,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/toggle_switch.h"
 
 #include <QHBoxLayout>
@@ -214,7 +215,7 @@ void PrinterConfigScreen::addCashierOptions(QVBoxLayout* column, int index, QWid
 {
     auto* line = new QFrame(card);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     column->addWidget(line);
     column->addWidget(label(::tr(QStringLiteral("configuration_options")),
                             AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold), card));

@@ -45,7 +45,7 @@ QFrame* divider(QWidget* parent, const AppTheme& theme)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     return line;
 }
 

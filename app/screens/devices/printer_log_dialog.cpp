@@ -75,7 +75,7 @@ PrinterLogDialog::PrinterLogDialog(PosState& state, QWidget* parent) : ModalDial
     setObjectName(QStringLiteral("printerLogDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("PrinterLogDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::page);
@@ -101,7 +101,7 @@ PrinterLogDialog::PrinterLogDialog(PosState& state, QWidget* parent) : ModalDial
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(m_scroll, theme);
     m_scroll->setFixedHeight(kListHeight);
     KineticScroll::enable(m_scroll);
     layout->addWidget(m_scroll);

@@ -43,7 +43,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
 {
     const AppTheme& t = theme();
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::dialogCard("ScanReaderDialog", t));
+    Look::dialogCard(this, t);
 
     // The content scrolls inside the card when a short window cannot hold it.
     m_body = new QWidget;
@@ -57,7 +57,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(t));
+    Look::thinScrollArea(scroll, t);
     scroll->setFocusPolicy(Qt::NoFocus);
     KineticScroll::enable(scroll);
     auto* outer = new QVBoxLayout(this);
@@ -72,7 +72,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(icon, AppTheme::Size::icon, t.accent));
-    tile->setStyleSheet(AppStyle::fill(t.brandSoft, AppTheme::Radius::control));
+    Look::fill(tile, t, &AppTheme::brandSoft, AppTheme::Radius::control);
     header->insertWidget(0, tile);
     layout->addLayout(header);
     auto* subtitle = new QLabel(texts.subtitle, this);

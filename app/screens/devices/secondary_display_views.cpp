@@ -8,6 +8,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -304,7 +305,7 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
+    Look::thinScrollArea(scroll, theme);
     scroll->setWidget(list);
     KineticScroll::enable(scroll);
     right->addWidget(scroll, 1);

@@ -65,7 +65,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     setObjectName(QStringLiteral("customerLookupModal"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("CustomerLookupModal", theme));
+    Look::dialogCard(this, theme);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +147,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(m_list, theme);
     KineticScroll::enable(m_list);
     // A finger that moves the list wants to see it, not the on-screen keyboard.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -243,7 +243,7 @@ void CustomerLookupModal::showResults()
         if (i > 0) {
             auto* rule = new QWidget(rows);
             rule->setFixedHeight(1);
-            rule->setStyleSheet(AppStyle::fill(theme.divider));
+            Look::fill(rule, theme, &AppTheme::divider);
             column->addWidget(rule);
         }
         column->addWidget(buildRow(m_customers.at(i), rows));

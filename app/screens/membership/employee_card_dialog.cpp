@@ -529,7 +529,7 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(scroll);
     KineticScroll::enable(scroll);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -541,7 +541,7 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         if (i > 0) {
             auto* divider = new QWidget(list);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(AppStyle::fill(theme.divider));
+            Look::fill(divider, theme, &AppTheme::divider);
             rows->addWidget(divider);
         }
         auto* row = new QPushButton(list);

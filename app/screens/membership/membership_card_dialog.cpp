@@ -384,7 +384,7 @@ QWidget* MembershipCardDialog::buildList()
     auto* scroll = new QScrollArea(section);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(scroll);
     KineticScroll::enable(scroll);
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
@@ -426,7 +426,7 @@ QWidget* MembershipCardDialog::buildList()
         rowsLayout->addWidget(tile);
         auto* line = new QWidget(rows);
         line->setFixedHeight(1);
-        line->setStyleSheet(AppStyle::fill(theme.divider));
+        Look::fill(line, theme, &AppTheme::divider);
         rowsLayout->addWidget(line);
     }
     rowsLayout->addStretch();
@@ -492,7 +492,7 @@ QWidget* MembershipCardDialog::buildDetail()
     actionScroll->setWidget(actionRow);
     actionScroll->setWidgetResizable(true);
     actionScroll->setFrameShape(QFrame::NoFrame);
-    actionScroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(actionScroll);
     actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     actions->setContentsMargins(0, 0, 0, 0);
@@ -516,7 +516,7 @@ QWidget* MembershipCardDialog::buildDetail()
         scroll->setObjectName(QStringLiteral("cardHistory"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(AppStyle::clearScrollArea());
+        Look::clearScrollArea(scroll);
         KineticScroll::enable(scroll);
         auto* rows = new QWidget;
         auto* rowsLayout = new QVBoxLayout(rows);
@@ -526,7 +526,7 @@ QWidget* MembershipCardDialog::buildDetail()
             rowsLayout->addWidget(buildHistoryRow(row, rows));
             auto* line = new QWidget(rows);
             line->setFixedHeight(1);
-            line->setStyleSheet(AppStyle::fill(theme.divider));
+            Look::fill(line, theme, &AppTheme::divider);
             rowsLayout->addWidget(line);
         }
         rowsLayout->addStretch();

@@ -142,7 +142,7 @@ void MembershipForm::addDivider()
 {
     auto* line = new QWidget(m_body);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme().divider));
+    Look::fill(line, theme(), &AppTheme::divider);
     m_bodyLayout->addSpacing(T::Space::xs);
     m_bodyLayout->addWidget(line);
 }
@@ -298,7 +298,7 @@ DayPickDialog::DayPickDialog(bool dark, QDate initial, QDate first, QDate last, 
     setObjectName(QStringLiteral("dayPickDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("DayPickDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);

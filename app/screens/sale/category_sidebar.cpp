@@ -10,6 +10,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -26,7 +27,7 @@ CategorySidebar::CategorySidebar(PosState& state, QWidget* parent) : QWidget(par
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(m_scroll);
     KineticScroll::enable(m_scroll);
     m_column = new QWidget;
     m_layout = new QVBoxLayout(m_column);

@@ -64,7 +64,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     setObjectName(QStringLiteral("notificationsDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("NotificationsDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::xl);
@@ -88,7 +88,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(m_scroll, theme);
     KineticScroll::enable(m_scroll);
     layout->addWidget(m_scroll, 1);
 
@@ -153,7 +153,7 @@ void NotificationsDialog::rebuild()
             if (i > 0) {
                 auto* divider = new QWidget(content);
                 divider->setFixedHeight(1);
-                divider->setStyleSheet(AppStyle::fill(theme.panelBorder));
+                Look::fill(divider, theme, &AppTheme::panelBorder);
                 rows->addWidget(divider);
             }
             rows->addWidget(buildRow(i, content));

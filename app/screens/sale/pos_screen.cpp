@@ -31,6 +31,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 #include "ui/kit/swipe_watcher.h"
 
 #include <QGridLayout>
@@ -273,7 +274,7 @@ void PosScreen::applyTheme()
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     // Scoped to the body alone: an open rule would paint every label and icon inside it too.
     m_body->setStyleSheet(QStringLiteral("#saleBody { %1 }").arg(AppStyle::fill(theme.pageBackground)));
-    m_wideDivider->setStyleSheet(AppStyle::fill(theme.panelBorder));
+    Look::fill(m_wideDivider, theme, &AppTheme::panelBorder);
     if (auto* spinner = m_loadingPage->findChild<BusySpinner*>())
         spinner->setColor(theme.primary);
 }

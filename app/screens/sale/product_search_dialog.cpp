@@ -66,6 +66,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
+    // A fill of its own: the dialog around it clears its labels.
     tile->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::control));
     header->insertWidget(0, tile);
     layout->addLayout(header);

@@ -308,7 +308,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(scroll, theme);
     m_rowsBox = new QWidget;
     m_rowsBox->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(m_rowsBox);

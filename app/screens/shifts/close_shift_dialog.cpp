@@ -38,7 +38,7 @@ QFrame* divider(const AppTheme& theme, QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     return line;
 }
 } // namespace
@@ -49,7 +49,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     setObjectName(QStringLiteral("closeShiftDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("CloseShiftDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
@@ -63,7 +63,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme));
+    Look::thinScrollArea(scroll, theme);
     KineticScroll::enable(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("closeShiftContent"));
@@ -294,7 +294,7 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     setObjectName(QStringLiteral("unclearedOrdersDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("UnclearedOrdersDialog", theme));
+    Look::dialogCard(this, theme);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::wide, T::Space::page, T::Space::wide, T::Space::block);
     layout->setSpacing(T::Space::xl);
@@ -353,7 +353,7 @@ ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, QWi
     setObjectName(QStringLiteral("closingProgressDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("ClosingProgressDialog", theme));
+    Look::dialogCard(this, theme);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::page);
     layout->setSpacing(T::Space::xl);

@@ -25,7 +25,7 @@ DateRangeDialog::DateRangeDialog(bool dark, Range initial, QDate first, QDate la
     setObjectName(QStringLiteral("dateRangeDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("DateRangeDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(420);
 
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QScrollArea>
 
@@ -15,7 +16,7 @@ QScrollArea* scrollArea(const QString& name, const AppTheme& theme, QWidget* par
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(AppStyle::thinScrollBars(theme) + AppStyle::clearScrollArea());
+    Look::thinScrollArea(scroll, theme);
     KineticScroll::enable(scroll);
     return scroll;
 }
@@ -24,7 +25,7 @@ QWidget* divider(const AppTheme& theme, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(line, theme, &AppTheme::divider);
     return line;
 }
 

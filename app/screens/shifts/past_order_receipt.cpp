@@ -71,7 +71,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
     const MoneyFormat money = state.money();
     const bool voided = H::isVoided(order);
-    setStyleSheet(AppStyle::dialogCard("PastOrderReceipt", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);

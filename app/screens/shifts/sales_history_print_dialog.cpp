@@ -202,7 +202,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     setObjectName(QStringLiteral("salesHistoryPrintDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("SalesHistoryPrintDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section, AppTheme::Space::page,

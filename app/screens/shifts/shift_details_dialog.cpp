@@ -45,7 +45,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     setObjectName(QStringLiteral("shiftDetailsDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("ShiftDetailsDialog", theme));
+    Look::dialogCard(this, theme);
     const MoneyFormat money = state.money();
     const bool dollarBase = state.profile().active.baseCurrency == QLatin1String("USD");
     const Cash cash = cashFor(shift, state.profile().active.exchangeRate, dollarBase);

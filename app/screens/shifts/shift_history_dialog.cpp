@@ -34,7 +34,7 @@ ShiftHistoryDialog::ShiftHistoryDialog(PosState& state, QWidget* parent) : Modal
     setObjectName(QStringLiteral("shiftHistoryDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::dialogCard("ShiftHistoryDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::page);

@@ -4,6 +4,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QKeyEvent>
@@ -93,7 +94,7 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(AppStyle::clearScrollArea());
+        Look::clearScrollArea(scroll);
         KineticScroll::enable(scroll);
         auto* rows = new QWidget;
         auto* column = new QVBoxLayout(rows);

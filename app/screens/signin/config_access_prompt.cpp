@@ -22,7 +22,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     setObjectName(QStringLiteral("configAccessPrompt"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("ConfigAccessPrompt", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 26, 28, 22);

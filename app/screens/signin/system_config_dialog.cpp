@@ -21,7 +21,7 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     setObjectName(QStringLiteral("systemConfigDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("SystemConfigDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(500);
 
     auto* layout = new QVBoxLayout(this);

@@ -59,7 +59,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     setObjectName(QStringLiteral("autoArrangeDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(m_dark);
-    setStyleSheet(AppStyle::dialogCard("AutoArrangeDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(560);
 
     auto* layout = new QVBoxLayout(this);
@@ -72,7 +72,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(drawIcon(true, AppTheme::Size::icon, theme.accent));
-    icon->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::dialog));
+    Look::fill(icon, theme, &AppTheme::brandSoft, AppTheme::Radius::dialog);
     titleRow->addWidget(icon);
     auto* title = new QLabel(::tr(QStringLiteral("auto_arrange_layout")), this);
     Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
@@ -105,7 +105,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(AppStyle::fill(theme.cardBorder));
+    Look::fill(divider, theme, &AppTheme::cardBorder);
     layout->addWidget(divider);
 
     auto* custom = new QHBoxLayout;

@@ -56,7 +56,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         if (i > 0) {
             auto* divider = new QFrame(body);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(AppStyle::fill(theme.divider));
+            Look::fill(divider, theme, &AppTheme::divider);
             rows->addWidget(divider);
         }
         auto* row = new QWidget(body);

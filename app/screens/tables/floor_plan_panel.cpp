@@ -151,7 +151,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_chipScroll->setFixedHeight(AppTheme::Size::touch + 2 * AppTheme::Space::xs + AppTheme::Space::xxs);
-    m_chipScroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(m_chipScroll);
     KineticScroll::enable(m_chipScroll);
     m_chipRow = new QWidget;
     m_chipLayout = new QHBoxLayout(m_chipRow);
@@ -194,7 +194,7 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_listScroll->setFrameShape(QFrame::NoFrame);
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listScroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(m_listScroll);
     KineticScroll::enable(m_listScroll);
     m_list = new QWidget;
     auto* listLayout = new QVBoxLayout(m_list);

@@ -85,7 +85,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("MoveDialog", theme));
+    Look::dialogCard(this, theme);
     if (state.tables().selectedFloor) {
         m_shownFloorId = state.tables().selectedFloor->id;
         m_openedFloor = state.tables().selectedFloor;

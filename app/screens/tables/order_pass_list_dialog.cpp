@@ -155,7 +155,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("OrderPassListDialog", theme));
+    Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
@@ -199,7 +199,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(m_scroll);
     KineticScroll::enable(m_scroll);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);

@@ -31,7 +31,7 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("SplitOrderDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedSize(500, 550);
 
     auto* layout = new QVBoxLayout(this);
@@ -53,7 +53,7 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(AppStyle::fill(theme.divider));
+    Look::fill(divider, theme, &AppTheme::divider);
     layout->addWidget(divider);
 
     auto* totalRow = new QHBoxLayout;

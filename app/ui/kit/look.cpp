@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -167,12 +168,15 @@ constexpr int typeSizes[] = {T::Type::caption,    T::Type::small,    T::Type::la
                              T::Type::bodyStrong, T::Type::lead,     T::Type::heading, T::Type::title,
                              T::Type::titleLarge, T::Type::headline, T::Type::display, T::Type::figure,
                              T::Type::jumbo,      T::Type::poster};
+constexpr int radii[] = {
+    0, T::Radius::small, T::Radius::medium, T::Radius::control, T::Radius::tile, T::Radius::dialog, T::Radius::page};
 constexpr int weights[] = {T::Weight::regular, T::Weight::medium, T::Weight::semiBold, T::Weight::bold};
 
 const AppTheme* installed = nullptr;
 
-// Sets a look's properties; a widget already polished is polished again, since Qt reads a
-// dynamic property only then.
+// Sets a look's properties. Qt reads a dynamic property only when it polishes, and keeps the
+// rules it found for each widget, so a widget or a child (some looks select children) already
+// polished is polished again.
 void mark(QWidget* widget, std::initializer_list<std::pair<const char*, QVariant>> properties)
 {
     bool changed = false;
@@ -182,9 +186,15 @@ void mark(QWidget* widget, std::initializer_list<std::pair<const char*, QVariant
             changed = true;
         }
     }
-    if (changed && widget->testAttribute(Qt::WA_WState_Polished)) {
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
+    if (!changed)
+        return;
+    QList<QWidget*> widgets = widget->findChildren<QWidget*>();
+    widgets.prepend(widget);
+    for (QWidget* w : std::as_const(widgets)) {
+        if (w->testAttribute(Qt::WA_WState_Polished)) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
     }
 }
 
@@ -248,6 +258,30 @@ QString sheet(const AppTheme& theme)
         s += QStringLiteral("*[ink=\"%1\"] { color: %2; }").arg(QLatin1String(name), AppStyle::rgba(theme.*member));
     for (AppStyle::Button kind : {AppStyle::Button::primary, AppStyle::Button::secondary, AppStyle::Button::danger})
         s += buttonRules(theme, kind, buttonName(kind));
+    for (const auto& [name, member] : inks)
+        // Both properties in the selector: a fill outweighs a dialog card's clear labels.
+        s += QStringLiteral("*[face=\"%1\"][radius] { background: %2; border: none; }")
+                 .arg(QLatin1String(name), AppStyle::rgba(theme.*member));
+    for (int radius : radii)
+        s += QStringLiteral("*[radius=\"%1\"] { border-radius: %1px; }").arg(radius);
+    // What AppStyle::clearScrollArea and AppStyle::thinScrollBars write, for a marked area (thin bars
+    // also for a list or any other scrolling view).
+    s += QStringLiteral("QScrollArea[scroll=\"clear\"], QScrollArea[scroll=\"clear\"] > QWidget > QWidget,"
+                        " QScrollArea[scroll=\"thin\"], QScrollArea[scroll=\"thin\"] > QWidget > QWidget"
+                        " { background: transparent; }"
+                        "*[scroll=\"thin\"] QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+                        "*[scroll=\"thin\"] QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }"
+                        "*[scroll=\"thin\"] QScrollBar::handle { background: %1; border-radius: 3px;"
+                        " min-height: 24px; min-width: 24px; }"
+                        "*[scroll=\"thin\"] QScrollBar::add-line, *[scroll=\"thin\"] QScrollBar::sub-line"
+                        " { width: 0; height: 0; }"
+                        "*[scroll=\"thin\"] QScrollBar::add-page, *[scroll=\"thin\"] QScrollBar::sub-page"
+                        " { background: transparent; }")
+             .arg(AppStyle::rgba(theme.divider));
+    s += QStringLiteral("*[card=\"dialog\"] { background: %1; border-radius: %3px; border: 1px solid %2; }"
+                        "*[card=\"dialog\"] QLabel { background: transparent; }")
+             .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.cardBorder))
+             .arg(T::Radius::dialog);
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -283,5 +317,34 @@ void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int h
          {{"button", QString::fromLatin1(buttonName(kind))},
           {"type", QString::number(fontPixelSize)},
           {"weight", QString::number(T::Weight::semiBold)}});
+}
+
+void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)
+{
+    use(theme);
+    const char* name = inkName(face);
+    Q_ASSERT(name);
+    Q_ASSERT(std::find(std::begin(radii), std::end(radii), radius) != std::end(radii));
+    mark(widget, {{"face", QString::fromLatin1(name)}, {"radius", QString::number(radius)}});
+}
+
+void clearScrollArea(QWidget* area)
+{
+    // The rule is the same in both themes: any sheet will do until the root installs its own.
+    if (!installed)
+        use(AppTheme::light());
+    mark(area, {{"scroll", QString::fromLatin1("clear")}});
+}
+
+void thinScrollArea(QWidget* area, const AppTheme& theme)
+{
+    use(theme);
+    mark(area, {{"scroll", QString::fromLatin1("thin")}});
+}
+
+void dialogCard(QWidget* dialog, const AppTheme& theme)
+{
+    use(theme);
+    mark(dialog, {{"card", QString::fromLatin1("dialog")}});
 }
 } // namespace Look

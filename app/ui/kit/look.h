@@ -23,4 +23,13 @@ void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int we
 // A push button of one of the kit's kinds, as AppStyle::button writes it.
 void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height = AppTheme::Size::touch,
             int fontPixelSize = AppTheme::Type::bodyStrong);
+// A plain fill without a border, as AppStyle::fill writes it; `radius` is one of AppTheme::Radius
+// or none.
+void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius = 0);
+// A scroll area that shows what stands behind it, as AppStyle::clearScrollArea writes it.
+void clearScrollArea(QWidget* area);
+// The same with thin bars that keep out of the way of touch, as AppStyle::thinScrollBars adds.
+void thinScrollArea(QWidget* area, const AppTheme& theme);
+// A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
+void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look
