@@ -48,6 +48,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -522,6 +523,53 @@ private slots:
         // Beneath it: the square it left and the one it entered, per frame at most.
         QVERIFY2(painted.others <= 2 * painted.frames * square,
                  qPrintable(QStringLiteral("%1 px over %2 frames").arg(painted.others).arg(painted.frames)));
+    }
+
+    // The grid and the cart's lines skip what lies outside a small repaint (a frame of the
+    // flight): such a repaint shows what the whole screen's paint shows there, in both themes.
+    void smallRepaintShowsWhatAWholePaintShows_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? "dark" : "light";
+            for (const char* place :
+                 {"tile corner", "tile name", "tile foot", "between tiles", "cart name", "cart stepper", "cart middle"})
+                QTest::addRow("%s, %s", place, theme) << QString::fromLatin1(place) << dark;
+        }
+    }
+    void smallRepaintShowsWhatAWholePaintShows()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, dark);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().isDarkMode = dark;
+        state.order().items = {kit::cartLine(10, QStringLiteral("កាហ្វេទឹកដោះគោ"), 2.25, 2),
+                               kit::cartLine(11, QStringLiteral("Tea"), 1.5, 1)};
+        Shown shown(state);
+        state.notify();
+        QCoreApplication::processEvents();
+
+        const auto inStack = [&](const QRect& global) {
+            return QRect(shown.stack.mapFromGlobal(global.topLeft()), global.size());
+        };
+        const QRect tile = inStack(shown.screen->productGrid()->tileRect(10));
+        QWidget* lines = named<QWidget>(&shown.stack, QStringLiteral("cartLines"));
+        QVERIFY(tile.isValid() && lines);
+        const QRect cart(lines->mapTo(&shown.stack, QPoint(0, 0)), lines->size());
+        const QMap<QString, QRect> places = {
+            {QStringLiteral("tile corner"), QRect(tile.topLeft() - QPoint(20, 20), QSize(50, 50))},
+            {QStringLiteral("tile name"), QRect(tile.left() + 30, tile.bottom() - 60, 40, 30)},
+            {QStringLiteral("tile foot"), QRect(tile.left() + 5, tile.bottom() - 16, 30, 30)},
+            {QStringLiteral("between tiles"), QRect(tile.right() - 10, tile.center().y(), 30, 30)},
+            {QStringLiteral("cart name"), QRect(cart.left() + 20, cart.top() + 10, 40, 20)},
+            {QStringLiteral("cart stepper"), QRect(cart.right() - 60, cart.top() + 40, 40, 40)},
+            {QStringLiteral("cart middle"), QRect(cart.center() - QPoint(32, 32), QSize(64, 64))},
+        };
+        const QRect area = places.value(place);
+        const QImage whole = shown.stack.grab().toImage().copy(area);
+        QCOMPARE(shown.stack.grab(area).toImage(), whole);
     }
 
     void flightPath_data()

@@ -150,6 +150,9 @@ public:
         return {option.rect.width(), m_list->m_model->heightOf(index.row())};
     }
 
+    // What the list is repainting, in its viewport's coordinates; empty: everything.
+    void setExposed(const QRegion& region) { m_exposed = region; }
+
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QList<CartItem>& items = m_state.order().items;
@@ -257,8 +260,71 @@ private:
         const MoneyFormat money = m_state.money();
         const RowGeometry g = geometryOf(r, line);
 
-        // The total, then the name (and serial chip) in what is left of the first line.
+        // A piece wholly outside the region being repainted (as when the flight of a product
+        // passes over a corner of the row) is not drawn: the painter would clip it all away.
         const QFont bold = fontOf(theme, T::Type::body, true);
+        const QFontMetrics boldMetrics(bold);
+        if (shows(p, QRect(g.content.left(), g.name.top(), g.content.width(), g.name.height())))
+            paintFirstLine(p, g, line, theme, money, bold);
+
+        // Modifiers and the comment, one line each.
+        const QFont small = fontOf(theme, T::Type::small);
+        const QFontMetrics smallMetrics(small);
+        const int subWidth = g.content.width() - g.total.width() - T::Space::md;
+        int y = g.subTop;
+        p->setFont(small);
+        p->setPen(theme.textSecondary);
+        for (const CartItemModifier& modifier : line.selectedModifiers) {
+            if (shows(p, QRect(g.content.left(), y, subWidth, subHeight))) {
+                QString text = QStringLiteral(" └ ") + modifier.name;
+                if (modifier.price > 0)
+                    text += QStringLiteral(" (+") + money.formatPrice(modifier.price) + QLatin1Char(')');
+                p->drawText(QRect(g.content.left(), y, subWidth, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                            smallMetrics.elidedText(text, Qt::ElideRight, subWidth));
+            }
+            y += subHeight;
+        }
+        if (hasComment(line) && shows(p, QRect(g.content.left(), y, subWidth, subHeight))) {
+            p->drawPixmap(g.content.left() + 2, y + 2, icon(AppIcons::Kind::note, 14, theme.cartNote));
+            QFont italic = small;
+            italic.setItalic(true);
+            p->setFont(italic);
+            p->setPen(theme.cartNote);
+            const int room = subWidth - 20;
+            p->drawText(QRect(g.content.left() + 20, y, room, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(italic).elidedText(*line.comment, Qt::ElideRight, room));
+        }
+
+        if (shows(p, g.price))
+            paintPriceRow(p, g, line, theme, money, small);
+        paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
+        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16,
+                         theme.cartNote, 32);
+
+        // The stepper: red minus, the quantity, green plus.
+        paintRoundButton(p, g.minus, T::tinted(theme.statusOccupied, T::Tint::soft), AppIcons::Kind::minus, 18,
+                         theme.statusOccupied, 34);
+        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18,
+                         theme.statusFree, 34);
+        if (shows(p, g.quantity)) {
+            p->setFont(bold);
+            p->setPen(theme.title);
+            p->drawText(g.quantity, Qt::AlignCenter,
+                        boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
+        }
+    }
+
+    // Whether any of `box` (in the painter's coordinates), with a margin for glyphs that reach
+    // past their line, lies in the region being repainted.
+    bool shows(QPainter* p, const QRect& box) const
+    {
+        return m_exposed.isEmpty() || m_exposed.intersects(p->transform().mapRect(box.adjusted(-4, -6, 4, 6)));
+    }
+
+    // The total, then the name (and serial chip) in what is left of the first line.
+    void paintFirstLine(QPainter* p, const RowGeometry& g, const CartItem& line, const AppTheme& theme,
+                        const MoneyFormat& money, const QFont& bold) const
+    {
         const QFontMetrics boldMetrics(bold);
         const QString total = money.formatPrice(line.total(money.decimals()));
         const int totalWidth = qMax(g.total.width(), boldMetrics.horizontalAdvance(total));
@@ -293,35 +359,14 @@ private:
             p->drawText(box.adjusted(T::Space::sm, 0, -T::Space::sm, 0), Qt::AlignCenter,
                         QFontMetrics(mono).elidedText(chip, Qt::ElideRight, box.width() - 2 * T::Space::sm));
         }
+    }
 
-        // Modifiers and the comment, one line each.
-        const QFont small = fontOf(theme, T::Type::small);
+    // The price row: unit price and the discount chip. A chip that finds no room beside the price
+    // goes under it.
+    void paintPriceRow(QPainter* p, const RowGeometry& g, const CartItem& line, const AppTheme& theme,
+                       const MoneyFormat& money, const QFont& small) const
+    {
         const QFontMetrics smallMetrics(small);
-        const int subWidth = g.content.width() - g.total.width() - T::Space::md;
-        int y = g.subTop;
-        p->setFont(small);
-        p->setPen(theme.textSecondary);
-        for (const CartItemModifier& modifier : line.selectedModifiers) {
-            QString text = QStringLiteral(" └ ") + modifier.name;
-            if (modifier.price > 0)
-                text += QStringLiteral(" (+") + money.formatPrice(modifier.price) + QLatin1Char(')');
-            p->drawText(QRect(g.content.left(), y, subWidth, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                        smallMetrics.elidedText(text, Qt::ElideRight, subWidth));
-            y += subHeight;
-        }
-        if (hasComment(line)) {
-            p->drawPixmap(g.content.left() + 2, y + 2, icon(AppIcons::Kind::note, 14, theme.cartNote));
-            QFont italic = small;
-            italic.setItalic(true);
-            p->setFont(italic);
-            p->setPen(theme.cartNote);
-            const int room = subWidth - 20;
-            p->drawText(QRect(g.content.left() + 20, y, room, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(italic).elidedText(*line.comment, Qt::ElideRight, room));
-        }
-
-        // The price row: unit price, the discount chip, the percent and comment buttons. A chip
-        // that finds no room beside the price goes under it.
         const QString unit = money.formatPrice(line.product.price);
         const int unitWidth = qMin(smallMetrics.horizontalAdvance(unit), g.price.width());
         QString discount;
@@ -351,24 +396,12 @@ private:
             p->setPen(theme.statusOccupied);
             p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(discount, Qt::ElideRight, width - 4));
         }
-        paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
-        paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16,
-                         theme.cartNote, 32);
-
-        // The stepper: red minus, the quantity, green plus.
-        paintRoundButton(p, g.minus, T::tinted(theme.statusOccupied, T::Tint::soft), AppIcons::Kind::minus, 18,
-                         theme.statusOccupied, 34);
-        paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18,
-                         theme.statusFree, 34);
-        p->setFont(bold);
-        p->setPen(theme.title);
-        p->drawText(g.quantity, Qt::AlignCenter,
-                    boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
     }
 
     PosState& m_state;
     CartLinesList* m_list;
     mutable QHash<QString, QPixmap> m_icons;
+    QRegion m_exposed;
 };
 
 CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(parent), m_state(state)
@@ -544,7 +577,10 @@ void CartLinesList::paintEvent(QPaintEvent* event)
         for (const QRect& r : event->region())
             painter.fillRect(r, ground);
     }
+    auto* rows = static_cast<CartLineDelegate*>(itemDelegate());
+    rows->setExposed(event->region());
     QListView::paintEvent(event);
+    rows->setExposed({});
 }
 
 void CartLinesList::resizeEvent(QResizeEvent* event)

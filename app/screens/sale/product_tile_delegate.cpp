@@ -119,10 +119,7 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
         if (facts.promotion)
             paintPromoMark(p, picture.topLeft() + QPointF(kMarkInset, kMarkInset), theme);
     }
-    // The text block, with a margin for glyphs that reach above their line.
-    if (isExposed(QRectF(tile.left(), picture.bottom() - kTextMargin, tile.width(),
-                         tile.bottom() + 1 - picture.bottom() + kTextMargin)))
-        paintTileText(p, tile, picture, row, facts, theme);
+    paintTileText(p, tile, picture, row, facts, theme);
 
     if (facts.outOfStock) {
         p.setPen(Qt::NoPen);
@@ -134,22 +131,26 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
     }
 }
 
-// The name, and at the foot the prices at the left and the status text at the right.
+// The name, and at the foot the prices at the left and the status text at the right; a line
+// outside the region being repainted is not drawn.
 void ProductTileDelegate::paintTileText(QPainter& p, const QRect& tile, const QRectF& picture,
                                         const ProductTileRow& row, const ProductTileFacts& facts,
                                         const AppTheme& theme) const
 {
     const qreal left = tile.left() + kTextMargin;
     const qreal width = tile.width() - 2 * kTextMargin;
-    qreal y = picture.bottom() + kTextMargin;
-    p.setFont(typeFace(theme, AppTheme::Type::body, QFont::Bold));
-    p.setPen(theme.title);
-    drawLine(p, QRectF(left, y, width, 20), row.product.name, Qt::AlignLeft);
-    y += 24;
+    const QRectF nameLine(left, picture.bottom() + kTextMargin, width, 20);
+    if (isExposed(nameLine)) {
+        p.setFont(typeFace(theme, AppTheme::Type::body, QFont::Bold));
+        p.setPen(theme.title);
+        drawLine(p, nameLine, row.product.name, Qt::AlignLeft);
+    }
 
     // Prices stand at the left of the block's foot, the status text at its right.
     const qreal foot = tile.bottom() + 1 - kTextMargin;
     const QRectF lastLine(left, foot - 18, width, 18);
+    if (!isExposed(lastLine.adjusted(0, facts.promotion ? -14 : 0, 0, 0)))
+        return;
     qreal priceWidth = 0;
     if (!facts.priceText.isEmpty()) {
         if (facts.promotion) {
@@ -174,9 +175,10 @@ void ProductTileDelegate::paintTileText(QPainter& p, const QRect& tile, const QR
     }
 }
 
+// With a margin for glyphs that reach past their line.
 bool ProductTileDelegate::isExposed(const QRectF& box) const
 {
-    return m_exposed.isEmpty() || m_exposed.intersects(box.toAlignedRect());
+    return m_exposed.isEmpty() || m_exposed.intersects(box.toAlignedRect().adjusted(-4, -6, 4, 6));
 }
 
 void ProductTileDelegate::paintRow(QPainter& p, const QRect& tile, const ProductTileRow& row,
