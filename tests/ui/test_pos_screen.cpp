@@ -18,6 +18,7 @@
 #include "screens/signin/exit_confirm_dialog.h"
 #include "screens/tables/floor_plan_panel.h"
 #include "services/api_service.h"
+#include "services/picture_loader.h"
 #include "shell/connectivity_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
@@ -153,6 +154,21 @@ protected:
                 others += area;
             }
         }
+        return false;
+    }
+};
+
+// Gathers what one widget's paint events ask to be painted.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
         return false;
     }
 };
@@ -570,6 +586,42 @@ private slots:
         const QRect area = places.value(place);
         const QImage whole = shown.stack.grab().toImage().copy(area);
         QCOMPARE(shown.stack.grab(area).toImage(), whole);
+    }
+
+    // A picture that arrives repaints the tiles in view that show it, and no tile of another
+    // picture; a tile of it further down draws it once scrolled to.
+    void arrivedPictureRepaintsItsTilesInView()
+    {
+        PosState state;
+        fillSellingStore(state);
+        QList<Product> products;
+        for (int id = 1; id <= 60; ++id) {
+            Product p = kit::product(id, QStringLiteral("Item %1").arg(id), 1.0);
+            p.categoryId = 1;
+            p.imageUrl = QStringLiteral("/images/%1.png")
+                             .arg(id == 1 || id == 60 ? QStringLiteral("shared") : QString::number(id));
+            products.append(p);
+        }
+        state.catalogue().products = products;
+        Shown shown(state);
+        state.notify();
+        ProductGrid* grid = shown.screen->productGrid();
+        const QString shared = state.api().resolveImageUrl(QStringLiteral("/images/shared.png"));
+        const QString other = state.api().resolveImageUrl(QStringLiteral("/images/2.png"));
+        // The pictures fail at the closed port first; their repaints are over before the count.
+        QTRY_VERIFY(PictureLoader::instance().hasFailed(shared) && PictureLoader::instance().hasFailed(other));
+        QCoreApplication::processEvents();
+        QVERIFY(grid->tileRect(1).isValid() && grid->tileRect(2).isValid() && !grid->tileRect(60).isValid());
+
+        QWidget* viewport = grid->findChild<QAbstractItemView*>()->viewport();
+        PaintedRegion painted(viewport);
+        emit PictureLoader::instance().pictureReady(shared);
+        QCoreApplication::processEvents();
+        const auto inViewport = [&](const QRect& global) {
+            return QRect(viewport->mapFromGlobal(global.topLeft()), global.size());
+        };
+        QVERIFY(painted.region.contains(inViewport(grid->tileRect(1)).center()));
+        QVERIFY(!painted.region.intersects(inViewport(grid->tileRect(2))));
     }
 
     void flightPath_data()

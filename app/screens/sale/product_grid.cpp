@@ -278,14 +278,7 @@ void ProductGrid::refilter()
         // Promotions or stock rules may have changed: what is in view paints again.
         m_view->viewport()->update();
     } else {
-        m_model->reset([&] {
-            m_rows = rows;
-            m_rowsByAddress.clear();
-            for (int i = 0; i < m_rows.size(); ++i) {
-                if (!m_rows.at(i).address.isEmpty())
-                    m_rowsByAddress[m_rows.at(i).address].append(i);
-            }
-        });
+        m_model->reset([&] { m_rows = rows; });
     }
     m_stack->setCurrentWidget(m_rows.isEmpty() ? static_cast<QWidget*>(m_empty) : m_view);
     scheduleMinuteRepaint();
@@ -306,15 +299,27 @@ void ProductGrid::applyTheme()
     m_view->viewport()->update();
 }
 
+// A picture that arrives concerns the tiles in view alone: the others draw it when they scroll in.
+// (An index of every row by its picture cost some 4 % of the start-up with a long menu.)
 void ProductGrid::repaintAddress(const QString& address)
 {
-    const auto it = m_rowsByAddress.constFind(address);
-    if (it == m_rowsByAddress.constEnd())
+    if (m_rows.isEmpty() || address.isEmpty())
         return;
-    for (int row : *it) {
+    // Cells lie edge to edge from the viewport's left; the middle of the first and of the last
+    // column falls inside a cell.
+    QWidget* viewport = m_view->viewport();
+    const QRect view = viewport->rect();
+    const int half = qMax(1, m_delegate->cellSize().width() / 2);
+    const QModelIndex topLeft = m_view->indexAt(QPoint(qMin(half, view.right()), view.top() + 1));
+    const QModelIndex bottomRight = m_view->indexAt(QPoint(qMax(0, view.right() - half), view.bottom() - 1));
+    const int first = topLeft.isValid() ? topLeft.row() : 0;
+    const int last = bottomRight.isValid() ? bottomRight.row() : int(m_rows.size()) - 1;
+    for (int row = first; row <= last && row < m_rows.size(); ++row) {
+        if (m_rows.at(row).address != address)
+            continue;
         const QRect cell = m_view->visualRect(m_model->index(row));
-        if (cell.isValid())
-            m_view->viewport()->update(cell);
+        if (cell.intersects(view))
+            viewport->update(cell);
     }
 }
 

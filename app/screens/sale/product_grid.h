@@ -51,7 +51,6 @@ private:
     PosState& m_state;
     QString m_query;
     QList<ProductTileRow> m_rows;
-    QHash<QString, QList<int>> m_rowsByAddress;
     QStackedLayout* m_stack = nullptr;
     QListView* m_view = nullptr;
     QLabel* m_empty = nullptr;
