@@ -11,6 +11,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -99,10 +100,10 @@ QCoro::Task<void> Tables::runLiveRefreshes()
         if (!self)
             co_return;
         // Updates that come before the spacing has passed wait for the next refresh, also after a
-        // refresh that was asked alone.
-        const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(started.elapsed());
-        if (left.count() > 0) {
-            co_await QCoro::sleepFor(left);
+        // refresh that was asked alone. A timer may wake a little early: the whole spacing passes.
+        while (started.elapsed() < g_liveRefreshSpacing.count()) {
+            const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(started.elapsed());
+            co_await QCoro::sleepFor(std::max(left, std::chrono::milliseconds(1)));
             if (!self)
                 co_return;
         }
