@@ -30,7 +30,7 @@ BulkVariantsDialog::BulkVariantsDialog(bool dark, QWidget* parent) : ModalDialog
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("bulkVariantsText"));
     m_text->setPlaceholderText(QStringLiteral("Small, Medium, Large\nor each size on a new line"));
-    m_text->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, 0));
+    Look::lineEdit(m_text, theme, T::Type::body, 0);
     const int lineHeight = QFontMetrics(m_text->font()).lineSpacing();
     m_text->setFixedHeight(4 * lineHeight + 2 * T::Space::xl + T::Space::md);
     layout->addWidget(m_text);

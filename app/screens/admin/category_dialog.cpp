@@ -79,7 +79,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     m_name = new QLineEdit(m_editing ? m_editing->name : QString(), body);
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->setPlaceholderText(::tr(QStringLiteral("eg_beverages")));
-    m_name->setStyleSheet(AppStyle::lineEdit(t, T::Type::body, T::Size::touch));
+    Look::lineEdit(m_name, t, T::Type::body, T::Size::touch);
     m_bodyLayout->addWidget(m_name);
 
     label(::tr(QStringLiteral("parent_category")));

@@ -59,7 +59,7 @@ QLineEdit* entry(const QString& text, const QString& hint, const QString& name, 
     auto* field = new QLineEdit(text, parent);
     field->setObjectName(name);
     field->setPlaceholderText(hint);
-    field->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(field, theme, T::Type::body, T::Size::touch);
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, theme.textMuted);
     field->setPalette(palette);

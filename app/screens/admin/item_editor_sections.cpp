@@ -11,6 +11,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
 
     auto* description = new QPlainTextEdit(w.description, parent);
     description->setObjectName(QStringLiteral("itemDescription"));
-    description->setStyleSheet(AppStyle::lineEdit(t, T::Type::body, 0));
+    Look::lineEdit(description, t, T::Type::body, 0);
     description->setFixedHeight(2 * QFontMetrics(description->font()).lineSpacing() + 2 * T::Space::xl + T::Space::md);
     connect(description, &QPlainTextEdit::textChanged, this,
             [this, description] { m_work.description = description->toPlainText(); });

@@ -258,7 +258,7 @@ QWidget* ManageItemScreen::buildItemsPage()
     m_search->setClearButtonEnabled(true);
     m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, 18, theme.textSecondary)),
                         QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(m_search, theme, T::Type::body, T::Size::touch);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchQuery = text;
         applySearch();

@@ -54,7 +54,7 @@ QLineEdit* field(const QString& text, const QString& name, QWidget* parent, cons
 {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
-    edit->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(edit, theme, T::Type::body, T::Size::touch);
     return edit;
 }
 
@@ -219,8 +219,8 @@ void SharedGroupDialog::rebuild()
     auto* optionsHead = new QHBoxLayout;
     optionsHead->addWidget(heading(::tr(QStringLiteral("options_choices")), body, theme), 1);
     QPushButton* add = styledButton(::tr(QStringLiteral("add_option")), QStringLiteral("sharedGroupAddOption"),
-                                    AppStyle::textButton(theme, T::Size::touch, T::Type::body), body,
-                                    AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
+                                    QString(), body, AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
+    Look::textButton(add, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
     connect(add, &QPushButton::clicked, this, [this] {
         ProductModifierOption option;
         option.id = nextClockId();

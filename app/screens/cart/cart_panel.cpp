@@ -260,7 +260,7 @@ void CartPanel::applyTheme()
     m_serviceType->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     Look::text(m_tableLabel, theme, T::Type::body, &AppTheme::statusFree, T::Weight::bold);
-    m_clearOrVoid->setStyleSheet(AppStyle::textButton(theme.statusOccupied, theme, T::Size::touch, T::Type::body));
+    Look::textButton(m_clearOrVoid, theme, &AppTheme::statusOccupied, T::Size::touch, T::Type::body);
     const QString strip = AppStyle::roundIconButton(T::tinted(theme.statusFree, T::Tint::wash),
                                                     T::tinted(theme.statusFree, T::Tint::edge),
                                                     T::tinted(theme.statusFree, T::Tint::soft), stripButton);
@@ -277,7 +277,7 @@ void CartPanel::applyTheme()
         button->setStyleSheet(strip);
     }
     m_passIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::qrCode, 22, theme.cartPassInk));
-    m_passEntry->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, 44));
+    Look::lineEdit(m_passEntry, theme, T::Type::body, 44);
     Look::text(m_passLoaded, theme, T::Type::body, &AppTheme::cartPassInk, T::Weight::bold);
     const QString passButton = AppStyle::roundIconButton(T::tinted(theme.cartPassInk, T::Tint::wash),
                                                          T::tinted(theme.cartPassInk, T::Tint::edge),

@@ -91,7 +91,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     m_comment->setObjectName(QStringLiteral("commentField"));
     m_comment->setPlaceholderText(::tr(QStringLiteral("enter_comment_hint")));
     m_comment->setPlainText(line.comment.value_or(QString()));
-    m_comment->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, 0));
+    Look::lineEdit(m_comment, theme, AppTheme::Type::body, 0);
     const int lineHeight = QFontMetrics(m_comment->font()).lineSpacing();
     m_comment->setFixedHeight(2 * lineHeight + 2 * AppTheme::Space::xl + AppTheme::Space::md);
     body->addWidget(m_comment);
@@ -137,7 +137,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("commentCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(AppStyle::textButton(theme.textMuted, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::textButton(cancel, theme, &AppTheme::textMuted, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* save = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("save"))), this);

@@ -57,6 +57,7 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     m_pin->setAlignment(Qt::AlignCenter);
     m_pin->setPlaceholderText(QStringLiteral("PIN"));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    // Its own sheet: a password entry reads its mask character at a style change only.
     m_pin->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::title, AppTheme::Size::control));
     QFont pinFont = m_pin->font();
     pinFont.setBold(true);

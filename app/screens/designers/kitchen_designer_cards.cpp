@@ -274,7 +274,7 @@ QLineEdit* KitchenDesignerCards::textField(const QString& name,
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
-    field->setStyleSheet(AppStyle::lineEdit(m_theme, T::Type::body));
+    Look::lineEdit(field, m_theme, T::Type::body);
     // Every change of the text is an edit, kept exactly as typed (an empty text too). textEdited
     // is not sent when a preset fills the field.
     connect(field, &QLineEdit::textEdited, this, [this, patch](const QString& text) {

@@ -165,7 +165,7 @@ QWidget* ReceiptTemplateDesignerScreen::textField(const QString& name, const QSt
 {
     auto* entry = new QLineEdit;
     entry->setObjectName(name);
-    entry->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::control));
+    Look::lineEdit(entry, theme, T::Type::body, T::Size::control);
     // Stored as typed, untrimmed, and without a redraw.
     connect(entry, &QLineEdit::textEdited, this, [this, patchField](const QString& text) {
         Patch patch;

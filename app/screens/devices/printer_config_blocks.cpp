@@ -36,7 +36,7 @@ QLineEdit* entry(const QString& name, const QString& text, const QString& patter
 {
     auto* field = new QLineEdit(text, parent);
     field->setObjectName(name);
-    field->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(field, theme, T::Type::body, T::Size::touch);
     if (!pattern.isEmpty())
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field));
     field->setInputMethodHints(hints);

@@ -121,7 +121,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("scanEntry"));
     m_entry->setPlaceholderText(texts.entryHint);
-    m_entry->setStyleSheet(AppStyle::lineEdit(t, AppTheme::Type::bodyStrong, entryHeight));
+    Look::lineEdit(m_entry, t, AppTheme::Type::bodyStrong, entryHeight);
     QPalette palette = m_entry->palette();
     palette.setColor(QPalette::PlaceholderText, t.textMuted);
     m_entry->setPalette(palette);

@@ -12,6 +12,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -62,7 +63,7 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     auto* quick = new QPushButton(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 18, t.accent)),
                                   AppStyle::buttonLabel(::tr(QStringLiteral("quick_add_customer"))));
     quick->setObjectName(QStringLiteral("quickAddCustomer"));
-    quick->setStyleSheet(AppStyle::textButton(t, T::Size::touch, T::Type::label));
+    Look::textButton(quick, t, &AppTheme::accent, T::Size::touch, T::Type::label);
     connect(quick, &QPushButton::clicked, this, [this] { quickAdd(this); });
     customerRow->addWidget(quick);
     body()->addLayout(customerRow);
@@ -118,7 +119,7 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     m_deposit = new QLineEdit(QStringLiteral("0.00"), m_paidPart);
     m_deposit->setObjectName(QStringLiteral("registrationDeposit"));
     m_deposit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_deposit->setStyleSheet(AppStyle::lineEdit(t, T::Type::body, T::Size::touch));
+    Look::lineEdit(m_deposit, t, T::Type::body, T::Size::touch);
     m_deposit->setTextMargins(0, 0, 0, 0);
     auto* prefix = textLabel(QStringLiteral("$ "), T::Type::body, t.textSecondary, T::Weight::semiBold, m_paidPart);
     auto* depositRow = new QHBoxLayout;

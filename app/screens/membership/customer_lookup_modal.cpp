@@ -83,7 +83,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     m_input = new QLineEdit(content);
     m_input->setObjectName(QStringLiteral("customerSearch"));
     m_input->setPlaceholderText(QStringLiteral("Search by Phone, Name, Code or Scan Card..."));
-    m_input->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, inputHeight));
+    Look::lineEdit(m_input, theme, T::Type::body, inputHeight);
     QPalette palette = m_input->palette();
     palette.setColor(QPalette::PlaceholderText, theme.textMuted);
     m_input->setPalette(palette);

@@ -94,9 +94,8 @@ public:
         labelRow->addWidget(label(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme.textSecondary,
                                   AppTheme::Weight::semiBold, this),
                             1);
-        m_clear = styledButton(
-            ::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"),
-            AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        m_clear = styledButton(::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"), QString(), this);
+        Look::textButton(m_clear, theme, &AppTheme::dangerInk, AppTheme::Size::touch, AppTheme::Type::body);
         connect(m_clear, &QPushButton::clicked, this, [this] { setSerial(QString()); });
         labelRow->addWidget(m_clear);
         layout->addLayout(labelRow);
@@ -107,7 +106,7 @@ public:
         m_field->setReadOnly(true);
         m_field->setPlaceholderText(QStringLiteral("Tap card to scan serial"));
         m_field->addAction(AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.textSecondary), QLineEdit::LeadingPosition);
-        m_field->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, AppTheme::Size::touch));
+        Look::lineEdit(m_field, theme, AppTheme::Type::body, AppTheme::Size::touch);
         fieldRow->addWidget(m_field, 1);
         auto* scan = new QToolButton(this);
         scan->setObjectName(QStringLiteral("employeeSerialScan"));
@@ -130,9 +129,9 @@ public:
 
         auto* actions = new QHBoxLayout;
         actions->addStretch();
-        auto* cancel = styledButton(
-            ::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"),
-            AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        auto* cancel =
+            styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"), QString(), this);
+        Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         actions->addWidget(cancel);
         m_save = styledButton(
@@ -335,7 +334,7 @@ QWidget* EmployeeCardDialog::buildSearchField(QWidget* parent)
     m_search->setObjectName(QStringLiteral("employeeSearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search_employee_hint")));
     m_search->addAction(AppIcons::pixmap(AppIcons::Kind::search, 18, theme.textSecondary), QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, AppTheme::Size::touch));
+    Look::lineEdit(m_search, theme, AppTheme::Type::body, AppTheme::Size::touch);
     auto* clear = m_search->addAction(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 18, theme.textSecondary),
                                       QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("employeeSearchClear"));
@@ -548,7 +547,7 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         row->setObjectName(QStringLiteral("employeeRow%1").arg(e.id));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(AppTheme::Size::touch + AppTheme::Space::md);
-        row->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body));
+        Look::textButton(row, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::body);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(AppTheme::Space::sm, AppTheme::Space::xs, AppTheme::Space::sm, AppTheme::Space::xs);
         line->setSpacing(AppTheme::Space::md);

@@ -88,7 +88,7 @@ public:
             edit->setObjectName(name);
             edit->setPlaceholderText(hint);
             edit->addAction(AppIcons::pixmap(icon, 18, theme.textSecondary), QLineEdit::LeadingPosition);
-            edit->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::body, AppTheme::Size::touch));
+            Look::lineEdit(edit, theme, AppTheme::Type::body, AppTheme::Size::touch);
             connect(edit, &QLineEdit::returnPressed, this, [this] { apply(); });
             layout->addWidget(edit);
             return edit;
@@ -105,9 +105,9 @@ public:
         layout->addWidget(note);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* cancel = styledButton(
-            ::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"),
-            AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        auto* cancel =
+            styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"), QString(), this);
+        Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         row->addWidget(cancel);
         auto* go = styledButton(
@@ -455,8 +455,8 @@ QWidget* MembershipCardDialog::buildDetail()
     const QPointer<MembershipCardDialog> self(this);
     if (m_wasCompact) {
         auto* back = styledButton(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
-                                  AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::body), section,
-                                  AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
+                                  QString(), section, AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
+        Look::textButton(back, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::body);
         connect(back, &QPushButton::clicked, this, [this] {
             m_selected.reset();
             rebuild();

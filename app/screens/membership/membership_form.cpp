@@ -120,7 +120,7 @@ QLineEdit* MembershipForm::addField(const QString& hint, const QString& objectNa
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setInputMethodHints(hints);
-    field->setStyleSheet(AppStyle::lineEdit(theme(), T::Type::body, T::Size::touch));
+    Look::lineEdit(field, theme(), T::Type::body, T::Size::touch);
     m_bodyLayout->addWidget(field);
     return field;
 }
@@ -175,7 +175,7 @@ ChipField::ChipField(const AppTheme& theme, Texts texts, QWidget* parent) : QWid
         1);
     m_clear = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_chip"))), this);
     m_clear->setObjectName(QStringLiteral("chipClear"));
-    m_clear->setStyleSheet(AppStyle::textButton(theme.danger, theme, T::Size::touch, T::Type::small));
+    Look::textButton(m_clear, theme, &AppTheme::danger, T::Size::touch, T::Type::small);
     connect(m_clear, &QPushButton::clicked, this, [this] { setSerial({}); });
     head->addWidget(m_clear);
     layout->addLayout(head);
@@ -192,7 +192,7 @@ ChipField::ChipField(const AppTheme& theme, Texts texts, QWidget* parent) : QWid
     m_display->setContextMenuPolicy(Qt::NoContextMenu);
     m_display->setPlaceholderText(m_texts.hint);
     m_display->setCursor(Qt::PointingHandCursor);
-    m_display->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(m_display, theme, T::Type::body, T::Size::touch);
     m_display->installEventFilter(this);
     row->addWidget(m_display, 1);
     m_check = new QLabel(this);

@@ -73,8 +73,8 @@ void RedeemPointsModal::buildNoCustomer()
     layout()->addWidget(text);
     auto* foot = new QHBoxLayout;
     foot->addStretch();
-    QPushButton* ok = footButton(QStringLiteral("OK"), QStringLiteral("redeemOk"),
-                                 AppStyle::textButton(theme, T::Size::touch, T::Type::body), this);
+    QPushButton* ok = footButton(QStringLiteral("OK"), QStringLiteral("redeemOk"), QString(), this);
+    Look::textButton(ok, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
     connect(ok, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(ok);
     static_cast<QVBoxLayout*>(layout())->addLayout(foot);
@@ -160,8 +160,8 @@ void RedeemPointsModal::buildRedeem()
         Look::text(text, theme, T::Type::body, &AppTheme::dangerText, T::Weight::medium);
         line->addWidget(text, 1);
         layout->addWidget(box);
-        QPushButton* close = footButton(QStringLiteral("Close"), QStringLiteral("redeemCloseButton"),
-                                        AppStyle::textButton(theme, T::Size::touch, T::Type::body), this);
+        QPushButton* close = footButton(QStringLiteral("Close"), QStringLiteral("redeemCloseButton"), QString(), this);
+        Look::textButton(close, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
         connect(close, &QPushButton::clicked, this, [this] { done(); });
         foot->addWidget(close);
         layout->addLayout(foot);
@@ -187,7 +187,7 @@ void RedeemPointsModal::buildRedeem()
     m_points = new QLineEdit(this);
     m_points->setObjectName(QStringLiteral("redeemPointsInput"));
     m_points->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_points->setStyleSheet(AppStyle::lineEdit(theme, T::Type::lead, inputHeight));
+    Look::lineEdit(m_points, theme, T::Type::lead, inputHeight);
     if (order.loyaltyPointsRedeemed > 0)
         m_points->setText(QString::number(order.loyaltyPointsRedeemed));
     // The unit sits inside the entry's right end.
@@ -210,15 +210,14 @@ void RedeemPointsModal::buildRedeem()
 
     if (order.loyaltyPointsRedeemed > 0) {
         QPushButton* clear =
-            footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"),
-                       AppStyle::textButton(theme.dangerInk, theme, T::Size::touch, T::Type::body), this);
+            footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"), QString(), this);
+        Look::textButton(clear, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
         connect(clear, &QPushButton::clicked, this, [this] { apply(0); });
         foot->addWidget(clear);
         m_clear = clear;
     }
-    QPushButton* cancel =
-        footButton(QStringLiteral("Cancel"), QStringLiteral("redeemCancel"),
-                   AppStyle::textButton(theme.textSecondary, theme, T::Size::touch, T::Type::body), this);
+    QPushButton* cancel = footButton(QStringLiteral("Cancel"), QStringLiteral("redeemCancel"), QString(), this);
+    Look::textButton(cancel, theme, &AppTheme::textSecondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
     QPushButton* applyButton =

@@ -186,8 +186,7 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("customCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     m_add = new QPushButton(this);

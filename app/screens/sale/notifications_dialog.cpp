@@ -78,7 +78,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     m_clearAll = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_all"))), this);
     m_clearAll->setObjectName(QStringLiteral("notificationsClearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
-    m_clearAll->setStyleSheet(AppStyle::textButton(theme.dangerInk, theme, T::Size::touch, T::Type::body));
+    Look::textButton(m_clearAll, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
     connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAll(this); });
     titleRow->addWidget(m_clearAll);
     layout->addLayout(titleRow);
@@ -97,7 +97,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
     close->setObjectName(QStringLiteral("notificationsClose"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(AppStyle::textButton(theme.title, theme, T::Size::touch, T::Type::body));
+    Look::textButton(close, theme, &AppTheme::title, T::Size::touch, T::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     layout->addLayout(buttons);

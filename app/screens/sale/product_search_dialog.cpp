@@ -75,7 +75,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     m_input = new QLineEdit(typedQuery, this);
     m_input->setObjectName(QStringLiteral("searchInput"));
     m_input->setPlaceholderText(::tr(QStringLiteral("enter_product_search")));
-    m_input->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::bodyStrong, inputHeight));
+    Look::lineEdit(m_input, theme, AppTheme::Type::bodyStrong, inputHeight);
     QPalette palette = m_input->palette();
     palette.setColor(QPalette::PlaceholderText, theme.textMuted);
     m_input->setPalette(palette);
@@ -116,15 +116,13 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     m_clearSearch = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_search"))), this);
     m_clearSearch->setObjectName(QStringLiteral("searchClear"));
     m_clearSearch->setCursor(Qt::PointingHandCursor);
-    m_clearSearch->setStyleSheet(
-        AppStyle::textButton(theme.dangerInk, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::textButton(m_clearSearch, theme, &AppTheme::dangerInk, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_clearSearch, &QPushButton::clicked, this, [this] { done(QVariant::fromValue(Marker::clear)); });
     buttons->addWidget(m_clearSearch);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("searchCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        AppStyle::textButton(theme.textSecondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+    Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_search"))), this);

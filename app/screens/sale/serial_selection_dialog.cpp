@@ -251,7 +251,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("serialSearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search_serial_hint")));
-    m_search->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch + 4));
+    Look::lineEdit(m_search, theme, T::Type::body, T::Size::touch + 4);
     m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, 20, theme.textMuted)),
                         QLineEdit::LeadingPosition);
     m_searchEnd = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);

@@ -50,7 +50,7 @@ void AmountField::setCurrency(const QString& code, const QString& symbol)
 
 void AmountField::applyTheme(const AppTheme& theme)
 {
-    m_input->setStyleSheet(AppStyle::lineEdit(theme, T::Type::heading, T::Size::control));
+    Look::lineEdit(m_input, theme, T::Type::heading, T::Size::control);
     Look::text(m_symbol, theme, T::Type::titleLarge, &AppTheme::textSecondary, T::Weight::semiBold);
     m_badge->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold,
                                                T::Radius::small - 2, T::Space::xxs, T::Space::sm));

@@ -97,7 +97,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     m_notes = new QLineEdit(content);
     m_notes->setObjectName(QStringLiteral("closingNotesInput"));
     m_notes->setPlaceholderText(::tr(QStringLiteral("any_discrepancies")));
-    m_notes->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(m_notes, theme, T::Type::body, T::Size::touch);
     column->addWidget(m_notes);
     column->addStretch();
     scroll->setWidget(content);

@@ -336,7 +336,7 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
     head->addStretch();
     auto* edit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("edit_template"))), panel);
     edit->setObjectName(QStringLiteral("printHistoryEditTemplate"));
-    edit->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::label));
+    Look::textButton(edit, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::label);
     edit->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
     connect(edit, &QPushButton::clicked, this, [this] { editTemplate(this); });
     head->addWidget(edit);

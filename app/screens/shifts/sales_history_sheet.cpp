@@ -142,7 +142,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     m_search->setClearButtonEnabled(true);
     m_search->addAction(QIcon(AppIcons::pixmap(AppIcons::Kind::search, T::Size::icon, theme.faint)),
                         QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(AppStyle::lineEdit(theme, T::Type::body, T::Size::touch));
+    Look::lineEdit(m_search, theme, T::Type::body, T::Size::touch);
     // The field starts empty at each opening; the stored search goes on filtering until it is edited.
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_state.shifts().historySearchQuery = text;
@@ -352,7 +352,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
         voidButton->setObjectName(QStringLiteral("historyVoid"));
         voidButton->setCursor(Qt::PointingHandCursor);
         voidButton->setEnabled(!m_state.shifts().isVoidingOrder());
-        voidButton->setStyleSheet(AppStyle::textButton(theme.dangerInk, theme, T::Size::touch, T::Type::body));
+        Look::textButton(voidButton, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
         connect(voidButton, &QPushButton::clicked, this, [this, id] { startVoid(this, id); });
         bottom->addWidget(voidButton, 0, Qt::AlignBottom);
     }

@@ -239,7 +239,7 @@ void ShiftOpeningPage::applyTheme(bool dark)
     const QString section = AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
     m_cashierLabel->setStyleSheet(section);
     m_cashLabel->setStyleSheet(section);
-    m_cashier->setStyleSheet(AppStyle::lineEdit(theme, T::Type::lead, T::Size::control));
+    Look::lineEdit(m_cashier, theme, T::Type::lead, T::Size::control);
     m_usd->applyTheme(theme);
     m_khr->applyTheme(theme);
     m_exchange->setStyleSheet(AppStyle::box(QStringLiteral("QWidget#exchangeRateLine"), theme.brandSoft,

@@ -14,6 +14,7 @@
 #include "ui/kit/centred_line_edit.h"
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 
@@ -230,7 +231,7 @@ void ClientCodeScreen::rebuild()
     m_codeSubtitle->setText(::tr(QStringLiteral("client_setup")));
     m_codeSubtitle->setStyleSheet(subtitleSheet);
     m_codeEntry->setPlaceholderText(::tr(QStringLiteral("client_code")));
-    m_codeEntry->setStyleSheet(AppStyle::lineEdit(theme, 0, 56));
+    Look::lineEdit(m_codeEntry, theme, 0, 56);
     QFont entryFont(QString::fromLatin1(AppFonts::family));
     entryFont.setPixelSize(AppTheme::Type::title);
     entryFont.setWeight(QFont::DemiBold);

@@ -56,6 +56,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     codeFont.setPixelSize(24);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_entry->setFont(codeFont);
+    // Its own sheet: a password entry reads its mask character at a style change only.
     m_entry->setStyleSheet(AppStyle::lineEdit(theme, 0, 56));
     // Every change counts, the pad's keys as well as typed ones.
     connect(m_entry, &QLineEdit::textChanged, this, &ConfigAccessPrompt::onEdited);

@@ -53,7 +53,7 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     m_address->setObjectName(QStringLiteral("apiUrlInput"));
     m_address->setPlaceholderText(QStringLiteral("https://"));
     m_address->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_address->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::bodyStrong, AppTheme::Size::touch + 2));
+    Look::lineEdit(m_address, theme, AppTheme::Type::bodyStrong, AppTheme::Size::touch + 2);
     connect(m_address, &QLineEdit::returnPressed, this, &SystemConfigDialog::save);
     connect(m_address, &QLineEdit::textEdited, this, [this] { m_error->hide(); });
     layout->addWidget(m_address);

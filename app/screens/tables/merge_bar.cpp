@@ -107,7 +107,7 @@ void MergeBar::refresh()
     m_status->setStyleSheet(chosen ? AppStyle::text(AppTheme::Type::label, theme.accent, AppTheme::Weight::semiBold)
                                    : AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
 
-    m_textButton->setStyleSheet(AppStyle::textButton(theme, AppTheme::Size::touch, AppTheme::Type::bodyStrong));
+    Look::textButton(m_textButton, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     Look::button(m_mainButton, theme, AppStyle::Button::primary);
 
     setVisible(m_state.tables().isMergingTables);

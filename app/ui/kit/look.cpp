@@ -170,6 +170,8 @@ constexpr int typeSizes[] = {T::Type::caption,    T::Type::small,    T::Type::la
                              T::Type::jumbo,      T::Type::poster};
 constexpr int radii[] = {
     0, T::Radius::small, T::Radius::medium, T::Radius::control, T::Radius::tile, T::Radius::dialog, T::Radius::page};
+constexpr int controlHeights[] = {T::Size::compact, T::Size::touch, T::Size::control};
+constexpr int entryHeights[] = {44, T::Size::touch, 50, 52, T::Size::control, 56};
 constexpr int weights[] = {T::Weight::regular, T::Weight::medium, T::Weight::semiBold, T::Weight::bold};
 
 const AppTheme* installed = nullptr;
@@ -282,6 +284,30 @@ QString sheet(const AppTheme& theme)
                         "*[card=\"dialog\"] QLabel { background: transparent; }")
              .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.cardBorder))
              .arg(T::Radius::dialog);
+    // Text buttons in each ink, their size and weight from the text rules; faded while disabled.
+    for (const auto& [name, member] : inks)
+        s += QStringLiteral("QPushButton[textButton=\"%1\"] { border: none; background: transparent; padding: 0 14px;"
+                            " color: %2; }"
+                            "QPushButton[textButton=\"%1\"]:disabled { background: transparent; color: %3; }")
+                 .arg(QLatin1String(name), AppStyle::rgba(theme.*member), AppStyle::rgba(theme.bodyMedium));
+    for (int height : controlHeights)
+        s += QStringLiteral("QPushButton[textButton][tall=\"%1\"] { min-height: %1px; }").arg(height);
+    // What AppStyle::lineEdit writes. The size is the entry's own rule: a text look would reach a
+    // plain-text box dressed as an entry too, which the entry's rules never did.
+    s += QStringLiteral("QLineEdit[entry] { background: %1; color: %2; border: 1px solid %3; border-radius: %5px;"
+                        " padding: 0 14px; selection-background-color: %4; lineedit-password-character: 8226; }"
+                        "QLineEdit[entry]:focus { border: 2px solid %4; }"
+                        "QLineEdit[entry]:disabled { color: %6; }")
+             .arg(AppStyle::rgba(theme.inputFill), AppStyle::rgba(theme.onSurface), AppStyle::rgba(theme.outline),
+                  AppStyle::rgba(theme.accent))
+             .arg(T::Radius::control)
+             .arg(AppStyle::rgba(theme.bodyMedium));
+    for (int size : typeSizes)
+        s += QStringLiteral("QLineEdit[entry=\"%1\"] { font-size: %1px; }").arg(size);
+    for (int height : entryHeights)
+        s += QStringLiteral("QLineEdit[entry][tall=\"%1\"] { min-height: %2px; max-height: %2px; }")
+                 .arg(height)
+                 .arg(height - 4);
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -317,6 +343,29 @@ void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int h
          {{"button", QString::fromLatin1(buttonName(kind))},
           {"type", QString::number(fontPixelSize)},
           {"weight", QString::number(T::Weight::semiBold)}});
+}
+
+void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int fontPixelSize)
+{
+    use(theme);
+    const char* name = inkName(ink);
+    Q_ASSERT(name);
+    Q_ASSERT(std::find(std::begin(controlHeights), std::end(controlHeights), height) != std::end(controlHeights));
+    mark(button,
+         {{"textButton", QString::fromLatin1(name)},
+          {"tall", QString::number(height)},
+          {"type", QString::number(fontPixelSize)},
+          {"weight", QString::number(T::Weight::semiBold)}});
+}
+
+void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int height)
+{
+    use(theme);
+    Q_ASSERT(height == 0
+             || std::find(std::begin(entryHeights), std::end(entryHeights), height) != std::end(entryHeights));
+    mark(
+        entry,
+        {{"entry", QString::number(fontPixelSize)}, {"tall", height ? QVariant(QString::number(height)) : QVariant()}});
 }
 
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)

@@ -23,6 +23,12 @@ void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int we
 // A push button of one of the kit's kinds, as AppStyle::button writes it.
 void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height = AppTheme::Size::touch,
             int fontPixelSize = AppTheme::Type::bodyStrong);
+// A button with no frame whose text is the action, in `ink` (the accent colour, or e.g. red for
+// one that throws something away); `height` is one of AppTheme::Size's heights of a control.
+void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int fontPixelSize);
+// A one-line entry, as AppStyle::lineEdit writes it. A `fontPixelSize` of 0 keeps the entry's own
+// font; `height` is one of the entries' heights below, or 0 for an entry that sets its own.
+void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int height = 52);
 // A plain fill without a border, as AppStyle::fill writes it; `radius` is one of AppTheme::Radius
 // or none.
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius = 0);
