@@ -10,151 +10,51 @@
 using T = AppTheme;
 
 namespace {
-constexpr std::pair<const char*, Look::Ink> inks[] = {{"pageBackground", &AppTheme::pageBackground},
-                                                      {"primary", &AppTheme::primary},
-                                                      {"onPrimary", &AppTheme::onPrimary},
-                                                      {"secondary", &AppTheme::secondary},
-                                                      {"onSecondary", &AppTheme::onSecondary},
-                                                      {"error", &AppTheme::error},
-                                                      {"onError", &AppTheme::onError},
-                                                      {"surface", &AppTheme::surface},
-                                                      {"onSurface", &AppTheme::onSurface},
-                                                      {"background", &AppTheme::background},
-                                                      {"onBackground", &AppTheme::onBackground},
-                                                      {"card", &AppTheme::card},
-                                                      {"divider", &AppTheme::divider},
-                                                      {"bodyLarge", &AppTheme::bodyLarge},
-                                                      {"bodyMedium", &AppTheme::bodyMedium},
-                                                      {"titleBarBackground", &AppTheme::titleBarBackground},
-                                                      {"titleBarForeground", &AppTheme::titleBarForeground},
-                                                      {"inputFill", &AppTheme::inputFill},
-                                                      {"inputOutline", &AppTheme::inputOutline},
-                                                      {"title", &AppTheme::title},
-                                                      {"faint", &AppTheme::faint},
-                                                      {"accent", &AppTheme::accent},
-                                                      {"onBrand", &AppTheme::onBrand},
-                                                      {"brandSoft", &AppTheme::brandSoft},
-                                                      {"brandHover", &AppTheme::brandHover},
-                                                      {"brandPressed", &AppTheme::brandPressed},
-                                                      {"brandLight", &AppTheme::brandLight},
-                                                      {"outline", &AppTheme::outline},
-                                                      {"outlineStrong", &AppTheme::outlineStrong},
-                                                      {"cardBorder", &AppTheme::cardBorder},
-                                                      {"hover", &AppTheme::hover},
-                                                      {"pressed", &AppTheme::pressed},
-                                                      {"rowHover", &AppTheme::rowHover},
-                                                      {"disabledFace", &AppTheme::disabledFace},
-                                                      {"disabledInk", &AppTheme::disabledInk},
-                                                      {"raised", &AppTheme::raised},
-                                                      {"raisedHover", &AppTheme::raisedHover},
-                                                      {"raisedPressed", &AppTheme::raisedPressed},
-                                                      {"raisedBorder", &AppTheme::raisedBorder},
-                                                      {"popup", &AppTheme::popup},
-                                                      {"popupBorder", &AppTheme::popupBorder},
-                                                      {"liftShadow", &AppTheme::liftShadow},
-                                                      {"cardShadow", &AppTheme::cardShadow},
-                                                      {"popupShadow", &AppTheme::popupShadow},
-                                                      {"scrollHandle", &AppTheme::scrollHandle},
-                                                      {"danger", &AppTheme::danger},
-                                                      {"dangerHover", &AppTheme::dangerHover},
-                                                      {"dangerPressed", &AppTheme::dangerPressed},
-                                                      {"dangerInk", &AppTheme::dangerInk},
-                                                      {"dangerSoft", &AppTheme::dangerSoft},
-                                                      {"dangerSoftHover", &AppTheme::dangerSoftHover},
-                                                      {"dangerSoftPressed", &AppTheme::dangerSoftPressed},
-                                                      {"dangerBorder", &AppTheme::dangerBorder},
-                                                      {"dangerText", &AppTheme::dangerText},
-                                                      {"statusFree", &AppTheme::statusFree},
-                                                      {"statusBilling", &AppTheme::statusBilling},
-                                                      {"statusOccupied", &AppTheme::statusOccupied},
-                                                      {"statusIdle", &AppTheme::statusIdle},
-                                                      {"statusInfo", &AppTheme::statusInfo},
-                                                      {"warningText", &AppTheme::warningText},
-                                                      {"warningSoft", &AppTheme::warningSoft},
-                                                      {"scrim", &AppTheme::scrim},
-                                                      {"veil", &AppTheme::veil},
-                                                      {"coverBusy", &AppTheme::coverBusy},
-                                                      {"coverError", &AppTheme::coverError},
-                                                      {"notice", &AppTheme::notice},
-                                                      {"noticeMuted", &AppTheme::noticeMuted},
-                                                      {"prose", &AppTheme::prose},
-                                                      {"hintFace", &AppTheme::hintFace},
-                                                      {"hintBorder", &AppTheme::hintBorder},
-                                                      {"hintText", &AppTheme::hintText},
-                                                      {"flagEdge", &AppTheme::flagEdge},
-                                                      {"onBarFace", &AppTheme::onBarFace},
-                                                      {"onBarFaceHot", &AppTheme::onBarFaceHot},
-                                                      {"onBarBorder", &AppTheme::onBarBorder},
-                                                      {"chooserBorder", &AppTheme::chooserBorder},
-                                                      {"chooserShadow", &AppTheme::chooserShadow},
-                                                      {"chosenInk", &AppTheme::chosenInk},
-                                                      {"chosenRow", &AppTheme::chosenRow},
-                                                      {"textSecondary", &AppTheme::textSecondary},
-                                                      {"textMuted", &AppTheme::textMuted},
-                                                      {"panelBorder", &AppTheme::panelBorder},
-                                                      {"tilePlate", &AppTheme::tilePlate},
-                                                      {"price", &AppTheme::price},
-                                                      {"promotion", &AppTheme::promotion},
-                                                      {"scaleAccent", &AppTheme::scaleAccent},
-                                                      {"barStart", &AppTheme::barStart},
-                                                      {"barEnd", &AppTheme::barEnd},
-                                                      {"tabInkStart", &AppTheme::tabInkStart},
-                                                      {"tabInkEnd", &AppTheme::tabInkEnd},
-                                                      {"requiredInk", &AppTheme::requiredInk},
-                                                      {"optionalInk", &AppTheme::optionalInk},
-                                                      {"flightRing", &AppTheme::flightRing},
-                                                      {"soldOutVeil", &AppTheme::soldOutVeil},
-                                                      {"keyFace", &AppTheme::keyFace},
-                                                      {"keyInk", &AppTheme::keyInk},
-                                                      {"qrPlate", &AppTheme::qrPlate},
-                                                      {"paperGround", &AppTheme::paperGround},
-                                                      {"paperFace", &AppTheme::paperFace},
-                                                      {"paperInk", &AppTheme::paperInk},
-                                                      {"paperRule", &AppTheme::paperRule},
-                                                      {"thermalInk", &AppTheme::thermalInk},
-                                                      {"thermalGrey", &AppTheme::thermalGrey},
-                                                      {"thermalBar", &AppTheme::thermalBar},
-                                                      {"thermalShade", &AppTheme::thermalShade},
-                                                      {"thermalLogoPlate", &AppTheme::thermalLogoPlate},
-                                                      {"thermalLogoInk", &AppTheme::thermalLogoInk},
-                                                      {"thermalShadow", &AppTheme::thermalShadow},
-                                                      {"cartPassInk", &AppTheme::cartPassInk},
-                                                      {"cartNote", &AppTheme::cartNote},
-                                                      {"slideDeleteStart", &AppTheme::slideDeleteStart},
-                                                      {"slideDeleteEnd", &AppTheme::slideDeleteEnd},
-                                                      {"slideVoidStart", &AppTheme::slideVoidStart},
-                                                      {"slideVoidEnd", &AppTheme::slideVoidEnd},
-                                                      {"slidePrintStart", &AppTheme::slidePrintStart},
-                                                      {"slidePrintEnd", &AppTheme::slidePrintEnd},
-                                                      {"billStart", &AppTheme::billStart},
-                                                      {"billEnd", &AppTheme::billEnd},
-                                                      {"kitchenFace", &AppTheme::kitchenFace},
-                                                      {"kitchenIdle", &AppTheme::kitchenIdle},
-                                                      {"customerBar", &AppTheme::customerBar},
-                                                      {"redeemInk", &AppTheme::redeemInk},
-                                                      {"memberCardStart", &AppTheme::memberCardStart},
-                                                      {"memberCardEnd", &AppTheme::memberCardEnd},
-                                                      {"memberCardBlockedStart", &AppTheme::memberCardBlockedStart},
-                                                      {"memberCardBlockedEnd", &AppTheme::memberCardBlockedEnd},
-                                                      {"memberCardBalance", &AppTheme::memberCardBalance},
-                                                      {"displayPage", &AppTheme::displayPage},
-                                                      {"displayPanel", &AppTheme::displayPanel},
-                                                      {"displayInset", &AppTheme::displayInset},
-                                                      {"displayInk", &AppTheme::displayInk},
-                                                      {"displayInkSoft", &AppTheme::displayInkSoft},
-                                                      {"displayInkMuted", &AppTheme::displayInkMuted},
-                                                      {"displayBorder", &AppTheme::displayBorder},
-                                                      {"displayAccent", &AppTheme::displayAccent},
-                                                      {"displaySplash", &AppTheme::displaySplash},
-                                                      {"clockInFace", &AppTheme::clockInFace},
-                                                      {"breakInFace", &AppTheme::breakInFace},
-                                                      {"breakOutFace", &AppTheme::breakOutFace},
-                                                      {"clockOutFace", &AppTheme::clockOutFace},
-                                                      {"scanOtherFace", &AppTheme::scanOtherFace},
-                                                      {"scanFailStart", &AppTheme::scanFailStart},
-                                                      {"scanFailEnd", &AppTheme::scanFailEnd},
-                                                      {"badgePurple", &AppTheme::badgePurple},
-                                                      {"badgeTeal", &AppTheme::badgeTeal}};
+constexpr std::pair<const char*, Look::Ink> inks[] = {
+    {"title", &AppTheme::title},
+    {"textSecondary", &AppTheme::textSecondary},
+    {"bodyMedium", &AppTheme::bodyMedium},
+    {"bodyLarge", &AppTheme::bodyLarge},
+    {"onBrand", &AppTheme::onBrand},
+    {"textMuted", &AppTheme::textMuted},
+    {"faint", &AppTheme::faint},
+    {"prose", &AppTheme::prose},
+    {"accent", &AppTheme::accent},
+    {"statusFree", &AppTheme::statusFree},
+    {"statusOccupied", &AppTheme::statusOccupied},
+    {"dangerInk", &AppTheme::dangerInk},
+    {"dangerText", &AppTheme::dangerText},
+    {"danger", &AppTheme::danger},
+    {"hintText", &AppTheme::hintText},
+    {"cartPassInk", &AppTheme::cartPassInk},
+    {"displayInkMuted", &AppTheme::displayInkMuted},
+    {"divider", &AppTheme::divider},
+    {"panelBorder", &AppTheme::panelBorder},
+    {"cardBorder", &AppTheme::cardBorder},
+    {"brandSoft", &AppTheme::brandSoft},
+    {"dangerSoft", &AppTheme::dangerSoft},
+    {"primary", &AppTheme::primary},
+};
+
+// The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
+// application's sheet against every widget it polishes, so a rule nobody uses costs at start-up.
+// A look in another ink falls back to a sheet of the widget's own.
+constexpr Look::Ink textInks[] = {
+    &AppTheme::title,      &AppTheme::textSecondary, &AppTheme::bodyMedium,     &AppTheme::bodyLarge,
+    &AppTheme::onBrand,    &AppTheme::textMuted,     &AppTheme::faint,          &AppTheme::prose,
+    &AppTheme::accent,     &AppTheme::statusFree,    &AppTheme::statusOccupied, &AppTheme::dangerInk,
+    &AppTheme::dangerText, &AppTheme::hintText,      &AppTheme::cartPassInk,    &AppTheme::displayInkMuted};
+constexpr Look::Ink textButtonInks[] = {&AppTheme::accent, &AppTheme::textSecondary,  &AppTheme::dangerInk,
+                                        &AppTheme::danger, &AppTheme::statusOccupied, &AppTheme::textMuted,
+                                        &AppTheme::title};
+constexpr Look::Ink faceInks[] = {&AppTheme::divider,   &AppTheme::panelBorder, &AppTheme::cardBorder,
+                                  &AppTheme::brandSoft, &AppTheme::dangerSoft,  &AppTheme::primary};
+
+template <std::size_t N>
+bool has(const Look::Ink (&family)[N], Look::Ink ink)
+{
+    return std::find(std::begin(family), std::end(family), ink) != std::end(family);
+}
 
 const char* inkName(Look::Ink ink)
 {
@@ -256,14 +156,15 @@ namespace Look {
 QString sheet(const AppTheme& theme)
 {
     QString s = AppStyle::styleSheet(theme);
-    for (const auto& [name, member] : inks)
-        s += QStringLiteral("*[ink=\"%1\"] { color: %2; }").arg(QLatin1String(name), AppStyle::rgba(theme.*member));
+    for (Ink ink : textInks)
+        s +=
+            QStringLiteral("*[ink=\"%1\"] { color: %2; }").arg(QLatin1String(inkName(ink)), AppStyle::rgba(theme.*ink));
     for (AppStyle::Button kind : {AppStyle::Button::primary, AppStyle::Button::secondary, AppStyle::Button::danger})
         s += buttonRules(theme, kind, buttonName(kind));
-    for (const auto& [name, member] : inks)
+    for (Ink face : faceInks)
         // Both properties in the selector: a fill outweighs a dialog card's clear labels.
         s += QStringLiteral("*[face=\"%1\"][radius] { background: %2; border: none; }")
-                 .arg(QLatin1String(name), AppStyle::rgba(theme.*member));
+                 .arg(QLatin1String(inkName(face)), AppStyle::rgba(theme.*face));
     for (int radius : radii)
         s += QStringLiteral("*[radius=\"%1\"] { border-radius: %1px; }").arg(radius);
     // What AppStyle::clearScrollArea and AppStyle::thinScrollBars write, for a marked area (thin bars
@@ -285,11 +186,11 @@ QString sheet(const AppTheme& theme)
              .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.cardBorder))
              .arg(T::Radius::dialog);
     // Text buttons in each ink, their size and weight from the text rules; faded while disabled.
-    for (const auto& [name, member] : inks)
+    for (Ink ink : textButtonInks)
         s += QStringLiteral("QPushButton[textButton=\"%1\"] { border: none; background: transparent; padding: 0 14px;"
                             " color: %2; }"
                             "QPushButton[textButton=\"%1\"]:disabled { background: transparent; color: %3; }")
-                 .arg(QLatin1String(name), AppStyle::rgba(theme.*member), AppStyle::rgba(theme.bodyMedium));
+                 .arg(QLatin1String(inkName(ink)), AppStyle::rgba(theme.*ink), AppStyle::rgba(theme.bodyMedium));
     for (int height : controlHeights)
         s += QStringLiteral("QPushButton[textButton][tall=\"%1\"] { min-height: %1px; }").arg(height);
     // What AppStyle::lineEdit writes. The size is the entry's own rule: a text look would reach a
@@ -327,6 +228,10 @@ void use(const AppTheme& theme)
 void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int weight)
 {
     use(theme);
+    if (!has(textInks, ink)) {
+        widget->setStyleSheet(AppStyle::text(pixelSize, theme.*ink, weight));
+        return;
+    }
     const char* name = inkName(ink);
     Q_ASSERT(name);
     mark(widget,
@@ -348,6 +253,10 @@ void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int h
 void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int fontPixelSize)
 {
     use(theme);
+    if (!has(textButtonInks, ink)) {
+        button->setStyleSheet(AppStyle::textButton(theme.*ink, theme, height, fontPixelSize));
+        return;
+    }
     const char* name = inkName(ink);
     Q_ASSERT(name);
     Q_ASSERT(std::find(std::begin(controlHeights), std::end(controlHeights), height) != std::end(controlHeights));
@@ -371,6 +280,10 @@ void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int heig
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)
 {
     use(theme);
+    if (!has(faceInks, face)) {
+        widget->setStyleSheet(AppStyle::fill(theme.*face, radius));
+        return;
+    }
     const char* name = inkName(face);
     Q_ASSERT(name);
     Q_ASSERT(std::find(std::begin(radii), std::end(radii), radius) != std::end(radii));
