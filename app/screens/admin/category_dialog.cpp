@@ -86,7 +86,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     m_parent = new ChoiceBox(body);
     m_parent->setObjectName(QStringLiteral("categoryParent"));
     m_parent->setMinimumHeight(T::Size::touch);
-    m_parent->setStyleSheet(AppStyle::dropDown(t, T::Type::body));
+    Look::dropDown(m_parent, t, T::Type::body);
     m_parent->setArrowColor(t.textSecondary);
     m_parent->addItem(::tr(QStringLiteral("all")), QVariant());
     const std::optional<int> editedId = m_editing ? std::optional<int>(m_editing->id) : std::nullopt;
@@ -158,7 +158,7 @@ QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(T::Size::touch);
-        button->setStyleSheet(AppStyle::choiceChip(t));
+        Look::choiceChip(button, t);
         // A chosen chip's label is bolder: wide enough for that from the start, so nothing is cut.
         button->ensurePolished();
         QFont bold = button->font();

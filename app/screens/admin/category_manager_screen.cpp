@@ -15,6 +15,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -194,7 +195,7 @@ QWidget* ManageCategoryScreen::buildFilterBar(QWidget* parent)
     list->setObjectName(QStringLiteral("branchFilter"));
     list->setMinimumHeight(T::Size::touch);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    list->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(list, theme, T::Type::body);
     list->setArrowColor(theme.textSecondary);
     const QStringList entries = filterEntries(m_categories, m_branches);
     list->addItem(entries.first(), QVariant());

@@ -99,7 +99,7 @@ ChoiceBox* choice(const QString& name, const AppTheme& theme, QWidget* parent)
     auto* box = new ChoiceBox(parent);
     box->setObjectName(name);
     box->setMinimumHeight(T::Size::touch);
-    box->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(box, theme, T::Type::body);
     box->setArrowColor(theme.textSecondary);
     return box;
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QFontMetrics>
@@ -56,7 +57,7 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
             chip->setChecked(work.hasGroupNamed(group.name));
             chip->setCursor(Qt::PointingHandCursor);
             chip->setMinimumHeight(T::Size::touch);
-            chip->setStyleSheet(AppStyle::choiceChip(theme));
+            Look::choiceChip(chip, theme);
             // A chosen chip is set in semi-bold: leave room for that, not only for the plain text.
             QFont bold = chip->font();
             bold.setPixelSize(T::Type::body);

@@ -73,7 +73,8 @@ QWidget* labelled(const QString& label, QWidget* input, QWidget* parent, const A
 
 QPushButton* chip(const QString& text, const QString& name, bool checked, QWidget* parent, const AppTheme& theme)
 {
-    QPushButton* button = styledButton(text, name, AppStyle::choiceChip(theme), parent);
+    QPushButton* button = styledButton(text, name, QString(), parent);
+    Look::choiceChip(button, theme);
     button->setCheckable(true);
     button->setChecked(checked);
     button->setMinimumHeight(T::Size::touch);
@@ -257,7 +258,7 @@ QWidget* SharedGroupDialog::buildTypeRow(QWidget* parent, const AppTheme& theme)
     }
     box->setCurrentIndex(shown);
     box->setMinimumHeight(T::Size::touch);
-    box->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(box, theme, T::Type::body);
     box->setArrowColor(theme.textSecondary);
     // Only a choice made by hand replaces the stored type, so "required" stays as it was stored.
     connect(box, &QComboBox::activated, this, [this, box](int index) {

@@ -265,7 +265,7 @@ QWidget* StoreProfileScreen::choiceRow(const QString& name, const QString& title
     box->setMaximumWidth(kChoiceWidth);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(6);
-    box->setStyleSheet(AppStyle::dropDown(theme, T::Type::label));
+    Look::dropDown(box, theme, T::Type::label);
     box->setArrowColor(theme.textSecondary);
     for (qsizetype i = 0; i < values.size(); ++i) {
         box->addItem(shown[i], values[i]);
@@ -372,7 +372,7 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
     currency->setObjectName(QStringLiteral("baseCurrency"));
     currency->setMinimumHeight(T::Size::touch);
     currency->setMinimumWidth(110);
-    currency->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(currency, theme, T::Type::body);
     currency->setArrowColor(theme.textSecondary);
     for (const char* code : {"USD", "KHR"})
         currency->addItem(QString::fromLatin1(code), QString::fromLatin1(code));

@@ -257,7 +257,7 @@ void CartPanel::applyTheme()
                   + AppStyle::box(QStringLiteral("#passStrip"), theme.card, theme.card, 0, 0)
                   + AppStyle::box(QStringLiteral("#passStripBox"), T::tinted(theme.cartPassInk, T::Tint::wash),
                                   T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
-    m_serviceType->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(m_serviceType, theme, T::Type::body);
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     Look::text(m_tableLabel, theme, T::Type::body, &AppTheme::statusFree, T::Weight::bold);
     Look::textButton(m_clearOrVoid, theme, &AppTheme::statusOccupied, T::Size::touch, T::Type::body);

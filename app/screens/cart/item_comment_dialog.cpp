@@ -202,7 +202,7 @@ void ItemCommentDialog::rebuildPresets()
         chip->setChecked(category == m_category);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(AppTheme::Size::touch - 4);
-        chip->setStyleSheet(AppStyle::choiceChip(theme));
+        Look::choiceChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, category] {
             m_category = category;
             rebuildPresets();
@@ -216,7 +216,6 @@ void ItemCommentDialog::rebuildPresets()
 
     qDeleteAll(m_presetChips);
     m_presetChips.clear();
-    const QString sheet = AppStyle::choiceChip(theme);
     for (const NotePreset& p : presets) {
         if (m_category != allCategories && p.category.compare(m_category, Qt::CaseInsensitive) != 0)
             continue;
@@ -225,7 +224,7 @@ void ItemCommentDialog::rebuildPresets()
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(AppTheme::Size::touch - 4);
-        chip->setStyleSheet(sheet);
+        Look::choiceChip(chip, theme);
         const QString text = p.text;
         connect(chip, &QPushButton::clicked, this,
                 [this, text] { m_comment->setPlainText(togglePreset(m_comment->toPlainText(), text)); });

@@ -249,7 +249,6 @@ void KeypadDialog::rebuildChips()
     m_chipNumbers.clear();
     QList<QuickValue> values = quickValues();
     values.append({::tr(QStringLiteral("clear")), QString(), -1});
-    const QString chipSheet = AppStyle::choiceChip(theme);
     const QString clearSheet = AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder,
                                                     AppTheme::Radius::control, chipHeight - 2, AppTheme::Type::label);
     for (int i = 0; i < values.size(); ++i) {
@@ -261,7 +260,10 @@ void KeypadDialog::rebuildChips()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(chipHeight);
         chip->setCheckable(!isClear);
-        chip->setStyleSheet(isClear ? clearSheet : chipSheet);
+        if (isClear)
+            chip->setStyleSheet(clearSheet);
+        else
+            Look::choiceChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, v, isClear] {
             if (isClear)
                 m_entry.clear();

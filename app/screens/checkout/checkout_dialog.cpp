@@ -532,7 +532,6 @@ void CheckoutDialog::rebuildTenders()
     if (!same) {
         qDeleteAll(m_tenders);
         m_tenders.clear();
-        const QString sheet = AppStyle::choiceChip(theme);
         for (const Checkout::TenderTab& tab : tabs) {
             // The cash tile under its usual name reads in the cashier's language; any other name a
             // back office gave its tender stays as written.
@@ -545,7 +544,7 @@ void CheckoutDialog::rebuildTenders()
             button->setCursor(Qt::PointingHandCursor);
             button->setCheckable(true);
             button->setMinimumHeight(T::Size::touch);
-            button->setStyleSheet(sheet);
+            Look::choiceChip(button, theme);
             connect(button, &QPushButton::clicked, this, [this, key = tab.key] {
                 m_state.checkout().setPaymentMethod(key);
                 m_entry.selectFieldForTender();
@@ -577,7 +576,6 @@ void CheckoutDialog::rebuildQuickCash()
         m_quick.clear();
         m_quickValues = checkout.quickCashAmounts(currency);
         const bool inBase = riel != isBaseUsd(m_state);
-        const QString sheet = AppStyle::choiceChip(theme);
         auto* row = static_cast<QHBoxLayout*>(m_quickBox->layout());
         for (int i = 0; i < m_quickValues.size(); ++i) {
             const double amount = m_quickValues[i];
@@ -589,7 +587,7 @@ void CheckoutDialog::rebuildQuickCash()
             button->setCursor(Qt::PointingHandCursor);
             button->setCheckable(true);
             button->setMinimumHeight(T::Size::touch);
-            button->setStyleSheet(sheet);
+            Look::choiceChip(button, theme);
             connect(button, &QPushButton::clicked, this, [this, currency, amount] {
                 m_entry.applyQuickCash(currency == Checkout::CashCurrency::khr, amount);
                 refresh();

@@ -12,6 +12,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,6 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
 
     auto* switches = new QHBoxLayout;
     switches->setSpacing(T::Space::md);
-    const QString chip = AppStyle::choiceChip(theme);
     const auto currencyButton = [&](const QString& currency) {
         auto* button = new QPushButton(currency, this);
         button->setObjectName(QStringLiteral("khqrCurrency_") + currency);
@@ -55,7 +55,7 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
         button->setCursor(Qt::PointingHandCursor);
         button->setCheckable(true);
         button->setMinimumHeight(T::Size::touch);
-        button->setStyleSheet(chip);
+        Look::choiceChip(button, theme);
         connect(button, &QPushButton::clicked, this, [this, currency] { switchCurrency(currency); });
         switches->addWidget(button, 1);
         return button;

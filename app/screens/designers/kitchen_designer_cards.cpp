@@ -232,7 +232,7 @@ QPushButton* KitchenDesignerCards::chip(const QString& name, const QString& labe
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(T::Size::touch);
-    button->setStyleSheet(AppStyle::choiceChip(m_theme));
+    Look::choiceChip(button, m_theme);
     return button;
 }
 
@@ -369,7 +369,7 @@ QWidget* KitchenDesignerCards::buildMetadataConfigCard()
                     Qt::AlignTop);
     m_orderTimeFormat = new ChoiceBox(m_orderTimeOptions);
     m_orderTimeFormat->setObjectName(QStringLiteral("kitchenOrderTimeFormat"));
-    m_orderTimeFormat->setStyleSheet(AppStyle::dropDown(m_theme, T::Type::body));
+    Look::dropDown(m_orderTimeFormat, m_theme, T::Type::body);
     m_orderTimeFormat->setArrowColor(m_theme.textSecondary);
     const QPair<const char*, const char*> formats[]{{"30-10-2026 09:18AM", "dd-MM-yyyy hh:mma"},
                                                     {"2026-10-30 09:18", "yyyy-MM-dd HH:mm"},

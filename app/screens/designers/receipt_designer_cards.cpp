@@ -138,7 +138,7 @@ QWidget* ReceiptTemplateDesignerScreen::choiceField(const QString& name, const Q
 {
     auto* list = new ChoiceBox;
     list->setObjectName(name);
-    list->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(list, theme, T::Type::body);
     list->setArrowColor(theme.textSecondary);
     // Long entries are cut in the closed box rather than widening the card.
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -11,6 +11,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
@@ -166,7 +167,8 @@ QWidget* SalesHistoryTemplateDesignerScreen::buildCard(const QString& name, cons
 QPushButton* SalesHistoryTemplateDesignerScreen::addChip(QWidget* row, const QString& name, const QString& text)
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    QPushButton* chip = styledButton(text, name, AppStyle::choiceChip(theme), row);
+    QPushButton* chip = styledButton(text, name, QString(), row);
+    Look::choiceChip(chip, theme);
     chip->setCheckable(true);
     chip->setMinimumHeight(T::Size::touch);
     row->layout()->addWidget(chip);

@@ -89,7 +89,7 @@ void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, c
     const TerminalSettings& settings = m_state.settings();
     auto* languages = new ChoiceBox(card);
     languages->setObjectName(QStringLiteral("labelLanguage"));
-    languages->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(languages, theme, T::Type::body);
     languages->setArrowColor(theme.textSecondary);
     const QList<QPair<QString, QString>> offered{{QStringLiteral("TSPL"), QStringLiteral("TSPL (Standard Label)")},
                                                  {QStringLiteral("ZPL"), QStringLiteral("ZPL (Zebra)")},
@@ -143,7 +143,7 @@ void PrinterConfigScreen::addDeviceBlock(QVBoxLayout* column, int index, bool bl
     auto* list = new ChoiceBox(card);
     list->setObjectName(
         (bluetooth ? QStringLiteral("bluetoothDevice%1") : QStringLiteral("usbSerialPort%1")).arg(index));
-    list->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(list, theme, T::Type::body);
     list->setArrowColor(theme.textSecondary);
     list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (const Choice& choice : choices)

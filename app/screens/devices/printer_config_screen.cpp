@@ -233,7 +233,7 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     column->addWidget(styledLabel(::tr(QStringLiteral("connection_type")), fieldLabelStyle(theme), card));
     auto* kinds = new ChoiceBox(card);
     kinds->setObjectName(QStringLiteral("connectionType%1").arg(index));
-    kinds->setStyleSheet(AppStyle::dropDown(theme, T::Type::body));
+    Look::dropDown(kinds, theme, T::Type::body);
     kinds->setArrowColor(theme.textSecondary);
     QStringList offered = kindsFor(entry.locationName);
     for (const QString& kind : offered)

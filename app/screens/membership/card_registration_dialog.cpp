@@ -96,7 +96,7 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     for (QPushButton* chip : {m_free, m_paid}) {
         chip->setCheckable(true);
         chip->setMinimumHeight(T::Size::touch);
-        chip->setStyleSheet(AppStyle::choiceChip(t));
+        Look::choiceChip(chip, t);
         kinds->addWidget(chip, 1);
     }
     connect(m_free, &QPushButton::clicked, this, [this] { setPaid(false); });
@@ -140,7 +140,7 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     m_tender->setObjectName(QStringLiteral("registrationTender"));
     m_tender->addItems(tenders());
     m_tender->setMinimumHeight(T::Size::touch);
-    m_tender->setStyleSheet(AppStyle::dropDown(t, T::Type::body));
+    Look::dropDown(m_tender, t, T::Type::body);
     m_tender->setArrowColor(t.textSecondary);
     paid->addWidget(m_tender);
     body()->addWidget(m_paidPart);

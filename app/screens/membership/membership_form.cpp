@@ -132,7 +132,7 @@ ChoiceBox* MembershipForm::addChoice(const QStringList& values, const QStringLis
     for (qsizetype i = 0; i < values.size(); ++i)
         box->addItem(i < shown.size() ? shown[i] : values[i], values[i]);
     box->setMinimumHeight(T::Size::touch);
-    box->setStyleSheet(AppStyle::dropDown(theme(), T::Type::body));
+    Look::dropDown(box, theme(), T::Type::body);
     box->setArrowColor(theme().textSecondary);
     m_bodyLayout->addWidget(box);
     return box;

@@ -8,6 +8,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -61,7 +62,7 @@ void CategoryDropdown::applySettings()
     if (m_themeShown != int(dark)) {
         m_themeShown = int(dark);
         const AppTheme& theme = AppTheme::forMode(dark);
-        m_combo->setStyleSheet(AppStyle::dropDown(theme, AppTheme::Type::body));
+        Look::dropDown(m_combo, theme, AppTheme::Type::body);
         static_cast<ChoiceBox*>(m_combo)->setArrowColor(theme.textSecondary);
         update();
     }

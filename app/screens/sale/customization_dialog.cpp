@@ -232,7 +232,7 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(AppTheme::Size::touch);
-        chip->setStyleSheet(AppStyle::choiceChip(theme));
+        Look::choiceChip(chip, theme);
         // The chosen chip's text is bolder: keep room for it so that choosing clips nothing.
         chip->ensurePolished();
         QFont bold = chip->font();

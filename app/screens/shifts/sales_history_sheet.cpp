@@ -102,7 +102,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
         button->setCheckable(true);
         button->setMinimumHeight(T::Size::touch);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(AppStyle::choiceChip(theme));
+        Look::choiceChip(button, theme);
         connect(button, &QPushButton::clicked, this, [this, filter] {
             Shifts& shifts = m_state.shifts();
             if (shifts.historyFilter == filter) {

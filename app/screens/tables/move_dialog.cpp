@@ -216,7 +216,7 @@ void MoveDialog::rebuildFloorChips()
         chip->setCheckable(true);
         chip->setChecked(m_shownFloorId == floor.id);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(AppStyle::choiceChip(theme));
+        Look::choiceChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, floor] { chooseFloor(floor); });
         m_floorRow->addWidget(chip);
         chip->show(); // at once, not when the layout gets round to it
@@ -245,7 +245,7 @@ void MoveDialog::rebuildTableChips()
         chip->setIcon(tableIcon(chosen ? theme.onBrand : theme.tableStatus(table.status)));
         chip->setIconSize(QSize(18, 18));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(AppStyle::choiceChip(theme));
+        Look::choiceChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, table] { chooseTarget(table); });
         m_tableRow->addWidget(chip);
         chip->show();

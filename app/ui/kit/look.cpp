@@ -209,6 +209,33 @@ QString sheet(const AppTheme& theme)
         s += QStringLiteral("QLineEdit[entry][tall=\"%1\"] { min-height: %2px; max-height: %2px; }")
                  .arg(height)
                  .arg(height - 4);
+    // What AppStyle::choiceChip writes.
+    s += QStringLiteral("QPushButton[chip=\"choice\"] { background: %1; color: %2; border: 1px solid %3;"
+                        " border-radius: %6px; padding: 6px 14px; font-size: %7px; }"
+                        "QPushButton[chip=\"choice\"]:checked { background: %4; color: %5; border-color: %4;"
+                        " font-weight: 600; }")
+             .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
+                  AppStyle::rgba(theme.primary), AppStyle::rgba(theme.onBrand))
+             .arg(T::Size::touch / 2)
+             .arg(T::Type::body);
+    // What AppStyle::dropDown writes, the open list included; the size is the box's own rule.
+    s += QStringLiteral("QComboBox[dropDown] { background: %1; border: 1px solid %2; border-radius: %3px;"
+                        " padding: 0 %4px; min-height: %5px; color: %6; font-weight: %7; }"
+                        "QComboBox[dropDown]:focus { border: 1px solid %8; }"
+                        "QComboBox[dropDown]::drop-down { border: none; width: 32px; }"
+                        "QComboBox[dropDown]::down-arrow { image: none; width: 0; height: 0; }"
+                        "QComboBox[dropDown] QAbstractItemView { background: %1; color: %6; border: 1px solid %2;"
+                        " outline: none; selection-background-color: %9; selection-color: %10; }"
+                        "QComboBox[dropDown] QAbstractItemView::item { min-height: %5px; padding: 0 %4px; }")
+             .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.panelBorder))
+             .arg(T::Radius::control)
+             .arg(T::Space::section)
+             .arg(T::Size::touch - 2)
+             .arg(AppStyle::rgba(theme.title))
+             .arg(T::Weight::bold)
+             .arg(AppStyle::rgba(theme.primary), AppStyle::rgba(theme.chosenRow), AppStyle::rgba(theme.chosenInk));
+    for (int size : typeSizes)
+        s += QStringLiteral("QComboBox[dropDown=\"%1\"] { font-size: %1px; }").arg(size);
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -275,6 +302,19 @@ void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int heig
     mark(
         entry,
         {{"entry", QString::number(fontPixelSize)}, {"tall", height ? QVariant(QString::number(height)) : QVariant()}});
+}
+
+void choiceChip(QWidget* chip, const AppTheme& theme)
+{
+    use(theme);
+    mark(chip, {{"chip", QString::fromLatin1("choice")}});
+}
+
+void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)
+{
+    use(theme);
+    Q_ASSERT(std::find(std::begin(typeSizes), std::end(typeSizes), fontPixelSize) != std::end(typeSizes));
+    mark(box, {{"dropDown", QString::number(fontPixelSize)}});
 }
 
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)
