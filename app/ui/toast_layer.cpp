@@ -1,6 +1,7 @@
 #include "ui/toast_layer.h"
 
 #include "ui/kit/app_style.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QEvent>
@@ -157,7 +158,7 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(22, 22);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(AppStyle::quietGlyph(theme.noticeMuted, theme.onBrand, T::Type::body));
+    Look::quietGlyph(close, theme, &AppTheme::noticeMuted, &AppTheme::onBrand, T::Type::body);
     connect(close, &QToolButton::clicked, this, &ToastWidget::closeClicked);
     layout->addWidget(close, 0, Qt::AlignTop);
 

@@ -14,6 +14,7 @@
 #include "widget_taps.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,7 +214,7 @@ private slots:
         auto* barcode = named<QPushButton>(&bar, QStringLiteral("scanBarcodeButton"));
         auto* clear = named<QToolButton>(&bar, QStringLiteral("productSearchClear"));
         QCOMPARE(barcode->text(), QStringLiteral("Scan Barcode"));
-        const QString lightStyle = clear->styleSheet();
+        const QImage lightIcon = clear->icon().pixmap(18, 18).toImage();
         {
             InterfaceLanguage khmer(QLocale::Khmer);
             emit m_state->settings().changed();
@@ -224,7 +225,7 @@ private slots:
         m_state->settings().isDarkMode = true;
         emit m_state->settings().changed();
         QCOMPARE(barcode->text(), QStringLiteral("Scan Barcode"));
-        QVERIFY(clear->styleSheet() != lightStyle);
+        QVERIFY(clear->icon().pixmap(18, 18).toImage() != lightIcon);
     }
 
     // ---- the search dialog -----------------------------------------------------------------

@@ -86,7 +86,7 @@ QToolButton* cardButton(const QString& name, AppIcons::Kind icon, const QColor& 
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(T::Size::icon, T::Size::icon));
     button->setIcon(AppIcons::pixmap(icon, T::Size::icon, ink));
-    button->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.outline, theme.hover, T::Size::touch));
+    Look::roundIconButton(button, theme, &AppTheme::card, &AppTheme::outline, &AppTheme::hover, T::Size::touch);
     return button;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/layer_stack.h"
 
@@ -127,8 +128,8 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_remove->setFixedSize(T::Size::touch, T::Size::touch);
     m_remove->setIcon(AppIcons::pixmap(AppIcons::Kind::close, 20, theme.danger));
     m_remove->setIconSize(QSize(20, 20));
-    m_remove->setStyleSheet(
-        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
+    Look::roundIconButton(m_remove, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover,
+                          T::Size::touch);
     connect(m_remove, &QToolButton::clicked, this, [this] { setImageUrl({}); });
     layout->addWidget(m_remove);
 

@@ -141,8 +141,8 @@ QToolButton* removeButton(const QString& name, const AppTheme& theme, QWidget* p
     button->setFixedSize(T::Size::touch, T::Size::touch);
     button->setIcon(AppIcons::pixmap(AppIcons::Kind::trash, 20, theme.danger));
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(
-        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
+    Look::roundIconButton(button, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover,
+                          T::Size::touch);
     return button;
 }
 

@@ -212,8 +212,8 @@ void ManageItemScreen::applyTheme()
     setStyleSheet(QStringLiteral("ManageItemScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
     Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     for (QToolButton* button : {m_back, m_add}) {
-        button->setStyleSheet(
-            AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
+        Look::roundIconButton(button, theme, &AppTheme::onBarFace, &AppTheme::onBarBorder, &AppTheme::onBarFaceHot,
+                              T::Size::touch);
         button->setIcon(
             AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
     }

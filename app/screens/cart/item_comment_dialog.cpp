@@ -77,8 +77,8 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 20, theme.danger)));
     m_clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-    m_clear->setStyleSheet(
-        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, AppTheme::Size::touch));
+    Look::roundIconButton(m_clear, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover,
+                          AppTheme::Size::touch);
     titleRow->addWidget(m_clear);
     column->addLayout(titleRow);
 

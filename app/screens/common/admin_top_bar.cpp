@@ -52,8 +52,8 @@ void AdminTopBar::restyle()
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        button->setStyleSheet(
-            AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
+        Look::roundIconButton(button, theme, &AppTheme::onBarFace, &AppTheme::onBarBorder, &AppTheme::onBarFaceHot,
+                              T::Size::touch);
         button->setIcon(
             AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
         const QString tipKey = button->property("tipKey").toString();

@@ -278,7 +278,7 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     logout->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::logout, 22, theme.onBrand)));
     logout->setIconSize(QSize(22, 22));
     logout->setFixedSize(T::Size::touch, T::Size::touch);
-    logout->setStyleSheet(AppStyle::quietGlyph(theme.onBrand, theme.onBarFaceHot, T::Type::body));
+    Look::quietGlyph(logout, theme, &AppTheme::onBrand, &AppTheme::onBarFaceHot, T::Type::body);
     connect(logout, &QToolButton::clicked, this, [this] { done(QStringLiteral("drawerLogout")); });
     brand->addWidget(logout);
     column->addLayout(brand);

@@ -284,8 +284,8 @@ void DesignerFrame::applyLook()
     m_testPrint->setToolTip(::tr(m_setup.testPrintTipKey));
     m_restore->setToolTip(::tr(QStringLiteral("preset_default")));
     for (QToolButton* button : {m_back, m_testPrint, m_restore}) {
-        button->setStyleSheet(
-            AppStyle::roundIconButton(theme.onBarFace, theme.onBarBorder, theme.onBarFaceHot, T::Size::touch));
+        Look::roundIconButton(button, theme, &AppTheme::onBarFace, &AppTheme::onBarBorder, &AppTheme::onBarFaceHot,
+                              T::Size::touch);
         button->setIcon(
             AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
     }

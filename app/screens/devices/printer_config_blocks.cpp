@@ -164,7 +164,7 @@ void PrinterConfigScreen::addDeviceBlock(QVBoxLayout* column, int index, bool bl
     refresh->setToolTip(::tr(bluetooth ? QStringLiteral("refresh_bt_devices") : QStringLiteral("refresh_ports")));
     refresh->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, T::Size::icon, theme.accent));
     refresh->setIconSize(QSize(T::Size::icon, T::Size::icon));
-    refresh->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.outline, theme.hover, T::Size::touch));
+    Look::roundIconButton(refresh, theme, &AppTheme::card, &AppTheme::outline, &AppTheme::hover, T::Size::touch);
     connect(refresh, &QToolButton::clicked, this, [this, bluetooth] { fetchDevices(this, bluetooth); });
 
     auto* row = new QWidget(card);

@@ -65,7 +65,7 @@ QToolButton* titleButton(const QString& name, AppIcons::Kind icon, const QString
     button->setToolTip(tip);
     button->setIcon(AppIcons::pixmap(icon, T::Size::icon, theme.title));
     button->setIconSize(QSize(T::Size::icon, T::Size::icon));
-    button->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, T::Size::touch));
+    Look::roundIconButton(button, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover, T::Size::touch);
     return button;
 }
 } // namespace

@@ -136,7 +136,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     send->setFixedSize(AppTheme::Size::touch, entryHeight - 4);
     send->setIconSize(QSize(20, 20));
     send->setIcon(AppIcons::pixmap(AppIcons::Kind::send, 20, t.accent));
-    send->setStyleSheet(AppStyle::quietGlyph(t.accent, t.title, AppTheme::Type::body));
+    Look::quietGlyph(send, t, &AppTheme::accent, &AppTheme::title, AppTheme::Type::body);
     inside->addWidget(send);
     m_entry->setTextMargins(0, 0, AppTheme::Size::touch - AppTheme::Space::xl, 0);
     // Typed or pasted by hand: only the dialog's own checks apply.

@@ -101,7 +101,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     m_inputClear->setFixedSize(T::Size::touch, inputHeight - 4);
     m_inputClear->setIconSize(QSize(markSize, markSize));
     m_inputClear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, markSize, theme.textSecondary));
-    m_inputClear->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, T::Type::body));
+    Look::quietGlyph(m_inputClear, theme, &AppTheme::textSecondary, &AppTheme::title, T::Type::body);
     m_inputClear->hide();
     inside->addWidget(m_inputClear);
     m_input->setTextMargins(20 + T::Space::lg, 0, T::Size::touch - T::Space::xxl, 0);

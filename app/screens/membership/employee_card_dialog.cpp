@@ -113,8 +113,8 @@ public:
         scan->setToolTip(::tr(QStringLiteral("scan_card")));
         scan->setIcon(AppIcons::pixmap(AppIcons::Kind::contactless, AppTheme::Size::icon, theme.accent));
         scan->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        scan->setStyleSheet(
-            AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+        Look::roundIconButton(scan, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover,
+                              AppTheme::Size::touch);
         const QPointer<EmployeeCardEditDialog> self(this);
         connect(scan, &QToolButton::clicked, this, [self] {
             if (self)

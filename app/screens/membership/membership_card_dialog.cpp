@@ -268,8 +268,8 @@ QWidget* MembershipCardDialog::buildHeader()
             b->setToolTip(::tr(key));
             b->setIcon(AppIcons::pixmap(icon, AppTheme::Size::icon, theme.accent));
             b->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-            b->setStyleSheet(
-                AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+            Look::roundIconButton(b, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover,
+                                  AppTheme::Size::touch);
             connect(b, &QToolButton::clicked, this, start(action));
             row->addWidget(b);
         }
@@ -315,8 +315,8 @@ QWidget* MembershipCardDialog::buildTools()
         clear->setToolTip(::tr(QStringLiteral("clear_cart")));
         clear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, AppTheme::Size::icon, theme.dangerInk));
         clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        clear->setStyleSheet(
-            AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, AppTheme::Size::touch));
+        Look::roundIconButton(clear, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover,
+                              AppTheme::Size::touch);
         connect(clear, &QToolButton::clicked, this, [self] {
             if (!self)
                 return;
@@ -355,7 +355,7 @@ QWidget* MembershipCardDialog::buildList()
         refresh->setObjectName(QStringLiteral("cardsRefresh"));
         refresh->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, AppTheme::Size::icon, theme.accent));
         refresh->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        refresh->setStyleSheet(AppStyle::quietGlyph(theme.accent, theme.title, AppTheme::Type::body));
+        Look::quietGlyph(refresh, theme, &AppTheme::accent, &AppTheme::title, AppTheme::Type::body);
         const QPointer<MembershipCardDialog> self(this);
         connect(refresh, &QToolButton::clicked, this, [self] {
             if (self)
@@ -628,7 +628,7 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     print->setObjectName(QStringLiteral("historyPrint"));
     print->setIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.accent));
     print->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-    print->setStyleSheet(AppStyle::quietGlyph(theme.accent, theme.title, AppTheme::Type::body));
+    Look::quietGlyph(print, theme, &AppTheme::accent, &AppTheme::title, AppTheme::Type::body);
     const QPointer<MembershipCardDialog> self(this);
     connect(print, &QToolButton::clicked, this, [self, row] {
         if (self)

@@ -219,7 +219,7 @@ QWidget* NotificationsDialog::buildRow(int index, QWidget* parent)
         markRead->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::markRead, 20, theme.statusFree)));
         markRead->setIconSize(QSize(20, 20));
         markRead->setFixedSize(T::Size::touch, T::Size::touch);
-        markRead->setStyleSheet(AppStyle::quietGlyph(theme.statusFree, theme.hover, T::Type::body));
+        Look::quietGlyph(markRead, theme, &AppTheme::statusFree, &AppTheme::hover, T::Type::body);
         connect(markRead, &QToolButton::clicked, this, [this, id] {
             if (id)
                 NotificationsDialog::markRead(this, *id);

@@ -6,6 +6,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -191,7 +192,7 @@ void ProductSearchBar::applyTheme()
     m_barcode->setIcon(AppIcons::pixmap(AppIcons::Kind::barcode, markSize, theme.onBrand));
     m_scale->setStyleSheet(AppStyle::solidButton(theme.scaleAccent, theme.onBrand, rowHeight, AppTheme::Type::body));
     m_scale->setIcon(AppIcons::pixmap(AppIcons::Kind::scale, markSize, theme.onBrand));
-    m_clear->setStyleSheet(AppStyle::quietGlyph(theme.accent, theme.accent, AppTheme::Type::body));
+    Look::quietGlyph(m_clear, theme, &AppTheme::accent, &AppTheme::accent, AppTheme::Type::body);
     m_clear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 18, theme.accent));
     m_field->show(m_query, ::tr(QStringLiteral("search_products_title")), m_dark);
 }

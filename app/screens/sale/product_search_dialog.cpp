@@ -95,7 +95,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     m_inputClear->setFixedSize(AppTheme::Size::touch, inputHeight - 4);
     m_inputClear->setIconSize(QSize(markSize, markSize));
     m_inputClear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, markSize, theme.textSecondary));
-    m_inputClear->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    Look::quietGlyph(m_inputClear, theme, &AppTheme::textSecondary, &AppTheme::title, AppTheme::Type::body);
     inside->addWidget(m_inputClear);
     m_input->setTextMargins(20 + AppTheme::Space::lg, 0, AppTheme::Size::touch - AppTheme::Space::xxl, 0);
     connect(m_inputClear, &QToolButton::clicked, m_input, &QLineEdit::clear);

@@ -58,7 +58,7 @@ QToolButton* iconButton(AppIcons::Kind kind, const QString& name, const AppTheme
     button->setIcon(AppIcons::pixmap(kind, T::Size::icon, theme.title));
     button->setIconSize(QSize(T::Size::icon, T::Size::icon));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(AppStyle::roundIconButton(theme.card, theme.cardBorder, theme.hover, T::Size::touch));
+    Look::roundIconButton(button, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover, T::Size::touch);
     return button;
 }
 } // namespace

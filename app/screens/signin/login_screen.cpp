@@ -245,8 +245,8 @@ void LoginScreen::rebuild()
     m_hint->setText(::tr(QStringLiteral("long_press_settings_hint")));
     Look::text(m_hint, theme, s.hint, &AppTheme::faint);
     m_exit->setToolTip(::tr(QStringLiteral("exit_app")));
-    m_exit->setStyleSheet(
-        AppStyle::roundIconButton(theme.dangerSoft, theme.dangerBorder, theme.dangerSoftHover, T::Size::touch));
+    Look::roundIconButton(m_exit, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover,
+                          T::Size::touch);
 
     // The countdown text follows the language too.
     if (m_lockout->isLockedOut())

@@ -58,6 +58,6 @@ QToolButton* DialogTitleRow::quietClose(QWidget* header, const QString& name, co
     close->setObjectName(name);
     close->setIcon(AppIcons::pixmap(AppIcons::Kind::close, AppTheme::Size::icon, theme.textSecondary));
     close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-    close->setStyleSheet(AppStyle::quietGlyph(theme.textSecondary, theme.title, AppTheme::Type::body));
+    Look::quietGlyph(close, theme, &AppTheme::textSecondary, &AppTheme::title, AppTheme::Type::body);
     return close;
 }

@@ -34,6 +34,15 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"brandSoft", &AppTheme::brandSoft},
     {"dangerSoft", &AppTheme::dangerSoft},
     {"primary", &AppTheme::primary},
+    {"card", &AppTheme::card},
+    {"outline", &AppTheme::outline},
+    {"hover", &AppTheme::hover},
+    {"dangerBorder", &AppTheme::dangerBorder},
+    {"dangerSoftHover", &AppTheme::dangerSoftHover},
+    {"onBarFace", &AppTheme::onBarFace},
+    {"onBarBorder", &AppTheme::onBarBorder},
+    {"onBarFaceHot", &AppTheme::onBarFaceHot},
+    {"noticeMuted", &AppTheme::noticeMuted},
 };
 
 // The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
@@ -50,10 +59,23 @@ constexpr Look::Ink textButtonInks[] = {&AppTheme::accent, &AppTheme::textSecond
 constexpr Look::Ink faceInks[] = {&AppTheme::divider,   &AppTheme::panelBorder, &AppTheme::cardBorder,
                                   &AppTheme::brandSoft, &AppTheme::dangerSoft,  &AppTheme::primary};
 
-template <std::size_t N>
-bool has(const Look::Ink (&family)[N], Look::Ink ink)
+// A round icon button's face, border and hover, as its call sites name them.
+struct RoundInks {
+    Look::Ink face, border, hover;
+};
+constexpr RoundInks roundInks[] = {{&AppTheme::card, &AppTheme::outline, &AppTheme::hover},
+                                   {&AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover},
+                                   {&AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover},
+                                   {&AppTheme::onBarFace, &AppTheme::onBarBorder, &AppTheme::onBarFaceHot}};
+constexpr Look::Ink glyphInks[] = {&AppTheme::onBrand, &AppTheme::accent, &AppTheme::textSecondary,
+                                   &AppTheme::statusFree, &AppTheme::noticeMuted};
+constexpr Look::Ink glyphHoverInks[] = {&AppTheme::onBarFaceHot, &AppTheme::title, &AppTheme::hover, &AppTheme::accent,
+                                        &AppTheme::onBrand};
+
+template <typename Item, std::size_t N>
+bool has(const Item (&family)[N], Item item)
 {
-    return std::find(std::begin(family), std::end(family), ink) != std::end(family);
+    return std::find(std::begin(family), std::end(family), item) != std::end(family);
 }
 
 const char* inkName(Look::Ink ink)
@@ -236,6 +258,24 @@ QString sheet(const AppTheme& theme)
              .arg(AppStyle::rgba(theme.primary), AppStyle::rgba(theme.chosenRow), AppStyle::rgba(theme.chosenInk));
     for (int size : typeSizes)
         s += QStringLiteral("QComboBox[dropDown=\"%1\"] { font-size: %1px; }").arg(size);
+    // What AppStyle::roundIconButton writes, for each face, border and hover in use.
+    for (const RoundInks& round : roundInks)
+        s += QStringLiteral("QToolButton[roundIcon=\"%1 %2\"] { background: %3; border: 1px solid %4; }"
+                            "QToolButton[roundIcon=\"%1 %2\"]:hover { background: %5; }")
+                 .arg(QLatin1String(inkName(round.face)), QLatin1String(inkName(round.border)),
+                      AppStyle::rgba(theme.*round.face), AppStyle::rgba(theme.*round.border),
+                      AppStyle::rgba(theme.*round.hover));
+    for (int diameter : controlHeights)
+        s += QStringLiteral("QToolButton[roundIcon][round=\"%1\"] { border-radius: %2px; }")
+                 .arg(diameter)
+                 .arg(diameter / 2);
+    // What AppStyle::quietGlyph writes, its size from the text rules.
+    for (Ink ink : glyphInks)
+        s += QStringLiteral("QToolButton[glyph=\"%1\"] { color: %2; border: none; background: transparent; }")
+                 .arg(QLatin1String(inkName(ink)), AppStyle::rgba(theme.*ink));
+    for (Ink ink : glyphHoverInks)
+        s += QStringLiteral("QToolButton[glyph][glyphHover=\"%1\"]:hover { color: %2; }")
+                 .arg(QLatin1String(inkName(ink)), AppStyle::rgba(theme.*ink));
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -315,6 +355,34 @@ void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)
     use(theme);
     Q_ASSERT(std::find(std::begin(typeSizes), std::end(typeSizes), fontPixelSize) != std::end(typeSizes));
     mark(box, {{"dropDown", QString::number(fontPixelSize)}});
+}
+
+void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink border, Ink hover, int diameter)
+{
+    use(theme);
+    const bool named = std::any_of(std::begin(roundInks), std::end(roundInks), [&](const RoundInks& round) {
+        return round.face == face && round.border == border && round.hover == hover;
+    });
+    if (!named || !has(controlHeights, diameter)) {
+        button->setStyleSheet(AppStyle::roundIconButton(theme.*face, theme.*border, theme.*hover, diameter));
+        return;
+    }
+    mark(button,
+         {{"roundIcon", QStringLiteral("%1 %2").arg(QLatin1String(inkName(face)), QLatin1String(inkName(border)))},
+          {"round", QString::number(diameter)}});
+}
+
+void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int fontPixelSize)
+{
+    use(theme);
+    if (!has(glyphInks, ink) || !has(glyphHoverInks, hover)) {
+        button->setStyleSheet(AppStyle::quietGlyph(theme.*ink, theme.*hover, fontPixelSize));
+        return;
+    }
+    mark(button,
+         {{"glyph", QString::fromLatin1(inkName(ink))},
+          {"glyphHover", QString::fromLatin1(inkName(hover))},
+          {"type", QString::number(fontPixelSize)}});
 }
 
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)

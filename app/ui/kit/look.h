@@ -34,6 +34,13 @@ void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int heig
 void choiceChip(QWidget* chip, const AppTheme& theme);
 // A drop-down list in a card-coloured box with its open list, as AppStyle::dropDown writes it.
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
+// A round tool button holding an icon, on a soft face with a hairline border that lights up under
+// the pointer, as AppStyle::roundIconButton writes it; `diameter` is one of AppTheme::Size's
+// heights of a control.
+void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink border, Ink hover, int diameter);
+// A bare tool button holding one glyph in `ink`, `hover` under the pointer, as AppStyle::quietGlyph
+// writes it.
+void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int fontPixelSize);
 // A plain fill without a border, as AppStyle::fill writes it; `radius` is one of AppTheme::Radius
 // or none.
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius = 0);
