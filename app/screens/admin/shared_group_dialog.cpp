@@ -380,7 +380,7 @@ QWidget* SharedGroupDialog::buildOptionRow(int index, QWidget* parent, const App
     remove->setCursor(Qt::PointingHandCursor);
     remove->setIcon(AppIcons::pixmap(AppIcons::Kind::trash, T::Size::icon, theme.danger));
     remove->setIconSize(QSize(T::Size::icon, T::Size::icon));
-    remove->setStyleSheet(AppStyle::glyphButton(theme.danger, theme.dangerSoft, T::Size::touch, T::Type::body));
+    Look::glyphButton(remove, theme, &AppTheme::danger, &AppTheme::dangerSoft, T::Size::touch, T::Type::body);
     connect(remove, &QPushButton::clicked, this, [this, optionId] {
         for (int i = 0; i < m_working.options.size(); ++i)
             if (m_working.options[i].id == optionId)

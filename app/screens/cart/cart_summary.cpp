@@ -202,10 +202,10 @@ void CartSummary::applyTheme()
     m_group->setStyleSheet(
         AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold, 8, 2, 6));
     m_detach->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 18, theme.textSecondary)));
-    m_detach->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
+    Look::glyphButton(m_detach, theme, &AppTheme::textSecondary, &AppTheme::hover, T::Size::touch, T::Type::body);
     Look::text(m_points, theme, T::Type::small, &AppTheme::title, T::Weight::semiBold);
     m_discountEdit->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::percent, 16, theme.accent)));
-    m_discountEdit->setStyleSheet(AppStyle::glyphButton(theme.accent, theme.brandSoft, T::Size::touch, T::Type::body));
+    Look::glyphButton(m_discountEdit, theme, &AppTheme::accent, &AppTheme::brandSoft, T::Size::touch, T::Type::body);
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
         if (row->rule)
             Look::fill(row->rule, theme, &AppTheme::panelBorder);

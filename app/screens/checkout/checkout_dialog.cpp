@@ -201,7 +201,7 @@ CheckoutDialog::FieldBox CheckoutDialog::buildField(Field field, const QString& 
     f.clear = new QPushButton(QStringLiteral("✕"), f.box);
     f.clear->setObjectName(name + QStringLiteral("Clear"));
     f.clear->setFocusPolicy(Qt::NoFocus);
-    f.clear->setStyleSheet(AppStyle::glyphButton(theme.textSecondary, theme.hover, T::Size::touch, T::Type::body));
+    Look::glyphButton(f.clear, theme, &AppTheme::textSecondary, &AppTheme::hover, T::Size::touch, T::Type::body);
     row->addWidget(f.clear, 0, Qt::AlignVCenter);
     connect(f.box, &QPushButton::clicked, this, [this, field] {
         m_entry.selectField(field);

@@ -260,7 +260,7 @@ ExpiryField::ExpiryField(PosState& state, int daysBack, QWidget* parent)
     m_clear->setToolTip(QStringLiteral("Clear expiration"));
     m_clear->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 18, theme.danger)));
     m_clear->setFixedSize(T::Size::touch, T::Size::touch);
-    m_clear->setStyleSheet(AppStyle::glyphButton(theme.danger, theme.dangerSoft, T::Size::touch, T::Type::body));
+    Look::glyphButton(m_clear, theme, &AppTheme::danger, &AppTheme::dangerSoft, T::Size::touch, T::Type::body);
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_touched = true;
         setDay(std::nullopt);

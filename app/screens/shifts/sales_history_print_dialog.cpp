@@ -226,16 +226,16 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     designer->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
     designer->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::tune, AppTheme::Size::icon, theme.accent)));
     designer->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
-    designer->setStyleSheet(
-        AppStyle::glyphButton(theme.accent, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
+    Look::glyphButton(designer, theme, &AppTheme::accent, &AppTheme::divider, AppTheme::Size::touch,
+                      AppTheme::Type::lead);
     connect(designer, &QPushButton::clicked, this, [this] { editTemplate(this); });
     title->addWidget(designer);
     auto* close = new QPushButton(QStringLiteral("\u2715"), this);
     close->setObjectName(QStringLiteral("printHistoryClose"));
     close->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(
-        AppStyle::glyphButton(theme.bodyMedium, theme.divider, AppTheme::Size::touch, AppTheme::Type::lead));
+    Look::glyphButton(close, theme, &AppTheme::bodyMedium, &AppTheme::divider, AppTheme::Size::touch,
+                      AppTheme::Type::lead);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     title->addWidget(close);
     layout->addLayout(title);

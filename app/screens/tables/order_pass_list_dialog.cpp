@@ -171,8 +171,8 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     refreshButton->setToolTip(::tr(QStringLiteral("refresh")));
     refreshButton->setFixedSize(m_titleHeight, m_titleHeight);
     refreshButton->setCursor(Qt::PointingHandCursor);
-    refreshButton->setStyleSheet(
-        AppStyle::glyphButton(theme.accent, theme.divider, m_titleHeight, AppTheme::Type::title));
+    Look::glyphButton(refreshButton, theme, &AppTheme::accent, &AppTheme::divider, m_titleHeight,
+                      AppTheme::Type::title);
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     titleRow->addWidget(refreshButton);
     layout->addLayout(titleRow);

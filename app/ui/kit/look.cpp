@@ -72,6 +72,16 @@ constexpr Look::Ink glyphInks[] = {&AppTheme::onBrand, &AppTheme::accent, &AppTh
 constexpr Look::Ink glyphHoverInks[] = {&AppTheme::onBarFaceHot, &AppTheme::title, &AppTheme::hover, &AppTheme::accent,
                                         &AppTheme::onBrand};
 
+// A glyph button's ink and its face under the pointer, as its call sites name them.
+struct GlyphInks {
+    Look::Ink ink, hover;
+};
+constexpr GlyphInks glyphButtonInks[] = {{&AppTheme::danger, &AppTheme::dangerSoft},
+                                         {&AppTheme::textSecondary, &AppTheme::hover},
+                                         {&AppTheme::accent, &AppTheme::brandSoft},
+                                         {&AppTheme::accent, &AppTheme::divider},
+                                         {&AppTheme::bodyMedium, &AppTheme::divider}};
+
 template <typename Item, std::size_t N>
 bool has(const Item (&family)[N], Item item)
 {
@@ -276,6 +286,16 @@ QString sheet(const AppTheme& theme)
     for (Ink ink : glyphHoverInks)
         s += QStringLiteral("QToolButton[glyph][glyphHover=\"%1\"]:hover { color: %2; }")
                  .arg(QLatin1String(inkName(ink)), AppStyle::rgba(theme.*ink));
+    // What AppStyle::glyphButton writes, for each ink and hover in use; its size from the text rules.
+    for (const GlyphInks& glyph : glyphButtonInks)
+        s += QStringLiteral("QPushButton[glyphButton=\"%1 %2\"] { border: none; color: %3; background: transparent; }"
+                            "QPushButton[glyphButton=\"%1 %2\"]:hover { background: %4; }")
+                 .arg(QLatin1String(inkName(glyph.ink)), QLatin1String(inkName(glyph.hover)),
+                      AppStyle::rgba(theme.*glyph.ink), AppStyle::rgba(theme.*glyph.hover));
+    for (int diameter : controlHeights)
+        s += QStringLiteral("QPushButton[glyphButton][round=\"%1\"] { border-radius: %2px; }")
+                 .arg(diameter)
+                 .arg(diameter / 2);
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -382,6 +402,21 @@ void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int 
     mark(button,
          {{"glyph", QString::fromLatin1(inkName(ink))},
           {"glyphHover", QString::fromLatin1(inkName(hover))},
+          {"type", QString::number(fontPixelSize)}});
+}
+
+void glyphButton(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int diameter, int fontPixelSize)
+{
+    use(theme);
+    const bool named = std::any_of(std::begin(glyphButtonInks), std::end(glyphButtonInks),
+                                   [&](const GlyphInks& glyph) { return glyph.ink == ink && glyph.hover == hover; });
+    if (!named || !has(controlHeights, diameter)) {
+        button->setStyleSheet(AppStyle::glyphButton(theme.*ink, theme.*hover, diameter, fontPixelSize));
+        return;
+    }
+    mark(button,
+         {{"glyphButton", QStringLiteral("%1 %2").arg(QLatin1String(inkName(ink)), QLatin1String(inkName(hover)))},
+          {"round", QString::number(diameter)},
           {"type", QString::number(fontPixelSize)}});
 }
 

@@ -41,6 +41,9 @@ void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink borde
 // A bare tool button holding one glyph in `ink`, `hover` under the pointer, as AppStyle::quietGlyph
 // writes it.
 void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int fontPixelSize);
+// A round push button holding one glyph in `ink` on a clear face, `hover` under the pointer, as
+// AppStyle::glyphButton writes it.
+void glyphButton(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int diameter, int fontPixelSize);
 // A plain fill without a border, as AppStyle::fill writes it; `radius` is one of AppTheme::Radius
 // or none.
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius = 0);
