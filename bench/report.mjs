@@ -169,12 +169,13 @@ sale screen though a shift was open: it is now built when first shown. At 50,000
 found a fifth of the start-up's CPU in growing lists of products a step at a time (the reply's
 records, then the grid's copy of the whole menu): each step moves every product into new memory,
 and first touches of new memory are dear on a virtual machine; the records now go into a list
-reserved once, and the grid is handed the menu itself when every product shows. Building the
-sale screen costs some 70 ms more than at commit 228ed3b at every menu length, which the 5,000-product
-start-up misses its goal by: with a style sheet on the application (since commit 118bc30), every
-widget handed to a new parent is polished again with its whole subtree (\`QWidgetPrivate::setStyle_helper\`
-under \`QWidget::setParent\`, with \`QCss::StyleSelector\` matching: a fifth of the start-up's CPU at
-500 products), and the sale screen builds its grid, cart and page without parents before placing them.`;
+reserved once, and the grid is handed the menu itself when every product shows. With a style sheet
+on the application (since commit 118bc30), every widget handed to a new parent is polished again
+with its whole subtree (\`QWidgetPrivate::setStyle_helper\` under \`QWidget::setParent\`, with
+\`QCss::StyleSelector\` matching every rule of the sheet), and the sale screen builds its grid, cart
+and page without parents before placing them: while the sheet held a rule for every colour token,
+building the sale screen cost some 70 ms more at every menu length; it now holds rules only for the
+inks in use (commit 6f8c2ae), and the step is back to about 150 ms of CPU at 5,000 products.`;
 
 let commit = '';
 try {
