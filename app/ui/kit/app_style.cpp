@@ -210,16 +210,6 @@ QString AppStyle::outlinedGlyphButton(const AppTheme& theme, int radius, int fon
         .arg(fontPixelSize);
 }
 
-QString AppStyle::choiceChip(const AppTheme& theme)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
-                          "padding: 6px 14px; font-size: %7px; } "
-                          "QPushButton:checked { background: %4; color: %5; border-color: %4; font-weight: 600; }")
-        .arg(rgba(theme.card), rgba(theme.bodyLarge), rgba(theme.divider), rgba(theme.primary), rgba(theme.onBrand))
-        .arg(T::Size::touch / 2)
-        .arg(T::Type::body);
-}
-
 QString AppStyle::choiceTile(const AppTheme& theme)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
@@ -357,26 +347,6 @@ QString AppStyle::fill(const QColor& color, int radius)
 }
 
 QString AppStyle::clearItemView() { return QStringLiteral("QListView { background: transparent; border: none; }"); }
-
-QString AppStyle::dropDown(const AppTheme& theme, int fontPixelSize)
-{
-    return QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: %3px; padding: 0 %4px;"
-                          "  min-height: %5px; color: %6; font-size: %7px; font-weight: %8; }"
-                          "QComboBox:focus { border: 1px solid %9; }"
-                          "QComboBox::drop-down { border: none; width: 32px; }"
-                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
-                          "QComboBox QAbstractItemView { background: %1; color: %6; border: 1px solid %2;"
-                          "  outline: none; selection-background-color: %10; selection-color: %11; }"
-                          "QComboBox QAbstractItemView::item { min-height: %5px; padding: 0 %4px; }")
-        .arg(rgba(theme.card), rgba(theme.panelBorder))
-        .arg(AppTheme::Radius::control)
-        .arg(AppTheme::Space::section)
-        .arg(AppTheme::Size::touch - 2)
-        .arg(rgba(theme.title))
-        .arg(fontPixelSize)
-        .arg(AppTheme::Weight::bold)
-        .arg(rgba(theme.primary), rgba(theme.chosenRow), rgba(theme.chosenInk));
-}
 
 QString AppStyle::clearScrollArea()
 {

@@ -45,8 +45,6 @@ public:
     static QString roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter);
     // A button framed in the brand colour holding one glyph, such as a stepper's plus or minus.
     static QString outlinedGlyphButton(const AppTheme& theme, int radius, int fontPixelSize);
-    // A chip that can be chosen: a quiet card until checked, then filled with the brand colour.
-    static QString choiceChip(const AppTheme& theme);
     // A large choice tile: a card until checked, then tinted and framed in the brand colour.
     static QString choiceTile(const AppTheme& theme);
     // A choice among a few, framed in the accent colour while marked.
@@ -80,8 +78,6 @@ public:
     static QString clearScrollArea();
     // A list or grid view that shows its parent's background and draws no frame.
     static QString clearItemView();
-    // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
-    static QString dropDown(const AppTheme& theme, int fontPixelSize);
     // A month calendar on the card colour: plain days, the chosen one in the brand colour.
     static QString calendar(const AppTheme& theme, int fontPixelSize);
     // A thin bar that runs while something is awaited (an indeterminate QProgressBar).

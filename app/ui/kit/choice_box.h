@@ -5,7 +5,7 @@
 
 // A drop-down list for touch: its arrow drawn in `arrowColor`, the rows of its open list at
 // least a finger high, a chosen entry too long for the box ending in "…" before the arrow.
-// Style it with AppStyle::dropDown.
+// Style it with Look::dropDown.
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:

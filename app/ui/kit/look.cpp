@@ -241,7 +241,7 @@ QString sheet(const AppTheme& theme)
         s += QStringLiteral("QLineEdit[entry][tall=\"%1\"] { min-height: %2px; max-height: %2px; }")
                  .arg(height)
                  .arg(height - 4);
-    // What AppStyle::choiceChip writes.
+    // A choice chip: a quiet card until checked, then filled with the brand colour.
     s += QStringLiteral("QPushButton[chip=\"choice\"] { background: %1; color: %2; border: 1px solid %3;"
                         " border-radius: %6px; padding: 6px 14px; font-size: %7px; }"
                         "QPushButton[chip=\"choice\"]:checked { background: %4; color: %5; border-color: %4;"
@@ -250,7 +250,7 @@ QString sheet(const AppTheme& theme)
                   AppStyle::rgba(theme.primary), AppStyle::rgba(theme.onBrand))
              .arg(T::Size::touch / 2)
              .arg(T::Type::body);
-    // What AppStyle::dropDown writes, the open list included; the size is the box's own rule.
+    // A drop-down list and its open list in rows a finger can hit; the size is the box's own rule.
     s += QStringLiteral("QComboBox[dropDown] { background: %1; border: 1px solid %2; border-radius: %3px;"
                         " padding: 0 %4px; min-height: %5px; color: %6; font-weight: %7; }"
                         "QComboBox[dropDown]:focus { border: 1px solid %8; }"

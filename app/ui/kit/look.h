@@ -29,10 +29,9 @@ void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int
 // A one-line entry, as AppStyle::lineEdit writes it. A `fontPixelSize` of 0 keeps the entry's own
 // font; `height` is one of the entries' heights below, or 0 for an entry that sets its own.
 void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int height = 52);
-// A chip that can be chosen, as AppStyle::choiceChip writes it: a quiet card until checked, then
-// filled with the brand colour.
+// A chip that can be chosen: a quiet card until checked, then filled with the brand colour.
 void choiceChip(QWidget* chip, const AppTheme& theme);
-// A drop-down list in a card-coloured box with its open list, as AppStyle::dropDown writes it.
+// A drop-down list in a card-coloured box, its open list in rows a finger can hit.
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
 // A round tool button holding an icon, on a soft face with a hairline border that lights up under
 // the pointer, as AppStyle::roundIconButton writes it; `diameter` is one of AppTheme::Size's
