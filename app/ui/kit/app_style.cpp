@@ -1,5 +1,7 @@
 #include "ui/kit/app_style.h"
 
+#include "ui/kit/button_inks.h"
+
 using T = AppTheme;
 
 QString AppStyle::rgba(const QColor& c)
@@ -50,43 +52,36 @@ QString AppStyle::styleSheet(const AppTheme& t)
         .arg(T::Radius::tile);
 }
 
+ButtonInks buttonInks(AppStyle::Button kind, const AppTheme& theme)
+{
+    const auto rgba = [](const QColor& c) { return AppStyle::rgba(c); };
+    switch (kind) {
+    case AppStyle::Button::primary:
+        return {rgba(theme.primary),      rgba(theme.onBrand),      rgba(theme.primary),    rgba(theme.brandHover),
+                rgba(theme.brandPressed), rgba(theme.disabledFace), rgba(theme.disabledInk)};
+    case AppStyle::Button::danger:
+        return {rgba(theme.danger),        rgba(theme.onBrand),      rgba(theme.danger),     rgba(theme.dangerHover),
+                rgba(theme.dangerPressed), rgba(theme.disabledFace), rgba(theme.disabledInk)};
+    case AppStyle::Button::secondary: break;
+    }
+    return {QStringLiteral("transparent"), rgba(theme.dark ? theme.title : theme.bodyLarge),
+            rgba(theme.outline),           rgba(theme.hover),
+            rgba(theme.pressed),           QStringLiteral("transparent"),
+            rgba(theme.bodyMedium)};
+}
+
 QString AppStyle::button(Button kind, const AppTheme& theme, int height, int fontPixelSize)
 {
-    QString face, ink, border, hover, pressed;
-    switch (kind) {
-    case Button::primary:
-        face = rgba(theme.primary);
-        ink = rgba(theme.onBrand);
-        border = face;
-        hover = rgba(theme.brandHover);
-        pressed = rgba(theme.brandPressed);
-        break;
-    case Button::danger:
-        face = rgba(theme.danger);
-        ink = rgba(theme.onBrand);
-        border = face;
-        hover = rgba(theme.dangerHover);
-        pressed = rgba(theme.dangerPressed);
-        break;
-    case Button::secondary:
-        face = QStringLiteral("transparent");
-        ink = rgba(theme.dark ? theme.title : theme.bodyLarge);
-        border = rgba(theme.outline);
-        hover = rgba(theme.hover);
-        pressed = rgba(theme.pressed);
-        break;
-    }
-    const bool quiet = kind == Button::secondary;
+    const ButtonInks c = buttonInks(kind, theme);
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %10px;"
                           " min-height: %6px; max-height: %6px; padding: 0 18px; font-size: %7px; font-weight: 600; }"
                           "QPushButton:hover { background: %4; }"
                           "QPushButton:pressed { background: %5; }"
                           "QPushButton:disabled { background: %8; border-color: %8; color: %9; }")
-        .arg(face, ink, border, hover, pressed)
+        .arg(c.face, c.ink, c.border, c.hover, c.pressed)
         .arg(height - 2)
         .arg(fontPixelSize)
-        .arg(quiet ? QStringLiteral("transparent") : rgba(theme.disabledFace),
-             quiet ? rgba(theme.bodyMedium) : rgba(theme.disabledInk))
+        .arg(c.disabledFace, c.disabledInk)
         .arg(T::Radius::control);
 }
 

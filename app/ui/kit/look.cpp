@@ -1,5 +1,7 @@
 #include "ui/kit/look.h"
 
+#include "ui/kit/button_inks.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QWidget>
@@ -136,41 +138,16 @@ QString buttonRules(const AppTheme& t, AppStyle::Button kind, const char* name)
 {
     // As AppStyle::button, without the height, which the widget holds, and the size, which the
     // text rules give.
-    QString face, ink, border, hover, pressed;
-    switch (kind) {
-    case AppStyle::Button::primary:
-        face = AppStyle::rgba(t.primary);
-        ink = AppStyle::rgba(t.onBrand);
-        border = face;
-        hover = AppStyle::rgba(t.brandHover);
-        pressed = AppStyle::rgba(t.brandPressed);
-        break;
-    case AppStyle::Button::danger:
-        face = AppStyle::rgba(t.danger);
-        ink = AppStyle::rgba(t.onBrand);
-        border = face;
-        hover = AppStyle::rgba(t.dangerHover);
-        pressed = AppStyle::rgba(t.dangerPressed);
-        break;
-    case AppStyle::Button::secondary:
-        face = QStringLiteral("transparent");
-        ink = AppStyle::rgba(t.dark ? t.title : t.bodyLarge);
-        border = AppStyle::rgba(t.outline);
-        hover = AppStyle::rgba(t.hover);
-        pressed = AppStyle::rgba(t.pressed);
-        break;
-    }
-    const bool quiet = kind == AppStyle::Button::secondary;
+    const ButtonInks c = buttonInks(kind, t);
     const QString sel = QStringLiteral("QPushButton[button=\"%1\"]").arg(QLatin1String(name));
     return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: 0 18px;"
                           " font-weight: 600; }"
                           "%1:hover { background: %6; }"
                           "%1:pressed { background: %7; }"
                           "%1:disabled { background: %8; border-color: %8; color: %9; }")
-        .arg(sel, face, ink, border)
+        .arg(sel, c.face, c.ink, c.border)
         .arg(T::Radius::control)
-        .arg(hover, pressed, quiet ? QStringLiteral("transparent") : AppStyle::rgba(t.disabledFace),
-             quiet ? AppStyle::rgba(t.bodyMedium) : AppStyle::rgba(t.disabledInk));
+        .arg(c.hover, c.pressed, c.disabledFace, c.disabledInk);
 }
 
 const char* buttonName(AppStyle::Button kind)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/kit/app_style.h"
+
+#include <QString>
+
+// The colours of a kit button of one kind, as style sheet values: at rest, under the pointer,
+// pressed and disabled. AppStyle::button and the application's sheet both draw from here.
+struct ButtonInks {
+    QString face, ink, border, hover, pressed, disabledFace, disabledInk;
+};
+ButtonInks buttonInks(AppStyle::Button kind, const AppTheme& theme);
