@@ -106,8 +106,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     card->setObjectName(QStringLiteral("offlineCard"));
     card->setMaximumWidth(480);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    card->setStyleSheet(
-        AppStyle::box(QStringLiteral("#offlineCard"), theme.card, theme.card, 0, AppTheme::Radius::page));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::card, 0, AppTheme::Radius::page);
     centre->addWidget(card, 1);
     centre->addStretch();
     auto* vbox = new QVBoxLayout;
@@ -140,8 +139,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
 
     auto* hintBox = new QFrame;
     hintBox->setObjectName(QStringLiteral("offlineHint"));
-    hintBox->setStyleSheet(
-        AppStyle::box(QStringLiteral("#offlineHint"), theme.hintFace, theme.hintBorder, 1, AppTheme::Radius::control));
+    Look::box(hintBox, theme, &AppTheme::hintFace, &AppTheme::hintBorder, 1, AppTheme::Radius::control);
     auto* hintRow = new QHBoxLayout(hintBox);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* hintIcon = new QLabel;

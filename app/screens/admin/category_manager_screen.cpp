@@ -181,8 +181,7 @@ QWidget* ManageCategoryScreen::buildFilterBar(QWidget* parent)
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("branchFilterBar"));
-    bar->setStyleSheet(
-        AppStyle::box(QStringLiteral("#branchFilterBar"), theme.card, theme.cardBorder, 1, T::Radius::control));
+    Look::box(bar, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::control);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::md);
@@ -222,8 +221,7 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     auto* card = new QFrame(parent);
     const QString cardName = QStringLiteral("categoryCard%1").arg(category.id);
     card->setObjectName(cardName);
-    card->setStyleSheet(
-        AppStyle::box(QLatin1Char('#') + cardName, theme.card, theme.cardBorder, 1, T::Radius::control));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::control);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::xl);

@@ -101,7 +101,7 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(pictureSide);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("#imageChoice"), theme.inputFill, theme.outline, 1, T::Radius::control));
+    Look::box(this, theme, &AppTheme::inputFill, &AppTheme::outline, 1, T::Radius::control);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, T::Space::md, 0);

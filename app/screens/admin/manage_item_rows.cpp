@@ -106,7 +106,7 @@ QFrame* card(const QString& name, QWidget* parent, const AppTheme& theme)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.card, theme.cardBorder, 1, T::Radius::control));
+    Look::box(frame, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::control);
     return frame;
 }
 } // namespace

@@ -125,7 +125,7 @@ QWidget* StoreProfileScreen::card(const QString& name, QWidget* parent, QVBoxLay
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(frame, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     *column = new QVBoxLayout(frame);
     (*column)->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::section);
     (*column)->setSpacing(T::Space::md);

@@ -209,9 +209,9 @@ void CartSummary::applyTheme()
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax, &m_total}) {
         if (row->rule)
             Look::fill(row->rule, theme, &AppTheme::panelBorder);
-        row->box->setStyleSheet(AppStyle::box(QLatin1Char('#') + row->box->objectName(), theme.card, theme.card, 0, 0));
+        Look::box(row->box, theme, &AppTheme::card, &AppTheme::card, 0, 0);
     }
-    m_actions->setStyleSheet(AppStyle::box(QStringLiteral("#cartActions"), theme.card, theme.card, 0, 0));
+    Look::box(m_actions, theme, &AppTheme::card, &AppTheme::card, 0, 0);
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax})
         Look::text(row->label, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     Look::text(m_total.label, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);

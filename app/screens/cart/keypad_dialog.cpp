@@ -161,8 +161,7 @@ QWidget* KeypadDialog::buildEntryField(const QString& entryLabel, const AppTheme
 {
     auto* field = new QFrame;
     field->setObjectName(QStringLiteral("keypadField"));
-    field->setStyleSheet(AppStyle::box(QStringLiteral("#keypadField"), theme.inputFill, theme.inputOutline, 1,
-                                       AppTheme::Radius::control));
+    Look::box(field, theme, &AppTheme::inputFill, &AppTheme::inputOutline, 1, AppTheme::Radius::control);
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section,
                             AppTheme::Space::md);
@@ -178,8 +177,7 @@ QWidget* KeypadDialog::buildPreview(const QList<PreviewRow>& rows, const AppThem
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("keypadPreview"));
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#keypadPreview"), theme.inputFill, theme.panelBorder, 1,
-                                     AppTheme::Radius::control));
+    Look::box(box, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, AppTheme::Radius::control);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section,
                                AppTheme::Space::xl);

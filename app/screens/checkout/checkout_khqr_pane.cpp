@@ -78,8 +78,7 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_plate = new QWidget(this);
     m_plate->setObjectName(QStringLiteral("khqrPlate"));
     m_plate->setAttribute(Qt::WA_StyledBackground);
-    m_plate->setStyleSheet(
-        AppStyle::box(QStringLiteral("#khqrPlate"), theme.qrPlate, theme.panelBorder, 1, T::Radius::tile));
+    Look::box(m_plate, theme, &AppTheme::qrPlate, &AppTheme::panelBorder, 1, T::Radius::tile);
     m_plate->setFixedSize(codeSide + 2 * T::Space::md, codeSide + 2 * T::Space::md);
     auto* plate = new QVBoxLayout(m_plate);
     plate->setContentsMargins(T::Space::md, T::Space::md, T::Space::md, T::Space::md);

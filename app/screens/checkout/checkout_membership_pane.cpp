@@ -59,8 +59,7 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setObjectName(QStringLiteral("membershipPane"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        AppStyle::box(QStringLiteral("QFrame#membershipPane"), theme.card, theme.panelBorder, 1, T::Radius::tile));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::panelBorder, 1, T::Radius::tile);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::xl);

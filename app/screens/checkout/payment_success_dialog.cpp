@@ -155,8 +155,7 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
         auto* box = new QWidget(this);
         box->setObjectName(QStringLiteral("paidWaitingBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(
-            AppStyle::box(QStringLiteral("#paidWaitingBox"), theme.brandSoft, theme.brandSoft, 1, T::Radius::control));
+        Look::box(box, theme, &AppTheme::brandSoft, &AppTheme::brandSoft, 1, T::Radius::control);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
         auto* text =

@@ -40,7 +40,7 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
 {
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(AppStyle::box(QStringLiteral("#") + name, theme.card, theme.cardBorder, 1, T::Radius::dialog));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::dialog);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);

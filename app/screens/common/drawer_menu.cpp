@@ -228,8 +228,7 @@ void DrawerMenu::rebuild()
     foot->setContentsMargins(0, T::Space::md, 0, T::Space::xl);
     auto* badge = new QWidget(m_content);
     badge->setObjectName(QStringLiteral("drawerVersion"));
-    badge->setStyleSheet(
-        AppStyle::box(QStringLiteral("#drawerVersion"), theme.card, theme.panelBorder, 1, T::Radius::small));
+    Look::box(badge, theme, &AppTheme::card, &AppTheme::panelBorder, 1, T::Radius::small);
     auto* badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(T::Space::md, T::Space::xs, T::Space::md, T::Space::xs);
     badgeRow->setSpacing(T::Space::xs);

@@ -277,7 +277,7 @@ void DesignerFrame::applyLook()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     m_drawnDark = int(m_state.settings().isDarkMode);
     m_drawnLanguage = m_state.settings().selectedLanguage;
-    setStyleSheet(AppStyle::box(QLatin1Char('#') + objectName(), theme.pageBackground, theme.pageBackground, 0, 0));
+    Look::box(this, theme, &AppTheme::pageBackground, &AppTheme::pageBackground, 0, 0);
     m_title->setText(::tr(m_setup.titleKey));
     Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     m_spinner->setColor(theme.onBrand);
@@ -300,14 +300,12 @@ void DesignerFrame::applyLook()
     const QString scrolls = AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme);
     m_optionsScroll->setStyleSheet(scrolls);
     m_previewScroll->setStyleSheet(scrolls);
-    m_previewHost->setStyleSheet(
-        AppStyle::box(QLatin1Char('#') + m_previewHost->objectName(), theme.paperGround, theme.paperGround, 0, 0));
+    Look::box(m_previewHost, theme, &AppTheme::paperGround, &AppTheme::paperGround, 0, 0);
     m_previewHeadingIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::eye, T::Size::icon, theme.accent));
     m_previewHeadingText->setText(::tr(QStringLiteral("live_preview")));
     Look::text(m_previewHeadingText, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
 
-    m_tabBar->setStyleSheet(
-        AppStyle::box(QLatin1Char('#') + m_tabBar->objectName(), theme.surface, theme.divider, 0, 0));
+    Look::box(m_tabBar, theme, &AppTheme::surface, &AppTheme::divider, 0, 0);
     const AppIcons::Kind tabIcons[2] = {AppIcons::Kind::tune, AppIcons::Kind::receipt};
     const QString tabKeys[2] = {m_setup.optionsTabKey, m_setup.previewTabKey};
     for (int i = 0; i < 2; ++i) {

@@ -150,7 +150,7 @@ QWidget* KitchenDesignerCards::card(const QString& name, const QString& title, Q
 {
     auto* frame = new QFrame(this);
     frame->setObjectName(name);
-    frame->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, m_theme.card, m_theme.cardBorder, 1, T::Radius::tile));
+    Look::box(frame, m_theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     column = new QVBoxLayout(frame);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);

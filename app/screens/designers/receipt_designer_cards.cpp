@@ -44,7 +44,7 @@ QFrame* card(const QString& name, const QString& heading, QWidget* parent, const
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(frame, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::md);

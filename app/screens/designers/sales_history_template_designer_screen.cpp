@@ -153,7 +153,7 @@ QWidget* SalesHistoryTemplateDesignerScreen::buildCard(const QString& name, cons
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     auto* card = new QFrame;
     card->setObjectName(name);
-    card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::section);
     column->setSpacing(T::Space::md);

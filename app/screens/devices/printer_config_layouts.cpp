@@ -13,6 +13,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QFrame>
@@ -53,7 +54,7 @@ QWidget* PrinterConfigScreen::buildLayoutCard(Designer designer, QWidget* parent
     auto* card = new QFrame(parent);
     const QString name = QString::fromLatin1(texts.name) + QStringLiteral("LayoutCard");
     card->setObjectName(name);
-    card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);

@@ -179,8 +179,7 @@ QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& t
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("orderTicketCard"));
-    card->setStyleSheet(
-        AppStyle::box(QStringLiteral("#orderTicketCard"), theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
@@ -201,7 +200,7 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     auto* card = new QFrame(parent);
     const QString cardName = QStringLiteral("locationCard%1").arg(index);
     card->setObjectName(cardName);
-    card->setStyleSheet(AppStyle::box(QLatin1Char('#') + cardName, theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);

@@ -57,8 +57,7 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     auto* format = new QFrame(this);
     format->setObjectName(QStringLiteral("scaleFormat"));
     format->setAttribute(Qt::WA_StyledBackground);
-    format->setStyleSheet(
-        AppStyle::box(QStringLiteral("QFrame#scaleFormat"), t.brandSoft, t.cardBorder, 0, AppTheme::Radius::control));
+    Look::box(format, t, &AppTheme::brandSoft, &AppTheme::cardBorder, 0, AppTheme::Radius::control);
     auto* formatColumn = new QVBoxLayout(format);
     formatColumn->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::lg, AppTheme::Space::xl,
                                      AppTheme::Space::lg);

@@ -87,8 +87,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("scanPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        AppStyle::box(QStringLiteral("QFrame#scanPanel"), t.pageBackground, t.cardBorder, 1, AppTheme::Radius::tile));
+    Look::box(panel, t, &AppTheme::pageBackground, &AppTheme::cardBorder, 1, AppTheme::Radius::tile);
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block,
                                     AppTheme::Space::block);

@@ -72,8 +72,7 @@ public:
         setObjectName(QStringLiteral("employeeCardEdit"));
         setAttribute(Qt::WA_StyledBackground);
         const AppTheme& theme = themeOf(state);
-        setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardEdit"), theme.card, theme.cardBorder, 1,
-                                    AppTheme::Radius::dialog));
+        Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
                                    AppTheme::Space::block);
@@ -257,8 +256,7 @@ EmployeeCardDialog::EmployeeCardDialog(PosState& state, QWidget* parent) : Modal
     setObjectName(QStringLiteral("employeeCardDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = themeOf(state);
-    setStyleSheet(AppStyle::box(QStringLiteral("#employeeCardDialog"), theme.card, theme.cardBorder, 1,
-                                AppTheme::Radius::dialog));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
                                AppTheme::Space::block);
@@ -636,8 +634,7 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* box = new QWidget(view);
     box->setObjectName(QStringLiteral("employeeSerialBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#employeeSerialBox"), theme.inputFill, theme.cardBorder, 1,
-                                     AppTheme::Radius::control));
+    Look::box(box, theme, &AppTheme::inputFill, &AppTheme::cardBorder, 1, AppTheme::Radius::control);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
                                   AppTheme::Space::md);

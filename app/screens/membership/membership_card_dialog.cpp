@@ -66,8 +66,7 @@ public:
     {
         setObjectName(QStringLiteral("cardSearchDialog"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(AppStyle::box(QStringLiteral("#cardSearchDialog"), theme.card, theme.cardBorder, 1,
-                                    AppTheme::Radius::dialog));
+        Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
                                    AppTheme::Space::block);
@@ -145,8 +144,7 @@ MembershipCardDialog::MembershipCardDialog(PosState& state, QWidget* parent) : M
     setObjectName(QStringLiteral("membershipCardDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = themeOf(state);
-    setStyleSheet(AppStyle::box(QStringLiteral("#membershipCardDialog"), theme.card, theme.cardBorder, 1,
-                                AppTheme::Radius::dialog));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
                                AppTheme::Space::block);
@@ -339,8 +337,7 @@ QWidget* MembershipCardDialog::buildList()
     const AppTheme& theme = themeOf(m_state);
     auto* section = new QFrame(m_content);
     section->setObjectName(QStringLiteral("cardsList"));
-    section->setStyleSheet(
-        AppStyle::box(QStringLiteral("#cardsList"), theme.card, theme.cardBorder, 1, AppTheme::Radius::control));
+    Look::box(section, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::control);
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);

@@ -238,8 +238,7 @@ ExpiryField::ExpiryField(PosState& state, int daysBack, QWidget* parent)
     row->setSpacing(T::Space::md);
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("expiryBox"));
-    frame->setStyleSheet(
-        AppStyle::box(QStringLiteral("#expiryBox"), theme.inputFill, theme.outline, 1, T::Radius::control));
+    Look::box(frame, theme, &AppTheme::inputFill, &AppTheme::outline, 1, T::Radius::control);
     frame->setMinimumHeight(T::Size::touch);
     auto* inside = new QHBoxLayout(frame);
     inside->setContentsMargins(T::Space::xl, 0, T::Space::xl, 0);

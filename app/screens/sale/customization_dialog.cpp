@@ -152,8 +152,7 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     setObjectName(QStringLiteral("customizationDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    setStyleSheet(
-        AppStyle::box(QStringLiteral("CustomizationDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::tile);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(outerMargin, AppTheme::Space::block, outerMargin, AppTheme::Space::block);
@@ -205,8 +204,7 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("customSizes"));
-    panel->setStyleSheet(AppStyle::box(QStringLiteral("#customSizes"), theme.inputFill, theme.panelBorder, 1,
-                                       AppTheme::Radius::control));
+    Look::box(panel, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, AppTheme::Radius::control);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(AppTheme::Space::xxl, AppTheme::Space::xl, AppTheme::Space::xxl, AppTheme::Space::xxl);
     column->setSpacing(AppTheme::Space::lg);
@@ -261,8 +259,7 @@ QWidget* CustomizationDialog::buildGroup(int groupIndex, QWidget* parent)
     auto* panel = new QFrame(parent);
     const QString name = QStringLiteral("customGroup%1").arg(groupIndex);
     panel->setObjectName(name);
-    panel->setStyleSheet(
-        AppStyle::box(QLatin1Char('#') + name, theme.inputFill, theme.panelBorder, 1, AppTheme::Radius::control));
+    Look::box(panel, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, AppTheme::Radius::control);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::md);
     column->setSpacing(AppTheme::Space::xs);

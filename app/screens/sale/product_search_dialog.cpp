@@ -50,8 +50,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     setObjectName(QStringLiteral("productSearchDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    setStyleSheet(
-        AppStyle::box(QStringLiteral("ProductSearchDialog"), theme.card, theme.cardBorder, 1, AppTheme::Radius::tile));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::tile);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block,

@@ -174,8 +174,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     setObjectName(QStringLiteral("serialSelectionDialog"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(
-        AppStyle::box(QStringLiteral("SerialSelectionDialog"), theme.card, theme.cardBorder, 1, T::Radius::tile));
+    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::tile);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
@@ -209,8 +208,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     // How many: the count chosen of the target, and the target's stepper.
     auto* countBox = new QFrame(this);
     countBox->setObjectName(QStringLiteral("serialCountBox"));
-    countBox->setStyleSheet(
-        AppStyle::box(QStringLiteral("#serialCountBox"), theme.inputFill, theme.panelBorder, 1, T::Radius::control));
+    Look::box(countBox, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, T::Radius::control);
     auto* countRow = new QHBoxLayout(countBox);
     countRow->setContentsMargins(T::Space::xl, T::Space::md, T::Space::md, T::Space::md);
     countRow->setSpacing(T::Space::md);

@@ -321,8 +321,7 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     auto* list = new QFrame(this);
     list->setObjectName(QStringLiteral("unclearedList"));
     list->setAttribute(Qt::WA_StyledBackground);
-    list->setStyleSheet(
-        AppStyle::box(QStringLiteral("#unclearedList"), theme.warningSoft, theme.hintBorder, 1, T::Radius::control));
+    Look::box(list, theme, &AppTheme::warningSoft, &AppTheme::hintBorder, 1, T::Radius::control);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);
     rows->setSpacing(T::Space::sm);

@@ -284,8 +284,7 @@ QWidget* SalesHistoryPrintDialog::buildSummary()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     auto* box = new QFrame(m_content);
     box->setObjectName(QStringLiteral("printHistorySummary"));
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#printHistorySummary"), theme.inputFill, theme.panelBorder, 1,
-                                     AppTheme::Radius::control));
+    Look::box(box, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, AppTheme::Radius::control);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(AppTheme::Space::section, AppTheme::Space::xl, AppTheme::Space::section,
                              AppTheme::Space::xl);
@@ -373,8 +372,7 @@ QWidget* SalesHistoryPrintDialog::buildSections()
 
     auto* box = new QFrame(panel);
     box->setObjectName(QStringLiteral("printHistorySections"));
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#printHistorySections"), theme.inputFill, theme.panelBorder, 1,
-                                     AppTheme::Radius::control));
+    Look::box(box, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, AppTheme::Radius::control);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(AppTheme::Space::xs, AppTheme::Space::xs, AppTheme::Space::xs, AppTheme::Space::xs);
     rows->setSpacing(0);

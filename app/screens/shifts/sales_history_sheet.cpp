@@ -69,8 +69,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     setObjectName(QStringLiteral("salesHistorySheet"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("SalesHistorySheet"), theme.pageBackground, theme.cardBorder, 1,
-                                T::Radius::dialog));
+    Look::box(this, theme, &AppTheme::pageBackground, &AppTheme::cardBorder, 1, T::Radius::dialog);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, 0);
@@ -271,8 +270,7 @@ QWidget* SalesHistorySheet::buildSummary(QWidget* parent)
     const QList<Json>& orders = m_state.shifts().filteredHistoryOrders;
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("historySummary"));
-    bar->setStyleSheet(
-        AppStyle::box(QStringLiteral("#historySummary"), theme.brandSoft, theme.cardBorder, 1, T::Radius::control));
+    Look::box(bar, theme, &AppTheme::brandSoft, &AppTheme::cardBorder, 1, T::Radius::control);
     auto* line = new QHBoxLayout(bar);
     line->setContentsMargins(T::Space::section, T::Space::lg, T::Space::lg, T::Space::lg);
     auto* texts = new QVBoxLayout;
@@ -310,8 +308,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
 
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("historyOrder%1").arg(id));
-    card->setStyleSheet(AppStyle::box(QStringLiteral("QFrame#") + card->objectName(), theme.card, theme.cardBorder, 1,
-                                      T::Radius::control));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::control);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(T::Space::xxl, T::Space::lg, T::Space::lg, T::Space::lg);
     layout->setSpacing(T::Space::xs);

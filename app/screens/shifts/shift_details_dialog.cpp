@@ -97,8 +97,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
                                   T::Weight::semiBold, body));
         auto* frame = new QFrame(body);
         frame->setObjectName(QStringLiteral("shiftDetailNotesBox"));
-        frame->setStyleSheet(
-            AppStyle::box(QStringLiteral("#shiftDetailNotesBox"), theme.inputFill, theme.outline, 1, T::Radius::small));
+        Look::box(frame, theme, &AppTheme::inputFill, &AppTheme::outline, 1, T::Radius::small);
         auto* framed = new QVBoxLayout(frame);
         framed->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
         QLabel* notes = textLabel(*shift.notes, T::Type::body, theme.title, T::Weight::regular, frame);

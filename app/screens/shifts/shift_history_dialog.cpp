@@ -112,8 +112,7 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
     auto* card = new QPushButton(parent);
     card->setObjectName(QStringLiteral("shiftCard%1").arg(shift.id));
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(AppStyle::box(QStringLiteral("QPushButton#") + card->objectName(), theme.card, theme.cardBorder,
-                                      1, T::Radius::control));
+    Look::box(card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::control);
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(T::Space::section, T::Space::lg, T::Space::section, T::Space::lg);
     line->setSpacing(T::Space::xl);

@@ -242,8 +242,7 @@ void ShiftOpeningPage::applyTheme(bool dark)
     Look::lineEdit(m_cashier, theme, T::Type::lead, T::Size::control);
     m_usd->applyTheme(theme);
     m_khr->applyTheme(theme);
-    m_exchange->setStyleSheet(AppStyle::box(QStringLiteral("QWidget#exchangeRateLine"), theme.brandSoft,
-                                            theme.brandSoft, 0, T::Radius::medium));
+    Look::box(m_exchange, theme, &AppTheme::brandSoft, &AppTheme::brandSoft, 0, T::Radius::medium);
     m_exchangeIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, T::Size::icon - 4, theme.accent));
     Look::text(m_exchangeText, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     m_error->applyTheme(theme);

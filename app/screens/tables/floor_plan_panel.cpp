@@ -294,7 +294,7 @@ void FloorPlanPanel::rebuild()
     }
     m_stale = false;
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("#floorPlanPanel"), theme.pageBackground, theme.pageBackground, 0, 0));
+    Look::box(this, theme, &AppTheme::pageBackground, &AppTheme::pageBackground, 0, 0);
 
     const bool merging = m_state.tables().isMergingTables;
     const bool narrowPortrait = !showsTitle();

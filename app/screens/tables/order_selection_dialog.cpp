@@ -114,8 +114,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
             id, [this](int chosen) { choose(chosen); }, list);
         card->setObjectName(QStringLiteral("orderCard%1").arg(id));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(AppStyle::box(QStringLiteral("#orderCard%1").arg(id), theme.card, theme.divider, 1,
-                                          AppTheme::Radius::control));
+        Look::box(card, theme, &AppTheme::card, &AppTheme::divider, 1, AppTheme::Radius::control);
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(14, 12, 14, 12);
         body->setSpacing(6);

@@ -43,7 +43,7 @@ QString AppStyle::styleSheet(const AppTheme& t)
                "QPushButton:disabled { background: %8; color: %9; }"
                "QPushButton[flat=\"true\"] { background: transparent; color: %7; }"
                "QCheckBox::indicator:checked { background: %7; border: 1px solid %7; border-radius: 3px; }"
-               "QFrame#card, ModalDialog { background: %10; border-radius: %13px; }"
+               "ModalDialog { background: %10; border-radius: %13px; }"
                "QToolTip { background: %10; color: %6; border: 1px solid %5; }")
         .arg(t.fontFamily, rgba(t.pageBackground), rgba(t.bodyLarge), rgba(t.inputFill), rgba(t.inputOutline),
              rgba(t.onSurface), brand, rgba(t.divider), rgba(t.bodyMedium))

@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_holder.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QScrollArea>
@@ -44,8 +45,7 @@ void CenteredCardPage::applyTheme(const AppTheme& theme)
                                            " min-height: 40px; }"
                                            "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
                                 .arg(AppStyle::rgba(theme.scrollHandle)));
-    m_card->setStyleSheet(
-        AppStyle::box(QStringLiteral("QFrame#card"), theme.card, theme.cardBorder, 1, AppTheme::Radius::page));
+    Look::box(m_card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::page);
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_card->graphicsEffect()))
         shadow->setColor(theme.cardShadow);
 }

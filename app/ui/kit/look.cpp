@@ -45,6 +45,15 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"onBarBorder", &AppTheme::onBarBorder},
     {"onBarFaceHot", &AppTheme::onBarFaceHot},
     {"noticeMuted", &AppTheme::noticeMuted},
+    {"inputFill", &AppTheme::inputFill},
+    {"inputOutline", &AppTheme::inputOutline},
+    {"pageBackground", &AppTheme::pageBackground},
+    {"hintFace", &AppTheme::hintFace},
+    {"hintBorder", &AppTheme::hintBorder},
+    {"warningSoft", &AppTheme::warningSoft},
+    {"qrPlate", &AppTheme::qrPlate},
+    {"paperGround", &AppTheme::paperGround},
+    {"surface", &AppTheme::surface},
 };
 
 // The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
@@ -83,6 +92,32 @@ constexpr GlyphInks glyphButtonInks[] = {{&AppTheme::danger, &AppTheme::dangerSo
                                          {&AppTheme::accent, &AppTheme::brandSoft},
                                          {&AppTheme::accent, &AppTheme::divider},
                                          {&AppTheme::bodyMedium, &AppTheme::divider}};
+
+// A box's face, border and border width, as its call sites name them. A box without a border
+// names its face twice.
+struct BoxInks {
+    Look::Ink face, border;
+    int width;
+    bool operator==(const BoxInks&) const = default;
+};
+constexpr BoxInks boxInks[] = {{&AppTheme::card, &AppTheme::cardBorder, 1},
+                               {&AppTheme::card, &AppTheme::panelBorder, 1},
+                               {&AppTheme::card, &AppTheme::divider, 1},
+                               {&AppTheme::card, &AppTheme::card, 0},
+                               {&AppTheme::inputFill, &AppTheme::outline, 1},
+                               {&AppTheme::inputFill, &AppTheme::panelBorder, 1},
+                               {&AppTheme::inputFill, &AppTheme::inputOutline, 1},
+                               {&AppTheme::inputFill, &AppTheme::cardBorder, 1},
+                               {&AppTheme::pageBackground, &AppTheme::cardBorder, 1},
+                               {&AppTheme::pageBackground, &AppTheme::pageBackground, 0},
+                               {&AppTheme::brandSoft, &AppTheme::brandSoft, 0},
+                               {&AppTheme::brandSoft, &AppTheme::brandSoft, 1},
+                               {&AppTheme::brandSoft, &AppTheme::cardBorder, 1},
+                               {&AppTheme::hintFace, &AppTheme::hintBorder, 1},
+                               {&AppTheme::warningSoft, &AppTheme::hintBorder, 1},
+                               {&AppTheme::qrPlate, &AppTheme::panelBorder, 1},
+                               {&AppTheme::paperGround, &AppTheme::paperGround, 0},
+                               {&AppTheme::surface, &AppTheme::surface, 0}};
 
 template <typename Item, std::size_t N>
 bool has(const Item (&family)[N], Item item)
@@ -190,6 +225,13 @@ QString sheet(const AppTheme& theme)
                         "*[scroll=\"thin\"] QScrollBar::add-page, *[scroll=\"thin\"] QScrollBar::sub-page"
                         " { background: transparent; }")
              .arg(AppStyle::rgba(theme.divider));
+    // What AppStyle::box writes, for each face, border and width in use.
+    for (const BoxInks& box : boxInks)
+        s += QStringLiteral("*[box=\"%1 %2 %3\"] { background: %4; border: %3px solid %5; }")
+                 .arg(QLatin1String(inkName(box.face)), QLatin1String(inkName(box.border)))
+                 .arg(box.width)
+                 .arg(AppStyle::rgba(theme.*box.face), AppStyle::rgba(theme.*box.border));
+    s += QStringLiteral("*[box] QLabel { background: transparent; }");
     s += QStringLiteral("*[card=\"dialog\"] { background: %1; border-radius: %3px; border: 1px solid %2; }"
                         "*[card=\"dialog\"] QLabel { background: transparent; }")
              .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.cardBorder))
@@ -422,6 +464,26 @@ void thinScrollArea(QWidget* area, const AppTheme& theme)
 {
     use(theme);
     mark(area, {{"scroll", QString::fromLatin1("thin")}});
+}
+
+void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWidth, int radius)
+{
+    use(theme);
+    // A box without a border names its face twice, whatever ink its caller gave the border.
+    const BoxInks inks{face, borderWidth == 0 ? face : border, borderWidth};
+    if (!has(boxInks, inks) || !has(radii, radius)) {
+        if (box->objectName().isEmpty())
+            box->setObjectName(QStringLiteral("box"));
+        box->setStyleSheet(
+            AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face, theme.*border, borderWidth, radius));
+        return;
+    }
+    mark(box,
+         {{"box",
+           QStringLiteral("%1 %2 %3")
+               .arg(QLatin1String(inkName(inks.face)), QLatin1String(inkName(inks.border)))
+               .arg(borderWidth)},
+          {"radius", QString::number(radius)}});
 }
 
 void dialogCard(QWidget* dialog, const AppTheme& theme)

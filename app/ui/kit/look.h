@@ -50,6 +50,9 @@ void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius = 0);
 void clearScrollArea(QWidget* area);
 // The same with thin bars that keep out of the way of touch, as AppStyle::thinScrollBars adds.
 void thinScrollArea(QWidget* area, const AppTheme& theme);
+// A framed box in `face` with a `borderWidth` frame in `border`, as AppStyle::box writes it: its
+// labels stay clear; `radius` is one of AppTheme::Radius or none.
+void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWidth, int radius);
 // A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
 void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look
