@@ -69,7 +69,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     m_bodyLayout->addWidget(m_image);
 
     auto label = [&](const QString& text) {
-        QLabel* l = textLabel(text, T::Type::label, t.title, T::Weight::bold, body);
+        QLabel* l = textLabel(text, T::Type::label, t, &AppTheme::title, T::Weight::bold, body);
         l->setWordWrap(true);
         m_bodyLayout->addSpacing(T::Space::xs);
         m_bodyLayout->addWidget(l);
@@ -104,7 +104,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     auto* activeRow = new QHBoxLayout;
     activeRow->setContentsMargins(0, T::Space::xs, 0, 0);
     activeRow->addWidget(
-        textLabel(::tr(QStringLiteral("is_active")), T::Type::body, t.title, T::Weight::semiBold, body), 1);
+        textLabel(::tr(QStringLiteral("is_active")), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, body), 1);
     m_active = new ToggleSwitch(t.accent, t.outline, t.onBrand, body);
     m_active->setObjectName(QStringLiteral("categoryActive"));
     m_active->setChecked(m_editing ? m_editing->isActive : true);
@@ -143,10 +143,10 @@ QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, T::Space::md, 0, 0);
     column->setSpacing(T::Space::xs);
-    column->addWidget(
-        textLabel(::tr(QStringLiteral("applicable_branches")), T::Type::label, t.title, T::Weight::bold, box));
-    QLabel* hint =
-        textLabel(::tr(QStringLiteral("all_branches_hint")), T::Type::small, t.textSecondary, T::Weight::regular, box);
+    column->addWidget(textLabel(::tr(QStringLiteral("applicable_branches")), T::Type::label, t, &AppTheme::title,
+                                T::Weight::bold, box));
+    QLabel* hint = textLabel(::tr(QStringLiteral("all_branches_hint")), T::Type::small, t, &AppTheme::textSecondary,
+                             T::Weight::regular, box);
     hint->setWordWrap(true);
     column->addWidget(hint);
     auto* chips = new QWidget(box);

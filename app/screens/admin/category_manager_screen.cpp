@@ -163,8 +163,9 @@ void ManageCategoryScreen::fillBody(QVBoxLayout* column, QWidget* holder, const 
         column->addWidget(buildFilterBar(holder));
     const QList<Category> shown = displayCategories();
     if (shown.isEmpty()) {
-        QLabel* none = textLabel(::tr(QStringLiteral("no_categories_found")), T::Type::bodyStrong, theme.textSecondary,
-                                 T::Weight::medium, holder, QStringLiteral("noCategoriesFound"));
+        QLabel* none =
+            textLabel(::tr(QStringLiteral("no_categories_found")), T::Type::bodyStrong, theme, &AppTheme::textSecondary,
+                      T::Weight::medium, holder, QStringLiteral("noCategoriesFound"));
         none->setAlignment(Qt::AlignCenter);
         column->addStretch(1);
         column->addWidget(none);
@@ -188,8 +189,8 @@ QWidget* ManageCategoryScreen::buildFilterBar(QWidget* parent)
     auto* icon = new QLabel(bar);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::storefront, T::Size::icon, theme.accent));
     row->addWidget(icon);
-    row->addWidget(textLabel(::tr(QStringLiteral("filter_by_branch")) + QLatin1Char(':'), T::Type::body, theme.title,
-                             T::Weight::semiBold, bar));
+    row->addWidget(textLabel(::tr(QStringLiteral("filter_by_branch")) + QLatin1Char(':'), T::Type::body, theme,
+                             &AppTheme::title, T::Weight::semiBold, bar));
     auto* list = new ChoiceBox(bar);
     list->setObjectName(QStringLiteral("branchFilter"));
     list->setMinimumHeight(T::Size::touch);
@@ -234,14 +235,14 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     head->setSpacing(T::Space::md);
     const QString escaped = category.name.toHtmlEscaped();
     QLabel* name = textLabel(category.isActive ? escaped : QStringLiteral("<s>") + escaped + QStringLiteral("</s>"),
-                             T::Type::bodyStrong, category.isActive ? theme.title : theme.textMuted, T::Weight::bold,
-                             card, QStringLiteral("categoryName%1").arg(category.id));
+                             T::Type::bodyStrong, theme, category.isActive ? &AppTheme::title : &AppTheme::textMuted,
+                             T::Weight::bold, card, QStringLiteral("categoryName%1").arg(category.id));
     name->setTextFormat(Qt::RichText);
     name->setWordWrap(true);
     head->addWidget(name, 1);
     if (!category.isActive) {
-        QLabel* badge =
-            textLabel(::tr(QStringLiteral("inactive")), T::Type::caption, theme.onBrand, T::Weight::bold, card);
+        QLabel* badge = textLabel(::tr(QStringLiteral("inactive")), T::Type::caption, theme, &AppTheme::onBrand,
+                                  T::Weight::bold, card);
         badge->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
                                                  T::Radius::small, T::Space::xxs, T::Space::md));
         head->addWidget(badge, 0, Qt::AlignVCenter);
@@ -250,7 +251,7 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     QString ids = QStringLiteral("ID: ") + QString::number(category.id);
     if (category.parentCategoryId)
         ids += QStringLiteral(" \u2022 Parent ID: ") + QString::number(*category.parentCategoryId);
-    texts->addWidget(textLabel(ids, T::Type::small, theme.textSecondary, T::Weight::regular, card));
+    texts->addWidget(textLabel(ids, T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, card));
 
     if (!m_branches.isEmpty()) {
         auto* badges = new QWidget(card);

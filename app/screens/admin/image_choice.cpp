@@ -118,7 +118,7 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_spinner->setFixedSize(pictureSide, pictureSide);
     m_spinner->hide();
     layout->addWidget(m_spinner);
-    m_caption = textLabel(::tr(QStringLiteral("tap_to_upload_image")), T::Type::body, theme.textSecondary,
+    m_caption = textLabel(::tr(QStringLiteral("tap_to_upload_image")), T::Type::body, theme, &AppTheme::textSecondary,
                           T::Weight::medium, this, QStringLiteral("imageChoiceCaption"));
     m_caption->setWordWrap(true);
     layout->addWidget(m_caption, 1);

@@ -31,7 +31,7 @@ QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, con
     auto* mark = new QLabel(box);
     mark->setPixmap(AppIcons::pixmap(icon, 18, theme.accent));
     head->addWidget(mark);
-    head->addWidget(textLabel(title, T::Type::body, theme.title, T::Weight::bold, box), 1);
+    head->addWidget(textLabel(title, T::Type::body, theme, &AppTheme::title, T::Weight::bold, box), 1);
     column->addLayout(head);
     into->addWidget(box);
     return column;
@@ -48,7 +48,7 @@ QFrame* box(const QString& name, const QColor& face, const AppTheme& theme, int 
 
 QLabel* label(const QString& text, const AppTheme& theme, QWidget* parent)
 {
-    QLabel* caption = textLabel(text, T::Type::label, theme.textSecondary, T::Weight::semiBold, parent);
+    QLabel* caption = textLabel(text, T::Type::label, theme, &AppTheme::textSecondary, T::Weight::semiBold, parent);
     caption->setWordWrap(true);
     return caption;
 }
@@ -112,7 +112,7 @@ QWidget* switchRow(const QString& caption, const QString& name, bool on, const A
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(T::Space::md);
     if (!caption.isEmpty()) {
-        QLabel* text = textLabel(caption, T::Type::body, theme.title, T::Weight::medium, row);
+        QLabel* text = textLabel(caption, T::Type::body, theme, &AppTheme::title, T::Weight::medium, row);
         text->setWordWrap(true);
         layout->addWidget(text);
     }
@@ -165,7 +165,7 @@ QWidget* divider(const AppTheme& theme, QWidget* parent)
 
 QLabel* emptyText(const QString& text, const AppTheme& theme, QWidget* parent)
 {
-    QLabel* label = textLabel(text, T::Type::body, theme.faint, T::Weight::regular, parent);
+    QLabel* label = textLabel(text, T::Type::body, theme, &AppTheme::faint, T::Weight::regular, parent);
     label->setWordWrap(true);
     return label;
 }

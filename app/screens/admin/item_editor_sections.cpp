@@ -96,7 +96,7 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     auto* info = new QLabel(m_variantsNotice);
     info->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, 18, t.statusInfo));
     notice->addWidget(info, 0, Qt::AlignTop);
-    QLabel* noticeText = textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, t.statusInfo,
+    QLabel* noticeText = textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, t, &AppTheme::statusInfo,
                                    T::Weight::medium, m_variantsNotice);
     noticeText->setWordWrap(true);
     notice->addWidget(noticeText, 1);

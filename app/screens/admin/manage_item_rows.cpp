@@ -166,8 +166,8 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     const QString printer = product.printerLocation.value_or(QString());
     const bool hasPrinter = !printer.trimmed().isEmpty() && printer != QLatin1String("None");
     QLabel* printerLabel =
-        textLabel(hasPrinter ? printer : QStringLiteral("None"), T::Type::small,
-                  hasPrinter ? theme.textSecondary : theme.requiredInk,
+        textLabel(hasPrinter ? printer : QStringLiteral("None"), T::Type::small, theme,
+                  hasPrinter ? &AppTheme::textSecondary : &AppTheme::requiredInk,
                   hasPrinter ? T::Weight::semiBold : T::Weight::bold, row, QStringLiteral("itemPrinter") + id);
     printerLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     second->addWidget(printerLabel);
@@ -222,8 +222,9 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     for (const ProductModifierOption& option : group.options)
         options << option.name + QStringLiteral(" (") + dollars(option.price) + QLatin1Char(')');
     const QString listed = options.isEmpty() ? QStringLiteral("None") : options.join(QStringLiteral(", "));
-    QLabel* line = textLabel(ShownText::withDetail(::tr(QStringLiteral("options_choices")), listed), T::Type::small,
-                             theme.textSecondary, T::Weight::regular, row, QStringLiteral("groupOptions") + n);
+    QLabel* line =
+        textLabel(ShownText::withDetail(::tr(QStringLiteral("options_choices")), listed), T::Type::small, theme,
+                  &AppTheme::textSecondary, T::Weight::regular, row, QStringLiteral("groupOptions") + n);
     line->setWordWrap(true);
     layout->addWidget(line);
     return row;

@@ -267,8 +267,9 @@ QWidget* ManageItemScreen::buildItemsPage()
 
     m_itemsState = new QStackedWidget(page);
     m_itemsState->addWidget(spinnerPage(QStringLiteral("manageItemItemsBusy"), m_itemsState, theme));
-    auto* empty = textLabel(::tr(QStringLiteral("no_items_found")), T::Type::bodyStrong, theme.textSecondary,
-                            T::Weight::medium, m_itemsState, QStringLiteral("manageItemNoItems"));
+    auto* empty =
+        textLabel(::tr(QStringLiteral("no_items_found")), T::Type::bodyStrong, theme, &AppTheme::textSecondary,
+                  T::Weight::medium, m_itemsState, QStringLiteral("manageItemNoItems"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     m_itemsState->addWidget(empty);
@@ -295,8 +296,8 @@ QWidget* ManageItemScreen::buildGroupsPage()
     auto* icon = new QLabel(empty);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::apps, 64, T::tinted(theme.textSecondary, T::Tint::half)));
     emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* text = textLabel(::tr(QStringLiteral("no_shared_modifiers")), T::Type::bodyStrong, theme.textSecondary,
-                             T::Weight::medium, empty);
+    QLabel* text = textLabel(::tr(QStringLiteral("no_shared_modifiers")), T::Type::bodyStrong, theme,
+                             &AppTheme::textSecondary, T::Weight::medium, empty);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     emptyColumn->addWidget(text);

@@ -41,8 +41,8 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
         return;
     }
 
-    layout->addWidget(
-        textLabel(::tr(QStringLiteral("shared_modifiers")), T::Type::label, theme.title, T::Weight::bold, this));
+    layout->addWidget(textLabel(::tr(QStringLiteral("shared_modifiers")), T::Type::label, theme, &AppTheme::title,
+                                T::Weight::bold, this));
     const QList<ProductModifierGroup>& shared = work.lists().sharedGroups;
     if (shared.isEmpty()) {
         layout->addWidget(F::emptyText(::tr(QStringLiteral("no_shared_modifiers")), theme, this));
@@ -79,9 +79,9 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
     layout->addSpacing(T::Space::xs);
     layout->addWidget(F::divider(theme, this));
     auto* head = new QHBoxLayout;
-    head->addWidget(
-        textLabel(::tr(QStringLiteral("item_specific_modifiers")), T::Type::label, theme.title, T::Weight::bold, this),
-        1);
+    head->addWidget(textLabel(::tr(QStringLiteral("item_specific_modifiers")), T::Type::label, theme, &AppTheme::title,
+                              T::Weight::bold, this),
+                    1);
     QPushButton* add =
         F::addButton(::tr(QStringLiteral("add_item_modifier")), QStringLiteral("modifierAddGroup"), theme, this);
     connect(add, &QPushButton::clicked, this, [this] {
@@ -129,8 +129,8 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
     top->addWidget(remove, 0, Qt::AlignBottom);
     layout->addLayout(top);
 
-    layout->addWidget(
-        textLabel(::tr(QStringLiteral("options_choices")), T::Type::label, theme.title, T::Weight::bold, box));
+    layout->addWidget(textLabel(::tr(QStringLiteral("options_choices")), T::Type::label, theme, &AppTheme::title,
+                                T::Weight::bold, box));
     if (!g.options.isEmpty()) {
         // One caption row over the option rows rather than a caption on every entry.
         auto* captions = new QHBoxLayout;
@@ -170,8 +170,8 @@ QWidget* ModifierGroupEditor::optionRow(int group, int option, const AppTheme& t
     line->addWidget(name, 3);
     // Only the exact word hides the price; the options of such a group keep their prices.
     if (isText(g.type, ModifierGroupType::instructional)) {
-        QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme.statusFree, T::Weight::semiBold,
-                                 row, QStringLiteral("optionFree") + suffix);
+        QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme, &AppTheme::statusFree,
+                                 T::Weight::semiBold, row, QStringLiteral("optionFree") + suffix);
         free->setMinimumHeight(T::Size::touch);
         line->addWidget(free, 2);
     } else {

@@ -44,8 +44,8 @@ RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::fu
     layout->addWidget(F::divider(theme, this));
     auto* head = new QHBoxLayout;
     head->setSpacing(T::Space::md);
-    head->addWidget(
-        textLabel(::tr(QStringLiteral("recipe_ingredients")), T::Type::body, theme.title, T::Weight::bold, this));
+    head->addWidget(textLabel(::tr(QStringLiteral("recipe_ingredients")), T::Type::body, theme, &AppTheme::title,
+                              T::Weight::bold, this));
     if (work.hasVariants())
         head->addWidget(tag(::tr(QStringLiteral("applies_to_variant")), theme, this), 0, Qt::AlignVCenter);
     head->addStretch(1);
@@ -58,10 +58,11 @@ RecipeEditor::RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::fu
     layout->addWidget(entryBox(theme));
 
     auto* total = new QHBoxLayout;
-    total->addWidget(textLabel(::tr(QStringLiteral("total_cost")), T::Type::body, theme.title, T::Weight::bold, this),
-                     1);
-    total->addWidget(textLabel(dollars(work.calculateBOMTotalCost()), T::Type::lead, theme.accent, T::Weight::bold,
-                               this, QStringLiteral("recipeTotal")));
+    total->addWidget(
+        textLabel(::tr(QStringLiteral("total_cost")), T::Type::body, theme, &AppTheme::title, T::Weight::bold, this),
+        1);
+    total->addWidget(textLabel(dollars(work.calculateBOMTotalCost()), T::Type::lead, theme, &AppTheme::accent,
+                               T::Weight::bold, this, QStringLiteral("recipeTotal")));
     layout->addLayout(total);
 }
 
@@ -75,13 +76,13 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
     layout->setSpacing(T::Space::md);
     auto* who = new QVBoxLayout;
     who->setSpacing(0);
-    QLabel* title = textLabel(ingredient.name, T::Type::body, theme.title, T::Weight::semiBold, box,
+    QLabel* title = textLabel(ingredient.name, T::Type::body, theme, &AppTheme::title, T::Weight::semiBold, box,
                               QStringLiteral("recipeRowName%1").arg(index));
     title->setWordWrap(true);
     who->addWidget(title);
     if (!ingredient.sku.isEmpty())
-        who->addWidget(textLabel(QStringLiteral("SKU: ") + ingredient.sku, T::Type::small, theme.textSecondary,
-                                 T::Weight::regular, box));
+        who->addWidget(textLabel(QStringLiteral("SKU: ") + ingredient.sku, T::Type::small, theme,
+                                 &AppTheme::textSecondary, T::Weight::regular, box));
     layout->addLayout(who, 1);
     if (m_work.hasVariants()) {
         const QString size = m_work.recipeRowVariantName(line);
@@ -90,9 +91,9 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
     }
     layout->addWidget(
         textLabel(ItemEditorState::decimalText(line.quantity) + QLatin1Char(' ') + ingredient.trackingUnit,
-                  T::Type::body, theme.textSecondary, T::Weight::medium, box));
-    layout->addWidget(textLabel(dollars(ItemEditorState::unitCost(ingredient) * line.quantity), T::Type::body,
-                                theme.title, T::Weight::bold, box, QStringLiteral("recipeRowCost%1").arg(index)));
+                  T::Type::body, theme, &AppTheme::textSecondary, T::Weight::medium, box));
+    layout->addWidget(textLabel(dollars(ItemEditorState::unitCost(ingredient) * line.quantity), T::Type::body, theme,
+                                &AppTheme::title, T::Weight::bold, box, QStringLiteral("recipeRowCost%1").arg(index)));
     QToolButton* remove = F::removeButton(QStringLiteral("recipeRemove%1").arg(index), theme, box);
     connect(remove, &QToolButton::clicked, this, [this, index] {
         m_work.removeRecipeRow(index);

@@ -45,7 +45,7 @@ const QStringList& typeValues()
 
 QLabel* heading(const QString& text, QWidget* parent, const AppTheme& theme)
 {
-    QLabel* label = textLabel(text, T::Type::label, theme.title, T::Weight::bold, parent);
+    QLabel* label = textLabel(text, T::Type::label, theme, &AppTheme::title, T::Weight::bold, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -65,7 +65,7 @@ QWidget* labelled(const QString& label, QWidget* input, QWidget* parent, const A
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xs);
-    column->addWidget(textLabel(label, T::Type::small, theme.textSecondary, T::Weight::semiBold, box));
+    column->addWidget(textLabel(label, T::Type::small, theme, &AppTheme::textSecondary, T::Weight::semiBold, box));
     input->setParent(box);
     column->addWidget(input);
     return box;
@@ -358,8 +358,8 @@ QWidget* SharedGroupDialog::buildOptionRow(int index, QWidget* parent, const App
     layout->addWidget(labelled(::tr(QStringLiteral("option_name")), name, row, theme), 3);
 
     if (isText(m_working.type, ModifierGroupType::instructional)) {
-        QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme.textMuted, T::Weight::semiBold, row,
-                                 QStringLiteral("sharedGroupOptionFree%1").arg(index));
+        QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme, &AppTheme::textMuted,
+                                 T::Weight::semiBold, row, QStringLiteral("sharedGroupOptionFree%1").arg(index));
         free->setMinimumHeight(T::Size::touch);
         layout->addWidget(labelled(QString(), free, row, theme), 2);
     } else {

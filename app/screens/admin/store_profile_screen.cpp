@@ -135,7 +135,7 @@ QWidget* StoreProfileScreen::card(const QString& name, QWidget* parent, QVBoxLay
 void StoreProfileScreen::addHeading(QVBoxLayout* column, const QString& key, QWidget* parent) const
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    QLabel* heading = textLabel(::tr(key), T::Type::small, theme.textSecondary, T::Weight::bold, parent);
+    QLabel* heading = textLabel(::tr(key), T::Type::small, theme, &AppTheme::textSecondary, T::Weight::bold, parent);
     QFont font = heading->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     heading->setFont(font);
@@ -217,12 +217,12 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(T::Space::xxs);
-        QLabel* title =
-            textLabel(::tr(QString::fromLatin1(entry.title)), T::Type::body, theme.title, T::Weight::semiBold, card);
+        QLabel* title = textLabel(::tr(QString::fromLatin1(entry.title)), T::Type::body, theme, &AppTheme::title,
+                                  T::Weight::semiBold, card);
         title->setWordWrap(true);
         texts->addWidget(title);
-        QLabel* description = textLabel(::tr(QString::fromLatin1(entry.description)), T::Type::small, theme.prose,
-                                        T::Weight::regular, card);
+        QLabel* description = textLabel(::tr(QString::fromLatin1(entry.description)), T::Type::small, theme,
+                                        &AppTheme::prose, T::Weight::regular, card);
         description->setWordWrap(true);
         texts->addWidget(description);
         row->addLayout(texts, 1);
@@ -251,11 +251,11 @@ QWidget* StoreProfileScreen::choiceRow(const QString& name, const QString& title
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    QLabel* title = textLabel(::tr(titleKey), T::Type::body, theme.title, T::Weight::semiBold, row);
+    QLabel* title = textLabel(::tr(titleKey), T::Type::body, theme, &AppTheme::title, T::Weight::semiBold, row);
     title->setWordWrap(true);
     texts->addWidget(title);
-    QLabel* description =
-        textLabel(::tr(titleKey + QStringLiteral("_desc")), T::Type::small, theme.prose, T::Weight::regular, row);
+    QLabel* description = textLabel(::tr(titleKey + QStringLiteral("_desc")), T::Type::small, theme, &AppTheme::prose,
+                                    T::Weight::regular, row);
     description->setWordWrap(true);
     texts->addWidget(description);
     layout->addLayout(texts, 1);
@@ -336,8 +336,9 @@ void StoreProfileScreen::addStoreFields(QVBoxLayout* column, QWidget* card, cons
                          {"storePhoneField", "contact_label", &m_values.customStorePhone, 1},
                          {"receiptFooterField", "notes", &m_values.customReceiptFooter, 2}};
     for (const Field& field : fields) {
-        column->addWidget(textLabel(::tr(QString::fromLatin1(field.label)), T::Type::label,
-                                    enabled ? theme.textSecondary : theme.textMuted, T::Weight::semiBold, card));
+        column->addWidget(textLabel(::tr(QString::fromLatin1(field.label)), T::Type::label, theme,
+                                    enabled ? &AppTheme::textSecondary : &AppTheme::textMuted, T::Weight::semiBold,
+                                    card));
         QString* value = field.value;
         QWidget* entry = nullptr;
         if (field.lines == 1) {
@@ -365,8 +366,8 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
 {
     const bool enabled = m_values.overrideStoreProfile;
     auto* currencyRow = new QHBoxLayout;
-    currencyRow->addWidget(textLabel(::tr(QStringLiteral("base_currency")), T::Type::body,
-                                     enabled ? theme.title : theme.textMuted, T::Weight::semiBold, card),
+    currencyRow->addWidget(textLabel(::tr(QStringLiteral("base_currency")), T::Type::body, theme,
+                                     enabled ? &AppTheme::title : &AppTheme::textMuted, T::Weight::semiBold, card),
                            1);
     auto* currency = new ChoiceBox(card);
     currency->setObjectName(QStringLiteral("baseCurrency"));
@@ -386,8 +387,8 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
     column->addLayout(currencyRow);
     column->addWidget(divider(card, theme));
 
-    column->addWidget(textLabel(::tr(QStringLiteral("exchange_rate_usd_khr")), T::Type::label,
-                                enabled ? theme.textSecondary : theme.textMuted, T::Weight::semiBold, card));
+    column->addWidget(textLabel(::tr(QStringLiteral("exchange_rate_usd_khr")), T::Type::label, theme,
+                                enabled ? &AppTheme::textSecondary : &AppTheme::textMuted, T::Weight::semiBold, card));
     auto* rate = new QLineEdit(m_rateText, card);
     rate->setObjectName(QStringLiteral("exchangeRateField"));
     rate->setMinimumHeight(T::Size::touch);
@@ -398,7 +399,7 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
     column->addWidget(rate);
     m_rateField = rate;
     // Room for the reason is kept whether or not there is one, so nothing below moves.
-    QLabel* error = textLabel(m_rateError, T::Type::small, theme.dangerInk, T::Weight::semiBold, card,
+    QLabel* error = textLabel(m_rateError, T::Type::small, theme, &AppTheme::dangerInk, T::Weight::semiBold, card,
                               QStringLiteral("exchangeRateError"));
     error->setWordWrap(true);
     error->setMinimumHeight(QFontMetrics(error->font()).height());

@@ -27,8 +27,8 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(T::Space::md);
-    QLabel* intro =
-        textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, theme.textSecondary, T::Weight::regular, this);
+    QLabel* intro = textLabel(::tr(QStringLiteral("variants_desc")), T::Type::label, theme, &AppTheme::textSecondary,
+                              T::Weight::regular, this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 

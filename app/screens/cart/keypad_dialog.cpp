@@ -119,8 +119,8 @@ QWidget* KeypadDialog::buildHeader(const Header& header, const AppTheme& theme)
     title->setText(header.title);
     Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     texts->addWidget(title);
-    auto* subtitle =
-        textLabel(header.subtitle, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::regular, box);
+    auto* subtitle = textLabel(header.subtitle, AppTheme::Type::label, theme, &AppTheme::textSecondary,
+                               AppTheme::Weight::regular, box);
     subtitle->setObjectName(QStringLiteral("keypadSubtitle"));
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
@@ -165,9 +165,11 @@ QWidget* KeypadDialog::buildEntryField(const QString& entryLabel, const AppTheme
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section,
                             AppTheme::Space::md);
-    row->addWidget(textLabel(entryLabel, AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::semiBold, field));
+    row->addWidget(textLabel(entryLabel, AppTheme::Type::body, theme, &AppTheme::textSecondary,
+                             AppTheme::Weight::semiBold, field));
     row->addStretch();
-    m_entryValue = textLabel(QString(), AppTheme::Type::headline, theme.title, AppTheme::Weight::bold, field);
+    m_entryValue =
+        textLabel(QString(), AppTheme::Type::headline, theme, &AppTheme::title, AppTheme::Weight::bold, field);
     m_entryValue->setObjectName(QStringLiteral("keypadEntry"));
     row->addWidget(m_entryValue);
     return field;
@@ -193,8 +195,8 @@ QWidget* KeypadDialog::buildPreview(const QList<PreviewRow>& rows, const AppThem
         auto* row = new QHBoxLayout;
         const bool total = spec.tone == Tone::total;
         const QColor ink = spec.tone == Tone::discount ? theme.promotion : total ? theme.price : theme.title;
-        row->addWidget(textLabel(spec.label, total ? AppTheme::Type::bodyStrong : AppTheme::Type::label,
-                                 total ? theme.title : theme.textSecondary,
+        row->addWidget(textLabel(spec.label, total ? AppTheme::Type::bodyStrong : AppTheme::Type::label, theme,
+                                 total ? &AppTheme::title : &AppTheme::textSecondary,
                                  total ? AppTheme::Weight::bold : AppTheme::Weight::regular, box));
         row->addStretch();
         auto* value = textLabel(QString(), total ? AppTheme::Type::title : AppTheme::Type::body, ink,

@@ -131,11 +131,11 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::section);
-    column->addWidget(
-        textLabel(::tr(QStringLiteral("finalize_payment")), T::Type::headline, theme.title, T::Weight::bold, box));
-    column->addWidget(
-        textLabel(::tr(QStringLiteral("total_amount")), T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
-    m_total = textLabel(QString(), T::Type::display, theme.statusOccupied, T::Weight::bold, box);
+    column->addWidget(textLabel(::tr(QStringLiteral("finalize_payment")), T::Type::headline, theme, &AppTheme::title,
+                                T::Weight::bold, box));
+    column->addWidget(textLabel(::tr(QStringLiteral("total_amount")), T::Type::label, theme, &AppTheme::textSecondary,
+                                T::Weight::semiBold, box));
+    m_total = textLabel(QString(), T::Type::display, theme, &AppTheme::statusOccupied, T::Weight::bold, box);
     m_total->setObjectName(QStringLiteral("checkoutTotal"));
     column->addWidget(m_total);
 
@@ -155,7 +155,7 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     connect(m_proceed, &QPushButton::clicked, this, &CheckoutDialog::proceed);
     column->addWidget(m_proceed);
 
-    m_error = textLabel(QString(), T::Type::label, theme.dangerText, T::Weight::semiBold, box);
+    m_error = textLabel(QString(), T::Type::label, theme, &AppTheme::dangerText, T::Weight::semiBold, box);
     m_error->setObjectName(QStringLiteral("checkoutError"));
     m_error->setWordWrap(true);
     m_error->hide();
@@ -167,7 +167,7 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     shield->setPixmap(AppIcons::pixmap(AppIcons::Kind::shield, 18, theme.textSecondary));
     secure->addStretch();
     secure->addWidget(shield);
-    secure->addWidget(textLabel(::tr(QStringLiteral("secure_payment")), T::Type::small, theme.textSecondary,
+    secure->addWidget(textLabel(::tr(QStringLiteral("secure_payment")), T::Type::small, theme, &AppTheme::textSecondary,
                                 T::Weight::regular, box));
     secure->addStretch();
     column->addLayout(secure);
@@ -189,11 +189,11 @@ CheckoutDialog::FieldBox CheckoutDialog::buildField(Field field, const QString& 
     row->setContentsMargins(T::Space::xl, T::Space::md, T::Space::md, T::Space::md);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    f.caption = textLabel(caption, T::Type::caption, theme.textSecondary, T::Weight::bold, f.box);
+    f.caption = textLabel(caption, T::Type::caption, theme, &AppTheme::textSecondary, T::Weight::bold, f.box);
     f.caption->setObjectName(name + QStringLiteral("Caption"));
     f.caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(f.caption);
-    f.value = textLabel(QString(), T::Type::titleLarge, theme.title, T::Weight::bold, f.box);
+    f.value = textLabel(QString(), T::Type::titleLarge, theme, &AppTheme::title, T::Weight::bold, f.box);
     f.value->setObjectName(name + QStringLiteral("Value"));
     f.value->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(f.value);
@@ -240,7 +240,8 @@ QWidget* CheckoutDialog::buildCashPane()
 
     const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, const QColor& ink) {
         auto* line = new QHBoxLayout;
-        line->addWidget(textLabel(::tr(key), T::Type::body, theme.textSecondary, T::Weight::semiBold, pane));
+        line->addWidget(
+            textLabel(::tr(key), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, pane));
         line->addStretch();
         *value = textLabel(QString(), T::Type::bodyStrong, ink, T::Weight::bold, pane);
         (*value)->setObjectName(name);
@@ -259,8 +260,8 @@ QWidget* CheckoutDialog::buildCashPane()
         buildField(Field::cashKhr, cashCaption + QStringLiteral(" (KHR)"), QStringLiteral("cashKhr"), pane).box, 1);
     column->addLayout(fields);
 
-    column->addWidget(textLabel(::tr(QStringLiteral("quick_cash_suggestions")), T::Type::label, theme.textSecondary,
-                                T::Weight::semiBold, pane));
+    column->addWidget(textLabel(::tr(QStringLiteral("quick_cash_suggestions")), T::Type::label, theme,
+                                &AppTheme::textSecondary, T::Weight::semiBold, pane));
     auto* quickScroll = new QScrollArea(pane);
     quickScroll->setFrameShape(QFrame::NoFrame);
     quickScroll->setWidgetResizable(true);
@@ -423,11 +424,12 @@ QWidget* CheckoutDialog::buildOtherPane()
     header->addWidget(m_otherIcon, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(T::Space::xs);
-    m_otherName = textLabel(QString(), T::Type::heading, theme.accent, T::Weight::bold, m_otherHeader);
+    m_otherName = textLabel(QString(), T::Type::heading, theme, &AppTheme::accent, T::Weight::bold, m_otherHeader);
     m_otherName->setObjectName(QStringLiteral("otherName"));
     m_otherName->setWordWrap(true);
     names->addWidget(m_otherName);
-    m_otherCode = textLabel(QString(), T::Type::small, theme.textSecondary, T::Weight::regular, m_otherHeader);
+    m_otherCode =
+        textLabel(QString(), T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, m_otherHeader);
     m_otherCode->setObjectName(QStringLiteral("otherCode"));
     QFont mono = m_otherCode->font();
     mono.setFamily(QStringLiteral("monospace"));
@@ -441,15 +443,15 @@ QWidget* CheckoutDialog::buildOtherPane()
                                                    T::Radius::small, 2, 8));
     header->addWidget(m_otherKick, 0, Qt::AlignTop);
     column->addWidget(m_otherHeader);
-    m_otherAccount = textLabel(QString(), T::Type::label, theme.title, T::Weight::regular, pane);
+    m_otherAccount = textLabel(QString(), T::Type::label, theme, &AppTheme::title, T::Weight::regular, pane);
     m_otherAccount->setObjectName(QStringLiteral("otherAccount"));
     m_otherAccount->setWordWrap(true);
     column->addWidget(m_otherAccount);
     auto* due = new QHBoxLayout;
-    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme.textSecondary,
+    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme, &AppTheme::textSecondary,
                              T::Weight::semiBold, pane));
     due->addStretch();
-    m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme.title, T::Weight::bold, pane);
+    m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, pane);
     m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
     due->addWidget(m_otherTotal);
     column->addLayout(due);

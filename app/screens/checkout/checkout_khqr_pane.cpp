@@ -64,11 +64,11 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_khr = currencyButton(QStringLiteral("KHR"));
     column->addLayout(switches);
 
-    m_amount = textLabel(QString(), T::Type::display, theme.accent, T::Weight::bold, this);
+    m_amount = textLabel(QString(), T::Type::display, theme, &AppTheme::accent, T::Weight::bold, this);
     m_amount->setObjectName(QStringLiteral("khqrAmount"));
     m_amount->setAlignment(Qt::AlignCenter);
     column->addWidget(m_amount);
-    auto* scan = textLabel(::tr(QStringLiteral("scan_to_pay_khqr")), T::Type::body, theme.textSecondary,
+    auto* scan = textLabel(::tr(QStringLiteral("scan_to_pay_khqr")), T::Type::body, theme, &AppTheme::textSecondary,
                            T::Weight::semiBold, this);
     scan->setAlignment(Qt::AlignCenter);
     scan->setWordWrap(true);
@@ -90,7 +90,7 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_loading = new BusySpinner(T::Size::touch, theme.primary, m_plate);
     m_loading->setObjectName(QStringLiteral("khqrLoading"));
     plate->addWidget(m_loading, 0, Qt::AlignCenter);
-    m_failed = textLabel(::tr(QStringLiteral("failed_load_qr")), T::Type::bodyStrong, theme.statusOccupied,
+    m_failed = textLabel(::tr(QStringLiteral("failed_load_qr")), T::Type::bodyStrong, theme, &AppTheme::statusOccupied,
                          T::Weight::semiBold, m_plate);
     m_failed->setObjectName(QStringLiteral("khqrFailed"));
     m_failed->setAlignment(Qt::AlignCenter);
@@ -106,7 +106,7 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_statusIcon = new QLabel(this);
     m_statusIcon->setFixedSize(statusIconSize, statusIconSize);
     status->addWidget(m_statusIcon);
-    m_statusText = textLabel(QString(), T::Type::body, theme.textSecondary, T::Weight::semiBold, this);
+    m_statusText = textLabel(QString(), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, this);
     m_statusText->setObjectName(QStringLiteral("khqrStatus"));
     m_statusText->setWordWrap(true);
     m_statusText->setAlignment(Qt::AlignCenter);

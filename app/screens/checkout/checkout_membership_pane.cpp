@@ -69,8 +69,8 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::membershipCard, T::Size::icon, theme.accent));
     header->addWidget(icon);
-    header->addWidget(
-        textLabel(::tr(QStringLiteral("membership_card")), T::Type::heading, theme.title, T::Weight::bold, this));
+    header->addWidget(textLabel(::tr(QStringLiteral("membership_card")), T::Type::heading, theme, &AppTheme::title,
+                                T::Weight::bold, this));
     header->addStretch();
     m_scan = new QPushButton(this);
     m_scan->setObjectName(QStringLiteral("membershipScan"));
@@ -86,10 +86,10 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 0, 0, 0);
     empty->setSpacing(T::Space::sm);
-    empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("no_membership_scanned")), T::Type::body,
-                                       theme.textSecondary, T::Weight::semiBold, m_empty)));
-    empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("authorize_nfc_prompt")), T::Type::label, theme.textMuted,
-                                       T::Weight::regular, m_empty)));
+    empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("no_membership_scanned")), T::Type::body, theme,
+                                       &AppTheme::textSecondary, T::Weight::semiBold, m_empty)));
+    empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("authorize_nfc_prompt")), T::Type::label, theme,
+                                       &AppTheme::textMuted, T::Weight::regular, m_empty)));
     column->addWidget(m_empty);
 
     m_cardBox = new QFrame(this);
@@ -99,23 +99,24 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     card->setContentsMargins(T::Space::section, T::Space::xl, T::Space::section, T::Space::xl);
     card->setSpacing(T::Space::md);
     auto* numberRow = new QHBoxLayout;
-    m_number = textLabel(QString(), T::Type::body, theme.title, T::Weight::bold, m_cardBox);
+    m_number = textLabel(QString(), T::Type::body, theme, &AppTheme::title, T::Weight::bold, m_cardBox);
     m_number->setObjectName(QStringLiteral("membershipNumber"));
     numberRow->addWidget(m_number, 1);
     m_badge = new QLabel(m_cardBox);
     m_badge->setObjectName(QStringLiteral("membershipBadge"));
     numberRow->addWidget(m_badge);
     card->addLayout(numberRow);
-    m_holder = wrapped(textLabel(QString(), T::Type::body, theme.title, T::Weight::regular, m_cardBox));
+    m_holder = wrapped(textLabel(QString(), T::Type::body, theme, &AppTheme::title, T::Weight::regular, m_cardBox));
     m_holder->setObjectName(QStringLiteral("membershipHolder"));
     card->addWidget(m_holder);
-    m_expires = textLabel(QString(), T::Type::label, theme.textSecondary, T::Weight::regular, m_cardBox);
+    m_expires = textLabel(QString(), T::Type::label, theme, &AppTheme::textSecondary, T::Weight::regular, m_cardBox);
     m_expires->setObjectName(QStringLiteral("membershipExpires"));
     card->addWidget(m_expires);
     card->addWidget(rule(theme, m_cardBox));
     const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, const QColor& ink) {
         auto* line = new QHBoxLayout;
-        line->addWidget(textLabel(::tr(key), T::Type::body, theme.textSecondary, T::Weight::semiBold, m_cardBox));
+        line->addWidget(
+            textLabel(::tr(key), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, m_cardBox));
         line->addStretch();
         *value = textLabel(QString(), T::Type::bodyStrong, ink, T::Weight::bold, m_cardBox);
         (*value)->setObjectName(name);
@@ -133,15 +134,15 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     m_status->setObjectName(QStringLiteral("membershipStatus"));
     statusRow->addWidget(m_status, 1);
     card->addLayout(statusRow);
-    m_searchOnly = wrapped(textLabel(::tr(QStringLiteral("membership_search_only")), T::Type::label, theme.warningText,
-                                     T::Weight::semiBold, m_cardBox));
+    m_searchOnly = wrapped(textLabel(::tr(QStringLiteral("membership_search_only")), T::Type::label, theme,
+                                     &AppTheme::warningText, T::Weight::semiBold, m_cardBox));
     m_searchOnly->setObjectName(QStringLiteral("membershipSearchOnly"));
     card->addWidget(m_searchOnly);
     m_cardBox->hide();
     column->addWidget(m_cardBox);
 
-    m_notChargedNote = wrapped(textLabel(::tr(QStringLiteral("membership_card_not_charged")), T::Type::body,
-                                         theme.dangerText, T::Weight::bold, this));
+    m_notChargedNote = wrapped(textLabel(::tr(QStringLiteral("membership_card_not_charged")), T::Type::body, theme,
+                                         &AppTheme::dangerText, T::Weight::bold, this));
     m_notChargedNote->setObjectName(QStringLiteral("membershipNotCharged"));
     m_notChargedNote->hide();
     column->addWidget(m_notChargedNote);

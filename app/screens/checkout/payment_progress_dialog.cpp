@@ -22,6 +22,6 @@ PaymentProgressDialog::PaymentProgressDialog(const PosState& state, QWidget* par
     row->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     row->setSpacing(T::Space::section);
     row->addWidget(new BusySpinner(T::Size::icon, theme.accent, this));
-    row->addWidget(textLabel(::tr(QStringLiteral("processing_payment")), T::Type::bodyStrong, theme.title,
+    row->addWidget(textLabel(::tr(QStringLiteral("processing_payment")), T::Type::bodyStrong, theme, &AppTheme::title,
                              T::Weight::semiBold, this));
 }

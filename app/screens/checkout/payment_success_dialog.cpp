@@ -136,13 +136,14 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     badge->setPixmap(checkBadge(theme, 2.0));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto* title = centred(
-        textLabel(::tr(QStringLiteral("payment_successful")), T::Type::title, theme.title, T::Weight::bold, this));
+    auto* title = centred(textLabel(::tr(QStringLiteral("payment_successful")), T::Type::title, theme, &AppTheme::title,
+                                    T::Weight::bold, this));
     title->setObjectName(QStringLiteral("paidTitle"));
     column->addWidget(title);
 
     if (!orderNumber.isEmpty()) {
-        auto* number = centred(textLabel(orderNumber, T::Type::body, theme.accent, T::Weight::semiBold, this));
+        auto* number =
+            centred(textLabel(orderNumber, T::Type::body, theme, &AppTheme::accent, T::Weight::semiBold, this));
         number->setObjectName(QStringLiteral("paidOrderNumber"));
         QFont mono = number->font();
         mono.setFamily(QStringLiteral("monospace"));
@@ -160,16 +161,17 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
         row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
         auto* text =
             centred(textLabel(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waitingNumber),
-                              T::Type::lead, theme.accent, T::Weight::bold, box));
+                              T::Type::lead, theme, &AppTheme::accent, T::Weight::bold, box));
         text->setObjectName(QStringLiteral("paidWaitingNumber"));
         row->addWidget(text);
         column->addWidget(box);
     }
 
-    auto* amount = centred(textLabel(amountText, T::Type::figure, theme.statusFree, T::Weight::bold, this));
+    auto* amount = centred(textLabel(amountText, T::Type::figure, theme, &AppTheme::statusFree, T::Weight::bold, this));
     amount->setObjectName(QStringLiteral("paidAmount"));
     column->addWidget(amount);
-    auto* tenderLabel = centred(textLabel(tender, T::Type::label, theme.textSecondary, T::Weight::regular, this));
+    auto* tenderLabel =
+        centred(textLabel(tender, T::Type::label, theme, &AppTheme::textSecondary, T::Weight::regular, this));
     tenderLabel->setObjectName(QStringLiteral("paidTender"));
     column->addWidget(tenderLabel);
     column->addSpacing(T::Space::md);
@@ -189,7 +191,7 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     m_printSpinner = new BusySpinner(T::Size::icon, theme.accent, m_print);
     m_printSpinner->hide();
     printRow->addWidget(m_printSpinner);
-    m_printText = textLabel(::tr(QStringLiteral("print_receipt")), T::Type::bodyStrong, theme.accent,
+    m_printText = textLabel(::tr(QStringLiteral("print_receipt")), T::Type::bodyStrong, theme, &AppTheme::accent,
                             T::Weight::semiBold, m_print);
     m_printText->setObjectName(QStringLiteral("paidPrintText"));
     printRow->addWidget(m_printText);

@@ -51,7 +51,7 @@ public:
 // A small grey heading over a field or a group of chips.
 QLabel* heading(const QString& text, const AppTheme& theme, QWidget* parent)
 {
-    return wrapped(textLabel(text, T::Type::label, theme.textSecondary, T::Weight::semiBold, parent));
+    return wrapped(textLabel(text, T::Type::label, theme, &AppTheme::textSecondary, T::Weight::semiBold, parent));
 }
 } // namespace
 
@@ -154,7 +154,7 @@ QWidget* KitchenDesignerCards::card(const QString& name, const QString& title, Q
     column = new QVBoxLayout(frame);
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
-    column->addWidget(wrapped(textLabel(title, T::Type::heading, m_theme.title, T::Weight::bold, frame)));
+    column->addWidget(wrapped(textLabel(title, T::Type::heading, m_theme, &AppTheme::title, T::Weight::bold, frame)));
     return frame;
 }
 
@@ -170,8 +170,8 @@ QWidget* KitchenDesignerCards::buildPresetSelector()
 {
     QVBoxLayout* column = nullptr;
     QWidget* frame = card(QStringLiteral("kitchenPresetsCard"), QStringLiteral("Quick Presets / Templates"), column);
-    column->addWidget(wrapped(textLabel(::tr(QStringLiteral("kitchen_template_desc")), T::Type::label, m_theme.prose,
-                                        T::Weight::regular, frame)));
+    column->addWidget(wrapped(textLabel(::tr(QStringLiteral("kitchen_template_desc")), T::Type::label, m_theme,
+                                        &AppTheme::prose, T::Weight::regular, frame)));
     auto* row = new QWidget(frame);
     auto* flow = new FlowLayout(row, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
@@ -209,8 +209,8 @@ QWidget* KitchenDesignerCards::switchRow(const QString& name, const QString& tit
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    texts->addWidget(wrapped(textLabel(title, T::Type::body, m_theme.title, T::Weight::semiBold, row)));
-    texts->addWidget(wrapped(textLabel(subtitle, T::Type::small, m_theme.prose, T::Weight::regular, row)));
+    texts->addWidget(wrapped(textLabel(title, T::Type::body, m_theme, &AppTheme::title, T::Weight::semiBold, row)));
+    texts->addWidget(wrapped(textLabel(subtitle, T::Type::small, m_theme, &AppTheme::prose, T::Weight::regular, row)));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(m_theme.accent, m_theme.outline, m_theme.onBrand, row);
     toggle->setObjectName(name);

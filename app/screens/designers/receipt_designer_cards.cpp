@@ -36,7 +36,7 @@ QLabel* wrapped(QLabel* label)
 
 QLabel* fieldLabel(const QString& text, QWidget* parent, const AppTheme& theme)
 {
-    return wrapped(textLabel(text, T::Type::label, theme.textSecondary, T::Weight::semiBold, parent));
+    return wrapped(textLabel(text, T::Type::label, theme, &AppTheme::textSecondary, T::Weight::semiBold, parent));
 }
 
 // A card with its heading; the caller fills the column.
@@ -48,7 +48,7 @@ QFrame* card(const QString& name, const QString& heading, QWidget* parent, const
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::md);
-    layout->addWidget(wrapped(textLabel(heading, T::Type::heading, theme.title, T::Weight::bold, frame)));
+    layout->addWidget(wrapped(textLabel(heading, T::Type::heading, theme, &AppTheme::title, T::Weight::bold, frame)));
     *column = layout;
     return frame;
 }
@@ -116,9 +116,10 @@ QWidget* ReceiptTemplateDesignerScreen::switchRow(const QString& name, const QSt
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    texts->addWidget(wrapped(textLabel(title, T::Type::body, theme.title, T::Weight::semiBold, holder)));
+    texts->addWidget(wrapped(textLabel(title, T::Type::body, theme, &AppTheme::title, T::Weight::semiBold, holder)));
     if (!subtitle.isEmpty())
-        texts->addWidget(wrapped(textLabel(subtitle, T::Type::small, theme.prose, T::Weight::regular, holder)));
+        texts->addWidget(
+            wrapped(textLabel(subtitle, T::Type::small, theme, &AppTheme::prose, T::Weight::regular, holder)));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, holder);
     toggle->setObjectName(name);
@@ -232,8 +233,8 @@ QWidget* ReceiptTemplateDesignerScreen::buildPresetSelector(QWidget* parent, con
     QVBoxLayout* column = nullptr;
     QFrame* frame =
         card(QStringLiteral("receiptCardPresets"), QStringLiteral("Quick Presets / Templates"), parent, theme, &column);
-    column->addWidget(wrapped(textLabel(::tr(QStringLiteral("receipt_template_desc")), T::Type::label, theme.faint,
-                                        T::Weight::regular, frame)));
+    column->addWidget(wrapped(textLabel(::tr(QStringLiteral("receipt_template_desc")), T::Type::label, theme,
+                                        &AppTheme::faint, T::Weight::regular, frame)));
     auto* buttons = new QWidget(frame);
     auto* flow = new FlowLayout(buttons, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
@@ -434,7 +435,7 @@ QWidget* ReceiptTemplateDesignerScreen::buildPaymentBoxCard(QWidget* parent, con
         card(QStringLiteral("receiptCardPayment"), QStringLiteral("Payment Badge Box"), parent, theme, &column);
     column->addWidget(wrapped(textLabel(
         QStringLiteral("A framed badge box displaying payment method & converted amount (e.g. [ QR PAY  $11.75 ])"),
-        T::Type::label, theme.faint, T::Weight::regular, frame)));
+        T::Type::label, theme, &AppTheme::faint, T::Weight::regular, frame)));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showPaymentBox"),
                                 QStringLiteral("Show Payment Highlight Box"), {}, &Config::showPaymentBox,
                                 sets(&Patch::showPaymentBox), frame, theme));

@@ -158,7 +158,7 @@ QWidget* SalesHistoryTemplateDesignerScreen::buildCard(const QString& name, cons
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::section);
     column->setSpacing(T::Space::md);
     QLabel* heading =
-        textLabel(title, T::Type::lead, theme.title, T::Weight::bold, card, name + QStringLiteral("Title"));
+        textLabel(title, T::Type::lead, theme, &AppTheme::title, T::Weight::bold, card, name + QStringLiteral("Title"));
     heading->setWordWrap(true);
     column->addWidget(heading);
     return card;
@@ -186,11 +186,12 @@ QWidget* SalesHistoryTemplateDesignerScreen::switchRow(QWidget* card, const QStr
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    QLabel* title = textLabel(::tr(titleKey), T::Type::body, theme.title, T::Weight::semiBold, row);
+    QLabel* title = textLabel(::tr(titleKey), T::Type::body, theme, &AppTheme::title, T::Weight::semiBold, row);
     title->setWordWrap(true);
     texts->addWidget(title);
     if (!subtitleKey.isEmpty()) {
-        QLabel* subtitle = textLabel(::tr(subtitleKey), T::Type::small, theme.prose, T::Weight::regular, row);
+        QLabel* subtitle =
+            textLabel(::tr(subtitleKey), T::Type::small, theme, &AppTheme::prose, T::Weight::regular, row);
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
@@ -259,8 +260,8 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
 
     QWidget* sections =
         buildCard(QStringLiteral("salesHistorySectionsCard"), ::tr(QStringLiteral("sections_to_print")), cardColumn);
-    QLabel* description = textLabel(::tr(QStringLiteral("sales_history_template_desc")), T::Type::small, theme.faint,
-                                    T::Weight::regular, sections);
+    QLabel* description = textLabel(::tr(QStringLiteral("sales_history_template_desc")), T::Type::small, theme,
+                                    &AppTheme::faint, T::Weight::regular, sections);
     description->setWordWrap(true);
     cardColumn->addWidget(description);
     for (const Section& section : kSections) {

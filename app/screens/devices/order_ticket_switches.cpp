@@ -77,7 +77,7 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
     line->addWidget(icon);
     QLabel* number = textLabel(
         ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), state.tables().getCurrentWaitingNumber()),
-        T::Type::bodyStrong, theme.title, T::Weight::bold, box, QStringLiteral("waitingNumberText"));
+        T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, box, QStringLiteral("waitingNumberText"));
     number->setWordWrap(true);
     line->addWidget(number, 1);
     QPushButton* button =

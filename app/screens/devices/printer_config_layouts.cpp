@@ -58,10 +58,10 @@ QWidget* PrinterConfigScreen::buildLayoutCard(Designer designer, QWidget* parent
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
-    column->addWidget(wrapped(
-        textLabel(::tr(QString::fromLatin1(texts.heading)), T::Type::heading, theme.title, T::Weight::bold, card)));
-    column->addWidget(wrapped(
-        textLabel(::tr(QString::fromLatin1(texts.about)), T::Type::label, theme.prose, T::Weight::regular, card)));
+    column->addWidget(wrapped(textLabel(::tr(QString::fromLatin1(texts.heading)), T::Type::heading, theme,
+                                        &AppTheme::title, T::Weight::bold, card)));
+    column->addWidget(wrapped(textLabel(::tr(QString::fromLatin1(texts.about)), T::Type::label, theme, &AppTheme::prose,
+                                        T::Weight::regular, card)));
     column->addWidget(designerBox(designer, card, theme));
     return card;
 }
@@ -80,8 +80,8 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     row->setSpacing(T::Space::xl);
     auto* words = new QVBoxLayout;
     words->setSpacing(T::Space::xxs);
-    words->addWidget(wrapped(
-        textLabel(::tr(QString::fromLatin1(texts.boxTitle)), T::Type::bodyStrong, theme.title, T::Weight::bold, box)));
+    words->addWidget(wrapped(textLabel(::tr(QString::fromLatin1(texts.boxTitle)), T::Type::bodyStrong, theme,
+                                       &AppTheme::title, T::Weight::bold, box)));
     QString line;
     if (designer == Designer::receipt) {
         const ReceiptTemplateConfig& layout = m_state.settings().receiptTemplate;
@@ -94,7 +94,7 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     } else {
         line = ::tr(QStringLiteral("kitchen_template_desc"));
     }
-    words->addWidget(wrapped(textLabel(line, T::Type::small, theme.textSecondary, T::Weight::regular, box,
+    words->addWidget(wrapped(textLabel(line, T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, box,
                                        name + QStringLiteral("LayoutSummary"))));
     row->addLayout(words, 1);
     QString editName = QStringLiteral("edit") + name + QStringLiteral("Layout");

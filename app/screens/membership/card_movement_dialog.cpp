@@ -59,7 +59,8 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
     balanceRow->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
     const QString balanceKey =
         isTopUp(kind) ? QStringLiteral("current_balance_colon") : QStringLiteral("available_balance_colon");
-    auto* balanceLabel = textLabel(::tr(balanceKey), T::Type::body, t.title, T::Weight::semiBold, balanceBox);
+    auto* balanceLabel =
+        textLabel(::tr(balanceKey), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, balanceBox);
     balanceLabel->setWordWrap(true);
     balanceRow->addWidget(balanceLabel, 1);
     auto* balance = textLabel(dollars(m_card.balance), T::Type::lead, ink, T::Weight::bold, balanceBox);
@@ -73,8 +74,8 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
         m_amount->setText(QStringLiteral("10.00"));
     body()->removeWidget(m_amount);
     auto* amountRow = new QHBoxLayout;
-    amountRow->addWidget(
-        textLabel(QStringLiteral("$ "), T::Type::body, t.textSecondary, T::Weight::semiBold, m_amount->parentWidget()));
+    amountRow->addWidget(textLabel(QStringLiteral("$ "), T::Type::body, t, &AppTheme::textSecondary,
+                                   T::Weight::semiBold, m_amount->parentWidget()));
     amountRow->addWidget(m_amount, 1);
     body()->addLayout(amountRow);
 

@@ -109,33 +109,36 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     paid->setContentsMargins(0, 0, 0, 0);
     paid->setSpacing(T::Space::md);
     auto* feeRow = new QHBoxLayout;
-    feeRow->addWidget(textLabel(::tr(QStringLiteral("registration_fee_colon")), T::Type::body, t.textSecondary,
-                                T::Weight::regular, m_paidPart),
+    feeRow->addWidget(textLabel(::tr(QStringLiteral("registration_fee_colon")), T::Type::body, t,
+                                &AppTheme::textSecondary, T::Weight::regular, m_paidPart),
                       1);
-    feeRow->addWidget(textLabel(dollars(registrationFee), T::Type::body, t.title, T::Weight::semiBold, m_paidPart));
+    feeRow->addWidget(
+        textLabel(dollars(registrationFee), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, m_paidPart));
     paid->addLayout(feeRow);
-    paid->addWidget(
-        textLabel(::tr(QStringLiteral("initial_deposit_req")), T::Type::label, t.title, T::Weight::bold, m_paidPart));
+    paid->addWidget(textLabel(::tr(QStringLiteral("initial_deposit_req")), T::Type::label, t, &AppTheme::title,
+                              T::Weight::bold, m_paidPart));
     m_deposit = new QLineEdit(QStringLiteral("0.00"), m_paidPart);
     m_deposit->setObjectName(QStringLiteral("registrationDeposit"));
     m_deposit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     Look::lineEdit(m_deposit, t, T::Type::body, T::Size::touch);
     m_deposit->setTextMargins(0, 0, 0, 0);
-    auto* prefix = textLabel(QStringLiteral("$ "), T::Type::body, t.textSecondary, T::Weight::semiBold, m_paidPart);
+    auto* prefix =
+        textLabel(QStringLiteral("$ "), T::Type::body, t, &AppTheme::textSecondary, T::Weight::semiBold, m_paidPart);
     auto* depositRow = new QHBoxLayout;
     depositRow->addWidget(prefix);
     depositRow->addWidget(m_deposit, 1);
     paid->addLayout(depositRow);
     connect(m_deposit, &QLineEdit::textChanged, this, [this] { refreshTotal(); });
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(
-        textLabel(::tr(QStringLiteral("total_to_pay_colon")), T::Type::body, t.title, T::Weight::bold, m_paidPart), 1);
-    m_total = textLabel({}, T::Type::lead, t.statusFree, T::Weight::bold, m_paidPart);
+    totalRow->addWidget(textLabel(::tr(QStringLiteral("total_to_pay_colon")), T::Type::body, t, &AppTheme::title,
+                                  T::Weight::bold, m_paidPart),
+                        1);
+    m_total = textLabel({}, T::Type::lead, t, &AppTheme::statusFree, T::Weight::bold, m_paidPart);
     m_total->setObjectName(QStringLiteral("registrationTotal"));
     totalRow->addWidget(m_total);
     paid->addLayout(totalRow);
-    paid->addWidget(
-        textLabel(::tr(QStringLiteral("payment_method_bold")), T::Type::label, t.title, T::Weight::bold, m_paidPart));
+    paid->addWidget(textLabel(::tr(QStringLiteral("payment_method_bold")), T::Type::label, t, &AppTheme::title,
+                              T::Weight::bold, m_paidPart));
     m_tender = new ChoiceBox(m_paidPart);
     m_tender->setObjectName(QStringLiteral("registrationTender"));
     m_tender->addItems(tenders());

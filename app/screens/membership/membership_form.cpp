@@ -107,7 +107,7 @@ QStringList MembershipForm::tenders()
 
 QLabel* MembershipForm::addLabel(const QString& text)
 {
-    QLabel* label = textLabel(text, T::Type::label, theme().title, T::Weight::bold, m_body);
+    QLabel* label = textLabel(text, T::Type::label, theme(), &AppTheme::title, T::Weight::bold, m_body);
     label->setWordWrap(true);
     m_bodyLayout->addSpacing(T::Space::xs);
     m_bodyLayout->addWidget(label);
@@ -170,9 +170,9 @@ ChipField::ChipField(const AppTheme& theme, Texts texts, QWidget* parent) : QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(T::Space::xs);
     auto* head = new QHBoxLayout;
-    head->addWidget(
-        textLabel(QStringLiteral("RFID / NFC Card Chip Serial"), T::Type::label, theme.title, T::Weight::bold, this),
-        1);
+    head->addWidget(textLabel(QStringLiteral("RFID / NFC Card Chip Serial"), T::Type::label, theme, &AppTheme::title,
+                              T::Weight::bold, this),
+                    1);
     m_clear = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_chip"))), this);
     m_clear->setObjectName(QStringLiteral("chipClear"));
     Look::textButton(m_clear, theme, &AppTheme::danger, T::Size::touch, T::Type::small);
@@ -200,7 +200,7 @@ ChipField::ChipField(const AppTheme& theme, Texts texts, QWidget* parent) : QWid
     row->addWidget(m_check);
     layout->addLayout(row);
 
-    m_caption = textLabel({}, T::Type::small, theme.textSecondary, T::Weight::regular, this);
+    m_caption = textLabel({}, T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, this);
     m_caption->setObjectName(QStringLiteral("chipCaption"));
     m_caption->setWordWrap(true);
     layout->addWidget(m_caption);

@@ -80,7 +80,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
         rateText += QStringLiteral("USD = ") + QString::number(rate, 'f', 0) + QStringLiteral(" KHR");
     else
         rateText += QStringLiteral("KHR = ") + QString::number(divided(1, rate), 'f', 4) + QStringLiteral(" USD");
-    QLabel* rateLine = textLabel(rateText, T::Type::small, theme.accent, T::Weight::semiBold, content);
+    QLabel* rateLine = textLabel(rateText, T::Type::small, theme, &AppTheme::accent, T::Weight::semiBold, content);
     rateLine->setObjectName(QStringLiteral("closeShiftRateLine"));
     rateLine->setWordWrap(true);
     column->addWidget(rateLine);
@@ -91,8 +91,8 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     column->addWidget(buildCounted(content, usdBase));
     column->addWidget(buildCounted(content, !usdBase));
 
-    QLabel* notesLabel = textLabel(::tr(QStringLiteral("closing_notes_label")), T::Type::label, theme.textSecondary,
-                                   T::Weight::semiBold, content);
+    QLabel* notesLabel = textLabel(::tr(QStringLiteral("closing_notes_label")), T::Type::label, theme,
+                                   &AppTheme::textSecondary, T::Weight::semiBold, content);
     column->addWidget(notesLabel);
     m_notes = new QLineEdit(content);
     m_notes->setObjectName(QStringLiteral("closingNotesInput"));
@@ -216,7 +216,7 @@ QWidget* CloseShiftDialog::buildCounted(QWidget* parent, bool dollars)
     column->setSpacing(T::Space::xs);
     column->addWidget(
         textLabel(::tr(dollars ? QStringLiteral("actual_cash_balance_usd") : QStringLiteral("actual_cash_balance_khr")),
-                  T::Type::label, theme.textSecondary, T::Weight::semiBold, box));
+                  T::Type::label, theme, &AppTheme::textSecondary, T::Weight::semiBold, box));
     auto* field = new AmountField(box);
     field->input()->setObjectName(dollars ? QStringLiteral("countedUsdInput") : QStringLiteral("countedKhrInput"));
     field->input()->setText(QStringLiteral("0"));
@@ -224,7 +224,7 @@ QWidget* CloseShiftDialog::buildCounted(QWidget* parent, bool dollars)
                        (dollars ? m.usd.symbol : m.khr.symbol) + QLatin1Char(' '));
     field->applyTheme(theme);
     column->addWidget(field);
-    QLabel* converted = textLabel(QString(), T::Type::small, theme.faint, T::Weight::medium, box);
+    QLabel* converted = textLabel(QString(), T::Type::small, theme, &AppTheme::faint, T::Weight::medium, box);
     converted->setObjectName(dollars ? QStringLiteral("countedUsdConverted") : QStringLiteral("countedKhrConverted"));
     converted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(converted);
@@ -304,8 +304,8 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     auto* sign = new QLabel(this);
     sign->setPixmap(AppIcons::pixmap(AppIcons::Kind::warning, T::Size::icon + 4, theme.statusBilling));
     head->addWidget(sign, 0, Qt::AlignTop);
-    QLabel* title = textLabel(::tr(QStringLiteral("uncleared_orders_close_shift_title")), T::Type::title, theme.title,
-                              T::Weight::bold, this);
+    QLabel* title = textLabel(::tr(QStringLiteral("uncleared_orders_close_shift_title")), T::Type::title, theme,
+                              &AppTheme::title, T::Weight::bold, this);
     title->setObjectName(QStringLiteral("unclearedTitle"));
     title->setWordWrap(true);
     head->addWidget(title, 1);
@@ -313,7 +313,7 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
 
     QLabel* text = textLabel(AppLocalizations::fill(::tr(QStringLiteral("uncleared_orders_close_shift_desc")),
                                                     {{QStringLiteral("count"), QString::number(orders.size())}}),
-                             T::Type::body, theme.bodyLarge, T::Weight::regular, this);
+                             T::Type::body, theme, &AppTheme::bodyLarge, T::Weight::regular, this);
     text->setObjectName(QStringLiteral("unclearedText"));
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -327,11 +327,12 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     rows->setSpacing(T::Space::sm);
     for (int i = 0; i < std::min<qsizetype>(5, orders.size()); ++i) {
         auto* row = new QHBoxLayout;
-        QLabel* name = textLabel(orderLine(orders.at(i)), T::Type::body, theme.title, T::Weight::medium, list);
+        QLabel* name =
+            textLabel(orderLine(orders.at(i)), T::Type::body, theme, &AppTheme::title, T::Weight::medium, list);
         name->setObjectName(QStringLiteral("unclearedOrder"));
         row->addWidget(name, 1);
         QLabel* status = textLabel(JsonRead::anyText(orders.at(i), {"status"}).value_or(QString()), T::Type::small,
-                                   theme.warningText, T::Weight::bold, list);
+                                   theme, &AppTheme::warningText, T::Weight::bold, list);
         row->addWidget(status);
         rows->addLayout(row);
     }
@@ -357,7 +358,7 @@ ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, QWi
     layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::page);
     layout->setSpacing(T::Space::xl);
     layout->addWidget(new BusySpinner(T::Size::touch - 12, theme.accent, this));
-    QLabel* label = textLabel(text, T::Type::bodyStrong, theme.title, T::Weight::medium, this);
+    QLabel* label = textLabel(text, T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::medium, this);
     label->setObjectName(QStringLiteral("closingProgressText"));
     label->setWordWrap(true);
     layout->addWidget(label, 1);

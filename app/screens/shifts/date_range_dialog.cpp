@@ -35,7 +35,7 @@ DateRangeDialog::DateRangeDialog(bool dark, Range initial, QDate first, QDate la
         this, ::tr(QStringLiteral("date_range")), QStringLiteral("dateRangeClose"), theme, T::Type::title,
         [this] { done(); }, T::Size::touch));
 
-    m_summary = textLabel({}, T::Type::bodyStrong, theme.accent, T::Weight::semiBold, this);
+    m_summary = textLabel({}, T::Type::bodyStrong, theme, &AppTheme::accent, T::Weight::semiBold, this);
     m_summary->setObjectName(QStringLiteral("dateRangeSummary"));
     m_summary->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_summary);

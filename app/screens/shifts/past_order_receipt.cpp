@@ -43,7 +43,7 @@ QWidget* summaryRow(const AppTheme& theme, const QString& label, const QString& 
     row->setObjectName(QStringLiteral("receiptSummaryRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    QLabel* caption = textLabel(label, isTotal ? T::Type::lead : T::Type::body, theme.title,
+    QLabel* caption = textLabel(label, isTotal ? T::Type::lead : T::Type::body, theme, &AppTheme::title,
                                 isTotal ? T::Weight::bold : T::Weight::regular, row);
     caption->setObjectName(QStringLiteral("receiptSummaryLabel"));
     line->addWidget(caption, 1);
@@ -84,8 +84,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     Look::text(title, theme, T::Type::heading, &AppTheme::title, T::Weight::bold);
     titleRow->addWidget(title, 1);
     if (voided) {
-        QLabel* tag =
-            textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme.onBrand, T::Weight::bold, this);
+        QLabel* tag = textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme, &AppTheme::onBrand,
+                                T::Weight::bold, this);
         tag->setObjectName(QStringLiteral("receiptVoidedTag"));
         tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
                                                T::Radius::small / 2, 2, 8));
@@ -117,8 +117,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
          QStringLiteral("receiptPayment"));
 
     rows->addWidget(HistoryParts::divider(theme, body));
-    rows->addWidget(
-        textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme.faint, T::Weight::bold, body));
+    rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme, &AppTheme::faint,
+                              T::Weight::bold, body));
     const Json lines = order.is_object() && order.contains("orderItems") && order["orderItems"].is_array()
         ? order["orderItems"]
         : Json::array();
@@ -128,19 +128,19 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         auto* line = new QHBoxLayout;
         QLabel* name = textLabel(H::text(item, "productName") + QStringLiteral(" x")
                                      + quantityText(H::number(item, "quantity", 1)),
-                                 T::Type::body, theme.title, T::Weight::regular, body);
+                                 T::Type::body, theme, &AppTheme::title, T::Weight::regular, body);
         name->setObjectName(QStringLiteral("receiptLine"));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         line->addWidget(name, 1);
-        QLabel* price = textLabel(money.formatPrice(H::number(item, "subTotal")), T::Type::body, theme.title,
-                                  T::Weight::medium, body);
+        QLabel* price = textLabel(money.formatPrice(H::number(item, "subTotal")), T::Type::body, theme,
+                                  &AppTheme::title, T::Weight::medium, body);
         price->setAlignment(Qt::AlignRight | Qt::AlignTop);
         line->addWidget(price, 0, Qt::AlignTop);
         rows->addLayout(line);
         if (const QString serial = H::text(item, "serialNumber").trimmed(); !serial.isEmpty()) {
-            QLabel* sn =
-                textLabel(QStringLiteral("SN: ") + serial, T::Type::small, theme.accent, T::Weight::regular, body);
+            QLabel* sn = textLabel(QStringLiteral("SN: ") + serial, T::Type::small, theme, &AppTheme::accent,
+                                   T::Weight::regular, body);
             sn->setObjectName(QStringLiteral("receiptSerial"));
             sn->setTextFormat(Qt::PlainText);
             sn->setFont(mono);

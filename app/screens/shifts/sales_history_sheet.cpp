@@ -225,7 +225,7 @@ void SalesHistorySheet::rebuildList()
         icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::inventory, 56, theme.faint));
         icon->setAlignment(Qt::AlignCenter);
         rows->addWidget(icon);
-        QLabel* empty = textLabel(::tr(QStringLiteral("no_sales_records")), T::Type::body, theme.textMuted,
+        QLabel* empty = textLabel(::tr(QStringLiteral("no_sales_records")), T::Type::body, theme, &AppTheme::textMuted,
                                   T::Weight::regular, content);
         empty->setObjectName(QStringLiteral("historyEmpty"));
         empty->setAlignment(Qt::AlignCenter);
@@ -277,11 +277,11 @@ QWidget* SalesHistorySheet::buildSummary(QWidget* parent)
     texts->setSpacing(T::Space::xxs);
     QLabel* count =
         textLabel(ShownText::withDetail(::tr(QStringLiteral("total_invoices")), QString::number(orders.size())),
-                  T::Type::small, theme.textSecondary, T::Weight::medium, bar);
+                  T::Type::small, theme, &AppTheme::textSecondary, T::Weight::medium, bar);
     count->setObjectName(QStringLiteral("historyCount"));
     texts->addWidget(count);
-    QLabel* total = textLabel(m_state.money().formatPrice(H::listedTotal(orders)), T::Type::heading, theme.accent,
-                              T::Weight::bold, bar);
+    QLabel* total = textLabel(m_state.money().formatPrice(H::listedTotal(orders)), T::Type::heading, theme,
+                              &AppTheme::accent, T::Weight::bold, bar);
     total->setObjectName(QStringLiteral("historyTotal"));
     texts->addWidget(total);
     line->addLayout(texts, 1);
@@ -318,14 +318,14 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
     number->setText(H::text(order, "orderNumber"));
     Look::text(number, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     top->addWidget(number, 1);
-    QLabel* amount = textLabel(money.formatPrice(H::number(order, "totalAmount")), T::Type::bodyStrong,
-                               voided ? theme.textMuted : theme.accent, T::Weight::bold, card);
+    QLabel* amount = textLabel(money.formatPrice(H::number(order, "totalAmount")), T::Type::bodyStrong, theme,
+                               voided ? &AppTheme::textMuted : &AppTheme::accent, T::Weight::bold, card);
     amount->setObjectName(QStringLiteral("historyOrderTotal"));
     top->addWidget(amount);
     layout->addLayout(top);
 
-    layout->addWidget(textLabel(ShiftTexts::formatDateTime(H::businessTime(order)), T::Type::small, theme.textSecondary,
-                                T::Weight::regular, card));
+    layout->addWidget(textLabel(ShiftTexts::formatDateTime(H::businessTime(order)), T::Type::small, theme,
+                                &AppTheme::textSecondary, T::Weight::regular, card));
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(T::Space::md);

@@ -93,14 +93,14 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     if (shift.notes && !shift.notes->isEmpty()) {
         rows->addWidget(HistoryParts::divider(theme, body));
         rows->addSpacing(T::Space::xs);
-        rows->addWidget(textLabel(::tr(QStringLiteral("notes")) + QLatin1Char(':'), T::Type::small, theme.bodyMedium,
-                                  T::Weight::semiBold, body));
+        rows->addWidget(textLabel(::tr(QStringLiteral("notes")) + QLatin1Char(':'), T::Type::small, theme,
+                                  &AppTheme::bodyMedium, T::Weight::semiBold, body));
         auto* frame = new QFrame(body);
         frame->setObjectName(QStringLiteral("shiftDetailNotesBox"));
         Look::box(frame, theme, &AppTheme::inputFill, &AppTheme::outline, 1, T::Radius::small);
         auto* framed = new QVBoxLayout(frame);
         framed->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
-        QLabel* notes = textLabel(*shift.notes, T::Type::body, theme.title, T::Weight::regular, frame);
+        QLabel* notes = textLabel(*shift.notes, T::Type::body, theme, &AppTheme::title, T::Weight::regular, frame);
         notes->setObjectName(QStringLiteral("shiftDetailNotes"));
         notes->setTextFormat(Qt::PlainText);
         notes->setWordWrap(true);

@@ -83,8 +83,8 @@ void ShiftHistoryDialog::rebuild()
     }
     const QList<Shift>& shifts = m_state.shifts().closedShifts;
     if (shifts.isEmpty()) {
-        QLabel* empty = textLabel(::tr(QStringLiteral("no_closed_shifts_found")), T::Type::body, theme.textMuted,
-                                  T::Weight::regular, m_body);
+        QLabel* empty = textLabel(::tr(QStringLiteral("no_closed_shifts_found")), T::Type::body, theme,
+                                  &AppTheme::textMuted, T::Weight::regular, m_body);
         empty->setObjectName(QStringLiteral("shiftHistoryEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
@@ -125,25 +125,25 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
     texts->addWidget(title);
     QLabel* start =
         textLabel(::tr(QStringLiteral("start_time")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(shift.startTime),
-                  T::Type::small, theme.textSecondary, T::Weight::regular, card);
+                  T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, card);
     start->setObjectName(QStringLiteral("shiftCardStart"));
     texts->addWidget(start);
     const QString endText = shift.endTime ? ShiftTexts::formatDateTime(*shift.endTime) : QStringLiteral("Active");
-    QLabel* end = textLabel(::tr(QStringLiteral("end_time")) + QLatin1Char(' ') + endText, T::Type::small,
-                            theme.textSecondary, T::Weight::regular, card);
+    QLabel* end = textLabel(::tr(QStringLiteral("end_time")) + QLatin1Char(' ') + endText, T::Type::small, theme,
+                            &AppTheme::textSecondary, T::Weight::regular, card);
     end->setObjectName(QStringLiteral("shiftCardEnd"));
     texts->addWidget(end);
     line->addLayout(texts, 1);
 
     auto* figures = new QVBoxLayout;
     figures->setSpacing(T::Space::xxs);
-    QLabel* total = textLabel(m_state.money().formatPrice(shift.totalSales), T::Type::bodyStrong, theme.accent,
-                              T::Weight::bold, card);
+    QLabel* total = textLabel(m_state.money().formatPrice(shift.totalSales), T::Type::bodyStrong, theme,
+                              &AppTheme::accent, T::Weight::bold, card);
     total->setObjectName(QStringLiteral("shiftCardTotal"));
     total->setAlignment(Qt::AlignRight);
     figures->addWidget(total);
-    QLabel* status =
-        textLabel(::tr(QStringLiteral("closed_status")), T::Type::small, theme.dangerInk, T::Weight::medium, card);
+    QLabel* status = textLabel(::tr(QStringLiteral("closed_status")), T::Type::small, theme, &AppTheme::dangerInk,
+                               T::Weight::medium, card);
     status->setAlignment(Qt::AlignRight);
     figures->addWidget(status);
     line->addLayout(figures);

@@ -42,14 +42,14 @@ QWidget* shiftDetailRow(const AppTheme& theme, const QString& label, const QStri
 
     auto* values = new QVBoxLayout;
     values->setSpacing(2);
-    QLabel* amount = textLabel(value, isTotal ? 16 : 12, isTotal ? theme.accent : theme.title,
+    QLabel* amount = textLabel(value, isTotal ? 16 : 12, theme, isTotal ? &AppTheme::accent : &AppTheme::title,
                                isTotal ? AppTheme::Weight::bold : AppTheme::Weight::medium, row);
     amount->setObjectName(QStringLiteral("shiftDetailValue"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     values->addWidget(amount);
     if (secondaryValue) {
-        QLabel* approx =
-            textLabel(QStringLiteral("≈ ") + *secondaryValue, 11, theme.faint, AppTheme::Weight::regular, row);
+        QLabel* approx = textLabel(QStringLiteral("≈ ") + *secondaryValue, 11, theme, &AppTheme::faint,
+                                   AppTheme::Weight::regular, row);
         approx->setObjectName(QStringLiteral("shiftDetailSecondary"));
         approx->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(approx);

@@ -54,16 +54,20 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"qrPlate", &AppTheme::qrPlate},
     {"paperGround", &AppTheme::paperGround},
     {"surface", &AppTheme::surface},
+    {"warningText", &AppTheme::warningText},
+    {"statusInfo", &AppTheme::statusInfo},
+    {"requiredInk", &AppTheme::requiredInk},
 };
 
 // The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
 // application's sheet against every widget it polishes, so a rule nobody uses costs at start-up.
 // A look in another ink falls back to a sheet of the widget's own.
 constexpr Look::Ink textInks[] = {
-    &AppTheme::title,      &AppTheme::textSecondary, &AppTheme::bodyMedium,     &AppTheme::bodyLarge,
-    &AppTheme::onBrand,    &AppTheme::textMuted,     &AppTheme::faint,          &AppTheme::prose,
-    &AppTheme::accent,     &AppTheme::statusFree,    &AppTheme::statusOccupied, &AppTheme::dangerInk,
-    &AppTheme::dangerText, &AppTheme::hintText,      &AppTheme::cartPassInk,    &AppTheme::displayInkMuted};
+    &AppTheme::title,       &AppTheme::textSecondary, &AppTheme::bodyMedium,     &AppTheme::bodyLarge,
+    &AppTheme::onBrand,     &AppTheme::textMuted,     &AppTheme::faint,          &AppTheme::prose,
+    &AppTheme::accent,      &AppTheme::statusFree,    &AppTheme::statusOccupied, &AppTheme::dangerInk,
+    &AppTheme::dangerText,  &AppTheme::hintText,      &AppTheme::cartPassInk,    &AppTheme::displayInkMuted,
+    &AppTheme::warningText, &AppTheme::statusInfo,    &AppTheme::requiredInk};
 constexpr Look::Ink textButtonInks[] = {&AppTheme::accent, &AppTheme::textSecondary,  &AppTheme::dangerInk,
                                         &AppTheme::danger, &AppTheme::statusOccupied, &AppTheme::textMuted,
                                         &AppTheme::title};

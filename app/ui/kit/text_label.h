@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/app_style.h"
+#include "ui/kit/look.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -21,6 +22,17 @@ inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, 
 {
     QLabel* label = textLabel(text, pixelSize, ink, weight, parent);
     label->setObjectName(name);
+    return label;
+}
+
+// A label of one type size, theme ink and weight, dressed by name (Look::text).
+inline QLabel* textLabel(const QString& text, int pixelSize, const AppTheme& theme, Look::Ink ink, int weight,
+                         QWidget* parent, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    Look::text(label, theme, pixelSize, ink, weight);
+    if (!name.isEmpty())
+        label->setObjectName(name);
     return label;
 }
 
