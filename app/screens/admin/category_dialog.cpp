@@ -119,13 +119,13 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     auto* foot = new QHBoxLayout;
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
-    m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("categoryDialogCancel"),
-                            AppStyle::button(AppStyle::Button::secondary, t, T::Size::touch, T::Type::body), this);
+    m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("categoryDialogCancel"), t,
+                            AppStyle::Button::secondary, T::Size::touch, T::Type::body, this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
     foot->addWidget(m_cancel);
     m_confirm = styledButton(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit")),
-                             QStringLiteral("categoryDialogConfirm"),
-                             AppStyle::button(AppStyle::Button::primary, t, T::Size::touch, T::Type::body), this);
+                             QStringLiteral("categoryDialogConfirm"), t, AppStyle::Button::primary, T::Size::touch,
+                             T::Type::body, this);
     m_confirm->setMinimumWidth(120);
     m_spinner = new BusySpinner(20, t.onBrand, m_confirm);
     m_spinner->setObjectName(QStringLiteral("categoryDialogBusy"));

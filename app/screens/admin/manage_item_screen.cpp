@@ -302,8 +302,8 @@ QWidget* ManageItemScreen::buildGroupsPage()
     text->setWordWrap(true);
     emptyColumn->addWidget(text);
     QPushButton* create =
-        styledButton(::tr(QStringLiteral("create_shared_modifier")), QStringLiteral("manageItemCreateGroup"),
-                     AppStyle::solidButton(theme.primary, theme.onBrand, T::Size::touch, T::Type::body), empty,
+        styledButton(::tr(QStringLiteral("create_shared_modifier")), QStringLiteral("manageItemCreateGroup"), theme,
+                     &AppTheme::primary, &AppTheme::onBrand, T::Size::touch, T::Type::body, empty,
                      AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.onBrand));
     connect(create, &QPushButton::clicked, this, [this] { showGroupDialog(this, std::nullopt); });
     emptyColumn->addSpacing(T::Space::md);

@@ -142,13 +142,13 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
     m_spinner->setObjectName(QStringLiteral("sharedGroupBusy"));
     m_spinner->hide();
     foot->addWidget(m_spinner);
-    m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("sharedGroupCancel"),
-                            AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body), this);
+    m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("sharedGroupCancel"), theme,
+                            AppStyle::Button::secondary, T::Size::touch, T::Type::body, this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
     foot->addWidget(m_cancel);
     m_save = styledButton(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit")),
-                          QStringLiteral("sharedGroupSave"),
-                          AppStyle::solidButton(theme.primary, theme.onBrand, T::Size::touch, T::Type::body), this);
+                          QStringLiteral("sharedGroupSave"), theme, &AppTheme::primary, &AppTheme::onBrand,
+                          T::Size::touch, T::Type::body, this);
     connect(m_save, &QPushButton::clicked, this, [this] { save(this); });
     foot->addWidget(m_save);
     outer->addLayout(foot);

@@ -228,7 +228,7 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         row->addLayout(texts, 1);
         QPushButton* edit =
             styledButton(::tr(QStringLiteral("edit")), QString::fromLatin1(entry.name) + QString::number(cardNumber),
-                         AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body), card,
+                         theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body, card,
                          AppIcons::pixmap(AppIcons::Kind::edit, 18, theme.title));
         if (entry.kitchen)
             connect(edit, &QPushButton::clicked, this, [this] { openKitchenDesigner(this); });

@@ -291,8 +291,7 @@ void CartPanel::applyTheme()
     Look::text(m_passPrefix, theme, T::Type::label, &AppTheme::cartPassInk, T::Weight::medium);
     m_emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cart, 72, theme.faint));
     Look::text(m_emptyText, theme, T::Type::lead, &AppTheme::textSecondary, T::Weight::semiBold);
-    m_emptyVoid->setStyleSheet(
-        AppStyle::solidButton(theme.statusOccupied, theme.onBrand, T::Size::touch, T::Type::body));
+    Look::solidButton(m_emptyVoid, theme, &AppTheme::statusOccupied, &AppTheme::onBrand, T::Size::touch, T::Type::body);
     m_lines->viewport()->update();
 }
 

@@ -194,7 +194,7 @@ void CartSummary::applyTheme()
         AppStyle::topBar(QStringLiteral("#cartSummary"), theme)
         + AppStyle::box(QStringLiteral("#customerCard"), theme.brandSoft, theme.panelBorder, 1, T::Radius::control));
     static_cast<QPushButton*>(m_attach)->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 20, theme.onBrand)));
-    m_attach->setStyleSheet(AppStyle::solidButton(theme.customerBar, theme.onBrand, T::Size::touch, T::Type::body));
+    Look::solidButton(m_attach, theme, &AppTheme::customerBar, &AppTheme::onBrand, T::Size::touch, T::Type::body);
     m_avatar->setStyleSheet(
         AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::lead, T::Weight::bold, 18, 0, 0));
     Look::text(m_customerName, theme, T::Type::body, &AppTheme::title, T::Weight::bold);

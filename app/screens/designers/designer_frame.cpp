@@ -313,6 +313,6 @@ void DesignerFrame::applyLook()
         const QColor ink = chosen ? theme.accent : theme.textSecondary;
         m_tabButtons[i]->setText(AppStyle::buttonLabel(::tr(tabKeys[i])));
         m_tabButtons[i]->setIcon(AppIcons::pixmap(tabIcons[i], T::Size::icon, ink));
-        m_tabButtons[i]->setStyleSheet(AppStyle::tabButton(theme, chosen, T::Size::touch, T::Type::body));
+        Look::tabButton(m_tabButtons[i], theme, chosen);
     }
 }

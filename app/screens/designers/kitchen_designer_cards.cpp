@@ -131,7 +131,7 @@ void KitchenDesignerCards::markTile(QPushButton* tile, bool marked)
     }
     tile->setProperty("marked", marked);
     tile->setChecked(marked);
-    tile->setStyleSheet(AppStyle::markTile(marked, m_theme));
+    Look::markTile(tile, m_theme, marked);
     const QPixmap mark = AppIcons::pixmap(marked ? AppIcons::Kind::checkCircleFilled : AppIcons::Kind::circleOutline,
                                           T::Size::icon, marked ? m_theme.accent : m_theme.outline);
     if (auto* icon = tile->findChild<QLabel*>(QStringLiteral("mark"))) {

@@ -222,7 +222,7 @@ QPushButton* ReceiptTemplateDesignerScreen::buildPresetButton(AppIcons::Kind ico
             return;
         const AppTheme& theme = AppTheme::forMode(m_drawnDark == 1);
         button->setProperty("selected", selected);
-        button->setStyleSheet(AppStyle::markChip(selected, theme));
+        Look::markChip(button, theme, selected);
         button->setIcon(AppIcons::pixmap(icon, T::Size::icon - 4, selected ? theme.accent : theme.textSecondary));
     });
     return button;

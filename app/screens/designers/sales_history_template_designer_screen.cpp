@@ -282,8 +282,8 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     column->addWidget(sections);
 
     QPushButton* save =
-        styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"),
-                     AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch), body,
+        styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"), theme,
+                     AppStyle::Button::primary, T::Size::touch, AppTheme::Type::bodyStrong, body,
                      AppIcons::pixmap(AppIcons::Kind::disk, T::Size::icon, theme.onBrand));
     save->setFixedHeight(T::Size::touch);
     connect(save, &QPushButton::clicked, this, [this] { saveTemplate(this); });

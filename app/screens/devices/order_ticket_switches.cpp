@@ -81,8 +81,8 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
     number->setWordWrap(true);
     line->addWidget(number, 1);
     QPushButton* button =
-        styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"),
-                     AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::label), box,
+        styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"), theme,
+                     AppStyle::Button::secondary, T::Size::touch, T::Type::label, box,
                      AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.title));
     QObject::connect(button, &QPushButton::clicked, box, [reset] { reset(); });
     line->addWidget(button);

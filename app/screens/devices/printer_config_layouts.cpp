@@ -100,9 +100,8 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     QString editName = QStringLiteral("edit") + name + QStringLiteral("Layout");
     editName[4] = editName[4].toUpper();
     QPushButton* edit =
-        styledButton(::tr(QStringLiteral("edit")), editName,
-                     AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::body), box,
-                     AppIcons::pixmap(AppIcons::Kind::edit, T::Size::icon, theme.accent));
+        styledButton(::tr(QStringLiteral("edit")), editName, theme, AppStyle::Button::secondary, T::Size::touch,
+                     T::Type::body, box, AppIcons::pixmap(AppIcons::Kind::edit, T::Size::icon, theme.accent));
     connect(edit, &QPushButton::clicked, this, [this, designer] { editLayout(this, designer); });
     row->addWidget(edit, 0, Qt::AlignVCenter);
     return box;

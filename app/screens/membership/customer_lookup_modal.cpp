@@ -329,14 +329,14 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     button->setCursor(Qt::PointingHandCursor);
     if (!customer.isActive) {
         button->setText(::tr(QStringLiteral("inactive")));
-        button->setStyleSheet(
-            AppStyle::solidButton(theme.disabledFace, theme.disabledInk, T::Size::touch, T::Type::label));
+        Look::solidButton(button, theme, &AppTheme::disabledFace, &AppTheme::disabledInk, T::Size::touch,
+                          T::Type::label);
     } else if (selected) {
         button->setText(QStringLiteral("Selected"));
-        button->setStyleSheet(AppStyle::solidButton(theme.statusIdle, theme.onBrand, T::Size::touch, T::Type::label));
+        Look::solidButton(button, theme, &AppTheme::statusIdle, &AppTheme::onBrand, T::Size::touch, T::Type::label);
     } else {
         button->setText(QStringLiteral("Attach"));
-        button->setStyleSheet(AppStyle::solidButton(theme.statusInfo, theme.onBrand, T::Size::touch, T::Type::label));
+        Look::solidButton(button, theme, &AppTheme::statusInfo, &AppTheme::onBrand, T::Size::touch, T::Type::label);
     }
     button->setMinimumWidth(88);
     connect(button, &QPushButton::clicked, this, [this, customer] { pressRowButton(customer); });

@@ -133,9 +133,8 @@ public:
         Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         actions->addWidget(cancel);
-        m_save = styledButton(
-            ::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"),
-            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this);
+        m_save = styledButton(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"), theme,
+                              AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this);
         connect(m_save, &QPushButton::clicked, this, [self] {
             if (self && !self->m_saving)
                 save(self);
@@ -475,10 +474,9 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    auto* scan =
-        styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
-                     AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body),
-                     view, AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    auto* scan = styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"), theme,
+                              AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, view,
+                              AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     const QPointer<EmployeeCardDialog> self(this);
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
@@ -658,19 +656,17 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const QPointer<EmployeeCardDialog> self(this);
-    auto* edit =
-        styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"),
-                     AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body),
-                     view, AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
+    auto* edit = styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"), theme,
+                              AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, view,
+                              AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
     connect(edit, &QPushButton::clicked, this, [self] {
         if (self)
             self->editCard();
     });
     actions->addWidget(edit, 1);
-    auto* again =
-        styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"),
-                     AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body),
-                     view, AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
+    auto* again = styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"), theme,
+                               AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, view,
+                               AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
     connect(again, &QPushButton::clicked, this, [this] { startOver(); });
     actions->addWidget(again, 1);
     column->addLayout(actions);

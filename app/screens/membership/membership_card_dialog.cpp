@@ -109,10 +109,9 @@ public:
         Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         row->addWidget(cancel);
-        auto* go = styledButton(
-            ::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"),
-            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body), this,
-            AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+        auto* go = styledButton(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"), theme,
+                                AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this,
+                                AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
         connect(go, &QPushButton::clicked, this, [this] { apply(); });
         row->addWidget(go);
         layout->addLayout(row);
@@ -272,15 +271,13 @@ QWidget* MembershipCardDialog::buildHeader()
             row->addWidget(b);
         }
     } else {
-        auto* add = styledButton(
-            QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")), QStringLiteral("cardAddCustomer"),
-            AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::compact, AppTheme::Type::body),
-            header);
+        auto* add = styledButton(QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")),
+                                 QStringLiteral("cardAddCustomer"), theme, AppStyle::Button::secondary,
+                                 AppTheme::Size::compact, AppTheme::Type::body, header);
         connect(add, &QPushButton::clicked, this, start(addCustomer));
         row->addWidget(add);
-        auto* reg = styledButton(
-            ::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"),
-            AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::compact, AppTheme::Type::body), header);
+        auto* reg = styledButton(::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"), theme,
+                                 AppStyle::Button::primary, AppTheme::Size::compact, AppTheme::Type::body, header);
         connect(reg, &QPushButton::clicked, this, start(registerCard));
         row->addWidget(reg);
     }
@@ -298,10 +295,9 @@ QWidget* MembershipCardDialog::buildTools()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::md);
     const QPointer<MembershipCardDialog> self(this);
-    auto* scan =
-        styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"),
-                     AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body),
-                     tools, AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    auto* scan = styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"), theme,
+                              AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, tools,
+                              AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
             self->scanCard();
@@ -323,10 +319,9 @@ QWidget* MembershipCardDialog::buildTools()
         });
         row->addWidget(clear);
     }
-    auto* search =
-        styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"),
-                     AppStyle::button(AppStyle::Button::primary, theme, AppTheme::Size::touch, AppTheme::Type::body),
-                     tools, AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+    auto* search = styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"), theme,
+                                AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, tools,
+                                AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
     connect(search, &QPushButton::clicked, this, [this] { showSearchDialog(); });
     row->addWidget(search);
     return tools;

@@ -188,9 +188,9 @@ void ProductSearchBar::applySettings()
 void ProductSearchBar::applyTheme()
 {
     const AppTheme& theme = AppTheme::forMode(m_dark);
-    m_barcode->setStyleSheet(AppStyle::solidButton(theme.primary, theme.onBrand, rowHeight, AppTheme::Type::body));
+    Look::solidButton(m_barcode, theme, &AppTheme::primary, &AppTheme::onBrand, rowHeight, AppTheme::Type::body);
     m_barcode->setIcon(AppIcons::pixmap(AppIcons::Kind::barcode, markSize, theme.onBrand));
-    m_scale->setStyleSheet(AppStyle::solidButton(theme.scaleAccent, theme.onBrand, rowHeight, AppTheme::Type::body));
+    Look::solidButton(m_scale, theme, &AppTheme::scaleAccent, &AppTheme::onBrand, rowHeight, AppTheme::Type::body);
     m_scale->setIcon(AppIcons::pixmap(AppIcons::Kind::scale, markSize, theme.onBrand));
     Look::quietGlyph(m_clear, theme, &AppTheme::accent, &AppTheme::accent, AppTheme::Type::body);
     m_clear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 18, theme.accent));

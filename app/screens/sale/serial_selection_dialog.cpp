@@ -223,7 +223,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     countRow->addLayout(countColumn, 1);
     m_minus = new QPushButton(QStringLiteral("−"), countBox);
     m_minus->setObjectName(QStringLiteral("serialMinus"));
-    m_minus->setStyleSheet(AppStyle::roundStepper(theme, T::Size::touch));
+    Look::roundStepper(m_minus, theme, T::Size::touch);
     connect(m_minus, &QPushButton::clicked, this, [this] {
         m_selection.lower();
         refresh();
@@ -237,7 +237,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     countRow->addWidget(m_target);
     m_plus = new QPushButton(QStringLiteral("+"), countBox);
     m_plus->setObjectName(QStringLiteral("serialPlus"));
-    m_plus->setStyleSheet(AppStyle::roundStepper(theme, T::Size::touch));
+    Look::roundStepper(m_plus, theme, T::Size::touch);
     connect(m_plus, &QPushButton::clicked, this, [this] {
         m_selection.raise();
         refresh();

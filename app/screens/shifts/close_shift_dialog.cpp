@@ -118,7 +118,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close_shift"))), this);
     confirm->setObjectName(QStringLiteral("closeShiftConfirm"));
-    confirm->setStyleSheet(AppStyle::solidButton(theme.danger, theme.onBrand, T::Size::touch, T::Type::body));
+    Look::solidButton(confirm, theme, &AppTheme::danger, &AppTheme::onBrand, T::Size::touch, T::Type::body);
     for (QPushButton* button : {cancel, confirm})
         button->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(cancel, 1);
@@ -341,7 +341,7 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("confirm"))), this);
     confirm->setObjectName(QStringLiteral("unclearedConfirm"));
     confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(AppStyle::solidButton(theme.primary, theme.onBrand, T::Size::touch, T::Type::body));
+    Look::solidButton(confirm, theme, &AppTheme::primary, &AppTheme::onBrand, T::Size::touch, T::Type::body);
     layout->addWidget(confirm);
     connect(confirm, &QPushButton::clicked, this, [this] { done(); });
 }

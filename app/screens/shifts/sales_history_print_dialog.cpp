@@ -350,7 +350,7 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(AppTheme::Size::touch);
-        tile->setStyleSheet(AppStyle::choiceTile(theme));
+        Look::choiceTile(tile, theme);
         connect(tile, &QPushButton::clicked, this,
                 [this, presetName] { setLayoutRecord(Config::preset(presetName).value_or(Config::defaultPreset())); });
         tiles->addWidget(tile, 1);

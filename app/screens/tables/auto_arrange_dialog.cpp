@@ -117,7 +117,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     m_minus = new QPushButton(QStringLiteral("\u2212"), this);
     m_minus->setObjectName(QStringLiteral("countMinus"));
     m_minus->setCursor(Qt::PointingHandCursor);
-    m_minus->setStyleSheet(AppStyle::roundStepper(theme, AppTheme::Size::touch - 8));
+    Look::roundStepper(m_minus, theme, AppTheme::Size::touch - 8);
     connect(m_minus, &QPushButton::clicked, this, [this] {
         if (m_count >= 2)
             setCount(m_count - 1);
@@ -132,7 +132,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     m_plus = new QPushButton(QStringLiteral("+"), this);
     m_plus->setObjectName(QStringLiteral("countPlus"));
     m_plus->setCursor(Qt::PointingHandCursor);
-    m_plus->setStyleSheet(AppStyle::roundStepper(theme, AppTheme::Size::touch - 8));
+    Look::roundStepper(m_plus, theme, AppTheme::Size::touch - 8);
     connect(m_plus, &QPushButton::clicked, this, [this] {
         // From "Auto" the steps start at a middling grid rather than at one table per row.
         if (m_count == 0)
@@ -197,7 +197,7 @@ void AutoArrangeDialog::refresh()
     for (const auto& [n, chip] : m_choices) {
         const bool marked = n == m_count;
         chip->setProperty("marked", marked);
-        chip->setStyleSheet(AppStyle::markChip(marked, theme));
+        Look::markChip(chip, theme, marked);
     }
     m_countLabel->setText(m_count == 0 ? ::tr(QStringLiteral("auto")) : QString::number(m_count));
     m_minus->setEnabled(m_count >= 2);

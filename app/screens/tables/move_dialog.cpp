@@ -136,7 +136,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(52);
-        tile->setStyleSheet(AppStyle::choiceTile(theme));
+        Look::choiceTile(tile, theme);
         tiles->addWidget(tile, 1);
     }
     connect(m_wholeTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(true); });

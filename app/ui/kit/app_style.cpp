@@ -144,17 +144,6 @@ QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor
         .arg(fontPixelSize);
 }
 
-QString AppStyle::tabButton(const AppTheme& theme, bool chosen, int height, int fontPixelSize)
-{
-    return QStringLiteral("QPushButton { border: none; border-bottom: 3px solid %2; background: transparent; "
-                          "padding: 0 14px; min-height: %3px; font-size: %4px; font-weight: %5; color: %1; }")
-        .arg(rgba(chosen ? theme.accent : theme.textSecondary),
-             chosen ? rgba(theme.accent) : QStringLiteral("transparent"))
-        .arg(height)
-        .arg(fontPixelSize)
-        .arg(chosen ? 700 : 500);
-}
-
 QString AppStyle::textButton(const AppTheme& theme, int height, int fontPixelSize)
 {
     return textButton(theme.accent, theme, height, fontPixelSize);
@@ -203,45 +192,6 @@ QString AppStyle::outlinedGlyphButton(const AppTheme& theme, int radius, int fon
         .arg(rgba(theme.primary), rgba(theme.divider))
         .arg(radius)
         .arg(fontPixelSize);
-}
-
-QString AppStyle::choiceTile(const AppTheme& theme)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
-                          "padding: 10px; font-size: %7px; font-weight: 600; } "
-                          "QPushButton:checked { background: %4; color: %5; border: 2px solid %5; }")
-        .arg(rgba(theme.card), rgba(theme.bodyLarge), rgba(theme.divider), rgba(theme.brandSoft), rgba(theme.accent))
-        .arg(T::Radius::medium)
-        .arg(T::Type::body);
-}
-
-QString AppStyle::markChip(bool marked, const AppTheme& theme)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %7px;"
-                          " min-height: %8px; max-height: %8px; padding: 0 12px; font-size: %9px; font-weight: %5; }"
-                          "QPushButton:hover { border-color: %6; }")
-        .arg(marked ? rgba(theme.brandSoft) : QStringLiteral("transparent"),
-             rgba(marked ? theme.accent : theme.bodyLarge))
-        .arg(marked ? 2 : 1)
-        .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
-             rgba(theme.accent))
-        .arg(T::Radius::medium)
-        .arg(T::Size::touch - 2 * (marked ? 2 : 1)) // the same outer height marked or not
-        .arg(T::Type::body);
-}
-
-QString AppStyle::markTile(bool marked, const AppTheme& theme)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %7px;"
-                          " min-height: %8px; padding: 4px 14px; font-size: %9px; font-weight: %5; }"
-                          "QPushButton:hover { border-color: %6; }")
-        .arg(marked ? rgba(theme.brandSoft) : rgba(theme.card), rgba(marked ? theme.accent : theme.bodyLarge))
-        .arg(marked ? 2 : 1)
-        .arg(rgba(marked ? theme.accent : theme.outline), QString::number(marked ? T::Weight::bold : T::Weight::medium),
-             rgba(theme.accent))
-        .arg(T::Radius::control)
-        .arg(T::Size::touch - 8) // plus the padding and the frame
-        .arg(T::Type::body);
 }
 
 QString AppStyle::roundStepper(const AppTheme& theme, int diameter)

@@ -31,8 +31,6 @@ public:
     // A small button of one face, ink and border, as in tool rows (pressed-state free).
     static QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
                               int fontPixelSize);
-    // One tab of a two-tab strip: accent ink and an accent underline when chosen.
-    static QString tabButton(const AppTheme& theme, bool chosen, int height, int fontPixelSize);
     // A button with no frame whose text is the action, in the accent colour.
     static QString textButton(const AppTheme& theme, int height, int fontPixelSize);
     // The same in another ink, e.g. red for a button that throws something away.
@@ -45,14 +43,6 @@ public:
     static QString roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter);
     // A button framed in the brand colour holding one glyph, such as a stepper's plus or minus.
     static QString outlinedGlyphButton(const AppTheme& theme, int radius, int fontPixelSize);
-    // A large choice tile: a card until checked, then tinted and framed in the brand colour.
-    static QString choiceTile(const AppTheme& theme);
-    // A choice among a few, framed in the accent colour while marked.
-    static QString markChip(bool marked, const AppTheme& theme);
-    // A choice that shows whether it is the current one, as a designer's preset button or option
-    // tile: tinted ground, thick accent frame and bold accent label while marked; else a thin grey
-    // frame and a label of medium weight. At least a finger high.
-    static QString markTile(bool marked, const AppTheme& theme);
     // A round plus or minus button of a stepper.
     static QString roundStepper(const AppTheme& theme, int diameter);
     static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);

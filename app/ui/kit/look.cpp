@@ -57,6 +57,12 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"warningText", &AppTheme::warningText},
     {"statusInfo", &AppTheme::statusInfo},
     {"requiredInk", &AppTheme::requiredInk},
+    {"danger", &AppTheme::danger},
+    {"customerBar", &AppTheme::customerBar},
+    {"statusIdle", &AppTheme::statusIdle},
+    {"scaleAccent", &AppTheme::scaleAccent},
+    {"disabledFace", &AppTheme::disabledFace},
+    {"disabledInk", &AppTheme::disabledInk},
 };
 
 // The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
@@ -122,6 +128,18 @@ constexpr BoxInks boxInks[] = {{&AppTheme::card, &AppTheme::cardBorder, 1},
                                {&AppTheme::qrPlate, &AppTheme::panelBorder, 1},
                                {&AppTheme::paperGround, &AppTheme::paperGround, 0},
                                {&AppTheme::surface, &AppTheme::surface, 0}};
+
+// A solid button's face and ink, as its call sites name them.
+struct SolidInks {
+    Look::Ink face, ink;
+    bool operator==(const SolidInks&) const = default;
+};
+constexpr SolidInks solidInks[] = {
+    {&AppTheme::primary, &AppTheme::onBrand},        {&AppTheme::danger, &AppTheme::onBrand},
+    {&AppTheme::statusOccupied, &AppTheme::onBrand}, {&AppTheme::customerBar, &AppTheme::onBrand},
+    {&AppTheme::statusIdle, &AppTheme::onBrand},     {&AppTheme::statusInfo, &AppTheme::onBrand},
+    {&AppTheme::scaleAccent, &AppTheme::onBrand},    {&AppTheme::disabledFace, &AppTheme::disabledInk}};
+constexpr int stepperDiameters[] = {T::Size::touch - 8, T::Size::touch};
 
 template <typename Item, std::size_t N>
 bool has(const Item (&family)[N], Item item)
@@ -319,6 +337,74 @@ QString sheet(const AppTheme& theme)
         s += QStringLiteral("QPushButton[glyphButton][round=\"%1\"] { border-radius: %2px; }")
                  .arg(diameter)
                  .arg(diameter / 2);
+    // What AppStyle::solidButton writes, for each face and ink in use; its size and weight from the
+    // text rules, its corners from the radius rules.
+    for (const SolidInks& solid : solidInks)
+        s += QStringLiteral("QPushButton[solid=\"%1 %2\"] { background: %3; color: %4; border: none; padding: 0 16px; }"
+                            "QPushButton[solid=\"%1 %2\"]:hover { background: %5; }"
+                            "QPushButton[solid=\"%1 %2\"]:pressed { background: %6; }")
+                 .arg(QLatin1String(inkName(solid.face)), QLatin1String(inkName(solid.ink)),
+                      AppStyle::rgba(theme.*solid.face), AppStyle::rgba(theme.*solid.ink),
+                      AppStyle::rgba((theme.*solid.face).darker(110)), AppStyle::rgba((theme.*solid.face).darker(125)));
+    for (int height : controlHeights)
+        s += QStringLiteral("QPushButton[solid][tall=\"%1\"] { min-height: %1px; max-height: %1px; }").arg(height);
+    // Marked chips and tiles and the chosen tab, and the others.
+    for (bool marked : {false, true}) {
+        const QString face = marked ? AppStyle::rgba(theme.brandSoft) : QStringLiteral("transparent");
+        const QString ink = AppStyle::rgba(marked ? theme.accent : theme.bodyLarge);
+        const QString frame = QStringLiteral("%1px solid %2")
+                                  .arg(marked ? 2 : 1)
+                                  .arg(AppStyle::rgba(marked ? theme.accent : theme.outline));
+        const int weight = marked ? T::Weight::bold : T::Weight::medium;
+        s += QStringLiteral("QPushButton[markChip=\"%1\"] { background: %2; color: %3; border: %4; border-radius: %5px;"
+                            " min-height: %6px; max-height: %6px; padding: 0 12px; font-size: %7px; font-weight: %8; }")
+                 .arg(marked ? 1 : 0)
+                 .arg(face, ink, frame)
+                 .arg(T::Radius::medium)
+                 .arg(T::Size::touch - 2 * (marked ? 2 : 1))
+                 .arg(T::Type::body)
+                 .arg(weight);
+        s += QStringLiteral("QPushButton[markTile=\"%1\"] { background: %2; color: %3; border: %4; border-radius: %5px;"
+                            " min-height: %6px; padding: 4px 14px; font-size: %7px; font-weight: %8; }")
+                 .arg(marked ? 1 : 0)
+                 .arg(marked ? AppStyle::rgba(theme.brandSoft) : AppStyle::rgba(theme.card), ink, frame)
+                 .arg(T::Radius::control)
+                 .arg(T::Size::touch - 8)
+                 .arg(T::Type::body)
+                 .arg(weight);
+        s += QStringLiteral(
+                 "QPushButton[tab=\"%1\"] { border: none; border-bottom: 3px solid %2; background: transparent;"
+                 " padding: 0 14px; min-height: %3px; font-size: %4px; font-weight: %5; color: %6; }")
+                 .arg(marked ? 1 : 0)
+                 .arg(marked ? AppStyle::rgba(theme.accent) : QStringLiteral("transparent"))
+                 .arg(T::Size::touch)
+                 .arg(T::Type::body)
+                 .arg(marked ? 700 : 500)
+                 .arg(AppStyle::rgba(marked ? theme.accent : theme.textSecondary));
+    }
+    s += QStringLiteral("QPushButton[markChip]:hover, QPushButton[markTile]:hover { border-color: %1; }")
+             .arg(AppStyle::rgba(theme.accent));
+    // A large choice tile: a card until checked, then tinted and framed in the brand colour.
+    s += QStringLiteral(
+             "QPushButton[tile=\"choice\"] { background: %1; color: %2; border: 1px solid %3; border-radius: %6px;"
+             " padding: 10px; font-size: %7px; font-weight: 600; }"
+             "QPushButton[tile=\"choice\"]:checked { background: %4; color: %5; border: 2px solid %5; }")
+             .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
+                  AppStyle::rgba(theme.brandSoft), AppStyle::rgba(theme.accent))
+             .arg(T::Radius::medium)
+             .arg(T::Type::body);
+    // What AppStyle::roundStepper writes, for each diameter in use.
+    for (int diameter : stepperDiameters)
+        s +=
+            QStringLiteral("QPushButton[stepper=\"%1\"] { background: %2; color: %3; border: none; border-radius: %6px;"
+                           " min-width: %1px; max-width: %1px; min-height: %1px; max-height: %1px;"
+                           " font-size: %7px; font-weight: 700; padding: 0; }"
+                           "QPushButton[stepper=\"%1\"]:disabled { background: %4; color: %5; }")
+                .arg(diameter)
+                .arg(AppStyle::rgba(theme.brandSoft), AppStyle::rgba(theme.accent), AppStyle::rgba(theme.hover),
+                     AppStyle::rgba(theme.outline))
+                .arg(diameter / 2)
+                .arg(T::Type::titleLarge);
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -488,6 +574,55 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWi
                .arg(QLatin1String(inkName(inks.face)), QLatin1String(inkName(inks.border)))
                .arg(borderWidth)},
           {"radius", QString::number(radius)}});
+}
+
+void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int height, int fontPixelSize, int radius)
+{
+    use(theme);
+    if (!has(solidInks, SolidInks{face, ink}) || !has(controlHeights, height) || !has(radii, radius)) {
+        button->setStyleSheet(AppStyle::solidButton(theme.*face, theme.*ink, height, fontPixelSize, radius));
+        return;
+    }
+    mark(button,
+         {{"solid", QStringLiteral("%1 %2").arg(QLatin1String(inkName(face)), QLatin1String(inkName(ink)))},
+          {"tall", QString::number(height)},
+          {"radius", QString::number(radius)},
+          {"type", QString::number(fontPixelSize)},
+          {"weight", QString::number(T::Weight::bold)}});
+}
+
+void markChip(QWidget* button, const AppTheme& theme, bool marked)
+{
+    use(theme);
+    mark(button, {{"markChip", QString::number(marked ? 1 : 0)}});
+}
+
+void markTile(QWidget* button, const AppTheme& theme, bool marked)
+{
+    use(theme);
+    mark(button, {{"markTile", QString::number(marked ? 1 : 0)}});
+}
+
+void tabButton(QWidget* button, const AppTheme& theme, bool chosen)
+{
+    use(theme);
+    mark(button, {{"tab", QString::number(chosen ? 1 : 0)}});
+}
+
+void choiceTile(QWidget* button, const AppTheme& theme)
+{
+    use(theme);
+    mark(button, {{"tile", QString::fromLatin1("choice")}});
+}
+
+void roundStepper(QWidget* button, const AppTheme& theme, int diameter)
+{
+    use(theme);
+    if (!has(stepperDiameters, diameter)) {
+        button->setStyleSheet(AppStyle::roundStepper(theme, diameter));
+        return;
+    }
+    mark(button, {{"stepper", QString::number(diameter)}});
 }
 
 void dialogCard(QWidget* dialog, const AppTheme& theme)

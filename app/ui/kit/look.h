@@ -53,6 +53,22 @@ void thinScrollArea(QWidget* area, const AppTheme& theme);
 // A framed box in `face` with a `borderWidth` frame in `border`, as AppStyle::box writes it: its
 // labels stay clear; `radius` is one of AppTheme::Radius or none.
 void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWidth, int radius);
+// A filled button of `face` and `ink`, darker under the finger, as AppStyle::solidButton writes it;
+// `height` is one of AppTheme::Size's heights of a control.
+void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int height, int fontPixelSize,
+                 int radius = AppTheme::Radius::control);
+// A choice among a few: on a brand wash and framed in the accent colour while marked.
+void markChip(QWidget* button, const AppTheme& theme, bool marked);
+// A choice that shows whether it is the current one, as a designer's preset button or option tile:
+// tinted ground, thick accent frame and bold accent label while marked; else a thin grey frame and a
+// label of medium weight. At least a finger high.
+void markTile(QWidget* button, const AppTheme& theme, bool marked);
+// One tab of a strip a finger high: accent ink and an accent underline when chosen.
+void tabButton(QWidget* button, const AppTheme& theme, bool chosen);
+// A large choice tile: a card until checked, then tinted and framed in the brand colour.
+void choiceTile(QWidget* button, const AppTheme& theme);
+// A round plus or minus button of a stepper, as AppStyle::roundStepper writes it.
+void roundStepper(QWidget* button, const AppTheme& theme, int diameter);
 // A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
 void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <optional>
+#include <utility>
 
 // A label of one type size, ink and weight from the style source.
 inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
@@ -43,10 +44,31 @@ inline QPushButton* styledButton(const QString& text, const QString& name, const
     auto* button = new QPushButton(AppStyle::buttonLabel(text), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(sheet);
+    if (!sheet.isEmpty())
+        button->setStyleSheet(sheet);
     if (icon) {
         button->setIcon(*icon);
         button->setIconSize(QSize(18, 18));
     }
+    return button;
+}
+
+// The same dressed as one of the kit's buttons (Look::button).
+inline QPushButton* styledButton(const QString& text, const QString& name, const AppTheme& theme, AppStyle::Button kind,
+                                 int height, int fontPixelSize, QWidget* parent,
+                                 std::optional<QPixmap> icon = std::nullopt)
+{
+    QPushButton* button = styledButton(text, name, QString(), parent, std::move(icon));
+    Look::button(button, theme, kind, height, fontPixelSize);
+    return button;
+}
+
+// The same dressed as a filled button of a theme's face and ink (Look::solidButton).
+inline QPushButton* styledButton(const QString& text, const QString& name, const AppTheme& theme, Look::Ink face,
+                                 Look::Ink ink, int height, int fontPixelSize, QWidget* parent,
+                                 std::optional<QPixmap> icon = std::nullopt)
+{
+    QPushButton* button = styledButton(text, name, QString(), parent, std::move(icon));
+    Look::solidButton(button, theme, face, ink, height, fontPixelSize);
     return button;
 }
