@@ -264,12 +264,8 @@ void CartSummary::refresh()
     setText(m_discount.label, discount);
     // Red where the label says "Discount" as written (the English text).
     const bool red = discount.contains(QLatin1String("Discount"));
-    if (red != m_discountRed || m_discount.value->styleSheet().isEmpty()) {
-        const AppTheme& theme = T::forMode(settings.isDarkMode);
-        m_discountRed = red;
-        m_discount.value->setStyleSheet(
-            AppStyle::text(T::Type::body, red ? theme.statusOccupied : theme.title, T::Weight::semiBold));
-    }
+    Look::text(m_discount.value, T::forMode(settings.isDarkMode), T::Type::body,
+               red ? &AppTheme::statusOccupied : &AppTheme::title, T::Weight::semiBold);
     setText(m_discount.value, QStringLiteral("-") + money.formatPrice(order.orderDiscountAmount()));
 
     const bool redeemed = order.loyaltyDiscountAmount > 0;

@@ -67,5 +67,4 @@ private:
     BusySpinner* m_kitchenSpinner = nullptr;
     QPushButton* m_checkout = nullptr;
     bool m_redeeming = false;
-    bool m_discountRed = false;
 };

@@ -516,10 +516,8 @@ void CheckoutDialog::refreshOther()
     setText(
         f.caption,
         ::tr(required ? QStringLiteral("reference_required_caption") : QStringLiteral("reference_optional_caption")));
-    const QString captionLook = AppStyle::text(
-        T::Type::caption, required && reference.isEmpty() ? theme.warningText : theme.textSecondary, T::Weight::bold);
-    if (f.caption->styleSheet() != captionLook)
-        f.caption->setStyleSheet(captionLook);
+    Look::text(f.caption, theme, T::Type::caption,
+               required && reference.isEmpty() ? &AppTheme::warningText : &AppTheme::textSecondary, T::Weight::bold);
     setText(f.value, reference.isEmpty() ? ::tr(QStringLiteral("tap_to_enter_reference")) : reference);
     f.clear->setVisible(!reference.isEmpty());
 }

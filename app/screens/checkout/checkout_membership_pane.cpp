@@ -337,8 +337,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
         if (card.isExpired())
             expires += QStringLiteral(" (EXPIRED)");
         setText(m_expires, expires);
-        setLook(m_expires,
-                AppStyle::text(T::Type::label, card.isExpired() ? theme.statusOccupied : theme.textSecondary));
+        Look::text(m_expires, theme, T::Type::label,
+                   card.isExpired() ? &AppTheme::statusOccupied : &AppTheme::textSecondary);
     }
     setText(m_balance, dollars(card.balance));
     setText(m_total, dollars(total));

@@ -137,10 +137,9 @@ void KitchenDesignerCards::markTile(QPushButton* tile, bool marked)
     if (auto* icon = tile->findChild<QLabel*>(QStringLiteral("mark"))) {
         // An option tile draws its own rows.
         icon->setPixmap(mark);
-        const QColor ink = marked ? m_theme.accent : m_theme.bodyLarge;
-        tile->findChild<QLabel*>(QStringLiteral("title"))
-            ->setStyleSheet(AppStyle::text(T::Type::body, ink, marked ? T::Weight::bold : T::Weight::medium));
-        tile->findChild<QLabel*>(QStringLiteral("sample"))->setStyleSheet(AppStyle::text(T::Type::body, m_theme.title));
+        Look::text(tile->findChild<QLabel*>(QStringLiteral("title")), m_theme, T::Type::body,
+                   marked ? &AppTheme::accent : &AppTheme::bodyLarge, marked ? T::Weight::bold : T::Weight::medium);
+        Look::text(tile->findChild<QLabel*>(QStringLiteral("sample")), m_theme, T::Type::body, &AppTheme::title);
     } else {
         tile->setIcon(mark);
     }

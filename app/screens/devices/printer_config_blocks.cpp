@@ -23,10 +23,10 @@
 namespace {
 using T = AppTheme;
 
-QLabel* label(const QString& text, const QString& style, QWidget* parent)
+QLabel* label(const QString& text, const AppTheme& theme, int size, Look::Ink ink, int weight, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(style);
+    Look::text(l, theme, size, ink, weight);
     l->setWordWrap(true);
     return l;
 }
@@ -50,12 +50,11 @@ QWidget* labelled(const QString& labelKey, QWidget* field, const QString& note, 
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xs);
-    column->addWidget(
-        label(::tr(labelKey), AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold), box));
+    column->addWidget(label(::tr(labelKey), theme, T::Type::label, &AppTheme::textSecondary, T::Weight::semiBold, box));
     field->setParent(box);
     column->addWidget(field);
     if (!note.isEmpty())
-        column->addWidget(label(note, AppStyle::text(T::Type::small, theme.faint), box));
+        column->addWidget(label(note, theme, T::Type::small, &AppTheme::faint, T::Weight::regular, box));
     return box;
 }
 
@@ -217,8 +216,8 @@ void PrinterConfigScreen::addCashierOptions(QVBoxLayout* column, int index, QWid
     line->setFixedHeight(1);
     Look::fill(line, theme, &AppTheme::divider);
     column->addWidget(line);
-    column->addWidget(label(::tr(QStringLiteral("configuration_options")),
-                            AppStyle::text(T::Type::bodyStrong, theme.title, T::Weight::bold), card));
+    column->addWidget(label(::tr(QStringLiteral("configuration_options")), theme, T::Type::bodyStrong, &AppTheme::title,
+                            T::Weight::bold, card));
     using Flag = std::optional<bool> PrinterLocationPatch::*;
     const PrinterLocationConfig& entry = m_configs[index];
     const struct {
@@ -275,8 +274,7 @@ QWidget* PrinterConfigScreen::wholeNumberField(int index, Field field, const QSt
                         field == Field::port ? QStringLiteral("\\d{0,6}") : QStringLiteral("-?\\d{0,7}"),
                         Qt::ImhDigitsOnly, card, theme);
     auto* box = labelled(labelKey, input, note, card, theme);
-    auto* reason =
-        label(m_refused.value(key), AppStyle::text(T::Type::small, theme.dangerInk, T::Weight::semiBold), box);
+    auto* reason = label(m_refused.value(key), theme, T::Type::small, &AppTheme::dangerInk, T::Weight::semiBold, box);
     reason->setObjectName(QString::fromLatin1(rule.name) + QStringLiteral("Refused%1").arg(index));
     reason->setVisible(m_refused.contains(key));
     box->layout()->addWidget(reason);

@@ -28,17 +28,13 @@
 namespace {
 using T = AppTheme;
 
-QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent, bool wrap = false)
+QLabel* styledLabel(const QString& text, const AppTheme& theme, int size, Look::Ink ink, int weight, QWidget* parent,
+                    bool wrap = false)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(style);
+    Look::text(label, theme, size, ink, weight);
     label->setWordWrap(wrap);
     return label;
-}
-
-QString fieldLabelStyle(const AppTheme& theme)
-{
-    return AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
 }
 
 QFrame* divider(QWidget* parent, const AppTheme& theme)
@@ -183,10 +179,10 @@ QWidget* PrinterConfigScreen::buildTicketCard(QWidget* parent, const AppTheme& t
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::md);
-    column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings")),
-                                  AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true));
-    column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings_desc")),
-                                  AppStyle::text(T::Type::label, theme.prose), card, true));
+    column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings")), theme, T::Type::heading,
+                                  &AppTheme::title, T::Weight::bold, card, true));
+    column->addWidget(styledLabel(::tr(QStringLiteral("order_ticket_settings_desc")), theme, T::Type::label,
+                                  &AppTheme::prose, T::Weight::regular, card, true));
     column->addWidget(designerBox(Designer::kitchen, card, theme));
     column->addWidget(divider(card, theme));
     OrderTicketSwitches::add(
@@ -208,7 +204,7 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     auto* head = new QHBoxLayout;
     head->setSpacing(T::Space::md);
     auto* name =
-        styledLabel(entry.locationName, AppStyle::text(T::Type::heading, theme.title, T::Weight::bold), card, true);
+        styledLabel(entry.locationName, theme, T::Type::heading, &AppTheme::title, T::Weight::bold, card, true);
     head->addWidget(name, 1);
     if (entry.kind() != PrinterKind::none) {
         const bool running = m_testPrinting.contains(entry.locationName);
@@ -229,7 +225,8 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     }
     column->addLayout(head);
 
-    column->addWidget(styledLabel(::tr(QStringLiteral("connection_type")), fieldLabelStyle(theme), card));
+    column->addWidget(styledLabel(::tr(QStringLiteral("connection_type")), theme, T::Type::label,
+                                  &AppTheme::textSecondary, T::Weight::semiBold, card));
     auto* kinds = new ChoiceBox(card);
     kinds->setObjectName(QStringLiteral("connectionType%1").arg(index));
     Look::dropDown(kinds, theme, T::Type::body);

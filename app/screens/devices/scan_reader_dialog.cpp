@@ -28,12 +28,12 @@ constexpr int dialogWidth = 440;
 constexpr int entryHeight = 52;
 constexpr int panelIcon = 56;
 
-QLabel* wrappedLabel(const QString& text, const QString& style, QWidget* parent)
+QLabel* wrappedLabel(const QString& text, const AppTheme& theme, int size, Look::Ink ink, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
+    Look::text(label, theme, size, ink);
     return label;
 }
 } // namespace
@@ -105,7 +105,7 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     readyRow->addWidget(ready);
     readyRow->addStretch();
     panelColumn->addLayout(readyRow);
-    panelColumn->addWidget(wrappedLabel(texts.hint, AppStyle::text(AppTheme::Type::label, t.textMuted), panel));
+    panelColumn->addWidget(wrappedLabel(texts.hint, t, AppTheme::Type::label, &AppTheme::textMuted, panel));
     // The result lines have their room from the start: nothing moves when one appears.
     m_resultHolder = new QWidget(panel);
     m_resultArea = new QVBoxLayout(m_resultHolder);

@@ -298,18 +298,17 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
 
     auto* details = new QHBoxLayout;
     details->setSpacing(T::Space::xs);
-    const QString detailStyle = AppStyle::text(T::Type::small, theme.textSecondary);
     if (!customer.phone.isEmpty()) {
         details->addWidget(iconLabel(AppIcons::Kind::phone, 14, theme.textSecondary, row));
         auto* phone = new QLabel(customer.phone, row);
-        phone->setStyleSheet(detailStyle);
+        Look::text(phone, theme, T::Type::small, &AppTheme::textSecondary);
         details->addWidget(phone);
         details->addSpacing(T::Space::xl);
     }
     details->addWidget(iconLabel(AppIcons::Kind::star, 14, theme.statusBilling, row));
     auto* points = new QLabel(QString::number(customer.loyaltyPoints) + QStringLiteral(" pts"), row);
     points->setObjectName(QStringLiteral("customerPoints"));
-    points->setStyleSheet(detailStyle);
+    Look::text(points, theme, T::Type::small, &AppTheme::textSecondary);
     details->addWidget(points);
     details->addStretch();
     text->addLayout(details);

@@ -39,12 +39,6 @@ constexpr int editWidth = 420;
 
 const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.settings().isDarkMode); }
 
-QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
-{
-    return name.isEmpty() ? textLabel(text, size, ink, weight, parent)
-                          : textLabel(text, size, ink, weight, parent, name);
-}
-
 QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget* parent, const QString& name = {})
 {
     auto* c = new QLabel(text, parent);
@@ -90,8 +84,8 @@ public:
         layout->addLayout(head);
 
         auto* labelRow = new QHBoxLayout;
-        labelRow->addWidget(label(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme.textSecondary,
-                                  AppTheme::Weight::semiBold, this),
+        labelRow->addWidget(textLabel(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme,
+                                      &AppTheme::textSecondary, AppTheme::Weight::semiBold, this),
                             1);
         m_clear = styledButton(::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"), QString(), this);
         Look::textButton(m_clear, theme, &AppTheme::dangerInk, AppTheme::Size::touch, AppTheme::Type::body);
@@ -121,8 +115,8 @@ public:
         });
         fieldRow->addWidget(scan);
         layout->addLayout(fieldRow);
-        auto* caption = label(QStringLiteral("Tap new card on reader to update serial number."), AppTheme::Type::small,
-                              theme.textMuted, AppTheme::Weight::regular, this);
+        auto* caption = textLabel(QStringLiteral("Tap new card on reader to update serial number."),
+                                  AppTheme::Type::small, theme, &AppTheme::textMuted, AppTheme::Weight::regular, this);
         caption->setWordWrap(true);
         layout->addWidget(caption);
 
@@ -438,8 +432,8 @@ void EmployeeCardDialog::rebuild()
         auto* spinner = new BusySpinner(40, themeOf(m_state).accent, m_content);
         spinner->setObjectName(QStringLiteral("employeeSearchBusy"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addWidget(label(QStringLiteral("Searching..."), AppTheme::Type::body, themeOf(m_state).textSecondary,
-                                AppTheme::Weight::regular, m_content),
+        column->addWidget(textLabel(QStringLiteral("Searching..."), AppTheme::Type::body,
+                                    themeOf(m_state).textSecondary, AppTheme::Weight::regular, m_content),
                           0, Qt::AlignHCenter);
         column->addStretch();
     } else if (m_selected) {
@@ -464,13 +458,13 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     auto* mark = new QLabel(view);
     mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::contactless, 56, theme.accent));
     column->addWidget(mark, 0, Qt::AlignHCenter);
-    auto* title = label(::tr(QStringLiteral("scan_or_search_employee")), AppTheme::Type::heading, theme.title,
-                        AppTheme::Weight::bold, view);
+    auto* title = textLabel(::tr(QStringLiteral("scan_or_search_employee")), AppTheme::Type::heading, theme,
+                            &AppTheme::title, AppTheme::Weight::bold, view);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
-    auto* hint = label(::tr(QStringLiteral("scan_or_search_employee_hint")), AppTheme::Type::body, theme.prose,
-                       AppTheme::Weight::regular, view);
+    auto* hint = textLabel(::tr(QStringLiteral("scan_or_search_employee_hint")), AppTheme::Type::body, theme,
+                           &AppTheme::prose, AppTheme::Weight::regular, view);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -484,10 +478,11 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     });
     column->addWidget(scan, 0, Qt::AlignHCenter);
     if (m_lastSearched) {
-        auto* notice = label(
-            AppLocalizations::fill(::tr(QStringLiteral("card_not_found_for_employee")),
-                                   {{QStringLiteral("card"), RfidNfcService::maskSerial(*m_lastSearched)}}),
-            AppTheme::Type::body, theme.hintText, AppTheme::Weight::semiBold, view, QStringLiteral("employeeNotFound"));
+        auto* notice =
+            textLabel(AppLocalizations::fill(::tr(QStringLiteral("card_not_found_for_employee")),
+                                             {{QStringLiteral("card"), RfidNfcService::maskSerial(*m_lastSearched)}}),
+                      AppTheme::Type::body, theme, &AppTheme::hintText, AppTheme::Weight::semiBold, view,
+                      QStringLiteral("employeeNotFound"));
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignCenter);
         notice->setStyleSheet(AppStyle::chipLabel(theme.hintText, theme.hintFace, AppTheme::Type::body,
@@ -518,9 +513,9 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::sm);
     column->addWidget(
-        label(QStringLiteral("Select Employee (") + QString::number(m_results.size()) + QStringLiteral(" found):"),
-              AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, view,
-              QStringLiteral("employeeResultsHeading")));
+        textLabel(QStringLiteral("Select Employee (") + QString::number(m_results.size()) + QStringLiteral(" found):"),
+                  AppTheme::Type::label, theme, &AppTheme::textSecondary, AppTheme::Weight::semiBold, view,
+                  QStringLiteral("employeeResultsHeading")));
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -620,14 +615,14 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
                             QStringLiteral("employeeStatus")));
     column->addWidget(card);
 
-    auto* facts = label(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A"))
-                            + QStringLiteral("  |  Position: ") + orText(e.position, ::tr(QStringLiteral("staff"))),
-                        AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, view);
+    auto* facts = textLabel(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A"))
+                                + QStringLiteral("  |  Position: ") + orText(e.position, ::tr(QStringLiteral("staff"))),
+                            AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular, view);
     facts->setWordWrap(true);
     column->addWidget(facts);
     if (e.department && !e.department->isEmpty())
-        column->addWidget(label(QStringLiteral("Department: ") + *e.department, AppTheme::Type::body,
-                                theme.textSecondary, AppTheme::Weight::regular, view));
+        column->addWidget(textLabel(QStringLiteral("Department: ") + *e.department, AppTheme::Type::body, theme,
+                                    &AppTheme::textSecondary, AppTheme::Weight::regular, view));
 
     auto* box = new QWidget(view);
     box->setObjectName(QStringLiteral("employeeSerialBox"));
@@ -636,13 +631,14 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
                                   AppTheme::Space::md);
-    boxColumn->addWidget(label(QStringLiteral("Assigned RFID / NFC Serial"), AppTheme::Type::label, theme.textSecondary,
-                               AppTheme::Weight::semiBold, box));
+    boxColumn->addWidget(textLabel(QStringLiteral("Assigned RFID / NFC Serial"), AppTheme::Type::label, theme,
+                                   &AppTheme::textSecondary, AppTheme::Weight::semiBold, box));
     auto* serialRow = new QHBoxLayout;
     const QString serial = serialOf(e);
-    serialRow->addWidget(label(serial.isEmpty() ? QStringLiteral("Unassigned") : RfidNfcService::maskSerial(serial),
-                               AppTheme::Type::heading, serial.isEmpty() ? theme.textMuted : theme.title,
-                               AppTheme::Weight::bold, box, QStringLiteral("employeeSerial")),
+    serialRow->addWidget(textLabel(serial.isEmpty() ? QStringLiteral("Unassigned") : RfidNfcService::maskSerial(serial),
+                                   AppTheme::Type::heading, theme,
+                                   serial.isEmpty() ? &AppTheme::textMuted : &AppTheme::title, AppTheme::Weight::bold,
+                                   box, QStringLiteral("employeeSerial")),
                          1);
     if (!serial.isEmpty()) {
         auto* check = new QLabel(box);

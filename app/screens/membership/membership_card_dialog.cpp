@@ -36,12 +36,6 @@ enum Action { addCustomer, registerCard, editCard, topUp, withdraw };
 
 const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.settings().isDarkMode); }
 
-QLabel* label(const QString& text, int size, const QColor& ink, int weight, QWidget* parent, const QString& name = {})
-{
-    return name.isEmpty() ? textLabel(text, size, ink, weight, parent)
-                          : textLabel(text, size, ink, weight, parent, name);
-}
-
 QString holderText(const MembershipCard& card)
 {
     return card.customerName.value_or(QStringLiteral("Customer #") + QString::number(card.customerId));
@@ -75,14 +69,14 @@ public:
         auto* mark = new QLabel(this);
         mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
         head->addWidget(mark);
-        head->addWidget(label(::tr(QStringLiteral("search_membership_cards")), AppTheme::Type::heading, theme.title,
-                              AppTheme::Weight::bold, this),
+        head->addWidget(textLabel(::tr(QStringLiteral("search_membership_cards")), AppTheme::Type::heading, theme,
+                                  &AppTheme::title, AppTheme::Weight::bold, this),
                         1);
         layout->addLayout(head);
         const auto field = [&](const QString& heading, const QString& hint, const QString& name, AppIcons::Kind icon) {
             layout->addSpacing(AppTheme::Space::xs);
-            layout->addWidget(
-                label(heading, AppTheme::Type::label, theme.textSecondary, AppTheme::Weight::semiBold, this));
+            layout->addWidget(textLabel(heading, AppTheme::Type::label, theme, &AppTheme::textSecondary,
+                                        AppTheme::Weight::semiBold, this));
             auto* edit = new QLineEdit(this);
             edit->setObjectName(name);
             edit->setPlaceholderText(hint);
@@ -98,8 +92,8 @@ public:
         m_customer =
             field(::tr(QStringLiteral("customer_information")), ::tr(QStringLiteral("eg_customer_search_hint")),
                   QStringLiteral("cardSearchCustomer"), AppIcons::Kind::person);
-        auto* note = label(::tr(QStringLiteral("search_card_filter_hint")), AppTheme::Type::small, theme.textMuted,
-                           AppTheme::Weight::regular, this);
+        auto* note = textLabel(::tr(QStringLiteral("search_card_filter_hint")), AppTheme::Type::small, theme,
+                               &AppTheme::textMuted, AppTheme::Weight::regular, this);
         note->setWordWrap(true);
         layout->addWidget(note);
         auto* row = new QHBoxLayout;
@@ -338,9 +332,9 @@ QWidget* MembershipCardDialog::buildList()
     layout->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::sm, AppTheme::Space::sm, AppTheme::Space::sm);
-    bar->addWidget(label(QStringLiteral("Cards List (") + QString::number(m_cards.size()) + QLatin1Char(')'),
-                         AppTheme::Type::body, theme.title, AppTheme::Weight::bold, section,
-                         QStringLiteral("cardsCount")),
+    bar->addWidget(textLabel(QStringLiteral("Cards List (") + QString::number(m_cards.size()) + QLatin1Char(')'),
+                             AppTheme::Type::body, theme, &AppTheme::title, AppTheme::Weight::bold, section,
+                             QStringLiteral("cardsCount")),
                    1);
     if (m_wasCompact) {
         auto* refresh = new QToolButton(section);
@@ -361,11 +355,11 @@ QWidget* MembershipCardDialog::buildList()
         auto* icon = new QLabel(section);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, 40, theme.textMuted));
         layout->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* hint = label(m_searchText.trimmed().isEmpty()
-                               ? QStringLiteral("Search by Card #, Phone, or Code to find membership cards")
-                               : QStringLiteral("No membership cards found"),
-                           AppTheme::Type::body, theme.textSecondary, AppTheme::Weight::regular, section,
-                           QStringLiteral("cardsEmpty"));
+        auto* hint = textLabel(m_searchText.trimmed().isEmpty()
+                                   ? QStringLiteral("Search by Card #, Phone, or Code to find membership cards")
+                                   : QStringLiteral("No membership cards found"),
+                               AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular,
+                               section, QStringLiteral("cardsEmpty"));
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignCenter);
         hint->setContentsMargins(AppTheme::Space::section, AppTheme::Space::md, AppTheme::Space::section, 0);
@@ -395,16 +389,16 @@ QWidget* MembershipCardDialog::buildList()
         grid->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
         auto* left = new QVBoxLayout;
         left->setSpacing(AppTheme::Space::xxs);
-        left->addWidget(label(card.cardNumber, AppTheme::Type::body, chosen ? theme.accent : theme.title,
-                              AppTheme::Weight::bold, tile));
-        left->addWidget(
-            label(holderText(card), AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, tile));
+        left->addWidget(textLabel(card.cardNumber, AppTheme::Type::body, theme,
+                                  chosen ? &AppTheme::accent : &AppTheme::title, AppTheme::Weight::bold, tile));
+        left->addWidget(textLabel(holderText(card), AppTheme::Type::small, theme, &AppTheme::textSecondary,
+                                  AppTheme::Weight::regular, tile));
         grid->addLayout(left, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(AppTheme::Space::xxs);
-        right->addWidget(
-            label(dollars(card.balance), AppTheme::Type::body, theme.statusFree, AppTheme::Weight::bold, tile), 0,
-            Qt::AlignRight);
+        right->addWidget(textLabel(dollars(card.balance), AppTheme::Type::body, theme, &AppTheme::statusFree,
+                                   AppTheme::Weight::bold, tile),
+                         0, Qt::AlignRight);
         right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == QLatin1String("Active"), theme,
                                tile, QStringLiteral("cardTileBadge")),
                          0, Qt::AlignRight);
@@ -436,8 +430,9 @@ QWidget* MembershipCardDialog::buildDetail()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::Space::xl);
     if (!m_selected) {
-        auto* prompt = label(::tr(QStringLiteral("select_card_prompt")), AppTheme::Type::body, theme.textSecondary,
-                             AppTheme::Weight::regular, section, QStringLiteral("cardSelectPrompt"));
+        auto* prompt =
+            textLabel(::tr(QStringLiteral("select_card_prompt")), AppTheme::Type::body, theme, &AppTheme::textSecondary,
+                      AppTheme::Weight::regular, section, QStringLiteral("cardSelectPrompt"));
         prompt->setAlignment(Qt::AlignCenter);
         prompt->setWordWrap(true);
         layout->addWidget(prompt, 1);
@@ -492,15 +487,16 @@ QWidget* MembershipCardDialog::buildDetail()
     KineticScroll::enable(actionScroll);
     layout->addWidget(actionScroll);
 
-    layout->addWidget(label(::tr(QStringLiteral("transaction_history")), AppTheme::Type::lead, theme.title,
-                            AppTheme::Weight::bold, section));
+    layout->addWidget(textLabel(::tr(QStringLiteral("transaction_history")), AppTheme::Type::lead, theme,
+                                &AppTheme::title, AppTheme::Weight::bold, section));
     if (m_isLoadingTransactions) {
         auto* spinner = new BusySpinner(32, theme.accent, section);
         spinner->setObjectName(QStringLiteral("cardHistoryBusy"));
         layout->addWidget(spinner, 1, Qt::AlignCenter);
     } else if (m_transactions.isEmpty()) {
-        auto* none = label(::tr(QStringLiteral("no_trans_history")), AppTheme::Type::body, theme.textSecondary,
-                           AppTheme::Weight::regular, section, QStringLiteral("cardHistoryEmpty"));
+        auto* none =
+            textLabel(::tr(QStringLiteral("no_trans_history")), AppTheme::Type::body, theme, &AppTheme::textSecondary,
+                      AppTheme::Weight::regular, section, QStringLiteral("cardHistoryEmpty"));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none, 1);
     } else {
@@ -544,15 +540,15 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
     left->setSpacing(AppTheme::Space::xs);
     auto* numberRow = new QHBoxLayout;
     numberRow->setSpacing(AppTheme::Space::md);
-    numberRow->addWidget(label(card.cardNumber, AppTheme::Type::titleLarge, theme.onBrand, AppTheme::Weight::bold,
-                               panel, QStringLiteral("cardNumber")));
+    numberRow->addWidget(textLabel(card.cardNumber, AppTheme::Type::titleLarge, theme, &AppTheme::onBrand,
+                                   AppTheme::Weight::bold, panel, QStringLiteral("cardNumber")));
     numberRow->addWidget(badge(badgeText(card), card.canTransact(), theme, panel, QStringLiteral("cardBadge")));
     numberRow->addStretch();
     left->addLayout(numberRow);
     const QString phone = card.phoneNumber ? QStringLiteral("(") + *card.phoneNumber + QLatin1Char(')') : QString();
-    left->addWidget(label(QStringLiteral("Holder: ") + holderText(card) + QLatin1Char(' ') + phone,
-                          AppTheme::Type::body, theme.onBrand, AppTheme::Weight::regular, panel,
-                          QStringLiteral("cardHolder")));
+    left->addWidget(textLabel(QStringLiteral("Holder: ") + holderText(card) + QLatin1Char(' ') + phone,
+                              AppTheme::Type::body, theme, &AppTheme::onBrand, AppTheme::Weight::regular, panel,
+                              QStringLiteral("cardHolder")));
     if (card.expiresAt) {
         const QDate day = card.expiresAt->date();
         const QString text = ShownText::withDetail(::tr(QStringLiteral("lbl_expires_at")),
@@ -561,21 +557,21 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
                                                            .arg(day.month(), 2, 10, QLatin1Char('0'))
                                                            .arg(day.day(), 2, 10, QLatin1Char('0'))
                                                        + (card.isExpired() ? QStringLiteral(" (EXPIRED)") : QString()));
-        left->addWidget(label(text, AppTheme::Type::label,
-                              card.isExpired() ? theme.statusOccupied : theme.statusBilling, AppTheme::Weight::medium,
-                              panel, QStringLiteral("cardExpiry")));
+        left->addWidget(textLabel(text, AppTheme::Type::label, theme,
+                                  card.isExpired() ? &AppTheme::statusOccupied : &AppTheme::statusBilling,
+                                  AppTheme::Weight::medium, panel, QStringLiteral("cardExpiry")));
     }
     if (card.cardChip && !card.cardChip->isEmpty())
-        left->addWidget(label(QStringLiteral("Chip: ") + RfidNfcService::maskSerial(*card.cardChip),
-                              AppTheme::Type::label, theme.onBrand, AppTheme::Weight::regular, panel,
-                              QStringLiteral("cardChip")));
+        left->addWidget(textLabel(QStringLiteral("Chip: ") + RfidNfcService::maskSerial(*card.cardChip),
+                                  AppTheme::Type::label, theme, &AppTheme::onBrand, AppTheme::Weight::regular, panel,
+                                  QStringLiteral("cardChip")));
     row->addLayout(left, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(label(::tr(QStringLiteral("balance_caps")), AppTheme::Type::small, theme.onBrand,
-                           AppTheme::Weight::medium, panel),
+    right->addWidget(textLabel(::tr(QStringLiteral("balance_caps")), AppTheme::Type::small, theme, &AppTheme::onBrand,
+                               AppTheme::Weight::medium, panel),
                      0, Qt::AlignRight);
-    right->addWidget(label(dollars(card.balance), AppTheme::Type::headline, theme.memberCardBalance,
-                           AppTheme::Weight::bold, panel, QStringLiteral("cardBalance")),
+    right->addWidget(textLabel(dollars(card.balance), AppTheme::Type::headline, theme, &AppTheme::memberCardBalance,
+                               AppTheme::Weight::bold, panel, QStringLiteral("cardBalance")),
                      0, Qt::AlignRight);
     right->addStretch();
     row->addLayout(right);
@@ -610,12 +606,12 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
         subtitle += QStringLiteral(" • Ref: ") + *row.referenceNo;
     subtitle += QLatin1Char('\n') + QStringLiteral("Bal: ") + dollars(row.balanceBefore) + QStringLiteral(" → ")
         + dollars(row.balanceAfter);
-    texts->addWidget(label(subtitle, AppTheme::Type::small, theme.textSecondary, AppTheme::Weight::regular, line,
-                           QStringLiteral("historySubtitle")));
+    texts->addWidget(textLabel(subtitle, AppTheme::Type::small, theme, &AppTheme::textSecondary,
+                               AppTheme::Weight::regular, line, QStringLiteral("historySubtitle")));
     layout->addLayout(texts, 1);
-    layout->addWidget(label((credit ? QStringLiteral("+") : QStringLiteral("-")) + dollars(row.amount),
-                            AppTheme::Type::body, credit ? theme.statusFree : theme.statusOccupied,
-                            AppTheme::Weight::bold, line, QStringLiteral("historyAmount")));
+    layout->addWidget(textLabel((credit ? QStringLiteral("+") : QStringLiteral("-")) + dollars(row.amount),
+                                AppTheme::Type::body, theme, credit ? &AppTheme::statusFree : &AppTheme::statusOccupied,
+                                AppTheme::Weight::bold, line, QStringLiteral("historyAmount")));
     auto* print = new QToolButton(line);
     print->setObjectName(QStringLiteral("historyPrint"));
     print->setIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.accent));

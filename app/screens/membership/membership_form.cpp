@@ -273,7 +273,7 @@ void ExpiryField::setDay(std::optional<QDate> day)
     m_day = day;
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     m_text->setText(day ? day->toString(QStringLiteral("yyyy-MM-dd")) : ::tr(QStringLiteral("never_expires")));
-    m_text->setStyleSheet(AppStyle::text(T::Type::body, day ? theme.title : theme.textSecondary));
+    Look::text(m_text, theme, T::Type::body, day ? &AppTheme::title : &AppTheme::textSecondary);
     m_clear->setVisible(day.has_value());
 }
 

@@ -236,9 +236,8 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_lock->setDark(dark);
     Look::text(m_title, theme, T::Type::headline, &AppTheme::title, T::Weight::bold);
     Look::text(m_subtitle, theme, T::Type::body, &AppTheme::textSecondary);
-    const QString section = AppStyle::text(T::Type::label, theme.textSecondary, T::Weight::semiBold);
-    m_cashierLabel->setStyleSheet(section);
-    m_cashLabel->setStyleSheet(section);
+    for (QLabel* label : {m_cashierLabel, m_cashLabel})
+        Look::text(label, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::semiBold);
     Look::lineEdit(m_cashier, theme, T::Type::lead, T::Size::control);
     m_usd->applyTheme(theme);
     m_khr->applyTheme(theme);

@@ -3,6 +3,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,8 @@ QWidget* shiftDetailRow(const AppTheme& theme, const QString& label, const QStri
     auto* caption = new ElidedLabel(row);
     caption->setObjectName(QStringLiteral("shiftDetailLabel"));
     caption->setText(label);
-    caption->setStyleSheet(AppStyle::text(isTotal ? 14 : 12, isTotal ? theme.title : theme.bodyMedium, weight));
+    Look::text(caption, theme, isTotal ? AppTheme::Type::body : AppTheme::Type::small,
+               isTotal ? &AppTheme::title : &AppTheme::bodyMedium, weight);
     line->addWidget(caption, 1, Qt::AlignTop);
 
     auto* values = new QVBoxLayout;

@@ -220,16 +220,17 @@ void ClientCodeScreen::rebuild()
     const bool locked = m_lockout->isLockedOut();
     m_cardPage->applyTheme(theme);
 
-    const QString titleSheet = AppStyle::text(AppTheme::Type::headline, theme.title, AppTheme::Weight::bold);
-    const QString subtitleSheet = AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyMedium);
-    const QString buttonSheet = AppStyle::button(AppStyle::Button::primary, theme, kButtonHeight, AppTheme::Type::lead);
+    for (QLabel* title : {m_codeTitle, m_branchTitle})
+        Look::text(title, theme, AppTheme::Type::headline, &AppTheme::title, AppTheme::Weight::bold);
+    for (QLabel* subtitle : {m_codeSubtitle, m_branchSubtitle})
+        Look::text(subtitle, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyMedium);
+    for (QPushButton* button : {m_continue, m_finalize})
+        Look::button(button, theme, AppStyle::Button::primary, kButtonHeight, AppTheme::Type::lead);
 
     // Code form
     m_keyBadge->setDark(dark);
     m_codeTitle->setText(::tr(QStringLiteral("app_title")));
-    m_codeTitle->setStyleSheet(titleSheet);
     m_codeSubtitle->setText(::tr(QStringLiteral("client_setup")));
-    m_codeSubtitle->setStyleSheet(subtitleSheet);
     m_codeEntry->setPlaceholderText(::tr(QStringLiteral("client_code")));
     Look::lineEdit(m_codeEntry, theme, 0, 56);
     QFont entryFont(QString::fromLatin1(AppFonts::family));
@@ -239,7 +240,6 @@ void ClientCodeScreen::rebuild()
     m_codeEntry->setFont(entryFont);
     m_codeEntry->setEnabled(!m_busy && !locked);
     m_codeError->applyTheme(theme);
-    m_continue->setStyleSheet(buttonSheet);
     m_continue->setText(m_busy ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("continue_caps"))));
     m_continueSpinner->setVisible(m_busy);
     m_continue->setEnabled(!m_busy && !locked);
@@ -247,15 +247,12 @@ void ClientCodeScreen::rebuild()
     // Branch step
     m_shopBadge->setDark(dark);
     m_branchTitle->setText(::tr(QStringLiteral("select_your_branch")));
-    m_branchTitle->setStyleSheet(titleSheet);
     m_branchSubtitle->setText(::tr(QStringLiteral("bind_pos_location")));
-    m_branchSubtitle->setStyleSheet(subtitleSheet);
     m_branchPicker->setDark(dark);
     m_branchPicker->setEnabled(!m_busy);
     if (m_selectedBranchId)
         m_branchPicker->setCurrentValue(*m_selectedBranchId);
     m_branchError->applyTheme(theme);
-    m_finalize->setStyleSheet(buttonSheet);
     m_finalize->setText(m_busy ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("finalize_setup"))));
     m_finalizeSpinner->setVisible(m_busy);
     m_finalize->setEnabled(!m_busy);

@@ -104,8 +104,8 @@ void MergeBar::refresh()
     m_textButton->setEnabled(!m_state.tables().isMergeRunning);
     m_status->setText(status);
     m_status->setToolTip(status);
-    m_status->setStyleSheet(chosen ? AppStyle::text(AppTheme::Type::label, theme.accent, AppTheme::Weight::semiBold)
-                                   : AppStyle::text(AppTheme::Type::label, theme.bodyMedium));
+    Look::text(m_status, theme, AppTheme::Type::label, chosen ? &AppTheme::accent : &AppTheme::bodyMedium,
+               chosen ? AppTheme::Weight::semiBold : AppTheme::Weight::regular);
 
     Look::textButton(m_textButton, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     Look::button(m_mainButton, theme, AppStyle::Button::primary);

@@ -44,9 +44,9 @@ QIcon tableIcon(const QColor& color)
     return QIcon(pixmap);
 }
 
-QString headingStyle(const AppTheme& theme)
+void heading(QLabel* label, const AppTheme& theme)
 {
-    return AppStyle::text(AppTheme::Type::bodyStrong, theme.bodyLarge, AppTheme::Weight::bold);
+    Look::text(label, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::bold);
 }
 
 void clearRow(QHBoxLayout* row)
@@ -100,7 +100,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
         DialogTitleRow::create(this, titleText, QStringLiteral("moveClose"), theme, 19, [this] { done(false); }));
 
     auto* targetHeading = new QLabel(::tr(QStringLiteral("select_target_floor_table")), this);
-    targetHeading->setStyleSheet(headingStyle(theme));
+    heading(targetHeading, theme);
     layout->addWidget(targetHeading);
 
     m_floorBox = new QWidget(this);
@@ -124,7 +124,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     layout->addWidget(m_noTables);
 
     auto* modeHeading = new QLabel(QStringLiteral("2. Select Move Mode"), this);
-    modeHeading->setStyleSheet(headingStyle(theme));
+    heading(modeHeading, theme);
     layout->addWidget(modeHeading);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
@@ -148,7 +148,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     linesLayout->setContentsMargins(0, 0, 0, 0);
     linesLayout->setSpacing(6);
     auto* linesHeading = new QLabel(QStringLiteral("Select Items to Move:"), m_linesBox);
-    linesHeading->setStyleSheet(headingStyle(theme));
+    heading(linesHeading, theme);
     linesLayout->addWidget(linesHeading);
     m_list = new ChosenQuantityList(m_lines, &ChosenQuantityList::availableText, &ChosenQuantityList::shortQuantity,
                                     theme, m_linesBox);

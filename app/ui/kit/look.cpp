@@ -63,6 +63,8 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"scaleAccent", &AppTheme::scaleAccent},
     {"disabledFace", &AppTheme::disabledFace},
     {"disabledInk", &AppTheme::disabledInk},
+    {"statusBilling", &AppTheme::statusBilling},
+    {"memberCardBalance", &AppTheme::memberCardBalance},
 };
 
 // The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
