@@ -243,8 +243,8 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
     if (!category.isActive) {
         QLabel* badge = textLabel(::tr(QStringLiteral("inactive")), T::Type::caption, theme, &AppTheme::onBrand,
                                   T::Weight::bold, card);
-        badge->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
-                                                 T::Radius::small, T::Space::xxs, T::Space::md));
+        Look::chipLabel(badge, theme, &AppTheme::onBrand, &AppTheme::danger, T::Type::caption, T::Weight::bold,
+                        T::Radius::small, T::Space::xxs, T::Space::md);
         head->addWidget(badge, 0, Qt::AlignVCenter);
     }
     texts->addLayout(head);
@@ -260,9 +260,8 @@ QWidget* ManageCategoryScreen::buildCard(const Category& category, QWidget* pare
         flow->setContentsMargins(0, T::Space::xxs, 0, 0);
         auto badge = [&](const QString& text) {
             QLabel* label = new QLabel(text, badges);
-            label->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption,
-                                                     T::Weight::semiBold, T::Radius::small, T::Space::xxs,
-                                                     T::Space::md));
+            Look::chipLabel(label, theme, &AppTheme::accent, &AppTheme::brandSoft, T::Type::caption,
+                            T::Weight::semiBold, T::Radius::small, T::Space::xxs, T::Space::md);
             flow->addWidget(label);
         };
         if (category.branchIds.isEmpty())

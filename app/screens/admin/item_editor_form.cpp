@@ -22,7 +22,7 @@ namespace ItemEditorForm {
 QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, const QString& title, AppIcons::Kind icon,
                      const AppTheme& theme)
 {
-    QFrame* box = ItemEditorForm::box(name, theme.card, theme, T::Radius::control, parent);
+    QFrame* box = ItemEditorForm::box(name, &AppTheme::card, theme, T::Radius::control, parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::section);
     column->setSpacing(T::Space::xl);
@@ -35,6 +35,15 @@ QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, con
     column->addLayout(head);
     into->addWidget(box);
     return column;
+}
+
+QFrame* box(const QString& name, Look::Ink face, const AppTheme& theme, int radius, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    Look::box(frame, theme, face, &AppTheme::cardBorder, 1, radius);
+    return frame;
 }
 
 QFrame* box(const QString& name, const QColor& face, const AppTheme& theme, int radius, QWidget* parent)

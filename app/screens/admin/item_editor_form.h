@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/app_icons.h"
+#include "ui/kit/look.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ namespace ItemEditorForm {
 QVBoxLayout* section(QWidget* parent, QBoxLayout* into, const QString& name, const QString& title, AppIcons::Kind icon,
                      const AppTheme& theme);
 // A framed box of `face` with the card's hairline, named for tests and its style sheet.
+QFrame* box(const QString& name, Look::Ink face, const AppTheme& theme, int radius, QWidget* parent);
+// The same in a colour of no token, e.g. a tinted notice.
 QFrame* box(const QString& name, const QColor& face, const AppTheme& theme, int radius, QWidget* parent);
 QLabel* label(const QString& text, const AppTheme& theme, QWidget* parent);
 // A one-line entry that reports every keystroke; `numeric` asks for a number keyboard.

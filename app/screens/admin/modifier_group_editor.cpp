@@ -35,8 +35,8 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
     if (!work.modifierGroupsLoaded) {
         QLabel* notice = F::emptyText(::tr(QStringLiteral("item_modifiers_not_loaded")), theme, this);
         notice->setObjectName(QStringLiteral("modifiersNotLoaded"));
-        notice->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, T::Type::label,
-                                                  T::Weight::medium, T::Radius::small, T::Space::md, T::Space::lg));
+        Look::chipLabel(notice, theme, &AppTheme::warningText, &AppTheme::warningSoft, T::Type::label,
+                        T::Weight::medium, T::Radius::small, T::Space::md, T::Space::lg);
         layout->addWidget(notice);
         return;
     }
@@ -101,7 +101,8 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
 QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
 {
     const ProductModifierGroup& g = m_work.modifierGroups.at(group);
-    QFrame* box = F::box(QStringLiteral("modifierGroup%1").arg(group), theme.surface, theme, T::Radius::small, this);
+    QFrame* box =
+        F::box(QStringLiteral("modifierGroup%1").arg(group), &AppTheme::surface, theme, T::Radius::small, this);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
     layout->setSpacing(T::Space::md);

@@ -7,6 +7,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QFrame>
@@ -27,8 +28,8 @@ QString dollars(double amount) { return QLatin1Char('$') + QString::number(amoun
 QLabel* tag(const QString& text, const AppTheme& theme, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::small, T::Weight::semiBold,
-                                             T::Radius::small, T::Space::xxs, T::Space::md));
+    Look::chipLabel(label, theme, &AppTheme::accent, &AppTheme::brandSoft, T::Type::small, T::Weight::semiBold,
+                    T::Radius::small, T::Space::xxs, T::Space::md);
     return label;
 }
 } // namespace
@@ -70,7 +71,7 @@ QWidget* RecipeEditor::row(int index, const AppTheme& theme)
 {
     const BillOfMaterialItem& line = m_work.recipe.at(index);
     const Product ingredient = m_work.ingredientOf(line);
-    QFrame* box = F::box(QStringLiteral("recipeRow%1").arg(index), theme.surface, theme, T::Radius::small, this);
+    QFrame* box = F::box(QStringLiteral("recipeRow%1").arg(index), &AppTheme::surface, theme, T::Radius::small, this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(T::Space::xl, T::Space::xs, T::Space::xs, T::Space::xs);
     layout->setSpacing(T::Space::md);

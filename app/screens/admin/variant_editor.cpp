@@ -6,6 +6,7 @@
 #include "state/item_editor_state.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,8 @@ VariantEditor::VariantEditor(ItemEditorState& work, const AppTheme& theme, bool 
         // Sizes that were not read cannot be edited: the save would replace them blindly.
         QLabel* notice = F::emptyText(::tr(QStringLiteral("item_variants_not_loaded")), theme, this);
         notice->setObjectName(QStringLiteral("variantsNotLoaded"));
-        notice->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, T::Type::label,
-                                                  T::Weight::medium, T::Radius::small, T::Space::md, T::Space::lg));
+        Look::chipLabel(notice, theme, &AppTheme::warningText, &AppTheme::warningSoft, T::Type::label,
+                        T::Weight::medium, T::Radius::small, T::Space::md, T::Space::lg);
         layout->addWidget(notice);
         return;
     }

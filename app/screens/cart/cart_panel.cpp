@@ -190,6 +190,7 @@ QWidget* CartPanel::buildPassStrip()
     frame->setContentsMargins(T::Space::md, 0, T::Space::md, T::Space::xs);
     auto* box = new QWidget(m_passStrip);
     box->setObjectName(QStringLiteral("passStripBox"));
+    m_passStripBox = box;
     box->setAttribute(Qt::WA_StyledBackground);
     frame->addWidget(box);
     auto* row = new QHBoxLayout(box);
@@ -247,16 +248,13 @@ QWidget* CartPanel::buildEmptyView()
 void CartPanel::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(AppStyle::box(QStringLiteral("#cartPanel"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#cartPanelContent"), theme.card, theme.card, 0, 0)
-                  + AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme)
-                  + AppStyle::box(QStringLiteral("QListView#cartLines"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#cartHeader"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#tableStrip"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#emptyCart"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#passStrip"), theme.card, theme.card, 0, 0)
-                  + AppStyle::box(QStringLiteral("#passStripBox"), T::tinted(theme.cartPassInk, T::Tint::wash),
-                                  T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
+    for (QWidget* part : {static_cast<QWidget*>(this), m_content, static_cast<QWidget*>(m_lines), m_tableStrip,
+                          m_passStrip, m_empty, findChild<QWidget*>(QStringLiteral("cartHeader"))})
+        Look::box(part, theme, &AppTheme::card, &AppTheme::card, 0, 0);
+    Look::thinScrollArea(m_scroll, theme);
+    m_passStripBox->setStyleSheet(AppStyle::box(QStringLiteral("#passStripBox"),
+                                                T::tinted(theme.cartPassInk, T::Tint::wash),
+                                                T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
     Look::dropDown(m_serviceType, theme, T::Type::body);
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     Look::text(m_tableLabel, theme, T::Type::body, &AppTheme::statusFree, T::Weight::bold);

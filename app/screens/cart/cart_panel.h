@@ -104,6 +104,7 @@ private:
     QToolButton* m_changeTable = nullptr;
     QToolButton* m_reloadTable = nullptr;
     QWidget* m_passStrip = nullptr;
+    QWidget* m_passStripBox = nullptr;
     QLabel* m_passIcon = nullptr;
     QLineEdit* m_passEntry = nullptr;
     QLabel* m_passPrefix = nullptr;

@@ -190,17 +190,15 @@ CartSummary::Row CartSummary::addRow(const QString& name, bool total, QWidget* t
 void CartSummary::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(
-        AppStyle::topBar(QStringLiteral("#cartSummary"), theme)
-        + AppStyle::box(QStringLiteral("#customerCard"), theme.brandSoft, theme.panelBorder, 1, T::Radius::control));
+    setStyleSheet(AppStyle::topBar(QStringLiteral("#cartSummary"), theme));
+    Look::box(m_customer, theme, &AppTheme::brandSoft, &AppTheme::panelBorder, 1, T::Radius::control);
     static_cast<QPushButton*>(m_attach)->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 20, theme.onBrand)));
     Look::solidButton(m_attach, theme, &AppTheme::customerBar, &AppTheme::onBrand, T::Size::touch, T::Type::body);
-    m_avatar->setStyleSheet(
-        AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::lead, T::Weight::bold, 18, 0, 0));
+    Look::chipLabel(m_avatar, theme, &AppTheme::onBrand, &AppTheme::primary, T::Type::lead, T::Weight::bold, 18, 0, 0);
     Look::text(m_customerName, theme, T::Type::body, &AppTheme::title, T::Weight::bold);
     Look::text(m_customerPhone, theme, T::Type::small, &AppTheme::textSecondary);
-    m_group->setStyleSheet(
-        AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold, 8, 2, 6));
+    Look::chipLabel(m_group, theme, &AppTheme::accent, &AppTheme::brandSoft, T::Type::caption, T::Weight::bold, 8, 2,
+                    6);
     m_detach->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 18, theme.textSecondary)));
     Look::glyphButton(m_detach, theme, &AppTheme::textSecondary, &AppTheme::hover, T::Size::touch, T::Type::body);
     Look::text(m_points, theme, T::Type::small, &AppTheme::title, T::Weight::semiBold);

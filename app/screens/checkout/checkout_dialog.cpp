@@ -439,6 +439,7 @@ QWidget* CheckoutDialog::buildOtherPane()
     header->addLayout(names, 1);
     m_otherKick = new QLabel(::tr(QStringLiteral("drawer_kick")), m_otherHeader);
     m_otherKick->setObjectName(QStringLiteral("otherDrawerKick"));
+    // A sheet of its own: the header's tinted box, in the tender's colour, clears every label under it.
     m_otherKick->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.statusFree, T::Type::caption, T::Weight::bold,
                                                    T::Radius::small, 2, 8));
     header->addWidget(m_otherKick, 0, Qt::AlignTop);

@@ -99,8 +99,8 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setContentsMargins(T::Space::md, T::Space::md, T::Space::md, T::Space::md);
-    m_error->setStyleSheet(AppStyle::chipLabel(theme.dangerText, theme.dangerSoft, T::Type::label, T::Weight::medium,
-                                               T::Radius::small, 0, 0));
+    Look::chipLabel(m_error, theme, &AppTheme::dangerText, &AppTheme::dangerSoft, T::Type::label, T::Weight::medium,
+                    T::Radius::small, 0, 0);
     // The box keeps its room while empty, so a refused card never moves the button under it.
     QSizePolicy keep = m_error->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

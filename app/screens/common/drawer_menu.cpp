@@ -289,8 +289,8 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     letter->setObjectName(QStringLiteral("drawerUserBadge"));
     letter->setAlignment(Qt::AlignCenter);
     letter->setFixedSize(40, 40);
-    letter->setStyleSheet(
-        AppStyle::chipLabel(theme.onBrand, theme.onBarFace, T::Type::heading, T::Weight::bold, 20, 0, 0));
+    Look::chipLabel(letter, theme, &AppTheme::onBrand, &AppTheme::onBarFace, T::Type::heading, T::Weight::bold, 20, 0,
+                    0);
     user->addWidget(letter);
     auto* who = new QVBoxLayout;
     who->setSpacing(0);
@@ -315,8 +315,8 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
         pill->setText(QStringLiteral("● ")
                       + ShownText::withDetail(::tr(QStringLiteral("shift_sales")),
                                               m_state.money().formatPrice(shift->totalSales)));
-        pill->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.onBarFace, T::Type::small, T::Weight::semiBold,
-                                                T::Radius::control, T::Space::xs, T::Space::lg));
+        Look::chipLabel(pill, theme, &AppTheme::onBrand, &AppTheme::onBarFace, T::Type::small, T::Weight::semiBold,
+                        T::Radius::control, T::Space::xs, T::Space::lg);
         column->addWidget(pill, 0, Qt::AlignLeft);
     }
     return header;

@@ -485,9 +485,9 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
                       QStringLiteral("employeeNotFound"));
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignCenter);
-        notice->setStyleSheet(AppStyle::chipLabel(theme.hintText, theme.hintFace, AppTheme::Type::body,
-                                                  AppTheme::Weight::semiBold, AppTheme::Radius::control,
-                                                  AppTheme::Space::md, AppTheme::Space::md));
+        Look::chipLabel(notice, theme, &AppTheme::hintText, &AppTheme::hintFace, AppTheme::Type::body,
+                        AppTheme::Weight::semiBold, AppTheme::Radius::control, AppTheme::Space::md,
+                        AppTheme::Space::md);
         column->addWidget(notice);
     }
     column->addStretch();

@@ -44,11 +44,7 @@ RedeemPointsModal::RedeemPointsModal(PosState& state, QWidget* parent) : ModalDi
     setObjectName(QStringLiteral("redeemPointsModal"));
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    setStyleSheet(
-        AppStyle::dialogCard("RedeemPointsModal", theme)
-        + AppStyle::box(QStringLiteral("#redeemBalance"), theme.pageBackground, theme.cardBorder, 1, T::Radius::control)
-        + AppStyle::box(QStringLiteral("#redeemIneligible"), theme.dangerSoft, theme.dangerBorder, 1,
-                        T::Radius::control));
+    Look::dialogCard(this, theme);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::section);
@@ -108,6 +104,7 @@ void RedeemPointsModal::buildRedeem()
 
     auto* balance = new QFrame(this);
     balance->setObjectName(QStringLiteral("redeemBalance"));
+    Look::box(balance, theme, &AppTheme::pageBackground, &AppTheme::cardBorder, 1, T::Radius::control);
     auto* grid = new QGridLayout(balance);
     grid->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
     grid->setHorizontalSpacing(T::Space::xl);
@@ -148,6 +145,7 @@ void RedeemPointsModal::buildRedeem()
     if (const std::optional<QString> refusal = order.customerRedeemEligibilityError()) {
         auto* box = new QFrame(this);
         box->setObjectName(QStringLiteral("redeemIneligible"));
+        Look::box(box, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, 1, T::Radius::control);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
         line->setSpacing(T::Space::lg);

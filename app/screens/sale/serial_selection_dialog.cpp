@@ -184,8 +184,8 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     auto* heading = new QHBoxLayout;
     heading->setSpacing(T::Space::md);
     auto* tag = new QLabel(::tr(QStringLiteral("serial_tag")), this);
-    tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.primary, T::Type::small, T::Weight::bold,
-                                           T::Radius::small / 2, T::Space::xxs, T::Space::sm));
+    Look::chipLabel(tag, theme, &AppTheme::onBrand, &AppTheme::primary, T::Type::small, T::Weight::bold,
+                    T::Radius::small / 2, T::Space::xxs, T::Space::sm);
     heading->addWidget(tag, 0, Qt::AlignVCenter);
     heading->addLayout(DialogTitleRow::create(
                            this, ::tr(QStringLiteral("select_serials")), QStringLiteral("serialClose"), theme,

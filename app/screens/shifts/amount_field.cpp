@@ -52,8 +52,8 @@ void AmountField::applyTheme(const AppTheme& theme)
 {
     Look::lineEdit(m_input, theme, T::Type::heading, T::Size::control);
     Look::text(m_symbol, theme, T::Type::titleLarge, &AppTheme::textSecondary, T::Weight::semiBold);
-    m_badge->setStyleSheet(AppStyle::chipLabel(theme.accent, theme.brandSoft, T::Type::caption, T::Weight::bold,
-                                               T::Radius::small - 2, T::Space::xxs, T::Space::sm));
+    Look::chipLabel(m_badge, theme, &AppTheme::accent, &AppTheme::brandSoft, T::Type::caption, T::Weight::bold,
+                    T::Radius::small - 2, T::Space::xxs, T::Space::sm);
     fitMargins();
 }
 

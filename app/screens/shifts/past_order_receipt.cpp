@@ -87,8 +87,8 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         QLabel* tag = textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme, &AppTheme::onBrand,
                                 T::Weight::bold, this);
         tag->setObjectName(QStringLiteral("receiptVoidedTag"));
-        tag->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.danger, T::Type::caption, T::Weight::bold,
-                                               T::Radius::small / 2, 2, 8));
+        Look::chipLabel(tag, theme, &AppTheme::onBrand, &AppTheme::danger, T::Type::caption, T::Weight::bold,
+                        T::Radius::small / 2, 2, 8);
         titleRow->addWidget(tag);
     }
     layout->addLayout(titleRow);

@@ -159,9 +159,8 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("moveWarning"));
     m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(AppStyle::chipLabel(theme.warningText, theme.warningSoft, AppTheme::Type::label,
-                                                 AppTheme::Weight::semiBold, AppTheme::Radius::small,
-                                                 AppTheme::Space::md, AppTheme::Space::lg));
+    Look::chipLabel(m_warning, theme, &AppTheme::warningText, &AppTheme::warningSoft, AppTheme::Type::label,
+                    AppTheme::Weight::semiBold, AppTheme::Radius::small, AppTheme::Space::md, AppTheme::Space::lg);
     layout->addWidget(m_warning);
     layout->addStretch();
 

@@ -129,7 +129,10 @@ constexpr BoxInks boxInks[] = {{&AppTheme::card, &AppTheme::cardBorder, 1},
                                {&AppTheme::warningSoft, &AppTheme::hintBorder, 1},
                                {&AppTheme::qrPlate, &AppTheme::panelBorder, 1},
                                {&AppTheme::paperGround, &AppTheme::paperGround, 0},
-                               {&AppTheme::surface, &AppTheme::surface, 0}};
+                               {&AppTheme::surface, &AppTheme::surface, 0},
+                               {&AppTheme::surface, &AppTheme::cardBorder, 1},
+                               {&AppTheme::brandSoft, &AppTheme::panelBorder, 1},
+                               {&AppTheme::dangerSoft, &AppTheme::dangerBorder, 1}};
 
 // A solid button's face and ink, as its call sites name them.
 struct SolidInks {
@@ -141,6 +144,21 @@ constexpr SolidInks solidInks[] = {
     {&AppTheme::statusOccupied, &AppTheme::onBrand}, {&AppTheme::customerBar, &AppTheme::onBrand},
     {&AppTheme::statusIdle, &AppTheme::onBrand},     {&AppTheme::statusInfo, &AppTheme::onBrand},
     {&AppTheme::scaleAccent, &AppTheme::onBrand},    {&AppTheme::disabledFace, &AppTheme::disabledInk}};
+// A pill's ink and fill, and its padding, as their call sites name them.
+struct PillInks {
+    Look::Ink ink, fill;
+    bool operator==(const PillInks&) const = default;
+};
+constexpr PillInks pillInks[] = {
+    {&AppTheme::onBrand, &AppTheme::danger},          {&AppTheme::accent, &AppTheme::brandSoft},
+    {&AppTheme::warningText, &AppTheme::warningSoft}, {&AppTheme::onBrand, &AppTheme::primary},
+    {&AppTheme::onBrand, &AppTheme::statusFree},      {&AppTheme::dangerText, &AppTheme::dangerSoft},
+    {&AppTheme::onBrand, &AppTheme::onBarFace},       {&AppTheme::hintText, &AppTheme::hintFace}};
+struct Padding {
+    int vertical, horizontal;
+    bool operator==(const Padding&) const = default;
+};
+constexpr Padding pads[] = {{0, 0}, {2, 6}, {2, 8}, {4, 10}, {8, 8}, {8, 10}};
 constexpr int stepperDiameters[] = {T::Size::touch - 8, T::Size::touch};
 
 template <typename Item, std::size_t N>
@@ -161,8 +179,16 @@ constexpr int typeSizes[] = {T::Type::caption,    T::Type::small,    T::Type::la
                              T::Type::bodyStrong, T::Type::lead,     T::Type::heading, T::Type::title,
                              T::Type::titleLarge, T::Type::headline, T::Type::display, T::Type::figure,
                              T::Type::jumbo,      T::Type::poster};
-constexpr int radii[] = {
-    0, T::Radius::small, T::Radius::medium, T::Radius::control, T::Radius::tile, T::Radius::dialog, T::Radius::page};
+constexpr int radii[] = {0,
+                         T::Radius::small / 2,
+                         T::Radius::small - 2,
+                         T::Radius::small,
+                         T::Radius::medium,
+                         T::Radius::control,
+                         T::Radius::tile,
+                         18,
+                         T::Radius::dialog,
+                         T::Radius::page};
 constexpr int controlHeights[] = {T::Size::compact, T::Size::touch, T::Size::control};
 constexpr int entryHeights[] = {44, T::Size::touch, 50, 52, T::Size::control, 56};
 constexpr int weights[] = {T::Weight::regular, T::Weight::medium, T::Weight::semiBold, T::Weight::bold};
@@ -407,6 +433,15 @@ QString sheet(const AppTheme& theme)
                      AppStyle::rgba(theme.outline))
                 .arg(diameter / 2)
                 .arg(T::Type::titleLarge);
+    // What AppStyle::chipLabel writes, for each ink and fill in use; both properties in the selector,
+    // so that a pill outweighs a box's or a dialog card's clear labels.
+    for (const PillInks& pill : pillInks)
+        s += QStringLiteral("QLabel[pill=\"%1 %2\"][pad] { color: %3; background: %4; }")
+                 .arg(QLatin1String(inkName(pill.ink)), QLatin1String(inkName(pill.fill)),
+                      AppStyle::rgba(theme.*pill.ink), AppStyle::rgba(theme.*pill.fill));
+    for (const Padding& pad : pads)
+        s +=
+            QStringLiteral("QLabel[pill][pad=\"%1 %2\"] { padding: %1px %2px; }").arg(pad.vertical).arg(pad.horizontal);
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -625,6 +660,23 @@ void roundStepper(QWidget* button, const AppTheme& theme, int diameter)
         return;
     }
     mark(button, {{"stepper", QString::number(diameter)}});
+}
+
+void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pixelSize, int weight, int radius,
+               int vertical, int horizontal)
+{
+    use(theme);
+    if (!has(pillInks, PillInks{ink, fill}) || !has(pads, Padding{vertical, horizontal}) || !has(radii, radius)) {
+        label->setStyleSheet(
+            AppStyle::chipLabel(theme.*ink, theme.*fill, pixelSize, weight, radius, vertical, horizontal));
+        return;
+    }
+    mark(label,
+         {{"pill", QStringLiteral("%1 %2").arg(QLatin1String(inkName(ink)), QLatin1String(inkName(fill)))},
+          {"pad", QStringLiteral("%1 %2").arg(vertical).arg(horizontal)},
+          {"radius", QString::number(radius)},
+          {"type", QString::number(pixelSize)},
+          {"weight", QString::number(weight)}});
 }
 
 void dialogCard(QWidget* dialog, const AppTheme& theme)

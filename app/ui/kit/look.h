@@ -69,6 +69,9 @@ void tabButton(QWidget* button, const AppTheme& theme, bool chosen);
 void choiceTile(QWidget* button, const AppTheme& theme);
 // A round plus or minus button of a stepper, as AppStyle::roundStepper writes it.
 void roundStepper(QWidget* button, const AppTheme& theme, int diameter);
+// A label on a tinted pill (a badge or a status chip), as AppStyle::chipLabel writes it.
+void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pixelSize, int weight, int radius,
+               int vertical, int horizontal);
 // A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
 void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look
