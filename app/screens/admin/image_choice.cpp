@@ -47,8 +47,7 @@ public:
     {
         setObjectName(QStringLiteral("imageFileDialog"));
         setAttribute(Qt::WA_StyledBackground);
-        // Selected by name: the class has no meta-object of its own.
-        setStyleSheet(AppStyle::dialogCard("#imageFileDialog", theme));
+        Look::dialogCard(this, theme);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
         layout->setSpacing(T::Space::md);

@@ -209,7 +209,8 @@ QWidget* ManageItemScreen::buildHeader()
 void ManageItemScreen::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(QStringLiteral("ManageItemScreen { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
+    // Rounded as every modal layer, though it fills the window.
+    Look::fill(this, theme, &AppTheme::pageBackground, AppTheme::Radius::tile);
     Look::text(m_title, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);
     for (QToolButton* button : {m_back, m_add}) {
         Look::roundIconButton(button, theme, &AppTheme::onBarFace, &AppTheme::onBarBorder, &AppTheme::onBarFaceHot,

@@ -46,8 +46,8 @@ void AdminPage::rebuild()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     if (int(m_state.settings().isDarkMode) != m_drawnDark || m_state.settings().selectedLanguage != m_drawnLanguage) {
-        setStyleSheet(
-            QStringLiteral("#%1 { background: %2; }").arg(objectName(), AppStyle::rgba(theme.pageBackground)));
+        // Rounded as every modal layer, though it fills the window.
+        Look::fill(this, theme, &AppTheme::pageBackground, AppTheme::Radius::tile);
         Look::thinScrollArea(m_scroll, theme);
         m_bar->restyle();
         restyled(theme);

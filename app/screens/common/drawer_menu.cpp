@@ -154,7 +154,8 @@ void DrawerMenu::rebuild()
 {
     const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = T::forMode(dark);
-    setStyleSheet(QStringLiteral("DrawerMenu { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
+    // Rounded as every modal layer, though it fills the window.
+    Look::fill(this, theme, &AppTheme::pageBackground, AppTheme::Radius::tile);
     // The rows stay where the finger left them: a store change while the drawer is open (a shift
     // refresh, the language) must not move another row under the next tap.
     int scrolled = 0;

@@ -297,9 +297,8 @@ void DesignerFrame::applyLook()
     m_bar->update();
 
     Look::fill(m_paneLine, theme, &AppTheme::divider);
-    const QString scrolls = AppStyle::clearScrollArea() + AppStyle::thinScrollBars(theme);
-    m_optionsScroll->setStyleSheet(scrolls);
-    m_previewScroll->setStyleSheet(scrolls);
+    Look::thinScrollArea(m_optionsScroll, theme);
+    Look::thinScrollArea(m_previewScroll, theme);
     Look::box(m_previewHost, theme, &AppTheme::paperGround, &AppTheme::paperGround, 0, 0);
     m_previewHeadingIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::eye, T::Size::icon, theme.accent));
     m_previewHeadingText->setText(::tr(QStringLiteral("live_preview")));

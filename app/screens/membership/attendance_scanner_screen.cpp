@@ -357,7 +357,7 @@ void AttendanceScannerScreen::applyTheme()
 {
     m_dark = int(m_state.settings().isDarkMode);
     const AppTheme& theme = T::forMode(m_dark);
-    setStyleSheet(QStringLiteral("#attendanceScanner { background: %1; }").arg(AppStyle::rgba(theme.pageBackground)));
+    Look::fill(this, theme, &AppTheme::pageBackground);
     Look::box(m_card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::page);
     m_clockPill->setStyleSheet(
         AppStyle::box(QStringLiteral("#attendanceClockPill"), theme.brandSoft, Qt::transparent, 0, T::Radius::control));

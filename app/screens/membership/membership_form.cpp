@@ -32,7 +32,7 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
 {
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme& t = theme();
-    setStyleSheet(AppStyle::dialogCard(className, t));
+    Look::dialogCard(this, t);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);

@@ -273,7 +273,7 @@ void PosScreen::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     // Scoped to the body alone: an open rule would paint every label and icon inside it too.
-    m_body->setStyleSheet(QStringLiteral("#saleBody { %1 }").arg(AppStyle::fill(theme.pageBackground)));
+    Look::fill(m_body, theme, &AppTheme::pageBackground);
     Look::fill(m_wideDivider, theme, &AppTheme::panelBorder);
     if (auto* spinner = m_loadingPage->findChild<BusySpinner*>())
         spinner->setColor(theme.primary);

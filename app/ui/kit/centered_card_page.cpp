@@ -39,12 +39,7 @@ void CenteredCardPage::setCardMargins(int horizontal, int vertical)
 
 void CenteredCardPage::applyTheme(const AppTheme& theme)
 {
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                           "QScrollBar:vertical { background: transparent; width: 8px; }"
-                                           "QScrollBar::handle:vertical { background: %1; border-radius: 4px;"
-                                           " min-height: 40px; }"
-                                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-                                .arg(AppStyle::rgba(theme.scrollHandle)));
+    Look::pageScrollArea(m_scroll, theme);
     Look::box(m_card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::page);
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_card->graphicsEffect()))
         shadow->setColor(theme.cardShadow);

@@ -19,19 +19,14 @@ QHBoxLayout* DialogTitleRow::create(QWidget* dialog, const QString& title, const
     label->setObjectName(QStringLiteral("dialogTitle"));
     label->setWordWrap(wrapTitle);
     label->setText(title);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: %2;")
-                             .arg(titlePixelSize)
-                             .arg(AppStyle::rgba(AppTheme::forMode(theme.dark).title)));
+    Look::text(label, theme, titlePixelSize, &AppTheme::title, AppTheme::Weight::bold);
     row->addWidget(label, 1);
     auto* close = new QPushButton(QStringLiteral("\u2715"), dialog);
     row->setAlignment(close, Qt::AlignTop);
     close->setObjectName(closeName);
     close->setFixedSize(closeDiameter, closeDiameter);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %3px; font-size: 16px; color: %1; "
-                                        "background: transparent; } QPushButton:hover { background: %2; }")
-                             .arg(AppStyle::rgba(theme.bodyMedium), AppStyle::rgba(theme.divider))
-                             .arg(closeDiameter / 2));
+    Look::glyphButton(close, theme, &AppTheme::bodyMedium, &AppTheme::divider, closeDiameter, AppTheme::Type::lead);
     QObject::connect(close, &QPushButton::clicked, dialog, std::move(onClose));
     row->addWidget(close);
     return row;

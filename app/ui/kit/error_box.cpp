@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,10 +71,5 @@ QString ErrorBox::message() const { return isVisibleTo(parentWidget()) ? m_text-
 void ErrorBox::applyTheme(const AppTheme& theme)
 {
     m_icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::error, kIcon, theme.danger));
-    setStyleSheet(QStringLiteral("ErrorBox { background: %1; border: 1px solid %2; border-radius: %4px; }"
-                                 "ErrorBox[empty=\"true\"] { background: transparent; border-color: transparent; }"
-                                 "QLabel { background: transparent; border: none; %3 }")
-                      .arg(AppStyle::rgba(theme.dangerSoft), AppStyle::rgba(theme.dangerBorder),
-                           AppStyle::text(T::Type::body, theme.dangerText, T::Weight::medium))
-                      .arg(T::Radius::medium));
+    Look::errorBox(this, theme);
 }

@@ -79,8 +79,9 @@ constexpr Look::Ink textInks[] = {
 constexpr Look::Ink textButtonInks[] = {&AppTheme::accent, &AppTheme::textSecondary,  &AppTheme::dangerInk,
                                         &AppTheme::danger, &AppTheme::statusOccupied, &AppTheme::textMuted,
                                         &AppTheme::title};
-constexpr Look::Ink faceInks[] = {&AppTheme::divider,   &AppTheme::panelBorder, &AppTheme::cardBorder,
-                                  &AppTheme::brandSoft, &AppTheme::dangerSoft,  &AppTheme::primary};
+constexpr Look::Ink faceInks[] = {&AppTheme::divider,       &AppTheme::panelBorder, &AppTheme::cardBorder,
+                                  &AppTheme::brandSoft,     &AppTheme::dangerSoft,  &AppTheme::primary,
+                                  &AppTheme::pageBackground};
 
 // A round icon button's face, border and hover, as its call sites name them.
 struct RoundInks {
@@ -282,6 +283,14 @@ QString sheet(const AppTheme& theme)
                  .arg(box.width)
                  .arg(AppStyle::rgba(theme.*box.face), AppStyle::rgba(theme.*box.border));
     s += QStringLiteral("*[box] QLabel { background: transparent; }");
+    s += QStringLiteral("QScrollArea[scroll=\"page\"], QScrollArea[scroll=\"page\"] > QWidget > QWidget"
+                        " { background: transparent; }"
+                        "*[scroll=\"page\"] QScrollBar:vertical { background: transparent; width: 8px; }"
+                        "*[scroll=\"page\"] QScrollBar::handle:vertical { background: %1; border-radius: 4px;"
+                        " min-height: 40px; }"
+                        "*[scroll=\"page\"] QScrollBar::add-line, *[scroll=\"page\"] QScrollBar::sub-line"
+                        " { height: 0; }")
+             .arg(AppStyle::rgba(theme.scrollHandle));
     s += QStringLiteral("*[card=\"dialog\"] { background: %1; border-radius: %3px; border: 1px solid %2; }"
                         "*[card=\"dialog\"] QLabel { background: transparent; }")
              .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.cardBorder))
@@ -442,6 +451,16 @@ QString sheet(const AppTheme& theme)
     for (const Padding& pad : pads)
         s +=
             QStringLiteral("QLabel[pill][pad=\"%1 %2\"] { padding: %1px %2px; }").arg(pad.vertical).arg(pad.horizontal);
+    // An error box; after the boxes and cards, whose clear labels it shares.
+    s += QStringLiteral("*[notice=\"error\"] { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                        "*[notice=\"error\"][empty=\"true\"] { background: transparent; border-color: transparent; }"
+                        "*[notice=\"error\"] QLabel { background: transparent; border: none; font-size: %4px;"
+                        " font-weight: %5; color: %6; }")
+             .arg(AppStyle::rgba(theme.dangerSoft), AppStyle::rgba(theme.dangerBorder))
+             .arg(T::Radius::medium)
+             .arg(T::Type::body)
+             .arg(T::Weight::medium)
+             .arg(AppStyle::rgba(theme.dangerText));
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
@@ -461,7 +480,7 @@ void use(const AppTheme& theme)
 void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int weight)
 {
     use(theme);
-    if (!has(textInks, ink)) {
+    if (!has(textInks, ink) || !has(typeSizes, pixelSize)) {
         widget->setStyleSheet(AppStyle::text(pixelSize, theme.*ink, weight));
         return;
     }
@@ -476,6 +495,10 @@ void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int we
 void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height, int fontPixelSize)
 {
     use(theme);
+    if (!has(typeSizes, fontPixelSize)) {
+        button->setStyleSheet(AppStyle::button(kind, theme, height, fontPixelSize));
+        return;
+    }
     button->setFixedHeight(height);
     mark(button,
          {{"button", QString::fromLatin1(buttonName(kind))},
@@ -486,7 +509,7 @@ void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int h
 void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int fontPixelSize)
 {
     use(theme);
-    if (!has(textButtonInks, ink)) {
+    if (!has(textButtonInks, ink) || !has(typeSizes, fontPixelSize)) {
         button->setStyleSheet(AppStyle::textButton(theme.*ink, theme, height, fontPixelSize));
         return;
     }
@@ -541,7 +564,7 @@ void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink borde
 void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int fontPixelSize)
 {
     use(theme);
-    if (!has(glyphInks, ink) || !has(glyphHoverInks, hover)) {
+    if (!has(glyphInks, ink) || !has(glyphHoverInks, hover) || !has(typeSizes, fontPixelSize)) {
         button->setStyleSheet(AppStyle::quietGlyph(theme.*ink, theme.*hover, fontPixelSize));
         return;
     }
@@ -556,7 +579,7 @@ void glyphButton(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int
     use(theme);
     const bool named = std::any_of(std::begin(glyphButtonInks), std::end(glyphButtonInks),
                                    [&](const GlyphInks& glyph) { return glyph.ink == ink && glyph.hover == hover; });
-    if (!named || !has(controlHeights, diameter)) {
+    if (!named || !has(controlHeights, diameter) || !has(typeSizes, fontPixelSize)) {
         button->setStyleSheet(AppStyle::glyphButton(theme.*ink, theme.*hover, diameter, fontPixelSize));
         return;
     }
@@ -616,7 +639,8 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWi
 void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int height, int fontPixelSize, int radius)
 {
     use(theme);
-    if (!has(solidInks, SolidInks{face, ink}) || !has(controlHeights, height) || !has(radii, radius)) {
+    if (!has(solidInks, SolidInks{face, ink}) || !has(controlHeights, height) || !has(radii, radius)
+        || !has(typeSizes, fontPixelSize)) {
         button->setStyleSheet(AppStyle::solidButton(theme.*face, theme.*ink, height, fontPixelSize, radius));
         return;
     }
@@ -666,7 +690,8 @@ void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pix
                int vertical, int horizontal)
 {
     use(theme);
-    if (!has(pillInks, PillInks{ink, fill}) || !has(pads, Padding{vertical, horizontal}) || !has(radii, radius)) {
+    if (!has(pillInks, PillInks{ink, fill}) || !has(pads, Padding{vertical, horizontal}) || !has(radii, radius)
+        || !has(typeSizes, pixelSize)) {
         label->setStyleSheet(
             AppStyle::chipLabel(theme.*ink, theme.*fill, pixelSize, weight, radius, vertical, horizontal));
         return;
@@ -677,6 +702,18 @@ void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pix
           {"radius", QString::number(radius)},
           {"type", QString::number(pixelSize)},
           {"weight", QString::number(weight)}});
+}
+
+void pageScrollArea(QWidget* area, const AppTheme& theme)
+{
+    use(theme);
+    mark(area, {{"scroll", QString::fromLatin1("page")}});
+}
+
+void errorBox(QWidget* box, const AppTheme& theme)
+{
+    use(theme);
+    mark(box, {{"notice", QString::fromLatin1("error")}});
 }
 
 void dialogCard(QWidget* dialog, const AppTheme& theme)

@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 class QWidget;
 
@@ -72,6 +73,12 @@ void roundStepper(QWidget* button, const AppTheme& theme, int diameter);
 // A label on a tinted pill (a badge or a status chip), as AppStyle::chipLabel writes it.
 void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pixelSize, int weight, int radius,
                int vertical, int horizontal);
+// The sign-in pages' scroll area: clear, with a slim handle that shows only when the card is taller
+// than the window.
+void pageScrollArea(QWidget* area, const AppTheme& theme);
+// An error box: a danger wash framed in the danger border around its text, clear while it holds no
+// message (its `empty` property).
+void errorBox(QWidget* box, const AppTheme& theme);
 // A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
 void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look
