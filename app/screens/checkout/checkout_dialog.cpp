@@ -344,8 +344,8 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
         if (letters.startsWith(QLatin1Char('Z'))) {
             auto* back = key(row, QString(), QStringLiteral("letter_back"), 2);
             back->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::backspace, 20, theme.dangerText)));
-            back->setStyleSheet(AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder,
-                                                     T::Radius::control, T::Size::touch, T::Type::bodyStrong));
+            Look::toolButton(back, theme, &AppTheme::dangerSoft, &AppTheme::dangerText, &AppTheme::dangerBorder,
+                             T::Radius::control, T::Size::touch, T::Type::bodyStrong);
             connect(back, &QPushButton::clicked, this, [this] {
                 m_entry.deleteChar();
                 refresh();

@@ -180,8 +180,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     m_print->setObjectName(QStringLiteral("paidPrint"));
     m_print->setFocusPolicy(Qt::NoFocus);
     m_print->setCursor(Qt::PointingHandCursor);
-    m_print->setStyleSheet(AppStyle::toolButton(theme.card, theme.accent, theme.accent, T::Radius::control,
-                                                T::Size::control, T::Type::bodyStrong));
+    Look::toolButton(m_print, theme, &AppTheme::card, &AppTheme::accent, &AppTheme::accent, T::Radius::control,
+                     T::Size::control, T::Type::bodyStrong);
     auto* printRow = new QHBoxLayout(m_print);
     printRow->setSpacing(T::Space::md);
     printRow->addStretch();

@@ -292,8 +292,8 @@ void DesignerFrame::applyLook()
     m_save->setText(AppStyle::buttonLabel(::tr(QStringLiteral("save"))));
     m_save->setIcon(AppIcons::pixmap(m_setup.saveWithCheck ? AppIcons::Kind::check : AppIcons::Kind::disk,
                                      T::Size::icon, theme.onBrand));
-    m_save->setStyleSheet(AppStyle::toolButton(theme.onBarFace, theme.onBrand, theme.onBarBorder, T::Radius::control,
-                                               T::Size::touch, T::Type::bodyStrong));
+    Look::toolButton(m_save, theme, &AppTheme::onBarFace, &AppTheme::onBrand, &AppTheme::onBarBorder,
+                     T::Radius::control, T::Size::touch, T::Type::bodyStrong);
     m_bar->update();
 
     Look::fill(m_paneLine, theme, &AppTheme::divider);

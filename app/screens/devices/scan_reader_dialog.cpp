@@ -212,8 +212,8 @@ QToolButton* ScanReaderDialog::addEntryButton(AppIcons::Kind icon, const QString
     button->setFixedSize(entryHeight, entryHeight);
     button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
     button->setIcon(AppIcons::pixmap(icon, AppTheme::Size::icon, theme().accent));
-    button->setStyleSheet(AppStyle::toolButton(theme().brandSoft, theme().accent, theme().cardBorder,
-                                               AppTheme::Radius::control, entryHeight, AppTheme::Type::body));
+    Look::toolButton(button, theme(), &AppTheme::brandSoft, &AppTheme::accent, &AppTheme::cardBorder,
+                     AppTheme::Radius::control, entryHeight, AppTheme::Type::body);
     m_entryRow->addWidget(button);
     return button;
 }

@@ -383,8 +383,8 @@ QWidget* MembershipCardDialog::buildList()
         tile->setObjectName(QStringLiteral("cardTile_") + card.cardNumber);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(64);
-        tile->setStyleSheet(AppStyle::toolButton(chosen ? theme.brandSoft : theme.card, theme.title,
-                                                 chosen ? theme.brandSoft : theme.card, 0, 64, AppTheme::Type::body));
+        Look::toolButton(tile, theme, chosen ? &AppTheme::brandSoft : &AppTheme::card, &AppTheme::title,
+                         chosen ? &AppTheme::brandSoft : &AppTheme::card, 0, 64, AppTheme::Type::body);
         auto* grid = new QHBoxLayout(tile);
         grid->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
         auto* left = new QVBoxLayout;

@@ -130,8 +130,8 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     m_rangeRow->setIcon(AppIcons::pixmap(AppIcons::Kind::calendar, T::Size::icon, theme.accent));
     m_rangeRow->setIconSize(QSize(T::Size::icon, T::Size::icon));
     m_rangeRow->setLayoutDirection(Qt::RightToLeft); // the calendar at the right end
-    m_rangeRow->setStyleSheet(AppStyle::toolButton(theme.inputFill, theme.onSurface, theme.outline, T::Radius::control,
-                                                   T::Size::touch, T::Type::body));
+    Look::toolButton(m_rangeRow, theme, &AppTheme::inputFill, &AppTheme::onSurface, &AppTheme::outline,
+                     T::Radius::control, T::Size::touch, T::Type::body);
     connect(m_rangeRow, &QPushButton::clicked, this, [this] { pickRange(this); });
     layout->addWidget(m_rangeRow);
 

@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <array>
 
 namespace {
 // The chip or card that was tapped may be the one being replaced: it goes after its handler.
@@ -309,10 +310,15 @@ void FloorPlanPanel::rebuild()
     m_refreshSpinner->setVisible(m_state.tables().isLoadingTables);
     m_refreshButton->setVisible(!m_state.tables().isLoadingTables);
     m_refreshButton->setEnabled(!m_state.tables().isLoadingTables);
-    const QString plain = toneButton(theme.card, theme.bodyLarge, theme.divider);
-    const QString chosen = toneButton(theme.statusFree, theme.onBrand, theme.statusFree);
-    m_refreshButton->setStyleSheet(plain);
-    m_closeButton->setStyleSheet(plain);
+    using Tone = std::array<Look::Ink, 3>;
+    const auto tone = [&theme](QWidget* button, const Tone& inks) {
+        Look::toolButton(button, theme, inks[0], inks[1], inks[2], AppTheme::Radius::medium, AppTheme::Size::touch - 2,
+                         AppTheme::Type::label);
+    };
+    const Tone plain{&AppTheme::card, &AppTheme::bodyLarge, &AppTheme::divider};
+    const Tone chosen{&AppTheme::statusFree, &AppTheme::onBrand, &AppTheme::statusFree};
+    tone(m_refreshButton, plain);
+    tone(m_closeButton, plain);
 
     rebuildChips();
 
@@ -322,14 +328,14 @@ void FloorPlanPanel::rebuild()
         autoText +=
             QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    m_autoButton->setStyleSheet(
-        isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::automatic) ? chosen : plain);
+    tone(m_autoButton,
+         isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::automatic) ? chosen : plain);
     const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
-    m_editButton->setStyleSheet(editing ? toneButton(theme.statusBilling, theme.onBrand, theme.statusBilling)
-                                    : isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::dragged)
-                                    ? chosen
-                                    : plain);
+    tone(m_editButton,
+         editing ? Tone{&AppTheme::statusBilling, &AppTheme::onBrand, &AppTheme::statusBilling}
+             : isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::dragged) ? chosen
+                                                                                              : plain);
 
     if (showsCanvas()) {
         m_body->setCurrentWidget(m_canvas);
@@ -369,7 +375,8 @@ void FloorPlanPanel::rebuild()
         m_coverText->setText(shown);
         m_coverText->setVisible(!error.isEmpty());
         m_retryButton->setText(::tr(QStringLiteral("retry")));
-        m_retryButton->setStyleSheet(toneButton(theme.primary, theme.onBrand, theme.primary));
+        Look::toolButton(m_retryButton, theme, &AppTheme::primary, &AppTheme::onBrand, &AppTheme::primary,
+                         AppTheme::Radius::medium, AppTheme::Size::touch - 2, AppTheme::Type::label);
         m_retryButton->show();
     }
     layoutCover();
@@ -394,10 +401,10 @@ void FloorPlanPanel::rebuildChips()
         auto* chip = new QPushButton(floor.name, m_chipRow);
         chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(AppStyle::toolButton(chosen ? theme.primary : theme.card,
-                                                 chosen ? theme.onBrand : theme.bodyLarge,
-                                                 chosen ? theme.primary : theme.divider, AppTheme::Size::touch / 2,
-                                                 AppTheme::Size::touch - 2, AppTheme::Type::label));
+        Look::toolButton(chip, theme, chosen ? &AppTheme::primary : &AppTheme::card,
+                         chosen ? &AppTheme::onBrand : &AppTheme::bodyLarge,
+                         chosen ? &AppTheme::primary : &AppTheme::divider, AppTheme::Size::touch / 2,
+                         AppTheme::Size::touch - 2, AppTheme::Type::label);
         const FloorModel copy = floor;
         connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.tables().selectFloor(copy); });
         m_chipLayout->addWidget(chip);

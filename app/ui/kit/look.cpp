@@ -40,6 +40,7 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"outline", &AppTheme::outline},
     {"hover", &AppTheme::hover},
     {"dangerBorder", &AppTheme::dangerBorder},
+    {"onSurface", &AppTheme::onSurface},
     {"dangerSoftHover", &AppTheme::dangerSoftHover},
     {"onBarFace", &AppTheme::onBarFace},
     {"onBarBorder", &AppTheme::onBarBorder},
@@ -160,6 +161,24 @@ struct Padding {
     bool operator==(const Padding&) const = default;
 };
 constexpr Padding pads[] = {{0, 0}, {2, 6}, {2, 8}, {4, 10}, {8, 8}, {8, 10}};
+// A tool button's face, ink and border, as their call sites name them, and its heights.
+struct ToolInks {
+    Look::Ink face, ink, border;
+    bool operator==(const ToolInks&) const = default;
+};
+constexpr ToolInks toolInks[] = {{&AppTheme::card, &AppTheme::bodyLarge, &AppTheme::divider},
+                                 {&AppTheme::card, &AppTheme::accent, &AppTheme::accent},
+                                 {&AppTheme::card, &AppTheme::title, &AppTheme::card},
+                                 {&AppTheme::primary, &AppTheme::onBrand, &AppTheme::primary},
+                                 {&AppTheme::statusFree, &AppTheme::onBrand, &AppTheme::statusFree},
+                                 {&AppTheme::statusBilling, &AppTheme::onBrand, &AppTheme::statusBilling},
+                                 {&AppTheme::dangerSoft, &AppTheme::dangerText, &AppTheme::dangerBorder},
+                                 {&AppTheme::onBarFace, &AppTheme::onBrand, &AppTheme::onBarBorder},
+                                 {&AppTheme::brandSoft, &AppTheme::accent, &AppTheme::cardBorder},
+                                 {&AppTheme::brandSoft, &AppTheme::accent, &AppTheme::accent},
+                                 {&AppTheme::brandSoft, &AppTheme::title, &AppTheme::brandSoft},
+                                 {&AppTheme::inputFill, &AppTheme::onSurface, &AppTheme::outline}};
+constexpr int toolHeights[] = {T::Size::touch - 2, T::Size::touch, 52, T::Size::control, 64};
 constexpr int stepperDiameters[] = {T::Size::touch - 8, T::Size::touch};
 
 template <typename Item, std::size_t N>
@@ -385,6 +404,18 @@ QString sheet(const AppTheme& theme)
                       AppStyle::rgba((theme.*solid.face).darker(110)), AppStyle::rgba((theme.*solid.face).darker(125)));
     for (int height : controlHeights)
         s += QStringLiteral("QPushButton[solid][tall=\"%1\"] { min-height: %1px; max-height: %1px; }").arg(height);
+    // What AppStyle::toolButton writes, for each face, ink and border in use; its size from the text
+    // rules, its corners from the radius rules.
+    for (const ToolInks& tool : toolInks)
+        s += QStringLiteral("QPushButton[tool=\"%1 %2 %3\"] { background: %4; color: %5; border: 1px solid %6;"
+                            " padding: 0 14px; font-weight: 600; }"
+                            "QPushButton[tool=\"%1 %2 %3\"]:disabled { color: %7; }")
+                 .arg(QLatin1String(inkName(tool.face)), QLatin1String(inkName(tool.ink)),
+                      QLatin1String(inkName(tool.border)), AppStyle::rgba(theme.*tool.face),
+                      AppStyle::rgba(theme.*tool.ink), AppStyle::rgba(theme.*tool.border),
+                      AppStyle::rgba(T::tinted(theme.*tool.ink, T::Tint::edge)));
+    for (int height : toolHeights)
+        s += QStringLiteral("QPushButton[tool][tall=\"%1\"] { min-height: %1px; }").arg(height);
     // Marked chips and tiles and the chosen tab, and the others.
     for (bool marked : {false, true}) {
         const QString face = marked ? AppStyle::rgba(theme.brandSoft) : QStringLiteral("transparent");
@@ -650,6 +681,25 @@ void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int 
           {"radius", QString::number(radius)},
           {"type", QString::number(fontPixelSize)},
           {"weight", QString::number(T::Weight::bold)}});
+}
+
+void toolButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, Ink border, int radius, int height,
+                int fontPixelSize)
+{
+    use(theme);
+    if (!has(toolInks, ToolInks{face, ink, border}) || !has(toolHeights, height) || !has(radii, radius)
+        || !has(typeSizes, fontPixelSize)) {
+        button->setStyleSheet(
+            AppStyle::toolButton(theme.*face, theme.*ink, theme.*border, radius, height, fontPixelSize));
+        return;
+    }
+    mark(button,
+         {{"tool",
+           QStringLiteral("%1 %2 %3")
+               .arg(QLatin1String(inkName(face)), QLatin1String(inkName(ink)), QLatin1String(inkName(border)))},
+          {"tall", QString::number(height)},
+          {"radius", QString::number(radius)},
+          {"type", QString::number(fontPixelSize)}});
 }
 
 void markChip(QWidget* button, const AppTheme& theme, bool marked)

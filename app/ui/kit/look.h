@@ -58,6 +58,10 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWi
 // `height` is one of AppTheme::Size's heights of a control.
 void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int height, int fontPixelSize,
                  int radius = AppTheme::Radius::control);
+// A small button of one face, ink and border, as AppStyle::toolButton writes it; its ink fades
+// while disabled.
+void toolButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, Ink border, int radius, int height,
+                int fontPixelSize);
 // A choice among a few: on a brand wash and framed in the accent colour while marked.
 void markChip(QWidget* button, const AppTheme& theme, bool marked);
 // A choice that shows whether it is the current one, as a designer's preset button or option tile:
