@@ -22,6 +22,9 @@
 
 namespace {
 // The veil does not follow the store's theme: it stands over every page, light.
+// The veil is light whatever the terminal's theme. The application's looks by name follow the
+// terminal's theme (and dressing by name in another theme would install that theme's sheet for
+// every window), so the veil's looks are sheets of its own.
 const AppTheme& veilTheme() { return AppTheme::light(); }
 
 QPixmap pixmap(int size, const std::function<void(QPainter&)>& draw)
@@ -106,7 +109,8 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     card->setObjectName(QStringLiteral("offlineCard"));
     card->setMaximumWidth(480);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    Look::box(card, theme, &AppTheme::card, &AppTheme::card, 0, AppTheme::Radius::page);
+    card->setStyleSheet(
+        AppStyle::box(QLatin1Char('#') + card->objectName(), theme.card, theme.card, 0, AppTheme::Radius::page));
     centre->addWidget(card, 1);
     centre->addStretch();
     auto* vbox = new QVBoxLayout;
@@ -128,18 +132,19 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_title->setObjectName(QStringLiteral("offlineTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    Look::text(m_title, theme, AppTheme::Type::titleLarge, &AppTheme::title, AppTheme::Weight::bold);
+    m_title->setStyleSheet(AppStyle::text(AppTheme::Type::titleLarge, theme.title, AppTheme::Weight::bold));
     layout->addWidget(m_title);
 
     m_description = new QLabel;
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    Look::text(m_description, theme, AppTheme::Type::bodyStrong, &AppTheme::prose);
+    m_description->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.prose));
     layout->addWidget(m_description);
 
     auto* hintBox = new QFrame;
     hintBox->setObjectName(QStringLiteral("offlineHint"));
-    Look::box(hintBox, theme, &AppTheme::hintFace, &AppTheme::hintBorder, 1, AppTheme::Radius::control);
+    hintBox->setStyleSheet(AppStyle::box(QLatin1Char('#') + hintBox->objectName(), theme.hintFace, theme.hintBorder, 1,
+                                         AppTheme::Radius::control));
     auto* hintRow = new QHBoxLayout(hintBox);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* hintIcon = new QLabel;
@@ -147,7 +152,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     m_hint = new QLabel;
     m_hint->setWordWrap(true);
-    Look::text(m_hint, theme, AppTheme::Type::label, &AppTheme::hintText);
+    m_hint->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.hintText));
     hintRow->addWidget(m_hint, 1);
     layout->addWidget(hintBox);
 
@@ -157,7 +162,7 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFocusPolicy(Qt::NoFocus);
     m_retry->setIconSize(QSize(20, 20));
-    Look::button(m_retry, theme, AppStyle::Button::primary, 52, AppTheme::Type::lead);
+    m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, 52, AppTheme::Type::lead));
     connect(m_retry, &QPushButton::clicked, this, [this] { handleRetry(); });
     layout->addWidget(m_retry);
 

@@ -7,6 +7,8 @@
 #include "state/terminal_settings.h"
 #include "test_registry.h"
 #include "ui/connectivity_blocker_wrapper.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QLabel>
@@ -64,6 +66,27 @@ private slots:
         QVERIFY(hit == veil || veil->isAncestorOf(hit));
         shoot(app, "offline_over_dialog.png");
         dialog->done();
+    }
+
+    // The veil is light whatever the terminal's theme, and showing it leaves the terminal's theme to
+    // every other window.
+    void veilStaysLightInADarkTerminal()
+    {
+        auto* state = new PosState;
+        state->settings().isDarkMode = true;
+        MyApp app(state);
+        app.resize(1024, 700);
+        app.show();
+        auto* veil = app.findChild<ConnectivityBlockerWrapper*>();
+        QTRY_VERIFY(!watch()->isOnline());
+        QVERIFY(veil->isVisible());
+        const AppTheme& light = AppTheme::light();
+        auto* title = veil->findChild<QLabel*>(QStringLiteral("offlineTitle"));
+        QCOMPARE(title->palette().color(QPalette::WindowText), light.title);
+        QCOMPARE(veil->findChild<QWidget*>(QStringLiteral("offlineCard"))->grab().toImage().pixelColor(40, 4),
+                 light.card);
+        QCOMPARE(qApp->styleSheet(), Look::sheet(AppTheme::forMode(true)));
+        shoot(app, "offline_over_sale_dark.png");
     }
 
     // A wrong back-office address keeps the terminal offline; the hold on the veil must still

@@ -28,7 +28,7 @@ CenteredCardPage::CenteredCardPage(int maxCardWidth, QWidget* parent) : QWidget(
     shadow->setBlurRadius(2 * AppTheme::Radius::page);
     shadow->setOffset(0, AppTheme::Space::xxl);
     m_card->setGraphicsEffect(shadow);
-    applyTheme(AppTheme::light());
+    applyTheme(Look::current());
 }
 
 void CenteredCardPage::setCardMargins(int horizontal, int vertical)

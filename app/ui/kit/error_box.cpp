@@ -26,7 +26,7 @@ ErrorBox::ErrorBox(QWidget* parent) : QFrame(parent)
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
-    applyTheme(AppTheme::light());
+    applyTheme(Look::current());
     hide();
 }
 

@@ -500,6 +500,8 @@ QString sheet(const AppTheme& theme)
     return s;
 }
 
+const AppTheme& current() { return installed ? *installed : AppTheme::light(); }
+
 void use(const AppTheme& theme)
 {
     if (installed == &theme || !qApp)

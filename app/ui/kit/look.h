@@ -16,6 +16,9 @@ using Ink = QColor AppTheme::*;
 
 // Installs the application's style sheet for `theme` unless it is already the one installed.
 void use(const AppTheme& theme);
+// The theme whose sheet is installed (the light one before any): a widget's first dressing, before
+// its owner gives it the terminal's theme, uses it so as not to install another.
+const AppTheme& current();
 // The application's style sheet for `theme`: the frame's rules and every look below.
 QString sheet(const AppTheme& theme);
 
