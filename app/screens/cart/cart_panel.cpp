@@ -252,40 +252,30 @@ void CartPanel::applyTheme()
                           m_passStrip, m_empty, findChild<QWidget*>(QStringLiteral("cartHeader"))})
         Look::box(part, theme, &AppTheme::card, &AppTheme::card, 0, 0);
     Look::thinScrollArea(m_scroll, theme);
-    m_passStripBox->setStyleSheet(AppStyle::box(QStringLiteral("#passStripBox"),
-                                                T::tinted(theme.cartPassInk, T::Tint::wash),
-                                                T::tinted(theme.cartPassInk, T::Tint::edge), 1, T::Radius::control));
+    Look::toneBox(m_passStripBox, theme, &AppTheme::cartPassInk, T::Radius::control);
     Look::dropDown(m_serviceType, theme, T::Type::body);
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     Look::text(m_tableLabel, theme, T::Type::body, &AppTheme::statusFree, T::Weight::bold);
     Look::textButton(m_clearOrVoid, theme, &AppTheme::statusOccupied, T::Size::touch, T::Type::body);
-    const QString strip = AppStyle::roundIconButton(T::tinted(theme.statusFree, T::Tint::wash),
-                                                    T::tinted(theme.statusFree, T::Tint::edge),
-                                                    T::tinted(theme.statusFree, T::Tint::soft), stripButton);
     m_stripClear->setIcon(statefulIcon(AppIcons::Kind::trash, theme.statusOccupied, theme));
-    m_stripClear->setStyleSheet(AppStyle::roundIconButton(T::tinted(theme.statusOccupied, T::Tint::wash),
-                                                          T::tinted(theme.statusOccupied, T::Tint::edge),
-                                                          T::tinted(theme.statusOccupied, T::Tint::soft), stripButton));
+    Look::toneRoundIcon(m_stripClear, theme, &AppTheme::statusOccupied, stripButton);
     const QList<std::pair<QToolButton*, AppIcons::Kind>> green = {{m_split, AppIcons::Kind::split},
                                                                   {m_move, AppIcons::Kind::swap},
                                                                   {m_changeTable, AppIcons::Kind::table},
                                                                   {m_reloadTable, AppIcons::Kind::refresh}};
     for (const auto& [button, kind] : green) {
         button->setIcon(statefulIcon(kind, theme.statusFree, theme));
-        button->setStyleSheet(strip);
+        Look::toneRoundIcon(button, theme, &AppTheme::statusFree, stripButton);
     }
     m_passIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::qrCode, 22, theme.cartPassInk));
     Look::lineEdit(m_passEntry, theme, T::Type::body, 44);
     Look::text(m_passLoaded, theme, T::Type::body, &AppTheme::cartPassInk, T::Weight::bold);
-    const QString passButton = AppStyle::roundIconButton(T::tinted(theme.cartPassInk, T::Tint::wash),
-                                                         T::tinted(theme.cartPassInk, T::Tint::edge),
-                                                         T::tinted(theme.cartPassInk, T::Tint::soft), stripButton);
     m_passList->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::receipt, 22, theme.cartPassInk)));
     m_passReload->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 22, theme.cartPassInk)));
     m_passPrint->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::print, 22, theme.cartPassInk)));
     m_passClose->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::close, 22, theme.statusOccupied)));
     for (QToolButton* button : {m_passList, m_passReload, m_passPrint, m_passClose})
-        button->setStyleSheet(passButton);
+        Look::toneRoundIcon(button, theme, &AppTheme::cartPassInk, stripButton);
     Look::text(m_passPrefix, theme, T::Type::label, &AppTheme::cartPassInk, T::Weight::medium);
     m_emptyIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cart, 72, theme.faint));
     Look::text(m_emptyText, theme, T::Type::lead, &AppTheme::textSecondary, T::Weight::semiBold);

@@ -218,16 +218,15 @@ void CartSummary::applyTheme()
     Look::text(m_loyalty.value, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
     Look::text(m_tax.value, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
     m_printBill->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::receipt, 20, theme.onBrand)));
-    m_printBill->setStyleSheet(AppStyle::gradientButton(theme.billStart, theme.billEnd, theme.disabledFace,
-                                                        theme.disabledInk, theme.onBrand, actionHeight, T::Type::body));
+    Look::gradientButton(m_printBill, theme, &AppTheme::billStart, &AppTheme::billEnd, &AppTheme::disabledFace,
+                         &AppTheme::disabledInk, &AppTheme::onBrand, actionHeight, T::Type::body);
     m_sendKitchen->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::restaurant, 20, theme.onBrand)));
-    m_sendKitchen->setStyleSheet(AppStyle::gradientButton(theme.kitchenFace, theme.kitchenFace, theme.kitchenIdle,
-                                                          theme.onBrand, theme.onBrand, actionHeight, T::Type::body));
+    Look::gradientButton(m_sendKitchen, theme, &AppTheme::kitchenFace, &AppTheme::kitchenFace, &AppTheme::kitchenIdle,
+                         &AppTheme::onBrand, &AppTheme::onBrand, actionHeight, T::Type::body);
     m_checkout->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 20, theme.onBrand)));
-    m_checkout->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace,
-                                                       theme.disabledInk, theme.onBrand, actionHeight, T::Type::body));
-    m_redeeming = !m_redeeming;                 // forces the chip's look on the next refresh
-    m_discount.value->setStyleSheet(QString()); // and the discount value's
+    Look::gradientButton(m_checkout, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::disabledFace,
+                         &AppTheme::disabledInk, &AppTheme::onBrand, actionHeight, T::Type::body);
+    m_redeeming = !m_redeeming; // forces the chip's look on the next refresh
 }
 
 void CartSummary::setText(QLabel* label, const QString& text)

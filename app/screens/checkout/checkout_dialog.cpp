@@ -149,9 +149,8 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     m_proceed->setFocusPolicy(Qt::NoFocus);
     m_proceed->setCursor(Qt::PointingHandCursor);
     m_proceed->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::lock, 20, theme.onBrand)));
-    m_proceed->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.disabledFace,
-                                                      theme.disabledInk, theme.onBrand, proceedHeight,
-                                                      T::Type::bodyStrong));
+    Look::gradientButton(m_proceed, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::disabledFace,
+                         &AppTheme::disabledInk, &AppTheme::onBrand, proceedHeight, T::Type::bodyStrong);
     connect(m_proceed, &QPushButton::clicked, this, &CheckoutDialog::proceed);
     column->addWidget(m_proceed);
 

@@ -67,8 +67,7 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
         return;
     auto* box = new QFrame(card);
     box->setObjectName(QStringLiteral("waitingNumberBox"));
-    box->setStyleSheet(AppStyle::box(QStringLiteral("#waitingNumberBox"), T::tinted(theme.primary, T::Tint::wash),
-                                     T::tinted(theme.primary, T::Tint::edge), 1, T::Radius::control));
+    Look::toneBox(box, theme, &AppTheme::primary, T::Radius::control);
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     line->setSpacing(T::Space::md);

@@ -72,9 +72,7 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     const QString name = QString::fromLatin1(texts.name);
     auto* box = new QFrame(parent);
     box->setObjectName(name + QStringLiteral("LayoutBox"));
-    box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(),
-                                     AppTheme::tinted(theme.primary, AppTheme::Tint::wash),
-                                     AppTheme::tinted(theme.primary, AppTheme::Tint::edge), 1, T::Radius::control));
+    Look::toneBox(box, theme, &AppTheme::primary, T::Radius::control);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(T::Space::section, T::Space::md, T::Space::md, T::Space::md);
     row->setSpacing(T::Space::xl);

@@ -25,9 +25,7 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     m_accepted = new QFrame(this);
     m_accepted->setObjectName(QStringLiteral("scaleAccepted"));
     m_accepted->setAttribute(Qt::WA_StyledBackground);
-    m_accepted->setStyleSheet(
-        AppStyle::box(QStringLiteral("QFrame#scaleAccepted"), AppTheme::tinted(t.statusFree, AppTheme::Tint::wash),
-                      AppTheme::tinted(t.statusFree, AppTheme::Tint::edge), 1, AppTheme::Radius::small));
+    Look::toneBox(m_accepted, t, &AppTheme::statusFree, AppTheme::Radius::small);
     auto* accepted = new QVBoxLayout(m_accepted);
     accepted->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
     m_code = new QLabel(m_accepted);

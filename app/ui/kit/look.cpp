@@ -3,6 +3,7 @@
 #include "ui/kit/button_inks.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
@@ -40,6 +41,12 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"outline", &AppTheme::outline},
     {"hover", &AppTheme::hover},
     {"dangerBorder", &AppTheme::dangerBorder},
+    {"tabInkEnd", &AppTheme::tabInkEnd},
+    {"tabInkStart", &AppTheme::tabInkStart},
+    {"kitchenIdle", &AppTheme::kitchenIdle},
+    {"kitchenFace", &AppTheme::kitchenFace},
+    {"billEnd", &AppTheme::billEnd},
+    {"billStart", &AppTheme::billStart},
     {"onSurface", &AppTheme::onSurface},
     {"dangerSoftHover", &AppTheme::dangerSoftHover},
     {"onBarFace", &AppTheme::onBarFace},
@@ -179,6 +186,20 @@ constexpr ToolInks toolInks[] = {{&AppTheme::card, &AppTheme::bodyLarge, &AppThe
                                  {&AppTheme::brandSoft, &AppTheme::title, &AppTheme::brandSoft},
                                  {&AppTheme::inputFill, &AppTheme::onSurface, &AppTheme::outline}};
 constexpr int toolHeights[] = {T::Size::touch - 2, T::Size::touch, 52, T::Size::control, 64};
+// A gradient button's start, end, idle face, idle ink and ink, as their call sites name them.
+struct GradientInks {
+    Look::Ink start, end, idleFace, idleInk, ink;
+    bool operator==(const GradientInks&) const = default;
+};
+constexpr GradientInks gradientInks[] = {
+    {&AppTheme::billStart, &AppTheme::billEnd, &AppTheme::disabledFace, &AppTheme::disabledInk, &AppTheme::onBrand},
+    {&AppTheme::kitchenFace, &AppTheme::kitchenFace, &AppTheme::kitchenIdle, &AppTheme::onBrand, &AppTheme::onBrand},
+    {&AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::disabledFace, &AppTheme::disabledInk,
+     &AppTheme::onBrand}};
+constexpr int gradientHeights[] = {52};
+// The tones that wash and frame a box or a round icon button.
+constexpr Look::Ink boxTones[] = {&AppTheme::cartPassInk, &AppTheme::primary, &AppTheme::statusFree};
+constexpr Look::Ink iconTones[] = {&AppTheme::statusFree, &AppTheme::statusOccupied, &AppTheme::cartPassInk};
 constexpr int stepperDiameters[] = {T::Size::touch - 8, T::Size::touch};
 
 template <typename Item, std::size_t N>
@@ -416,6 +437,38 @@ QString sheet(const AppTheme& theme)
                       AppStyle::rgba(T::tinted(theme.*tool.ink, T::Tint::edge)));
     for (int height : toolHeights)
         s += QStringLiteral("QPushButton[tool][tall=\"%1\"] { min-height: %1px; }").arg(height);
+    // What AppStyle::gradientButton writes, for each set of inks in use.
+    for (const GradientInks& g : gradientInks)
+        s += QStringLiteral("QPushButton[gradient=\"%1\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                            " stop:0 %2, stop:1 %3); color: %6; border: none; border-radius: %7px; padding: 0 12px;"
+                            " font-weight: 700; }"
+                            "QPushButton[gradient=\"%1\"]:pressed { background: %3; }"
+                            "QPushButton[gradient=\"%1\"]:disabled { background: %4; color: %5; }")
+                 .arg(QStringList{QLatin1String(inkName(g.start)), QLatin1String(inkName(g.end)),
+                                  QLatin1String(inkName(g.idleFace)), QLatin1String(inkName(g.idleInk)),
+                                  QLatin1String(inkName(g.ink))}
+                          .join(QLatin1Char(' ')),
+                      AppStyle::rgba(theme.*g.start), AppStyle::rgba(theme.*g.end), AppStyle::rgba(theme.*g.idleFace),
+                      AppStyle::rgba(theme.*g.idleInk), AppStyle::rgba(theme.*g.ink))
+                 .arg(T::Radius::control);
+    for (int height : gradientHeights)
+        s += QStringLiteral("QPushButton[gradient][tall=\"%1\"] { min-height: %1px; max-height: %1px; }").arg(height);
+    // Boxes and round icon buttons washed in a tone and framed in it.
+    for (Ink tone : boxTones)
+        s += QStringLiteral("*[toneBox=\"%1\"] { background: %2; border: 1px solid %3; }")
+                 .arg(QLatin1String(inkName(tone)), AppStyle::rgba(T::tinted(theme.*tone, T::Tint::wash)),
+                      AppStyle::rgba(T::tinted(theme.*tone, T::Tint::edge)));
+    s += QStringLiteral("*[toneBox] QLabel { background: transparent; }");
+    for (Ink tone : iconTones)
+        s += QStringLiteral("QToolButton[toneIcon=\"%1\"] { background: %2; border: 1px solid %3; }"
+                            "QToolButton[toneIcon=\"%1\"]:hover { background: %4; }")
+                 .arg(QLatin1String(inkName(tone)), AppStyle::rgba(T::tinted(theme.*tone, T::Tint::wash)),
+                      AppStyle::rgba(T::tinted(theme.*tone, T::Tint::edge)),
+                      AppStyle::rgba(T::tinted(theme.*tone, T::Tint::soft)));
+    for (int diameter : controlHeights)
+        s += QStringLiteral("QToolButton[toneIcon][round=\"%1\"] { border-radius: %2px; }")
+                 .arg(diameter)
+                 .arg(diameter / 2);
     // Marked chips and tiles and the chosen tab, and the others.
     for (bool marked : {false, true}) {
         const QString face = marked ? AppStyle::rgba(theme.brandSoft) : QStringLiteral("transparent");
@@ -702,6 +755,50 @@ void toolButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, Ink b
           {"tall", QString::number(height)},
           {"radius", QString::number(radius)},
           {"type", QString::number(fontPixelSize)}});
+}
+
+void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, Ink idleFace, Ink idleInk, Ink ink,
+                    int height, int fontPixelSize)
+{
+    use(theme);
+    const GradientInks inks{start, end, idleFace, idleInk, ink};
+    if (!has(gradientInks, inks) || !has(gradientHeights, height) || !has(typeSizes, fontPixelSize)) {
+        button->setStyleSheet(AppStyle::gradientButton(theme.*start, theme.*end, theme.*idleFace, theme.*idleInk,
+                                                       theme.*ink, height, fontPixelSize));
+        return;
+    }
+    QStringList names;
+    for (Ink each : {start, end, idleFace, idleInk, ink})
+        names << QLatin1String(inkName(each));
+    mark(button,
+         {{"gradient", names.join(QLatin1Char(' '))},
+          {"tall", QString::number(height)},
+          {"type", QString::number(fontPixelSize)}});
+}
+
+void toneBox(QWidget* box, const AppTheme& theme, Ink tone, int radius)
+{
+    use(theme);
+    if (!has(boxTones, tone) || !has(radii, radius)) {
+        if (box->objectName().isEmpty())
+            box->setObjectName(QStringLiteral("box"));
+        box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(), T::tinted(theme.*tone, T::Tint::wash),
+                                         T::tinted(theme.*tone, T::Tint::edge), 1, radius));
+        return;
+    }
+    mark(box, {{"toneBox", QString::fromLatin1(inkName(tone))}, {"radius", QString::number(radius)}});
+}
+
+void toneRoundIcon(QWidget* button, const AppTheme& theme, Ink tone, int diameter)
+{
+    use(theme);
+    if (!has(iconTones, tone) || !has(controlHeights, diameter)) {
+        button->setStyleSheet(AppStyle::roundIconButton(T::tinted(theme.*tone, T::Tint::wash),
+                                                        T::tinted(theme.*tone, T::Tint::edge),
+                                                        T::tinted(theme.*tone, T::Tint::soft), diameter));
+        return;
+    }
+    mark(button, {{"toneIcon", QString::fromLatin1(inkName(tone))}, {"round", QString::number(diameter)}});
 }
 
 void markChip(QWidget* button, const AppTheme& theme, bool marked)

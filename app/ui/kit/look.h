@@ -65,6 +65,14 @@ void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int 
 // while disabled.
 void toolButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, Ink border, int radius, int height,
                 int fontPixelSize);
+// A main action filled with a gradient from `start` to `end` from left to right, `ink` on it; flat
+// `idleFace` and `idleInk` while disabled, as AppStyle::gradientButton writes it.
+void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, Ink idleFace, Ink idleInk, Ink ink,
+                    int height, int fontPixelSize);
+// A box washed in `tone` and framed in it, e.g. the cart's order pass strip; its labels stay clear.
+void toneBox(QWidget* box, const AppTheme& theme, Ink tone, int radius);
+// A round tool button holding an icon, washed in `tone` and framed in it, deeper under the pointer.
+void toneRoundIcon(QWidget* button, const AppTheme& theme, Ink tone, int diameter);
 // A choice among a few: on a brand wash and framed in the accent colour while marked.
 void markChip(QWidget* button, const AppTheme& theme, bool marked);
 // A choice that shows whether it is the current one, as a designer's preset button or option tile:
