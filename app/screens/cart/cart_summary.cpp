@@ -190,7 +190,7 @@ CartSummary::Row CartSummary::addRow(const QString& name, bool total, QWidget* t
 void CartSummary::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    setStyleSheet(AppStyle::topBar(QStringLiteral("#cartSummary"), theme));
+    Look::topBar(this, theme);
     Look::box(m_customer, theme, &AppTheme::brandSoft, &AppTheme::panelBorder, 1, T::Radius::control);
     static_cast<QPushButton*>(m_attach)->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 20, theme.onBrand)));
     Look::solidButton(m_attach, theme, &AppTheme::customerBar, &AppTheme::onBrand, T::Size::touch, T::Type::body);

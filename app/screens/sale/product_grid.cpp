@@ -290,7 +290,7 @@ void ProductGrid::applyTheme()
     if (m_themeShown != int(dark)) {
         m_themeShown = int(dark);
         const AppTheme& theme = AppTheme::forMode(dark);
-        m_view->setStyleSheet(AppStyle::clearItemView());
+        Look::clearItemView(m_view);
         // The grid stands on the sale screen's page.
         static_cast<TileView*>(m_view)->ground = theme.pageBackground;
         Look::text(m_empty, theme, AppTheme::Type::body, &AppTheme::textSecondary);

@@ -10,6 +10,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/brand_bar.h"
+#include "ui/kit/look.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
@@ -158,13 +159,7 @@ void SaleAppBar::refresh()
         const QColor ink = theme.onBrand;
         m_logo->setIcon(BrandBar::mark(36, theme));
         m_logo->setIconSize(QSize(36, 36));
-        setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: %3px; padding: 0 6px;"
-                                     " font-size: %4px; font-weight: 700; background: transparent; }"
-                                     "QToolButton:pressed { background: %2; }"
-                                     "QToolButton#saleTitle { font-size: 24px; }")
-                          .arg(AppStyle::rgba(ink), AppStyle::rgba(theme.onBarFaceHot))
-                          .arg(T::Radius::small)
-                          .arg(T::Type::small));
+        Look::saleAppBar(this, theme);
         m_badge->setStyleSheet(AppStyle::chipLabel(ink, theme.promotion, 9, T::Weight::bold, 8, 0, 3));
         m_orderPass->setIcon(AppIcons::pixmap(AppIcons::Kind::qrCode, 18, ink));
         m_membership->setIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 18, ink));

@@ -71,7 +71,7 @@ void MergeBar::refresh()
     m_stale = false;
     const bool dark = m_state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::topBar(QStringLiteral("#mergeBar"), theme));
+    Look::topBar(this, theme);
     Look::text(m_title, theme, AppTheme::Type::lead, &AppTheme::title, AppTheme::Weight::bold);
 
     const bool target = m_state.tables().isSelectingMergeTarget;

@@ -280,18 +280,11 @@ QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize
         .arg(horizontal);
 }
 
-QString AppStyle::topBar(const QString& selector, const AppTheme& theme)
-{
-    return QStringLiteral("%1 { background: %2; border-top: 1px solid %3; }")
-        .arg(selector, rgba(theme.card), rgba(theme.divider));
-}
 
 QString AppStyle::fill(const QColor& color, int radius)
 {
     return QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(color)).arg(radius);
 }
-
-QString AppStyle::clearItemView() { return QStringLiteral("QListView { background: transparent; border: none; }"); }
 
 QString AppStyle::clearScrollArea()
 {

@@ -60,14 +60,10 @@ public:
                              int horizontal);
     // A short message on a coloured bar at the foot of the window; `selector` names the label.
     static QString snackBar(const QString& selector, const QColor& face, const AppTheme& theme);
-    // A bar across the foot of a panel: the card colour with a hairline above.
-    static QString topBar(const QString& selector, const AppTheme& theme);
     // A plain fill, for dividers and round icon backs.
     static QString fill(const QColor& color, int radius = 0);
     // A scroll area that shows its parent's background.
     static QString clearScrollArea();
-    // A list or grid view that shows its parent's background and draws no frame.
-    static QString clearItemView();
     // A month calendar on the card colour: plain days, the chosen one in the brand colour.
     static QString calendar(const AppTheme& theme, int fontPixelSize);
     // A thin bar that runs while something is awaited (an indeterminate QProgressBar).

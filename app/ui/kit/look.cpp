@@ -545,11 +545,22 @@ QString sheet(const AppTheme& theme)
              .arg(T::Type::body)
              .arg(T::Weight::medium)
              .arg(AppStyle::rgba(theme.dangerText));
+    s += QStringLiteral("*[bar=\"top\"] { background: %1; border-top: 1px solid %2; }"
+                        "QListView[view=\"clear\"] { background: transparent; border: none; }")
+             .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.divider));
     // After the buttons, so that a button's size and weight come from its text rules.
     for (int size : typeSizes)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
     for (int weight : weights)
         s += QStringLiteral("*[weight=\"%1\"] { font-weight: %1; }").arg(weight);
+    // Last, as the bar's own sheet was: its buttons are the bar's whatever else they are.
+    s += QStringLiteral("*[bar=\"sale\"] QToolButton { color: %1; border: none; border-radius: %3px; padding: 0 6px;"
+                        " font-size: %4px; font-weight: 700; background: transparent; }"
+                        "*[bar=\"sale\"] QToolButton:pressed { background: %2; }"
+                        "*[bar=\"sale\"] QToolButton#saleTitle { font-size: 24px; }")
+             .arg(AppStyle::rgba(theme.onBrand), AppStyle::rgba(theme.onBarFaceHot))
+             .arg(T::Radius::small)
+             .arg(T::Type::small);
     return s;
 }
 
@@ -799,6 +810,26 @@ void toneRoundIcon(QWidget* button, const AppTheme& theme, Ink tone, int diamete
         return;
     }
     mark(button, {{"toneIcon", QString::fromLatin1(inkName(tone))}, {"round", QString::number(diameter)}});
+}
+
+void topBar(QWidget* bar, const AppTheme& theme)
+{
+    use(theme);
+    mark(bar, {{"bar", QString::fromLatin1("top")}});
+}
+
+void saleAppBar(QWidget* bar, const AppTheme& theme)
+{
+    use(theme);
+    mark(bar, {{"bar", QString::fromLatin1("sale")}});
+}
+
+void clearItemView(QWidget* view)
+{
+    // The rule is the same in both themes: any sheet will do until the root installs its own.
+    if (!installed)
+        use(AppTheme::light());
+    mark(view, {{"view", QString::fromLatin1("clear")}});
 }
 
 void markChip(QWidget* button, const AppTheme& theme, bool marked)

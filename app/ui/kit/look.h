@@ -73,6 +73,13 @@ void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, 
 void toneBox(QWidget* box, const AppTheme& theme, Ink tone, int radius);
 // A round tool button holding an icon, washed in `tone` and framed in it, deeper under the pointer.
 void toneRoundIcon(QWidget* button, const AppTheme& theme, Ink tone, int diameter);
+// A bar across the foot of a panel: the card colour with a hairline above.
+void topBar(QWidget* bar, const AppTheme& theme);
+// The sale screen's app bar: its tool buttons are bare glyphs and words on the brand colour,
+// darker under the finger; the title (`saleTitle`) larger.
+void saleAppBar(QWidget* bar, const AppTheme& theme);
+// A list or grid view that shows its parent's background and draws no frame.
+void clearItemView(QWidget* view);
 // A choice among a few: on a brand wash and framed in the accent colour while marked.
 void markChip(QWidget* button, const AppTheme& theme, bool marked);
 // A choice that shows whether it is the current one, as a designer's preset button or option tile:
