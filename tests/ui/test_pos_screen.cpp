@@ -39,6 +39,7 @@
 #include "touch_drag.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/look.h"
 #include "ui/language_selector_widget.h"
 #include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
@@ -1415,6 +1416,34 @@ private slots:
                            .arg(size.height())
                            .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
         QLocale::setDefault(before);
+    }
+
+    // The sale screen is dressed by name in both themes: a theme switch installs the other sheet
+    // and nothing on the screen sets a sheet of its own again.
+    void saleScreenIsDressedByName()
+    {
+        PosState state;
+        fillSellingStore(state);
+        state.order().items = {kit::cartLine(1, QStringLiteral("Latte"), 2.5, 1)};
+        CustomerModel customer; // shows the customer card, its avatar and the redeem button
+        customer.id = 7;
+        customer.name = QStringLiteral("Sokha Chan");
+        customer.loyaltyPoints = 120;
+        state.order().selectedCustomer = customer;
+        Shown shown(state, QSize(1366, 768));
+        state.notify();
+        const auto ownSheets = [&shown] {
+            QStringList own;
+            for (QWidget* w : shown.screen->findChildren<QWidget*>())
+                if (!w->styleSheet().isEmpty())
+                    own << QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+            return own;
+        };
+        QCOMPARE(ownSheets().join(QStringLiteral(", ")), QString());
+        state.settings().toggleTheme();
+        QCoreApplication::processEvents();
+        QCOMPARE(qApp->styleSheet(), Look::sheet(AppTheme::forMode(true)));
+        QCOMPARE(ownSheets().join(QStringLiteral(", ")), QString());
     }
 
     void narrowTabsFollowAStroke()

@@ -346,8 +346,7 @@ void CartSummary::refreshBanner()
         m_redeem->setText(chip);
     if (redeeming != m_redeeming) {
         m_redeeming = redeeming;
-        const QColor ink = redeeming ? theme.statusFree : theme.redeemInk;
-        m_redeem->setStyleSheet(
-            AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink, ink, T::Radius::small, 36, T::Type::small));
+        Look::toneButton(m_redeem, theme, redeeming ? &AppTheme::statusFree : &AppTheme::redeemInk, true,
+                         T::Radius::small, 36, T::Type::small);
     }
 }

@@ -123,15 +123,13 @@ void OrderLoadOverlay::applyTheme()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     m_spinner->setColor(theme.primary);
-    m_loadingCard->setStyleSheet(AppStyle::box(QStringLiteral("#orderLoadingCard"), theme.card,
-                                               T::tinted(theme.panelBorder, T::Tint::half), 1, T::Radius::tile));
-    m_errorCard->setStyleSheet(AppStyle::box(QStringLiteral("#orderLoadErrorCard"), theme.card,
-                                             T::tinted(theme.promotion, T::Tint::half), 1, T::Radius::tile));
+    Look::box(m_loadingCard, theme, &AppTheme::card, &AppTheme::panelBorder, T::Tint::half, 1, T::Radius::tile);
+    Look::box(m_errorCard, theme, &AppTheme::card, &AppTheme::promotion, T::Tint::half, 1, T::Radius::tile);
     Look::text(m_loadingText, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
     Look::text(m_errorTitle, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
     Look::text(m_errorText, theme, T::Type::small, &AppTheme::textSecondary);
     m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cloudOff, 30, theme.promotion));
-    m_errorIcon->setStyleSheet(AppStyle::fill(T::tinted(theme.promotion, T::Tint::wash), 28));
+    Look::toneFill(m_errorIcon, theme, &AppTheme::promotion, 28);
     Look::button(m_dismiss, theme, AppStyle::Button::secondary, T::Size::touch);
     Look::button(m_retry, theme, AppStyle::Button::primary, T::Size::touch);
     m_retry->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.onBrand));

@@ -160,7 +160,7 @@ void SaleAppBar::refresh()
         m_logo->setIcon(BrandBar::mark(36, theme));
         m_logo->setIconSize(QSize(36, 36));
         Look::saleAppBar(this, theme);
-        m_badge->setStyleSheet(AppStyle::chipLabel(ink, theme.promotion, 9, T::Weight::bold, 8, 0, 3));
+        Look::chipLabel(m_badge, theme, &AppTheme::onBrand, &AppTheme::promotion, 9, T::Weight::bold, 8, 0, 3);
         m_orderPass->setIcon(AppIcons::pixmap(AppIcons::Kind::qrCode, 18, ink));
         m_membership->setIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 18, ink));
         m_bell->setIcon(AppIcons::pixmap(AppIcons::Kind::bell, iconSize, ink));

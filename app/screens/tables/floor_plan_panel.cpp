@@ -306,7 +306,8 @@ void FloorPlanPanel::rebuild()
 
     m_mergeButton->setText(merging ? QStringLiteral("\u2715  ") + ::tr(QStringLiteral("cancel_merge"))
                                    : QStringLiteral("\u29C9  ") + ::tr(QStringLiteral("merge_tables")));
-    m_mergeButton->setStyleSheet(softButton(merging ? theme.statusOccupied : theme.statusFree));
+    Look::toneButton(m_mergeButton, theme, merging ? &AppTheme::statusOccupied : &AppTheme::statusFree, false,
+                     AppTheme::Radius::medium, AppTheme::Size::touch - 2, AppTheme::Type::label);
     m_refreshSpinner->setVisible(m_state.tables().isLoadingTables);
     m_refreshButton->setVisible(!m_state.tables().isLoadingTables);
     m_refreshButton->setEnabled(!m_state.tables().isLoadingTables);
@@ -350,14 +351,14 @@ void FloorPlanPanel::rebuild()
     const bool failed = !loading && m_state.tables().tablesError.has_value();
     m_cover->setVisible(loading || failed);
     m_cover->setShade(loading ? theme.coverBusy : theme.coverError);
-    m_coverCard->setStyleSheet(
-        AppStyle::box(QStringLiteral("#floorPlanCoverCard"), theme.card,
-                      failed ? AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::half) : theme.divider, 1,
-                      AppTheme::Radius::dialog - 2));
+    if (failed)
+        Look::box(m_coverCard, theme, &AppTheme::card, &AppTheme::statusOccupied, AppTheme::Tint::half, 1,
+                  AppTheme::Radius::dialog - 2);
+    else
+        Look::box(m_coverCard, theme, &AppTheme::card, &AppTheme::divider, 1, AppTheme::Radius::dialog - 2);
     m_coverIcon->setPixmap(
         AppIcons::pixmap(AppIcons::Kind::error, AppTheme::Size::touch / 2 + 6, theme.statusOccupied));
-    m_coverIcon->setStyleSheet(
-        AppStyle::fill(AppTheme::tinted(theme.statusOccupied, AppTheme::Tint::wash), m_coverIcon->width() / 2));
+    Look::toneFill(m_coverIcon, theme, &AppTheme::statusOccupied, m_coverIcon->width() / 2);
     m_coverSpinner->setVisible(loading);
     m_coverIcon->setVisible(failed);
     Look::text(m_coverTitle, theme, AppTheme::Type::lead, &AppTheme::bodyLarge, AppTheme::Weight::bold);

@@ -41,6 +41,8 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"outline", &AppTheme::outline},
     {"hover", &AppTheme::hover},
     {"dangerBorder", &AppTheme::dangerBorder},
+    {"promotion", &AppTheme::promotion},
+    {"redeemInk", &AppTheme::redeemInk},
     {"tabInkEnd", &AppTheme::tabInkEnd},
     {"tabInkStart", &AppTheme::tabInkStart},
     {"kitchenIdle", &AppTheme::kitchenIdle},
@@ -119,6 +121,7 @@ constexpr GlyphInks glyphButtonInks[] = {{&AppTheme::danger, &AppTheme::dangerSo
 struct BoxInks {
     Look::Ink face, border;
     int width;
+    int borderTint = -1; // an AppTheme::Tint of the border, or none
     bool operator==(const BoxInks&) const = default;
 };
 constexpr BoxInks boxInks[] = {{&AppTheme::card, &AppTheme::cardBorder, 1},
@@ -141,7 +144,11 @@ constexpr BoxInks boxInks[] = {{&AppTheme::card, &AppTheme::cardBorder, 1},
                                {&AppTheme::surface, &AppTheme::surface, 0},
                                {&AppTheme::surface, &AppTheme::cardBorder, 1},
                                {&AppTheme::brandSoft, &AppTheme::panelBorder, 1},
-                               {&AppTheme::dangerSoft, &AppTheme::dangerBorder, 1}};
+                               {&AppTheme::dangerSoft, &AppTheme::dangerBorder, 1},
+                               {&AppTheme::card, &AppTheme::statusOccupied, 1, int(AppTheme::Tint::half)},
+                               {&AppTheme::card, &AppTheme::panelBorder, 1, int(AppTheme::Tint::half)},
+                               {&AppTheme::card, &AppTheme::promotion, 1, int(AppTheme::Tint::half)}};
+constexpr Look::Ink fillTones[] = {&AppTheme::statusOccupied, &AppTheme::promotion};
 
 // A solid button's face and ink, as its call sites name them.
 struct SolidInks {
@@ -162,12 +169,13 @@ constexpr PillInks pillInks[] = {
     {&AppTheme::onBrand, &AppTheme::danger},          {&AppTheme::accent, &AppTheme::brandSoft},
     {&AppTheme::warningText, &AppTheme::warningSoft}, {&AppTheme::onBrand, &AppTheme::primary},
     {&AppTheme::onBrand, &AppTheme::statusFree},      {&AppTheme::dangerText, &AppTheme::dangerSoft},
-    {&AppTheme::onBrand, &AppTheme::onBarFace},       {&AppTheme::hintText, &AppTheme::hintFace}};
+    {&AppTheme::onBrand, &AppTheme::onBarFace},       {&AppTheme::hintText, &AppTheme::hintFace},
+    {&AppTheme::onBrand, &AppTheme::promotion}};
 struct Padding {
     int vertical, horizontal;
     bool operator==(const Padding&) const = default;
 };
-constexpr Padding pads[] = {{0, 0}, {2, 6}, {2, 8}, {4, 10}, {8, 8}, {8, 10}};
+constexpr Padding pads[] = {{0, 0}, {0, 3}, {2, 6}, {2, 8}, {4, 10}, {8, 8}, {8, 10}};
 // A tool button's face, ink and border, as their call sites name them, and its heights.
 struct ToolInks {
     Look::Ink face, ink, border;
@@ -185,7 +193,7 @@ constexpr ToolInks toolInks[] = {{&AppTheme::card, &AppTheme::bodyLarge, &AppThe
                                  {&AppTheme::brandSoft, &AppTheme::accent, &AppTheme::accent},
                                  {&AppTheme::brandSoft, &AppTheme::title, &AppTheme::brandSoft},
                                  {&AppTheme::inputFill, &AppTheme::onSurface, &AppTheme::outline}};
-constexpr int toolHeights[] = {T::Size::touch - 2, T::Size::touch, 52, T::Size::control, 64};
+constexpr int toolHeights[] = {36, T::Size::touch - 2, T::Size::touch, 52, T::Size::control, 64};
 // A gradient button's start, end, idle face, idle ink and ink, as their call sites name them.
 struct GradientInks {
     Look::Ink start, end, idleFace, idleInk, ink;
@@ -200,6 +208,16 @@ constexpr int gradientHeights[] = {52};
 // The tones that wash and frame a box or a round icon button.
 constexpr Look::Ink boxTones[] = {&AppTheme::cartPassInk, &AppTheme::primary, &AppTheme::statusFree};
 constexpr Look::Ink iconTones[] = {&AppTheme::statusFree, &AppTheme::statusOccupied, &AppTheme::cartPassInk};
+// A tone button's tone and whether it is framed in the tone itself, as their call sites name them.
+struct ToneButton {
+    Look::Ink tone;
+    bool framed;
+    bool operator==(const ToneButton&) const = default;
+};
+constexpr ToneButton toneButtons[] = {{&AppTheme::statusFree, true},
+                                      {&AppTheme::redeemInk, true},
+                                      {&AppTheme::statusFree, false},
+                                      {&AppTheme::statusOccupied, false}};
 constexpr int stepperDiameters[] = {T::Size::touch - 8, T::Size::touch};
 
 template <typename Item, std::size_t N>
@@ -215,11 +233,29 @@ const char* inkName(Look::Ink ink)
             return name;
     return nullptr;
 }
+QString boxName(const BoxInks& box)
+{
+    QString border = QLatin1String(inkName(box.border));
+    if (box.borderTint >= 0)
+        border += QLatin1Char('/') + QString::number(box.borderTint);
+    return QStringLiteral("%1 %2 %3").arg(QLatin1String(inkName(box.face)), border).arg(box.width);
+}
 
-constexpr int typeSizes[] = {T::Type::caption,    T::Type::small,    T::Type::label,   T::Type::body,
-                             T::Type::bodyStrong, T::Type::lead,     T::Type::heading, T::Type::title,
-                             T::Type::titleLarge, T::Type::headline, T::Type::display, T::Type::figure,
-                             T::Type::jumbo,      T::Type::poster};
+constexpr int typeSizes[] = {9,
+                             T::Type::caption,
+                             T::Type::small,
+                             T::Type::label,
+                             T::Type::body,
+                             T::Type::bodyStrong,
+                             T::Type::lead,
+                             T::Type::heading,
+                             T::Type::title,
+                             T::Type::titleLarge,
+                             T::Type::headline,
+                             T::Type::display,
+                             T::Type::figure,
+                             T::Type::jumbo,
+                             T::Type::poster};
 constexpr int radii[] = {0,
                          T::Radius::small / 2,
                          T::Radius::small - 2,
@@ -229,6 +265,7 @@ constexpr int radii[] = {0,
                          T::Radius::tile,
                          18,
                          T::Radius::dialog,
+                         28,
                          T::Radius::page};
 constexpr int controlHeights[] = {T::Size::compact, T::Size::touch, T::Size::control};
 constexpr int entryHeights[] = {44, T::Size::touch, 50, 52, T::Size::control, 56};
@@ -317,11 +354,17 @@ QString sheet(const AppTheme& theme)
                         " { background: transparent; }")
              .arg(AppStyle::rgba(theme.divider));
     // What AppStyle::box writes, for each face, border and width in use.
-    for (const BoxInks& box : boxInks)
-        s += QStringLiteral("*[box=\"%1 %2 %3\"] { background: %4; border: %3px solid %5; }")
-                 .arg(QLatin1String(inkName(box.face)), QLatin1String(inkName(box.border)))
+    for (const BoxInks& box : boxInks) {
+        const QColor border =
+            box.borderTint < 0 ? theme.*box.border : T::tinted(theme.*box.border, AppTheme::Tint(box.borderTint));
+        s += QStringLiteral("*[box=\"%1\"] { background: %2; border: %3px solid %4; }")
+                 .arg(boxName(box), AppStyle::rgba(theme.*box.face))
                  .arg(box.width)
-                 .arg(AppStyle::rgba(theme.*box.face), AppStyle::rgba(theme.*box.border));
+                 .arg(AppStyle::rgba(border));
+    }
+    for (Ink tone : fillTones)
+        s += QStringLiteral("*[toneFill=\"%1\"][radius] { background: %2; border: none; }")
+                 .arg(QLatin1String(inkName(tone)), AppStyle::rgba(T::tinted(theme.*tone, T::Tint::wash)));
     s += QStringLiteral("*[box] QLabel { background: transparent; }");
     s += QStringLiteral("QScrollArea[scroll=\"page\"], QScrollArea[scroll=\"page\"] > QWidget > QWidget"
                         " { background: transparent; }"
@@ -435,6 +478,17 @@ QString sheet(const AppTheme& theme)
                       QLatin1String(inkName(tool.border)), AppStyle::rgba(theme.*tool.face),
                       AppStyle::rgba(theme.*tool.ink), AppStyle::rgba(theme.*tool.border),
                       AppStyle::rgba(T::tinted(theme.*tool.ink, T::Tint::edge)));
+    for (const ToneButton& tone : toneButtons) {
+        const QColor ink = theme.*tone.tone;
+        s += QStringLiteral("QPushButton[tool=\"%1 %2\"] { background: %3; color: %4; border: 1px solid %5;"
+                            " padding: 0 14px; font-weight: 600; }"
+                            "QPushButton[tool=\"%1 %2\"]:disabled { color: %6; }")
+                 .arg(QLatin1String(inkName(tone.tone)),
+                      tone.framed ? QStringLiteral("framed") : QStringLiteral("edged"),
+                      AppStyle::rgba(T::tinted(ink, T::Tint::wash)), AppStyle::rgba(ink),
+                      AppStyle::rgba(tone.framed ? ink : T::tinted(ink, T::Tint::edge)),
+                      AppStyle::rgba(T::tinted(ink, T::Tint::edge)));
+    }
     for (int height : toolHeights)
         s += QStringLiteral("QPushButton[tool][tall=\"%1\"] { min-height: %1px; }").arg(height);
     // What AppStyle::gradientButton writes, for each set of inks in use.
@@ -725,12 +779,32 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWi
             AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face, theme.*border, borderWidth, radius));
         return;
     }
-    mark(box,
-         {{"box",
-           QStringLiteral("%1 %2 %3")
-               .arg(QLatin1String(inkName(inks.face)), QLatin1String(inkName(inks.border)))
-               .arg(borderWidth)},
-          {"radius", QString::number(radius)}});
+    mark(box, {{"box", boxName(inks)}, {"radius", QString::number(radius)}});
+}
+
+void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, AppTheme::Tint borderTint, int borderWidth,
+         int radius)
+{
+    use(theme);
+    const BoxInks inks{face, border, borderWidth, int(borderTint)};
+    if (!has(boxInks, inks) || !has(radii, radius)) {
+        if (box->objectName().isEmpty())
+            box->setObjectName(QStringLiteral("box"));
+        box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face,
+                                         T::tinted(theme.*border, borderTint), borderWidth, radius));
+        return;
+    }
+    mark(box, {{"box", boxName(inks)}, {"radius", QString::number(radius)}});
+}
+
+void toneFill(QWidget* widget, const AppTheme& theme, Ink tone, int radius)
+{
+    use(theme);
+    if (!has(fillTones, tone) || !has(radii, radius)) {
+        widget->setStyleSheet(AppStyle::fill(T::tinted(theme.*tone, T::Tint::wash), radius));
+        return;
+    }
+    mark(widget, {{"toneFill", QString::fromLatin1(inkName(tone))}, {"radius", QString::number(radius)}});
 }
 
 void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int height, int fontPixelSize, int radius)
@@ -830,6 +904,27 @@ void clearItemView(QWidget* view)
     if (!installed)
         use(AppTheme::light());
     mark(view, {{"view", QString::fromLatin1("clear")}});
+}
+
+void toneButton(QWidget* button, const AppTheme& theme, Ink tone, bool framed, int radius, int height,
+                int fontPixelSize)
+{
+    use(theme);
+    const QColor ink = theme.*tone;
+    if (!has(toneButtons, ToneButton{tone, framed}) || !has(toolHeights, height) || !has(radii, radius)
+        || !has(typeSizes, fontPixelSize)) {
+        button->setStyleSheet(AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink,
+                                                   framed ? ink : T::tinted(ink, T::Tint::edge), radius, height,
+                                                   fontPixelSize));
+        return;
+    }
+    mark(button,
+         {{"tool",
+           QStringLiteral("%1 %2").arg(QLatin1String(inkName(tone)),
+                                       framed ? QStringLiteral("framed") : QStringLiteral("edged"))},
+          {"tall", QString::number(height)},
+          {"radius", QString::number(radius)},
+          {"type", QString::number(fontPixelSize)}});
 }
 
 void markChip(QWidget* button, const AppTheme& theme, bool marked)

@@ -80,6 +80,10 @@ void topBar(QWidget* bar, const AppTheme& theme);
 void saleAppBar(QWidget* bar, const AppTheme& theme);
 // A list or grid view that shows its parent's background and draws no frame.
 void clearItemView(QWidget* view);
+// A small button washed in `tone`, its text in `tone` and its frame in `tone` (`framed`) or in a
+// fainter edge of it, as AppStyle::toolButton writes it for those colours.
+void toneButton(QWidget* button, const AppTheme& theme, Ink tone, bool framed, int radius, int height,
+                int fontPixelSize);
 // A choice among a few: on a brand wash and framed in the accent colour while marked.
 void markChip(QWidget* button, const AppTheme& theme, bool marked);
 // A choice that shows whether it is the current one, as a designer's preset button or option tile:
@@ -101,6 +105,11 @@ void pageScrollArea(QWidget* area, const AppTheme& theme);
 // An error box: a danger wash framed in the danger border around its text, clear while it holds no
 // message (its `empty` property).
 void errorBox(QWidget* box, const AppTheme& theme);
+// The same framed in a tint of `border`, e.g. a card framed in a faint red once something failed.
+void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, AppTheme::Tint borderTint, int borderWidth,
+         int radius);
+// A plain fill washed in `tone` without a border, e.g. the round back of a warning sign.
+void toneFill(QWidget* widget, const AppTheme& theme, Ink tone, int radius);
 // A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
 void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look
