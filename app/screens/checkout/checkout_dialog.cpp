@@ -317,7 +317,6 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
     auto* rows = new QVBoxLayout(board);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(T::Space::sm);
-    const QString keySheet = AppStyle::button(AppStyle::Button::secondary, theme, T::Size::touch, T::Type::bodyStrong);
     const auto key = [&](QHBoxLayout* row, const QString& label, const QString& name, int weight) {
         auto* button = new QPushButton(label, board);
         button->setObjectName(name);
@@ -325,7 +324,7 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
         button->setMinimumHeight(T::Size::touch);
         button->setMinimumWidth(0);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setStyleSheet(keySheet);
+        Look::button(button, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::bodyStrong);
         row->addWidget(button, weight);
         return button;
     };
@@ -609,14 +608,19 @@ void CheckoutDialog::applyFieldLooks()
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
         QPushButton* box = it->box;
         const bool on = it.key() == active;
-        // Other tenders ring the active reference in their own colour.
-        const QColor ring = it.key() == Field::reference && m_otherInk.isValid() ? m_otherInk : theme.accent;
-        const QString look = AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card,
-                                           on ? ring : theme.panelBorder, on ? 2 : 1, T::Radius::control);
-        if (box->property("look").toString() == look)
+        // Other tenders ring the active reference in their own colour, which only a sheet of the
+        // box's own can hold.
+        if (on && it.key() == Field::reference && m_otherInk.isValid()) {
+            const QString look =
+                AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card, m_otherInk, 2, T::Radius::control);
+            if (box->styleSheet() != look)
+                box->setStyleSheet(look);
             continue;
-        box->setProperty("look", look);
-        box->setStyleSheet(look);
+        }
+        if (!box->styleSheet().isEmpty())
+            box->setStyleSheet(QString());
+        Look::box(box, theme, &AppTheme::card, on ? &AppTheme::accent : &AppTheme::panelBorder, on ? 2 : 1,
+                  T::Radius::control);
     }
 }
 

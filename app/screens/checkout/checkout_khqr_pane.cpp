@@ -283,13 +283,13 @@ void CheckoutKhqrPane::refresh()
     const KhqrPayment& khqr = m_state.khqr();
     const bool hasCode = !m_drawnFrom.isEmpty();
     QString key;
-    QColor ink = theme.textSecondary;
+    Look::Ink ink = &AppTheme::textSecondary;
     AppIcons::Kind icon = AppIcons::Kind::info;
     bool busy = false;
     switch (m_status) {
     case Status::paid:
         key = QStringLiteral("khqr_paid");
-        ink = theme.statusFree;
+        ink = &AppTheme::statusFree;
         icon = AppIcons::Kind::checkCircle;
         break;
     case Status::checking:
@@ -298,17 +298,17 @@ void CheckoutKhqrPane::refresh()
         break;
     case Status::notPaidYet:
         key = QStringLiteral("khqr_not_paid_yet");
-        ink = theme.warningText;
+        ink = &AppTheme::warningText;
         icon = AppIcons::Kind::warning;
         break;
     case Status::expired:
         key = QStringLiteral("khqr_expired");
-        ink = theme.dangerText;
+        ink = &AppTheme::dangerText;
         icon = AppIcons::Kind::error;
         break;
     case Status::unreachable:
         key = QStringLiteral("khqr_gateway_unreachable");
-        ink = theme.warningText;
+        ink = &AppTheme::warningText;
         icon = AppIcons::Kind::cloudOff;
         break;
     case Status::waiting:
@@ -323,15 +323,13 @@ void CheckoutKhqrPane::refresh()
     }
     const QString text = key.isEmpty() ? QString() : ::tr(key);
     setText(m_statusText, text);
-    const QString look = AppStyle::text(T::Type::body, ink, T::Weight::semiBold);
-    if (m_statusText->styleSheet() != look)
-        m_statusText->setStyleSheet(look);
+    Look::text(m_statusText, theme, T::Type::body, ink, T::Weight::semiBold);
     m_statusText->setVisible(!text.isEmpty());
     m_statusSpinner->setVisible(!text.isEmpty() && busy);
-    const QString iconName = QString::number(int(icon)) + ink.name(QColor::HexArgb);
+    const QString iconName = QString::number(int(icon)) + (theme.*ink).name(QColor::HexArgb);
     if (m_statusIcon->property("drawn").toString() != iconName) {
         m_statusIcon->setProperty("drawn", iconName);
-        m_statusIcon->setPixmap(AppIcons::pixmap(icon, statusIconSize, ink));
+        m_statusIcon->setPixmap(AppIcons::pixmap(icon, statusIconSize, theme.*ink));
     }
     m_statusIcon->setVisible(!text.isEmpty() && !busy);
 }

@@ -361,7 +361,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
     }
     const QColor statusInk = transacts && covers ? theme.statusFree : theme.statusOccupied;
     setText(m_status, status);
-    setLook(m_status, AppStyle::text(T::Type::label, statusInk, T::Weight::semiBold));
+    Look::text(m_status, theme, T::Type::label, transacts && covers ? &AppTheme::statusFree : &AppTheme::statusOccupied,
+               T::Weight::semiBold);
     if (m_statusIcon->property("kind").toInt() != int(icon) + 1
         || m_statusIcon->property("ink").value<QColor>() != statusInk) {
         m_statusIcon->setProperty("kind", int(icon) + 1);

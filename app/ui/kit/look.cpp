@@ -127,6 +127,7 @@ struct BoxInks {
 constexpr BoxInks boxInks[] = {{&AppTheme::card, &AppTheme::cardBorder, 1},
                                {&AppTheme::card, &AppTheme::panelBorder, 1},
                                {&AppTheme::card, &AppTheme::divider, 1},
+                               {&AppTheme::card, &AppTheme::accent, 2},
                                {&AppTheme::card, &AppTheme::card, 0},
                                {&AppTheme::inputFill, &AppTheme::outline, 1},
                                {&AppTheme::inputFill, &AppTheme::panelBorder, 1},
