@@ -130,10 +130,10 @@ void typeAtWindow(QWidget* widget, const QString& typed, bool enter, int gapMs =
 // The card reader dialog the membership pane opens, once it shows.
 ModalDialog* cardReaderOf(LayerStack& stack)
 {
-    QTest::qWaitFor(
-        [&] { return stack.topModal() && stack.topModal()->objectName() == QLatin1String("cardReaderDialog"); }, 2000);
-    ModalDialog* top = stack.topModal();
-    return top && top->objectName() == QLatin1String("cardReaderDialog") ? top : nullptr;
+    const auto shows = [&] {
+        return stack.topModal() && stack.topModal()->objectName() == QLatin1String("cardReaderDialog");
+    };
+    return QTest::qWaitFor(shows, 2000) ? stack.topModal() : nullptr;
 }
 
 using Json = nlohmann::ordered_json;
