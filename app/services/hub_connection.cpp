@@ -1,6 +1,7 @@
 #include "services/hub_connection.h"
 
 #include "models/json_read.h"
+#include "shell/log_categories.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,15 +12,12 @@
 #include <qcorotimer.h>
 #include <qcorowebsocket.h>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
 constexpr char kRecordSeparator = '\x1e';
 // A record that grows past this without its separator is not a hub message: the link is closed.
 constexpr qsizetype kMaxRecordChars = 4 * 1024 * 1024;
-
-void console(const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }
 
 bool isNetworkError(QNetworkReply::NetworkError e)
 {
@@ -45,20 +43,6 @@ bool isNetworkError(QNetworkReply::NetworkError e)
 QString jsonText(const nlohmann::ordered_json& j, const char* key)
 {
     return JsonRead::text(j, {key}, JsonRead::Mode::lenient).value_or(QString());
-}
-
-std::optional<qint64> jsonWhole(const nlohmann::ordered_json& j, const char* key)
-{
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<qint64>();
-}
-
-bool jsonFlag(const nlohmann::ordered_json& j, const char* key)
-{
-    const auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
 }
 
 // The error of a handshake or completion: a text as it stands, any other non-null value as JSON.
@@ -188,7 +172,7 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
     const auto versionField = body.find("negotiateVersion");
     if (versionField != body.end() && !versionField->is_number_integer())
         throw HubError(QStringLiteral("Negotiation returned an unreadable negotiateVersion"), false);
-    const qint64 version = jsonWhole(body, "negotiateVersion").value_or(0);
+    const qint64 version = JsonRead::whole(body, {"negotiateVersion"}, JsonRead::Mode::lenient).value_or(0);
     m_connectionId = jsonText(body, "connectionId");
     const QString token = version >= 1 ? jsonText(body, "connectionToken") : m_connectionId;
 
@@ -279,18 +263,21 @@ void HubConnection::onTextMessage(const QString& message)
             continue;
         }
         if (!json.is_object()) {
-            console(QStringLiteral("SignalR: Ignored an unreadable hub message: ") + frame.left(200));
+            qCDebug(lcHub()).noquote() << (QStringLiteral("SignalR: Ignored an unreadable hub message: ")
+                                           + frame.left(200));
             continue;
         }
         try {
             handleMessage(json);
         } catch (const std::exception& e) {
             // Nothing the hub sends may escape into the event loop.
-            console(QStringLiteral("SignalR: Ignored a hub message that failed: ") + QString::fromUtf8(e.what()));
+            qCDebug(lcHub()).noquote() << (QStringLiteral("SignalR: Ignored a hub message that failed: ")
+                                           + QString::fromUtf8(e.what()));
         }
     }
     if (m_socket == from && m_buffer.size() > kMaxRecordChars) {
-        console(QStringLiteral("SignalR: Closing the link: a hub message exceeds %1 characters").arg(kMaxRecordChars));
+        qCDebug(lcHub()).noquote()
+            << (QStringLiteral("SignalR: Closing the link: a hub message exceeds %1 characters").arg(kMaxRecordChars));
         m_buffer.clear();
         m_closeError = QStringLiteral("A hub message was too large.");
         if (m_socket)
@@ -301,7 +288,7 @@ void HubConnection::onTextMessage(const QString& message)
 void HubConnection::handleMessage(const nlohmann::ordered_json& message)
 {
     // A type of another kind than a whole number is no message this client knows: ignored.
-    switch (jsonWhole(message, "type").value_or(0)) {
+    switch (JsonRead::whole(message, {"type"}, JsonRead::Mode::lenient).value_or(0)) {
     case 1: { // invocation
         const QString target = jsonText(message, "target");
         nlohmann::ordered_json args = nlohmann::ordered_json::array();
@@ -331,7 +318,8 @@ void HubConnection::handleMessage(const nlohmann::ordered_json& message)
         break;
     case 7: { // close
         const QString error = jsonText(message, "error");
-        const bool allowReconnect = jsonFlag(message, "allowReconnect");
+        const bool allowReconnect =
+            JsonRead::flag(message, {"allowReconnect"}, JsonRead::Mode::lenient).value_or(false);
         m_closeError = error.isEmpty() ? QString() : QStringLiteral("Server returned an error on close: ") + error;
         if (m_socket) {
             disconnect(m_socket, &QWebSocket::disconnected, this, &HubConnection::onSocketClosed);
