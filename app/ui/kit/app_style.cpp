@@ -280,7 +280,6 @@ QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize
         .arg(horizontal);
 }
 
-
 QString AppStyle::fill(const QColor& color, int radius)
 {
     return QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(color)).arg(radius);

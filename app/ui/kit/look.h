@@ -2,14 +2,14 @@
 
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/look.h"
 
 class QWidget;
 
 // Looks by name. A widget says what it is (a text of this size, weight and ink; a primary button
 // of this height) and the application's one style sheet, made from the theme's tokens, draws it.
-// A theme switch installs the other sheet and Qt repolishes every widget once: nothing that is
-// dressed here needs to be dressed again.
+// A theme switch installs the other sheet: nothing that is dressed here needs to be dressed again.
+// Dressing in a theme other than the installed one installs that theme for every window, so a
+// surface drawn in a fixed theme (the offline veil) keeps sheets of its own.
 namespace Look {
 // A colour of the theme, named by its token.
 using Ink = QColor AppTheme::*;
