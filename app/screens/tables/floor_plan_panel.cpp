@@ -49,17 +49,6 @@ void clearLayout(QLayout* layout)
     }
 }
 
-// A tool button in one tone: filled, or a soft wash of it.
-QString toneButton(const QColor& face, const QColor& ink, const QColor& border)
-{
-    return AppStyle::toolButton(face, ink, border, AppTheme::Radius::medium, AppTheme::Size::touch - 2,
-                                AppTheme::Type::label);
-}
-
-QString softButton(const QColor& tone)
-{
-    return toneButton(AppTheme::tinted(tone, AppTheme::Tint::wash), tone, AppTheme::tinted(tone, AppTheme::Tint::edge));
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
