@@ -277,6 +277,17 @@ const AppTheme* installed = nullptr;
 // Sets a look's properties. Qt reads a dynamic property only when it polishes, and keeps the
 // rules it found for each widget, so a widget or a child (some looks select children) already
 // polished is polished again.
+constexpr char ownSheetKey[] = "lookOwnSheet";
+
+// A look the application's sheet has no rule for: a sheet of the widget's own, remembered, so that
+// dressing the widget by name again takes it off (its own sheet would outweigh the application's).
+void ownSheet(QWidget* widget, const QString& sheet)
+{
+    widget->setProperty(ownSheetKey, true);
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 void mark(QWidget* widget, std::initializer_list<std::pair<const char*, QVariant>> properties)
 {
     bool changed = false;
@@ -285,6 +296,12 @@ void mark(QWidget* widget, std::initializer_list<std::pair<const char*, QVariant
             widget->setProperty(name, value);
             changed = true;
         }
+    }
+    if (widget->property(ownSheetKey).toBool()) {
+        // Taking the sheet off polishes the widget and its children again, by the properties above.
+        widget->setProperty(ownSheetKey, QVariant());
+        widget->setStyleSheet(QString());
+        return;
     }
     if (!changed)
         return;
@@ -296,6 +313,13 @@ void mark(QWidget* widget, std::initializer_list<std::pair<const char*, QVariant
             w->style()->polish(w);
         }
     }
+}
+
+// A look of one property, whose rules hold whatever else the widget is.
+void dress(QWidget* widget, const AppTheme& theme, const char* name, const QString& value)
+{
+    Look::use(theme);
+    mark(widget, {{name, value}});
 }
 
 QString buttonRules(const AppTheme& t, AppStyle::Button kind, const char* name)
@@ -633,7 +657,7 @@ void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int we
 {
     use(theme);
     if (!has(textInks, ink) || !has(typeSizes, pixelSize)) {
-        widget->setStyleSheet(AppStyle::text(pixelSize, theme.*ink, weight));
+        ownSheet(widget, AppStyle::text(pixelSize, theme.*ink, weight));
         return;
     }
     const char* name = inkName(ink);
@@ -648,7 +672,7 @@ void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int h
 {
     use(theme);
     if (!has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::button(kind, theme, height, fontPixelSize));
+        ownSheet(button, AppStyle::button(kind, theme, height, fontPixelSize));
         return;
     }
     button->setFixedHeight(height);
@@ -662,7 +686,7 @@ void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int
 {
     use(theme);
     if (!has(textButtonInks, ink) || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::textButton(theme.*ink, theme, height, fontPixelSize));
+        ownSheet(button, AppStyle::textButton(theme.*ink, theme, height, fontPixelSize));
         return;
     }
     const char* name = inkName(ink);
@@ -685,11 +709,7 @@ void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int heig
         {{"entry", QString::number(fontPixelSize)}, {"tall", height ? QVariant(QString::number(height)) : QVariant()}});
 }
 
-void choiceChip(QWidget* chip, const AppTheme& theme)
-{
-    use(theme);
-    mark(chip, {{"chip", QString::fromLatin1("choice")}});
-}
+void choiceChip(QWidget* chip, const AppTheme& theme) { dress(chip, theme, "chip", QString::fromLatin1("choice")); }
 
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)
 {
@@ -705,7 +725,7 @@ void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink borde
         return round.face == face && round.border == border && round.hover == hover;
     });
     if (!named || !has(controlHeights, diameter)) {
-        button->setStyleSheet(AppStyle::roundIconButton(theme.*face, theme.*border, theme.*hover, diameter));
+        ownSheet(button, AppStyle::roundIconButton(theme.*face, theme.*border, theme.*hover, diameter));
         return;
     }
     mark(button,
@@ -717,7 +737,7 @@ void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int 
 {
     use(theme);
     if (!has(glyphInks, ink) || !has(glyphHoverInks, hover) || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::quietGlyph(theme.*ink, theme.*hover, fontPixelSize));
+        ownSheet(button, AppStyle::quietGlyph(theme.*ink, theme.*hover, fontPixelSize));
         return;
     }
     mark(button,
@@ -732,7 +752,7 @@ void glyphButton(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int
     const bool named = std::any_of(std::begin(glyphButtonInks), std::end(glyphButtonInks),
                                    [&](const GlyphInks& glyph) { return glyph.ink == ink && glyph.hover == hover; });
     if (!named || !has(controlHeights, diameter) || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::glyphButton(theme.*ink, theme.*hover, diameter, fontPixelSize));
+        ownSheet(button, AppStyle::glyphButton(theme.*ink, theme.*hover, diameter, fontPixelSize));
         return;
     }
     mark(button,
@@ -745,7 +765,7 @@ void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)
 {
     use(theme);
     if (!has(faceInks, face)) {
-        widget->setStyleSheet(AppStyle::fill(theme.*face, radius));
+        ownSheet(widget, AppStyle::fill(theme.*face, radius));
         return;
     }
     const char* name = inkName(face);
@@ -762,11 +782,7 @@ void clearScrollArea(QWidget* area)
     mark(area, {{"scroll", QString::fromLatin1("clear")}});
 }
 
-void thinScrollArea(QWidget* area, const AppTheme& theme)
-{
-    use(theme);
-    mark(area, {{"scroll", QString::fromLatin1("thin")}});
-}
+void thinScrollArea(QWidget* area, const AppTheme& theme) { dress(area, theme, "scroll", QString::fromLatin1("thin")); }
 
 void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWidth, int radius)
 {
@@ -776,8 +792,8 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWi
     if (!has(boxInks, inks) || !has(radii, radius)) {
         if (box->objectName().isEmpty())
             box->setObjectName(QStringLiteral("box"));
-        box->setStyleSheet(
-            AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face, theme.*border, borderWidth, radius));
+        ownSheet(box,
+                 AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face, theme.*border, borderWidth, radius));
         return;
     }
     mark(box, {{"box", boxName(inks)}, {"radius", QString::number(radius)}});
@@ -791,8 +807,9 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, AppTheme::Ti
     if (!has(boxInks, inks) || !has(radii, radius)) {
         if (box->objectName().isEmpty())
             box->setObjectName(QStringLiteral("box"));
-        box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face,
-                                         T::tinted(theme.*border, borderTint), borderWidth, radius));
+        ownSheet(box,
+                 AppStyle::box(QLatin1Char('#') + box->objectName(), theme.*face, T::tinted(theme.*border, borderTint),
+                               borderWidth, radius));
         return;
     }
     mark(box, {{"box", boxName(inks)}, {"radius", QString::number(radius)}});
@@ -802,7 +819,7 @@ void toneFill(QWidget* widget, const AppTheme& theme, Ink tone, int radius)
 {
     use(theme);
     if (!has(fillTones, tone) || !has(radii, radius)) {
-        widget->setStyleSheet(AppStyle::fill(T::tinted(theme.*tone, T::Tint::wash), radius));
+        ownSheet(widget, AppStyle::fill(T::tinted(theme.*tone, T::Tint::wash), radius));
         return;
     }
     mark(widget, {{"toneFill", QString::fromLatin1(inkName(tone))}, {"radius", QString::number(radius)}});
@@ -813,7 +830,7 @@ void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int 
     use(theme);
     if (!has(solidInks, SolidInks{face, ink}) || !has(controlHeights, height) || !has(radii, radius)
         || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::solidButton(theme.*face, theme.*ink, height, fontPixelSize, radius));
+        ownSheet(button, AppStyle::solidButton(theme.*face, theme.*ink, height, fontPixelSize, radius));
         return;
     }
     mark(button,
@@ -830,8 +847,7 @@ void toolButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, Ink b
     use(theme);
     if (!has(toolInks, ToolInks{face, ink, border}) || !has(toolHeights, height) || !has(radii, radius)
         || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(
-            AppStyle::toolButton(theme.*face, theme.*ink, theme.*border, radius, height, fontPixelSize));
+        ownSheet(button, AppStyle::toolButton(theme.*face, theme.*ink, theme.*border, radius, height, fontPixelSize));
         return;
     }
     mark(button,
@@ -849,8 +865,9 @@ void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, 
     use(theme);
     const GradientInks inks{start, end, idleFace, idleInk, ink};
     if (!has(gradientInks, inks) || !has(gradientHeights, height) || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::gradientButton(theme.*start, theme.*end, theme.*idleFace, theme.*idleInk,
-                                                       theme.*ink, height, fontPixelSize));
+        ownSheet(button,
+                 AppStyle::gradientButton(theme.*start, theme.*end, theme.*idleFace, theme.*idleInk, theme.*ink, height,
+                                          fontPixelSize));
         return;
     }
     QStringList names;
@@ -868,8 +885,9 @@ void toneBox(QWidget* box, const AppTheme& theme, Ink tone, int radius)
     if (!has(boxTones, tone) || !has(radii, radius)) {
         if (box->objectName().isEmpty())
             box->setObjectName(QStringLiteral("box"));
-        box->setStyleSheet(AppStyle::box(QLatin1Char('#') + box->objectName(), T::tinted(theme.*tone, T::Tint::wash),
-                                         T::tinted(theme.*tone, T::Tint::edge), 1, radius));
+        ownSheet(box,
+                 AppStyle::box(QLatin1Char('#') + box->objectName(), T::tinted(theme.*tone, T::Tint::wash),
+                               T::tinted(theme.*tone, T::Tint::edge), 1, radius));
         return;
     }
     mark(box, {{"toneBox", QString::fromLatin1(inkName(tone))}, {"radius", QString::number(radius)}});
@@ -879,25 +897,17 @@ void toneRoundIcon(QWidget* button, const AppTheme& theme, Ink tone, int diamete
 {
     use(theme);
     if (!has(iconTones, tone) || !has(controlHeights, diameter)) {
-        button->setStyleSheet(AppStyle::roundIconButton(T::tinted(theme.*tone, T::Tint::wash),
-                                                        T::tinted(theme.*tone, T::Tint::edge),
-                                                        T::tinted(theme.*tone, T::Tint::soft), diameter));
+        ownSheet(button,
+                 AppStyle::roundIconButton(T::tinted(theme.*tone, T::Tint::wash), T::tinted(theme.*tone, T::Tint::edge),
+                                           T::tinted(theme.*tone, T::Tint::soft), diameter));
         return;
     }
     mark(button, {{"toneIcon", QString::fromLatin1(inkName(tone))}, {"round", QString::number(diameter)}});
 }
 
-void topBar(QWidget* bar, const AppTheme& theme)
-{
-    use(theme);
-    mark(bar, {{"bar", QString::fromLatin1("top")}});
-}
+void topBar(QWidget* bar, const AppTheme& theme) { dress(bar, theme, "bar", QString::fromLatin1("top")); }
 
-void saleAppBar(QWidget* bar, const AppTheme& theme)
-{
-    use(theme);
-    mark(bar, {{"bar", QString::fromLatin1("sale")}});
-}
+void saleAppBar(QWidget* bar, const AppTheme& theme) { dress(bar, theme, "bar", QString::fromLatin1("sale")); }
 
 void clearItemView(QWidget* view)
 {
@@ -914,9 +924,9 @@ void toneButton(QWidget* button, const AppTheme& theme, Ink tone, bool framed, i
     const QColor ink = theme.*tone;
     if (!has(toneButtons, ToneButton{tone, framed}) || !has(toolHeights, height) || !has(radii, radius)
         || !has(typeSizes, fontPixelSize)) {
-        button->setStyleSheet(AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink,
-                                                   framed ? ink : T::tinted(ink, T::Tint::edge), radius, height,
-                                                   fontPixelSize));
+        ownSheet(button,
+                 AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink, framed ? ink : T::tinted(ink, T::Tint::edge),
+                                      radius, height, fontPixelSize));
         return;
     }
     mark(button,
@@ -930,33 +940,26 @@ void toneButton(QWidget* button, const AppTheme& theme, Ink tone, bool framed, i
 
 void markChip(QWidget* button, const AppTheme& theme, bool marked)
 {
-    use(theme);
-    mark(button, {{"markChip", QString::number(marked ? 1 : 0)}});
+    dress(button, theme, "markChip", QString::number(marked ? 1 : 0));
 }
 
 void markTile(QWidget* button, const AppTheme& theme, bool marked)
 {
-    use(theme);
-    mark(button, {{"markTile", QString::number(marked ? 1 : 0)}});
+    dress(button, theme, "markTile", QString::number(marked ? 1 : 0));
 }
 
 void tabButton(QWidget* button, const AppTheme& theme, bool chosen)
 {
-    use(theme);
-    mark(button, {{"tab", QString::number(chosen ? 1 : 0)}});
+    dress(button, theme, "tab", QString::number(chosen ? 1 : 0));
 }
 
-void choiceTile(QWidget* button, const AppTheme& theme)
-{
-    use(theme);
-    mark(button, {{"tile", QString::fromLatin1("choice")}});
-}
+void choiceTile(QWidget* button, const AppTheme& theme) { dress(button, theme, "tile", QString::fromLatin1("choice")); }
 
 void roundStepper(QWidget* button, const AppTheme& theme, int diameter)
 {
     use(theme);
     if (!has(stepperDiameters, diameter)) {
-        button->setStyleSheet(AppStyle::roundStepper(theme, diameter));
+        ownSheet(button, AppStyle::roundStepper(theme, diameter));
         return;
     }
     mark(button, {{"stepper", QString::number(diameter)}});
@@ -968,8 +971,7 @@ void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pix
     use(theme);
     if (!has(pillInks, PillInks{ink, fill}) || !has(pads, Padding{vertical, horizontal}) || !has(radii, radius)
         || !has(typeSizes, pixelSize)) {
-        label->setStyleSheet(
-            AppStyle::chipLabel(theme.*ink, theme.*fill, pixelSize, weight, radius, vertical, horizontal));
+        ownSheet(label, AppStyle::chipLabel(theme.*ink, theme.*fill, pixelSize, weight, radius, vertical, horizontal));
         return;
     }
     mark(label,
@@ -980,21 +982,9 @@ void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pix
           {"weight", QString::number(weight)}});
 }
 
-void pageScrollArea(QWidget* area, const AppTheme& theme)
-{
-    use(theme);
-    mark(area, {{"scroll", QString::fromLatin1("page")}});
-}
+void pageScrollArea(QWidget* area, const AppTheme& theme) { dress(area, theme, "scroll", QString::fromLatin1("page")); }
 
-void errorBox(QWidget* box, const AppTheme& theme)
-{
-    use(theme);
-    mark(box, {{"notice", QString::fromLatin1("error")}});
-}
+void errorBox(QWidget* box, const AppTheme& theme) { dress(box, theme, "notice", QString::fromLatin1("error")); }
 
-void dialogCard(QWidget* dialog, const AppTheme& theme)
-{
-    use(theme);
-    mark(dialog, {{"card", QString::fromLatin1("dialog")}});
-}
+void dialogCard(QWidget* dialog, const AppTheme& theme) { dress(dialog, theme, "card", QString::fromLatin1("dialog")); }
 } // namespace Look
