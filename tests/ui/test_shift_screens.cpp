@@ -30,6 +30,7 @@
 #include "toast_watch.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/error_box.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
