@@ -46,7 +46,7 @@ int alignedX(int width, int pageWidth, int alignment)
 
 QString JobWriter::baseName(int number) { return QStringLiteral("job-%1").arg(number, 4, 10, QLatin1Char('0')); }
 
-QImage JobWriter::picture(const DecodedJob& job)
+QSize JobWriter::pageSize(const DecodedJob& job)
 {
     int width = 0;
     int height = 0;
@@ -55,9 +55,14 @@ QImage JobWriter::picture(const DecodedJob& job)
             width = std::max(width, block.picture.width());
         height += blockHeight(block);
     }
-    if (width == 0)
-        width = kDefaultWidth;
-    QImage page(width, std::max(height, 1), QImage::Format_RGB32);
+    return {width == 0 ? kDefaultWidth : width, std::max(height, 1)};
+}
+
+QImage JobWriter::picture(const DecodedJob& job)
+{
+    const QSize size = pageSize(job);
+    const int width = size.width();
+    QImage page(size, QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
     int y = 0;
@@ -110,7 +115,7 @@ nlohmann::ordered_json JobWriter::summary(const DecodedJob& job, int number)
         } else if (block.kind == JobBlock::textLine)
             text.push_back(block.text.toStdString());
     }
-    const QImage page = picture(job);
+    const QSize page = pageSize(job);
     return Json{
         {"job", number},
         {"language", job.language.toStdString()},
