@@ -242,8 +242,7 @@ QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<
             value = QByteArray("", 0); // an empty value is still sent
         request.setRawHeader(it.key().toUtf8(), value);
     }
-    QNetworkReply* reply = body ? m_network->sendCustomRequest(request, verb, *body)
-                                : m_network->sendCustomRequest(request, verb, static_cast<QIODevice*>(nullptr));
+    QNetworkReply* reply = sendRequest(*m_network, request, verb, body.value_or(QByteArray()));
     co_return co_await finishReply(reply, timeoutMs);
 }
 

@@ -226,7 +226,7 @@ QCoro::Task<KhqrService::Json> KhqrService::post(QString url, Json body, int tim
             throw std::invalid_argument("Invalid URL: " + url.toStdString());
         QNetworkRequest request(parsed);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const ApiBytes reply = co_await finishReply(m_network->post(request, payload), timeoutMs);
+        const ApiBytes reply = co_await finishReply(sendRequest(*m_network, request, "POST", payload), timeoutMs);
         qCDebug(lcNet).noquote() << QStringLiteral("--- [ABA KHQR %1 RESPONSE] ---").arg(kind);
         qCDebug(lcNet).noquote() << QStringLiteral("Status Code: ") + QString::number(reply.status);
         QStringList headers;

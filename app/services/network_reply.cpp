@@ -2,8 +2,12 @@
 
 #include "services/api_error.h"
 
+#include <QIODevice>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -31,7 +35,52 @@ NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
     return NetworkError::Kind::socket;
 }
 
+// A request body that can be read from its start once and never rewound (see sendRequest).
+class ReadOnceBody final : public QIODevice {
+public:
+    explicit ReadOnceBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    // Qt asks to rewind only to send the request again.
+    bool reset() override { return false; }
+    bool seek(qint64 position) override { return position == pos() && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+        if (count <= 0)
+            return 0;
+        std::copy_n(m_bytes.constData() + m_read, count, data);
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
 } // namespace
+
+QNetworkReply* sendRequest(QNetworkAccessManager& network, const QNetworkRequest& request, const QByteArray& verb,
+                           const QByteArray& body)
+{
+    if (verb == "GET" || verb == "HEAD") {
+        if (body.isEmpty())
+            return network.sendCustomRequest(request, verb, static_cast<QIODevice*>(nullptr));
+        return network.sendCustomRequest(request, verb, body);
+    }
+    QNetworkRequest once(request);
+    once.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new ReadOnceBody(body, nullptr);
+    QNetworkReply* reply = network.sendCustomRequest(once, verb, device);
+    device->setParent(reply); // read until the reply ends
+    return reply;
+}
 
 QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs)
 {
@@ -55,8 +104,12 @@ QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs)
                            QStringLiteral("no complete reply within %1 ms").arg(timeoutMs));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::ContentReSendError) // see sendRequest
+        throw NetworkError(NetworkError::Kind::socket,
+                           QStringLiteral("the connection closed before the reply; the request was not sent again"));
     if (error != QNetworkReply::NoError && !(status.isValid() && isStatusOnly(error)))
-        throw NetworkError(kindOf(error), reply->errorString());
+        throw NetworkError(kindOf(error), reply->errorString(),
+                           error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError);
 
     ApiBytes out;
     out.status = status.toInt();
