@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
+#include <stdexcept>
 
 struct CardMovement;
 struct CardRegistration;
@@ -15,6 +16,7 @@ struct CardUpdate;
 struct MembershipTransaction;
 struct NewCustomer;
 class PosState;
+class QTimer;
 
 // Membership cards: top-ups, balances and their receipts, as the membership screens use them.
 class Membership : public QObject {
@@ -33,11 +35,28 @@ public:
     // None when the back office has no such customer or could not be asked.
     QCoro::Task<std::optional<Json>> customer(int customerId);
     QCoro::Task<MembershipCard> registerCard(CardRegistration registration);
-    // Money movements under the signed-in cashier; the answer is the card's new balance. A lost
-    // answer is looked up in the card's ledger; when it is not found there the error says the
-    // outcome is unknown.
+    // Money movements under the signed-in cashier; the answer is the card's new balance. One
+    // movement per card is in flight: it is held in the outbox before it is sent, and an answer
+    // that is lost, cut or late is resolved by reading the card's ledger back before anything
+    // else is sent for the card or shown as done. A refusal raises the back office's error;
+    // nothing moved.
     QCoro::Task<double> topUp(CardMovement movement);
     QCoro::Task<double> withdraw(CardMovement movement);
+    // Raised when the movement (or one held for the card from before) is not settled yet; its
+    // text tells the cashier not to press again. movementSettled tells how it ends.
+    class MovementHeld : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    bool movementHeld(const QString& cardNumber) const;
+    // Reads back every held movement; each one that ends is told through movementSettled. Runs
+    // at start-up and on its own timer while movements are held.
+    QCoro::Task<void> settleHeldMovements();
+    // How long after a movement went out without an answer a ledger without it proves that it
+    // did not land (a late request may still land before then), and how often a held movement
+    // is read back.
+    void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
+    void setMovementRetryInterval(int milliseconds);
     // The holder first (when there is one), then the card; a holder saved stays saved when the
     // card is refused.
     QCoro::Task<MembershipCard> updateCard(int cardId, int customerId, QString name, QString phone, CardUpdate card);
@@ -73,9 +92,24 @@ signals:
     void changed();
     // A card was registered, topped up, paid out or edited: the card screens read it again.
     void cardSaved(const QString& cardNumber);
+    // A held movement ended: made, with the card's balance after it, or proven not made, with
+    // why its answer was lost.
+    void movementSettled(const QString& cardNumber, bool made, double balanceAfter, const QString& why);
 
 private:
     QCoro::Task<double> moveMoney(CardMovement movement, bool topUp);
+    // One read-back of the card's held movement; a movement that ends leaves the outbox.
+    struct ReadBack {
+        enum class Kind { made, notMade, unknown } kind = Kind::unknown;
+        double balanceAfter = 0;
+        QString why;
+    };
+    QCoro::Task<ReadBack> readBack(QString cardNumber);
+    void scheduleSettle();
 
     PosState& m_state;
+    QTimer* m_settleTimer = nullptr;
+    int m_unknownWaitMs = 60000;
+    int m_retryIntervalMs = 10000;
+    bool m_settling = false;
 };

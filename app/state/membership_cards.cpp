@@ -6,11 +6,15 @@
 #include "models/record_error.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
+#include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <cmath>
 
 namespace {
 bool isInactive(const nlohmann::ordered_json& customer)
@@ -29,79 +33,188 @@ std::optional<double> newBalanceOf(const nlohmann::ordered_json& reply)
     return balance->get<double>();
 }
 
-// The newest ledger entry of a card, so that a movement whose answer is lost can be told
-// apart from those before it; none when the card or its ledger cannot be read.
-QCoro::Task<std::optional<int>> newestMovementOf(ApiService& api, int cardId)
+// The newest ledger entry of a card: what lands after it is newer than any movement before.
+QCoro::Task<int> newestMovementOf(ApiService& api, int cardId)
 {
-    try {
-        const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(cardId);
-        int newest = 0;
-        for (const MembershipTransaction& entry : ledger)
-            newest = std::max(newest, entry.id);
-        co_return newest;
-    } catch (const std::exception&) {
-        co_return std::nullopt;
-    }
+    const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(cardId);
+    int newest = 0;
+    for (const MembershipTransaction& entry : ledger)
+        newest = std::max(newest, entry.id);
+    co_return newest;
+}
+
+bool isMovement(const MembershipTransaction& entry, const SaleOutbox::HeldMovement& held)
+{
+    return entry.id > held.ledgerMark && entry.transactionType == held.transactionType
+        && std::abs(entry.amount - held.amount) < 0.005 && entry.referenceNo == held.referenceNo
+        && entry.notes == held.notes;
 }
 } // namespace
 
 Membership::Membership(PosState& state) : QObject(&state), m_state(state) { }
 
-// A movement is money: when its answer is lost (or lacks the new balance) the card's ledger is
-// read before anything is said, so that the cashier is never led to press a second time for a
-// movement the back office made. Found: its balance after. Not found or unreadable: an error
-// that says the outcome is not known, never that nothing moved.
+// A movement is money: it is held on disk before it goes, and when its answer is lost (or lacks
+// the new balance) the card's ledger is read back before anything is said or sent, so that the
+// cashier is never led to press a second time for a movement the back office made. Made: its
+// balance after. Proven not made (absent once a late request could have landed): the error of
+// the lost answer, and the cashier may send it again. Otherwise it stays held.
 QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
 {
     QPointer<Membership> self(this);
     ApiService& api = m_state.api();
+    SaleOutbox& outbox = m_state.saleCompletion().outbox();
     movement.operationBy = m_state.session().cashierId;
-    std::optional<int> cardId;
-    std::optional<int> before;
-    try {
-        const std::optional<MembershipCard> card = co_await api.lookupMembershipCard(movement.cardNumber);
-        if (card) {
-            cardId = card->id;
-            before = co_await newestMovementOf(api, card->id);
-        }
-    } catch (const std::exception&) {
-        // The movement itself says whether the back office can be reached.
+    const QString number = movement.cardNumber;
+    if (outbox.findMovement(number)) {
+        co_await settleHeldMovements();
+        if (!self)
+            co_return 0.0;
+        if (outbox.findMovement(number))
+            throw MovementHeld(::tr(QStringLiteral("card_movement_unknown")).toStdString());
     }
-    std::optional<double> balance;
-    bool unknown = false;
+    const std::optional<MembershipCard> card = co_await api.lookupMembershipCard(number);
+    if (!self)
+        co_return 0.0;
+    if (!card)
+        throw ApiError(QStringLiteral("Membership card not found"));
+    const int mark = co_await newestMovementOf(api, card->id);
+    if (!self)
+        co_return 0.0;
+    SaleOutbox::HeldMovement held;
+    held.cardNumber = number;
+    held.cardId = card->id;
+    held.transactionType = topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw");
+    held.amount = movement.amount;
+    held.paymentMethod = movement.paymentMethod;
+    held.referenceNo = movement.referenceNo;
+    held.notes = movement.notes;
+    held.operationBy = movement.operationBy;
+    held.balanceBefore = card->balance;
+    held.ledgerMark = mark;
+    held.sentAt = DateHelper::nowUtc();
+    if (!outbox.putMovement(held))
+        throw ApiError(::tr(QStringLiteral("card_movement_not_held")));
+
+    Json reply;
+    bool answered = false;
     try {
-        Json reply;
         if (topUp)
             reply = co_await api.topUpMembershipCard(movement);
         else
             reply = co_await api.withdrawMembershipCard(movement);
-        balance = newBalanceOf(reply);
-        unknown = !balance; // it was made; only its balance is missing
+        answered = true;
     } catch (const ApiError&) {
-        throw; // refused: nothing moved
+        if (self)
+            outbox.removeMovement(number); // refused: nothing moved
+        throw;
     } catch (const std::exception& error) {
-        qCWarning(lcState).noquote() << QStringLiteral("Card movement without an answer: ")
-                + QString::fromUtf8(error.what());
-        unknown = true;
+        held.lastError = QString::fromUtf8(error.what());
     }
-    if (unknown && cardId && before) {
-        const QString type = topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw");
-        try {
-            const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(*cardId);
-            for (const MembershipTransaction& entry : ledger) {
-                if (entry.id > *before && entry.transactionType == type
-                    && std::abs(entry.amount - movement.amount) < 0.005) {
-                    balance = entry.balanceAfter;
-                    break;
-                }
-            }
-        } catch (const std::exception&) { }
+    if (!self)
+        co_return 0.0;
+    if (answered) {
+        if (const std::optional<double> balance = newBalanceOf(reply)) {
+            outbox.removeMovement(number);
+            emit cardSaved(number);
+            co_return *balance;
+        }
+        held.lastError = QStringLiteral("The back office answered without the card's new balance");
     }
-    if (!balance)
-        throw ApiError(::tr(QStringLiteral("card_movement_unknown")));
-    if (self)
-        emit cardSaved(movement.cardNumber);
-    co_return *balance;
+    qCWarning(lcState).noquote() << QStringLiteral("Card movement without an answer: ") + held.lastError;
+    outbox.putMovement(held);
+    const ReadBack settled = co_await readBack(number);
+    if (!self)
+        co_return 0.0;
+    if (settled.kind == ReadBack::Kind::made) {
+        emit cardSaved(number);
+        co_return settled.balanceAfter;
+    }
+    if (settled.kind == ReadBack::Kind::notMade)
+        throw std::runtime_error(settled.why.toStdString());
+    scheduleSettle();
+    throw MovementHeld(::tr(QStringLiteral("card_movement_unknown")).toStdString());
+}
+
+QCoro::Task<Membership::ReadBack> Membership::readBack(QString cardNumber)
+{
+    QPointer<Membership> self(this);
+    ReadBack out;
+    const SaleOutbox::HeldMovement* found = m_state.saleCompletion().outbox().findMovement(cardNumber);
+    if (!found)
+        co_return out;
+    const SaleOutbox::HeldMovement held = *found;
+    QList<MembershipTransaction> ledger;
+    try {
+        ledger = co_await m_state.api().fetchMembershipCardTransactions(held.cardId);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Card ledger not read back: ") + QString::fromUtf8(error.what());
+        co_return out;
+    }
+    if (!self)
+        co_return out;
+    SaleOutbox& outbox = m_state.saleCompletion().outbox();
+    for (const MembershipTransaction& entry : ledger) {
+        if (isMovement(entry, held)) {
+            out.kind = ReadBack::Kind::made;
+            out.balanceAfter = entry.balanceAfter;
+            outbox.removeMovement(cardNumber);
+            co_return out;
+        }
+    }
+    if (held.sentAt.msecsTo(DateHelper::nowUtc()) >= m_unknownWaitMs) {
+        out.kind = ReadBack::Kind::notMade;
+        out.why = held.lastError;
+        outbox.removeMovement(cardNumber);
+    }
+    co_return out;
+}
+
+bool Membership::movementHeld(const QString& cardNumber) const
+{
+    return m_state.saleCompletion().outbox().findMovement(cardNumber) != nullptr;
+}
+
+QCoro::Task<void> Membership::settleHeldMovements()
+{
+    QPointer<Membership> self(this);
+    if (m_settling)
+        co_return;
+    m_settling = true;
+    const QList<SaleOutbox::HeldMovement> held = m_state.saleCompletion().outbox().movements();
+    for (const SaleOutbox::HeldMovement& movement : held) {
+        const ReadBack settled = co_await readBack(movement.cardNumber);
+        if (!self)
+            co_return;
+        if (settled.kind == ReadBack::Kind::made) {
+            qCInfo(lcState).noquote() << QStringLiteral("Held card movement on %1 was made").arg(movement.cardNumber);
+            emit cardSaved(movement.cardNumber);
+            emit movementSettled(movement.cardNumber, true, settled.balanceAfter, {});
+        } else if (settled.kind == ReadBack::Kind::notMade) {
+            qCWarning(lcState).noquote()
+                << QStringLiteral("Held card movement on %1 was not made").arg(movement.cardNumber);
+            emit movementSettled(movement.cardNumber, false, 0, settled.why);
+        }
+    }
+    m_settling = false;
+    if (!m_state.saleCompletion().outbox().movements().isEmpty())
+        scheduleSettle();
+}
+
+void Membership::setMovementRetryInterval(int milliseconds)
+{
+    m_retryIntervalMs = milliseconds;
+    if (m_settleTimer)
+        m_settleTimer->setInterval(milliseconds);
+}
+
+void Membership::scheduleSettle()
+{
+    if (!m_settleTimer) {
+        m_settleTimer = new QTimer(this);
+        m_settleTimer->setSingleShot(true);
+        connect(m_settleTimer, &QTimer::timeout, this, [this] { settleHeldMovements(); });
+    }
+    m_settleTimer->start(m_retryIntervalMs);
 }
 
 QCoro::Task<QList<Membership::Json>> Membership::activeCustomers()

@@ -8,6 +8,7 @@
 #include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
+#include "state/membership.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -178,6 +179,9 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         // Sales held from before a restart go out now that the back office is known.
         if (!saleCompletion().outbox().isEmpty())
             saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
+        // So do card movements whose outcome was not known: each is read back, never sent again.
+        if (!saleCompletion().outbox().movements().isEmpty())
+            membership().settleHeldMovements(); // not awaited: retries on its own timer
         isLoading = false;
         notify();
         co_return true;

@@ -37,6 +37,55 @@ Json momentJson(const std::optional<QDateTime>& at)
 {
     return at ? Json(at->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
 }
+std::optional<QString> optionalTextAt(const Json& item, const char* key)
+{
+    const auto it = item.find(key);
+    return it != item.end() && it->is_string() ? std::optional<QString>(QString::fromStdString(it->get<std::string>()))
+                                               : std::nullopt;
+}
+
+Json optionalTextJson(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
+
+// Held card movements are told apart from sales by their kind; a sale entry has none.
+constexpr const char* kMovementKind = "cardMovement";
+
+std::optional<SaleOutbox::HeldMovement> movementFrom(const Json& item)
+{
+    SaleOutbox::HeldMovement movement;
+    movement.cardNumber = textAt(item, "cardNumber");
+    const std::optional<QDateTime> sentAt = momentAt(item, "sentAt");
+    if (movement.cardNumber.isEmpty() || !sentAt)
+        return std::nullopt;
+    movement.sentAt = *sentAt;
+    movement.cardId = int(realAt(item, "cardId").value_or(0));
+    movement.transactionType = textAt(item, "transactionType");
+    movement.amount = realAt(item, "amount").value_or(0);
+    movement.paymentMethod = textAt(item, "paymentMethod");
+    movement.referenceNo = optionalTextAt(item, "referenceNo");
+    movement.notes = optionalTextAt(item, "notes");
+    movement.operationBy = textAt(item, "operationBy");
+    movement.balanceBefore = realAt(item, "balanceBefore").value_or(0);
+    movement.ledgerMark = int(realAt(item, "ledgerMark").value_or(0));
+    movement.lastError = textAt(item, "lastError");
+    return movement;
+}
+
+Json movementJson(const SaleOutbox::HeldMovement& m)
+{
+    return Json{{"kind", kMovementKind},
+                {"cardNumber", m.cardNumber.toStdString()},
+                {"cardId", m.cardId},
+                {"transactionType", m.transactionType.toStdString()},
+                {"amount", m.amount},
+                {"paymentMethod", m.paymentMethod.toStdString()},
+                {"referenceNo", optionalTextJson(m.referenceNo)},
+                {"notes", optionalTextJson(m.notes)},
+                {"operationBy", m.operationBy.toStdString()},
+                {"balanceBefore", m.balanceBefore},
+                {"ledgerMark", m.ledgerMark},
+                {"sentAt", momentJson(m.sentAt)},
+                {"lastError", m.lastError.toStdString()}};
+}
 } // namespace
 
 SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName())) { load(); }
@@ -57,6 +106,11 @@ void SaleOutbox::load()
         return;
     }
     for (const Json& item : all) {
+        if (item.is_object() && textAt(item, "kind") == QLatin1String(kMovementKind)) {
+            if (std::optional<HeldMovement> movement = movementFrom(item))
+                m_movements.append(std::move(*movement));
+            continue;
+        }
         if (!item.is_object() || !item.contains("key") || !item["key"].is_string() || !item.contains("document"))
             continue;
         Entry entry;
@@ -120,6 +174,8 @@ bool SaleOutbox::write() const
         }
         all.push_back(std::move(item));
     }
+    for (const HeldMovement& movement : m_movements)
+        all.push_back(movementJson(movement));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcState).noquote() << QStringLiteral("Cannot write the sale outbox: ") + file.errorString();
@@ -171,4 +227,31 @@ bool SaleOutbox::remove(const QString& key)
     const qsizetype before = m_entries.size();
     m_entries.removeIf([&key](const Entry& entry) { return entry.key == key; });
     return m_entries.size() == before || write();
+}
+
+const SaleOutbox::HeldMovement* SaleOutbox::findMovement(const QString& cardNumber) const
+{
+    for (const HeldMovement& movement : m_movements) {
+        if (movement.cardNumber.compare(cardNumber, Qt::CaseInsensitive) == 0)
+            return &movement;
+    }
+    return nullptr;
+}
+
+bool SaleOutbox::putMovement(const HeldMovement& movement)
+{
+    m_movements.removeIf([&movement](const HeldMovement& held) {
+        return held.cardNumber.compare(movement.cardNumber, Qt::CaseInsensitive) == 0;
+    });
+    m_movements.append(movement);
+    return write();
+}
+
+bool SaleOutbox::removeMovement(const QString& cardNumber)
+{
+    const qsizetype before = m_movements.size();
+    m_movements.removeIf([&cardNumber](const HeldMovement& held) {
+        return held.cardNumber.compare(cardNumber, Qt::CaseInsensitive) == 0;
+    });
+    return m_movements.size() == before || write();
 }

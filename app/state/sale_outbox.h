@@ -11,7 +11,8 @@
 // card sale back to unpaid) with what is known of each, in one file of the terminal's data folder
 // that is replaced whole on every change, so a sale survives a crash or a restart until it ends.
 // A step marked "sent" went out without a definite answer: the back office may have applied it,
-// so it is read back before it is sent again.
+// so it is read back before it is sent again. A top-up or withdrawal of a membership card whose
+// answer was lost waits here too, one per card, until its read-back settles it.
 class SaleOutbox {
 public:
     using Json = nlohmann::ordered_json;
@@ -26,6 +27,23 @@ public:
         std::optional<QDateTime> sentAt{}; // a charge went out whose outcome is not known
         bool done = false;
         std::optional<double> newBalance{};
+    };
+
+    // A top-up or withdrawal sent without a definite answer, with what finds it in the card's
+    // ledger: an entry newer than `ledgerMark` of its kind, amount, tender, reference and notes.
+    struct HeldMovement {
+        QString cardNumber{};
+        int cardId = 0;
+        QString transactionType{}; // as the ledger names it: "TopUp" or "Withdraw"
+        double amount = 0;
+        QString paymentMethod{};
+        std::optional<QString> referenceNo{};
+        std::optional<QString> notes{};
+        QString operationBy{};
+        double balanceBefore = 0; // as the form showed it, for the receipt
+        int ledgerMark = 0;       // the newest ledger entry before it was sent
+        QDateTime sentAt{};
+        QString lastError{}; // why its answer is not known
     };
 
     struct Entry {
@@ -59,10 +77,19 @@ public:
     bool put(const Entry& entry);
     bool remove(const QString& key);
 
+    // Held card movements, beside the sales in the same file; isEmpty() does not count them.
+    const QList<HeldMovement>& movements() const { return m_movements; }
+    const HeldMovement* findMovement(const QString& cardNumber) const;
+    // Adds the card's movement or replaces the one held for it. False when the file could not be
+    // written.
+    bool putMovement(const HeldMovement& movement);
+    bool removeMovement(const QString& cardNumber);
+
 private:
     void load();
     bool write() const;
 
     QString m_path;
     QList<Entry> m_entries;
+    QList<HeldMovement> m_movements;
 };

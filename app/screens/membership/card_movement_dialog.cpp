@@ -160,14 +160,13 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
             after = co_await state.membership().withdraw(movement);
         if (!host)
             co_return;
+        co_await finish(self, state, topUp, card, movement, after);
+    } catch (const Membership::MovementHeld& held) {
+        if (!host)
+            co_return;
+        ToastService::error(QString::fromUtf8(held.what()));
         if (self)
-            self->done(true);
-        ToastService::success(::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
-                              + QStringLiteral(" (") + dollars(amount) + QLatin1Char(')'));
-        co_await state.membership().printMembershipReceipt(
-            topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"), card.cardNumber,
-            card.customerName.value_or(QString()), card.phoneNumber.value_or(QString()), movement.notes, amount, after,
-            card.balance, movement.paymentMethod, movement.referenceNo);
+            self->holdUntilSettled(movement);
     } catch (const std::exception& error) {
         if (!host)
             co_return;
@@ -175,6 +174,38 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
             self->endRequest();
         ToastService::error(errorText(error));
     }
+}
+
+QCoro::Task<void> CardMovementDialog::finish(QPointer<CardMovementDialog> self, PosState& state, bool topUp,
+                                             MembershipCard card, CardMovement movement, double balanceAfter)
+{
+    if (self)
+        self->done(true);
+    ToastService::success(::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
+                          + QStringLiteral(" (") + dollars(movement.amount) + QLatin1Char(')'));
+    co_await state.membership().printMembershipReceipt(
+        topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"), card.cardNumber,
+        card.customerName.value_or(QString()), card.phoneNumber.value_or(QString()), movement.notes, movement.amount,
+        balanceAfter, card.balance, movement.paymentMethod, movement.referenceNo);
+}
+
+void CardMovementDialog::holdUntilSettled(CardMovement movement)
+{
+    auto link = std::make_shared<QMetaObject::Connection>();
+    *link = connect(&m_state.membership(), &Membership::movementSettled, this,
+                    [this, link, movement](const QString& number, bool made, double balanceAfter, const QString& why) {
+                        if (number.compare(m_card.cardNumber, Qt::CaseInsensitive) != 0)
+                            return;
+                        disconnect(*link);
+                        if (!m_host)
+                            return;
+                        if (made) {
+                            finish(this, m_state, isTopUp(m_kind), m_card, movement, balanceAfter);
+                            return;
+                        }
+                        endRequest();
+                        ToastService::error(why);
+                    });
 }
 
 QCoro::Task<bool> CardMovementDialog::open(QWidget* host, PosState& state, Kind kind, MembershipCard card,

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <functional>
 
+struct CardMovement;
+
 // Money in or out of a card: top-up against a tender, withdrawal in cash. Nothing is sent until
 // the card itself has been presented at the reader; the receipt is printed after the movement.
 class CardMovementDialog : public MembershipForm {
@@ -28,6 +30,11 @@ protected:
 
 private:
     static QCoro::Task<void> move(QPointer<CardMovementDialog> self);
+    // The movement was made: the form closes, says so and prints the receipt.
+    static QCoro::Task<void> finish(QPointer<CardMovementDialog> self, PosState& state, bool topUp, MembershipCard card,
+                                    CardMovement movement, double balanceAfter);
+    // The movement's outcome is not known: Confirm stays disabled until its read-back settles it.
+    void holdUntilSettled(CardMovement movement);
     // The notice that stops a movement before anything is asked; empty when the card may move money.
     QString refusal(double amount) const;
 
