@@ -24,10 +24,14 @@ class NetworkError : public std::runtime_error {
 public:
     enum class Kind { socket, timeout, httpClient, tlsHandshake };
 
-    NetworkError(Kind kind, const QString& description)
-        : std::runtime_error((kindName(kind) + QStringLiteral(": ") + description).toStdString()), m_kind(kind)
+    // `unsent`: the request never reached the back office (a refused connection, an unknown
+    // host), so nothing of it was applied; any other failure may come after it was.
+    NetworkError(Kind kind, const QString& description, bool unsent = false)
+        : std::runtime_error((kindName(kind) + QStringLiteral(": ") + description).toStdString()), m_kind(kind),
+          m_unsent(unsent)
     { }
     Kind kind() const { return m_kind; }
+    bool unsent() const { return m_unsent; }
 
     static QString kindName(Kind kind)
     {
@@ -42,4 +46,15 @@ public:
 
 private:
     Kind m_kind;
+    bool m_unsent = false;
 };
+
+// Whether a failed request certainly changed nothing at the back office: it refused it, or the
+// request never reached it. Any other failure is an unknown outcome.
+inline bool nothingApplied(const std::exception& error)
+{
+    if (dynamic_cast<const ApiError*>(&error))
+        return true;
+    const auto* network = dynamic_cast<const NetworkError*>(&error);
+    return network && network->unsent();
+}

@@ -10,6 +10,7 @@
 #include "models/service_type.h"
 #include "models/table_model.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +38,8 @@ class PosState;
 // The bill and a partial move wait for a running push before they write. Amounts are worked out
 // afresh on every read; only the discounts, the tax and the total are rounded, to the base
 // currency's decimals. It reaches the rest of the store through the PosState it belongs to.
+class QTimer;
+
 class ActiveOrder : public QObject {
     Q_OBJECT
 public:
@@ -170,8 +173,6 @@ public:
     // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
     // same rows.
     static Json buildItemsList(const QList<CartItem>& lines, int decimals);
-    // The order's lines as the back office last answered them (OrderJson::linesOf).
-    const Json& confirmedLines() const { return m_confirmedLines; }
     // A dine-in or order-pass type with its place, e.g. "<type> (Ground - T4)"; an order pass
     // without a table, or any other type, as it stands.
     QString serviceTypeLabel() const;
@@ -182,6 +183,31 @@ public:
     QCoro::Task<void> voidOrder();
     QCoro::Task<void> deleteOrder();
     QCoro::Task<void> clearOrderItems();
+
+    // ---- The rule for the order's writes (active_order_writes.cpp) --------------------------
+    // One write of the order at a time; a write whose answer was lost (a time-out, a reset, a
+    // reply that is not the order) is read back before anything else is sent for the order.
+    // The reference the cart's next new order is made with ("transactionNumber"); the sale's
+    // own create carries the same, so an order whose answer was lost is found, never made twice.
+    QString orderReference;
+    QString takeOrderReference(); // the reference, made when the cart has none yet
+    static QString newWriteReference();
+    struct UnknownWrite {
+        enum class Kind { create, update, voidOrder, clear, remove } kind = Kind::update;
+        QDateTime sentAt;
+        Json document;              // what a create or update sent
+        std::optional<int> orderId; // the order written (none for a create)
+        QString reference;          // a create's or update's own "transactionNumber"
+        std::optional<int> tableId; // where the cart stood when it went out
+        QString serviceType;
+    };
+    // The cart's write whose outcome the back office has not told yet.
+    std::optional<UnknownWrite> unknownWrite;
+    // Waits for the push in flight, then reads back an unknown write. True when nothing of the
+    // order is left unknown; the cart then stands on what landed.
+    QCoro::Task<bool> settleOrderWrites();
+    // The order as the back office last answered this terminal's write (OrderJson::shapeOf).
+    const Json& confirmedShape() const { return m_confirmedShape; }
 
     // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
     QCoro::Task<void> reloadCurrentOrder();
@@ -229,6 +255,17 @@ private:
     bool customerMayRedeem() const;
     double effectiveRedemptionRate() const;
     QCoro::Task<void> runOrderPushLoop();
+    // Reads back the unknown write: true when it landed, false when it did not (or no longer
+    // concerns the cart), none while the back office cannot tell yet.
+    QCoro::Task<std::optional<bool>> resolveUnknownWrite();
+    // Before a void, clear or delete: the cart's writes are settled and its held sale lets the
+    // order be acted on (then endCancelHeldSale follows). False, with the cashier told why.
+    QCoro::Task<bool> beginOrderAction();
+    // A void, clear or delete of the order: true when the back office applied it; a refusal or
+    // an outcome still unknown is told to the cashier, and the cart stays.
+    QCoro::Task<bool> sendOrderAction(UnknownWrite::Kind kind, int orderId);
+    void scheduleWriteCheck(); // a later push reads an unknown write back
+    QTimer* m_writeCheck = nullptr;
     // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
     QCoro::Task<void> forgetActiveOrder();
     // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
@@ -251,5 +288,5 @@ private:
     mutable Json m_document;
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
-    Json m_confirmedLines; // the order's lines as the back office last answered them
+    Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
 };

@@ -207,6 +207,8 @@ void ActiveOrder::recordCancellation(const CartItem& line, double quantity)
 
 void ActiveOrder::clearActiveOrder()
 {
+    orderReference.clear();
+    m_confirmedShape = Json();
     activeOrderId.reset();
     activeOrderStatus.reset();
     passCode.reset();
@@ -235,6 +237,8 @@ void ActiveOrder::closePaidSale()
     clearCart();
     m_state.tables().selectedTable.reset();
     activeOrderId.reset();
+    orderReference.clear();
+    m_confirmedShape = Json();
     activeOrderStatus.reset();
     passCode.reset();
     waitingNumber.reset();

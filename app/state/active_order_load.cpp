@@ -75,7 +75,7 @@ void ActiveOrder::adoptOrder(const Json& order)
     activeOrderStatus = OrderJson::textOrNone(order, "status");
     const auto rows = order.find("orderItems");
     readOrderLines(rows != order.end() ? *rows : Json(), &items);
-    m_confirmedLines = OrderJson::linesOf(order);
+    m_confirmedShape = OrderJson::shapeOf(order);
     adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
 }
 

@@ -4,7 +4,9 @@
 #include "models/json_write.h"
 #include "models/money_format.h"
 #include "models/order_status.h"
+#include "services/api_error.h"
 #include "services/api_service.h"
+#include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/checkout.h"
 #include "state/order_json.h"
@@ -209,10 +211,37 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
         syncRequestedAgain = false;
         if (isText(serviceType, ServiceType::dineIn) && !m_state.tables().selectedTable)
             break;
+        // The write before this one is read back first: a late PUT landing after this one would
+        // write the older cart over it, a lost POST would be made twice.
+        if (unknownWrite) {
+            co_await resolveUnknownWrite();
+            if (!self)
+                co_return;
+            if (unknownWrite) {
+                scheduleWriteCheck(); // the cart's changes wait here until it is told
+                break;
+            }
+        }
+        // A voided order is never written again: a push would reopen it.
+        if (isText(activeOrderStatus.value_or(QString()), OrderStatus::voided))
+            break;
         const std::optional<int> tableId = selectedTableId();
         const QString type = serviceType;
         const std::optional<int> orderId = activeOrderId;
+        // Each write carries a reference of its own ("transactionNumber"; a create, the one the
+        // sale's own create would carry), so that a read-back tells this very write landed; the
+        // invoice writes its own value over it.
+        const QString reference = orderId ? newWriteReference() : takeOrderReference();
         Json document = buildOrderDocument();
+        document["transactionNumber"] = reference.toStdString();
+        UnknownWrite write;
+        write.kind = orderId ? UnknownWrite::Kind::update : UnknownWrite::Kind::create;
+        write.sentAt = DateHelper::nowUtc();
+        write.document = document;
+        write.orderId = orderId;
+        write.reference = reference;
+        write.tableId = tableId;
+        write.serviceType = type;
         try {
             // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
             Json answer;
@@ -222,21 +251,32 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
                 answer = co_await m_state.api().createOrder(std::move(document));
             if (!self)
                 co_return;
+            if (!OrderJson::isOrder(answer, orderId))
+                throw std::runtime_error("the back office answered the order's write with something that is not it");
             const std::optional<int> tableNow = selectedTableId();
             // An answer for a table or service type the cashier has left belongs to that order, not this cart.
-            if (answer.is_object() && tableNow == tableId && serviceType == type) {
-                if (!orderId)
+            if (tableNow == tableId && serviceType == type) {
+                if (!orderId) {
                     activeOrderId = OrderJson::wholeOf(answer, "id");
+                    orderReference.clear();
+                }
                 activeOrderStatus = OrderJson::textOf(answer, "status");
                 passCode = OrderJson::textOf(answer, "passCode");
-                m_confirmedLines = OrderJson::linesOf(answer);
+                m_confirmedShape = OrderJson::shapeOf(answer);
                 notify();
             }
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
-            // The cart keeps its state; the next change pushes the whole order again.
-            qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
+            if (nothingApplied(error)) {
+                // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
+                qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
+                break;
+            }
+            // The back office may have applied it: nothing more goes until it is read back.
+            qCWarning(lcState).noquote() << QStringLiteral("Order push not confirmed: ") + errorText(error);
+            unknownWrite = write;
+            scheduleWriteCheck();
             break;
         }
     } while (syncRequestedAgain);
@@ -253,6 +293,8 @@ QCoro::Task<void> ActiveOrder::setServiceType(QString type)
     activeOrderId.reset();
     activeOrderStatus.reset();
     passCode.reset();
+    orderReference.clear();
+    m_confirmedShape = Json();
     clearCart();
     if (isText(type, ServiceType::dineIn)) {
         m_state.tables().isChangingTable = true;
@@ -276,6 +318,8 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
     m_state.tables().selectedTable.reset();
     activeOrderId.reset();
     activeOrderStatus.reset();
+    orderReference.clear();
+    m_confirmedShape = Json();
     if (isText(serviceType, ServiceType::dineIn)) {
         co_await m_state.tables().refreshTables();
         if (!self)
@@ -287,12 +331,11 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
 QCoro::Task<void> ActiveOrder::voidOrder()
 {
     QPointer<ActiveOrder> self(this);
-    // A held sale of this order is dropped first, so that its resend cannot turn the void into
-    // an invoice (the resend also reads the order and never writes over "Voided").
-    const bool dropped = co_await m_state.saleCompletion().cancelHeldSale();
-    if (!self || !dropped)
+    if (!co_await beginOrderAction() || !self)
         co_return;
-    if (activeOrderId) {
+    SaleCompletion& sales = m_state.saleCompletion();
+    bool applied = true;
+    if (activeOrderId && !isText(activeOrderStatus.value_or(QString()), OrderStatus::voided)) {
         // Lines taken off earlier wait in the list too: the kitchen hears of them before the
         // order goes, beside the lines still on it.
         for (const CartItem& line : items) {
@@ -311,17 +354,15 @@ QCoro::Task<void> ActiveOrder::voidOrder()
             if (!self)
                 co_return;
         }
-        try {
-            if (!activeOrderId)
-                throw std::runtime_error("the order was closed while its cancellations printed");
-            co_await m_state.api().voidOrder(*activeOrderId);
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return;
-            qCDebug(lcState).noquote() << QStringLiteral("Error voiding order: ") + errorText(error);
-        }
+        if (activeOrderId)
+            applied = co_await sendOrderAction(UnknownWrite::Kind::voidOrder, *activeOrderId);
         if (!self)
             co_return;
+    }
+    sales.endCancelHeldSale(applied);
+    if (!applied) {
+        notify();
+        co_return;
     }
     co_await forgetActiveOrder();
 }
@@ -329,19 +370,19 @@ QCoro::Task<void> ActiveOrder::voidOrder()
 QCoro::Task<void> ActiveOrder::deleteOrder()
 {
     QPointer<ActiveOrder> self(this);
-    const bool dropped = co_await m_state.saleCompletion().cancelHeldSale();
-    if (!self || !dropped)
+    if (!co_await beginOrderAction() || !self)
         co_return;
+    SaleCompletion& sales = m_state.saleCompletion();
+    bool applied = true;
     if (activeOrderId) {
-        try {
-            co_await m_state.api().deleteOrder(*activeOrderId);
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return;
-            qCDebug(lcState).noquote() << QStringLiteral("Error deleting order: ") + errorText(error);
-        }
+        applied = co_await sendOrderAction(UnknownWrite::Kind::remove, *activeOrderId);
         if (!self)
             co_return;
+    }
+    sales.endCancelHeldSale(applied);
+    if (!applied) {
+        notify();
+        co_return;
     }
     co_await forgetActiveOrder();
 }
@@ -349,17 +390,19 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
 QCoro::Task<void> ActiveOrder::clearOrderItems()
 {
     QPointer<ActiveOrder> self(this);
-    const bool dropped = co_await m_state.saleCompletion().cancelHeldSale();
-    if (!self || !dropped)
+    if (!co_await beginOrderAction() || !self)
         co_return;
+    SaleCompletion& sales = m_state.saleCompletion();
     if (!activeOrderId) {
+        sales.endCancelHeldSale(true);
         clearCart();
         co_return;
     }
-    try {
-        co_await m_state.api().clearOrderItems(*activeOrderId);
-        if (!self)
-            co_return;
+    const bool applied = co_await sendOrderAction(UnknownWrite::Kind::clear, *activeOrderId);
+    if (!self)
+        co_return;
+    sales.endCancelHeldSale(applied);
+    if (applied) {
         clearCart();
         activeOrderStatus = toText(OrderStatus::pending);
         if (isText(serviceType, ServiceType::dineIn)) {
@@ -367,10 +410,6 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
             if (!self)
                 co_return;
         }
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        qCDebug(lcState).noquote() << QStringLiteral("Error clearing order items: ") + errorText(error);
     }
     notify();
 }

@@ -3,6 +3,8 @@
 #include "models/json_read.h"
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -64,6 +66,85 @@ struct OrderJson {
                  quantity != row.end() && quantity->is_number() ? quantity->get<double>() : 1.0}));
         }
         return out;
+    }
+    // Whether a read-back is an order at all (of `id` when given): an object with a whole "id",
+    // a text "status" and "orderItems" as a list of objects. Anything else (an empty object, a
+    // busy message, a proxy's page) says nothing of what the order holds.
+    static bool isOrder(const Json& value, std::optional<int> id = std::nullopt)
+    {
+        if (!value.is_object())
+            return false;
+        const auto number = value.find("id");
+        const auto status = value.find("status");
+        const auto rows = value.find("orderItems");
+        if (number == value.end() || !number->is_number_integer() || status == value.end() || !status->is_string()
+            || rows == value.end() || !rows->is_array())
+            return false;
+        if (id && number->get<long long>() != *id)
+            return false;
+        return std::all_of(rows->begin(), rows->end(), [](const Json& row) { return row.is_object(); });
+    }
+    // What another till may change in an order and a sale must not write over: the lines with
+    // their discounts, the order discount, the table, the service type and the customer; from
+    // the back office's order or the terminal's document alike.
+    static Json shapeOf(const Json& order)
+    {
+        const auto number = [](const Json& object, const char* key) {
+            const auto it = object.find(key);
+            return it != object.end() && it->is_number() ? Json(it->get<double>()) : Json();
+        };
+        const auto text = [](const Json& object, const char* key) {
+            const std::optional<QString> value = textOf(object, key);
+            return value ? Json(value->toStdString()) : Json();
+        };
+        Json lines = Json::array();
+        const auto rows = order.contains("orderItems") ? order.find("orderItems") : order.find("items");
+        if (rows != order.end() && rows->is_array()) {
+            for (const Json& row : *rows) {
+                if (!row.is_object())
+                    continue;
+                const Json quantity = number(row, "quantity");
+                lines.push_back(Json::array({wholeOf(row, "productId").value_or(0), text(row, "productName"),
+                                             quantity.is_null() ? Json(1.0) : quantity, text(row, "discountType"),
+                                             number(row, "discountValue")}));
+            }
+        }
+        Json shape = Json::object();
+        shape["lines"] = std::move(lines);
+        shape["discountType"] = text(order, "discountType");
+        shape["discountValue"] = number(order, "discountValue");
+        shape["tableId"] = number(order, "tableId");
+        shape["serviceType"] = text(order, "serviceType");
+        shape["customerId"] = number(order, "customerId");
+        return shape;
+    }
+    // Whether `order` still has the shape `known` (from shapeOf; an older outbox kept the lines
+    // alone, as linesOf gives them).
+    static bool hasShape(const Json& order, const Json& known)
+    {
+        if (known.is_array())
+            return linesOf(order) == known;
+        return shapeOf(order) == known;
+    }
+    // Whether an invoice read back is the one `document` wrote: the same tender, references and
+    // amounts, and the same lines. Another till's invoice of the order is not.
+    static bool isSaleOf(const Json& order, const Json& document)
+    {
+        for (const char* key : {"paymentMethod", "transactionNumber", "cardNumber", "cashierId"}) {
+            if (textOf(order, key) != textOf(document, key))
+                return false;
+        }
+        const auto amount = [](const Json& object, const char* key) {
+            const auto it = object.find(key);
+            return it != object.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
+        };
+        for (const char* key : {"paidAmount", "cashReceived", "cashChange"}) {
+            const std::optional<double> a = amount(order, key);
+            const std::optional<double> b = amount(document, key);
+            if (a.has_value() != b.has_value() || (a && std::abs(*a - *b) >= 0.005))
+                return false;
+        }
+        return shapeOf(order)["lines"] == shapeOf(document)["lines"];
     }
     static std::optional<QString> textOrNone(const Json& object, const char* key)
     {

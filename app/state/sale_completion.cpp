@@ -85,6 +85,20 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
         result.errorKey = QStringLiteral("sale_held_notice");
         co_return result;
     }
+    // Nothing to pay: a cart emptied by a sale that ended meanwhile is never saved as an invoice.
+    if (order.items.isEmpty()) {
+        result.errorKey = QStringLiteral("cart_is_empty");
+        co_return result;
+    }
+    // A cart write whose answer was lost is read back first: a lost create may have made the
+    // order, and a late update landing after the invoice would reopen it.
+    if (!co_await order.settleOrderWrites()) {
+        if (self)
+            result.errorKey = QStringLiteral("order_write_unknown");
+        co_return result;
+    }
+    if (!self)
+        co_return result;
     // Until the sale has ended, the cart is what it pays for.
     struct CompletingSale {
         QPointer<ActiveOrder> order;
@@ -141,8 +155,9 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     entry.key = key;
     entry.orderId = order.activeOrderId;
     entry.document = ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer);
-    entry.reference = QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128);
-    entry.baseline = order.activeOrderId ? order.confirmedLines() : Json();
+    // The same reference as the cart push's create: an order made by either is found again.
+    entry.reference = order.activeOrderId ? ActiveOrder::newWriteReference() : order.takeOrderReference();
+    entry.baseline = order.activeOrderId ? order.confirmedShape() : Json();
     entry.priorStatus = order.activeOrderStatus.value_or(QString());
     if (card) {
         SaleOutbox::CardCharge charge;
@@ -153,7 +168,14 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
         charge.operatorId = m_state.session().cashierId;
         entry.charge = charge;
     }
-    outbox().put(entry);
+    // A sale that is not on disk could vanish with a restart: it is not sent at all.
+    if (!outbox().put(entry)) {
+        outbox().remove(key);
+        if (card)
+            checkout.clearMembershipCardPayment();
+        result.errorKey = QStringLiteral("sale_outbox_write_failed");
+        co_return result;
+    }
     order.heldSaleKey = key;
 
     m_savingKey = key;

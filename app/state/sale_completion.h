@@ -71,9 +71,14 @@ public:
     void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
     // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
     bool saleIsHeld() const;
-    // Drops the cart's held sale before a void or clear; false (with a notice) while its card
-    // payment may have gone through.
-    QCoro::Task<bool> cancelHeldSale();
+    // Before a void, clear or delete of the cart's order: reads back what the cart's held sale
+    // left unknown, without sending anything, and keeps its resends away until
+    // endCancelHeldSale. False (with a notice) when the order must stay as it is: the sale turned
+    // out paid (it then ends as paid) or the back office cannot tell yet.
+    QCoro::Task<bool> beginCancelHeldSale();
+    // The void or clear was applied (the held sale is dropped) or not (it stays held).
+    void endCancelHeldSale(bool applied);
+    int unknownOutcomeWait() const { return m_unknownWaitMs; }
 
 signals:
     // A held sale was taken by the back office on a later attempt.
@@ -103,7 +108,9 @@ private:
     // The requests of a held sale that may move money or make a record.
     enum class MoneyStep { createOrder, saveInvoice, chargeCard };
     QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
-    QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst);
+    // `resolveOnly`: reads back what is unknown and stops, held but not unknown, before it would
+    // send anything.
+    QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst, bool resolveOnly = false);
     // One money-moving request of the held sale `entry` (the caller's own copy, which it
     // awaits): marked as sent in the outbox before it goes, so that a lost answer is read back
     // and never sent blind again. A refusal clears the mark (nothing moved); any other failure
@@ -120,6 +127,6 @@ private:
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
-    QString m_savingKey; // the sale whose save runs now; a resend leaves it alone
+    QString m_savingKey; // the sale whose save, void or clear runs now; a resend leaves it alone
     int m_unknownWaitMs = 60000;
 };

@@ -37,11 +37,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A settle that only reads back has come to a step it would send.
+struct WouldSend { };
+
 QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry)
 {
     // Only an invoice that still says it was paid by this card goes back; a later sale of the
     // order, or a void, stays as it is.
     const std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
+    if (current && !OrderJson::isOrder(*current, entry.orderId))
+        throw std::runtime_error("the order's read-back is not an order");
     if (!current || !isText(OrderJson::textOf(*current, "status").value_or(QString()), OrderStatus::invoice)
         || OrderJson::textOf(*current, "paymentMethod") != kMembershipTender)
         co_return;
@@ -87,22 +92,32 @@ QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, 
                                                                 std::function<QCoro::Task<Json>()> send)
 {
     QPointer<SaleCompletion> self(this);
-    const auto mark = [step](SaleOutbox::Entry& held, bool sent) {
-        const std::optional<QDateTime> at = sent ? std::optional<QDateTime>(DateHelper::nowUtc()) : std::nullopt;
-        switch (step) {
-        case MoneyStep::createOrder: held.createSentAt = at; break;
-        case MoneyStep::saveInvoice: held.saveSent = sent; break;
-        case MoneyStep::chargeCard: held.charge->sentAt = at; break;
-        }
-    };
-    mark(entry, true);
+    // A refusal puts back the marks as they were before this send: an earlier send of the same
+    // step whose answer was lost may still land, so it stays to be read back.
+    const std::optional<QDateTime> priorCreate = entry.createSentAt;
+    const bool priorSave = entry.saveSent;
+    const std::optional<QDateTime> priorSaveAt = entry.saveSentAt;
+    const std::optional<QDateTime> priorCharge = entry.charge ? entry.charge->sentAt : std::nullopt;
+    const QDateTime now = DateHelper::nowUtc();
+    switch (step) {
+    case MoneyStep::createOrder: entry.createSentAt = now; break;
+    case MoneyStep::saveInvoice:
+        entry.saveSent = true;
+        entry.saveSentAt = now;
+        break;
+    case MoneyStep::chargeCard: entry.charge->sentAt = now; break;
+    }
     keepHeld(entry);
     try {
         Json reply = co_await send();
         co_return reply;
     } catch (const ApiError&) {
         if (self) {
-            mark(entry, false); // refused: nothing was made or moved
+            entry.createSentAt = priorCreate;
+            entry.saveSent = priorSave;
+            entry.saveSentAt = priorSaveAt;
+            if (entry.charge)
+                entry.charge->sentAt = priorCharge;
             keepHeld(entry);
         }
         throw;
@@ -128,7 +143,8 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QStr
     co_return second;
 }
 
-QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(QString key, bool readFirst)
+QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(QString key, bool readFirst,
+                                                                                bool resolveOnly)
 {
     QPointer<SaleCompletion> self(this);
     HeldSaleOutcome out;
@@ -154,6 +170,8 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
     };
     try {
         if (entry.revertOwed) {
+            if (resolveOnly)
+                throw WouldSend{};
             co_await revertRefusedCardSale(api, entry);
             if (!self)
                 co_return out;
@@ -170,9 +188,9 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             if (!self)
                 co_return out;
             for (const Json& order : orders) {
-                if (OrderJson::textOf(order, "transactionNumber") == entry.reference) {
+                if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == entry.reference) {
                     entry.orderId = OrderJson::wholeOf(order, "id");
-                    entry.baseline = OrderJson::linesOf(order);
+                    entry.baseline = OrderJson::shapeOf(order);
                     break;
                 }
             }
@@ -182,7 +200,10 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             readFirst = readFirst || entry.orderId.has_value();
             keepHeld(entry);
         }
+        bool createdNow = false;
         if (!entry.orderId) {
+            if (resolveOnly)
+                throw WouldSend{};
             Json pending = entry.document;
             pending["status"] = toText(OrderStatus::pending).toStdString();
             pending["paidAmount"] = 0.0;
@@ -197,13 +218,16 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             if (!entry.orderId)
                 throw UnknownOutcome("the back office answered the new order without an id");
             entry.createSentAt.reset();
-            entry.baseline = OrderJson::linesOf(made);
+            entry.baseline = OrderJson::shapeOf(made);
             keepHeld(entry);
-            readFirst = false;
+            createdNow = true;
         }
 
-        // 2. The invoice, never over a voided order or one changed since this terminal last saw it.
-        if (!entry.saved && (readFirst || entry.saveSent)) {
+        // 2. The invoice, read right before it: never over a voided order, another till's sale
+        // or a change made elsewhere since this terminal last wrote the order. A first attempt
+        // tells the cashier the till's own words; a resend, those of a held sale.
+        const auto elsewhere = [&readFirst](const char* held) { return readFirst ? held : "order_changed_elsewhere"; };
+        if (!entry.saved && !createdNow) {
             std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
             if (!self)
                 co_return out;
@@ -211,30 +235,40 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
                 stop("held_sale_order_gone");
                 co_return out;
             }
+            // A busy page or an empty object says nothing of the order.
+            if (!OrderJson::isOrder(*current, entry.orderId))
+                throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
             const QString status = OrderJson::textOf(*current, "status").value_or(QString());
             if (isText(status, OrderStatus::voided)) {
-                stop("held_sale_voided");
+                stop(elsewhere("held_sale_voided"));
                 co_return out;
             }
             if (isText(status, OrderStatus::invoice)) {
-                if (!entry.saveSent) {
-                    stop("held_sale_paid_elsewhere");
+                // Only this sale's own invoice counts as the lost answer's.
+                if (!entry.saveSent || !OrderJson::isSaleOf(*current, entry.document)) {
+                    stop(elsewhere("held_sale_paid_elsewhere"));
                     co_return out;
                 }
-                entry.saved = true; // the lost answer's invoice
+                entry.saved = true;
                 entry.saveSent = false;
+                entry.saveSentAt.reset();
                 entry.savedOrder = *current;
                 keepHeld(entry);
             } else {
-                const Json lines = OrderJson::linesOf(*current);
-                if (!entry.baseline.is_null() && lines != entry.baseline
-                    && lines != OrderJson::linesOf(entry.document)) {
-                    stop("held_sale_changed");
+                if (!entry.baseline.is_null() && !OrderJson::hasShape(*current, entry.baseline)
+                    && !OrderJson::hasShape(*current, OrderJson::shapeOf(entry.document))) {
+                    stop(elsewhere("held_sale_changed"));
                     co_return out;
                 }
+                // An invoice sent without an answer may still land: until then nothing else
+                // may be written over the order.
+                if (resolveOnly && entry.saveSent && !settledSince(entry.saveSentAt))
+                    throw UnknownOutcome("the invoice is not shown by the back office yet");
             }
         }
         if (!entry.saved) {
+            if (resolveOnly)
+                throw WouldSend{};
             const std::function<QCoro::Task<Json>()> save = [client = &api, id = *entry.orderId,
                                                              document = entry.document]() {
                 return client->updateOrder(id, document);
@@ -244,6 +278,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
                 co_return out;
             entry.saved = true;
             entry.saveSent = false;
+            entry.saveSentAt.reset();
             entry.savedOrder = saved;
             keepHeld(entry);
         }
@@ -273,6 +308,25 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
                 keepHeld(entry);
             }
             if (!charge.done) {
+                if (resolveOnly)
+                    throw WouldSend{};
+                // The order is read right before the charge: a card is never charged for an
+                // order voided or paid again elsewhere since its invoice.
+                const std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
+                if (!self)
+                    co_return out;
+                if (current && !OrderJson::isOrder(*current, entry.orderId))
+                    throw UnknownOutcome(
+                        "the back office answered the order's read-back with something that is not it");
+                const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
+                if (!current || !isText(status, OrderStatus::invoice)
+                    || !OrderJson::isSaleOf(*current, entry.document)) {
+                    stop(!current                                  ? "held_sale_order_gone"
+                             : isText(status, OrderStatus::voided) ? elsewhere("held_sale_voided")
+                                                                   : elsewhere("held_sale_paid_elsewhere"));
+                    out.orderId = entry.orderId;
+                    co_return out;
+                }
                 CardMovement movement;
                 movement.cardNumber = charge.cardNumber;
                 movement.amount = charge.amount;
@@ -318,6 +372,11 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
                 keepHeld(entry);
             }
         }
+    } catch (const WouldSend&) {
+        out.kind = HeldSaleOutcome::Kind::held;
+        out.orderId = entry.orderId;
+        out.invoiceSaved = entry.saved;
+        co_return out;
     } catch (const std::exception& error) {
         if (!self)
             co_return out;
@@ -346,7 +405,7 @@ bool SaleCompletion::saleIsHeld() const
     return !key.isEmpty() && m_outbox && m_outbox->find(key);
 }
 
-QCoro::Task<bool> SaleCompletion::cancelHeldSale()
+QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
 {
     QPointer<SaleCompletion> self(this);
     while (m_resending || !m_savingKey.isEmpty()) {
@@ -355,19 +414,50 @@ QCoro::Task<bool> SaleCompletion::cancelHeldSale()
             co_return false;
     }
     ActiveOrder& order = m_state.order();
-    const SaleOutbox::Entry* entry = order.heldSaleKey.isEmpty() ? nullptr : outbox().find(order.heldSaleKey);
-    if (!entry)
+    const QString key = order.heldSaleKey;
+    if (key.isEmpty() || !outbox().find(key))
         co_return true;
-    // A card payment that may have gone through is settled first: the card cannot be left paid
-    // for a sale that is then voided.
-    if (entry->charge && (entry->charge->sentAt || entry->charge->done)) {
-        ToastService::warning(::tr(QStringLiteral("held_sale_card_pending")));
+    m_savingKey = key; // no resend of it while this settles and the void or clear runs
+    const HeldSaleOutcome outcome = co_await settleHeldSaleOnce(key, true, true);
+    if (!self)
+        co_return false;
+    if (outcome.orderId && !order.activeOrderId)
+        order.activeOrderId = outcome.orderId; // what a lost create made is what the void acts on
+    // Held with nothing to tell: it came to a step it would send, and nothing of it is in doubt;
+    // it goes if the void or clear is applied.
+    if (outcome.kind == HeldSaleOutcome::Kind::held && outcome.errorKey.isEmpty())
+        co_return true;
+    m_savingKey.clear();
+    emit heldSalesResent();
+    if (outcome.kind == HeldSaleOutcome::Kind::held) {
+        // The back office may still apply a step of it, or could not be read: a void now could
+        // be turned into an invoice.
+        ToastService::warning(outcome.chargeUnknown ? ::tr(QStringLiteral("held_sale_card_pending"))
+                                                    : ::tr(outcome.errorKey) + outcome.errorDetail);
         co_return false;
     }
-    qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey);
-    outbox().remove(order.heldSaleKey);
-    order.heldSaleKey.clear();
+    if (outcome.kind == HeldSaleOutcome::Kind::done) {
+        // It was paid after all: the cart ends as a paid sale, and nothing is voided.
+        emit heldSaleSaved(outcome.orderId.value_or(0));
+        co_await finishHeldSaleInCart(outcome);
+        co_return false;
+    }
+    order.heldSaleKey.clear(); // stopped: voided or changed elsewhere, or gone; the void goes on
     co_return true;
+}
+
+void SaleCompletion::endCancelHeldSale(bool applied)
+{
+    ActiveOrder& order = m_state.order();
+    if (m_savingKey.isEmpty() || m_savingKey != order.heldSaleKey)
+        return;
+    if (applied) {
+        qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey);
+        outbox().remove(order.heldSaleKey);
+        order.heldSaleKey.clear();
+    }
+    m_savingKey.clear();
+    emit heldSalesResent();
 }
 
 QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)

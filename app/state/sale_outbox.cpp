@@ -130,6 +130,7 @@ void SaleOutbox::load()
         if (const auto it = item.find("charge"); it != item.end() && it->is_object()) {
             const Json& c = *it;
             SaleOutbox::CardCharge charge;
+        entry.saveSentAt = momentAt(item, "saveSentAt");
             charge.cardNumber = textAt(c, "cardNumber");
             charge.cardId = int(realAt(c, "cardId").value_or(0));
             charge.amount = realAt(c, "amount").value_or(0);
@@ -166,6 +167,7 @@ bool SaleOutbox::write() const
             item["charge"] = Json{{"cardNumber", c.cardNumber.toStdString()},
                                   {"cardId", c.cardId},
                                   {"amount", c.amount},
+        item["saveSentAt"] = momentJson(entry.saveSentAt);
                                   {"balanceBefore", c.balanceBefore},
                                   {"operatorId", c.operatorId.toStdString()},
                                   {"sentAt", momentJson(c.sentAt)},

@@ -56,6 +56,7 @@ public:
         QString reference{};
         std::optional<QDateTime> createSentAt{}; // a POST went out whose outcome is not known
         bool saveSent = false;                   // the invoice went out; the back office may hold it
+        std::optional<QDateTime> saveSentAt{};   // when it last went out
         bool saved = false;                      // the back office holds the invoice
         Json savedOrder{};                       // its answer once saved
         Json baseline{};                         // the order's lines as this terminal last knew them at the back office

@@ -65,16 +65,7 @@ class TestHeldSales : public QObject {
     Json orders() { return m_backoffice.data()["orders"]; }
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
     double cardBalance() { return saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")); }
-    QList<Json> cardPayments()
-    {
-        QList<Json> out;
-        const Json data = m_backoffice.data();
-        for (const Json& movement : data["membershipTransactions"]) {
-            if (movement["transactionType"] == "Payment")
-                out << movement;
-        }
-        return out;
-    }
+    QList<Json> cardPayments() { return saleRecords::cardPayments(m_backoffice); }
     void setCardBalance(double balance)
     {
         saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);

@@ -19,6 +19,17 @@ QList<Json> invoices(BackofficeFixture& backoffice)
     return out;
 }
 
+QList<Json> cardPayments(BackofficeFixture& backoffice)
+{
+    QList<Json> out;
+    const Json data = backoffice.data();
+    for (const Json& movement : data["membershipTransactions"]) {
+        if (movement["transactionType"] == "Payment")
+            out << movement;
+    }
+    return out;
+}
+
 double cardBalance(BackofficeFixture& backoffice, const QString& number)
 {
     const Json data = backoffice.data();

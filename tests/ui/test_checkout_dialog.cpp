@@ -25,6 +25,7 @@
 #include "state/khqr_payment.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/store_profile.h"
@@ -430,6 +431,31 @@ private slots:
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
         QCOMPARE(till.state.checkout().cashReceivedUsd, 12.30);
         QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
+    }
+
+    // The cart's held sale ends by its resend while the checkout is still open: the checkout
+    // closes with the cart emptied, so no Proceed can pay the emptied cart as an invoice of 0.00.
+    void checkoutClosesWhenItsHeldSaleEnds()
+    {
+        QVERIFY(startStandIn());
+        Till till;
+        sellThroughStandIn(till, true);
+        till.state.saleCompletion().setHeldSaleRetryInterval(3600000); // resends only when asked
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}}));
+        CheckoutDialog* dialog = till.open();
+        tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("quickCash_2"));
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("checkoutError"));
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isHidden(), 15000);
+        QVERIFY(till.state.saleCompletion().saleIsHeld());
+        QCOMPARE(till.stack.topModal(), dialog);
+
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(awaitTask(till.state.saleCompletion().resendHeldSales()));
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QVERIFY(till.state.order().items.isEmpty());
+        QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
+        QCOMPARE(text(m_backoffice.data()["orders"][0]["status"]), QStringLiteral("Invoice"));
     }
 
     // A sale the back office takes: "Processing payment..." covers the checkout (a tap outside

@@ -182,6 +182,7 @@ const char* const furtherKeys =
     "exit_waiting_for_order exit_order_not_saved sale_not_saved_error "
     "sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided "
     "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
+    "order_changed_elsewhere order_write_unknown order_void_refused order_write_refused sale_outbox_write_failed "
     "membership_looking_up membership_search_only "
     "membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable "
     "printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed "

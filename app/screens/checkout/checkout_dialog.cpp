@@ -121,6 +121,15 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
 
     connect(&state.checkout(), &Checkout::changed, this, &CheckoutDialog::refresh);
     connect(&state.order(), &ActiveOrder::changed, this, &CheckoutDialog::refresh);
+    // The cart's held sale has ended (paid, or stopped and told by a notice): this checkout has
+    // nothing left to pay, and a Proceed now would pay an emptied cart.
+    m_cartSaleHeld = state.saleCompletion().saleIsHeld();
+    const auto closeWhenResolved = [this] {
+        if (m_cartSaleHeld && !m_proceeding && !m_state.saleCompletion().saleIsHeld())
+            done(false);
+    };
+    connect(&state.saleCompletion(), &SaleCompletion::heldSaleSaved, this, closeWhenResolved);
+    connect(&state.saleCompletion(), &SaleCompletion::heldSaleStopped, this, closeWhenResolved);
     refresh();
 }
 
@@ -678,7 +687,9 @@ void CheckoutDialog::refresh()
     const QString label = AppStyle::buttonLabel(::tr(check.labelKey));
     if (m_proceed->text() != label)
         m_proceed->setText(label);
-    m_proceed->setEnabled(check.allowed && !m_proceeding && !(qr && m_khqrPane->isConfirming()));
+    m_cartSaleHeld = m_cartSaleHeld || m_state.saleCompletion().saleIsHeld();
+    m_proceed->setEnabled(check.allowed && !m_proceeding && !m_state.order().items.isEmpty()
+                          && !(qr && m_khqrPane->isConfirming()));
 }
 
 void CheckoutDialog::proceed()

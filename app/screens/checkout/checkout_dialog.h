@@ -72,6 +72,7 @@ private:
     CheckoutEntry m_entry;
     bool m_twoColumns = true;
     bool m_proceeding = false;
+    bool m_cartSaleHeld = false; // the cart's sale has waited in the outbox while this was open
 
     QLabel* m_total = nullptr;
     QWidget* m_tenderBox = nullptr;

@@ -1,0 +1,530 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "models/membership_card.h"
+#include "sale_records.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/sale_completion.h"
+#include "state/session.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace test_order_writes {
+
+// Where the cart's writes, a sale and another terminal meet: whatever the fault on whichever
+// write, the back office ends with exactly one order, at most one invoice, a card charged
+// exactly once when and only when an invoice says so, a void that stays a void, and nothing
+// shown here as done that the back office does not hold.
+namespace {
+using Json = nlohmann::ordered_json;
+using SaleResult = SaleCompletion::Result;
+
+constexpr int kRequestMs = 700; // a trickled or late answer runs past it
+constexpr int kLateMs = 1000;   // a request that lands after the terminal gave up on it
+constexpr int kWindowMs = 1600; // how long a request sent without an answer may still land
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+TableModel tableThree() { return kit::table(3, QStringLiteral("T3")); }
+
+// One terminal: a store of its own on a data folder of its own, aimed at the shared stand-in.
+struct Till {
+    QTemporaryDir dir;
+    std::unique_ptr<PosState> state;
+
+    Till(BackofficeFixture& backoffice, const QString& cashier)
+    {
+        state = std::make_unique<PosState>(PosState::Options::quiet(dir.path()));
+        backoffice.aim(state->api());
+        ApiService::Timeouts limits;
+        limits.requestMs = kRequestMs;
+        state->api().setTimeouts(limits);
+        state->session().cashierId = cashier;
+        state->settings().enableTax = false;
+        state->order().serviceType = QStringLiteral("Takeaway");
+        state->saleCompletion().setUnknownOutcomeWait(kWindowMs);
+        state->saleCompletion().setHeldSaleRetryInterval(3600000); // resends only when a case asks
+    }
+    ActiveOrder& order() { return state->order(); }
+    SaleCompletion& sales() { return state->saleCompletion(); }
+    void atTableThree()
+    {
+        order().serviceType = QStringLiteral("Dine-in");
+        state->tables().selectedTable = tableThree();
+    }
+    void chooseTender(const QString& tender)
+    {
+        Checkout& checkout = state->checkout();
+        checkout.paymentMethod = tender;
+        if (tender == QLatin1String("Cash"))
+            checkout.cashReceived = 10;
+        if (tender == QLatin1String("MembershipCard")) {
+            MembershipCard card;
+            card.cardNumber = QStringLiteral("MB-0001");
+            checkout.scannedMembershipCard = card;
+        }
+    }
+    SaleResult pay(const QString& tender)
+    {
+        chooseTender(tender);
+        return awaitTask(sales().finalizePayment());
+    }
+};
+
+// Repeats the cashier's `step` until it answers true (the back office has told what landed), for
+// up to `timeoutMs`; false when it never did.
+bool retryUntil(const std::function<bool()>& step, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!step()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The stand-in's script that makes one request meet `fault`.
+Json faultScript(const QString& method, const QString& path, const QString& fault)
+{
+    Json script{{"method", method.toStdString()}, {"path", path.toStdString()}, {"times", 1}};
+    if (fault == QLatin1String("500"))
+        script["status"] = 500;
+    else if (fault == QLatin1String("reset"))
+        script["fault"] = "reset";
+    else if (fault == QLatin1String("trickle")) {
+        script["trickleBytes"] = 1;
+        script["trickleMs"] = 400;
+    } else if (fault == QLatin1String("lost"))
+        script["bodyBytes"] = 0; // applied, and the answer cut off
+    else
+        script["delayMs"] = kLateMs; // applied after the terminal gave up
+    return script;
+}
+} // namespace
+
+class TestOrderWrites : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<Till> m_till;
+    qsizetype m_paymentsBefore = 0;
+
+    Json orders() { return m_backoffice.data()["orders"]; }
+    Json onlyOrder()
+    {
+        const Json all = orders();
+        return all.size() == 1 ? all[0] : Json();
+    }
+    QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
+    // The ledger keeps the cases before: only this case's movements count.
+    QList<Json> cardPayments() { return saleRecords::cardPayments(m_backoffice).mid(m_paymentsBefore); }
+    int requests(const QString& method, const QRegularExpression& path)
+    {
+        int n = 0;
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (text(entry["method"]) == method && path.match(text(entry["path"])).hasMatch())
+                ++n;
+        }
+        return n;
+    }
+    void pushLatte(Till& till, double quantity = 1)
+    {
+        till.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, quantity)};
+        awaitTask(till.order().syncActiveOrder());
+    }
+    // The back office's own invariants, whatever happened on the way.
+    void checkInvariants()
+    {
+        const QList<Json> paid = invoices();
+        QVERIFY(orders().size() <= 1);
+        QVERIFY(paid.size() <= 1);
+        const qsizetype byCard = std::count_if(paid.begin(), paid.end(),
+                                               [](const Json& o) { return o["paymentMethod"] == "MembershipCard"; });
+        const QList<Json> payments = cardPayments();
+        QCOMPARE(payments.size(), byCard);
+        if (byCard)
+            QCOMPARE(payments.first()["referenceNo"], paid.first()["orderNumber"]);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        m_till = std::make_unique<Till>(m_backoffice, QStringLiteral("E001"));
+        m_paymentsBefore = 0;
+        m_paymentsBefore = cardPayments().size();
+    }
+    void cleanup() { m_till.reset(); }
+
+    // write × fault. A refused write is said and changes nothing; one whose answer was lost is
+    // read back before the next write of the order, and the cashier's next step ends on what
+    // landed: one order, paid once, or voided, or cleared.
+    void faultOnAWrite_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("fault");
+        for (const char* write : {"create", "update", "void", "clear"}) {
+            for (const char* fault : {"500", "reset", "trickle", "lost", "late"})
+                QTest::addRow("%s, %s", write, fault) << QString::fromLatin1(write) << QString::fromLatin1(fault);
+        }
+    }
+    void faultOnAWrite()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, fault);
+        Till& till = *m_till;
+        ActiveOrder& order = till.order();
+        const bool applied = fault != QLatin1String("500") && fault != QLatin1String("reset");
+        if (write == QLatin1String("create")) {
+            QVERIFY(m_backoffice.script(faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault)));
+            pushLatte(till);
+            // Shown as made only when it was.
+            if (order.activeOrderId)
+                QCOMPARE(orders().size(), size_t(1));
+        } else {
+            pushLatte(till);
+            QVERIFY(order.activeOrderId.has_value());
+            const QString path = QStringLiteral("/api/orders/%1").arg(*order.activeOrderId);
+            if (write == QLatin1String("update")) {
+                QVERIFY(m_backoffice.script(faultScript(QStringLiteral("PUT"), path, fault)));
+                pushLatte(till, 2);
+            } else if (write == QLatin1String("void")) {
+                QVERIFY(
+                    m_backoffice.script(faultScript(QStringLiteral("POST"), path + QStringLiteral("/void"), fault)));
+                awaitTask(order.voidOrder());
+                if (!order.activeOrderId) // shown as voided
+                    QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
+                else
+                    QCOMPARE(order.items.size(), 1);
+                if (fault == QLatin1String("500")) {
+                    QVERIFY(order.activeOrderId.has_value()); // refused: said, and the cart stays
+                    QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
+                }
+            } else {
+                QVERIFY(m_backoffice.script(
+                    faultScript(QStringLiteral("POST"), path + QStringLiteral("/clear-items"), fault)));
+                awaitTask(order.clearOrderItems());
+                if (order.items.isEmpty()) // shown as cleared
+                    QVERIFY(onlyOrder()["orderItems"].empty());
+                if (fault == QLatin1String("500"))
+                    QCOMPARE(order.items.size(), 1);
+            }
+        }
+        QVERIFY(m_backoffice.clearScripts());
+
+        // The cashier goes on once the back office can tell what landed.
+        if (write == QLatin1String("void")) {
+            QVERIFY(retryUntil([&] {
+                awaitTask(order.voidOrder());
+                return !order.activeOrderId;
+            }));
+            QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
+            QVERIFY(invoices().isEmpty());
+            QVERIFY(order.items.isEmpty());
+        } else if (write == QLatin1String("clear")) {
+            QVERIFY(retryUntil([&] {
+                awaitTask(order.clearOrderItems());
+                return order.items.isEmpty();
+            }));
+            const Json kept = onlyOrder();
+            QCOMPARE(text(kept["status"]), QStringLiteral("Pending"));
+            QVERIFY(kept["orderItems"].empty());
+            QCOMPARE(order.activeOrderId, std::optional<int>(kept["id"].get<int>()));
+        } else {
+            SaleResult paid;
+            QVERIFY2(retryUntil([&] {
+                         paid = till.pay(QStringLiteral("Cash"));
+                         return paid.completed;
+                     }),
+                     qPrintable(paid.message()));
+            QVERIFY(paid.saved);
+            const Json invoice = onlyOrder();
+            QCOMPARE(text(invoice["status"]), QStringLiteral("Invoice"));
+            const double quantity = write == QLatin1String("update") ? 2.0 : 1.0;
+            QCOMPARE(invoice["orderItems"][0]["quantity"].get<double>(), quantity);
+            QCOMPARE(invoice["paidAmount"].get<double>(), 5.0 * quantity);
+            // A create whose answer was lost was found by its reference, never sent again.
+            if (write == QLatin1String("create") && applied)
+                QCOMPARE(requests(QStringLiteral("POST"), QRegularExpression(QStringLiteral("^/api/orders$"))), 1);
+        }
+        // Whatever was late has landed by now, and wrote over nothing.
+        QTest::qWait(fault == QLatin1String("late") ? 200 : 0);
+        QCOMPARE(orders().size(), size_t(1));
+        checkInvariants();
+        if (write == QLatin1String("create") || write == QLatin1String("update"))
+            QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Invoice"));
+    }
+
+    // A sale held (its invoice refused) while another terminal changes the order: the resend
+    // stops and leaves the other terminal's change standing.
+    void heldWhileChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"discount", "table move", "void", "cash payment"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void heldWhileChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
+        Till& till = *m_till;
+        pushLatte(till);
+        const int id = *till.order().activeOrderId;
+        const QString path = QStringLiteral("/api/orders/%1").arg(id);
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path.toStdString()}, {"status", 500}}));
+        const SaleResult held = till.pay(QStringLiteral("MembershipCard"));
+        QVERIFY(held.held && !held.completed);
+        QVERIFY(m_backoffice.clearScripts());
+
+        Json elsewhere = onlyOrder();
+        if (change == QLatin1String("discount")) {
+            elsewhere["discountType"] = "Percentage";
+            elsewhere["discountValue"] = 50;
+        } else if (change == QLatin1String("table move")) {
+            elsewhere["tableId"] = 4;
+            elsewhere["serviceType"] = "Dine-in (Ground - T4)";
+        } else if (change == QLatin1String("cash payment")) {
+            elsewhere["status"] = "Invoice";
+            elsewhere["paymentMethod"] = "Cash";
+            elsewhere["paidAmount"] = 5.0;
+            elsewhere["cashReceived"] = 5.0;
+            elsewhere["cashierId"] = "E002";
+        }
+        if (change == QLatin1String("void"))
+            awaitTask(m_backoffice.api().voidOrder(id));
+        else
+            awaitTask(m_backoffice.api().updateOrder(id, elsewhere));
+        const Json before = onlyOrder();
+
+        awaitTask(till.sales().resendHeldSales());
+        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(!till.sales().saleIsHeld());
+        const Json after = onlyOrder();
+        for (const char* key : {"status", "discountValue", "tableId", "serviceType", "paymentMethod", "paidAmount"})
+            QCOMPARE(after.value(key, Json()), before.value(key, Json()));
+        QVERIFY(cardPayments().isEmpty());
+        checkInvariants();
+    }
+
+    // Two tills on one table's order: the first payment stands, the second stops before it
+    // writes or charges anything and keeps its cart.
+    void twoTillsPayOneTable_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("cash, cash") << QStringLiteral("Cash") << QStringLiteral("Cash");
+        QTest::newRow("cash, card") << QStringLiteral("Cash") << QStringLiteral("MembershipCard");
+        QTest::newRow("card, card") << QStringLiteral("MembershipCard") << QStringLiteral("MembershipCard");
+    }
+    void twoTillsPayOneTable()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
+        Till& a = *m_till;
+        Till b(m_backoffice, QStringLiteral("E002"));
+        a.atTableThree();
+        pushLatte(a);
+        QVERIFY(a.order().activeOrderId.has_value());
+        b.atTableThree();
+        awaitTask(b.order().loadTableOrder(tableThree(), std::nullopt));
+        QCOMPARE(b.order().activeOrderId, a.order().activeOrderId);
+        QCOMPARE(b.order().items.size(), 1);
+
+        const SaleResult paidHere = a.pay(first);
+        QVERIFY2(paidHere.completed, qPrintable(paidHere.message()));
+        QVERIFY(m_backoffice.resetJournal());
+        const SaleResult paidThere = b.pay(second);
+        QVERIFY(!paidThere.completed && !paidThere.saved && !paidThere.held);
+        QCOMPARE(paidThere.errorKey, QStringLiteral("order_changed_elsewhere"));
+        QCOMPARE(b.order().items.size(), 1); // the cart stays for the cashier to look at
+        QCOMPARE(requests(QStringLiteral("PUT"), QRegularExpression(QStringLiteral("^/api/orders/"))), 0);
+
+        const QList<Json> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(text(paid.first()["paymentMethod"]), first);
+        QCOMPARE(text(paid.first()["cashierId"]), QStringLiteral("E001"));
+        checkInvariants();
+        QCOMPARE(saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")),
+                 first == QLatin1String("MembershipCard") ? 20.0 : 25.0);
+    }
+
+    // A card sale whose invoice landed with its answer lost, and whose order is voided elsewhere
+    // before the card is charged: the card is not charged, the void stays.
+    void cardIsNotChargedForAnOrderVoidedAfterItsInvoice()
+    {
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
+        Till& till = *m_till;
+        pushLatte(till);
+        const int id = *till.order().activeOrderId;
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        // The order is read before the invoice; the invoice lands and its answer is cut; every
+        // later read of the order fails for now.
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path}, {"delayMs", 1}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"bodyBytes", 0}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path}, {"status", 503}, {"times", -1}}));
+        const SaleResult held = till.pay(QStringLiteral("MembershipCard"));
+        QVERIFY(held.held && !held.completed && !held.cardCharged);
+        QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Invoice"));
+        QVERIFY(m_backoffice.clearScripts());
+        awaitTask(m_backoffice.api().voidOrder(id));
+
+        awaitTask(till.sales().resendHeldSales());
+        QVERIFY(till.sales().outbox().isEmpty());
+        QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
+        QVERIFY(cardPayments().isEmpty());
+        QCOMPARE(saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")), 25.0);
+    }
+
+    // An invoice sent without an answer is still in doubt when its resend is refused: a void
+    // waits until the back office tells, and the first one's landing ends the sale as paid, the
+    // card charged once.
+    void aRefusalKeepsAnEarlierUnknownSend_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("cash, void") << QStringLiteral("Cash") << QStringLiteral("void");
+        QTest::newRow("card, resend") << QStringLiteral("MembershipCard") << QStringLiteral("resend");
+    }
+    void aRefusalKeepsAnEarlierUnknownSend()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, then);
+        saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
+        Till& till = *m_till;
+        pushLatte(till);
+        const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId).toStdString();
+        // Later than the other rows' late requests: the checks below run before it lands.
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", kLateMs + 300}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}, {"times", 1}}));
+        const SaleResult held = till.pay(tender);
+        QVERIFY(held.held && !held.completed);
+        QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
+        if (then == QLatin1String("void")) {
+            awaitTask(till.order().voidOrder()); // the first invoice may still land: not now
+            QCOMPARE(till.order().items.size(), 1);
+            QVERIFY(retryUntil([&] {
+                awaitTask(till.order().voidOrder());
+                return till.order().items.isEmpty();
+            }));
+        } else {
+            QVERIFY(retryUntil([&] { return awaitTask(till.sales().resendHeldSales()); }));
+        }
+        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(till.order().items.isEmpty());
+        const QList<Json> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(text(paid.first()["paymentMethod"]), tender);
+        QCOMPARE(cardPayments().size(), tender == QLatin1String("MembershipCard") ? 1 : 0);
+        checkInvariants();
+    }
+
+    // A read-back answered by something that is not the order says nothing: the held sale stays
+    // held, the cart stays, and once the order can be read the sale ends paid.
+    void aReadBackThatIsNotTheOrder_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty object") << QStringLiteral("{}");
+        QTest::newRow("busy message") << QStringLiteral(R"({"message":"Service busy","id":%1})");
+        QTest::newRow("no lines") << QStringLiteral(R"({"id":%1,"status":"Pending","orderItems":null})");
+        QTest::newRow("wrong kinds") << QStringLiteral(R"({"id":"%1","status":7,"orderItems":{}})");
+    }
+    void aReadBackThatIsNotTheOrder()
+    {
+        QFETCH(QString, body);
+        Till& till = *m_till;
+        pushLatte(till);
+        const int id = *till.order().activeOrderId;
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}}));
+        const SaleResult held = till.pay(QStringLiteral("Cash"));
+        QVERIFY(held.held);
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"},
+                 {"path", path},
+                 {"status", 200},
+                 {"body", QString(body).replace(QStringLiteral("%1"), QString::number(id)).toStdString()},
+                 {"times", -1}}));
+
+        QVERIFY(!awaitTask(till.sales().resendHeldSales()));
+        QVERIFY(till.sales().saleIsHeld());
+        QCOMPARE(till.order().items.size(), 1);
+        QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
+
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(awaitTask(till.sales().resendHeldSales()));
+        QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Invoice"));
+        QVERIFY(till.order().items.isEmpty());
+        checkInvariants();
+    }
+
+    // A sale that cannot be written to the outbox is not sent at all: said, and the cart stays.
+    void anUnwritableOutboxSendsNothing()
+    {
+        Till& till = *m_till;
+        pushLatte(till);
+        // Once the outbox is open, a folder takes the place of its file: it cannot be replaced.
+        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(QDir(till.dir.path()).mkdir(SaleOutbox::fileName()));
+        QVERIFY(m_backoffice.resetJournal());
+        const SaleResult result = till.pay(QStringLiteral("Cash"));
+        QVERIFY(!result.completed && !result.saved && !result.held);
+        QCOMPARE(result.errorKey, QStringLiteral("sale_outbox_write_failed"));
+        QCOMPARE(till.order().items.size(), 1);
+        QVERIFY(!till.sales().saleIsHeld());
+        QCOMPARE(requests(QStringLiteral("PUT"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
+        QCOMPARE(requests(QStringLiteral("POST"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
+        QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
+    }
+
+    // Proceed once more after the held sale resolved: the cart is empty, nothing is saved.
+    void proceedAfterTheHeldSaleResolved()
+    {
+        Till& till = *m_till;
+        pushLatte(till);
+        const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId).toStdString();
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}}));
+        QVERIFY(till.pay(QStringLiteral("Cash")).held);
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(awaitTask(till.sales().resendHeldSales()));
+        QVERIFY(till.order().items.isEmpty());
+        QVERIFY(m_backoffice.resetJournal());
+
+        const SaleResult again = till.pay(QStringLiteral("Cash"));
+        QVERIFY(!again.completed && !again.saved);
+        QCOMPARE(again.errorKey, QStringLiteral("cart_is_empty"));
+        QCOMPARE(m_backoffice.settledJournal().size(), size_t(0));
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first()["paidAmount"].get<double>(), 5.0);
+        checkInvariants();
+    }
+};
+
+KIRRALO_TEST_MAIN(TestOrderWrites)
+} // namespace test_order_writes
+#include "test_order_writes.moc"
