@@ -65,14 +65,16 @@ std::optional<double> JsonRead::checkedNumber<double>(const Json& value, Whole)
     if (!value.is_number())
         return std::nullopt;
     const double v = value.get<double>();
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::abs(v) > largestReal)
         return std::nullopt;
     return v;
 }
 
 void JsonRead::failNumber(std::string_view key, const Json& got, int bits, Whole rule)
 {
-    std::string expected = bits == 0 ? "a finite number" : rule == Whole::cut ? "a number" : "a whole number";
+    std::string expected = bits == 0 ? "a number within -1e12..1e12"
+        : rule == Whole::cut         ? "a number"
+                                     : "a whole number";
     if (bits != 0)
         expected += bits == 32 ? " within -2147483648..2147483647" : " within the 64-bit range";
     std::string message = "Record field \"";
@@ -225,7 +227,7 @@ std::optional<double> JsonRead::parseReal(const QString& text)
         return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return ok && std::isfinite(v) && std::abs(v) <= largestReal ? std::optional<double>(v) : std::nullopt;
 }
 
 std::optional<int> JsonRead::wholeOrText(const Json& object, JsonKeys keys)
@@ -240,12 +242,25 @@ std::optional<int> JsonRead::wholeOrText(const Json& object, JsonKeys keys)
 
 std::optional<double> JsonRead::realOrText(const Json& object, JsonKeys keys)
 {
-    const Json* value = find(object, keys);
+    std::string_view key;
+    const Json* value = find(object, keys, &key);
     if (!value)
         return std::nullopt;
-    if (value->is_number())
-        return checkedNumber<double>(*value);
-    return parseReal(textForm(*value));
+    // A text that is no number reads as absent; a number, written as one or as text, that no
+    // till holds is refused as a strict field is, never read as the field's default.
+    double v = 0;
+    if (value->is_number()) {
+        v = value->get<double>();
+    } else {
+        const QString t = textForm(*value).trimmed();
+        bool ok = false;
+        v = t.toDouble(&ok);
+        if (t.isEmpty() || !ok)
+            return std::nullopt;
+    }
+    if (!std::isfinite(v) || std::abs(v) > largestReal)
+        failNumber(key, *value, 0, Whole::integer);
+    return v;
 }
 
 std::optional<int> JsonRead::code(const Json& object, JsonKeys keys,

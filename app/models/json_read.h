@@ -21,12 +21,18 @@ using JsonKeys = std::initializer_list<std::string_view>;
 // ones never throw.
 //
 // Every JSON number becomes a C++ number through the checked conversions below: a number that is
-// not finite, has a fraction where a whole number is wanted, or lies outside the target's range
+// not finite or beyond largestReal, has a fraction where a whole number is wanted, or lies outside the target's range
 // is a value of the wrong kind (std::nullopt for lenient readers, RecordError for strict ones),
 // never a cast.
 class JsonRead {
 public:
     using Json = nlohmann::ordered_json;
+
+    // The largest real, either sign, that a record may hold: no price, amount, quantity or rate a
+    // till handles comes near it, and up to it a sum of many lines still keeps its cents (2^53
+    // cents is about 9e13 dollars). A real beyond it (1e308, an overflow read as infinity) does
+    // not fit, like a fraction where a whole number is wanted.
+    static constexpr double largestReal = 1e12;
 
     // How a whole-number target takes a JSON number.
     enum class Whole {
@@ -74,7 +80,8 @@ public:
     static QString textForm(const Json& value);
 
     // Lenient numbers: a JSON whole number unchanged (a JSON real for realOrText), otherwise the
-    // text form parsed; std::nullopt when absent or not parseable.
+    // text form parsed; std::nullopt when absent or not parseable. realOrText throws RecordError
+    // for a number beyond largestReal, written as a number or as text.
     static std::optional<int> wholeOrText(const Json& object, JsonKeys keys);
     static std::optional<double> realOrText(const Json& object, JsonKeys keys);
     // A decimal whole number with an optional sign and surrounding blanks; "5.0" does not parse.

@@ -11,6 +11,8 @@
 #include "services/hub_connection.h" // SignalRService holds a QPointer to one
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
+#include "shell/toast_service.h"
+#include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
@@ -18,6 +20,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
+#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"
@@ -25,6 +28,11 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+// Long enough to read a sentence and its reason.
+constexpr int kProblemNoticeMs = 8000;
+} // namespace
 
 MyApp::MyApp(PosState* state, QWidget* parent)
     : QWidget(parent), m_state(state ? state : new PosState), m_layers(new LayerStack(this))
@@ -62,6 +70,10 @@ void MyApp::watchReachability()
 
 void MyApp::rebuild()
 {
+    // What the load could not read and the damaged files set aside, each said once.
+    for (const LoadProblems::Notice& notice : m_state->loadProblems().takeNotices())
+        ToastService::error(ShownText::withDetail(::tr(notice.key), notice.detail), kProblemNoticeMs);
+
     const bool dark = m_state->settings().isDarkMode;
     if (m_dark != dark) {
         m_dark = dark;

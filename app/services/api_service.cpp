@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "shell/environment_config.h"
 #include "shell/installation_settings.h"
+#include "shell/log_categories.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -334,6 +335,21 @@ QList<ApiService::Json> ApiService::_objects(const QString& body)
     for (Json& item : value)
         out.append(std::move(item));
     return out;
+}
+
+void ApiService::_skipRecord(const Json& item, const std::exception& error, RecordSkips& skips)
+{
+    ++skips.count;
+    const std::optional<QString> id = JsonRead::anyText(item, {"id", "Id"});
+    qCWarning(lcApi).noquote() << QStringLiteral("Skipped an unreadable record (id %1): %2")
+                                      .arg(id.value_or(QStringLiteral("none")), QString::fromUtf8(error.what()));
+}
+
+void ApiService::RecordSkips::log(qsizetype kept) const
+{
+    if (count > 0)
+        qCWarning(lcApi).noquote()
+            << QStringLiteral("Skipped %1 unreadable record(s) of a list; %2 kept").arg(count).arg(kept);
 }
 
 QString ApiService::_messageOr(const QString& body, const QString& fallback)

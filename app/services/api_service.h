@@ -15,6 +15,7 @@
 #include "models/product_modifier_group.h"
 #include "models/product_size.h"
 #include "models/product_stock_item.h"
+#include "models/record_error.h"
 #include "models/shift.h"
 #include "services/api_error.h"
 #include "services/network_reply.h"
@@ -277,27 +278,55 @@ private:
     static Json _object(const QString& body);
     static QList<Json> _objects(const QString& body);
     static Json _objectArray(const QString& body); // a JSON array of objects, else RecordError
+    // A list keeps the records it can read: one that cannot be read (a field of the wrong kind, a
+    // number no till holds, an element that is no object) is left out and logged with its id and
+    // the field at fault, so one bad product never hides the whole menu.
+    struct RecordSkips {
+        int count = 0;
+        void log(qsizetype kept) const;
+    };
+    template <class T>
+    static void _appendRecord(QList<T>& out, const Json& item, RecordSkips& skips)
+    {
+        try {
+            if (!item.is_object())
+                throw RecordError("The list holds an element that is not a JSON object");
+            out.append(T::fromJson(item));
+        } catch (const RecordError& error) {
+            _skipRecord(item, error, skips);
+        } catch (const nlohmann::json::exception& error) {
+            _skipRecord(item, error, skips);
+        }
+    }
+    static void _skipRecord(const Json& item, const std::exception& error, RecordSkips& skips);
     template <class T>
     static QList<T> _records(const QString& body)
     {
         // Read in place: a long catalogue is not worth a second copy of every parsed object.
-        const Json list = _objectArray(body);
+        const Json list = _parse(body);
+        if (!list.is_array())
+            throw RecordError("The reply is not a JSON array");
         QList<T> out;
+        RecordSkips skips;
         out.reserve(qsizetype(list.size()));
         for (const Json& item : list)
-            out.append(T::fromJson(item));
+            _appendRecord(out, item, skips);
+        skips.log(out.size());
         return out;
     }
     // A list reply read element by element from its bytes, so a long one builds no tree; a reply
-    // that is no list of valid records is read as above, which reports the fault.
+    // that is no list of objects is read as above, which reports the fault.
     template <class T>
     static QList<T> _records(const ApiReply& reply)
     {
         const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
         QList<T> out;
-        const auto append = [&out](const Json& item) { out.append(T::fromJson(item)); };
-        if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append))
+        RecordSkips skips;
+        const auto append = [&out, &skips](const Json& item) { _appendRecord(out, item, skips); };
+        if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append)) {
+            skips.log(out.size());
             return out;
+        }
         return _records<T>(reply.body.isNull() && !reply.utf8.isNull() ? QString::fromUtf8(reply.utf8) : reply.body);
     }
     // The reply's "message" when it is a JSON object holding one, else the fallback; a body

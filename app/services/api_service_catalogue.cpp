@@ -122,15 +122,18 @@ QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
     // into new memory at each step, which at tens of thousands costs as much as reading them.
     const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
     QList<Product> products;
+    RecordSkips skips;
     const auto append = [&](const Json& item) {
         if (products.isEmpty()) {
             const auto length = qsizetype(item.dump().size()) + 1;
             products.reserve(qMin(bytes.size() / length + bytes.size() / length / 4 + 16, bytes.size() / 64 + 1));
         }
-        products.append(Product::fromJson(item));
+        _appendRecord(products, item, skips);
     };
-    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append))
+    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append)) {
+        skips.log(products.size());
         co_return products;
+    }
     co_return _records<Product>(reply);
 }
 

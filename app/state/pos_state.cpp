@@ -41,7 +41,7 @@ PosState::PosState(const Options& options, QObject* parent)
       m_tables(new Tables(*this)), m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
       m_notifications(new NotificationCenter(*m_api, this)), m_checkout(new Checkout(*this)),
       m_shifts(new Shifts(*this)), m_membership(new Membership(*this)), m_devices(new Devices(*this)),
-      m_khqr(new KhqrPayment(*this))
+      m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this))
 {
     const auto forward = [this](auto* part) {
         connect(part, &std::remove_pointer_t<decltype(part)>::changed, this, &PosState::changed);
@@ -59,6 +59,9 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_membership);
     forward(m_devices);
     forward(m_khqr);
+    forward(m_loadProblems);
+    connect(m_loadProblems, &LoadProblems::retryDue, this, [this] { _retryFailedParts(); });
+    _reportSetAsideFiles();
     if (options.startLoading)
         loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)

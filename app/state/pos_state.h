@@ -4,6 +4,7 @@
 // operation or a field goes into the part that owns its data, and a new subsystem is a new part.
 
 #include "state/action_result.h"
+#include "state/load_problems.h"
 
 #include <QHash>
 #include <QList>
@@ -100,6 +101,9 @@ public:
     const Membership& membership() const { return *m_membership; }
     Devices& devices() { return *m_devices; }
     const Devices& devices() const { return *m_devices; }
+    // What the start-up load could not read and the local files set aside, said once each.
+    LoadProblems& loadProblems() { return *m_loadProblems; }
+    const LoadProblems& loadProblems() const { return *m_loadProblems; }
     KhqrPayment& khqr() { return *m_khqr; }
     const KhqrPayment& khqr() const { return *m_khqr; }
     // Paying the cart and the outbox of sales the back office has not settled yet.
@@ -156,6 +160,14 @@ private:
     void _pointHubAtClient();
     QCoro::Task<bool> _loadWithPendingRerun();
     QCoro::Task<void> _loadEverySize(); // raises when the per-product fallback failed
+    // One part of the load: raises what its read raises.
+    QCoro::Task<void> _loadPart(LoadProblems::Part part);
+    // A part read, its failure noted in loadProblems() and logged, never raised.
+    enum class PartOutcome { read, failed, offline };
+    QCoro::Task<PartOutcome> _readPart(LoadProblems::Part part);
+    QCoro::Task<void> _retryFailedParts();
+    // Damaged local files found at start, set aside and said once.
+    void _reportSetAsideFiles();
 
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
@@ -176,6 +188,7 @@ private:
     Membership* m_membership = nullptr;
     Devices* m_devices = nullptr;
     KhqrPayment* m_khqr = nullptr;
+    LoadProblems* m_loadProblems = nullptr;
     // Start-up loads run one at a time; callers wait for the run (generation) that serves them.
     bool m_loadRunning = false;
     bool m_loadRerunRequested = false;

@@ -8,8 +8,12 @@
 #include "shell/log_categories.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
+#include "state/load_problems.h"
 #include "state/membership.h"
+#include "state/preference_store.h"
 #include "state/sale_completion.h"
+#include "state/sale_outbox.h"
+#include "state/secret_protector.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/table_layout_store.h"
@@ -17,10 +21,17 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <array>
 #include <coroutine>
 #include <utility>
 
 namespace {
+using Part = LoadProblems::Part;
+// The load's parts in their order; the tenders, which never fail, come between the two lists.
+constexpr std::array kCataloguePartsBeforeTenders{Part::categories, Part::menu, Part::notePresets};
+constexpr std::array kPartsAfterTenders{Part::settings, Part::modifiers,   Part::sizes,
+                                        Part::floors,   Part::activeShift, Part::closedShifts};
+
 // The hub link is one per process, whichever store first reaches the end of a load.
 bool g_hubStarted = false;
 
@@ -100,57 +111,40 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         co_return false;
     }
 
-    try {
-        const int branch = branchNumber();
-        const QList<Category> allCategories = co_await api().fetchCategories();
+    // Each part on its own: one that fails is said and read again later, and the load goes on,
+    // so the open shift, the open order, the held sales and the hub never wait on the menu. Only
+    // a network failure stops the reads: the rest would fail the same way (each after its own
+    // time-out), the terminal shows it is offline, and they are read again when it is back.
+    bool everyPartRead = true;
+    bool offline = false;
+    for (const Part part : kCataloguePartsBeforeTenders) {
+        const PartOutcome outcome = co_await _readPart(part);
         if (!self)
             co_return false;
-        catalogue().categories = branchCategories(allCategories, branch);
-        if (catalogue().selectedCategoryId != 0
-            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(),
-                            [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
-            catalogue().selectedCategoryId = 0;
+        everyPartRead = everyPartRead && outcome == PartOutcome::read;
+        if (outcome == PartOutcome::offline) {
+            offline = true;
+            break;
+        }
+    }
+    if (!offline) {
+        co_await catalogue().refreshPaymentMethods(); // never raises
+        if (!self)
+            co_return false;
+    }
+    for (const Part part : kPartsAfterTenders) {
+        if (offline) {
+            m_loadProblems->partFailed(part, QString(), LoadProblems::Said::quietly);
+            continue;
+        }
+        const PartOutcome outcome = co_await _readPart(part);
+        if (!self)
+            co_return false;
+        everyPartRead = everyPartRead && outcome == PartOutcome::read;
+        offline = outcome == PartOutcome::offline;
+    }
 
-        catalogue().products = co_await api().fetchMenuProducts();
-        if (!self)
-            co_return false;
-        catalogue().notePresets = co_await api().fetchNotePresets();
-        if (!self)
-            co_return false;
-        co_await catalogue().refreshPaymentMethods();
-        if (!self)
-            co_return false;
-
-        const std::optional<Json> settings = co_await api().fetchSystemSettings();
-        if (!self)
-            co_return false;
-        co_await _applySystemSettings(settings);
-        if (!self)
-            co_return false;
-
-        const QList<ProductModifierGroup> groups = co_await api().fetchModifierGroups();
-        if (!self)
-            co_return false;
-        catalogue().modifierGroups = groups;
-
-        co_await _loadEverySize();
-        if (!self)
-            co_return false;
-
-        tableLayouts().tableLayouts.clear();
-        co_await tables().refreshTables(false);
-        if (!self)
-            co_return false;
-
-        const std::optional<Shift> shift = co_await api().fetchActiveShift(session().cashierId);
-        if (!self)
-            co_return false;
-        shifts().activeShift = shift;
-        const QList<Shift> closed = co_await api().fetchClosedShifts(session().cashierId);
-        if (!self)
-            co_return false;
-        shifts().closedShifts = closed;
-
+    if (!offline) {
         try {
             const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
             if (!self)
@@ -166,35 +160,151 @@ QCoro::Task<bool> PosState::_runInitialLoad()
             catalogue().promotions.clear();
         }
 
-        if (order().items.isEmpty()) {
-            if (isText(order().serviceType, ServiceType::dineIn) && tables().selectedTable)
-                co_await tables().selectTable(*tables().selectedTable, std::nullopt);
-            else
-                co_await order().loadPendingOrderForServiceType(order().serviceType);
-            if (!self)
-                co_return false;
+        try {
+            if (order().items.isEmpty()) {
+                if (isText(order().serviceType, ServiceType::dineIn) && tables().selectedTable)
+                    co_await tables().selectTable(*tables().selectedTable, std::nullopt);
+                else
+                    co_await order().loadPendingOrderForServiceType(order().serviceType);
+            }
+        } catch (const std::exception& error) {
+            qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ")
+                    + QString::fromUtf8(error.what());
         }
-
-        _initSignalRListener();
-        // Sales held from before a restart go out now that the back office is known.
-        if (!saleCompletion().outbox().isEmpty())
-            saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
-        // So do card movements whose outcome was not known: each is read back, never sent again.
-        if (!saleCompletion().outbox().movements().isEmpty())
-            membership().settleHeldMovements(); // not awaited: retries on its own timer
-        isLoading = false;
-        notify();
-        co_return true;
-    } catch (const std::exception& error) {
         if (!self)
             co_return false;
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what());
-        if (api().isNetworkFailure(error))
-            ConnectivityService::instance()->markOffline();
     }
+
+    // The hub and the held sales retry on their own: started whatever failed above.
+    _initSignalRListener();
+    // Sales held from before a restart go out now that the back office is known.
+    if (!saleCompletion().outbox().isEmpty())
+        saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
+    // So do card movements whose outcome was not known: each is read back, never sent again.
+    if (!saleCompletion().outbox().movements().isEmpty())
+        membership().settleHeldMovements(); // not awaited: retries on its own timer
     isLoading = false;
     notify();
-    co_return false;
+    co_return everyPartRead && !offline;
+}
+
+QCoro::Task<PosState::PartOutcome> PosState::_readPart(LoadProblems::Part part)
+{
+    QPointer<PosState> self(this);
+    std::optional<QString> failure;
+    bool network = false;
+    try {
+        co_await _loadPart(part);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        network = api().isNetworkFailure(error);
+    }
+    if (!self)
+        co_return PartOutcome::failed;
+    if (!failure) {
+        m_loadProblems->partLoaded(part);
+        co_return PartOutcome::read;
+    }
+    qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + *failure;
+    if (network)
+        ConnectivityService::instance()->markOffline();
+    // Offline, the veil says it; a part that could not be read for any other cause is said.
+    m_loadProblems->partFailed(part, *failure, network ? LoadProblems::Said::quietly : LoadProblems::Said::once);
+    co_return network ? PartOutcome::offline : PartOutcome::failed;
+}
+
+QCoro::Task<void> PosState::_loadPart(LoadProblems::Part part)
+{
+    QPointer<PosState> self(this);
+    switch (part) {
+    case Part::categories: {
+        const int branch = branchNumber();
+        const QList<Category> allCategories = co_await api().fetchCategories();
+        if (!self)
+            co_return;
+        catalogue().categories = branchCategories(allCategories, branch);
+        if (catalogue().selectedCategoryId != 0
+            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(),
+                            [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
+            catalogue().selectedCategoryId = 0;
+        break;
+    }
+    case Part::menu: {
+        const QList<Product> products = co_await api().fetchMenuProducts();
+        if (!self)
+            co_return;
+        catalogue().products = products;
+        break;
+    }
+    case Part::notePresets: {
+        const QList<NotePreset> presets = co_await api().fetchNotePresets();
+        if (!self)
+            co_return;
+        catalogue().notePresets = presets;
+        break;
+    }
+    case Part::settings: {
+        const std::optional<Json> settings = co_await api().fetchSystemSettings();
+        if (!self)
+            co_return;
+        co_await _applySystemSettings(settings);
+        break;
+    }
+    case Part::modifiers: {
+        const QList<ProductModifierGroup> groups = co_await api().fetchModifierGroups();
+        if (!self)
+            co_return;
+        catalogue().modifierGroups = groups;
+        break;
+    }
+    case Part::sizes: co_await _loadEverySize(); break;
+    case Part::floors: {
+        tableLayouts().tableLayouts.clear();
+        co_await tables().refreshTables(false); // never raises: it keeps its error
+        if (!self)
+            co_return;
+        if (tables().tablesError)
+            throw std::runtime_error(tables().tablesError->toStdString());
+        break;
+    }
+    case Part::activeShift: {
+        const std::optional<Shift> shift = co_await api().fetchActiveShift(session().cashierId);
+        if (!self)
+            co_return;
+        shifts().activeShift = shift;
+        break;
+    }
+    case Part::closedShifts: {
+        const QList<Shift> closed = co_await api().fetchClosedShifts(session().cashierId);
+        if (!self)
+            co_return;
+        shifts().closedShifts = closed;
+        break;
+    }
+    }
+}
+
+QCoro::Task<void> PosState::_retryFailedParts()
+{
+    // A full load reads every part itself and says again what still fails.
+    if (m_loadRunning)
+        co_return;
+    QPointer<PosState> self(this);
+    const QList<Part> parts = m_loadProblems->failedParts().keys();
+    for (const Part part : parts) {
+        const PartOutcome outcome = co_await _readPart(part);
+        if (!self)
+            co_return;
+        if (outcome == PartOutcome::offline)
+            break;
+        // Sizes follow the products they belong to.
+        if (outcome == PartOutcome::read && part == Part::menu && !parts.contains(Part::sizes)) {
+            co_await _readPart(Part::sizes);
+            if (!self)
+                co_return;
+        }
+    }
+    notify();
 }
 
 void PosState::_initSignalRListener()
@@ -345,4 +455,15 @@ QCoro::Task<void> PosState::_loadEverySize()
         catalogue().productSizes.append(answers[i]);
         catalogue().productIdsWithSizes.insert(menu[i].id);
     }
+}
+
+void PosState::_reportSetAsideFiles()
+{
+    m_preferences->open();
+    if (const QString aside = m_preferences->takeSetAside(); !aside.isEmpty())
+        m_loadProblems->fileSetAside(QStringLiteral("preferences_set_aside"), aside);
+    if (const QString aside = SecretProtector(m_preferences->folder()).setAsideDamagedKey(); !aside.isEmpty())
+        m_loadProblems->fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
+    if (const QString aside = saleCompletion().outbox().takeSetAside(); !aside.isEmpty())
+        m_loadProblems->fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
 }

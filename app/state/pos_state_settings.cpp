@@ -15,14 +15,8 @@ using Pref = TerminalSettings::Pref;
 
 QCoro::Task<void> PosState::loadConfigSettings()
 {
-    PreferenceStore& prefs = *m_preferences;
-    try {
-        prefs.open();
-    } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ")
-                + QString::fromUtf8(error.what());
-        co_return;
-    }
+    // A preference file or key damaged since the last read is set aside here and said once.
+    _reportSetAsideFiles();
     try {
         // The binding first: every branch read after it uses the branch it names.
         m_session->loadBinding();
@@ -67,6 +61,7 @@ QCoro::Task<void> PosState::loadConfigSettings()
         qCDebug(lcState).noquote() << QStringLiteral("Error loading config settings: ")
                 + QString::fromUtf8(error.what());
     }
+    co_return; // nothing in it waits, but callers await it as a step of the load
 }
 
 QString PosState::apiBaseUrl() const { return api().baseUrl(); }

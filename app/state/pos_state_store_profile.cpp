@@ -71,7 +71,7 @@ std::optional<double> numberOf(const Json& reply, const char* key)
         return std::nullopt;
     if (!v->is_number())
         wrongType(key, "a number", *v);
-    return v->get<double>();
+    return JsonRead::number<double>(*v, key); // a rate or an amount no till holds is refused
 }
 
 std::optional<bool> flagOf(const Json& reply, const char* key)

@@ -1,10 +1,12 @@
 #include "state/preference_store.h"
 
 #include "models/json_read.h"
+#include "state/local_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <utility>
 
 namespace {
 const char* kindName(PreferenceStore::Kind kind)
@@ -56,15 +58,28 @@ void PreferenceStore::open()
         m_open = true;
         return;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw PreferenceError(QStringLiteral("Cannot read preferences: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        throw PreferenceError(QStringLiteral("Preference file is not a JSON object: ") + filePath());
-    m_document = std::move(parsed);
+    // A file that cannot be read as one JSON object (empty, cut short, garbage, not UTF-8, a
+    // folder in its place) is set aside and the store starts empty, as on a new install: no
+    // local file may stop the terminal for good, and what was in it stays for a person to see.
+    std::optional<Json> parsed;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        Json read = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        if (!read.is_discarded() && read.is_object())
+            parsed = std::move(read);
+    }
+    if (!parsed) {
+        m_setAside = LocalFile::setAside(filePath());
+        if (m_setAside.isEmpty())
+            m_setAside = filePath();
+        parsed = Json::object();
+    }
+    m_document = std::move(*parsed);
     m_open = true;
 }
+
+QString PreferenceStore::takeSetAside() { return std::exchange(m_setAside, QString()); }
 
 void PreferenceStore::ensureOpen() const
 {
@@ -242,10 +257,10 @@ void PreferenceStore::apply(const QList<QPair<QString, std::optional<PreferenceV
 
 void PreferenceStore::writeDocument(const Json& document)
 {
-    if (!QDir().mkpath(m_folder))
+    if (!LocalFile::makePrivateFolder(m_folder))
         throw PreferenceError(QStringLiteral("Cannot create the preference folder: ") + m_folder);
     QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !LocalFile::makePrivate(file))
         throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
     const std::string text = document.dump(2);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {

@@ -38,10 +38,12 @@ public:
     QString folder() const { return m_folder; }
     QString filePath() const;
 
-    // Reads the file once (later calls do nothing); a missing file is an empty store. Raises
-    // PreferenceError when the file exists but cannot be read or is not a JSON object.
+    // Reads the file once (later calls do nothing); a missing file is an empty store. A file that
+    // cannot be read or is not a JSON object is set aside ("preferences.json.bad") and the store
+    // starts empty; takeSetAside then answers that path once.
     void open();
     bool isOpen() const { return m_open; }
+    QString takeSetAside();
 
     bool contains(const QString& key) const;
     // The kind of the stored value; std::nullopt when absent or of no known kind.
@@ -88,4 +90,5 @@ private:
     QString m_folder;
     Json m_document = Json::object();
     bool m_open = false;
+    QString m_setAside; // a damaged file set aside by open(), not yet reported
 };

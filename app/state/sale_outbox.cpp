@@ -1,10 +1,13 @@
 #include "state/sale_outbox.h"
 
 #include "shell/log_categories.h"
+#include "state/local_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <utility>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -93,16 +96,21 @@ SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName()
 void SaleOutbox::load()
 {
     QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
-    const Json all = Json::parse(file.readAll().toStdString(), nullptr, false);
+    Json all;
+    if (file.open(QIODevice::ReadOnly)) {
+        all = Json::parse(file.readAll().toStdString(), nullptr, false);
+        file.close();
+    }
     if (!all.is_array()) {
         // Kept aside rather than overwritten: it may hold a sale that only a person can recover.
+        // A folder in its place goes too, or no sale could ever be held again.
         qCWarning(lcState).noquote() << QStringLiteral("Unreadable sale outbox kept as ") + m_path
                 + QStringLiteral(".bad");
-        file.close();
-        QFile::remove(m_path + QStringLiteral(".bad"));
-        QFile::rename(m_path, m_path + QStringLiteral(".bad"));
+        m_setAside = LocalFile::setAside(m_path);
+        if (m_setAside.isEmpty())
+            m_setAside = m_path;
         return;
     }
     for (const Json& item : all) {
@@ -122,6 +130,7 @@ void SaleOutbox::load()
         entry.reference = textAt(item, "reference");
         entry.createSentAt = momentAt(item, "createSentAt");
         entry.saveSent = truthAt(item, "saveSent");
+        entry.saveSentAt = momentAt(item, "saveSentAt");
         entry.saved = truthAt(item, "saved");
         entry.savedOrder = item.value("savedOrder", Json());
         entry.baseline = item.value("baseline", Json());
@@ -130,7 +139,6 @@ void SaleOutbox::load()
         if (const auto it = item.find("charge"); it != item.end() && it->is_object()) {
             const Json& c = *it;
             SaleOutbox::CardCharge charge;
-        entry.saveSentAt = momentAt(item, "saveSentAt");
             charge.cardNumber = textAt(c, "cardNumber");
             charge.cardId = int(realAt(c, "cardId").value_or(0));
             charge.amount = realAt(c, "amount").value_or(0);
@@ -145,6 +153,8 @@ void SaleOutbox::load()
     }
 }
 
+QString SaleOutbox::takeSetAside() { return std::exchange(m_setAside, QString()); }
+
 bool SaleOutbox::write() const
 {
     Json all = Json::array();
@@ -157,6 +167,7 @@ bool SaleOutbox::write() const
         item["reference"] = entry.reference.toStdString();
         item["createSentAt"] = momentJson(entry.createSentAt);
         item["saveSent"] = entry.saveSent;
+        item["saveSentAt"] = momentJson(entry.saveSentAt);
         item["saved"] = entry.saved;
         item["savedOrder"] = entry.savedOrder;
         item["baseline"] = entry.baseline;
@@ -167,7 +178,6 @@ bool SaleOutbox::write() const
             item["charge"] = Json{{"cardNumber", c.cardNumber.toStdString()},
                                   {"cardId", c.cardId},
                                   {"amount", c.amount},
-        item["saveSentAt"] = momentJson(entry.saveSentAt);
                                   {"balanceBefore", c.balanceBefore},
                                   {"operatorId", c.operatorId.toStdString()},
                                   {"sentAt", momentJson(c.sentAt)},
@@ -179,7 +189,8 @@ bool SaleOutbox::write() const
     for (const HeldMovement& movement : m_movements)
         all.push_back(movementJson(movement));
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!LocalFile::makePrivateFolder(QFileInfo(m_path).path()) || !file.open(QIODevice::WriteOnly)
+        || !LocalFile::makePrivate(file)) {
         qCWarning(lcState).noquote() << QStringLiteral("Cannot write the sale outbox: ") + file.errorString();
         return false;
     }

@@ -68,6 +68,8 @@ public:
     explicit SaleOutbox(QString folder);
 
     static QString fileName() { return QStringLiteral("sale_outbox.json"); }
+    // Where an unreadable outbox found at start was set aside, answered once; else empty.
+    QString takeSetAside();
 
     const QList<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -91,6 +93,7 @@ private:
     bool write() const;
 
     QString m_path;
+    QString m_setAside;
     QList<Entry> m_entries;
     QList<HeldMovement> m_movements;
 };

@@ -1,7 +1,10 @@
 #include "state/secret_protector.h"
 
+#include "state/local_file.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
@@ -42,6 +45,7 @@ bool SecretProtector::isProtected(const QString& stored)
 #ifdef Q_OS_WIN
 
 QByteArray SecretProtector::loadOrCreateKey() const { return {}; }
+QString SecretProtector::setAsideDamagedKey() const { return {}; }
 std::optional<QByteArray> SecretProtector::loadKey() const { return QByteArray(); }
 
 QString SecretProtector::protect(const QString& plain) const
@@ -88,11 +92,22 @@ std::optional<QByteArray> SecretProtector::loadKey() const
     return key;
 }
 
+QString SecretProtector::setAsideDamagedKey() const
+{
+    // Any length but a key's, or a folder in its place: the secrets it sealed are lost either
+    // way, and left where it is it would refuse every new key.
+    if (!QFileInfo::exists(keyFilePath()) || loadKey())
+        return {};
+    const QString aside = LocalFile::setAside(keyFilePath());
+    return aside.isEmpty() ? keyFilePath() : aside;
+}
+
 QByteArray SecretProtector::loadOrCreateKey() const
 {
     if (auto key = loadKey())
         return *key;
-    if (!QDir().mkpath(m_folder))
+    setAsideDamagedKey();
+    if (!LocalFile::makePrivateFolder(m_folder))
         throw std::runtime_error("Cannot create the data folder for the key file");
     QByteArray key(kKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)

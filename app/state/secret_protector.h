@@ -22,6 +22,10 @@ public:
     static bool isProtected(const QString& stored);
 
     QString keyFilePath() const;
+    // A key file that holds no key (a wrong length, a folder) is set aside ("secret.key.bad") so
+    // that a new key can be made; answers its new path, or an empty text when the key is sound
+    // or absent. The secrets it sealed cannot be opened again and are asked for anew.
+    QString setAsideDamagedKey() const;
 
 private:
     QByteArray loadOrCreateKey() const;

@@ -15,7 +15,9 @@ Shifts::Shifts(PosState& state) : QObject(&state), m_state(state) { }
 
 QCoro::Task<void> Shifts::openShift(double openingBalance, double openingBalanceKhr)
 {
-    if (m_openingShift)
+    // While the open shift could not be read, the back office may hold one: opening another
+    // would be refused, or worse, a second shift.
+    if (m_openingShift || m_state.loadProblems().hasFailed(LoadProblems::Part::activeShift))
         co_return;
     m_openingShift = true;
     notify();
@@ -58,9 +60,13 @@ QCoro::Task<void> Shifts::refreshActiveShift()
         if (!self || m_state.session().cashierId != cashierId)
             co_return;
         activeShift = shift;
+        m_state.loadProblems().partLoaded(LoadProblems::Part::activeShift);
         notify();
     } catch (const std::exception& error) {
         qCCritical(lcState).noquote() << QStringLiteral("Error refreshing active shift: ") + errorText(error);
+        // Still unknown: the reason shown beside the retry follows the last attempt.
+        if (self && m_state.loadProblems().hasFailed(LoadProblems::Part::activeShift))
+            m_state.loadProblems().partFailed(LoadProblems::Part::activeShift, errorText(error));
     } catch (...) {
         qCCritical(lcState).noquote() << QStringLiteral("Error refreshing active shift: unknown error");
     }

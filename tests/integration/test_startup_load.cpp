@@ -7,9 +7,13 @@
 #include "shell/installation_settings.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
+#include "state/load_problems.h"
 #include "state/notification_center.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/sale_completion.h"
+#include "state/sale_outbox.h"
+#include "state/secret_protector.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/store_profile.h"
@@ -18,9 +22,18 @@
 #include "task_wait.h"
 #include "test_registry.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
@@ -89,6 +102,49 @@ class TestStartupLoad : public QObject {
         shift.openingBalance = 3;
         shift.startTime = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
         return shift;
+    }
+
+    int m_rowCashier = 0;
+
+    // The stand-in's own answer at `url`, as the terminal would get it.
+    static QByteArray fetchText(const QString& url)
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return reply->readAll();
+    }
+
+    // A paid sale that the back office had not taken before the terminal stopped: it waits in
+    // the outbox of the store folder, to be sent by the next start.
+    void holdASale(const QString& reference)
+    {
+        SaleOutbox outbox(m_dir->path());
+        SaleOutbox::Entry entry;
+        entry.key = reference;
+        entry.reference = reference;
+        entry.document = {
+            {"serviceType", "Takeaway"},
+            {"status", "Invoice"},
+            {"paymentMethod", "Cash"},
+            {"items",
+             Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1}, {"unitPrice", 2.5}}})},
+            {"subTotal", 2.5},
+            {"totalAmount", 2.5},
+            {"paidAmount", 2.5}};
+        QVERIFY(outbox.put(entry));
+    }
+    // Whether the held sale under `reference` was sent: the back office was asked to make its order.
+    bool heldSaleReached(const QString& reference)
+    {
+        for (const Json& entry : m_backoffice.settledJournal())
+            if (entry["method"] == "POST" && entry["path"] == "/api/orders"
+                && entry.dump().find(reference.toStdString()) != std::string::npos)
+                return true;
+        return false;
     }
 
     int sizeRequests()
@@ -239,14 +295,240 @@ private slots:
                 < requests.lastIndexOf(QStringLiteral("GET /api/categories")));
     }
 
-    void failedCategoriesEndTheLoad()
+    // A part that cannot be read is said and read again later on its own; the load goes on past
+    // it.
+    void failedCategoriesAreSaidAndReadAgain()
     {
+        LoadProblems::setRetrySpacingForTesting(300);
+        const auto restore = qScopeGuard([] { LoadProblems::setRetrySpacingForTesting(30000); });
         const auto state = boundState();
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/categories"}, {"status", 500}, {"body", "{}"}}));
         QVERIFY(!awaitTask(state->loadInitialData()));
+        QVERIFY(m_backoffice.resetJournal());
         QVERIFY(!state->isLoading);
-        QVERIFY(state->catalogue().products.isEmpty());
+        QVERIFY(state->catalogue().categories.isEmpty());
+        QVERIFY(!state->catalogue().products.isEmpty());
+        QVERIFY(state->signalRListenerStarted);
+        const QList<LoadProblems::Notice> said{
+            {QStringLiteral("load_failed_categories"), QStringLiteral("Failed to load categories")}};
+        QCOMPARE(state->loadProblems().pendingNotices().size(), 1);
+        QCOMPARE(state->loadProblems().pendingNotices().first().key, said.first().key);
+
+        QTRY_VERIFY(!state->loadProblems().hasFailed(LoadProblems::Part::categories));
+        QVERIFY(!state->catalogue().categories.isEmpty());
         QCOMPARE(loadRequests(), QStringList{QStringLiteral("GET /api/categories")});
+        QCOMPARE(state->loadProblems().pendingNotices().size(), 1);
+        QVERIFY(!state->loadProblems().isRetryScheduled());
+    }
+
+    // One part of the back office answering badly, row by row: a list keeps its good records, a
+    // part that cannot be read is said once in the cashier's words and read again shortly, and
+    // the rest of the start goes on: the cashier's open shift is the back office's (never Open
+    // Shift while one is open there), the sale held from before is sent, the hub is joined.
+    void badAnswerLeavesTheRestOfTheStart_data()
+    {
+        QTest::addColumn<QString>("path");     // "{cashier}" stands for the row's cashier
+        QTest::addColumn<QString>("field");    // set on the first record; "" sends `value` as the body
+        QTest::addColumn<QByteArray>("value"); // the field's JSON text (NaN and 1e999 are no JSON)
+        QTest::addColumn<QString>("notice");   // "" when the record alone is left out
+        const QByteArray html = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>";
+        const QString menu = QStringLiteral("/api/products/menu");
+        const QString shift = QStringLiteral("/api/shifts/active/{cashier}");
+        QTest::newRow("price of the wrong kind") << menu << "price" << QByteArray("\"2.50\"") << "";
+        QTest::newRow("price of 1e308") << menu << "price" << QByteArray("1e308") << "";
+        QTest::newRow("price NaN") << menu << "price" << QByteArray("NaN") << "load_failed_menu";
+        QTest::newRow("price that overflows") << menu << "price" << QByteArray("1e999") << "load_failed_menu";
+        QTest::newRow("menu as a web page") << menu << "" << html << "load_failed_menu";
+        QTest::newRow("category order of the wrong kind") << "/api/categories"
+                                                          << "displayOrder" << QByteArray("\"1\"") << "";
+        QTest::newRow("categories as a web page") << "/api/categories"
+                                                  << "" << html << "load_failed_categories";
+        QTest::newRow("setting of the wrong kind")
+            << "/api/settings"
+            << "exchangeRate" << QByteArray("\"4100\"") << "load_failed_settings";
+        QTest::newRow("setting of 1e308") << "/api/settings"
+                                          << "exchangeRate" << QByteArray("1e308") << "load_failed_settings";
+        QTest::newRow("floor name of the wrong kind") << "/api/floors"
+                                                      << "name" << QByteArray("5") << "";
+        QTest::newRow("floors as a web page") << "/api/floors"
+                                              << "" << html << "load_failed_floors";
+        QTest::newRow("open shift of the wrong kind")
+            << shift << "openingBalance" << QByteArray("\"10\"") << "load_failed_active_shift";
+        QTest::newRow("open shift as a web page") << shift << "" << html << "load_failed_active_shift";
+    }
+    void badAnswerLeavesTheRestOfTheStart()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, notice);
+        LoadProblems::setRetrySpacingForTesting(50);
+        const auto restore = qScopeGuard([] { LoadProblems::setRetrySpacingForTesting(30000); });
+
+        // A cashier of the row's own with a shift open at the back office, and a sale held in the
+        // terminal's outbox from before the restart.
+        const QString cashier = QStringLiteral("BAD-") + QString::number(++m_rowCashier);
+        const Shift open = awaitTask(m_backoffice.api().openShift(cashier, 12, 0));
+        const QString reference = QStringLiteral("HELD-") + cashier;
+        holdASale(reference);
+        PreferenceStore(m_dir->path()).setText(QStringLiteral("cashier_id"), cashier); // the signed-in one
+
+        path.replace(QStringLiteral("{cashier}"), cashier);
+        qsizetype listed = -1; // records of a list answered with one bad record
+        QByteArray body = value;
+        if (!field.isEmpty()) {
+            Json answer = Json::parse(fetchText(m_backoffice.rootUrl() + path).toStdString());
+            Json& record = answer.is_array() ? answer.at(0) : answer;
+            record[field.toStdString()] = "@BAD@";
+            if (answer.is_array())
+                listed = qsizetype(answer.size());
+            body = QByteArray::fromStdString(answer.dump()).replace("\"@BAD@\"", value);
+        }
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", path.toStdString()},
+                                     {"status", 200},
+                                     {"body", body.toStdString()},
+                                     {"contentType", "application/json"}}));
+
+        const auto state = cashierState(cashier);
+        const bool loaded = awaitTask(state->loadInitialData());
+        QCOMPARE(loaded, notice.isEmpty());
+        QVERIFY(!state->isLoading);
+        QList<LoadProblems::Notice> said = state->loadProblems().pendingNotices();
+        QCOMPARE(said.size(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty())
+            QCOMPARE(said.first().key, notice);
+        if (listed >= 0 && notice.isEmpty()) {
+            const qsizetype kept = path.endsWith(QLatin1String("/menu")) ? state->catalogue().products.size()
+                : path.endsWith(QLatin1String("/floors"))                ? state->tables().floors.size()
+                                                                         : -1;
+            if (kept >= 0)
+                QCOMPARE(kept, listed - 1);
+        }
+        if (notice == QLatin1String("load_failed_active_shift")) {
+            // Not known: neither none (which would offer Open Shift) nor opened anew.
+            QVERIFY(!state->shifts().activeShift);
+            QVERIFY(state->loadProblems().hasFailed(LoadProblems::Part::activeShift));
+            const qsizetype opens = requestsTo("POST", QStringLiteral("/api/shifts")).size();
+            awaitTask(state->shifts().openShift(5, 0));
+            QCOMPARE(requestsTo("POST", QStringLiteral("/api/shifts")).size(), opens);
+        }
+        // Read again shortly, the part that failed comes in; nothing more is said.
+        QTRY_VERIFY(state->loadProblems().failedParts().isEmpty());
+        QTRY_VERIFY(state->shifts().activeShift.has_value());
+        QCOMPARE(state->shifts().activeShift->id, open.id);
+        QCOMPARE(state->loadProblems().pendingNotices(), said);
+        QVERIFY(!state->catalogue().products.isEmpty());
+
+        QVERIFY(state->signalRListenerStarted);
+        QTRY_VERIFY(SignalRService::instance()->connection()
+                    && SignalRService::instance()->connection()->state() == HubConnection::State::Connected);
+        QTRY_VERIFY(state->saleCompletion().outbox().isEmpty());
+        QVERIFY(heldSaleReached(reference));
+    }
+
+    // Damaged local files, row by row: each is set aside (".bad") and said once, and the
+    // terminal starts: at client setup when its preferences went, else at the sale with what it
+    // holds. A key set aside loses the secrets it sealed; the settings reply brings them again.
+    void damagedLocalFileIsSetAside_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // "<folder>": a folder in the file's place
+        QTest::addColumn<QString>("notice");     // "": nothing is set aside
+        const QByteArray folder = "<folder>";
+        const QByteArray garbage = "\x00\x01\xfe garbage \xff";
+        const QString prefs = QStringLiteral("preferences.json");
+        const QString key = QStringLiteral("secret.key");
+        const QString outbox = SaleOutbox::fileName();
+        const QString prefsAside = QStringLiteral("preferences_set_aside");
+        const QString keyAside = QStringLiteral("secret_key_set_aside");
+        const QString outboxAside = QStringLiteral("sale_outbox_set_aside");
+        QTest::newRow("preferences empty") << prefs << QByteArray() << prefsAside;
+        QTest::newRow("preferences half written") << prefs << QByteArray("{\"client_code\": \"DE") << prefsAside;
+        QTest::newRow("preferences garbage") << prefs << garbage << prefsAside;
+        QTest::newRow("preferences a folder") << prefs << folder << prefsAside;
+        QTest::newRow("preferences not UTF-8") << prefs << QByteArray("{\"client_code\": \"D\xe9MO\"}") << prefsAside;
+        QTest::newRow("preferences of wrong kinds") << prefs << QByteArray("<wrong kinds>") << "";
+        QTest::newRow("key empty") << key << QByteArray() << keyAside;
+        QTest::newRow("key of the wrong length") << key << QByteArray(31, 'k') << keyAside;
+        QTest::newRow("key a folder") << key << folder << keyAside;
+        QTest::newRow("outbox empty") << outbox << QByteArray() << outboxAside;
+        QTest::newRow("outbox half written") << outbox << QByteArray("[{\"key\": \"a\", \"docu") << outboxAside;
+        QTest::newRow("outbox garbage") << outbox << garbage << outboxAside;
+        QTest::newRow("outbox a folder") << outbox << folder << outboxAside;
+        QTest::newRow("outbox not UTF-8") << outbox << QByteArray("[{\"key\": \"\xe9\"}]") << outboxAside;
+    }
+    void damagedLocalFileIsSetAside()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, notice);
+        const QDir dir(m_dir->path());
+        const QString path = dir.filePath(file);
+        const bool preferences = file == QLatin1String("preferences.json");
+
+        // A bound terminal whose gateway key was sealed under its key.
+        Json bound{{"client_code", "DEMO"},
+                   {"api_base_url", m_backoffice.apiUrl().toStdString()},
+                   {"branch_id", "1"},
+                   {"aba_public_key_1", SecretProtector(dir.path()).protect(QStringLiteral("OLD-KEY")).toStdString()}};
+        if (content == "<wrong kinds>") {
+            // What can be read is read; a value of another kind takes its default.
+            bound["is_dark_mode"] = "yes";
+            bound["printer_port"] = "9100";
+            bound["app_language"] = 7;
+            content = QByteArray::fromStdString(bound.dump());
+        }
+        {
+            QFile written(dir.filePath(QStringLiteral("preferences.json")));
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(QByteArray::fromStdString(bound.dump()));
+        }
+        QVERIFY(!QFileInfo(path).isDir() || QDir(path).removeRecursively());
+        if (content == "<folder>") {
+            QFile::remove(path);
+            QVERIFY(dir.mkpath(file + QStringLiteral("/inside")));
+        } else {
+            QFile damaged(path);
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(content);
+        }
+        Json settings = m_backoffice.data()["settings"];
+        settings["abaPublicKey"] = "GATEWAY-NEW";
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        const bool loaded = awaitTask(state.loadInitialData());
+        QVERIFY(!state.isLoading);
+        const QString aside = path + QStringLiteral(".bad");
+        if (notice.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(aside));
+            QVERIFY(state.loadProblems().pendingNotices().isEmpty());
+        } else {
+            QVERIFY(QFileInfo::exists(aside));
+            const QList<LoadProblems::Notice> said{{notice, aside}};
+            QCOMPARE(state.loadProblems().pendingNotices(), said);
+        }
+        if (preferences && !notice.isEmpty()) {
+            // As on a new install: client setup.
+            QVERIFY(!loaded);
+            QVERIFY(state.session().clientCode.isEmpty());
+        } else {
+            QVERIFY(loaded);
+            QCOMPARE(state.session().clientCode, QStringLiteral("DEMO"));
+            QVERIFY(!state.catalogue().products.isEmpty());
+            QCOMPARE(state.settings().abaPublicKey, QStringLiteral("GATEWAY-NEW"));
+            // Sales can be held again, and the key seals again.
+            SaleOutbox::Entry entry;
+            entry.key = QStringLiteral("after");
+            QVERIFY(state.saleCompletion().outbox().put(entry));
+            PosState later(PosState::Options::quiet(dir.path()));
+            awaitTask(later.loadConfigSettings());
+            QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-NEW"));
+            QVERIFY(later.loadProblems().pendingNotices().isEmpty());
+        }
     }
 
     void gatewayKeyIsStoredSealed()
@@ -272,7 +554,7 @@ private slots:
         QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
     }
 
-    void settingOfTheWrongKindEndsTheLoad()
+    void settingOfTheWrongKindStopsTheSettingsAlone()
     {
         const auto state = boundState();
         Json settings = m_backoffice.data()["settings"];

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,15 +90,70 @@ private slots:
         QCOMPARE(store.getText(QStringLiteral("branch_id")), std::optional<QString>(QStringLiteral("2")));
     }
 
-    void damagedFileRefusesToOpen()
+    // A file that is no JSON object is set aside, never read in part or written over: the store
+    // starts empty, says so once, and the next write makes a sound file beside the old one.
+    void damagedFileIsSetAside_data()
     {
+        QTest::addColumn<QByteArray>("content"); // "<folder>": a folder in the file's place
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("half written") << QByteArray("{\"client_code\": \"DEMO\", \"branch_");
+        QTest::newRow("garbage") << QByteArray("\x00\x13garbage\xff");
+        QTest::newRow("not an object") << QByteArray("[\"client_code\", \"DEMO\"]");
+        QTest::newRow("not UTF-8") << QByteArray("{\"client_code\": \"D\xe9MO\"}");
+        QTest::newRow("a folder") << QByteArray("<folder>");
+    }
+    void damagedFileIsSetAside()
+    {
+        QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        QFile file(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[1, 2");
-        file.close();
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("preferences.json"));
+        if (content == "<folder>") {
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("preferences.json/inside")));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        // An older file set aside makes room for this one.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("preferences.json.bad")));
+
         PreferenceStore store(dir.path());
-        QVERIFY_THROWS_EXCEPTION(PreferenceError, store.open());
+        store.open();
+        QVERIFY(store.keys().isEmpty());
+        QCOMPARE(store.takeSetAside(), path + QStringLiteral(".bad"));
+        QCOMPARE(store.takeSetAside(), QString());
+        if (content == "<folder>") {
+            QVERIFY(QFileInfo(path + QStringLiteral(".bad/inside")).isDir());
+        } else {
+            QFile aside(path + QStringLiteral(".bad"));
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), content);
+        }
+        store.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+        PreferenceStore reopened(dir.path());
+        reopened.open();
+        QCOMPARE(reopened.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
+        QCOMPARE(reopened.takeSetAside(), QString());
+    }
+
+    // The terminal's files are its account's alone: the folder 0700, the files 0600, also when
+    // the folder existed before with wider rights.
+    void localFilesAreTheOwnersOnly()
+    {
+        QTemporaryDir root;
+        const QString folder = QDir(root.path()).filePath(QStringLiteral("data"));
+        PreferenceStore(folder).setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+        SaleOutbox outbox(folder);
+        QVERIFY(outbox.put({QStringLiteral("a"), std::nullopt, nlohmann::ordered_json::object(), {}}));
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        for (const QString& name : {QStringLiteral("preferences.json"), SaleOutbox::fileName()}) {
+            const QFile::Permissions rights = QFile::permissions(QDir(folder).filePath(name));
+            QVERIFY2((rights & owner) == owner && !(rights & others), qPrintable(name));
+        }
+        QVERIFY(!(QFile::permissions(folder) & others));
     }
 
     void branchKeys_data()

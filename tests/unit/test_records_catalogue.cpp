@@ -34,6 +34,11 @@ private slots:
         readerRow("camel key wins", R"({"id":1,"Id":2,"SKU":" A-1 "})", R"({"id":1,"sku":"A-1"})");
         readerRow("null camel key falls back", R"({"id":null,"Id":2})", R"({"id":2})");
         readerRow("price as text fails", R"({"price":"2.50"})", "throws");
+        // Beyond what a till holds: refused, never read as a price the cart leaves out.
+        readerRow("price 1e308 fails", R"({"price":1e308})", "throws");
+        readerRow("price -1e13 fails", R"({"price":-1e13})", "throws");
+        readerRow("price at the bound", R"({"price":1e12})", R"({"price":1e12})");
+        readerRow("wholesale price 1e300 fails", R"({"wholesalePrice":1e300})", "throws");
         readerRow("id 5.0 fails", R"({"id":5.0})", "throws");
         readerRow("flag as text fails", R"({"trackStock":"true"})", "throws");
         readerRow("printer location as number fails", R"({"printerLocation":3})", "throws");
@@ -95,6 +100,7 @@ private slots:
         readerRow("target element beyond int fails", R"({"targetProductIds":[1e20]})", "throws");
         readerRow("option not an object fails", R"({"options":[1]})", "throws");
         readerRow("option price as text fails", R"({"options":[{"price":"1"}]})", "throws");
+        readerRow("option price 1e308 fails", R"({"options":[{"price":1e308}]})", "throws");
     }
     void modifierGroup() { checkReader<ProductModifierGroup>(); }
 

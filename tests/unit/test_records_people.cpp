@@ -69,6 +69,9 @@ private slots:
                       "issuedAt":null,"lastUsedAt":null,"expiresAt":null})");
         readerRow("balance text 12.50", R"({"balance":"12.50"})", R"({"balance":12.5})");
         readerRow("balance text abc", R"({"balance":"abc"})", R"({"balance":0.0})");
+        // A balance no till holds is refused, never shown as nothing on the card.
+        readerRow("balance 1e308 fails", R"({"balance":1e308})", "throws");
+        readerRow("balance text inf fails", R"({"balance":"inf"})", "throws");
         readerRow("ids as text", R"({"id":"9","customerId":"4","cardNumber":100200})",
                   R"({"id":9,"customerId":4,"cardNumber":"100200"})");
         readerRow("expiry instant kept", R"({"expiresAt":"2025-03-01T00:00:00Z"})",
@@ -256,6 +259,7 @@ private slots:
                   R"({"id":0,"startTime":"2025-01-02T03:04:05.000Z","endTime":null,"openingBalance":0.0,
                       "closingBalance":null,"closingBalanceKhr":null})");
         readerRow("opening balance text fails", R"({"openingBalance":"10"})", "throws");
+        readerRow("opening balance 1e308 fails", R"({"openingBalance":1e308})", "throws");
         readerRow("start as number fails", R"({"startTime":1735689600})", "throws");
         readerRow("unreadable start is now", R"({"startTime":"soon"})", R"({"startTime":"2025-01-02T03:04:05.000Z"})");
         readerRow("closing balance whole number", R"({"closingBalance":20,"closingBalanceKhr":82000})",

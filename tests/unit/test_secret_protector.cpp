@@ -1,7 +1,9 @@
 #include "state/secret_protector.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +51,54 @@ private slots:
         // Another folder's key cannot open it.
         QTemporaryDir other;
         QCOMPARE(SecretProtector(other.path()).unprotect(protector.protect(QStringLiteral("s"))), std::nullopt);
+    }
+
+    // A key file that holds no key is set aside and a new key made: what it sealed is lost (and
+    // asked for again), but sealing works from then on.
+    void damagedKeyFileIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "<folder>": a folder in the file's place
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("too short") << QByteArray(31, 'k');
+        QTest::newRow("too long") << QByteArray(33, 'k');
+        QTest::newRow("a folder") << QByteArray("<folder>");
+    }
+    void damagedKeyFileIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const SecretProtector protector(dir.path());
+        const QString sealed = protector.protect(QStringLiteral("old secret"));
+        const QString path = protector.keyFilePath();
+        QVERIFY(QFile::remove(path));
+        if (content == "<folder>") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("secret.key")));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QCOMPARE(protector.unprotect(sealed), std::nullopt);
+        QCOMPARE(protector.setAsideDamagedKey(), path + QStringLiteral(".bad"));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral(".bad")));
+        QVERIFY(!QFileInfo::exists(path));
+
+        const QString resealed = protector.protect(QStringLiteral("new secret"));
+        QCOMPARE(protector.unprotect(resealed), std::optional<QString>(QStringLiteral("new secret")));
+        QCOMPARE(protector.setAsideDamagedKey(), QString()); // a sound key stays
+    }
+
+    void sealingSetsADamagedKeyAsideItself()
+    {
+        QTemporaryDir dir;
+        const SecretProtector protector(dir.path());
+        QFile file(protector.keyFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("short");
+        file.close();
+        const QString sealed = protector.protect(QStringLiteral("secret"));
+        QCOMPARE(protector.unprotect(sealed), std::optional<QString>(QStringLiteral("secret")));
+        QVERIFY(QFileInfo::exists(protector.keyFilePath() + QStringLiteral(".bad")));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shifts/amount_field.h"
+#include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -169,6 +170,7 @@ ShiftOpeningPage::ShiftOpeningPage(PosState& state, QWidget* parent) : QWidget(p
     connect(&m_state.settings(), &TerminalSettings::changed, this, &ShiftOpeningPage::onPartChanged);
     connect(&m_state.profile(), &StoreProfile::changed, this, &ShiftOpeningPage::onPartChanged);
     connect(&m_state.session(), &Session::changed, this, &ShiftOpeningPage::onPartChanged);
+    connect(&m_state.loadProblems(), &LoadProblems::changed, this, &ShiftOpeningPage::onPartChanged);
     refresh();
 }
 
@@ -201,8 +203,15 @@ void ShiftOpeningPage::refresh()
     m_usd->setCurrency(QStringLiteral("USD"), profile.usdFormat.symbol);
     m_khr->setCurrency(QStringLiteral("KHR"), profile.khrFormat.symbol);
 
-    m_title->setText(::tr(QStringLiteral("open_shift")));
-    m_subtitle->setText(::tr(QStringLiteral("open_shift_subtitle")));
+    // The open shift could not be read: the back office may hold one, so nothing here offers to
+    // open another; the button reads it again.
+    const auto& failed = m_state.loadProblems().failedParts();
+    const auto unread = failed.constFind(LoadProblems::Part::activeShift);
+    const bool unknown = unread != failed.constEnd();
+    m_title->setText(::tr(unknown ? QStringLiteral("load_failed_active_shift") : QStringLiteral("open_shift")));
+    m_subtitle->setText(unknown ? *unread : ::tr(QStringLiteral("open_shift_subtitle")));
+    m_usd->setEnabled(!unknown);
+    m_khr->setEnabled(!unknown);
     m_cashierLabel->setText(::tr(QStringLiteral("cashier")).toUpper());
     m_cashier->setText(m_state.session().cashierId);
     m_cashLabel->setText(::tr(QStringLiteral("starting_cash")).toUpper());
@@ -219,10 +228,12 @@ void ShiftOpeningPage::refresh()
     // Signing out waits for the shift's answer, which belongs to this cashier.
     m_logout->setEnabled(!opening);
     m_spinner->setVisible(opening);
-    m_open->setText(opening ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("open_shift"))));
-    if (m_openIconShown != !opening) {
-        m_openIconShown = !opening;
-        m_open->setIcon(opening ? QIcon() : m_openIcon);
+    const QString label = ::tr(unknown ? QStringLiteral("retry") : QStringLiteral("open_shift"));
+    m_open->setText(opening ? QString() : AppStyle::buttonLabel(label));
+    const bool icon = !opening && !unknown;
+    if (m_openIconShown != icon) {
+        m_openIconShown = icon;
+        m_open->setIcon(icon ? m_openIcon : QIcon());
     }
 }
 
@@ -270,6 +281,10 @@ void ShiftOpeningPage::_openShift()
 {
     if (m_state.shifts().isOpeningShift())
         return;
+    if (m_state.loadProblems().hasFailed(LoadProblems::Part::activeShift)) {
+        m_state.shifts().refreshActiveShift(); // not awaited: its outcome redraws this page
+        return;
+    }
     const Reading usd = readAmount(m_usd->input()->text());
     const Reading khr = readAmount(m_khr->input()->text());
     m_errorKey = !usd.errorKey.isEmpty() ? usd.errorKey : khr.errorKey;

@@ -17,6 +17,8 @@ class QPushButton;
 
 // What the sale screen shows while the signed-in cashier has no open shift: one card asking for
 // the opening float in dollars and in riel, with the buttons to open the shift and to sign out.
+// While the open shift could not be read it says so and offers to read it again, never to open
+// one (the back office may hold one).
 // The sale screen makes it once and keeps it, so the two amounts keep what was typed (both start
 // at "0"). It listens only to the parts it shows (shifts, settings, store profile, session) and
 // does nothing on their changes while hidden.
