@@ -5,6 +5,7 @@
 #include "models/table_model.h"
 #include "state/order_waiting_numbers.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -131,8 +132,11 @@ public:
     // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
     // when it is concerned. Ignored while this terminal's own push runs. Never raises. The quiet
     // refreshes of a burst coalesce: one runs, and updates arriving meanwhile queue one more; so
-    // do the cart's reloads. The call that starts the cart's work returns once that is done.
-    // Quiet refreshes start a second apart at the least (tests shorten or lengthen that).
+    // do the cart's reads of its open order. The call that starts the cart's work returns once
+    // that is done. Quiet refreshes start a second apart at the least, and so do the cart's
+    // passes (tests shorten or lengthen that spacing): at most one read of the open order in
+    // flight, one queued, and one pass a second, so another till's change shows within about
+    // a second.
     QCoro::Task<void> handleRemoteOrderUpdate(Json update);
     static void setLiveRefreshSpacingForTesting(int ms);
 
@@ -156,4 +160,5 @@ private:
     bool m_liveRefreshQueued = false;
     bool m_liveCartRunning = false;
     LiveCartWork m_liveCartQueued;
+    QElapsedTimer m_liveCartLastPass; // when the cart's last pass that read the back office began
 };

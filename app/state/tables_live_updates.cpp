@@ -123,9 +123,19 @@ QCoro::Task<void> Tables::runLiveCartWork()
     };
     try {
         while (m_liveCartQueued.any()) {
+            // Passes start the spacing apart, like the floors' refreshes: the updates of a burst
+            // that names the open order merge into one pass after the spacing, which reads what
+            // they all changed. The first update after a quiet while is read at once.
+            while (m_liveCartLastPass.isValid() && m_liveCartLastPass.elapsed() < g_liveRefreshSpacing.count()) {
+                const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(m_liveCartLastPass.elapsed());
+                co_await QCoro::sleepFor(std::max(left, std::chrono::milliseconds(1)));
+                if (!self)
+                    co_return;
+            }
             LiveCartWork work = std::exchange(m_liveCartQueued, LiveCartWork{});
             if (pushing())
                 continue;
+            m_liveCartLastPass.start();
             if (work.passList) {
                 co_await fetchActiveOrderPassOrders();
                 if (!self)

@@ -9,6 +9,8 @@
 #include "task_wait.h"
 #include "test_registry.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +37,32 @@ class TestLiveOrderUpdates : public QObject {
         state.order().serviceType = QStringLiteral("Takeaway");
         state.order().activeOrderId = 42;
         return m_backoffice.resetJournal();
+    }
+    // A takeaway cart of one latte pushed to the stand-in; its order's id (0 when it did not go).
+    int openTakeawayLatte(PosState& state)
+    {
+        m_backoffice.aim(state.api());
+        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
+        const auto pushed = [&state] {
+            return state.order().activeOrderId && !state.order().isSyncingOrder && state.order().syncRequestCount == 0;
+        };
+        if (!QTest::qWaitFor(pushed, 10000))
+            return 0;
+        return *state.order().activeOrderId;
+    }
+    // Another terminal makes order `id` two lattes.
+    void twoLattesElsewhere(int id)
+    {
+        const Json order = awaitTask(m_backoffice.api().fetchOrderById(id)).value();
+        Json document = Json::object();
+        document["serviceType"] = "Takeaway";
+        document["status"] = order["status"];
+        document["items"] =
+            Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 2}, {"unitPrice", 2.5}}});
+        document["totalAmount"] = 5.0;
+        document["subTotal"] = 5.0;
+        awaitTask(m_backoffice.api().updateOrder(id, document));
     }
     static QStringList requestsIn(const Json& journal)
     {
@@ -229,12 +257,8 @@ private slots:
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
-        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            state.order().activeOrderId && !state.order().isSyncingOrder && state.order().syncRequestCount == 0, 10000);
-        const int id = *state.order().activeOrderId;
+        const int id = openTakeawayLatte(state);
+        QVERIFY(id != 0);
 
         // The hub link; the terminal listens from the burst on.
         SignalRService* hub = SignalRService::instance();
@@ -245,16 +269,7 @@ private slots:
         hub->initAndConnect();
         QTRY_VERIFY_WITH_TIMEOUT(hub->connection()->state() == HubConnection::State::Connected, 10000);
 
-        // Another terminal makes it two lattes.
-        const Json order = awaitTask(m_backoffice.api().fetchOrderById(id)).value();
-        Json document = Json::object();
-        document["serviceType"] = "Takeaway";
-        document["status"] = order["status"];
-        document["items"] =
-            Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 2}, {"unitPrice", 2.5}}});
-        document["totalAmount"] = 5.0;
-        document["subTotal"] = 5.0;
-        awaitTask(m_backoffice.api().updateOrder(id, document));
+        twoLattesElsewhere(id);
         QTRY_COMPARE(seen, 1);
         connect(hub, &SignalRService::orderUpdated, &state.tables(), &Tables::handleRemoteOrderUpdate);
         QVERIFY(m_backoffice.resetJournal());
@@ -284,6 +299,46 @@ private slots:
         QVERIFY2(settled.size() <= 8, qPrintable(seenRequests));
         QCOMPARE(state.order().items.size(), 1);
         QCOMPARE(state.order().items.at(0).quantity, 2.0);
+    }
+
+    // Updates that keep naming the open order, about a hundred a second: its passes start the
+    // spacing apart (one read in flight, one queued), and another till's change made meanwhile
+    // still shows within a couple of spacings.
+    void steadyStreamReadsTheOpenOrderOncePerSpacing()
+    {
+        constexpr int spacingMs = 250;
+        Tables::setLiveRefreshSpacingForTesting(spacingMs);
+        const auto restore = qScopeGuard([] { Tables::setLiveRefreshSpacingForTesting(0); });
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        const int id = openTakeawayLatte(state);
+        QVERIFY(id != 0);
+        QVERIFY(m_backoffice.resetJournal());
+
+        const Json update{{"orderId", id}, {"serviceType", "Takeaway"}, {"branchId", "1"}};
+        QElapsedTimer clock;
+        clock.start();
+        qint64 changedAt = -1;
+        qint64 shownAt = -1;
+        while (clock.elapsed() < 1500) {
+            state.tables().handleRemoteOrderUpdate(update); // as the hub hands it on: not awaited
+            if (changedAt < 0 && clock.elapsed() >= 600) {
+                twoLattesElsewhere(id);
+                changedAt = clock.elapsed();
+            }
+            if (shownAt < 0 && state.order().items.value(0).quantity == 2.0)
+                shownAt = clock.elapsed();
+            QTest::qWait(10);
+        }
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(changedAt >= 0);
+        QVERIFY2(shownAt >= 0 && shownAt - changedAt <= 3 * spacingMs,
+                 qPrintable(QStringLiteral("changed at %1 ms, shown at %2 ms").arg(changedAt).arg(shownAt)));
+        const QString read = QStringLiteral("GET /api/orders/%1").arg(id);
+        const qsizetype reads = requestsIn(m_backoffice.settledJournal()).count(read);
+        QVERIFY2(reads >= 3 && reads <= elapsed / spacingMs + 2,
+                 qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed)));
+        QCOMPARE(state.order().items.size(), 1);
     }
 
     // The back office announces this terminal's own push too. Its echo finds the order as the
