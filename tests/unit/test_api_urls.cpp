@@ -280,9 +280,10 @@ private slots:
             << QStringLiteral("Caf\uFFFD");
         QTest::newRow("Latin-1 named") << QByteArray("application/json; charset=iso-8859-1")
                                        << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]") << QStringLiteral("Café");
-        QTest::newRow("a bad field before an element that is no object")
-            << QByteArray("application/json") << QByteArray(R"([{"id":"one"},5])")
-            << QStringLiteral("RecordError: The reply's list holds an element that is not a JSON object");
+        // A record that cannot be read is left out, the others kept.
+        QTest::newRow("a bad field and an element that is no object")
+            << QByteArray("application/json") << QByteArray(R"([{"id":"one"},5,{"id":3,"name":"Tea"}])")
+            << QStringLiteral("Tea");
         QTest::newRow("not a list") << QByteArray("application/json") << QByteArray(R"({"message":"no"})")
                                     << QStringLiteral("RecordError: The reply is not a JSON array");
     }
@@ -303,14 +304,18 @@ private slots:
         QCOMPARE(failure.isEmpty() ? names.join(QLatin1Char('|')) : failure, expected);
     }
 
-    void aBadFieldIsReportedAsItsRecordSays()
+    // The menu's own reader and the common list reader leave out the same bad records.
+    void aBadRecordIsLeftOutEitherWay()
     {
         ScriptedClient c;
-        c.network.answer(ScriptedNetwork::json(200, R"([{"id":1},{"id":"two"}])"));
-        const QString streamed = failureOf([&] { awaitTask(c.api.fetchMenuProducts()); });
-        const QString direct = failureOf([] { Product::fromJson(Json{{"id", "two"}}); });
-        QVERIFY(direct.startsWith(QLatin1String("RecordError: ")));
-        QCOMPARE(streamed, direct);
+        c.network.answer(ScriptedNetwork::json(200, R"([{"id":1},{"id":"two"},{"id":3,"price":1e308}])"));
+        const QList<Product> streamed = awaitTask(c.api.fetchMenuProducts());
+        QCOMPARE(streamed.size(), 1);
+        QCOMPARE(streamed.first().id, 1);
+        c.network.answer(ScriptedNetwork::json(200, R"([{"id":1},{"id":"two"},{"id":3,"price":1e308}])"));
+        const QList<Product> all = awaitTask(c.api.fetchAllProducts());
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id, 1);
     }
 
     void encodeComponent_data()

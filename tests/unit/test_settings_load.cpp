@@ -459,22 +459,18 @@ private slots:
         QVERIFY(broken.settings().orderTicketPrintTitle); // the flags follow the record in memory
         QVERIFY(!broken.settings().orderTicketPrintLogo);
 
-        // A preference file that cannot be read: nothing changes, in memory or on disk.
+        // A preference file that cannot be read is set aside as the store starts, untouched, and
+        // the saves go to a sound new file.
         QFile unreadable(m_dir->filePath(QStringLiteral("preferences.json")));
         QVERIFY(unreadable.open(QIODevice::WriteOnly));
         unreadable.write("not json");
         unreadable.close();
-        PosState closed(PosState::Options::quiet(m_dir->path()));
-        QSignalSpy closedChanged(&closed, &PosState::changed);
-        QVERIFY(!awaitTask(closed.devices().updateReceiptTemplate(ReceiptTemplateConfig::standard())));
-        QVERIFY(!awaitTask(closed.devices().updateKitchenOrderTemplate(KitchenOrderTemplateConfig::standard())));
-        QVERIFY(!awaitTask(closed.devices().updateSalesHistoryTemplate(SalesHistoryReportTemplateConfig::full())));
-        QCOMPARE(closedChanged.size(), 0);
-        QCOMPARE(closed.settings().receiptTemplate, ReceiptTemplateConfig::photoStyle());
-        QCOMPARE(closed.settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::photoStyle());
-        QCOMPARE(closed.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
-        QVERIFY(!closed.settings().printOrderWaitingNumber);
-        QCOMPARE(unreadable.size(), qint64(8));
+        PosState fresh(PosState::Options::quiet(m_dir->path()));
+        QFile aside(unreadable.fileName() + QStringLiteral(".bad"));
+        QCOMPARE(aside.size(), qint64(8));
+        QVERIFY(awaitTask(fresh.devices().updateReceiptTemplate(ReceiptTemplateConfig::standard())));
+        QCOMPARE(fresh.settings().receiptTemplate, ReceiptTemplateConfig::standard());
+        QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("receipt_template_1")));
     }
 
     void waitingNumbers_data()
