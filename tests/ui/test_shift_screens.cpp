@@ -1,5 +1,7 @@
 #include "backoffice_fixture.h"
+#include "builders.h"
 #include "channel_names.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "messenger.h"
 #include "models/money_format.h"
@@ -32,6 +34,7 @@
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
 #include "ui/layer_stack.h"
+#include "virtual_printer_fixture.h"
 #include "widget_taps.h"
 
 #include <QCalendarWidget>
@@ -304,6 +307,7 @@ void retype(QLineEdit* input, const QString& text)
 class TestShiftScreens : public QObject {
     Q_OBJECT
     BackofficeFixture m_backoffice;
+    VirtualPrinterFixture m_printer;
 
     QList<Json> shiftPosts()
     {
@@ -319,7 +323,10 @@ private slots:
     {
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_printer.start(&error), qPrintable(error));
+        PrintTransport::setTimingsForTesting(shortPrintTimings());
     }
+    void cleanupTestCase() { PrintTransport::setTimingsForTesting({}); }
     void init()
     {
         QVERIFY(m_backoffice.clearScripts());
@@ -1000,6 +1007,62 @@ private slots:
         named<QLineEdit>(sheet, "historySearch")->clear();
         QTest::keyClick(named<QLineEdit>(sheet, "historySearch"), Qt::Key_Space);
         QTRY_COMPARE(labelText(sheet, "historyCount"), QStringLiteral("Total Invoices: 3"));
+        DateHelper::resetClock();
+    }
+
+    // Both print buttons of the sheet, its header's and its summary bar's, open the report dialog,
+    // and the report of the listed orders reaches the Cashier Printer in the language pressed.
+    void salesHistoryPrintButtonsPrintTheReport()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        DateHelper::setClock([] { return kHistoryNow; });
+        Layers ui;
+        m_backoffice.aim(ui.state.api());
+        ui.state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
+        Shift open;
+        open.id = 7;
+        ui.state.shifts().activeShift = open;
+        ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
+        ui.state.shifts().historySearchQuery.clear();
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", historyOrders().toStdString()}}));
+        SalesHistorySheet::show(ui.page, ui.state);
+        QWidget* sheet = ui.top();
+        QTRY_VERIFY(named(sheet, "historySummary"));
+        const int before = m_printer.settledJobCount();
+        QVERIFY(before >= 0);
+
+        const struct {
+            const char* button;
+            const char* print;
+            const char* language;
+            bool inList; // the summary bar scrolls with the list
+        } presses[] = {{"salesHistoryPrint", "printKhmer", "Khmer", false},
+                       {"historySummaryPrint", "printEnglish", "English", true}};
+        int printed = before;
+        for (const auto& press : presses) {
+            clearToasts();
+            // The list's kinetic scroller holds a press back: its button is pressed as tapInView does.
+            if (press.inList)
+                tapInView(sheet, QStringLiteral("historyList"), QString::fromLatin1(press.button));
+            else
+                tap(sheet, QString::fromLatin1(press.button));
+            QTRY_VERIFY(qobject_cast<SalesHistoryPrintDialog*>(ui.top()));
+            tap(ui.top(), QString::fromLatin1(press.print));
+            QTRY_COMPARE(ui.top(), sheet);
+            QVERIFY2(m_printer.waitForJobs(++printed), press.language);
+            const QList<Json> listed = ui.state.shifts().filteredHistoryOrders;
+            QCOMPARE(listed.size(), 3);
+            QCOMPARE(m_printer.bytes(printed),
+                     ui.state.shifts().generateSalesHistoryReportBytes(
+                         listed, QStringLiteral("Current Shift"), QString::fromLatin1(press.language), false,
+                         SalesHistoryReportTemplateConfig::defaultPreset()));
+            QTRY_COMPARE(toastTexts(),
+                         (QStringList{QStringLiteral("Printing sales history report..."),
+                                      QStringLiteral("Sales history report printed successfully")}));
+        }
+        QCOMPARE(m_printer.settledJobCount(), before + 2);
         DateHelper::resetClock();
     }
 

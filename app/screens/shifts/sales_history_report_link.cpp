@@ -1,8 +1,8 @@
 #include "screens/shifts/sales_history_report_link.h"
 
+#include "screens/shifts/sales_history_print_dialog.h"
+
 QCoro::Task<void> openSalesHistoryReport(QWidget* anchor, PosState& state)
 {
-    Q_UNUSED(anchor);
-    Q_UNUSED(state);
-    co_return;
+    co_await SalesHistoryPrintDialog::open(anchor, state);
 }
