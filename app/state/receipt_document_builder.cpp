@@ -237,7 +237,14 @@ Json ReceiptDocumentBuilder::reprintReceiptItems(const PosState& state, const Js
             QString text = OrderJson::modifierName(name);
             if (unitPrice != 0)
                 text += QStringLiteral(" (+") + state.money().formatPrice(unitPrice) + QLatin1Char(')');
-            items.back()["modifiers"].push_back(text.toStdString());
+            Json& item = items.back();
+            item["modifiers"].push_back(text.toStdString());
+            // The back office keeps an option's price on its own row: the item's total takes it
+            // in, as the paid receipt's did, so that the lines still add up to the order's total.
+            const auto rowTotal = row.find("subTotal");
+            const double added = rowTotal != row.end() ? realOr(row, "subTotal", 0)
+                                                       : unitPrice * realOr(row, "quantity", item["qty"].get<double>());
+            item["total"] = item["total"].get<double>() + added;
             continue;
         }
         const Product product =

@@ -16,6 +16,7 @@
 
 #include <QTemporaryFile>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace test_bill_reprint {
@@ -301,6 +302,51 @@ private slots:
         expectJobs(jobs + 2);
         QVERIFY(m_printer.summary(jobs + 2)["drawerPulses"].get<int>() > 0);
         compareJob(jobs + 1, ReceiptDocumentBuilder::reprintDocument(*m_state, order, m_now));
+    }
+
+    // A reprint prints what was sold: each line with its options and the amount they came to, so
+    // that its lines add up as the first receipt's did, and the same total under them.
+    void reprintLinesEqualTheSale()
+    {
+        const FixedClock clock(m_now);
+        m_state->order().serviceType = QStringLiteral("Takeaway");
+        CartItem tea = kit::addedLine(8, QStringLiteral("Jasmine Green Tea"), 1.5, 2);
+        // Named as the customisation names them: the group's name, " - ", the option's.
+        const QString toppings = QStringLiteral("Toppings គ្រឿងបន្ថែម - ");
+        tea.selectedModifiers = {{31, toppings + QStringLiteral("Pearl (Boba)"), 0.5},
+                                 {32, toppings + QStringLiteral("Grass Jelly"), 0.4}};
+        CartItem milkTea = kit::addedLine(9, QStringLiteral("Thai Milk Tea"), 2.0, 1);
+        milkTea.discountValue = 10;
+        milkTea.selectedModifiers = {{33, toppings + QStringLiteral("Cheese Foam"), 0.75}};
+        m_state->order().items = {tea, milkTea};
+        const Json sold = ReceiptDocumentBuilder::billReceiptItems(*m_state);
+        const double total = m_state->order().total();
+        awaitTask(m_state->order().syncActiveOrder());
+        QVERIFY(m_state->order().activeOrderId.has_value());
+        const std::optional<Json> order = awaitTask(m_state->api().fetchOrderById(*m_state->order().activeOrderId));
+        QVERIFY(order.has_value());
+
+        const Json reprint = ReceiptDocumentBuilder::reprintDocument(*m_state, *order, m_now);
+        const Json& lines = reprint["receiptItems"];
+        QCOMPARE(lines.size(), sold.size());
+        double sum = 0;
+        double soldSum = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            for (const char* key : {"name", "qty", "modifiers"})
+                QCOMPARE(QString::fromStdString(lines[i][key].dump()), QString::fromStdString(sold[i][key].dump()));
+            QCOMPARE(lines[i]["total"].get<double>(), sold[i]["total"].get<double>());
+            sum += lines[i]["total"].get<double>();
+            soldSum += sold[i]["total"].get<double>();
+        }
+        QVERIFY(std::abs(sum - soldSum) < 0.005);
+        QVERIFY(std::abs(sum - (*order)["subTotal"].get<double>()) < 0.005);
+        QCOMPARE(reprint["totalAmount"].get<double>(), total);
+
+        // And the paper is that document.
+        const int jobs = m_printer.jobCount();
+        awaitTask(m_state->reprintOrderReceipt(*order));
+        QVERIFY(m_printer.settledJobCount() > jobs);
+        compareJob(jobs + 1, reprint);
     }
 
     void damagedOrderPrintsNothing()

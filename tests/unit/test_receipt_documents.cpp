@@ -149,7 +149,8 @@ private slots:
     }
 
     // A card sale read back: stored values, the terminal's store texts and tax rate where the
-    // order has none, modifier rows folded into their item, the recorded waiting number.
+    // order has none, modifier rows folded into their item (their prices into its total), the
+    // recorded waiting number.
     void reprintDocument()
     {
         PosState state;
@@ -187,7 +188,7 @@ private slots:
             "approvalCode": "APP-77", "qrRef": null, "membershipCardNumber": "MC-9",
             "membershipOldBalance": null, "membershipPaidAmount": null, "membershipBalance": 5.0,
             "receiptItems": [
-                {"name": "Iced Coffee", "qty": 2.0, "unitPrice": 2.5, "total": 5.5,
+                {"name": "Iced Coffee", "qty": 2.0, "unitPrice": 2.5, "total": 6.5,
                  "modifiers": ["Milk - Oat (+$0.50)", "Less sugar"], "printerLocation": "Bar",
                  "discountType": "Percentage", "discountValue": 0.0, "itemDeductUnit": "cup", "serialNumber": null},
                 {"name": "Retired cake", "qty": 1.0, "unitPrice": 4.0, "total": 3.5, "modifiers": [],
