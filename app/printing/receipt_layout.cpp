@@ -8,6 +8,7 @@
 #include "shell/date_helper.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using RD = ReceiptDataReader;
 
@@ -251,23 +252,32 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         const QString amount = r.paymentBoxShowUsd
             ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount)
             : money.formatPrice(totalAmount);
-        const QRectF box(left, y, boxWidth, boxHeight);
+        const double textSize = c.pick(20, 24);
+        const double labelWidth = (boxWidth - 16) * 0.55;
+        const double amountWidth = 0.55 * boxWidth - 8;
+        // A label or amount too long for its side wraps ("MEMBERSHIPCARD" on 58 mm): the box
+        // grows by the lines beyond the first, so they stay inside it and above what follows.
+        const auto measure = [&](const QString& text, double width, bool right) {
+            return c.drawText(
+                text, {.maxWidth = width, .isRight = right, .isBold = true, .fontSize = textSize, .draw = false});
+        };
+        const double oneLine = measure(QStringLiteral("X"), labelWidth, false);
+        const double tallest = std::max(measure(label, labelWidth, false), measure(amount, amountWidth, true));
+        const double height = boxHeight + std::max(0.0, tallest - oneLine);
+        const QRectF box(left, y, boxWidth, height);
         if (r.paymentBoxStyle == QLatin1String("shaded"))
             c.drawBox(box, QColor(238, 238, 238), 0);
         c.drawBox(box, QColor(), 1.6);
-        const double textSize = c.pick(20, 24);
         const double textTop = y + (boxHeight - textSize) / 2;
-        c.drawText(
-            label,
-            {.y = textTop, .x = left + 8, .maxWidth = (boxWidth - 16) * 0.55, .isBold = true, .fontSize = textSize});
+        c.drawText(label, {.y = textTop, .x = left + 8, .maxWidth = labelWidth, .isBold = true, .fontSize = textSize});
         c.drawText(amount,
                    {.y = textTop,
                     .x = left + 0.45 * boxWidth,
-                    .maxWidth = 0.55 * boxWidth - 8,
+                    .maxWidth = amountWidth,
                     .isRight = true,
                     .isBold = true,
                     .fontSize = textSize});
-        y += boxHeight + 8;
+        y += height + 8;
     }
 
     // Customer.

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QtTest>
+#include <cmath>
+#include <utility>
 
 namespace test_receipt_render {
 
@@ -229,6 +231,56 @@ private slots:
         const auto stored = ReceiptTemplateConfig::fromJsonString(QString::fromStdString(saved.dump()));
         QVERIFY(stored);
         QCOMPARE(stored->paymentBoxMethod, QStringLiteral("QR PAY"));
+    }
+
+    // A tender name too long for its half of the payment box wraps; the box grows with it, so
+    // no line of it lands on the border or on the block below (the footer here).
+    void paymentBoxHoldsAWrappedLabel_data() { paper_data(); }
+    void paymentBoxHoldsAWrappedLabel()
+    {
+        QFETCH(bool, is58mm);
+        QFETCH(int, width);
+        ReceiptTemplateConfig record = ReceiptTemplateConfig::photoStyle();
+        record.showPaymentBox = true;
+        record.paymentBoxMethod.clear();
+        record.paymentBoxAlignment = QStringLiteral("center");
+        record.showCustomerInfo = false;
+        record.showFooterText = true;
+        record.footerText = QStringLiteral("Thank you!");
+        const double boxWidth = is58mm ? 0.72 * width : 0.58 * width;
+        const int edge = int(std::ceil((width - boxWidth) / 2)); // a column of the box's left border
+        // The box's left border: the longest run of dots in its column, as [top, bottom].
+        const auto boxRows = [edge](const QImage& image) {
+            int best = 0, bestEnd = -1, run = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                run = dot(image, edge, y) ? run + 1 : 0;
+                if (run > best) {
+                    best = run;
+                    bestEnd = y;
+                }
+            }
+            return std::pair(bestEnd - best + 1, bestEnd);
+        };
+        QList<int> heights;
+        for (const char* tender : {"Cash", "MembershipCard"}) {
+            Json doc = fixture("receipt_cafe.json");
+            doc["paymentMethod"] = tender;
+            const QImage image = render(doc, is58mm, withReceipt(record));
+            QCOMPARE(image.width(), width);
+            if (!qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+                image.save(qEnvironmentVariable("KIRRALO_SCREENSHOTS")
+                           + QStringLiteral("/receipt-payment-box-%1-%2.png").arg(is58mm ? "58" : "80", tender));
+            const auto [top, bottom] = boxRows(image);
+            QVERIFY2(bottom - top > 30, tender);
+            heights << bottom - top;
+            // Inside the box there is ink (the label); the rows between its bottom border and
+            // the footer are blank over the box's width.
+            QVERIFY2(inkIn(image, QRect(edge + 4, top + 4, int(boxWidth * 0.5), bottom - top - 8)), tender);
+            QVERIFY2(!inkIn(image, QRect(edge - 2, bottom + 2, int(boxWidth) + 4, 6)), tender);
+        }
+        // The wrapped label made its box taller by at least one more line.
+        QVERIFY2(heights[1] >= heights[0] + (is58mm ? 20 : 24),
+                 qPrintable(QStringLiteral("%1 against %2").arg(heights[1]).arg(heights[0])));
     }
 
     void documentRecordWinsOverTheCurrentOne()
