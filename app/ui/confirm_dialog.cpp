@@ -7,6 +7,7 @@
 #include "ui/kit/look.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,6 +48,7 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     buttons->setSpacing(12);
     buttons->addStretch();
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    m_cancel = cancel;
     cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
@@ -59,6 +61,17 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: done(!m_cancel->hasFocus()); break;
+    case Qt::Key_Escape: done(false); break;
+    default: ModalDialog::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 QCoro::Task<bool> ConfirmDialog::ask(QWidget* anchor, bool dark, Texts texts)

@@ -25,6 +25,25 @@ QRect ModalDialog::placement(const QSize& area) const
     return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size};
 }
 
+bool ModalDialog::focusNextPrevChild(bool next)
+{
+    QWidget* from = focusWidget();
+    if (!from || !(from == this || isAncestorOf(from)))
+        from = this;
+    QWidget* at = from;
+    // The focus chain runs through the whole window; the walk stops once round it.
+    for (int steps = 0; steps < 10000; ++steps) {
+        at = next ? at->nextInFocusChain() : at->previousInFocusChain();
+        if (!at || at == from)
+            break;
+        if (isAncestorOf(at) && at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus)) {
+            at->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true; // nothing to move to here: the focus stays
+}
+
 void ModalDialog::done(const QVariant& result)
 {
     if (m_done)

@@ -26,6 +26,10 @@ public:
 signals:
     void finished(const QVariant& result);
 
+protected:
+    // Tab and Backtab go round the dialog's own controls: the screen behind it is out of reach.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     bool m_done = false;
 };

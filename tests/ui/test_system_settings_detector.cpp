@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +265,19 @@ private slots:
         QTest::keyClicks(entry, QStringLiteral("5862"));
         QTRY_COMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
         QCOMPARE(app.layers()->modalCount(), 1);
+
+        // The Enter a hand adds after the last digit does not save and close what that digit
+        // opened (Enter saves an address once one is typed).
+        auto* address = app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("apiUrlInput"));
+        QTRY_VERIFY(address->hasFocus());
+        QTest::keyClick(app.windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(topModalName(app), QStringLiteral("systemConfigDialog"));
+        QTest::keyClick(app.windowHandle(), Qt::Key_Tab); // Tab stays inside the dialog
+        QVERIFY(app.layers()->topModal()->isAncestorOf(QApplication::focusWidget()));
+        QTest::mouseClick(app.layers()->topModal()->findChild<QPushButton*>(QStringLiteral("configCancel")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(app.layers()->modalCount(), 0);
     }
 
     // The prompt's own pad types the code; Enter checks what was typed so far.

@@ -30,6 +30,7 @@
 #include "widget_taps.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,8 +371,9 @@ class TestWholeDay : public QObject {
         QTest::mouseClick(button, Qt::LeftButton);
         return dialog;
     }
-    // The success dialog's order number and amount; Done closes it.
-    QPair<QString, double> finishSale(const QString& shot)
+    // The success dialog's order number and amount; the keyboard closes it (`key`: Enter, Space
+    // or Esc), after Tab has gone round the dialog's buttons without leaving it.
+    QPair<QString, double> finishSale(const QString& shot, Qt::Key key = Qt::Key_Return)
     {
         if (!QTest::qWaitFor([&] { return topAs<PaymentSuccessDialog>() != nullptr; }, 20000))
             return {};
@@ -379,7 +381,18 @@ class TestWholeDay : public QObject {
         saveScreenshot(&app(), shot);
         const QPair<QString, double> sale{named<QLabel>(paid, QStringLiteral("paidOrderNumber"))->text(),
                                           money(named<QLabel>(paid, QStringLiteral("paidAmount"))->text())};
-        QTest::mouseClick(named<QAbstractButton>(paid, QStringLiteral("paidDone")), Qt::LeftButton);
+        QWidget* done = named<QWidget>(paid, QStringLiteral("paidDone"));
+        if (!QTest::qWaitFor([&] { return done->hasFocus(); }, 5000))
+            return {};
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(app().windowHandle(), Qt::Key_Tab);
+            if (!paid->isAncestorOf(QApplication::focusWidget()))
+                return {}; // Tab left the dialog for the screen behind
+        }
+        QTest::keyClick(app().windowHandle(), Qt::Key_Tab); // round to Done again
+        if (!done->hasFocus())
+            return {};
+        QTest::keyClick(app().windowHandle(), key);
         if (!QTest::qWaitFor([&] { return app().layers()->modalCount() == 0; }, 10000))
             return {};
         return sale;
@@ -512,7 +525,7 @@ private slots:
         STEP(payCash(
             {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
             true));
-        const auto riel = finishSale(QStringLiteral("day_04_paid_riel"));
+        const auto riel = finishSale(QStringLiteral("day_04_paid_riel"), Qt::Key_Space);
         QVERIFY(!riel.first.isEmpty());
         QCOMPARE(printedTender(m_job, true), QStringLiteral("CASH"));
 
@@ -555,7 +568,7 @@ private slots:
         m_backoffice.control("POST", QStringLiteral("gateway/pay"), {{"tran_id", asked.begin().key()}}, &status);
         QCOMPARE(status, 204);
         tap(checkout, QStringLiteral("checkoutProceed"));
-        const auto qr = finishSale(QStringLiteral("day_08_paid_khqr"));
+        const auto qr = finishSale(QStringLiteral("day_08_paid_khqr"), Qt::Key_Escape);
         QVERIFY(!qr.first.isEmpty());
         QCOMPARE(printedTender(m_job, false), QStringLiteral("QR PAY"));
 
@@ -610,7 +623,7 @@ private slots:
         saveScreenshot(&app(), QStringLiteral("day_13_supervisor"));
         QTest::keyClick(app().windowHandle(), Qt::Key_Return); // Enter from the keyboard approves
         QTRY_VERIFY_WITH_TIMEOUT(top() && top()->objectName() == QLatin1String("voidOrderDialog"), 15000);
-        tap(top(), QStringLiteral("voidOrderConfirm"));
+        QTest::keyClick(app().windowHandle(), Qt::Key_Return); // Enter confirms the void
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, rielCard) && named(named(sheet, rielCard), "historyVoidedChip"), 15000);
         QTest::mouseClick(sheet->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_COMPARE(app().layers()->modalCount(), 0);

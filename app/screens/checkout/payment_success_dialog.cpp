@@ -19,6 +19,7 @@
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -178,7 +179,7 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
 
     m_print = new QPushButton(this);
     m_print->setObjectName(QStringLiteral("paidPrint"));
-    m_print->setFocusPolicy(Qt::NoFocus);
+    m_print->setFocusPolicy(Qt::TabFocus);
     m_print->setCursor(Qt::PointingHandCursor);
     Look::toolButton(m_print, theme, &AppTheme::card, &AppTheme::accent, &AppTheme::accent, T::Radius::control,
                      T::Size::control, T::Type::bodyStrong);
@@ -203,12 +204,38 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     column->addWidget(m_print);
 
     auto* done = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("done"))), this);
+    m_done = done;
     done->setObjectName(QStringLiteral("paidDone"));
-    done->setFocusPolicy(Qt::NoFocus);
+    done->setFocusPolicy(Qt::TabFocus);
     done->setCursor(Qt::PointingHandCursor);
     Look::button(done, theme, AppStyle::Button::primary, T::Size::control);
     connect(done, &QPushButton::clicked, this, [this] { ModalDialog::done(true); });
     column->addWidget(done);
+}
+
+void PaymentSuccessDialog::showEvent(QShowEvent* event)
+{
+    ModalDialog::showEvent(event);
+    // Done has the keyboard: Enter or Space ends the sale's dialog, Tab reaches Print.
+    QTimer::singleShot(0, m_done, qOverload<>(&QWidget::setFocus));
+}
+
+void PaymentSuccessDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // The focused button answers; anywhere else the key is Done's.
+        if (m_print->hasFocus())
+            m_print->click();
+        else
+            ModalDialog::done(true);
+        break;
+    case Qt::Key_Escape: ModalDialog::done(true); break;
+    default: ModalDialog::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 QSize PaymentSuccessDialog::sizeHint() const

@@ -9,12 +9,14 @@
 
 class BusySpinner;
 class PosState;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
 // The end of a paid sale on the sale screen: the amount paid and how, the order and waiting
-// numbers, and the receipt once more on request. Only Done closes it; while it is open the sale
-// counts as paid for the customer display.
+// numbers, and the receipt once more on request. Only Done closes it (from the keyboard: Enter,
+// Space or Esc; Tab goes between Print and Done); while it is open the sale counts as paid for
+// the customer display.
 class PaymentSuccessDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -35,6 +37,10 @@ public:
     const Checkout::PaidSale& paidSale() const { return m_paid; }
     bool isPrinting() const { return m_printing; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     static Checkout::PaidSale paidSaleOf(const PosState& state, const Json& receipt);
     static QCoro::Task<void> runPrint(QPointer<PaymentSuccessDialog> self);
@@ -45,6 +51,7 @@ private:
     Checkout::PaidSale m_paid;
     bool m_printing = false;
     QPushButton* m_print = nullptr;
+    QPushButton* m_done = nullptr;
     QLabel* m_printIcon = nullptr;
     BusySpinner* m_printSpinner = nullptr;
     QLabel* m_printText = nullptr;

@@ -54,8 +54,16 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     m_address->setPlaceholderText(QStringLiteral("https://"));
     m_address->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     Look::lineEdit(m_address, theme, AppTheme::Type::bodyStrong, AppTheme::Size::touch + 2);
-    connect(m_address, &QLineEdit::returnPressed, this, &SystemConfigDialog::save);
-    connect(m_address, &QLineEdit::textEdited, this, [this] { m_error->hide(); });
+    // Enter saves an address typed here. The Enter that follows the access code's last digit
+    // (which opened this dialog) finds nothing typed yet and leaves the dialog open.
+    connect(m_address, &QLineEdit::returnPressed, this, [this] {
+        if (m_edited)
+            save();
+    });
+    connect(m_address, &QLineEdit::textEdited, this, [this] {
+        m_edited = true;
+        m_error->hide();
+    });
     layout->addWidget(m_address);
 
     m_error = new QLabel(this);

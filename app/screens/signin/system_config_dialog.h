@@ -23,5 +23,6 @@ private:
     void save();
 
     QLineEdit* m_address;
+    bool m_edited = false; // the address was typed into since the dialog opened
     QLabel* m_error;
 };
