@@ -18,12 +18,15 @@
 #include "toast_watch.h"
 #include "widget_taps.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -197,10 +200,20 @@ private slots:
         QCOMPARE(shown.screen->entries()[0].port, 9101);
     }
 
-    void labelFieldsWriteAtOnce()
+    // The label settings are the screen's until Save, like every other setting on it: leaving
+    // without Save stores nothing; Save stores what was typed and chosen.
+    void labelFieldsWaitForSave_data()
     {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("left") << false;
+    }
+    void labelFieldsWaitForSave()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
         FakeHost host;
-        PosState state;
+        PosState state(PosState::Options::quiet(dir.path()));
         fillStore(state);
         PrinterLocationConfig label = location(QStringLiteral("Label Printer"), QStringLiteral("Network POS 80mm"));
         state.settings().printerLocationConfigs.append(label);
@@ -208,13 +221,69 @@ private slots:
         QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("connectionType1"))->currentData().toString(),
                  QStringLiteral("NETWORK"));
         type(shown.screen, QStringLiteral("labelWidth"), QStringLiteral("58"));
-        QCOMPARE(state.settings().labelPrinterWidth, 58.0);
-        type(shown.screen, QStringLiteral("labelHeight"), QStringLiteral("0"));
-        QCOMPARE(state.settings().labelPrinterHeight, 30.0); // not above 0: not written
+        type(shown.screen, QStringLiteral("labelHeight"), QStringLiteral("0")); // not above 0: not taken
         type(shown.screen, QStringLiteral("labelShift"), QStringLiteral("-12.5"));
-        QCOMPARE(state.settings().labelPrinterShiftX, -12.5);
         choose(shown.screen, QStringLiteral("labelLanguage"), QStringLiteral("ZPL"));
-        QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("ZPL"));
+        // A redraw (another kind elsewhere) keeps what was typed.
+        choose(shown.screen, QStringLiteral("connectionType0"), QStringLiteral("Bluetooth Printer 58mm"));
+        QCOMPARE(named<QLineEdit>(shown.screen, QStringLiteral("labelWidth"))->text(), QStringLiteral("58.0"));
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("labelLanguage"))->currentData().toString(),
+                 QStringLiteral("ZPL"));
+        QCOMPARE(state.settings().labelPrinterWidth, 50.0);
+        QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("TSPL"));
+        QCOMPARE(state.settings().labelPrinterShiftX, 0.0);
+        QVERIFY(!PreferenceStore(dir.path()).contains(QStringLiteral("label_printer_language")));
+
+        tap(shown.screen, save ? QStringLiteral("printerConfigSave") : QStringLiteral("printerConfigBack"));
+        QTRY_VERIFY(!shown.screen);
+        PreferenceStore stored(dir.path());
+        if (save) {
+            QCOMPARE(state.settings().labelPrinterWidth, 58.0);
+            QCOMPARE(state.settings().labelPrinterHeight, 30.0);
+            QCOMPARE(state.settings().labelPrinterShiftX, -12.5);
+            QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("ZPL"));
+            QCOMPARE(stored.getText(QStringLiteral("label_printer_language")), std::optional(QStringLiteral("ZPL")));
+        } else {
+            QCOMPARE(state.settings().labelPrinterWidth, 50.0);
+            QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("TSPL"));
+            QVERIFY(!stored.contains(QStringLiteral("label_printer_language")));
+            QVERIFY(!stored.contains(QStringLiteral("label_printer_width")));
+        }
+    }
+
+    // A wheel turned over a drop-down while the page scrolls neither takes the focus nor steps the
+    // choice (it is left to the page); once the drop-down has the focus, the wheel steps it.
+    void wheelScrollsThePageNotTheChoice()
+    {
+        FakeHost host;
+        PosState state;
+        fillStore(state);
+        Opened shown(state, {1024, 768});
+        auto* scroll = named<QAbstractScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"));
+        auto* kinds = named<QComboBox>(shown.screen, QStringLiteral("connectionType1"));
+        QVERIFY(scroll && kinds);
+        const QString before = kinds->currentData().toString();
+        // As the platform delivers it (a spontaneous event, which gives the focus to a widget that
+        // takes it by wheel), over the box once it is in view.
+        const auto wheel = [&](int steps) {
+            const QPoint at = kinds->rect().center();
+            QWheelEvent event(at, kinds->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::sendEvent(kinds, &event);
+            QCoreApplication::processEvents();
+        };
+        named<QScrollArea>(shown.screen, QStringLiteral("printerConfigScroll"))->ensureWidgetVisible(kinds);
+        for (const int steps : {-1, 1}) { // up, then down
+            wheel(steps);
+            QCOMPARE(kinds->currentData().toString(), before);
+            QVERIFY(!kinds->hasFocus());
+        }
+
+        kinds->setFocus();
+        QTRY_VERIFY(kinds->hasFocus());
+        wheel(1);
+        QVERIFY(kinds->currentData().toString() != before);
     }
 
     void formRefusesOutOfRange_data()

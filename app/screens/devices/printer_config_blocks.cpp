@@ -85,7 +85,8 @@ QString decimalText(double value)
 
 void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, const AppTheme& theme)
 {
-    const TerminalSettings& settings = m_state.settings();
+    // Shown as edited here (a redraw keeps the edits); Save writes them.
+    const LabelSettings& settings = m_label;
     auto* languages = new ChoiceBox(card);
     languages->setObjectName(QStringLiteral("labelLanguage"));
     Look::dropDown(languages, theme, T::Type::body);
@@ -96,35 +97,34 @@ void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, c
                                                  {QStringLiteral("ESC/POS"), QStringLiteral("ESC/POS (Raster)")}};
     for (const auto& [value, text] : offered)
         languages->addItem(text, value);
-    if (languages->findData(settings.labelPrinterLanguage) < 0)
-        languages->addItem(settings.labelPrinterLanguage, settings.labelPrinterLanguage);
-    languages->setCurrentIndex(languages->findData(settings.labelPrinterLanguage));
-    connect(languages, &QComboBox::activated, this, [this, languages](int row) {
-        m_state.devices().updateLabelPrinterLanguage(languages->itemData(row).toString());
-    });
+    if (languages->findData(settings.language) < 0)
+        languages->addItem(settings.language, settings.language);
+    languages->setCurrentIndex(languages->findData(settings.language));
+    connect(languages, &QComboBox::activated, this,
+            [this, languages](int row) { m_label.language = languages->itemData(row).toString(); });
     column->addWidget(labelled(QStringLiteral("label_command_language"), languages, {}, card, theme));
 
     const QString decimal = QStringLiteral("\\d{0,4}([.,]\\d{0,2})?");
-    auto* width = entry(QStringLiteral("labelWidth"), decimalText(settings.labelPrinterWidth), decimal,
-                        Qt::ImhFormattedNumbersOnly, card, theme);
-    auto* height = entry(QStringLiteral("labelHeight"), decimalText(settings.labelPrinterHeight), decimal,
+    auto* width = entry(QStringLiteral("labelWidth"), decimalText(settings.width), decimal, Qt::ImhFormattedNumbersOnly,
+                        card, theme);
+    auto* height = entry(QStringLiteral("labelHeight"), decimalText(settings.height), decimal,
                          Qt::ImhFormattedNumbersOnly, card, theme);
-    // Written at every keystroke; a size that is no number or not above 0 is not written.
+    // Taken at every keystroke; a size that is no number or not above 0 is not taken.
     connect(width, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const auto value = realOf(text); value && *value > 0)
-            m_state.devices().updateLabelSize(*value, m_state.settings().labelPrinterHeight);
+            m_label.width = *value;
     });
     connect(height, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const auto value = realOf(text); value && *value > 0)
-            m_state.devices().updateLabelSize(m_state.settings().labelPrinterWidth, *value);
+            m_label.height = *value;
     });
     column->addLayout(sideBySide(labelled(QStringLiteral("label_width_mm"), width, {}, card, theme),
                                  labelled(QStringLiteral("label_height_mm"), height, {}, card, theme)));
 
-    auto* shift = entry(QStringLiteral("labelShift"), decimalText(settings.labelPrinterShiftX),
+    auto* shift = entry(QStringLiteral("labelShift"), decimalText(settings.shiftX),
                         QStringLiteral("-?\\d{0,4}([.,]\\d{0,2})?"), Qt::ImhFormattedNumbersOnly, card, theme);
     connect(shift, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_state.devices().updateLabelShiftX(realOf(text).value_or(0)); });
+            [this](const QString& text) { m_label.shiftX = realOf(text).value_or(0); });
     column->addWidget(labelled(QStringLiteral("label_horizontal_shift_mm"), shift,
                                QStringLiteral("Shift content rightwards if left side is cutoff (e.g. 12.5 for 55mm "
                                               "label in 80mm printer)"),

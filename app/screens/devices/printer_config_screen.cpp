@@ -80,14 +80,16 @@ const QString kLabelPrinter = QString::fromLatin1(PrinterLocationConfig::labelPr
 const QString kCashierPrinter = QString::fromLatin1(PrinterLocationConfig::cashierPrinterName);
 } // namespace
 
-// Only the language and the theme redraw from the store (AdminPage): the label fields write
-// through it at every keystroke, and a redraw would take the field from under the finger.
+// Only the language and the theme redraw from the store (AdminPage): every edit stays on the
+// screen until Save.
 PrinterConfigScreen::PrinterConfigScreen(PosState& state, QWidget* parent)
     : AdminPage(state, QStringLiteral("printerConfig"), QStringLiteral("printer_routing"), parent)
 {
     TerminalSettings& settings = state.settings();
     m_ticket = OrderTicketSwitches::current(settings);
     m_configs = state.devices().printerSetupEntries();
+    m_label = {settings.labelPrinterLanguage, settings.labelPrinterWidth, settings.labelPrinterHeight,
+               settings.labelPrinterShiftX};
 
     connect(bar(), &AdminTopBar::backPressed, this, [this] { done(false); });
     QToolButton* logs =
@@ -381,10 +383,20 @@ QCoro::Task<void> PrinterConfigScreen::save(QPointer<PrinterConfigScreen> self)
     const bool locationsSaved = co_await state.devices().savePrinterLocationConfigs(configs);
     const bool ticketSaved = co_await state.devices().updateOrderTicketSettings(ticket.logo, ticket.locationStoreName,
                                                                                 ticket.title, ticket.waitingNumber);
+    // The label settings, each only when it changed here.
+    const LabelSettings label = self->m_label;
+    const TerminalSettings& stored = state.settings();
+    bool labelSaved = true;
+    if (label.language != stored.labelPrinterLanguage)
+        labelSaved = co_await state.devices().updateLabelPrinterLanguage(label.language) && labelSaved;
+    if (label.width != stored.labelPrinterWidth || label.height != stored.labelPrinterHeight)
+        labelSaved = co_await state.devices().updateLabelSize(label.width, label.height) && labelSaved;
+    if (label.shiftX != stored.labelPrinterShiftX)
+        labelSaved = co_await state.devices().updateLabelShiftX(label.shiftX) && labelSaved;
     if (!self)
         co_return;
     self->m_saving = false;
-    if (!locationsSaved || !ticketSaved) {
+    if (!locationsSaved || !ticketSaved || !labelSaved) {
         ToastService::error(::tr(QStringLiteral("printer_config_save_failed")));
         co_return;
     }

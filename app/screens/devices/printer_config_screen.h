@@ -22,8 +22,8 @@ struct AppTheme;
 // The printer routing screen: every printer location of the branch bound to a connection, the
 // label printer's settings, a test print per location, the order-ticket switches with the
 // waiting-number reset, and the printer log. It works on copies of the locations and the ticket
-// switches; Save writes them and closes, and only a Save whose writes went through says so. The
-// label settings and the waiting-number reset are written at once. Opened from the sale screen's
+// switches and label settings; Save writes them and closes, and only a Save whose writes went
+// through says so. The waiting-number reset is written at once. Opened from the sale screen's
 // drawer as a full-window layer.
 class PrinterConfigScreen : public AdminPage {
     Q_OBJECT
@@ -91,6 +91,14 @@ private:
     bool m_fetchingBluetooth = false;
     QSet<QString> m_testPrinting; // location names
     OrderTicketSwitches::Flags m_ticket;
+    // The label printer's settings as edited here, written by Save.
+    struct LabelSettings {
+        QString language;
+        double width = 0;
+        double height = 0;
+        double shiftX = 0;
+    };
+    LabelSettings m_label;
     // Refused field texts by "entry index/field", with the reason shown under the field.
     QMap<QString, QString> m_refused;
     QMap<QString, QString> m_refusedText; // what was typed, kept over a redraw

@@ -8,6 +8,7 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 namespace {
 constexpr int kArrow = 20;
@@ -30,6 +31,18 @@ ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
     setItemDelegate(new TallRows(this));
     setMaxVisibleItems(8);
     setMinimumHeight(AppTheme::Size::touch);
+    // Not Qt's wheel focus: a wheel passing over the box must not take the focus, and with it
+    // the choice.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ChoiceBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore(); // on to the page that scrolls
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void ChoiceBox::setArrowColor(const QColor& color)
