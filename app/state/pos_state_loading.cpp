@@ -286,9 +286,14 @@ QCoro::Task<void> PosState::_loadPart(LoadProblems::Part part)
 
 QCoro::Task<void> PosState::_retryFailedParts()
 {
-    // A full load reads every part itself and says again what still fails.
-    if (m_loadRunning)
+    // A full load reads every part itself; the parts that still fail after it are read later
+    // (noting a failed part again asks for its retry, and says nothing more).
+    if (m_loadRunning) {
+        const QMap<LoadProblems::Part, QString> failed = m_loadProblems->failedParts();
+        if (!failed.isEmpty())
+            m_loadProblems->partFailed(failed.firstKey(), failed.first());
         co_return;
+    }
     QPointer<PosState> self(this);
     const QList<Part> parts = m_loadProblems->failedParts().keys();
     for (const Part part : parts) {
