@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "l10n/app_localizations.h"
 #include "models/customer_model.h"
 #include "models/money_format.h"
 #include "models/shift.h"
@@ -379,9 +380,11 @@ private slots:
                  QStringLiteral("Please decide whether to clear items or delete the order."));
         QVERIFY(named<QPushButton>(dialog, QStringLiteral("clear_items")));
         tap(dialog, QStringLiteral("delete_order"));
-        // The back office is out of reach: the order is forgotten here all the same.
-        QTRY_VERIFY(!state.order().activeOrderId);
-        QVERIFY(state.order().items.isEmpty());
+        // The delete goes to a back office out of reach: until it answers, the order is not
+        // forgotten here (what a refusal or a lost answer does is the order writes' own test).
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QCOMPARE(state.order().activeOrderId, std::optional<int>(7));
+        QCOMPARE(state.order().items.size(), 1);
     }
 
     // The void tile asks first, and its Void needs the right; a refusal keeps the dialog open.
