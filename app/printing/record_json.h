@@ -65,9 +65,12 @@ public:
                 continue;
             const nlohmann::ordered_json& v = *it;
             // The range is checked on the JSON number itself, before any conversion to an integer.
-            if (v.is_number() && f.kind != RecordField<R>::text && f.kind != RecordField<R>::truth
-                && !f.range.holds(JsonRead::number<double>(v, f.key)))
-                throw RecordTypeError(f.key, rangeText(f.range));
+            // A number beyond what a record may hold is out of the field's range like any other.
+            if (v.is_number() && f.kind != RecordField<R>::text && f.kind != RecordField<R>::truth) {
+                const std::optional<double> n = JsonRead::checkedNumber<double>(v);
+                if (!n || !f.range.holds(*n))
+                    throw RecordTypeError(f.key, rangeText(f.range));
+            }
             switch (f.kind) {
             case RecordField<R>::text:
                 if (!v.is_string())
