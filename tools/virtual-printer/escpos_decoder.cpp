@@ -273,8 +273,10 @@ private:
             const int length = byte(m_pos + 3) | (byte(m_pos + 4) << 8);
             if (!need(5 + length))
                 return;
-            const char name[] = {'G', 'S', ' ', '(', ' ', char(byte(m_pos + 2)), '\0'};
-            command(name, {{"length", length}});
+            // The function byte names the command; one that is no text is written as \xHH, so the
+            // summary stays JSON.
+            const std::string name = "GS ( " + JobText::escaped(m_bytes.mid(m_pos + 2, 1));
+            command(name.c_str(), {{"length", length}});
             m_pos += 5 + length;
             break;
         }
