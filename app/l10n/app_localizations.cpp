@@ -1,60 +1,35 @@
 #include "l10n/app_localizations.h"
 
+#include "l10n/translation_table.h"
+
 #include <QFile>
 #include <QtGlobal>
 
 namespace {
-// The three columns of the table, read once at the first lookup and never changed after.
-struct Table {
-    QHash<QString, QString> km, en, zh;
-};
-
-// The table is tab-separated with a header line "key km en zh". A text never holds a tab; a
-// line break inside a text is written as the two characters \n. An empty cell means the
-// language has no text for the key.
-Table loadTable()
+// The built-in table, read once at the first lookup and never changed after. A refused row is
+// said in the log at start-up; the test of the table refuses to pass with one.
+const TranslationTable& table()
 {
-    Table table;
-    QFile file(QStringLiteral(":/l10n/translations.tsv"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("translation table missing: every text shows as its key");
-        return table;
-    }
-    const QString all = QString::fromUtf8(file.readAll());
-    const QList<QStringView> lines = QStringView(all).split(QLatin1Char('\n'));
-    QHash<QString, QString>* columns[] = {&table.km, &table.en, &table.zh};
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QStringView line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QList<QStringView> cells = line.split(QLatin1Char('\t'));
-        if (cells.size() != 4 || cells.at(0).isEmpty())
-            continue;
-        const QString key = cells.at(0).toString();
-        for (int c = 0; c < 3; ++c) {
-            if (cells.at(c + 1).isEmpty())
-                continue;
-            QString text = cells.at(c + 1).toString();
-            text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-            columns[c]->insert(key, text);
+    static const TranslationTable loaded = [] {
+        const QString source = QStringLiteral(":/l10n/translations.tsv");
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCritical("translation table missing: every text shows as its key");
+            return TranslationTable{};
         }
-    }
-    return table;
-}
-
-const Table& table()
-{
-    static const Table loaded = loadTable();
+        TranslationTable read = TranslationTable::parse(QString::fromUtf8(file.readAll()), source);
+        for (const QString& error : std::as_const(read.errors))
+            qCritical("translation table: %s", qUtf8Printable(error));
+        return read;
+    }();
     return loaded;
 }
 
 const QHash<QString, QString>* columnFor(const QString& code)
 {
-    if (code == QLatin1String("en"))
-        return &table().en;
-    if (code == QLatin1String("zh"))
-        return &table().zh;
-    return &table().km;
+    static const QHash<QString, QString> none;
+    const auto column = table().texts.constFind(code);
+    return column == table().texts.constEnd() ? &none : &*column;
 }
 
 QString codeForLocale(const QLocale& locale)
@@ -92,9 +67,10 @@ QString AppLocalizations::translate(const QString& key) const
     const auto own = m_texts->constFind(key);
     if (own != m_texts->constEnd())
         return *own;
-    const auto khmer = table().km.constFind(key);
-    if (khmer != table().km.constEnd())
-        return *khmer;
+    static const QHash<QString, QString>* const khmer = columnFor(QStringLiteral("km"));
+    const auto fallback = khmer->constFind(key);
+    if (fallback != khmer->constEnd())
+        return *fallback;
     return key;
 }
 

@@ -1,6 +1,8 @@
 #include "l10n/app_localizations.h"
+#include "l10n/translation_table.h"
 #include "test_registry.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -215,6 +217,12 @@ QStringList placeholders(const QString& text)
         found << it.next().captured();
     found.sort();
     return found;
+}
+
+QString builtInTable()
+{
+    QFile file(QStringLiteral(":/l10n/translations.tsv"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Restores the default locale a test changed.
@@ -448,6 +456,60 @@ private slots:
     {
         QFETCH(QString, text);
         QCOMPARE(AppLocalizations(QStringLiteral("en")).translate(QString::fromLatin1(QTest::currentDataTag())), text);
+    }
+
+    void builtInTableRefusesNoRow()
+    {
+        const TranslationTable table = TranslationTable::parse(builtInTable(), QStringLiteral("translations.tsv"));
+        QCOMPARE(table.errors, QStringList{});
+        QCOMPARE(table.languages, (QStringList{"km", "en", "zh"}));
+    }
+
+    // A copy of the built-in table, with a fourth language column or not, where one row has
+    // lost a cell or gained a stray tab: that row alone is refused, by its line, and every other
+    // row keeps its texts in the right column.
+    void aRowOfAnotherWidthIsRefusedByItsLine_data()
+    {
+        QTest::addColumn<bool>("fourthLanguage");
+        QTest::addColumn<int>("cellChange");
+        QTest::newRow("three languages, a cell missing") << false << -1;
+        QTest::newRow("three languages, a stray tab") << false << +1;
+        QTest::newRow("four languages, a cell missing") << true << -1;
+        QTest::newRow("four languages, a stray tab") << true << +1;
+    }
+    void aRowOfAnotherWidthIsRefusedByItsLine()
+    {
+        QFETCH(bool, fourthLanguage);
+        QFETCH(int, cellChange);
+        QStringList lines = builtInTable().split(QLatin1Char('\n'));
+        if (fourthLanguage)
+            for (QString& line : lines)
+                if (!line.isEmpty())
+                    line += line.startsWith(QLatin1String("key\t")) ? QStringLiteral("\tth") : QStringLiteral("\tข");
+        const int broken = 41; // 0-based index, so line 42 of the file
+        const QString brokenKey = lines.at(broken).section(QLatin1Char('\t'), 0, 0);
+        if (cellChange < 0)
+            lines[broken] = lines.at(broken).section(QLatin1Char('\t'), 0, -2);
+        else
+            lines[broken].insert(lines.at(broken).indexOf(QLatin1Char('\t')), QLatin1Char('\t'));
+        const int width = fourthLanguage ? 5 : 4;
+
+        const TranslationTable table =
+            TranslationTable::parse(lines.join(QLatin1Char('\n')), QStringLiteral("copy.tsv"));
+        QCOMPARE(table.errors,
+                 QStringList{QStringLiteral("copy.tsv line 42: %1 cells where the header has %2")
+                                 .arg(width + cellChange)
+                                 .arg(width)});
+        QVERIFY(!table.texts.value(QStringLiteral("en")).contains(brokenKey));
+        QCOMPARE(table.texts.value(QStringLiteral("en")).value(QStringLiteral("select_language")),
+                 QStringLiteral("Select Language"));
+        QCOMPARE(table.texts.value(QStringLiteral("zh")).value(QStringLiteral("select_language")),
+                 QStringLiteral("选择语言"));
+        if (fourthLanguage) {
+            QCOMPARE(table.languages.last(), QStringLiteral("th"));
+            QCOMPARE(table.texts.value(QStringLiteral("th")).value(QStringLiteral("select_language")),
+                     QStringLiteral("ข"));
+        }
     }
 
     void lookupFallsBackToKhmerThenTheKey()
