@@ -3,111 +3,11 @@
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
 
-// Orders, the catalogue, settings, tenders, note presets, floors and promotions.
+// The catalogue, settings, tenders, note presets, floors and promotions.
 
 namespace {
 QString id(int value) { return QString::number(value); }
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Orders
-
-QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
-{
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders")));
-    if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to load orders"));
-    co_return _objects(reply.body);
-}
-
-// A look-up that answers one order or none: only 200 with an object is an order; 200 with JSON
-// null means the back office has none.
-static std::optional<ApiService::Json> orderOrNone(const ApiReply& reply,
-                                                   const std::function<ApiService::Json(const QString&)>& parse)
-{
-    if (reply.status != 200)
-        return std::nullopt;
-    if (reply.body.trimmed() == QLatin1String("null"))
-        return std::nullopt;
-    return parse(reply.body);
-}
-
-// The order of a table, of a service type or of a known id: "none" makes the caller start a new
-// order there, so a server error must not pass for one.
-static void raiseOnServerError(const ApiReply& reply)
-{
-    if (reply.status >= 500)
-        throw ApiError(QStringLiteral("Failed to load order (HTTP %1)").arg(reply.status));
-}
-
-QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderById(int orderId)
-{
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/") + id(orderId)));
-    raiseOnServerError(reply);
-    co_return orderOrNone(reply, _object);
-}
-
-QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByServiceType(QString serviceType)
-{
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders/service-type/")
-                                              + _segment(serviceType, "service type") + QStringLiteral("/pending")));
-    raiseOnServerError(reply);
-    co_return orderOrNone(reply, _object);
-}
-
-QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchPendingOrderByTable(int tableId)
-{
-    const ApiReply reply =
-        co_await _get(_url(QStringLiteral("/orders/table/") + id(tableId) + QStringLiteral("/pending")));
-    raiseOnServerError(reply);
-    co_return orderOrNone(reply, _object);
-}
-
-QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderByPassCode(QString passCode)
-{
-    // Encoded as one segment, so that a code such as "N/A" cannot reach another path.
-    const ApiReply reply =
-        co_await _get(_url(QStringLiteral("/orders/by-passcode/") + _segment(passCode, "pass code")));
-    co_return orderOrNone(reply, _object);
-}
-
-QCoro::Task<ApiService::Json> ApiService::createOrder(Json order)
-{
-    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders")), _jsonHeaders(), _dump(order));
-    if (reply.status != 200 && reply.status != 201)
-        throw ApiError(QStringLiteral("Failed to create order: ") + reply.body);
-    co_return _object(reply.body);
-}
-
-QCoro::Task<ApiService::Json> ApiService::updateOrder(int orderId, Json order)
-{
-    const ApiReply reply = co_await _put(_url(QStringLiteral("/orders/") + id(orderId)), _jsonHeaders(), _dump(order));
-    if (reply.status != 200 && reply.status != 201)
-        throw ApiError(QStringLiteral("Failed to update order: ") + reply.body);
-    co_return _object(reply.body);
-}
-
-QCoro::Task<void> ApiService::voidOrder(int orderId)
-{
-    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders/") + id(orderId) + QStringLiteral("/void")));
-    if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to void order: ") + reply.body);
-}
-
-QCoro::Task<void> ApiService::deleteOrder(int orderId)
-{
-    const ApiReply reply = co_await _delete(_url(QStringLiteral("/orders/") + id(orderId)));
-    if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to delete order: ") + reply.body);
-}
-
-QCoro::Task<void> ApiService::clearOrderItems(int orderId)
-{
-    const ApiReply reply =
-        co_await _post(_url(QStringLiteral("/orders/") + id(orderId) + QStringLiteral("/clear-items")));
-    if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to clear order items: ") + reply.body);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Products and recipes
