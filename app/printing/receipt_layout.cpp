@@ -27,21 +27,58 @@ QString ReceiptLayout::tableText(const ReceiptData& document, const QString& ser
     return serviceType;
 }
 
+namespace {
+bool pricesInRiel(const ReceiptTemplateConfig& record, const MoneyFormat& money)
+{
+    return isRiel(record.primaryCurrency) && !isRiel(money.baseCurrency);
+}
+
+double itemTotal(const ReceiptData& item)
+{
+    const double qty = RD::number(item, "qty", 1);
+    return RD::number(item, "total", qty * RD::number(item, "unitPrice"));
+}
+
+QString itemPriceText(const ReceiptData& item, bool inRiel, const MoneyFormat& money)
+{
+    const double total = itemTotal(item);
+    return inRiel ? money.formatSecondaryPrice(total * money.exchangeRate) : money.formatPrice(total);
+}
+
+QString totalPriceText(const ReceiptData& document, bool inRiel, const MoneyFormat& money)
+{
+    const double total = RD::number(document, "totalAmount");
+    return inRiel ? money.formatPriceForCurrency(toText(CurrencyCode::khr), total) : money.formatPrice(total);
+}
+} // namespace
+
+ReceiptLayout::AmountTexts ReceiptLayout::amountTexts(const ReceiptData& document, const ReceiptTemplateConfig& record,
+                                                      const MoneyFormat& money)
+{
+    const bool inRiel = pricesInRiel(record, money);
+    AmountTexts texts;
+    const auto items = document.find("receiptItems");
+    if (items != document.end() && items->is_array())
+        for (const ReceiptData& item : *items)
+            texts.items << itemPriceText(item, inRiel, money);
+    texts.total = totalPriceText(document, inRiel, money);
+    return texts;
+}
+
 double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
                              const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
 {
     const MoneyFormat& money = ctx.money;
     const double w = c.width();
     const bool riel = isRiel(money.baseCurrency);
-    const bool pricesInRiel = isRiel(r.primaryCurrency) && !riel;
+    const bool inRiel = pricesInRiel(r, money);
 
     // Derived texts.
     const QString dateSource = RD::has(doc, "orderDate") ? RD::text(doc, "orderDate") : s.orderDateText;
     const QString dateText = r.formatDateTime(DateHelper::parseUtcToTz7(dateSource));
     const QString table = tableText(doc, s.serviceType);
     const double totalAmount = RD::number(doc, "totalAmount");
-    const QString totalText = pricesInRiel ? money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount)
-                                           : money.formatPrice(totalAmount);
+    const QString totalText = totalPriceText(doc, inRiel, money);
     double totalQty = 0;
     for (const auto& item : s.items)
         totalQty += RD::number(item, "qty", 1);
@@ -143,13 +180,11 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
             name.remove(0, 8);
         const double qty = RD::number(item, "qty", 1);
         const double unitPrice = RD::number(item, "unitPrice");
-        const double total = RD::number(item, "total", qty * unitPrice);
         const QString unit = RD::text(item, "itemDeductUnit");
         QString qtyColumn = DocumentRenderer::quantityText(qty);
         if (r.showItemDeductUnit && !unit.isEmpty())
             qtyColumn += QLatin1Char(' ') + unit;
-        const QString price =
-            pricesInRiel ? money.formatSecondaryPrice(total * money.exchangeRate) : money.formatPrice(total);
+        const QString price = itemPriceText(item, inRiel, money);
 
         y += c.draw3Columns(name, qtyColumn, price,
                             {.y = y,

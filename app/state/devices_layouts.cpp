@@ -3,6 +3,7 @@
 
 #include "models/currency_code.h"
 #include "models/money_format.h"
+#include "models/money_rounding.h"
 #include "printing/kitchen_order_template_config.h"
 #include "printing/print_transport.h"
 #include "printing/printer_dispatch.h"
@@ -111,14 +112,25 @@ Devices::Json Devices::layoutSampleReceipt(const ReceiptTemplateConfig& config) 
     const QString cashier = m_state.session().cashierId;
     // The sample's amounts are riel; a dollar store prints them in dollars at its own rate (47,000
     // riel = $11.75 at 4,000), or the test page would show $47,000.00. A rate that is not positive
-    // reads as the usual 4,000.
+    // reads as the usual 4,000. Each unit price is rounded to the store's decimals first and the
+    // line and the totals are made from the rounded figures, so the printed lines add up to the
+    // printed total at any rate (at 4,100 the unrounded total, $11.46, is a cent short of the
+    // rounded lines).
     const double rate = store.exchangeRate > 0 ? store.exchangeRate : 4000.0;
-    const bool riel = isRiel(m_state.money().baseCurrency);
-    const auto amount = [riel, rate](double rielAmount) { return riel ? rielAmount : rielAmount / rate; };
+    const MoneyFormat money = m_state.money();
+    const bool riel = isRiel(money.baseCurrency);
+    const int decimals = money.decimals();
     Json items = Json::array();
-    items.push_back(sampleReceiptItem("តែទឹកកក", 2.0, amount(1000.0), amount(2000.0)));
-    items.push_back(sampleReceiptItem("ខគោនំប៉័ង", 2.0, amount(15000.0), amount(30000.0)));
-    items.push_back(sampleReceiptItem("ខគោនំប៉័ង + ខ្នប់", 1.0, amount(15000.0), amount(15000.0)));
+    double total = 0;
+    const auto add = [&](const char* name, double qty, double rielUnitPrice) {
+        const double unitPrice = roundMoney(riel ? rielUnitPrice : rielUnitPrice / rate, decimals);
+        const double lineTotal = roundMoney(qty * unitPrice, decimals);
+        total = roundMoney(total + lineTotal, decimals);
+        items.push_back(sampleReceiptItem(name, qty, unitPrice, lineTotal));
+    };
+    add("តែទឹកកក", 2.0, 1000.0);
+    add("ខគោនំប៉័ង", 2.0, 15000.0);
+    add("ខគោនំប៉័ង + ខ្នប់", 1.0, 15000.0);
     Json document = Json::object();
     document["storeName"] = store.storeName.isEmpty() ? std::string("KIRRALO CAFE") : utf8(store.storeName);
     document["storeAddress"] = utf8(store.storeAddress);
@@ -133,8 +145,8 @@ Devices::Json Devices::layoutSampleReceipt(const ReceiptTemplateConfig& config) 
     document["isBill"] = false;
     document["receiptTemplate"] = config.toJson();
     document["receiptItems"] = std::move(items);
-    document["subTotal"] = amount(47000.0);
-    document["totalAmount"] = amount(47000.0);
+    document["subTotal"] = total;
+    document["totalAmount"] = total;
     document["taxAmount"] = 0.0;
     document["discountAmount"] = 0.0;
     return document;

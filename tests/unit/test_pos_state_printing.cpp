@@ -5,6 +5,8 @@
 #include "printing/document_renderer.h"
 #include "printing/item_label.h"
 #include "printing/print_transport.h"
+#include "printing/receipt_layout.h"
+#include "printing/receipt_template_config.h"
 #include "shell/host_link.h"
 #include "shell/log_service.h"
 #include "standard_codec.h"
@@ -51,6 +53,18 @@ QList<PrinterLocationConfig> locationsOf(const QStringList& specs)
         out.append(location);
     }
     return out;
+}
+
+// A printed money text ("$1,234.56", "47,000 ៛") in hundredths of its unit.
+qint64 hundredths(const QString& printed)
+{
+    QString digits;
+    for (const QChar c : printed)
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            digits += c;
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? qRound64(value * 100) : -1;
 }
 } // namespace
 
@@ -456,6 +470,68 @@ private slots:
 
     // The report's test print answers whether a report came out: false when the report print
     // raised, and false when the Cashier Printer is of a label kind the report does not print to.
+    // The test receipt adds up on paper in every store: the printed item prices sum to the printed
+    // total, whatever the rate does to the riel sample amounts (at 4,100 the unrounded total is a
+    // cent short of the rounded lines).
+    void sampleReceiptAddsUp_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("printedIn");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("dollars at 4,000") << "USD" << 4000.0 << "AUTO"
+                                          << "$11.75";
+        QTest::newRow("dollars at 4,100") << "USD" << 4100.0 << "AUTO"
+                                          << "$11.46";
+        QTest::newRow("dollars at 4,123") << "USD" << 4123.0 << "USD"
+                                          << "$11.40";
+        QTest::newRow("dollars at 3,999.5") << "USD" << 3999.5 << "AUTO"
+                                            << "$11.75";
+        QTest::newRow("dollars at 4,150.25") << "USD" << 4150.25 << "AUTO"
+                                             << "$11.31";
+        QTest::newRow("dollars at 7") << "USD" << 7.0 << "AUTO"
+                                      << "$6,714.30";
+        QTest::newRow("dollars, no rate") << "USD" << 0.0 << "AUTO"
+                                          << "$11.75";
+        QTest::newRow("dollars at 4,100, riel prices") << "USD" << 4100.0 << "KHR"
+                                                       << "46,986 ៛";
+        QTest::newRow("riel at 4,100") << "KHR" << 4100.0 << "AUTO"
+                                       << "៛47,000";
+        QTest::newRow("riel at 4,123, riel prices") << "KHR" << 4123.0 << "KHR"
+                                                    << "៛47,000";
+    }
+    void sampleReceiptAddsUp()
+    {
+        QFETCH(QString, base);
+        QFETCH(double, rate);
+        QFETCH(QString, printedIn);
+        QFETCH(QString, total);
+        PosState state;
+        state.profile().webadmin.baseCurrency = base;
+        state.profile().webadmin.exchangeRate = rate;
+        state.profile().activate();
+        ReceiptTemplateConfig record = ReceiptTemplateConfig::standard();
+        record.primaryCurrency = printedIn;
+        const Json document = state.devices().layoutSampleReceipt(record);
+        const ReceiptLayout::AmountTexts printed = ReceiptLayout::amountTexts(document, record, state.money());
+        QCOMPARE(printed.items.size(), 3);
+        QCOMPARE(printed.total, total);
+        qint64 sum = 0;
+        for (const QString& line : printed.items)
+            sum += hundredths(line);
+        QCOMPARE(sum, hundredths(printed.total));
+        // The document agrees with itself as well: quantity times price is the line, the lines
+        // make the subtotal and the total.
+        double lines = 0;
+        for (const Json& item : document["receiptItems"]) {
+            QCOMPARE(qRound64(item["qty"].get<double>() * item["unitPrice"].get<double>() * 100),
+                     qRound64(item["total"].get<double>() * 100));
+            lines += item["total"].get<double>();
+        }
+        QCOMPARE(qRound64(lines * 100), qRound64(document["totalAmount"].get<double>() * 100));
+        QCOMPARE(document["subTotal"], document["totalAmount"]);
+    }
+
     void salesHistoryTestPrint_data()
     {
         QTest::addColumn<QString>("kind");
