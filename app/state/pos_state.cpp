@@ -14,6 +14,7 @@
 #include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/shifts.h"
+#include "state/startup_load.h"
 #include "state/store_profile.h"
 #include "state/table_layout_store.h"
 #include "state/tables.h"
@@ -41,7 +42,7 @@ PosState::PosState(const Options& options, QObject* parent)
       m_tables(new Tables(*this)), m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
       m_notifications(new NotificationCenter(*m_api, this)), m_checkout(new Checkout(*this)),
       m_shifts(new Shifts(*this)), m_membership(new Membership(*this)), m_devices(new Devices(*this)),
-      m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this))
+      m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this)), m_startupLoad(new StartupLoad(*this))
 {
     const auto forward = [this](auto* part) {
         connect(part, &std::remove_pointer_t<decltype(part)>::changed, this, &PosState::changed);
@@ -60,15 +61,21 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_devices);
     forward(m_khqr);
     forward(m_loadProblems);
-    connect(m_loadProblems, &LoadProblems::retryDue, this, [this] { _retryFailedParts(); });
-    _reportSetAsideFiles();
+    forward(m_startupLoad);
+    m_startupLoad->reportSetAsideFiles();
     if (options.startLoading)
-        loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
+        m_startupLoad->loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)
         m_notifications->startNotificationPolling();
 }
 
 PosState::~PosState() = default;
+
+QCoro::Task<bool> PosState::loadInitialData() { return m_startupLoad->loadInitialData(); }
+
+QCoro::Task<void> PosState::refreshMenuData() { return m_startupLoad->refreshMenuData(); }
+
+void PosState::rejoinHub() { m_startupLoad->rejoinHub(); }
 
 MoneyFormat PosState::money() const { return m_profile->money(); }
 

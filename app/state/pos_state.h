@@ -10,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <coroutine>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,6 +25,7 @@ class Membership;
 class NotificationCenter;
 class PreferenceStore;
 class SaleCompletion;
+class StartupLoad;
 class QTemporaryDir;
 class Session;
 class Shifts;
@@ -110,21 +110,17 @@ public:
     SaleCompletion& saleCompletion() { return *m_saleCompletion; }
     const SaleCompletion& saleCompletion() const { return *m_saleCompletion; }
 
-    bool isLoading = true;               // a start-up load runs; a fresh store counts as loading
-    bool signalRListenerStarted = false; // for this store; the hub itself starts once per process
+    bool isLoading = true; // a start-up load runs; a fresh store counts as loading
 
     void notify() { emit changed(); }
 
-    // --- Start-up load and reload (pos_state_loading.cpp) ---
-    // The full load; false when no client code is stored or a step failed. Asked for while a
-    // load runs, it waits for that one, runs once more after it and answers its own result
-    // (several such requests share that one further run).
+    // --- Start-up load and reload (the startupLoad() part) ---
+    // The part that reads the back office's data at start and again on request.
+    StartupLoad& startupLoad() { return *m_startupLoad; }
+    const StartupLoad& startupLoad() const { return *m_startupLoad; }
+    // Forwarded to startupLoad(), for the screens and parts that reload.
     QCoro::Task<bool> loadInitialData();
     QCoro::Task<void> refreshMenuData(); // never raises
-    bool isLoadRunning() const { return m_loadRunning; }
-    // Whether this process has started the order hub link (once, at the end of a first load).
-    static bool isHubStartedInProcess();
-    // A started hub link reconnects and joins the group of the branch bound now.
     void rejoinHub();
 
     // --- Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp) ---
@@ -141,6 +137,9 @@ public:
     // (empty for an empty one), for the configuration dialog.
     QString apiBaseUrl() const;
     static QString normalizeApiAddress(const QString& address);
+    // The back office's system settings applied to the terminal settings and the store profile
+    // (the settings part of the start-up load); raises on a reply of the wrong shape.
+    QCoro::Task<void> applySystemSettings(std::optional<Json> reply);
 
     // --- Reprints (pos_state_bill.cpp) ---
     // A past order's receipt again, through routing as a manual print. Never raises; an order
@@ -154,21 +153,6 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<bool> _runInitialLoad();
-    QCoro::Task<void> _applySystemSettings(std::optional<Json> reply);
-    void _initSignalRListener();
-    void _pointHubAtClient();
-    QCoro::Task<bool> _loadWithPendingRerun();
-    QCoro::Task<void> _loadEverySize(); // raises when the per-product fallback failed
-    // One part of the load: raises what its read raises.
-    QCoro::Task<void> _loadPart(LoadProblems::Part part);
-    // A part read, its failure noted in loadProblems() and logged, never raised.
-    enum class PartOutcome { read, failed, offline };
-    QCoro::Task<PartOutcome> _readPart(LoadProblems::Part part);
-    QCoro::Task<void> _retryFailedParts();
-    // Damaged local files found at start, set aside and said once.
-    void _reportSetAsideFiles();
-
     std::unique_ptr<QTemporaryDir> m_scratchDir;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<ApiService> m_api;
@@ -189,12 +173,5 @@ private:
     Devices* m_devices = nullptr;
     KhqrPayment* m_khqr = nullptr;
     LoadProblems* m_loadProblems = nullptr;
-    // Start-up loads run one at a time; callers wait for the run (generation) that serves them.
-    bool m_loadRunning = false;
-    bool m_loadRerunRequested = false;
-    int m_loadGeneration = 0;
-    int m_loadFinishedGeneration = 0;
-    QHash<int, bool> m_loadResults;
-    struct LoadWait;
-    QList<std::coroutine_handle<>> m_loadWaiting;
+    StartupLoad* m_startupLoad = nullptr; // made after the load problems it notes in
 };

@@ -7,6 +7,7 @@
 #include "state/active_order.h"
 #include "state/preference_store.h"
 #include "state/session.h"
+#include "state/startup_load.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -16,7 +17,7 @@ using Pref = TerminalSettings::Pref;
 QCoro::Task<void> PosState::loadConfigSettings()
 {
     // A preference file or key damaged since the last read is set aside here and said once.
-    _reportSetAsideFiles();
+    m_startupLoad->reportSetAsideFiles();
     try {
         // The binding first: every branch read after it uses the branch it names.
         m_session->loadBinding();

@@ -98,7 +98,7 @@ QString loggableReply(const std::optional<Json>& reply)
 }
 } // namespace
 
-QCoro::Task<void> PosState::_applySystemSettings(std::optional<Json> reply)
+QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
 {
     qCDebug(lcState).noquote() << QStringLiteral("API FETCHED SETTINGS: ") + loggableReply(reply);
     if (!reply)

@@ -16,6 +16,7 @@
 #include "state/secret_protector.h"
 #include "state/session.h"
 #include "state/shifts.h"
+#include "state/startup_load.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -256,8 +257,8 @@ private slots:
     {
         auto state = boundState();
         QVERIFY(awaitTask(state->loadInitialData()));
-        QVERIFY(state->signalRListenerStarted);
-        QVERIFY(PosState::isHubStartedInProcess());
+        QVERIFY(state->startupLoad().signalRListenerStarted);
+        QVERIFY(StartupLoad::isHubStartedInProcess());
         QTRY_VERIFY(SignalRService::instance()->connection()
                     && SignalRService::instance()->connection()->state() == HubConnection::State::Connected);
         const HubConnection* link = SignalRService::instance()->connection();
@@ -283,11 +284,11 @@ private slots:
             *d = true;
         };
         run(state.get(), &firstDone);
-        QTRY_VERIFY(state->isLoading && state->isLoadRunning());
+        QTRY_VERIFY(state->isLoading && state->startupLoad().isLoadRunning());
         run(state.get(), &secondDone);
         run(state.get(), &thirdDone);
         QTRY_VERIFY_WITH_TIMEOUT(firstDone && secondDone && thirdDone, 20000);
-        QVERIFY(!state->isLoadRunning());
+        QVERIFY(!state->startupLoad().isLoadRunning());
         const QStringList requests = loadRequests();
         QCOMPARE(requests.count(QStringLiteral("GET /api/categories")), 2);
         // Never side by side: the second run starts after the first one's last request.
@@ -308,7 +309,7 @@ private slots:
         QVERIFY(!state->isLoading);
         QVERIFY(state->catalogue().categories.isEmpty());
         QVERIFY(!state->catalogue().products.isEmpty());
-        QVERIFY(state->signalRListenerStarted);
+        QVERIFY(state->startupLoad().signalRListenerStarted);
         const QList<LoadProblems::Notice> said{
             {QStringLiteral("load_failed_categories"), QStringLiteral("Failed to load categories")}};
         QCOMPARE(state->loadProblems().pendingNotices().size(), 1);
@@ -420,7 +421,7 @@ private slots:
         QCOMPARE(state->loadProblems().pendingNotices(), said);
         QVERIFY(!state->catalogue().products.isEmpty());
 
-        QVERIFY(state->signalRListenerStarted);
+        QVERIFY(state->startupLoad().signalRListenerStarted);
         QTRY_VERIFY(SignalRService::instance()->connection()
                     && SignalRService::instance()->connection()->state() == HubConnection::State::Connected);
         QTRY_VERIFY(state->saleCompletion().outbox().isEmpty());

@@ -1,4 +1,4 @@
-#include "state/pos_state.h"
+#include "state/startup_load.h"
 
 #include "models/service_type.h"
 #include "services/api_service.h"
@@ -10,6 +10,7 @@
 #include "state/catalogue.h"
 #include "state/load_problems.h"
 #include "state/membership.h"
+#include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/sale_completion.h"
 #include "state/sale_outbox.h"
@@ -50,15 +51,20 @@ QList<Category> branchCategories(const QList<Category>& all, int branch)
 }
 } // namespace
 
+StartupLoad::StartupLoad(PosState& state) : QObject(&state), m_state(state)
+{
+    connect(&state.loadProblems(), &LoadProblems::retryDue, this, [this] { _retryFailedParts(); });
+}
+
 // Suspends a caller until the running load (or the run after it) has ended.
-struct PosState::LoadWait {
-    PosState* state;
+struct StartupLoad::LoadWait {
+    StartupLoad* load;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> caller) { state->m_loadWaiting.append(caller); }
+    void await_suspend(std::coroutine_handle<> caller) { load->m_loadWaiting.append(caller); }
     void await_resume() const noexcept { }
 };
 
-QCoro::Task<bool> PosState::loadInitialData()
+QCoro::Task<bool> StartupLoad::loadInitialData()
 {
     // One load at a time: a request made while one runs is served by one further run after it.
     const int target = m_loadGeneration + 1;
@@ -71,9 +77,9 @@ QCoro::Task<bool> PosState::loadInitialData()
     co_return m_loadResults.value(target, false);
 }
 
-QCoro::Task<bool> PosState::_loadWithPendingRerun()
+QCoro::Task<bool> StartupLoad::_loadWithPendingRerun()
 {
-    QPointer<PosState> self(this);
+    QPointer<StartupLoad> self(this);
     m_loadRunning = true;
     bool result = false;
     do {
@@ -96,17 +102,17 @@ QCoro::Task<bool> PosState::_loadWithPendingRerun()
     co_return result;
 }
 
-QCoro::Task<bool> PosState::_runInitialLoad()
+QCoro::Task<bool> StartupLoad::_runInitialLoad()
 {
-    QPointer<PosState> self(this);
-    isLoading = true;
+    QPointer<StartupLoad> self(this);
+    m_state.isLoading = true;
     notify();
 
-    co_await loadConfigSettings();
+    co_await m_state.loadConfigSettings();
     if (!self)
         co_return false;
-    if (session().clientCode.isEmpty()) {
-        isLoading = false;
+    if (m_state.session().clientCode.isEmpty()) {
+        m_state.isLoading = false;
         notify();
         co_return false;
     }
@@ -128,13 +134,13 @@ QCoro::Task<bool> PosState::_runInitialLoad()
         }
     }
     if (!offline) {
-        co_await catalogue().refreshPaymentMethods(); // never raises
+        co_await m_state.catalogue().refreshPaymentMethods(); // never raises
         if (!self)
             co_return false;
     }
     for (const Part part : kPartsAfterTenders) {
         if (offline) {
-            m_loadProblems->partFailed(part, QString(), LoadProblems::Said::quietly);
+            m_state.loadProblems().partFailed(part, QString(), LoadProblems::Said::quietly);
             continue;
         }
         const PartOutcome outcome = co_await _readPart(part);
@@ -146,26 +152,26 @@ QCoro::Task<bool> PosState::_runInitialLoad()
 
     if (!offline) {
         try {
-            const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
+            const QList<HappyHourPromotion> list = co_await m_state.api().fetchPromotions();
             if (!self)
                 co_return false;
-            catalogue().promotions = list;
+            m_state.catalogue().promotions = list;
             qCDebug(lcState).noquote()
-                << QStringLiteral("Successfully fetched %1 promotions.").arg(catalogue().promotions.size());
+                << QStringLiteral("Successfully fetched %1 promotions.").arg(m_state.catalogue().promotions.size());
         } catch (const std::exception& error) {
             if (!self)
                 co_return false;
             qCDebug(lcState).noquote() << QStringLiteral("Error fetching promotions: ")
                     + QString::fromUtf8(error.what());
-            catalogue().promotions.clear();
+            m_state.catalogue().promotions.clear();
         }
 
         try {
-            if (order().items.isEmpty()) {
-                if (isText(order().serviceType, ServiceType::dineIn) && tables().selectedTable)
-                    co_await tables().selectTable(*tables().selectedTable, std::nullopt);
+            if (m_state.order().items.isEmpty()) {
+                if (isText(m_state.order().serviceType, ServiceType::dineIn) && m_state.tables().selectedTable)
+                    co_await m_state.tables().selectTable(*m_state.tables().selectedTable, std::nullopt);
                 else
-                    co_await order().loadPendingOrderForServiceType(order().serviceType);
+                    co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
             }
         } catch (const std::exception& error) {
             qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ")
@@ -178,124 +184,124 @@ QCoro::Task<bool> PosState::_runInitialLoad()
     // The hub and the held sales retry on their own: started whatever failed above.
     _initSignalRListener();
     // Sales held from before a restart go out now that the back office is known.
-    if (!saleCompletion().outbox().isEmpty())
-        saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
+    if (!m_state.saleCompletion().outbox().isEmpty())
+        m_state.saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
     // So do card movements whose outcome was not known: each is read back, never sent again.
-    if (!saleCompletion().outbox().movements().isEmpty())
-        membership().settleHeldMovements(); // not awaited: retries on its own timer
-    isLoading = false;
+    if (!m_state.saleCompletion().outbox().movements().isEmpty())
+        m_state.membership().settleHeldMovements(); // not awaited: retries on its own timer
+    m_state.isLoading = false;
     notify();
     co_return everyPartRead && !offline;
 }
 
-QCoro::Task<PosState::PartOutcome> PosState::_readPart(LoadProblems::Part part)
+QCoro::Task<StartupLoad::PartOutcome> StartupLoad::_readPart(LoadProblems::Part part)
 {
-    QPointer<PosState> self(this);
+    QPointer<StartupLoad> self(this);
     std::optional<QString> failure;
     bool network = false;
     try {
         co_await _loadPart(part);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
-        network = api().isNetworkFailure(error);
+        network = m_state.api().isNetworkFailure(error);
     }
     if (!self)
         co_return PartOutcome::failed;
     if (!failure) {
-        m_loadProblems->partLoaded(part);
+        m_state.loadProblems().partLoaded(part);
         co_return PartOutcome::read;
     }
     qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + *failure;
     if (network)
         ConnectivityService::instance()->markOffline();
     // Offline, the veil says it; a part that could not be read for any other cause is said.
-    m_loadProblems->partFailed(part, *failure, network ? LoadProblems::Said::quietly : LoadProblems::Said::once);
+    m_state.loadProblems().partFailed(part, *failure, network ? LoadProblems::Said::quietly : LoadProblems::Said::once);
     co_return network ? PartOutcome::offline : PartOutcome::failed;
 }
 
-QCoro::Task<void> PosState::_loadPart(LoadProblems::Part part)
+QCoro::Task<void> StartupLoad::_loadPart(LoadProblems::Part part)
 {
-    QPointer<PosState> self(this);
+    QPointer<StartupLoad> self(this);
     switch (part) {
     case Part::categories: {
-        const int branch = branchNumber();
-        const QList<Category> allCategories = co_await api().fetchCategories();
+        const int branch = m_state.branchNumber();
+        const QList<Category> allCategories = co_await m_state.api().fetchCategories();
         if (!self)
             co_return;
-        catalogue().categories = branchCategories(allCategories, branch);
-        if (catalogue().selectedCategoryId != 0
-            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(),
-                            [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
-            catalogue().selectedCategoryId = 0;
+        m_state.catalogue().categories = branchCategories(allCategories, branch);
+        if (m_state.catalogue().selectedCategoryId != 0
+            && std::none_of(m_state.catalogue().categories.begin(), m_state.catalogue().categories.end(),
+                            [this](const Category& c) { return c.id == m_state.catalogue().selectedCategoryId; }))
+            m_state.catalogue().selectedCategoryId = 0;
         break;
     }
     case Part::menu: {
-        const QList<Product> products = co_await api().fetchMenuProducts();
+        const QList<Product> products = co_await m_state.api().fetchMenuProducts();
         if (!self)
             co_return;
-        catalogue().products = products;
+        m_state.catalogue().products = products;
         break;
     }
     case Part::notePresets: {
-        const QList<NotePreset> presets = co_await api().fetchNotePresets();
+        const QList<NotePreset> presets = co_await m_state.api().fetchNotePresets();
         if (!self)
             co_return;
-        catalogue().notePresets = presets;
+        m_state.catalogue().notePresets = presets;
         break;
     }
     case Part::settings: {
-        const std::optional<Json> settings = co_await api().fetchSystemSettings();
+        const std::optional<PosState::Json> settings = co_await m_state.api().fetchSystemSettings();
         if (!self)
             co_return;
-        co_await _applySystemSettings(settings);
+        co_await m_state.applySystemSettings(settings);
         break;
     }
     case Part::modifiers: {
-        const QList<ProductModifierGroup> groups = co_await api().fetchModifierGroups();
+        const QList<ProductModifierGroup> groups = co_await m_state.api().fetchModifierGroups();
         if (!self)
             co_return;
-        catalogue().modifierGroups = groups;
+        m_state.catalogue().modifierGroups = groups;
         break;
     }
     case Part::sizes: co_await _loadEverySize(); break;
     case Part::floors: {
-        tableLayouts().tableLayouts.clear();
-        co_await tables().refreshTables(false); // never raises: it keeps its error
+        m_state.tableLayouts().tableLayouts.clear();
+        co_await m_state.tables().refreshTables(false); // never raises: it keeps its error
         if (!self)
             co_return;
-        if (tables().tablesError)
-            throw std::runtime_error(tables().tablesError->toStdString());
+        if (m_state.tables().tablesError)
+            throw std::runtime_error(m_state.tables().tablesError->toStdString());
         break;
     }
     case Part::activeShift: {
-        const std::optional<Shift> shift = co_await api().fetchActiveShift(session().cashierId);
+        const std::optional<Shift> shift = co_await m_state.api().fetchActiveShift(m_state.session().cashierId);
         if (!self)
             co_return;
-        shifts().activeShift = shift;
+        m_state.shifts().activeShift = shift;
         break;
     }
     case Part::closedShifts: {
-        const QList<Shift> closed = co_await api().fetchClosedShifts(session().cashierId);
+        const QList<Shift> closed = co_await m_state.api().fetchClosedShifts(m_state.session().cashierId);
         if (!self)
             co_return;
-        shifts().closedShifts = closed;
+        m_state.shifts().closedShifts = closed;
         break;
     }
     }
 }
 
-QCoro::Task<void> PosState::_retryFailedParts()
+QCoro::Task<void> StartupLoad::_retryFailedParts()
 {
     // A full load reads every part itself; the parts that still fail after it are read later
     // (noting a failed part again asks for its retry, and says nothing more).
     if (m_loadRunning) {
-        const QMap<LoadProblems::Part, QString> failed = m_loadProblems->failedParts();
+        const QMap<LoadProblems::Part, QString> failed = m_state.loadProblems().failedParts();
         if (!failed.isEmpty())
-            m_loadProblems->partFailed(failed.firstKey(), failed.first());
+            m_state.loadProblems().partFailed(failed.firstKey(), failed.first());
         co_return;
     }
-    QPointer<PosState> self(this);
-    const QList<Part> parts = m_loadProblems->failedParts().keys();
+    QPointer<StartupLoad> self(this);
+    const QList<Part> parts = m_state.loadProblems().failedParts().keys();
     for (const Part part : parts) {
         const PartOutcome outcome = co_await _readPart(part);
         if (!self)
@@ -312,7 +318,7 @@ QCoro::Task<void> PosState::_retryFailedParts()
     notify();
 }
 
-void PosState::_initSignalRListener()
+void StartupLoad::_initSignalRListener()
 {
     if (signalRListenerStarted)
         return;
@@ -324,14 +330,14 @@ void PosState::_initSignalRListener()
         hub->initAndConnect(); // not awaited
     }
     // The tables are the context: a store that goes takes its connection with it.
-    connect(hub, &SignalRService::orderUpdated, &tables(), &Tables::handleRemoteOrderUpdate);
+    connect(hub, &SignalRService::orderUpdated, &m_state.tables(), &Tables::handleRemoteOrderUpdate);
 }
 
-void PosState::_pointHubAtClient()
+void StartupLoad::_pointHubAtClient()
 {
     // The process has one hub link; it follows the client of the store that last joined it. A
     // store that is gone leaves its last address and branch behind.
-    const QPointer<ApiService> client(m_api.get());
+    const QPointer<ApiService> client(&m_state.api());
     SignalRService::instance()->setSources(
         [client, last = QString()]() mutable {
             if (client)
@@ -345,9 +351,9 @@ void PosState::_pointHubAtClient()
         });
 }
 
-bool PosState::isHubStartedInProcess() { return g_hubStarted; }
+bool StartupLoad::isHubStartedInProcess() { return g_hubStarted; }
 
-void PosState::rejoinHub()
+void StartupLoad::rejoinHub()
 {
     // The link follows the tenant and branch: a started one reconnects and joins the new group.
     if (g_hubStarted) {
@@ -356,35 +362,35 @@ void PosState::rejoinHub()
     }
 }
 
-QCoro::Task<void> PosState::refreshMenuData()
+QCoro::Task<void> StartupLoad::refreshMenuData()
 {
-    QPointer<PosState> self(this);
+    QPointer<StartupLoad> self(this);
     try {
-        const QList<Category> allCategories = co_await api().fetchCategories();
+        const QList<Category> allCategories = co_await m_state.api().fetchCategories();
         if (!self)
             co_return;
-        catalogue().categories = branchCategories(allCategories, branchNumber());
-        if (catalogue().selectedCategoryId != 0
-            && std::none_of(catalogue().categories.begin(), catalogue().categories.end(),
-                            [this](const Category& c) { return c.id == catalogue().selectedCategoryId; }))
-            catalogue().selectedCategoryId = 0;
-        catalogue().products = co_await api().fetchMenuProducts();
+        m_state.catalogue().categories = branchCategories(allCategories, m_state.branchNumber());
+        if (m_state.catalogue().selectedCategoryId != 0
+            && std::none_of(m_state.catalogue().categories.begin(), m_state.catalogue().categories.end(),
+                            [this](const Category& c) { return c.id == m_state.catalogue().selectedCategoryId; }))
+            m_state.catalogue().selectedCategoryId = 0;
+        m_state.catalogue().products = co_await m_state.api().fetchMenuProducts();
         if (!self)
             co_return;
-        catalogue().notePresets = co_await api().fetchNotePresets();
+        m_state.catalogue().notePresets = co_await m_state.api().fetchNotePresets();
         if (!self)
             co_return;
-        co_await catalogue().refreshPaymentMethods();
+        co_await m_state.catalogue().refreshPaymentMethods();
         if (!self)
             co_return;
-        catalogue().productSizes.clear();
-        catalogue().productIdsWithSizes.clear();
-        const QList<ProductSize> sizes = co_await api().fetchAllSizes();
+        m_state.catalogue().productSizes.clear();
+        m_state.catalogue().productIdsWithSizes.clear();
+        const QList<ProductSize> sizes = co_await m_state.api().fetchAllSizes();
         if (!self)
             co_return;
         for (const ProductSize& size : sizes) {
-            catalogue().productSizes.append(size);
-            catalogue().productIdsWithSizes.insert(size.productId);
+            m_state.catalogue().productSizes.append(size);
+            m_state.catalogue().productIdsWithSizes.insert(size.productId);
         }
     } catch (const std::exception& error) {
         if (self)
@@ -393,12 +399,12 @@ QCoro::Task<void> PosState::refreshMenuData()
         co_return;
     }
     try {
-        const QList<HappyHourPromotion> list = co_await api().fetchPromotions();
+        const QList<HappyHourPromotion> list = co_await m_state.api().fetchPromotions();
         if (!self)
             co_return;
-        catalogue().promotions = list;
+        m_state.catalogue().promotions = list;
         qCDebug(lcState).noquote()
-            << QStringLiteral("Successfully refreshed %1 promotions.").arg(catalogue().promotions.size());
+            << QStringLiteral("Successfully refreshed %1 promotions.").arg(m_state.catalogue().promotions.size());
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -407,18 +413,18 @@ QCoro::Task<void> PosState::refreshMenuData()
     notify();
 }
 
-QCoro::Task<void> PosState::_loadEverySize()
+QCoro::Task<void> StartupLoad::_loadEverySize()
 {
     // One list of every size, grouped under the menu's products in the menu's order: the same
     // record the per-product reads give, for one request instead of one per product.
-    QPointer<PosState> self(this);
-    const QList<Product> menu = catalogue().products;
-    catalogue().productSizes.clear();
-    catalogue().productIdsWithSizes.clear();
+    QPointer<StartupLoad> self(this);
+    const QList<Product> menu = m_state.catalogue().products;
+    m_state.catalogue().productSizes.clear();
+    m_state.catalogue().productIdsWithSizes.clear();
 
     // A network failure fails the step like any other read; only a refused list (an older back
     // office) falls back to asking product by product.
-    const std::optional<QList<ProductSize>> everySize = co_await api().fetchAllSizesOrNone();
+    const std::optional<QList<ProductSize>> everySize = co_await m_state.api().fetchAllSizesOrNone();
     if (!self)
         co_return;
 
@@ -437,7 +443,7 @@ QCoro::Task<void> PosState::_loadEverySize()
         for (qsizetype start = 0; start < menu.size(); start += window) {
             std::vector<QCoro::Task<QList<ProductSize>>> requests;
             for (qsizetype i = start; i < std::min(menu.size(), start + window); ++i)
-                requests.push_back(api().fetchSizesForProduct(menu[i].id));
+                requests.push_back(m_state.api().fetchSizesForProduct(menu[i].id));
             for (auto& request : requests) {
                 try {
                     answers.append(co_await request);
@@ -457,18 +463,18 @@ QCoro::Task<void> PosState::_loadEverySize()
     for (qsizetype i = 0; i < menu.size(); ++i) {
         if (answers[i].isEmpty())
             continue;
-        catalogue().productSizes.append(answers[i]);
-        catalogue().productIdsWithSizes.insert(menu[i].id);
+        m_state.catalogue().productSizes.append(answers[i]);
+        m_state.catalogue().productIdsWithSizes.insert(menu[i].id);
     }
 }
 
-void PosState::_reportSetAsideFiles()
+void StartupLoad::reportSetAsideFiles()
 {
-    m_preferences->open();
-    if (const QString aside = m_preferences->takeSetAside(); !aside.isEmpty())
-        m_loadProblems->fileSetAside(QStringLiteral("preferences_set_aside"), aside);
-    if (const QString aside = SecretProtector(m_preferences->folder()).setAsideDamagedKey(); !aside.isEmpty())
-        m_loadProblems->fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
-    if (const QString aside = saleCompletion().outbox().takeSetAside(); !aside.isEmpty())
-        m_loadProblems->fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
+    m_state.preferences().open();
+    if (const QString aside = m_state.preferences().takeSetAside(); !aside.isEmpty())
+        m_state.loadProblems().fileSetAside(QStringLiteral("preferences_set_aside"), aside);
+    if (const QString aside = SecretProtector(m_state.preferences().folder()).setAsideDamagedKey(); !aside.isEmpty())
+        m_state.loadProblems().fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
+    if (const QString aside = m_state.saleCompletion().outbox().takeSetAside(); !aside.isEmpty())
+        m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
 }
