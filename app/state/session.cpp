@@ -142,24 +142,29 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
 
 QCoro::Task<void> Session::logoutUser()
 {
+    _signOut(QStringLiteral("Error logging out: "), {});
+    co_return;
+}
+
+void Session::_signOut(const QString& failure, const QList<TerminalSettings::Change>& alsoForget)
+{
     QPointer<Session> self(this);
+    forgetEmployee();
+    m_state.shifts().activeShift.reset();
     try {
         m_state.preferences().open();
-        forgetEmployee();
-        m_state.shifts().activeShift.reset();
-        m_state.settings().apply({
+        QList<TerminalSettings::Change> changes = alsoForget;
+        changes += {
             {Pref::isLoggedIn, PreferenceValue(false)},
             {Pref::cashierId, PreferenceValue(cashierId)},
             {Pref::loggedInUserFullName, PreferenceValue(QString())},
             {Pref::currentUserRoles, PreferenceValue(QStringList())},
-        });
+        };
+        m_state.settings().apply(changes);
         m_state.order().clearCart();
-        if (!self)
-            co_return;
-        emit changed();
     } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error logging out: ") + QString::fromUtf8(error.what());
-        if (self)
-            emit changed(); // the store is signed out in memory either way
+        qCDebug(lcState).noquote() << failure + QString::fromUtf8(error.what());
     }
+    if (self)
+        emit changed(); // signed out in memory even when the store could not be written
 }

@@ -2,6 +2,7 @@
 
 #include "state/action_result.h"
 #include "state/supervisor_lockout.h"
+#include "state/terminal_settings.h"
 
 #include <QList>
 #include <QObject>
@@ -79,6 +80,9 @@ signals:
 private:
     // Signed out in memory: no employee, no roles, the placeholder cashier.
     void forgetEmployee();
+    // Signs out in memory and in the stored preferences, forgetting `alsoForget` too, and empties
+    // the cart; a store that cannot be written is said in the log after `failure`.
+    void _signOut(const QString& failure, const QList<TerminalSettings::Change>& alsoForget);
 
     PosState& m_state;
     SupervisorLockout m_supervisorLockout;

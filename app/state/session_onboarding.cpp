@@ -85,28 +85,12 @@ QCoro::Task<ActionResult> Session::finalizeOnboarding(QString code, QString bran
 
 QCoro::Task<void> Session::resetClientCode()
 {
-    QPointer<Session> self(this);
-    try {
-        clientCode.clear();
-        forgetEmployee();
-        m_state.shifts().activeShift.reset();
-        m_state.preferences().open();
-        m_state.settings().apply({
-            {Pref::clientCode, std::nullopt},
-            {Pref::apiBaseUrl, std::nullopt},
-            {Pref::branchId, std::nullopt},
-            {Pref::isLoggedIn, PreferenceValue(false)},
-            {Pref::cashierId, PreferenceValue(cashierId)},
-            {Pref::loggedInUserFullName, PreferenceValue(QString())},
-            {Pref::currentUserRoles, PreferenceValue(QStringList())},
-        });
-        m_state.order().clearCart();
-        if (!self)
-            co_return;
-        emit changed();
-    } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error resetting client code: ") + QString::fromUtf8(error.what());
-        if (self)
-            emit changed();
-    }
+    clientCode.clear();
+    _signOut(QStringLiteral("Error resetting client code: "),
+             {
+                 {Pref::clientCode, std::nullopt},
+                 {Pref::apiBaseUrl, std::nullopt},
+                 {Pref::branchId, std::nullopt},
+             });
+    co_return;
 }
