@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "shell/log_categories.h"
+#include "state/cashier_read.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 
@@ -50,24 +51,18 @@ QCoro::Task<void> Shifts::openShift(double openingBalance, double openingBalance
 
 QCoro::Task<void> Shifts::refreshActiveShift()
 {
-    const QString cashierId = m_state.session().cashierId;
-    if (cashierId.isEmpty())
-        co_return;
     QPointer<Shifts> self(this);
-    ApiService& api = m_state.api();
-    try {
-        const std::optional<Shift> shift = co_await api.fetchActiveShift(cashierId);
-        if (!self || m_state.session().cashierId != cashierId)
-            co_return;
-        activeShift = shift;
-        m_state.loadProblems().partLoaded(LoadProblems::Part::activeShift);
-        notify();
-    } catch (const std::exception& error) {
-        qCCritical(lcState).noquote() << QStringLiteral("Error refreshing active shift: ") + errorText(error);
-        // Still unknown: the reason shown beside the retry follows the last attempt.
-        if (self && m_state.loadProblems().hasFailed(LoadProblems::Part::activeShift))
-            m_state.loadProblems().partFailed(LoadProblems::Part::activeShift, errorText(error));
-    } catch (...) {
-        qCCritical(lcState).noquote() << QStringLiteral("Error refreshing active shift: unknown error");
-    }
+    const std::optional<std::optional<Shift>> shift = co_await readForCashier<std::optional<Shift>>(
+        this, m_state, [](ApiService& api, const QString& cashierId) { return api.fetchActiveShift(cashierId); },
+        QStringLiteral("Error refreshing active shift: "),
+        [this](const QString& reason) {
+            // Still unknown: the reason shown beside the retry follows the last attempt.
+            if (m_state.loadProblems().hasFailed(LoadProblems::Part::activeShift))
+                m_state.loadProblems().partFailed(LoadProblems::Part::activeShift, reason);
+        });
+    if (!self || !shift)
+        co_return;
+    activeShift = *shift;
+    m_state.loadProblems().partLoaded(LoadProblems::Part::activeShift);
+    notify();
 }

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "state/cashier_read.h"
 #include "state/history_order.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -99,22 +100,14 @@ void Shifts::applyHistoryFilters()
 
 QCoro::Task<void> Shifts::refreshShiftHistory()
 {
-    const QString cashierId = m_state.session().cashierId;
-    if (cashierId.isEmpty())
-        co_return;
     QPointer<Shifts> self(this);
-    ApiService& api = m_state.api();
-    try {
-        const QList<Shift> shifts = co_await api.fetchClosedShifts(cashierId);
-        if (!self)
-            co_return;
-        closedShifts = shifts;
-        notify();
-    } catch (const std::exception& error) {
-        qCCritical(lcState).noquote() << QStringLiteral("Error refreshing shift history: ") + errorText(error);
-    } catch (...) {
-        qCCritical(lcState).noquote() << QStringLiteral("Error refreshing shift history: unknown error");
-    }
+    const std::optional<QList<Shift>> shifts = co_await readForCashier<QList<Shift>>(
+        this, m_state, [](ApiService& api, const QString& cashierId) { return api.fetchClosedShifts(cashierId); },
+        QStringLiteral("Error refreshing shift history: "));
+    if (!self || !shifts)
+        co_return;
+    closedShifts = *shifts;
+    notify();
 }
 
 QCoro::Task<void> Shifts::voidHistoryOrder(int orderId, bool supervisorApproved)

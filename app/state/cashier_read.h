@@ -1,0 +1,42 @@
+#pragma once
+
+#include "services/api_service.h"
+#include "shell/log_categories.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+
+#include <QPointer>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+// Reads something of the signed-in cashier's for the state part `owner`: `read(api, cashierId)`.
+// None when no one is signed in, when the cashier changed or the part went before the answer
+// came (an answer for one cashier is never shown to the next), or when the read raised: that is
+// said in the log after `failure` and, while the part lives, handed to `failed`.
+template <typename T, typename Owner, typename Read>
+QCoro::Task<std::optional<T>> readForCashier(Owner* owner, PosState& state, Read read, QString failure,
+                                             std::function<void(const QString&)> failed = {})
+{
+    const QString cashierId = state.session().cashierId;
+    if (cashierId.isEmpty())
+        co_return std::nullopt;
+    QPointer<Owner> self(owner);
+    QString reason;
+    try {
+        T value = co_await read(state.api(), cashierId);
+        if (!self || state.session().cashierId != cashierId)
+            co_return std::nullopt;
+        co_return value;
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        reason = QStringLiteral("unknown error");
+    }
+    qCCritical(lcState).noquote() << failure + reason;
+    if (self && failed)
+        failed(reason);
+    co_return std::nullopt;
+}
