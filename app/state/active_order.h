@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -271,6 +272,11 @@ private:
     // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
     // leaving the lines read until then.
     void adoptOrder(const Json& order);
+    // A load of the open order shows as loading from its start to its end; a failed one leaves
+    // its reason beside `retry` for the retry button.
+    void _beginOrderLoad(std::function<void()> retry);
+    void _orderLoadFailed(const char* what, const std::exception& error);
+    void _endOrderLoad();
     // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
     QCoro::Task<void> applyOrderHeader(Json order);
 

@@ -129,10 +129,7 @@ QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
 QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
 {
     QPointer<ActiveOrder> self(this);
-    isLoadingOrder = true;
-    orderLoadError.reset();
-    orderLoadRetry = [this, type]() { loadPendingOrderForServiceType(type); };
-    notify();
+    _beginOrderLoad([this, type]() { loadPendingOrderForServiceType(type); });
     try {
         const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(type);
         if (!self)
@@ -151,13 +148,10 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading pending order for service type: ")
-                + QString::fromUtf8(error.what());
         // The cart and its order stay: emptied, the next push would open a second order.
-        orderLoadError = withoutExceptionPrefix(error);
+        _orderLoadFailed("Error loading pending order for service type: ", error);
     }
-    isLoadingOrder = false;
-    notify();
+    _endOrderLoad();
 }
 
 QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
@@ -215,27 +209,21 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading table details: ") + QString::fromUtf8(error.what());
-        orderLoadError = withoutExceptionPrefix(error);
+        _orderLoadFailed("Error loading table details: ", error);
     }
-    isLoadingOrder = false;
-    notify();
+    _endOrderLoad();
 }
 
 QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
 {
     QPointer<ActiveOrder> self(this);
-    isLoadingOrder = true;
-    orderLoadError.reset();
-    orderLoadRetry = [this, code]() { loadOrderByPassCode(code); };
-    notify();
+    _beginOrderLoad([this, code]() { loadOrderByPassCode(code); });
     try {
         const std::optional<Json> order = co_await m_state.api().fetchOrderByPassCode(code);
         if (!self)
             co_return false;
         if (!order) {
-            isLoadingOrder = false;
-            notify();
+            _endOrderLoad();
             co_return false;
         }
         passCode = OrderJson::textOrNone(*order, "passCode");
@@ -246,17 +234,33 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
         if (!self)
             co_return false;
         orderLoadError.reset();
-        isLoadingOrder = false;
-        notify();
+        _endOrderLoad();
         co_return true;
     } catch (const std::exception& error) {
         if (!self)
             co_return false;
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading order by passcode: ")
-                + QString::fromUtf8(error.what());
-        orderLoadError = withoutExceptionPrefix(error);
+        _orderLoadFailed("Error loading order by passcode: ", error);
     }
+    _endOrderLoad();
+    co_return false;
+}
+
+void ActiveOrder::_beginOrderLoad(std::function<void()> retry)
+{
+    isLoadingOrder = true;
+    orderLoadError.reset();
+    orderLoadRetry = std::move(retry);
+    notify();
+}
+
+void ActiveOrder::_orderLoadFailed(const char* what, const std::exception& error)
+{
+    qCDebug(lcState).noquote() << QString::fromLatin1(what) + QString::fromUtf8(error.what());
+    orderLoadError = withoutExceptionPrefix(error);
+}
+
+void ActiveOrder::_endOrderLoad()
+{
     isLoadingOrder = false;
     notify();
-    co_return false;
 }
