@@ -7,6 +7,9 @@
 
 // The main() of a benchmark program: the Qt application it needs (QCoreApplication,
 // QGuiApplication or QApplication), headless, then every benchmark that the arguments select.
+// A program run with QT_QPA_PLATFORM=xcb shows its windows on that X display instead (scripts/bench
+// gives the sale screen a headless X server at 1366 x 768): what a display adds to painting, the
+// copy of each frame to the server, counts as a cashier meets it.
 // The headless screen as large as the windows the benchmarks show (its own default is 800 px
 // wide): a kinetic list hands a held-back press on to the widget under the finger on the screen,
 // so a tap past the screen's edge would reach nothing.
@@ -24,7 +27,8 @@ inline void useLargeHeadlessScreen()
 template <class Application>
 int runBenchmarks(int argc, char** argv)
 {
-    useLargeHeadlessScreen();
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+        useLargeHeadlessScreen();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

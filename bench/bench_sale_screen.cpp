@@ -1,7 +1,10 @@
 // What a tap costs on the sale screen: from the finger lifting off a product's tile to the
-// repainted cart and the first frame of the picture flying to it, with a long order in the cart.
-// The goal is half a frame (8 ms) at 200 lines. Then what one whole flight costs in CPU (the
-// goal is 30 ms), while the rest of the screen stands still.
+// repainted cart and the first frame of the picture flying to it, with a long order in the cart,
+// in wall time as the cashier waits for it. The goal is half a frame (8 ms) at 200 lines. Then
+// what one whole flight costs in CPU (the goal is 30 ms), while the rest of the screen stands
+// still, and how far apart its frames land (the goal is 17 ms, a frame at 60 a second).
+// scripts/bench runs this program on a headless X display at 1366 x 768, the window filling it
+// with the product grid in view.
 #include "bench_main.h"
 #include "models/shift.h"
 #include "screens/sale/flying_item.h"
@@ -16,8 +19,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 Product product(int id, double price)
@@ -50,10 +57,18 @@ struct SaleScreen {
             state.catalogue().products.append(product(id, 1.0 + id % 7));
         // Pushes to the back office are not part of the measure: keep the push loop "busy".
         state.order().isSyncingOrder = true;
-        window.resize(1366, 768);
+        // As the terminal shows itself: a frameless window over the whole screen (1366 x 768 on
+        // the benchmark's X display; the headless screen is larger).
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        const QRect available = QGuiApplication::primaryScreen()->geometry();
+        window.setGeometry(QRect(available.topLeft(), QSize(1366, 768).boundedTo(available.size())));
         screen = new PosScreen(state);
         window.setPage(screen);
         window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         for (int i = 0; i < lines; ++i)
             state.order().addToCart(state.catalogue().products.at(100 + i), QStringLiteral("Percentage"), {}, 0);
         QApplication::processEvents();
@@ -125,10 +140,33 @@ void tapToRepaintedCart(benchmark::State& run)
     if (sale.state.order().items.size() <= lines)
         run.SkipWithError("the taps added nothing to the cart");
 }
-BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A whole flight from tap to landing, the process's CPU: every frame it paints, and what lies
-// beneath it paints again.
+// When each frame of a flight is painted: the gaps between them are what the eye sees.
+class FrameClock : public QObject {
+public:
+    explicit FrameClock(QObject* flight) { flight->installEventFilter(this); }
+    QList<qint64> paintedAtNs;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paintedAtNs << m_clock.nsecsElapsed();
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+};
+
+// A whole flight from tap to landing, the process's CPU: every frame it paints, what lies beneath
+// it paints again, and each frame's copy to the display. Beside it the frames' spacing: the
+// largest gap between two frames of a flight and the median gap, and the frames a flight paints.
 void wholeFlight(benchmark::State& run)
 {
     SaleScreen sale(200);
@@ -138,6 +176,8 @@ void wholeFlight(benchmark::State& run)
         return;
     }
     int next = 0;
+    QList<double> gapsMs;
+    double frames = 0;
     for (auto _ : run) {
         sale.tap(taps.at(next++ % taps.size()));
         QPointer<FlyingItem> flight = sale.flights().value(0);
@@ -145,14 +185,25 @@ void wholeFlight(benchmark::State& run)
             run.SkipWithError("the tap started no flight");
             break;
         }
+        // The tap launched the flight; its first frame paints with the events that follow.
+        FrameClock clock(flight);
         while (flight)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.PauseTiming();
+        frames += clock.paintedAtNs.size();
+        for (qsizetype i = 1; i < clock.paintedAtNs.size(); ++i)
+            gapsMs << (clock.paintedAtNs[i] - clock.paintedAtNs[i - 1]) / 1e6;
         sale.state.order().items.resize(200);
         sale.state.order().notify();
         QApplication::processEvents();
         run.ResumeTiming();
     }
+    if (gapsMs.isEmpty())
+        return;
+    std::sort(gapsMs.begin(), gapsMs.end());
+    run.counters["frame_gap_max_ms"] = gapsMs.last();
+    run.counters["frame_gap_median_ms"] = gapsMs.at(gapsMs.size() / 2);
+    run.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(wholeFlight)->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,14 +1,42 @@
-// A busy branch as one terminal meets it: other terminals change tables' orders and the stand-in's
-// hub tells this terminal of each change, RATE times a second for SECONDS seconds. Counts the
-// terminal's refreshes (each reads the floors, then every order) per second from the stand-in's
-// request journal, and follows the terminal's resident memory before, during and after the burst.
-//   node bench/hub_updates.mjs BACKOFFICE_URL JOURNAL TERMINAL_PID [SECONDS [RATE]] > hub.json
-// Starts once the terminal has joined the hub and its requests have been quiet for 3 s; ends 10 s
-// after its requests stopped following the burst (its own timer still reads the floors every few
-// seconds, which counts as a refresh too).
+// A busy branch as one terminal meets it: the terminal holds an open takeaway order, other
+// terminals change tables' orders and that open order, and the stand-in's hub tells this terminal
+// of each change, RATE times a second for SECONDS seconds: every other update names the open
+// order, the rest tables' orders, and once a second another till really changes the open order
+// (its lines, through the back office, which announces that change too). Counts from the
+// stand-in's request journal, i.e. what the back office served: the floors' refreshes (each reads
+// the floors, then every order) and the open order's reloads (each pass reads the order; when
+// another till changed it, the pass reads the pending order again into the cart) per second; and
+// follows the terminal's resident memory before, during and after the burst.
+//   node bench/hub_updates.mjs open-order BACKOFFICE_URL CASHIER     prints the new order's id
+//   node bench/hub_updates.mjs BACKOFFICE_URL JOURNAL TERMINAL_PID ORDER_ID [SECONDS [RATE]] > hub.json
+// The first form opens the takeaway order, before the terminal starts, so that its start-up load
+// takes it into the cart as the cashier's pending order. The burst starts once the terminal has
+// joined the hub and its requests have been quiet for 3 s; ends 10 s after its requests stopped
+// following the burst.
 import { readFileSync, statSync } from 'node:fs';
 
-const [url, journal, pidText, secondsText = '60', rateText = '100'] = process.argv.slice(2);
+// One product of the menu, as another till would sell it: quantity `quantity`.
+const orderLines = async (base, quantity) => {
+  const products = await fetch(`${base}/api/products`).then((r) => r.json());
+  const p = (Array.isArray(products) ? products : products.items ?? products.data)[0];
+  return [{ productId: p.id, productName: p.name, quantity, unitPrice: p.price }];
+};
+
+if (process.argv[2] === 'open-order') {
+  const [, base, cashier] = process.argv.slice(2);
+  const items = await orderLines(base, 1);
+  const reply = await fetch(`${base}/api/orders`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ serviceType: 'Takeaway', status: 'Pending', cashierId: cashier, items }),
+  });
+  if (!reply.ok) throw new Error(`the open order was refused: ${reply.status} ${await reply.text()}`);
+  console.log((await reply.json()).id);
+  process.exit(0);
+}
+
+const [url, journal, pidText, orderIdText, secondsText = '60', rateText = '100'] = process.argv.slice(2);
+const openOrderId = Number(orderIdText);
 const pid = Number(pidText);
 const seconds = Number(secondsText);
 const rate = Number(rateText);
@@ -63,19 +91,41 @@ for (;;) {
 if (!(await quietFor(3000, 60000))) throw new Error('the terminal never went quiet');
 const before = rssMb();
 
-// The updates: other terminals' dine-in orders on twenty tables, as the back office announces them.
+// The updates, as the back office announces them: every other one the open takeaway order, the
+// rest other terminals' dine-in orders on twenty tables.
 const message = (i) =>
   JSON.stringify({
     type: 1,
     target: 'OrderUpdated',
-    arguments: [{ orderId: 5000 + (i % 40), tableId: 1 + (i % 20), serviceType: 'Dine-in', branchId: '1' }],
+    arguments: [
+      i % 2 === 0
+        ? { orderId: openOrderId, tableId: null, serviceType: 'Takeaway', branchId: '1' }
+        : { orderId: 5000 + (i % 40), tableId: 1 + (i % 20), serviceType: 'Dine-in', branchId: '1' },
+    ],
   }) + '\x1e';
+// Another till's change of the open order: one line, its quantity one or two by turns. The product
+// is read before the burst, so that the journal holds only the change itself.
+const changes = []; // when each change was stored
+const changedLine = (await orderLines(url, 1))[0];
+const changeOpenOrder = async (quantity) => {
+  const items = [{ ...changedLine, quantity }];
+  const total = changedLine.unitPrice * quantity;
+  const reply = await fetch(`${url}/api/orders/${openOrderId}`, {
+    method: 'PUT',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ serviceType: 'Takeaway', status: 'Pending', items, subTotal: total, totalAmount: total }),
+  });
+  if (!reply.ok) throw new Error(`another till's change was refused: ${reply.status}`);
+  changes.push(Date.now());
+};
 const burstStart = Date.now();
+readJournal();
 const firstRequest = requests.length;
 let sent = 0;
 let peak = before;
 const samples = [];
 while (sent < seconds * rate) {
+  if (Math.floor((Date.now() - burstStart) / 1000) >= changes.length) await changeOpenOrder(1 + (changes.length % 2));
   const due = Math.min(seconds * rate, Math.floor(((Date.now() - burstStart) / 1000) * rate) + 1);
   if (due > sent) {
     let frame = '';
@@ -95,23 +145,52 @@ await sleep(10000);
 readJournal();
 const after = rssMb();
 
-// Refreshes a second over the burst and what its requests set going: each refresh reads the
-// floors once.
-const during = requests.slice(firstRequest);
-const refreshes = during.filter((r) => r.path === 'GET /api/floors');
-const perSecond = new Map();
-for (const r of refreshes) {
-  const second = Math.floor((r.at - burstStart) / 1000);
-  perSecond.set(second, (perSecond.get(second) || 0) + 1);
-}
+// Refreshes and reloads a second over the burst and what its requests set going: each refresh
+// reads the floors once; each pass over the open order reads it once, and reads the pending
+// takeaway order again when it found another till's change. The journal's lines carry no time:
+// each is stamped when this driver read it, a few milliseconds late at most.
+// The terminal's requests: the other till's changes are this driver's own.
+const during = requests.slice(firstRequest).filter((r) => r.path !== `PUT /api/orders/${openOrderId}`);
 const burstSeconds = (burstEnd - burstStart) / 1000;
+// The rate of requests that start during the burst, from the first to the last of them (counting
+// them over the burst's seconds would count a fence post: one at its start, one a second later,
+// ...), and the closest two, a few milliseconds short of the truth at most.
+const figures = (all) => {
+  const list = all.filter((r) => r.at <= burstEnd);
+  let closest = Infinity;
+  list.forEach((r, i) => {
+    if (i > 0) closest = Math.min(closest, r.at - list[i - 1].at);
+  });
+  const span = list.length > 1 ? (list[list.length - 1].at - list[0].at) / 1000 : 0;
+  return {
+    count: all.length,
+    per_s: span > 0 ? (list.length - 1) / span : 0,
+    closest_ms: Number.isFinite(closest) ? closest : null,
+  };
+};
+const refreshes = figures(during.filter((r) => r.path === 'GET /api/floors'));
+const passes = figures(during.filter((r) => r.path === `GET /api/orders/${openOrderId}`));
+const rereads = during.filter((r) => r.path === 'GET /api/orders/service-type/Takeaway/pending');
+// How long each change of the open order waited for the terminal's reread of it.
+const shownAfter = changes
+  .map((at) => rereads.find((r) => r.at >= at)?.at - at)
+  .filter((ms) => !Number.isNaN(ms));
 const result = {
   updates: sent,
+  open_order_id: openOrderId,
+  open_order_changes: changes.length,
   burst_s: burstSeconds,
   requests: during.length,
-  refreshes: refreshes.length,
-  refreshes_per_s: refreshes.length / burstSeconds,
-  max_refreshes_in_a_second: Math.max(0, ...perSecond.values()),
+  refreshes: refreshes.count,
+  refreshes_per_s: refreshes.per_s,
+  closest_refreshes_ms: refreshes.closest_ms,
+  open_order_reloads: passes.count,
+  open_order_reloads_per_s: passes.per_s,
+  closest_open_order_reloads_ms: passes.closest_ms,
+  open_order_rereads: rereads.length,
+  open_order_reads_per_s: passes.per_s + figures(rereads).per_s,
+  changes_read_back: shownAfter.length,
+  change_read_back_max_ms: shownAfter.length ? Math.max(...shownAfter) : null,
   requests_ended_after_burst_s: Math.max(0, (settledAt - burstEnd) / 1000),
   rss_before_mb: before,
   rss_peak_mb: peak,

@@ -18,8 +18,13 @@ for (const program of ['bench_printing', 'bench_catalogue', 'bench_cart', 'bench
   }
 }
 const toMs = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
-// CPU time: on a shared machine wall time also counts the waits for a core.
+// CPU time: on a shared machine wall time also counts the waits for a core. A goal the cashier
+// meets in wall time (the tap) is measured in wall time.
 const ms = (name) => (benchmarks[name] ? benchmarks[name].cpu_time * toMs[benchmarks[name].time_unit] : null);
+const wallMs = (name) => (benchmarks[name] ? benchmarks[name].real_time * toMs[benchmarks[name].time_unit] : null);
+const counter = (name, key) => (benchmarks[name] && key in benchmarks[name] ? benchmarks[name][key] : null);
+const display = (read('display.txt') || '').trim().split(' ');
+const shownOn = display[0] ? `, on a headless X display at ${display[1].replace('x', ' × ')}` : ', offscreen';
 const peers = read('peers.json') ? JSON.parse(read('peers.json')) : {};
 
 const median = (values) => {
@@ -84,14 +89,22 @@ const cart200 = ms('addRepriceAndDocument/200');
 row('Cart in the store alone: add, amounts, order document; 20 lines', fmt(cart20, 'µs'), '', '', '');
 row('Cart in the store alone: add, amounts, order document; 200 lines', fmt(cart200, 'µs'), '', '< 50 µs',
   verdict(cart200, cart200 !== null && cart200 * 1e3 < 50));
-const screen20 = ms('tapToRepaintedCart/20');
-const screen200 = ms('tapToRepaintedCart/200');
-row('Sale screen: tap on a tile to the repainted cart and the flight\'s first frame; 20 lines', fmt(screen20), '', '', '');
-row('Sale screen: tap on a tile to the repainted cart and the flight\'s first frame; 200 lines', fmt(screen200), '',
-  '< 8 ms', verdict(screen200, screen200 !== null && screen200 < 8));
-const flight = ms('wholeFlight/iterations:10/process_time');
-row('Sale screen: one whole add-to-cart flight, process CPU', fmt(flight), '', '< 30 ms',
+const screen20 = wallMs('tapToRepaintedCart/20/real_time');
+const screen200 = wallMs('tapToRepaintedCart/200/real_time');
+row(`Sale screen${shownOn}: tap on a tile to the repainted cart and the flight's first frame, wall time; 20 lines`,
+  fmt(screen20), '', '', '');
+row(`Sale screen${shownOn}: tap on a tile to the repainted cart and the flight's first frame, wall time; 200 lines`,
+  fmt(screen200), '', '< 8 ms', verdict(screen200, screen200 !== null && screen200 < 8));
+const flightName = 'wholeFlight/iterations:10/process_time';
+const flight = ms(flightName);
+row(`Sale screen${shownOn}: one whole add-to-cart flight, process CPU`, fmt(flight), '', '< 30 ms',
   verdict(flight, flight !== null && flight < 30));
+const gapMax = counter(flightName, 'frame_gap_max_ms');
+const gapMedian = counter(flightName, 'frame_gap_median_ms');
+const frames = counter(flightName, 'frames');
+row(`Sale screen${shownOn}: the flight's frames, largest gap between two in a repetition of 10 flights`, fmt(gapMax),
+  gapMedian !== null ? `median gap ${fmt(gapMedian)}; ${frames.toFixed(1)} frames a flight` : '', '≤ 17 ms',
+  verdict(gapMax, gapMax !== null && gapMax <= 17));
 
 // Goals by menu length: wall time and peak memory to the painted catalogue.
 const startupGoals = { 5000: [700, 90], 50000: [2500, 200] };
@@ -115,10 +128,21 @@ const hub = read('hub.json') ? JSON.parse(read('hub.json')) : null;
 if (hub) {
   const rate = Math.round(hub.updates / hub.burst_s);
   const grew = hub.rss_after_mb - hub.rss_before_mb;
-  row(`Live updates: ${rate} hub updates a second for ${hub.burst_s.toFixed(0)} s on the sale screen: refreshes (the floors and every order read again)`,
+  // The journal's lines are stamped when the driver reads them, a few milliseconds late: two
+  // requests a second apart may read as 990 ms.
+  const onceASecond = (perSecond, closestMs) => perSecond <= 1.005 && (closestMs === null || closestMs >= 950);
+  const what = `${rate} hub updates a second for ${hub.burst_s.toFixed(0)} s on the sale screen, half of them naming its open takeaway order, which another till changes once a second`;
+  row(`Live updates: ${what}: refreshes (the floors and every order read again)`,
     `${hub.refreshes_per_s.toFixed(2)} a second`,
-    `at most ${hub.max_refreshes_in_a_second} in any one second; ${hub.requests} requests in all for ${hub.updates} updates, the last ${hub.requests_ended_after_burst_s.toFixed(1)} s after the burst`,
-    '≤ 2 a second', verdict(hub.refreshes_per_s, hub.refreshes_per_s <= 2 && hub.max_refreshes_in_a_second <= 2));
+    `the closest two ${hub.closest_refreshes_ms} ms apart; ${hub.requests} requests in all for ${hub.updates} updates, the last ${hub.requests_ended_after_burst_s.toFixed(1)} s after the burst`,
+    '≤ 1 a second', verdict(hub.refreshes_per_s, onceASecond(hub.refreshes_per_s, hub.closest_refreshes_ms)));
+  if ('open_order_reloads_per_s' in hub) {
+    row(`Live updates: ${what}: the open order's reloads (each reads the order; ${hub.open_order_rereads} of ${hub.open_order_reloads} found a change and read it into the cart)`,
+      `${hub.open_order_reloads_per_s.toFixed(2)} a second`,
+      `the closest two ${hub.closest_open_order_reloads_ms} ms apart; ${hub.open_order_reads_per_s.toFixed(2)} reads of the open order a second in all; ${hub.changes_read_back} of ${hub.open_order_changes} changes read back, the slowest after ${hub.change_read_back_max_ms} ms`,
+      '≤ 1 a second', verdict(hub.open_order_reloads_per_s,
+        onceASecond(hub.open_order_reloads_per_s, hub.closest_open_order_reloads_ms)));
+  }
   row('Live updates: resident memory 10 s after the burst\'s requests ended', fmt(hub.rss_after_mb, 'MB'),
     `${fmt(hub.rss_before_mb, 'MB')} before the burst (${grew >= 0 ? '+' : '−'}${fmt(Math.abs(grew), 'MB')}), peak ${fmt(hub.rss_peak_mb, 'MB')}`,
     'within 10 MB of before', verdict(grew, Math.abs(grew) <= 10));
@@ -189,7 +213,9 @@ console.log(`# Benchmark results
 
 Written by \`scripts/bench\` (Release build); do not edit by hand. Each figure is the median of
 ${repetitions} repetitions in CPU time, the peers' too (on a shared machine wall time also counts the
-waits for a core); start-up (wall time, process start to the sale screen's catalogue painted with
+waits for a core), but for the tap, which the cashier waits for in wall time. The sale screen, the
+start-up and the live updates are shown on a headless X display (Xvfb) at 1366 × 768 in a
+frameless window that fills it, selling takeaway, so the product grid is in view; start-up (wall time, process start to the sale screen's catalogue painted with
 every product loaded and a shift open) and peak memory are the medians of ${startupCount} runs of the
 terminal for each menu length; the live updates are one run of a minute. Peers run on the same
 picture in the same run.
