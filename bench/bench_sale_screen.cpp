@@ -117,6 +117,7 @@ void tapToRepaintedCart(benchmark::State& run)
         return;
     }
     int next = 0;
+    bool grew = false;
     for (auto _ : run) {
         // A product not yet in the cart, so the cart grows by one line as at the counter.
         sale.tap(taps.at(next % taps.size()));
@@ -124,6 +125,7 @@ void tapToRepaintedCart(benchmark::State& run)
         // Delivers the change and paints what it made dirty (the cart, the flight's first frame).
         QApplication::processEvents();
         run.PauseTiming();
+        grew = grew || sale.state.order().items.size() > lines;
         const qsizetype flights = sale.flights().size();
         qDeleteAll(sale.flights()); // each flight is measured on its own below
         if (next % taps.size() == 0) {
@@ -137,7 +139,8 @@ void tapToRepaintedCart(benchmark::State& run)
         }
         run.ResumeTiming();
     }
-    if (sale.state.order().items.size() <= lines)
+    // Asked as the taps go: the cart is cut back to its lines after each round of the tiles.
+    if (!grew)
         run.SkipWithError("the taps added nothing to the cart");
 }
 BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
