@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/active_order.h"
@@ -30,7 +31,7 @@ using Json = nlohmann::ordered_json;
 
 const QString kMembershipWarning = QStringLiteral("Cashier Printer is set to None. Cannot print membership receipt.");
 
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+using saleRecords::text;
 
 CartItem latte(double quantity, const std::optional<QString>& location)
 {
@@ -63,13 +64,20 @@ class TestBillReprint : public QObject {
 
     QStringList orderRequests()
     {
-        QStringList out;
-        for (const Json& entry : m_backoffice.journal()) {
-            const QString path = text(entry["path"]);
-            if (path.startsWith(QLatin1String("/api/orders")) && text(entry["method"]) != QLatin1String("GET"))
-                out << text(entry["method"]) + QLatin1Char(' ') + path;
-        }
+        QStringList out = saleRecords::arrivals(m_backoffice.journal());
+        out.removeIf([](const QString& request) {
+            return request.startsWith(QLatin1String("GET "))
+                || !request.section(QLatin1Char(' '), 1).startsWith(QLatin1String("/api/orders"));
+        });
         return out;
+    }
+
+    // A store on `dataDir` whose Cashier Printer and Kitchen print on the virtual printer.
+    void makeStore(const QString& dataDir)
+    {
+        m_state = saleRecords::makeTill(m_backoffice, {.dataDir = dataDir});
+        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
+                                                      location("Kitchen", "Network POS 80mm")};
     }
 
     Json lastOrderBody()
@@ -120,13 +128,10 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
-        m_backoffice.aim(m_state->api());
+        makeStore(m_env.storeDir());
         m_state->profile().active.storeName = QStringLiteral("Mekong Café");
         m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
         m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
-        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
-                                                      location("Kitchen", "Network POS 80mm")};
     }
 
     void cleanup() { m_state.reset(); }
@@ -269,10 +274,7 @@ private slots:
     {
         QTemporaryFile blocker;
         QVERIFY(blocker.open());
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(blocker.fileName() + QStringLiteral("/prefs")));
-        m_backoffice.aim(m_state->api());
-        m_state->settings().printerLocationConfigs = {location("Cashier Printer", "Network POS 80mm"),
-                                                      location("Kitchen", "Network POS 80mm")};
+        makeStore(blocker.fileName() + QStringLiteral("/prefs"));
         m_state->order().serviceType = QStringLiteral("Takeaway");
         m_state->settings().printOrderWaitingNumber = true;
         m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};

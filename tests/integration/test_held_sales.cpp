@@ -30,11 +30,7 @@ namespace test_held_sales {
 namespace {
 using Json = nlohmann::ordered_json;
 using SaleResult = SaleCompletion::Result;
-
-QString text(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
+using saleRecords::text;
 } // namespace
 
 class TestHeldSales : public QObject {
@@ -47,16 +43,12 @@ class TestHeldSales : public QObject {
 
     void makeStore()
     {
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
-        m_backoffice.aim(m_state->api());
-        ApiService::Timeouts limits;
-        limits.requestMs = 700; // a trickled answer runs past it
-        m_state->api().setTimeouts(limits);
-        m_state->session().cashierId = QStringLiteral("E001");
-        m_state->settings().printerLocationConfigs = {
-            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_env.printer().port())};
-        m_state->order().serviceType = QStringLiteral("Takeaway");
-        m_state->settings().enableTax = false;
+        m_state = saleRecords::makeTill(m_backoffice,
+                                        {.dataDir = m_env.storeDir(),
+                                         .cashier = QStringLiteral("E001"),
+                                         .requestMs = 700, // a trickled answer runs past it
+                                         .cashierPrinterPort = m_env.printer().port(),
+                                         .takeawayNoTax = true});
         sales().setUnknownOutcomeWait(0);
         sales().setHeldSaleRetryInterval(3600000); // resends only when a case asks
     }
@@ -70,30 +62,8 @@ class TestHeldSales : public QObject {
     {
         saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);
     }
-    void chooseTender(const QString& tender)
-    {
-        Checkout& checkout = m_state->checkout();
-        checkout.paymentMethod = tender;
-        if (tender == QLatin1String("Cash"))
-            checkout.cashReceived = 10;
-        if (tender == QLatin1String("Card")) {
-            checkout.cardName = QStringLiteral("Dara");
-            checkout.cardSuffix = QStringLiteral("4242");
-        }
-        if (tender == QLatin1String("QR"))
-            checkout.qrRef = QStringLiteral("QR-77");
-        if (tender == QLatin1String("MembershipCard")) {
-            MembershipCard card;
-            card.cardNumber = QStringLiteral("MB-0001");
-            checkout.scannedMembershipCard = card;
-        }
-    }
-    void pushCart()
-    {
-        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
-        awaitTask(m_state->order().syncActiveOrder());
-        QVERIFY(m_state->order().activeOrderId.has_value());
-    }
+    void chooseTender(const QString& tender) { saleRecords::chooseTender(m_state->checkout(), tender); }
+    void pushCart() { QVERIFY(saleRecords::pushCart(*m_state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)})); }
     // What every row ends in at the back office, once nothing is held any more.
     void checkBackOffice(const QString& tender, double balanceBefore)
     {
@@ -157,26 +127,15 @@ private slots:
         else
             pushCart();
         chooseTender(tender);
-        Json script{{"times", 1}};
-        if (step == QLatin1String("first POST")) {
-            script["method"] = "POST";
-            script["path"] = "/api/orders";
-        } else if (step == QLatin1String("final save")) {
-            script["method"] = "PUT";
-            script["path"] = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId).toStdString();
-        } else {
-            script["method"] = "POST";
-            script["path"] = "/api/membership-cards/pay";
-        }
-        if (fault == QLatin1String("500"))
-            script["status"] = 500;
-        else if (fault == QLatin1String("reset"))
-            script["fault"] = "reset";
-        else if (fault == QLatin1String("trickle")) {
-            script["trickleBytes"] = 1;
-            script["trickleMs"] = 400;
-        } else
-            script["bodyBytes"] = 0; // applied, and the answer cut off
+        Json script;
+        if (step == QLatin1String("first POST"))
+            script = saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault);
+        else if (step == QLatin1String("final save"))
+            script = saleRecords::faultScript(
+                QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId), fault);
+        else
+            script =
+                saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/membership-cards/pay"), fault);
         QVERIFY(m_backoffice.script(script));
 
         const SaleResult first = awaitTask(sales().finalizePayment());
@@ -240,9 +199,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         const SaleResult result = awaitTask(sales().finalizePayment());
         QVERIFY2(result.completed, qPrintable(result.message()));
-        QStringList reads;
-        for (const Json& entry : m_backoffice.settledJournal())
-            reads << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        const QStringList reads = saleRecords::arrivals(m_backoffice.settledJournal());
         const qsizetype saved = reads.indexOf(QRegularExpression(QStringLiteral("^PUT /api/orders/\\d+$")));
         QVERIFY(saved >= 0);
         QVERIFY(reads.indexOf(QStringLiteral("GET /api/products/menu"), saved) > saved);
@@ -298,16 +255,9 @@ private slots:
         setCardBalance(25.0);
         const QString path =
             topUp ? QStringLiteral("/api/membership-cards/topup") : QStringLiteral("/api/membership-cards/withdraw");
-        Json script{{"method", "POST"}, {"path", path.toStdString()}, {"times", 1}};
-        if (fault == QLatin1String("lost"))
-            script["bodyBytes"] = 0;
-        else if (fault == QLatin1String("reset")) {
-            script["fault"] = "reset";
+        Json script = saleRecords::faultScript(QStringLiteral("POST"), path, fault);
+        if (fault == QLatin1String("reset"))
             script["times"] = -1; // Qt sends once more on a reset connection
-        } else {
-            script["trickleBytes"] = 1;
-            script["trickleMs"] = 400;
-        }
         QVERIFY(m_backoffice.script(script));
         CardMovement movement;
         movement.cardNumber = QStringLiteral("MB-0001");

@@ -32,14 +32,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 using SaleResult = SaleCompletion::Result;
 
-constexpr int kRequestMs = 700; // a trickled or late answer runs past it
-constexpr int kLateMs = 1000;   // a request that lands after the terminal gave up on it
-constexpr int kWindowMs = 1600; // how long a request sent without an answer may still land
+constexpr int kRequestMs = 700;              // a trickled or late answer runs past it
+constexpr int kLateMs = saleRecords::lateMs; // a request that lands after the terminal gave up on it
+constexpr int kWindowMs = 1600;              // how long a request sent without an answer may still land
 
-QString text(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
+using saleRecords::text;
 
 TableModel tableThree() { return kit::table(3, QStringLiteral("T3")); }
 
@@ -50,14 +47,8 @@ struct Till {
 
     Till(BackofficeFixture& backoffice, const QString& cashier)
     {
-        state = std::make_unique<PosState>(PosState::Options::quiet(dir.path()));
-        backoffice.aim(state->api());
-        ApiService::Timeouts limits;
-        limits.requestMs = kRequestMs;
-        state->api().setTimeouts(limits);
-        state->session().cashierId = cashier;
-        state->settings().enableTax = false;
-        state->order().serviceType = QStringLiteral("Takeaway");
+        state = saleRecords::makeTill(
+            backoffice, {.dataDir = dir.path(), .cashier = cashier, .requestMs = kRequestMs, .takeawayNoTax = true});
         state->saleCompletion().setUnknownOutcomeWait(kWindowMs);
         state->saleCompletion().setHeldSaleRetryInterval(3600000); // resends only when a case asks
     }
@@ -68,21 +59,9 @@ struct Till {
         order().serviceType = QStringLiteral("Dine-in");
         state->tables().selectedTable = tableThree();
     }
-    void chooseTender(const QString& tender)
-    {
-        Checkout& checkout = state->checkout();
-        checkout.paymentMethod = tender;
-        if (tender == QLatin1String("Cash"))
-            checkout.cashReceived = 10;
-        if (tender == QLatin1String("MembershipCard")) {
-            MembershipCard card;
-            card.cardNumber = QStringLiteral("MB-0001");
-            checkout.scannedMembershipCard = card;
-        }
-    }
     SaleResult pay(const QString& tender)
     {
-        chooseTender(tender);
+        saleRecords::chooseTender(state->checkout(), tender);
         return awaitTask(sales().finalizePayment());
     }
 };
@@ -101,23 +80,7 @@ bool retryUntil(const std::function<bool()>& step, int timeoutMs = 10000)
     return true;
 }
 
-// The stand-in's script that makes one request meet `fault`.
-Json faultScript(const QString& method, const QString& path, const QString& fault)
-{
-    Json script{{"method", method.toStdString()}, {"path", path.toStdString()}, {"times", 1}};
-    if (fault == QLatin1String("500"))
-        script["status"] = 500;
-    else if (fault == QLatin1String("reset"))
-        script["fault"] = "reset";
-    else if (fault == QLatin1String("trickle")) {
-        script["trickleBytes"] = 1;
-        script["trickleMs"] = 400;
-    } else if (fault == QLatin1String("lost"))
-        script["bodyBytes"] = 0; // applied, and the answer cut off
-    else
-        script["delayMs"] = kLateMs; // applied after the terminal gave up
-    return script;
-}
+using saleRecords::faultScript;
 } // namespace
 
 class TestOrderWrites : public QObject {
@@ -148,8 +111,8 @@ class TestOrderWrites : public QObject {
     }
     void pushLatte(Till& till, double quantity = 1)
     {
-        till.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, quantity)};
-        awaitTask(till.order().syncActiveOrder());
+        // Faults may leave the back office without the order: a case checks what it expects.
+        saleRecords::pushCart(*till.state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, quantity)});
     }
     // The back office's own invariants, whatever happened on the way.
     void checkInvariants()

@@ -30,7 +30,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using SaleResult = SaleCompletion::Result;
 
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+using saleRecords::text;
 
 // 2 × (2.50 + 0.50 for the extra shot) = 6.00.
 CartItem latteWithShot()
@@ -51,14 +51,12 @@ class TestSaleCompletion : public QObject {
 
     void makeStore()
     {
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
-        m_backoffice.aim(m_state->api());
-        m_state->session().cashierId = QStringLiteral("E001");
+        m_state = saleRecords::makeTill(m_backoffice,
+                                        {.dataDir = m_env.storeDir(),
+                                         .cashier = QStringLiteral("E001"),
+                                         .cashierPrinterPort = m_printer.port(),
+                                         .takeawayNoTax = true});
         m_state->profile().active.storeName = QStringLiteral("Mekong Café");
-        m_state->settings().printerLocationConfigs = {
-            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
-        m_state->order().serviceType = QStringLiteral("Takeaway");
-        m_state->settings().enableTax = false;
     }
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
@@ -66,11 +64,8 @@ class TestSaleCompletion : public QObject {
 
     QStringList writes()
     {
-        QStringList out;
-        for (const Json& entry : m_backoffice.settledJournal()) {
-            if (text(entry["method"]) != QLatin1String("GET"))
-                out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
-        }
+        QStringList out = saleRecords::arrivals(m_backoffice.settledJournal());
+        out.removeIf([](const QString& request) { return request.startsWith(QLatin1String("GET ")); });
         return out;
     }
 
@@ -80,21 +75,10 @@ class TestSaleCompletion : public QObject {
         saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), balance);
     }
 
-    void payByCard(const QString& number)
-    {
-        MembershipCard card;
-        card.cardNumber = number;
-        m_state->checkout().paymentMethod = QStringLiteral("MembershipCard");
-        m_state->checkout().scannedMembershipCard = card;
-    }
+    void payByCard(const QString& number) { saleRecords::payByCard(m_state->checkout(), number); }
 
     // The order exists on the back office, as the cart's push leaves it.
-    void pushCart(const QList<CartItem>& lines)
-    {
-        m_state->order().items = lines;
-        awaitTask(m_state->order().syncActiveOrder());
-        QVERIFY(m_state->order().activeOrderId.has_value());
-    }
+    void pushCart(const QList<CartItem>& lines) { QVERIFY(saleRecords::pushCart(*m_state, lines)); }
 
 private slots:
     void initTestCase()

@@ -1,12 +1,119 @@
 #include "sale_records.h"
 
 #include "backoffice_fixture.h"
+#include "builders.h"
 #include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <cmath>
 
 namespace saleRecords {
+
+std::unique_ptr<PosState> makeTill(BackofficeFixture& backoffice, const Till& till)
+{
+    auto state = std::make_unique<PosState>(PosState::Options::quiet(till.dataDir));
+    backoffice.aim(state->api());
+    if (till.requestMs > 0) {
+        ApiService::Timeouts limits;
+        limits.requestMs = till.requestMs;
+        state->api().setTimeouts(limits);
+    }
+    if (till.shownInEnglish) {
+        state->isLoading = false;
+        state->settings().setLanguage(QStringLiteral("en"));
+    }
+    state->session().cashierId = till.cashier;
+    if (till.cashierPrinterPort > 0)
+        state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), till.cashierPrinterPort)};
+    if (till.takeawayNoTax) {
+        state->order().serviceType = QStringLiteral("Takeaway");
+        state->settings().enableTax = false;
+    }
+    return state;
+}
+
+MembershipCard seededCard(double balance)
+{
+    MembershipCard card;
+    card.id = 1;
+    card.cardNumber = QStringLiteral("MB-0001");
+    card.cardChip = QStringLiteral("04A1B2C3");
+    card.customerId = 1;
+    card.customerName = QStringLiteral("Sophea Lim");
+    card.phoneNumber = QStringLiteral("012345678");
+    card.balance = balance;
+    card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59)); // 16:59:59 UTC
+    return card;
+}
+
+void payByCard(Checkout& checkout, const QString& number)
+{
+    MembershipCard card;
+    card.cardNumber = number;
+    checkout.paymentMethod = QStringLiteral("MembershipCard");
+    checkout.scannedMembershipCard = card;
+}
+
+void chooseTender(Checkout& checkout, const QString& tender)
+{
+    checkout.paymentMethod = tender;
+    if (tender == QLatin1String("Cash"))
+        checkout.cashReceived = 10;
+    if (tender == QLatin1String("Card")) {
+        checkout.cardName = QStringLiteral("Dara");
+        checkout.cardSuffix = QStringLiteral("4242");
+    }
+    if (tender == QLatin1String("QR"))
+        checkout.qrRef = QStringLiteral("QR-77");
+    if (tender == QLatin1String("MembershipCard"))
+        payByCard(checkout, QStringLiteral("MB-0001"));
+}
+
+bool pushCart(PosState& state, const QList<CartItem>& lines)
+{
+    state.order().items = lines;
+    awaitTask(state.order().syncActiveOrder());
+    return state.order().activeOrderId.has_value();
+}
+
+Json faultScript(const QString& method, const QString& path, const QString& fault)
+{
+    Json script{{"method", method.toStdString()}, {"path", path.toStdString()}, {"times", 1}};
+    if (fault == QLatin1String("500"))
+        script["status"] = 500;
+    else if (fault == QLatin1String("reset"))
+        script["fault"] = "reset";
+    else if (fault == QLatin1String("trickle")) {
+        script["trickleBytes"] = 1;
+        script["trickleMs"] = 400;
+    } else if (fault == QLatin1String("lost"))
+        script["bodyBytes"] = 0;
+    else
+        script["delayMs"] = lateMs;
+    return script;
+}
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QStringList arrivals(const Json& journal)
+{
+    QStringList out;
+    for (const Json& entry : journal)
+        out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+    return out;
+}
 
 QList<Json> invoices(BackofficeFixture& backoffice)
 {

@@ -36,24 +36,7 @@ using Json = nlohmann::ordered_json;
 
 const QString kCard = QStringLiteral("MB-0001");
 
-QString text(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-// The stand-in back office's first card as the card dialog would hand it over.
-MembershipCard seededCard(double balance)
-{
-    MembershipCard card;
-    card.id = 1;
-    card.cardNumber = kCard;
-    card.cardChip = QStringLiteral("04A1B2C3");
-    card.customerId = 1;
-    card.customerName = QStringLiteral("Sophea Lim");
-    card.phoneNumber = QStringLiteral("012345678");
-    card.balance = balance;
-    return card;
-}
+using saleRecords::seededCard;
 
 // The card tap always presents the right card.
 CardMovementDialog::Verifier presentedCard()
@@ -74,16 +57,12 @@ class TestCardMovements : public QObject {
 
     void makeStore()
     {
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
-        m_backoffice.aim(m_state->api());
-        ApiService::Timeouts limits;
-        limits.requestMs = 700; // a trickled or late answer runs past it
-        m_state->api().setTimeouts(limits);
-        m_state->isLoading = false;
-        m_state->settings().setLanguage(QStringLiteral("en"));
-        m_state->session().cashierId = QStringLiteral("dara");
-        m_state->settings().printerLocationConfigs = {kit::networkPrinter(
-            QStringLiteral("Cashier Printer"), m_env.printer().port(), QStringLiteral("Network POS 80mm"))};
+        m_state = saleRecords::makeTill(m_backoffice,
+                                        {.dataDir = m_env.storeDir(),
+                                         .cashier = QStringLiteral("dara"),
+                                         .requestMs = 700, // a trickled or late answer runs past it
+                                         .cashierPrinterPort = m_env.printer().port(),
+                                         .shownInEnglish = true});
         // A late request lands within 1 s here: a ledger without it proves nothing before 2.5 s.
         m_state->membership().setUnknownOutcomeWait(2500);
         m_state->membership().setMovementRetryInterval(200);
@@ -101,29 +80,13 @@ class TestCardMovements : public QObject {
         return out;
     }
     // The method and path of every request since the case began, in order of arrival.
-    QStringList arrivals()
-    {
-        QStringList out;
-        for (const Json& entry : m_backoffice.settledJournal())
-            out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
-        return out;
-    }
+    QStringList arrivals() { return saleRecords::arrivals(m_backoffice.settledJournal()); }
+    // A card movement meeting `fault`; a refusal says why, as the back office's does.
     Json faultScript(const QString& path, const QString& fault)
     {
-        Json script{{"method", "POST"}, {"path", path.toStdString()}, {"times", 1}};
-        if (fault == QLatin1String("500")) {
-            script["status"] = 500;
+        Json script = saleRecords::faultScript(QStringLiteral("POST"), path, fault);
+        if (fault == QLatin1String("500"))
             script["body"] = R"({"message":"Service busy"})";
-        } else if (fault == QLatin1String("reset")) {
-            script["fault"] = "reset"; // before the back office applies it
-        } else if (fault == QLatin1String("trickle")) {
-            script["trickleBytes"] = 1; // applied; the answer runs past the time limit
-            script["trickleMs"] = 400;
-        } else if (fault == QLatin1String("lost")) {
-            script["bodyBytes"] = 0; // applied; the answer cut off
-        } else {
-            script["delayMs"] = 1000; // applied after the terminal gave up waiting
-        }
         return script;
     }
     QPushButton* confirmOf(QWidget* form) { return named<QPushButton>(form, QStringLiteral("membershipFormConfirm")); }
@@ -305,9 +268,7 @@ private slots:
         sales.setHeldSaleRetryInterval(3600000);
         m_state->order().serviceType = QStringLiteral("Takeaway");
         m_state->settings().enableTax = false;
-        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
-        awaitTask(m_state->order().syncActiveOrder());
-        QVERIFY(m_state->order().activeOrderId.has_value());
+        QVERIFY(saleRecords::pushCart(*m_state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)}));
         const QString order = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId);
         m_state->checkout().paymentMethod = QStringLiteral("MembershipCard");
         m_state->checkout().scannedMembershipCard = seededCard(25);

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "sale_records.h"
 #include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/card_edit_dialog.h"
 #include "screens/membership/card_movement_dialog.h"
@@ -38,25 +39,8 @@ namespace test_membership_forms {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString text(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-// The stand-in back office's first card as the card dialog would hand it over.
-MembershipCard seededCard()
-{
-    MembershipCard card;
-    card.id = 1;
-    card.cardNumber = QStringLiteral("MB-0001");
-    card.cardChip = QStringLiteral("04A1B2C3");
-    card.customerId = 1;
-    card.customerName = QStringLiteral("Sophea Lim");
-    card.phoneNumber = QStringLiteral("012345678");
-    card.balance = 25;
-    card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59)); // 16:59:59 UTC
-    return card;
-}
+using saleRecords::seededCard;
+using saleRecords::text;
 
 // Stands for the card tap: answers as told and counts how often it was asked.
 struct CardTap {
@@ -145,13 +129,11 @@ private slots:
         QVERIFY(m_env.prepare());
         QVERIFY(m_backoffice.resetJournal());
         clearToasts();
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
-        m_backoffice.aim(m_state->api());
-        m_state->isLoading = false;
-        m_state->settings().setLanguage(QStringLiteral("en"));
-        m_state->session().cashierId = QStringLiteral("dara");
-        m_state->settings().printerLocationConfigs = {kit::networkPrinter(
-            QStringLiteral("Cashier Printer"), m_printer.port(), QStringLiteral("Network POS 80mm"))};
+        m_state = saleRecords::makeTill(m_backoffice,
+                                        {.dataDir = m_env.storeDir(),
+                                         .cashier = QStringLiteral("dara"),
+                                         .cashierPrinterPort = m_printer.port(),
+                                         .shownInEnglish = true});
         m_stack = std::make_unique<LayerStack>();
         m_stack->resize(1366, 768);
         m_host = new QWidget;
