@@ -349,6 +349,14 @@ private slots:
         QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"status", 403}, {"body", "[]"}}));
         awaitTask(shifts.refreshShiftHistory());
         QVERIFY(shifts.closedShifts.isEmpty());
+
+        // An answer that comes after the cashier changed is not shown to the next cashier.
+        shifts.closedShifts = {openShift(3)};
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/shifts"}, {"delayMs", 300}}));
+        QCoro::Task<void> late = shifts.refreshShiftHistory();
+        state->session().cashierId = QStringLiteral("next-cashier");
+        awaitTask(std::move(late));
+        QCOMPARE(shifts.closedShifts.size(), 1);
     }
 
     void voidWithoutRightSendsNothing()
