@@ -39,6 +39,28 @@ QLabel* centredLabel(QWidget* parent, const char* name, bool wrap)
     return label;
 }
 
+// A step's head: its badge, then a title and a subtitle, centred, with the design's gaps.
+struct StepHead {
+    EmblemBadge* badge;
+    QLabel* title;
+    QLabel* subtitle;
+};
+StepHead addStepHead(QVBoxLayout* column, QWidget* parent, AppIcons::Kind icon, const QString& name, bool wrapTitle,
+                     int titleGap)
+{
+    StepHead head{new EmblemBadge(icon, 84, true, parent), nullptr, nullptr};
+    head.badge->setObjectName(name + QStringLiteral("Badge"));
+    column->addWidget(head.badge, 0, Qt::AlignHCenter);
+    column->addSpacing(22);
+    head.title = centredLabel(parent, qPrintable(name + QStringLiteral("Title")), wrapTitle);
+    column->addWidget(head.title);
+    column->addSpacing(titleGap);
+    head.subtitle = centredLabel(parent, qPrintable(name + QStringLiteral("Subtitle")), true);
+    column->addWidget(head.subtitle);
+    column->addSpacing(28);
+    return head;
+}
+
 // A full-width button whose label gives way to a spinner while busy.
 QPushButton* busyButton(QWidget* parent, const char* name, BusySpinner** spinner)
 {
@@ -134,17 +156,10 @@ QWidget* ClientCodeScreen::_buildClientCodeForm()
     column->addLayout(topRow);
     column->addSpacing(6);
 
-    m_keyBadge = new EmblemBadge(AppIcons::Kind::key, 84, true, form);
-    m_keyBadge->setObjectName(QStringLiteral("clientCodeBadge"));
-    column->addWidget(m_keyBadge, 0, Qt::AlignHCenter);
-    column->addSpacing(22);
-
-    m_codeTitle = centredLabel(form, "clientCodeTitle", false);
-    column->addWidget(m_codeTitle);
-    column->addSpacing(4);
-    m_codeSubtitle = centredLabel(form, "clientCodeSubtitle", true);
-    column->addWidget(m_codeSubtitle);
-    column->addSpacing(28);
+    const StepHead codeHead = addStepHead(column, form, AppIcons::Kind::key, QStringLiteral("clientCode"), false, 4);
+    m_keyBadge = codeHead.badge;
+    m_codeTitle = codeHead.title;
+    m_codeSubtitle = codeHead.subtitle;
 
     m_codeEntry = new CentredLineEdit(form);
     m_codeEntry->setObjectName(QStringLiteral("clientCodeInput"));
@@ -181,17 +196,11 @@ QWidget* ClientCodeScreen::_buildBranchSelector()
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(0);
 
-    m_shopBadge = new EmblemBadge(AppIcons::Kind::storefront, 84, true, step);
-    m_shopBadge->setObjectName(QStringLiteral("branchBadge"));
-    column->addWidget(m_shopBadge, 0, Qt::AlignHCenter);
-    column->addSpacing(22);
-
-    m_branchTitle = centredLabel(step, "branchTitle", true);
-    column->addWidget(m_branchTitle);
-    column->addSpacing(6);
-    m_branchSubtitle = centredLabel(step, "branchSubtitle", true);
-    column->addWidget(m_branchSubtitle);
-    column->addSpacing(28);
+    const StepHead branchHead =
+        addStepHead(column, step, AppIcons::Kind::storefront, QStringLiteral("branch"), true, 6);
+    m_shopBadge = branchHead.badge;
+    m_branchTitle = branchHead.title;
+    m_branchSubtitle = branchHead.subtitle;
 
     m_branchPicker = new BranchPicker(step);
     connect(m_branchPicker, &BranchPicker::valueChosen, this, [this](const QString& value) {
