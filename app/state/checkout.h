@@ -44,7 +44,7 @@ public:
     struct TenderTab {
         QString key;
         QString name;
-        QString label; // what the tile reads: "ABA KHQR" and "Member Card" for those keys
+        QString label; // what the tile reads: shownTenderName of its key and name
         QString type;
         QString icon;
         QString colorHex;
@@ -52,6 +52,14 @@ public:
     };
 
     static QString tenderKey(const PaymentMethod& method);
+    // A tender as the cashier reads it, from its key and name (an order's "paymentMethod" is
+    // both): "ABA KHQR" for the QR tender, the membership card and the built-in words ("Cash",
+    // "Card") in the cashier's language, any name the back office gave a tender as written.
+    static QString shownTenderName(const QString& key, const QString& name);
+    static QString shownTenderName(const QString& paymentMethod)
+    {
+        return shownTenderName(paymentMethod, paymentMethod);
+    }
     // The tender a key stands for: a match by name or code wins over one by type anywhere in
     // the list; "KHQR" and "member card" find the QR and membership types. None for no match.
     static std::optional<PaymentMethod> resolveTender(const QList<PaymentMethod>& methods, const QString& key);

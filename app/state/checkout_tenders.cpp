@@ -1,6 +1,8 @@
 #include "state/checkout.h"
 
+#include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "models/payment_kind.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
@@ -29,15 +31,22 @@ bool typeMatches(const QString& foldedKey, const QString& type)
     return false;
 }
 
-QString tabLabel(const QString& key, const QString& name)
-{
-    if (key == qrKey)
-        return QStringLiteral("ABA KHQR");
-    if (key == memberKey)
-        return QStringLiteral("Member Card");
-    return name;
-}
 } // namespace
+
+QString Checkout::shownTenderName(const QString& key, const QString& name)
+{
+    const QString word = name.trimmed();
+    const std::optional<PaymentKind> kind = fromText<PaymentKind>(word);
+    if (key == qrKey || kind == PaymentKind::qr)
+        return QStringLiteral("ABA KHQR"); // the bank's brand
+    if (key == memberKey || kind == PaymentKind::membershipCard || word == QLatin1String("Member Card"))
+        return ::tr(QStringLiteral("member_card"));
+    if (kind == PaymentKind::cash)
+        return ::tr(QStringLiteral("cash"));
+    if (kind == PaymentKind::card)
+        return ::tr(QStringLiteral("card"));
+    return name; // the back office's own name for its tender
+}
 
 Checkout::Checkout(PosState& state) : QObject(&state), m_state(state) { }
 
@@ -75,14 +84,14 @@ QList<Checkout::TenderTab> Checkout::tenderTabs() const
             || (m.type == memberKey && !settings.enableMembershipCard))
             continue;
         const QString key = tenderKey(m);
-        tabs.append({key, m.name, tabLabel(key, m.name), m.type, m.icon.value_or(QString()),
+        tabs.append({key, m.name, shownTenderName(key, m.name), m.type, m.icon.value_or(QString()),
                      m.colorHex.value_or(QString()), m});
     }
     if (!tabs.isEmpty())
         return tabs;
     const auto builtIn = [](const QString& key, const QString& name, const char* icon, const char* color) {
-        return TenderTab{key, name, tabLabel(key, name), key, QString::fromLatin1(icon), QString::fromLatin1(color),
-                         {}};
+        return TenderTab{
+            key, name, shownTenderName(key, name), key, QString::fromLatin1(icon), QString::fromLatin1(color), {}};
     };
     tabs.append(builtIn(cashKey, QStringLiteral("Cash"), "wallet", "#10b981"));
     tabs.append(builtIn(qrKey, QStringLiteral("ABA KHQR"), "qrcode", "#005f73"));

@@ -21,8 +21,10 @@
 #include "state/shifts.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
+#include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -45,21 +47,54 @@ SaleCompletion::~SaleCompletion() = default;
 
 QString SaleCompletion::Result::message() const
 {
-    return errorKey.isEmpty() ? QString() : ::tr(errorKey) + errorDetail;
+    if (errorKey.isEmpty())
+        return {};
+    QString text = ShownText::withDetail(::tr(errorKey), errorDetail);
+    if (!errorSubject.isEmpty())
+        text = errorSubject + QLatin1Char(' ') + text;
+    if (!errorNote.isEmpty())
+        text += QLatin1Char(' ') + errorNote;
+    return text;
 }
 
-std::optional<std::pair<QString, QString>> SaleCompletion::paymentCardRefusal(const MembershipCard& card, double total)
+std::optional<SaleCompletion::Result> SaleCompletion::paymentCardRefusal(const MembershipCard& card, double total)
 {
-    if (card.isExpired())
-        return std::pair{QStringLiteral("card_expired_error"), QString()};
-    if (card.status != QLatin1String("Active"))
-        return std::pair{QStringLiteral("card_status_inactive_error"), QStringLiteral(": ") + card.status};
-    if (!card.isCustomerActive)
-        return std::pair{QStringLiteral("customer_inactive_error"), QString()};
-    if (card.balance < total)
-        return std::pair{QStringLiteral("amount_exceeds_balance"),
-                         QStringLiteral(" ($%1 available, $%2 required)").arg(money2(card.balance), money2(total))};
-    return std::nullopt;
+    Result refusal;
+    if (card.isExpired()) {
+        refusal.errorKey = QStringLiteral("card_expired_error");
+    } else if (card.status != QLatin1String("Active")) {
+        refusal.errorKey = QStringLiteral("card_status_inactive_error");
+        refusal.errorSubject =
+            ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QLatin1Char(')');
+        refusal.errorDetail = shownCardStatus(card.status);
+    } else if (!card.isCustomerActive) {
+        refusal.errorKey = QStringLiteral("customer_inactive_error");
+    } else if (card.balance < total) {
+        refusal.errorKey = QStringLiteral("amount_exceeds_balance");
+        refusal.errorNote = QStringLiteral("($%1 available, $%2 required)").arg(money2(card.balance), money2(total));
+    } else {
+        return std::nullopt;
+    }
+    return refusal;
+}
+
+QString SaleCompletion::shownCardStatus(const QString& status)
+{
+    // The status stays the back office's word in the card's record; only what is shown changes.
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("active"), QStringLiteral("card_status_active")},
+        {QStringLiteral("blocked"), QStringLiteral("card_status_blocked")},
+        {QStringLiteral("expired"), QStringLiteral("card_status_expired")},
+    };
+    const auto it = keys.constFind(status.trimmed().toLower());
+    return it != keys.constEnd() ? ::tr(*it) : status;
+}
+
+QString SaleCompletion::shownError(const QString& text)
+{
+    QString reason = text;
+    reason.remove(QStringLiteral("Exception: "));
+    return ShownText::message(reason.trimmed());
 }
 
 QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
@@ -126,7 +161,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
                 if (!self)
                     co_return result;
                 result.errorKey = QStringLiteral("membership_payment_error");
-                result.errorDetail = errorText(error);
+                result.errorDetail = shownError(errorText(error));
                 co_return result;
             }
             if (!self)
@@ -136,11 +171,8 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
             result.errorKey = QStringLiteral("select_membership_card_payment");
             co_return result;
         }
-        if (const auto refusal = paymentCardRefusal(*card, total)) {
-            result.errorKey = refusal->first;
-            result.errorDetail = refusal->second;
-            co_return result;
-        }
+        if (std::optional<Result> refusal = paymentCardRefusal(*card, total))
+            co_return *refusal;
         checkout.setMembershipCardPayment(card->cardNumber, card->balance - total, card->balance, total);
     }
 
@@ -185,8 +217,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     m_savingKey.clear();
     emit heldSalesResent(); // a cancel waiting for this save may go on
     if (outcome.kind != HeldSaleOutcome::Kind::done) {
-        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + ::tr(outcome.errorKey)
-                + outcome.errorDetail;
+        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + outcome.errorKey;
         result.saved = outcome.invoiceSaved;
         result.held = outcome.kind == HeldSaleOutcome::Kind::held;
         result.cardChargeUnknown = outcome.chargeUnknown;

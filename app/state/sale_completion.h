@@ -32,8 +32,9 @@ public:
     ~SaleCompletion() override;
 
     // ---- Paying the cart (sale_completion.cpp) ---------------------------------------------
-    // What the completion ended in; a cashier-facing text is a translation key and a detail
-    // written after it.
+    // What the completion ended in. The cashier reads it as message(): what it is about (a card
+    // and its number), the key's sentence, then its detail after the language's colon and a
+    // note after a blank; each part may be empty.
     struct Result {
         bool saved = false;     // the back office holds the invoice
         bool completed = false; // saved, printed and the cart emptied
@@ -41,9 +42,11 @@ public:
         bool held = false;              // the sale waits in the outbox until the back office settles it
         bool cardChargeUnknown = false; // the card may have been charged: never tell "not charged"
         QString errorKey;               // empty: nothing to tell
-        QString errorDetail;
-        Json receipt;            // the ReceiptData of a completed sale, else null
-        QString message() const; // the text the cashier reads
+        QString errorSubject;           // "Membership Card (MB-0001)"
+        QString errorDetail;            // a status word or the back office's reason, already shown
+        QString errorNote;              // "($4.99 available, $5.00 required)"
+        Json receipt;                   // the ReceiptData of a completed sale, else null
+        QString message() const;        // the text the cashier reads
     };
     // Pays the cart with the tender in checkout(): saves the invoice, charges a membership card,
     // refreshes the shift, tables and menu, prints the receipt (and the drawer) through routing
@@ -56,8 +59,15 @@ public:
     // and drawer rules apply again. True when the receipt printed.
     // `isManual` false: printed as after a payment (a held sale that has just been saved).
     QCoro::Task<bool> reprintSaleReceipt(Json receipt, bool isManual = true);
-    // Why a card cannot pay `total` (a translation key and its detail), or nothing when it can.
-    static std::optional<std::pair<QString, QString>> paymentCardRefusal(const MembershipCard& card, double total);
+    // Why a card cannot pay `total` (the refusal's key, subject, detail and note), or nothing when
+    // it can.
+    static std::optional<Result> paymentCardRefusal(const MembershipCard& card, double total);
+    // A card's status word as the back office stores it ("Active", "Blocked", "Expired") in the
+    // cashier's language; a word the table does not hold as it came.
+    static QString shownCardStatus(const QString& status);
+    // An error's text for the cashier: the back office's reason without the client's
+    // "Exception: " mark, in the cashier's language when the table holds it.
+    static QString shownError(const QString& text);
 
     // ---- Held sales (sale_completion_held.cpp) ---------------------------------------------
     // Sales waiting for the back office; loaded from the data folder on first use.

@@ -15,6 +15,7 @@
 #include "state/preference_store.h"
 #include "state/receipt_document_builder.h"
 #include "state/tables.h"
+#include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -178,7 +179,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             outbox().remove(key);
             out.kind = HeldSaleOutcome::Kind::chargeRefused;
             out.errorKey = QStringLiteral("membership_payment_error");
-            out.errorDetail = entry.lastError;
+            out.errorDetail = shownError(entry.lastError);
             co_return out;
         }
 
@@ -360,7 +361,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
                     out.orderId = entry.orderId;
                     out.invoiceSaved = false;
                     out.errorKey = QStringLiteral("membership_payment_error");
-                    out.errorDetail = entry.lastError;
+                    out.errorDetail = shownError(entry.lastError);
                     co_return out;
                 }
                 const auto balance = reply.find("newBalance");
@@ -386,7 +387,11 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
         out.orderId = entry.orderId;
         out.unknown = dynamic_cast<const ApiError*>(&error) == nullptr;
         out.errorKey = out.unknown ? QStringLiteral("sale_outcome_unknown") : QStringLiteral("sale_not_saved_error");
-        out.errorDetail = QStringLiteral(" ") + entry.lastError;
+        // The back office's reason is worth telling; a failed exchange is said by the sentence
+        // itself, and its technical text goes to the log only.
+        qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 not settled: %2").arg(key, entry.lastError);
+        if (!out.unknown)
+            out.errorDetail = shownError(entry.lastError);
         co_return out;
     }
     outbox().remove(key);
@@ -432,8 +437,9 @@ QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
     if (outcome.kind == HeldSaleOutcome::Kind::held) {
         // The back office may still apply a step of it, or could not be read: a void now could
         // be turned into an invoice.
-        ToastService::warning(outcome.chargeUnknown ? ::tr(QStringLiteral("held_sale_card_pending"))
-                                                    : ::tr(outcome.errorKey) + outcome.errorDetail);
+        ToastService::warning(outcome.chargeUnknown
+                                  ? ::tr(QStringLiteral("held_sale_card_pending"))
+                                  : ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
         co_return false;
     }
     if (outcome.kind == HeldSaleOutcome::Kind::done) {
@@ -485,7 +491,7 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
         co_return;
     }
     order.heldSaleKey.clear();
-    ToastService::error(::tr(outcome.errorKey) + outcome.errorDetail);
+    ToastService::error(ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
     // What the back office holds now is what the cart shows.
     try {
         co_await order.reloadCurrentOrder();
@@ -511,7 +517,7 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
             co_return false;
         const bool inCart = entry.key == m_state.order().heldSaleKey;
         if (outcome.kind == HeldSaleOutcome::Kind::held) {
-            qCWarning(lcState).noquote() << QStringLiteral("Held sale not settled yet:") + outcome.errorDetail;
+            qCWarning(lcState).noquote() << QStringLiteral("Held sale not settled yet: ") + outcome.errorKey;
             continue;
         }
         const std::optional<int> orderId = OrderJson::wholeOf(outcome.saved, "id");
@@ -519,7 +525,8 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
             qCInfo(lcState).noquote() << QStringLiteral("Held sale saved as order %1").arg(orderId.value_or(0));
             emit heldSaleSaved(orderId.value_or(entry.orderId.value_or(0)));
         } else {
-            emit heldSaleStopped(entry.orderId.value_or(0), ::tr(outcome.errorKey) + outcome.errorDetail);
+            emit heldSaleStopped(entry.orderId.value_or(0),
+                                 ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
         }
         if (inCart) {
             co_await finishHeldSaleInCart(outcome);

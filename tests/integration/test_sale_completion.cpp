@@ -236,15 +236,16 @@ private slots:
             QCOMPARE(result.card->cardNumber, QStringLiteral("MB-0001"));
     }
 
-    // Refusals before anything is written: short balance, and a card that is only a near match.
+    // Refusals before anything is written: short balance (its figures told after the sentence),
+    // and a card that is only a near match.
     void membershipCardRefusedBeforeTheSave_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("errorKey");
-        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("note");
         QTest::newRow("one cent short") << QStringLiteral("MB-0001") << 4.99 << QStringLiteral("amount_exceeds_balance")
-                                        << QStringLiteral(" ($4.99 available, $5.00 required)");
+                                        << QStringLiteral("($4.99 available, $5.00 required)");
         QTest::newRow("search result, not the card")
             << QStringLiteral("MB-000") << 25.0 << QStringLiteral("select_membership_card_payment") << QString();
         QTest::newRow("holder's phone") << QStringLiteral("012345678") << 25.0
@@ -255,7 +256,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(double, balance);
         QFETCH(QString, errorKey);
-        QFETCH(QString, detail);
+        QFETCH(QString, note);
         setCardBalance(balance);
         m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
         payByCard(code);
@@ -265,7 +266,7 @@ private slots:
 
         QVERIFY(!result.saved && !result.completed);
         QCOMPARE(result.errorKey, errorKey);
-        QCOMPARE(result.errorDetail, detail);
+        QCOMPARE(result.errorNote, note);
         QCOMPARE(writes(), QStringList());
         QCOMPARE(m_state->order().items.size(), 1);
     }

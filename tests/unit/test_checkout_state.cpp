@@ -9,6 +9,7 @@
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "test_registry.h"
+#include "test_support.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -359,6 +360,7 @@ private slots:
         QFETCH(bool, memberOn);
         QFETCH(QString, expected);
         QFETCH(QList<PaymentMethod>, methods);
+        const InterfaceLanguage english(QLocale::English); // the tiles' words in other languages: test_shown_sale_texts
         m_state->catalogue().paymentMethods = methods;
         m_state->settings().enableCardPaymentMethod = cardOn;
         m_state->settings().enableMembershipCard = memberOn;

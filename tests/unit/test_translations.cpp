@@ -196,7 +196,10 @@ const char* const furtherKeys =
     "choose_image required_field drawer_kick "
     "tap_or_scan_physical_card tap_card_authorize_payment no_membership_card_for_code insufficient_balance_detail "
     "tap_scan_physical_card required_to_authorize target_card typed_card_not_accepted scanned_card_mismatch "
-    "ready_to_scan_card tap_card_to_bind_chip";
+    "ready_to_scan_card tap_card_to_bind_chip "
+    "card_status_active card_status_blocked card_status_expired shift_active member_card sizes_tag sizes_available "
+    "stock_qty out_of_stock_caps attach_customer customer_search_hint no_customers_found failed_load_customers "
+    "tier_auto_discount customer_selected attach points_count failed_to_print";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
