@@ -9,6 +9,7 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "test_registry.h"
+#include "test_support.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -211,6 +212,7 @@ private slots:
         QFETCH(int, stock);
         QFETCH(bool, sizes);
         QFETCH(bool, negativeStock);
+        const InterfaceLanguage english(QLocale::English); // the words in other languages: test_words_looks
         PosState state;
         Product p = item(7, QStringLiteral("Cake"), 5, 1);
         p.trackStock = trackStock;

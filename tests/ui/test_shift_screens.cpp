@@ -497,7 +497,7 @@ private slots:
         QCOMPARE(screen.state.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
         QCOMPARE(toastTexts(),
                  (QStringList{::tr(QStringLiteral("printing_sales_history")),
-                              QStringLiteral("Failed to print: PRINT_ERROR: Exception: paper out")}));
+                              QStringLiteral("មិនអាចបោះពុម្ពបានទេ៖ PRINT_ERROR: Exception: paper out")}));
     }
 
     void printDialogSaysNothingOnceThePageIsGone()

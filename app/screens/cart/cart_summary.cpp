@@ -271,7 +271,10 @@ void CartSummary::refresh()
     if (redeemed) {
         QString label = ::tr(QStringLiteral("redeem"));
         if (order.loyaltyPointsRedeemed >= 1)
-            label += QStringLiteral(" (%1 pts)").arg(order.loyaltyPointsRedeemed);
+            label += QStringLiteral(" (")
+                + AppLocalizations::fill(::tr(QStringLiteral("points_count")),
+                                         {{QStringLiteral("count"), QString::number(order.loyaltyPointsRedeemed)}})
+                + QLatin1Char(')');
         setText(m_loyalty.label, label);
         setText(m_loyalty.value, QStringLiteral("-") + money.formatPrice(order.loyaltyDiscountAmount));
     }

@@ -77,12 +77,12 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::section);
     layout->addLayout(DialogTitleRow::create(
-        content, QStringLiteral("Attach Customer"), QStringLiteral("customerLookupClose"), theme, T::Type::heading,
-        [this] { done(); }, T::Size::touch));
+        content, ::tr(QStringLiteral("attach_customer")), QStringLiteral("customerLookupClose"), theme,
+        T::Type::heading, [this] { done(); }, T::Size::touch));
 
     m_input = new QLineEdit(content);
     m_input->setObjectName(QStringLiteral("customerSearch"));
-    m_input->setPlaceholderText(QStringLiteral("Search by Phone, Name, Code or Scan Card..."));
+    m_input->setPlaceholderText(::tr(QStringLiteral("customer_search_hint")));
     Look::lineEdit(m_input, theme, T::Type::body, inputHeight);
     QPalette palette = m_input->palette();
     palette.setColor(QPalette::PlaceholderText, theme.textMuted);
@@ -134,7 +134,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     emptyLayout->addWidget(iconLabel(AppIcons::Kind::personOff, 48, theme.textMuted, empty), 0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(QStringLiteral("No customers found matching your search"), empty);
+    auto* emptyText = new QLabel(::tr(QStringLiteral("no_customers_found")), empty);
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
     Look::text(emptyText, theme, T::Type::body, &AppTheme::textSecondary);
@@ -206,7 +206,7 @@ QCoro::Task<void> CustomerLookupModal::fetch(std::optional<QString> query, int g
     try {
         customers = co_await order.searchCustomers(std::move(query));
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Failed to load customers: ") + QString::fromUtf8(error.what());
+        failure = ShownText::withDetail(::tr(QStringLiteral("failed_load_customers")), QString::fromUtf8(error.what()));
     }
     // A closed dialog keeps nothing; an answer overtaken by a later search is dropped.
     if (!self || generation != m_generation)
@@ -306,7 +306,10 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
         details->addSpacing(T::Space::xl);
     }
     details->addWidget(iconLabel(AppIcons::Kind::star, 14, theme.statusBilling, row));
-    auto* points = new QLabel(QString::number(customer.loyaltyPoints) + QStringLiteral(" pts"), row);
+    auto* points =
+        new QLabel(AppLocalizations::fill(::tr(QStringLiteral("points_count")),
+                                          {{QStringLiteral("count"), QString::number(customer.loyaltyPoints)}}),
+                   row);
     points->setObjectName(QStringLiteral("customerPoints"));
     Look::text(points, theme, T::Type::small, &AppTheme::textSecondary);
     details->addWidget(points);
@@ -314,7 +317,9 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     text->addLayout(details);
     if (group && group->discountPercentage > 0) {
         auto* discount =
-            new QLabel(QStringLiteral("Tier Auto-Discount: %1% off").arg(percentText(group->discountPercentage)), row);
+            new QLabel(AppLocalizations::fill(::tr(QStringLiteral("tier_auto_discount")),
+                                              {{QStringLiteral("percent"), percentText(group->discountPercentage)}}),
+                       row);
         discount->setObjectName(QStringLiteral("customerTierDiscount"));
         Look::text(discount, theme, T::Type::small, &AppTheme::statusFree, T::Weight::semiBold);
         text->addWidget(discount);
@@ -331,10 +336,10 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
         Look::solidButton(button, theme, &AppTheme::disabledFace, &AppTheme::disabledInk, T::Size::touch,
                           T::Type::label);
     } else if (selected) {
-        button->setText(QStringLiteral("Selected"));
+        button->setText(::tr(QStringLiteral("customer_selected")));
         Look::solidButton(button, theme, &AppTheme::statusIdle, &AppTheme::onBrand, T::Size::touch, T::Type::label);
     } else {
-        button->setText(QStringLiteral("Attach"));
+        button->setText(::tr(QStringLiteral("attach")));
         Look::solidButton(button, theme, &AppTheme::statusInfo, &AppTheme::onBrand, T::Size::touch, T::Type::label);
     }
     button->setMinimumWidth(88);

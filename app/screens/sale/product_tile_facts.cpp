@@ -1,5 +1,6 @@
 #include "screens/sale/product_tile_facts.h"
 
+#include "l10n/app_localizations.h"
 #include "models/discount_type.h"
 #include "models/money_format.h"
 #include "state/catalogue.h"
@@ -22,10 +23,11 @@ ProductTileFacts ProductTileFacts::of(const PosState& state, const Product& prod
     facts.outOfStock =
         !state.settings().allowNegativeStock && product.trackStock && !facts.hasSizes && product.stockQuantity <= 0;
 
-    const QString quantity = QStringLiteral("Qty: %1").arg(product.stockQuantity);
+    const QString quantity = AppLocalizations::fill(::tr(QStringLiteral("stock_qty")),
+                                                    {{QStringLiteral("qty"), QString::number(product.stockQuantity)}});
     if (facts.hasSizes) {
-        facts.gridStatus = QStringLiteral("Sizes");
-        facts.listStatus = QStringLiteral("Sizes available");
+        facts.gridStatus = ::tr(QStringLiteral("sizes_tag"));
+        facts.listStatus = ::tr(QStringLiteral("sizes_available"));
         return facts;
     }
     const MoneyFormat money = state.money();
@@ -35,7 +37,7 @@ ProductTileFacts ProductTileFacts::of(const PosState& state, const Product& prod
     if (product.trackStock)
         facts.gridStatus = quantity;
     if (facts.outOfStock)
-        facts.listStatus = QStringLiteral("OUT OF STOCK");
+        facts.listStatus = ::tr(QStringLiteral("out_of_stock_caps"));
     else if (product.trackStock)
         facts.listStatus = quantity;
     return facts;

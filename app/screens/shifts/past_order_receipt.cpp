@@ -8,6 +8,7 @@
 #include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "shell/toast_service.h"
+#include "state/checkout.h"
 #include "state/history_order.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -113,8 +114,9 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
          theme.textSecondary, QStringLiteral("receiptDate"));
     info(::tr(QStringLiteral("service_type_colon")) + QLatin1Char(' ') + H::serviceType(order), theme.textSecondary,
          QStringLiteral("receiptService"));
-    info(::tr(QStringLiteral("payment_method_colon")) + QLatin1Char(' ') + H::paymentLabel(order), theme.textSecondary,
-         QStringLiteral("receiptPayment"));
+    info(::tr(QStringLiteral("payment_method_colon")) + QLatin1Char(' ')
+             + Checkout::shownTenderName(H::paymentLabel(order)),
+         theme.textSecondary, QStringLiteral("receiptPayment"));
 
     rows->addWidget(HistoryParts::divider(theme, body));
     rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme, &AppTheme::faint,

@@ -15,6 +15,7 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
+#include "ui/kit/shown_text.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -460,7 +461,7 @@ QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state
     if (!page || !page->isVisible())
         co_return;
     if (failed)
-        ToastService::error(QStringLiteral("Failed to print: ") + failure);
+        ToastService::error(ShownText::withDetail(::tr(QStringLiteral("failed_to_print")), failure));
     else
         ToastService::success(::tr(QStringLiteral("sales_history_printed")));
 }

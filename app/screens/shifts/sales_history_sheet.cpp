@@ -8,6 +8,7 @@
 #include "screens/shifts/sales_history_report_link.h"
 #include "screens/shifts/shift_texts.h"
 #include "shell/date_helper.h"
+#include "state/checkout.h"
 #include "state/history_order.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
@@ -332,7 +333,8 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
     auto* chipsHost = new QWidget(card);
     auto* chips = new FlowLayout(chipsHost, T::Space::sm, T::Space::xs);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->addWidget(chip(H::paymentLabel(order), theme.textSecondary, theme.hover, chipsHost));
+    chips->addWidget(
+        chip(Checkout::shownTenderName(H::paymentLabel(order)), theme.textSecondary, theme.hover, chipsHost));
     const AppTheme::Chip service = theme.serviceTypeChip(H::serviceType(order));
     chips->addWidget(chip(H::serviceType(order), service.ink, service.face, chipsHost));
     if (const QString discount = H::discountChip(order, money); !discount.isEmpty())

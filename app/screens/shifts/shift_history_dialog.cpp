@@ -128,7 +128,8 @@ QWidget* ShiftHistoryDialog::buildCard(const Shift& shift, QWidget* parent)
                   T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, card);
     start->setObjectName(QStringLiteral("shiftCardStart"));
     texts->addWidget(start);
-    const QString endText = shift.endTime ? ShiftTexts::formatDateTime(*shift.endTime) : QStringLiteral("Active");
+    const QString endText =
+        shift.endTime ? ShiftTexts::formatDateTime(*shift.endTime) : ::tr(QStringLiteral("shift_active"));
     QLabel* end = textLabel(::tr(QStringLiteral("end_time")) + QLatin1Char(' ') + endText, T::Type::small, theme,
                             &AppTheme::textSecondary, T::Weight::regular, card);
     end->setObjectName(QStringLiteral("shiftCardEnd"));

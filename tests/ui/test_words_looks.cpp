@@ -1,0 +1,201 @@
+#include "builders.h"
+#include "l10n/app_localizations.h"
+#include "models/category.h"
+#include "models/product.h"
+#include "models/shift.h"
+#include "screens/membership/customer_lookup_modal.h"
+#include "screens/sale/pos_screen.h"
+#include "screens/sale/product_tile_facts.h"
+#include "screens/shifts/shift_history_dialog.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/shifts.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "test_registry.h"
+#include "test_support.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace test_words_looks {
+
+namespace {
+QLocale::Language localeOf(const QString& language)
+{
+    if (language == QLatin1String("kh"))
+        return QLocale::Khmer;
+    return language == QLatin1String("ch") ? QLocale::Chinese : QLocale::English;
+}
+
+// A café ready to sell in the given language: a product with sizes, one counted in stock, one
+// sold out; no back office (a closed loopback port refuses every call at once).
+void fillStore(PosState& state, const QString& language)
+{
+    state.isLoading = false;
+    state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
+    state.settings().setLanguage(language);
+    state.session().cashierId = QStringLiteral("sokha");
+    state.profile().active.baseCurrency = QStringLiteral("USD");
+    state.profile().active.exchangeRate = 4100;
+    state.order().serviceType = QStringLiteral("Takeaway");
+    Category drinks;
+    drinks.id = 1;
+    drinks.name = QStringLiteral("ភេសជ្ជៈ");
+    state.catalogue().categories = {drinks};
+    const QStringList names = {"កាហ្វេទឹកដោះគោ", "Iced Latte", "តែបៃតង", "Croissant", "Orange Juice", "Mocha"};
+    for (int i = 0; i < names.size(); ++i) {
+        Product p = kit::product(20 + i, names.at(i), 1.5 + i);
+        p.categoryId = 1;
+        p.trackStock = i >= 2;
+        p.stockQuantity = i == 3 ? 0 : 12;
+        state.catalogue().products.append(p);
+    }
+    state.catalogue().productIdsWithSizes.insert(20);
+    state.order().items = {kit::cartLine(21, names.at(1), 2.5, 2)};
+}
+
+struct Shown {
+    explicit Shown(PosState& state, QSize size)
+    {
+        const AppTheme& theme = AppTheme::forMode(false);
+        stack.setPalette(AppStyle::palette(theme));
+        Look::use(theme);
+        stack.resize(size);
+        screen = new PosScreen(state);
+        stack.setPage(screen);
+        stack.show();
+        state.notify();
+        QCoreApplication::processEvents();
+    }
+    LayerStack stack;
+    PosScreen* screen = nullptr;
+};
+
+QString pictureName(const QString& what, QSize size, const QString& language)
+{
+    return QStringLiteral("%1-%2x%3-%4").arg(what).arg(size.width()).arg(size.height()).arg(language);
+}
+
+QStringList labelTexts(QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        texts << button->text();
+    return texts;
+}
+} // namespace
+
+// The words a cashier meets on the shift pages, the cart summary, a product tile and the customer
+// look-up, in each language: the table's words where the table has them, and the labels that
+// stay English as written (the sign-out button of the opening page and the customer banner).
+class TestWordsLooks : public QObject {
+    Q_OBJECT
+private slots:
+    void wordsOnTheScreens_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("openShift");
+        QTest::addColumn<QString>("attachHeading");
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+            QTest::addRow("kh-%d", size.width()) << "kh" << size << "ច្រើនទំហំ"
+                                                 << "ស្តុក៖ 12"
+                                                 << "នៅបើក"
+                                                 << "ភ្ជាប់អតិថិជន";
+            QTest::addRow("en-%d", size.width()) << "en" << size << "Sizes"
+                                                 << "Qty: 12"
+                                                 << "Active"
+                                                 << "Attach Customer";
+        }
+        QTest::addRow("ch-1366") << "ch" << QSize(1366, 768) << "多规格"
+                                 << "库存：12"
+                                 << "进行中"
+                                 << "关联客户";
+    }
+    void wordsOnTheScreens()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, sizes);
+        QFETCH(QString, stock);
+        QFETCH(QString, openShift);
+        QFETCH(QString, attachHeading);
+        const InterfaceLanguage shownIn(localeOf(language));
+        PosState state;
+        fillStore(state, language);
+
+        // The opening page: its sign-out button is an untranslated label.
+        {
+            Shown shown(state, size);
+            auto* logout = shown.stack.findChild<QPushButton*>(QStringLiteral("logoutSwitchUserButton"));
+            QVERIFY(logout && logout->isVisible());
+            QCOMPARE(logout->text(), QStringLiteral("Logout / Switch User"));
+            saveScreenshot(&shown.stack, pictureName(QStringLiteral("words-shift-open"), size, language));
+        }
+
+        // The sale screen: tiles and the cart summary. The customer banner stays English.
+        state.shifts().activeShift = Shift{};
+        Shown sale(state, size);
+        const ProductTileFacts sized = ProductTileFacts::of(state, state.catalogue().products.at(0));
+        QCOMPARE(sized.gridStatus, sizes);
+        QCOMPARE(ProductTileFacts::of(state, state.catalogue().products.at(2)).gridStatus, stock);
+        auto* attach = sale.stack.findChild<QPushButton*>(QStringLiteral("attachCustomer"));
+        QVERIFY(attach);
+        QVERIFY(attach->text().contains(QStringLiteral("Attach Customer / Scan Card")));
+        saveScreenshot(&sale.stack, pictureName(QStringLiteral("words-sale"), size, language));
+
+        // The customer look-up it opens: its heading in the cashier's language.
+        auto* lookup = new CustomerLookupModal(state);
+        auto lookupClosed = sale.stack.openModal(lookup, true);
+        QTRY_VERIFY(!lookup->isLoading());
+        QVERIFY2(labelTexts(lookup).contains(attachHeading), qPrintable(labelTexts(lookup).join(QLatin1Char('|'))));
+        saveScreenshot(&sale.stack, pictureName(QStringLiteral("words-customer-lookup"), size, language));
+        lookup->done();
+        QTRY_COMPARE(sale.stack.modalCount(), 0);
+
+        // Shift history: a shift without an end time reads as still open in the cashier's words.
+        Shift closed;
+        closed.id = 41;
+        closed.startTime = QDateTime(QDate(2026, 3, 9), QTime(8, 0));
+        closed.endTime = QDateTime(QDate(2026, 3, 9), QTime(17, 30));
+        closed.totalSales = 412.5;
+        Shift open;
+        open.id = 42;
+        open.startTime = QDateTime(QDate(2026, 3, 10), QTime(8, 5));
+        open.totalSales = 96;
+        state.shifts().closedShifts = {closed, open};
+        auto* history = new ShiftHistoryDialog(state);
+        auto historyClosed = sale.stack.openModal(history, false);
+        QTRY_VERIFY(!history->isLoading());
+        QTRY_VERIFY(history->findChild<QWidget*>(QStringLiteral("shiftCard42")));
+        const QStringList ends = [&] {
+            QStringList texts;
+            for (const QLabel* label : history->findChildren<QLabel*>(QStringLiteral("shiftCardEnd")))
+                texts << label->text();
+            return texts;
+        }();
+        QCOMPARE(ends.size(), 2);
+        QVERIFY2(ends.at(1).endsWith(QLatin1Char(' ') + openShift), qPrintable(ends.at(1)));
+        saveScreenshot(&sale.stack, pictureName(QStringLiteral("words-shift-history"), size, language));
+        history->done();
+        QTRY_COMPARE(sale.stack.modalCount(), 0);
+    }
+};
+
+KIRRALO_TEST_MAIN(TestWordsLooks)
+} // namespace test_words_looks
+#include "test_words_looks.moc"
