@@ -35,7 +35,8 @@ public:
         y += gapAfter;
     }
 
-    // Four columns of the given shares of the width: the first left-aligned, the others right.
+    // Four columns of the given shares of the width: the first left-aligned and wrapped, the
+    // others (heads and figures) right-aligned and never split inside a word.
     void row(const QStringList& texts, const QList<double>& shares, double size, bool bold, double gapAfter)
     {
         double x = 0;
@@ -50,7 +51,8 @@ public:
                                                   .isRight = i > 0,
                                                   .isBold = bold,
                                                   .fontSize = size,
-                                                  .draw = m_canvas.painting()}));
+                                                  .draw = m_canvas.painting(),
+                                                  .wholeWords = i > 0}));
             x += width;
         }
         y += tallest + gapAfter;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
@@ -12,7 +13,8 @@ struct RasterCanvasLayouts {
     struct Laid {
         std::unique_ptr<QTextLayout> layout;
         double height = 0;
-        double width = 0; // the widest line
+        double width = 0;   // the widest line
+        QList<int> corners; // where a corner sign's two blanks begin in the laid-out text
     };
     struct Key {
         QString text;
@@ -33,6 +35,9 @@ struct RasterCanvasLayouts {
 namespace {
 using Laid = RasterCanvasLayouts::Laid;
 
+// The mark of an order's option lines ("  └ Oat milk"), which the receipt fonts lack.
+constexpr QChar kCornerSign(0x2514);
+
 QFont documentFont(double pixelSize, bool bold)
 {
     QFont font;
@@ -51,6 +56,11 @@ Laid layOutNew(const QString& text, const QFont& font, QPaintDevice* device, dou
     Laid laid;
     QString body = text;
     body.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // Each corner sign keeps its place as two blanks that never break; paint draws it there.
+    for (qsizetype at = body.indexOf(kCornerSign); at >= 0; at = body.indexOf(kCornerSign, at + 2)) {
+        body.replace(at, 1, QStringLiteral("\u00A0\u00A0"));
+        laid.corners.append(int(at));
+    }
     laid.layout = std::make_unique<QTextLayout>(body, font, device);
     QTextOption option(align);
     option.setWrapMode(lineWidth < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -69,6 +79,22 @@ Laid layOutNew(const QString& text, const QFont& font, QPaintDevice* device, dou
     return laid;
 }
 
+// Whether a line of the layout ends inside a word: neither side of the break is a blank.
+bool splitsAWord(const Laid& laid)
+{
+    const QString& body = laid.layout->text();
+    for (int i = 0; i + 1 < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        const int end = line.textStart() + line.textLength();
+        if (end <= 0 || end >= body.size())
+            continue;
+        const auto blank = [](QChar c) { return c.isSpace() || c == QChar::LineSeparator; };
+        if (!blank(body.at(end - 1)) && !blank(body.at(end)))
+            return true;
+    }
+    return false;
+}
+
 // The layout of a text in a font and width, made on first use.
 const Laid& layOut(RasterCanvasLayouts& layouts, const QString& text, double fontSize, bool bold, QPaintDevice* device,
                    double lineWidth, Qt::Alignment align)
@@ -81,10 +107,37 @@ const Laid& layOut(RasterCanvasLayouts& layouts, const QString& text, double fon
     return **it;
 }
 
+// The corner sign over its two blanks: a stroke down from the capital height to the middle of
+// the small letters, then right to the end of its room; strokes thick enough to survive the
+// 1-bit threshold.
+void paintCorners(QPainter* painter, const Laid& laid, QPointF at, const QColor& color)
+{
+    const QFontMetricsF metrics(laid.layout->font(), painter->device());
+    const double stroke = std::max(2.0, metrics.height() / 12);
+    painter->save();
+    painter->setPen(QPen(color, stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter->setBrush(Qt::NoBrush);
+    for (const int position : laid.corners) {
+        const QTextLine line = laid.layout->lineForTextPosition(position);
+        if (!line.isValid())
+            continue;
+        const double left = at.x() + line.cursorToX(position);
+        const double right = at.x() + line.cursorToX(position + 2);
+        const double baseline = at.y() + line.y() + line.ascent();
+        const double x = left + (right - left) * 0.3;
+        const double bottom = baseline - metrics.xHeight() / 2;
+        const QPointF corner[] = {{x, baseline - metrics.capHeight()}, {x, bottom}, {right - stroke / 2, bottom}};
+        painter->drawPolyline(corner, 3);
+    }
+    painter->restore();
+}
+
 void paint(QPainter* painter, const Laid& laid, QPointF at, const QColor& color, bool strikeThrough)
 {
     painter->setPen(color);
     laid.layout->draw(painter, at);
+    if (!laid.corners.isEmpty())
+        paintCorners(painter, laid, at, color);
     if (!strikeThrough)
         return;
     // A heavier line-through than the font's own, so it survives the 1-bit threshold.
@@ -113,8 +166,24 @@ double RasterCanvas::drawText(const QString& text, const Text& o)
 {
     const double maxWidth = o.maxWidth < 0 ? m_width : o.maxWidth;
     const Qt::Alignment align = o.isCenter ? Qt::AlignHCenter : o.isRight ? Qt::AlignRight : Qt::AlignLeft;
-    const Laid& laid =
-        layOut(*m_layouts, text, o.fontSize, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
+    double size = o.fontSize;
+    if (o.wholeWords && maxWidth > 0) {
+        // First as small as the widest word needs; then smaller still while the text engine
+        // breaks a line inside a word (it may break a figure at its full stops).
+        double widest = 0;
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+            widest = std::max(widest, naturalWidth(word, size, o.isBold));
+        if (widest > maxWidth)
+            size = std::max(1.0, size * maxWidth / widest * 0.98);
+        for (int attempt = 0; attempt < 8 && size > 1.0; ++attempt) {
+            const Laid& trial = layOut(*m_layouts, text, size, o.isBold, &m_layouts->device, maxWidth, align);
+            if (!splitsAWord(trial))
+                break;
+            size = std::max(1.0, size * 0.94);
+        }
+    }
+    const Laid& laid = layOut(*m_layouts, text, size, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
     if (o.draw && m_painter)
         paint(m_painter, laid, QPointF(o.x, o.y), o.color, o.isStrikeThrough);
     return laid.height;

@@ -21,6 +21,9 @@ struct CanvasText {
     double fontSize = 26;
     QColor color = Qt::black;
     bool draw = true;
+    // Lines break between words only: a word wider than maxWidth sets the whole text smaller
+    // until it fits, rather than splitting it ("Discoun" / "t" in a narrow column head).
+    bool wholeWords = false;
 };
 struct CanvasRow {
     double y = 0;
@@ -37,7 +40,9 @@ struct CanvasRow {
 // The drawing primitives every document layout uses, one pixel per printer dot. A canvas
 // without a painter measures only: every primitive returns the same height as when it paints,
 // which is how the renderer learns the exact height of the picture before drawing it.
-// Text is set in the packaged "NotoSansKhmer" family (fallbacks "Arial", "monospace").
+// Text is set in the packaged "NotoSansKhmer" family (fallbacks "Arial", "monospace"). The
+// corner sign "└" that marks an order's option lines is drawn as two strokes rather than set:
+// the receipt fonts have no glyph for it.
 class RasterCanvas {
 public:
     using Text = CanvasText;

@@ -148,17 +148,23 @@ private:
 
     void separator() { text(m_separator, 20); }
 
-    // A table row: the first cell left in its column, the others flush right in theirs.
+    // A table row: the first cell left in its column, the others flush right in theirs and never
+    // split inside a word (a long riel figure in a narrow column).
     void row(const QStringList& cells, const QList<double>& fractions, double size, bool bold, double after)
     {
         double x = 0;
         double tallest = 0;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const double w = fractions.value(i) * m_width;
-            tallest = std::max(
-                tallest,
-                m_canvas->drawText(
-                    cells[i], {.y = m_y, .x = x, .maxWidth = w, .isRight = i > 0, .isBold = bold, .fontSize = size}));
+            tallest = std::max(tallest,
+                               m_canvas->drawText(cells[i],
+                                                  {.y = m_y,
+                                                   .x = x,
+                                                   .maxWidth = w,
+                                                   .isRight = i > 0,
+                                                   .isBold = bold,
+                                                   .fontSize = size,
+                                                   .wholeWords = i > 0}));
             x += w;
         }
         m_y += tallest + after;
