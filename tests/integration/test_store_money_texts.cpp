@@ -1,0 +1,104 @@
+#include "backoffice_fixture.h"
+#include "models/money_format.h"
+#include "services/api_service.h"
+#include "state/pos_state.h"
+#include "task_wait.h"
+#include "test_registry.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace test_store_money_texts {
+
+// The money texts of a terminal that took its currency settings from the stand-in back office's
+// own seed: the back office names a symbol's place "Prefix" or "Suffix", and the terminal reads
+// "Suffix" in any case as after the amount and every other word as before it.
+namespace {
+using Json = nlohmann::ordered_json;
+} // namespace
+
+class TestStoreMoneyTexts : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+    }
+
+    // What the seed sends, as the Parts name the places.
+    void theSeedNamesThePlacesAsTheBackOfficeDoes()
+    {
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        const std::optional<Json> reply = awaitTask(state.api().fetchSystemSettings());
+        QVERIFY(reply && reply->is_object());
+        QCOMPARE((*reply)["currencyPosition"], Json("Prefix"));
+        QCOMPARE((*reply)["usdCurrencyPosition"], Json("Prefix"));
+        QCOMPARE((*reply)["khrCurrencyPosition"], Json("Suffix"));
+    }
+
+    // The seed's settings applied by the terminal, as they stand and with one word changed.
+    void texts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("dollars");
+        QTest::addColumn<QString>("riel");
+        QTest::newRow("the seed as sent") << QString() << QString() << "USD"
+                                          << "$2.50"
+                                          << "40,000 ៛";
+        QTest::newRow("riel base from the seed") << QString() << QString() << "KHR"
+                                                 << "$2.50"
+                                                 << "៛40,000";
+        QTest::newRow("riel after, in capitals") << "khrCurrencyPosition"
+                                                 << "SUFFIX"
+                                                 << "USD"
+                                                 << "$2.50"
+                                                 << "40,000 ៛";
+        QTest::newRow("dollars after") << "currencyPosition"
+                                       << "Suffix"
+                                       << "USD"
+                                       << "2.50 $"
+                                       << "40,000 ៛";
+        QTest::newRow("an unknown word is before") << "khrCurrencyPosition"
+                                                   << "after"
+                                                   << "USD"
+                                                   << "$2.50"
+                                                   << "៛40,000";
+    }
+    void texts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, word);
+        QFETCH(QString, base);
+        QFETCH(QString, dollars);
+        QFETCH(QString, riel);
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        std::optional<Json> reply = awaitTask(state.api().fetchSystemSettings());
+        QVERIFY(reply);
+        if (!key.isEmpty())
+            (*reply)[key.toStdString()] = word.toStdString();
+        (*reply)["baseCurrency"] = base.toStdString();
+        awaitTask(state.applySystemSettings(reply));
+        const MoneyFormat money = state.money();
+        QCOMPARE(money.baseCurrency, base);
+        QCOMPARE(money.formatPriceForCurrency(QStringLiteral("USD"), base == QLatin1String("USD") ? 2.5 : 10250),
+                 dollars);
+        QCOMPARE(
+            money.formatPriceForCurrency(QStringLiteral("KHR"), base == QLatin1String("USD") ? 40000 / 4100.0 : 40000),
+            riel);
+    }
+};
+
+KIRRALO_TEST_MAIN(TestStoreMoneyTexts)
+} // namespace test_store_money_texts
+#include "test_store_money_texts.moc"
