@@ -4,6 +4,13 @@
 
 #include <QHash>
 
+namespace {
+// Marks that end a sentence: ASCII, Khmer (khan and bariyoosan) and full-width.
+bool endsSentence(QChar c) { return QStringView(u".!?\u17D4\u17D5\u3002\uFF01\uFF0E\uFF1F").contains(c); }
+bool isKhmer(char16_t c) { return (c >= 0x1780 && c <= 0x17FF) || (c >= 0x19E0 && c <= 0x19FF); }
+bool isWide(char16_t c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF); }
+} // namespace
+
 QString ShownText::withDetail(const QString& text, const QString& detail)
 {
     QString head = text;
@@ -11,15 +18,20 @@ QString ShownText::withDetail(const QString& text, const QString& detail)
         head.chop(1);
     if (detail.isEmpty())
         return head;
-    const bool endsInColon = !head.isEmpty() && QStringView(u":៖：").contains(head.back());
+    const bool endsInColon = !head.isEmpty() && QStringView(u":\u17D6\uFF1A").contains(head.back());
     if (endsInColon)
         return head + QLatin1Char(' ') + detail;
+    // A sentence's own full stop or exclamation gives way to the colon ("failed。" + detail reads
+    // "failed：detail", never "failed。：detail"); the colon follows the script of its sentence.
+    const char16_t mark = head.isEmpty() ? 0 : head.back().unicode();
+    while (!head.isEmpty() && endsSentence(head.back()))
+        head.chop(1);
+    const char16_t last = head.isEmpty() ? mark : head.back().unicode();
     // A Khmer or Chinese sentence takes its own colon, not an ASCII one.
-    const char16_t last = head.isEmpty() ? 0 : head.back().unicode();
-    if ((last >= 0x1780 && last <= 0x17FF) || (last >= 0x19E0 && last <= 0x19FF))
-        return head + QStringLiteral("៖ ") + detail;
-    if ((last >= 0x3000 && last <= 0x9FFF) || (last >= 0xFF00 && last <= 0xFFEF))
-        return head + QStringLiteral("：") + detail;
+    if (isKhmer(last) || isKhmer(mark))
+        return head + QStringLiteral("\u17D6 ") + detail;
+    if (isWide(last) || isWide(mark))
+        return head + QStringLiteral("\uFF1A") + detail;
     return head + QStringLiteral(": ") + detail;
 }
 
