@@ -50,7 +50,15 @@ const rssMb = () => {
 let journalRead = 0;
 let pending = '';
 const requests = []; // { at, path }
+// The longest while between two reads of the journal during the burst: a line can be stamped up
+// to that much late, so two requests a second apart can read as closer by as much.
+let lastRead = 0;
+let readGapMaxMs = 0;
+let timingReads = false;
 const readJournal = () => {
+  const now = Date.now();
+  if (timingReads && lastRead) readGapMaxMs = Math.max(readGapMaxMs, now - lastRead);
+  lastRead = now;
   const size = statSync(journal).size;
   if (size < journalRead) journalRead = 0;
   if (size === journalRead) return;
@@ -120,6 +128,7 @@ const changeOpenOrder = async (quantity) => {
 };
 const burstStart = Date.now();
 readJournal();
+timingReads = true;
 const firstRequest = requests.length;
 let sent = 0;
 let peak = before;
@@ -139,6 +148,7 @@ while (sent < seconds * rate) {
   await sleep(1000 / rate / 2);
 }
 const burstEnd = Date.now();
+timingReads = false;
 await quietFor(2000, 120000);
 const settledAt = lastRequestAt();
 await sleep(10000);
@@ -154,7 +164,7 @@ const during = requests.slice(firstRequest).filter((r) => r.path !== `PUT /api/o
 const burstSeconds = (burstEnd - burstStart) / 1000;
 // The rate of requests that start during the burst, from the first to the last of them (counting
 // them over the burst's seconds would count a fence post: one at its start, one a second later,
-// ...), and the closest two, a few milliseconds short of the truth at most.
+// ...), and the closest two, short of the truth by the longest while between two reads at most.
 const figures = (all) => {
   const list = all.filter((r) => r.at <= burstEnd);
   let closest = Infinity;
@@ -191,6 +201,7 @@ const result = {
   open_order_reads_per_s: passes.per_s + figures(rereads).per_s,
   changes_read_back: shownAfter.length,
   change_read_back_max_ms: shownAfter.length ? Math.max(...shownAfter) : null,
+  journal_read_gap_max_ms: readGapMaxMs,
   requests_ended_after_burst_s: Math.max(0, (settledAt - burstEnd) / 1000),
   rss_before_mb: before,
   rss_peak_mb: peak,

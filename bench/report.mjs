@@ -128,18 +128,21 @@ const hub = read('hub.json') ? JSON.parse(read('hub.json')) : null;
 if (hub) {
   const rate = Math.round(hub.updates / hub.burst_s);
   const grew = hub.rss_after_mb - hub.rss_before_mb;
-  // The journal's lines are stamped when the driver reads them, a few milliseconds late: two
-  // requests a second apart may read as 990 ms.
-  const onceASecond = (perSecond, closestMs) => perSecond <= 1.005 && (closestMs === null || closestMs >= 950);
+  // The journal's lines are stamped when the driver reads them, late by as much as the longest
+  // while between two of its reads (on a busy machine the driver waits for a core too): two
+  // requests a second apart can read as closer by that much.
+  const lateness = hub.journal_read_gap_max_ms ?? 50;
+  const onceASecond = (perSecond, closestMs) =>
+    perSecond <= 1.005 && (closestMs === null || closestMs + lateness >= 1000);
   const what = `${rate} hub updates a second for ${hub.burst_s.toFixed(0)} s on the sale screen, half of them naming its open takeaway order, which another till changes once a second`;
   row(`Live updates: ${what}: refreshes (the floors and every order read again)`,
     `${hub.refreshes_per_s.toFixed(2)} a second`,
-    `the closest two ${hub.closest_refreshes_ms} ms apart; ${hub.requests} requests in all for ${hub.updates} updates, the last ${hub.requests_ended_after_burst_s.toFixed(1)} s after the burst`,
+    `the closest two ${hub.closest_refreshes_ms} ms apart as the journal was read (read at most ${lateness} ms apart); ${hub.requests} requests in all for ${hub.updates} updates, the last ${hub.requests_ended_after_burst_s.toFixed(1)} s after the burst`,
     '≤ 1 a second', verdict(hub.refreshes_per_s, onceASecond(hub.refreshes_per_s, hub.closest_refreshes_ms)));
   if ('open_order_reloads_per_s' in hub) {
     row(`Live updates: ${what}: the open order's reloads (each reads the order; ${hub.open_order_rereads} of ${hub.open_order_reloads} found a change and read it into the cart)`,
       `${hub.open_order_reloads_per_s.toFixed(2)} a second`,
-      `the closest two ${hub.closest_open_order_reloads_ms} ms apart; ${hub.open_order_reads_per_s.toFixed(2)} reads of the open order a second in all; ${hub.changes_read_back} of ${hub.open_order_changes} changes read back, the slowest after ${hub.change_read_back_max_ms} ms`,
+      `the closest two ${hub.closest_open_order_reloads_ms} ms apart as the journal was read; ${hub.open_order_reads_per_s.toFixed(2)} reads of the open order a second in all; ${hub.changes_read_back} of ${hub.open_order_changes} changes read back, the slowest after ${hub.change_read_back_max_ms} ms`,
       '≤ 1 a second', verdict(hub.open_order_reloads_per_s,
         onceASecond(hub.open_order_reloads_per_s, hub.closest_open_order_reloads_ms)));
   }
@@ -199,7 +202,22 @@ with its whole subtree (\`QWidgetPrivate::setStyle_helper\` under \`QWidget::set
 \`QCss::StyleSelector\` matching every rule of the sheet), and the sale screen builds its grid, cart
 and page without parents before placing them: while the sheet held a rule for every colour token,
 building the sale screen cost some 70 ms more at every menu length; it now holds rules only for the
-inks in use (commit 6f8c2ae), and the step is back to about 150 ms of CPU at 5,000 products.`;
+inks in use (commit 6f8c2ae), and the step is back to about 150 ms of CPU at 5,000 products.
+
+Where the flight's cost goes on the X display, from a \`callgrind\` count of ten flights (about 28
+million instructions a flight, 38 frames) and \`perf\`: the flight is a small transparent square
+inside the window, so each frame repaints the widgets beneath where the square was and where it
+is; their items are painted whole, clipped. The cart's rows beneath the landing
+(\`CartLineDelegate\`, their texts shaped again at each paint) take 27 % of the instructions, the
+product tiles beneath the take-off (\`ProductTileDelegate\`: the rounded picture 8 %, the texts 6 %)
+22 %, the flight's own two scaled and turned pictures 14 %, the Attach Customer button 5 %, the
+panels' backgrounds 5 %; text shaping (HarfBuzz) is 23 % of the whole. On the display a further
+third of the CPU time is the kernel's: each frame's copy to the X server (socket writes, the
+shared-memory image's completion, the X reader thread's wake-ups), where the offscreen screen
+has none (run side by side, 29 ms a flight offscreen against 43 ms on the display). The flight's
+CPU time on the display varies with the machine's load by a quarter from run to run, and its
+frames come at the animation timer's 16 ms: the largest gap is a late tick (a wait for a core),
+followed by an early one, and the first frame after the tap's own.`;
 
 let commit = '';
 try {
