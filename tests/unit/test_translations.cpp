@@ -199,7 +199,11 @@ const char* const furtherKeys =
     "ready_to_scan_card tap_card_to_bind_chip "
     "card_status_active card_status_blocked card_status_expired shift_active member_card sizes_tag sizes_available "
     "stock_qty out_of_stock_caps attach_customer customer_search_hint no_customers_found failed_load_customers "
-    "tier_auto_discount customer_selected attach points_count failed_to_print";
+    "tier_auto_discount customer_selected attach points_count failed_to_print "
+    "cards_list_count customer_number search_membership_cards_hint no_membership_cards_found card_chip "
+    "reference_short balance_short expired_caps edit_employee_card_code rfid_card_serial tap_card_to_scan_serial "
+    "tap_new_card_to_update_serial searching_ellipsis select_employee_found employee_code_label not_available "
+    "no_card position_label department_label assigned_rfid_serial unassigned customer_inactive_badge";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
