@@ -20,9 +20,13 @@ ModalDialog::~ModalDialog()
 
 QRect ModalDialog::placement(const QSize& area) const
 {
-    QSize size = sizeHint().expandedTo(minimumSizeHint());
-    size = size.boundedTo(area - QSize(32, 32)).expandedTo(QSize(1, 1));
-    return {QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size};
+    return centredAt(area, sizeHint().expandedTo(minimumSizeHint()).boundedTo(area - QSize(32, 32)));
+}
+
+QRect ModalDialog::centredAt(const QSize& area, const QSize& size)
+{
+    const QSize shown = size.boundedTo(area).expandedTo(QSize(1, 1));
+    return {QPoint((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2), shown};
 }
 
 bool ModalDialog::focusNextPrevChild(bool next)

@@ -27,6 +27,9 @@ signals:
     void finished(const QVariant& result);
 
 protected:
+    // A dialog of `size` centred in `area` and kept inside it. The default placement leaves a
+    // margin round a dialog; one whose size is a share of the window already keeps its own.
+    static QRect centredAt(const QSize& area, const QSize& size);
     // Tab and Backtab go round the dialog's own controls: the screen behind it is out of reach.
     bool focusNextPrevChild(bool next) override;
 

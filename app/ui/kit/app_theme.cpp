@@ -46,6 +46,9 @@ void fillCommon(AppTheme& t)
     t.tabInkEnd = argb(0xFF3B82F6);
     t.requiredInk = argb(0xFFF57C00);
     t.optionalInk = argb(0xFF1E88E5);
+    t.tenderFallback = argb(0xFF4F46E5);
+    t.referenceRequired = argb(0xFFEF6C00);
+    t.focusRing = argb(0xFFF59E0B);
     t.flightRing = argb(0xFF3B82F6);
     t.soldOutVeil = black(153);
     t.cartPassInk = argb(0xFF6366F1);

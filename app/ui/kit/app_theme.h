@@ -84,6 +84,9 @@ struct AppTheme {
     QColor barStart, barEnd;         // the sale screen's header bar, left to right
     QColor tabInkStart, tabInkEnd;   // the chosen tab's icon and label
     QColor requiredInk, optionalInk; // badges of modifier groups
+    QColor tenderFallback;           // a back-office tender that names no colour of its own
+    QColor referenceRequired;        // the caption of a reference the tender cannot do without
+    QColor focusRing;                // the ring round a chip that has the keyboard
     QColor flightRing;               // the ring round a picture flying to the cart
     QColor soldOutVeil;              // the dark layer over a product tile that is out of stock
     QColor keyFace, keyInk;          // a number key of the cart's keypads

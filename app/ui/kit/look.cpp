@@ -75,6 +75,7 @@ constexpr std::pair<const char*, Look::Ink> inks[] = {
     {"disabledInk", &AppTheme::disabledInk},
     {"statusBilling", &AppTheme::statusBilling},
     {"memberCardBalance", &AppTheme::memberCardBalance},
+    {"referenceRequired", &AppTheme::referenceRequired},
 };
 
 // The sheet holds a rule only for the inks each look is used in: Qt matches every rule of the
@@ -85,7 +86,7 @@ constexpr Look::Ink textInks[] = {
     &AppTheme::onBrand,     &AppTheme::textMuted,     &AppTheme::faint,          &AppTheme::prose,
     &AppTheme::accent,      &AppTheme::statusFree,    &AppTheme::statusOccupied, &AppTheme::dangerInk,
     &AppTheme::dangerText,  &AppTheme::hintText,      &AppTheme::cartPassInk,    &AppTheme::displayInkMuted,
-    &AppTheme::warningText, &AppTheme::statusInfo,    &AppTheme::requiredInk};
+    &AppTheme::warningText, &AppTheme::statusInfo,    &AppTheme::requiredInk,    &AppTheme::referenceRequired};
 constexpr Look::Ink textButtonInks[] = {&AppTheme::accent, &AppTheme::textSecondary,  &AppTheme::dangerInk,
                                         &AppTheme::danger, &AppTheme::statusOccupied, &AppTheme::textMuted,
                                         &AppTheme::title};
@@ -431,11 +432,14 @@ QString sheet(const AppTheme& theme)
     s += QStringLiteral("QPushButton[chip=\"choice\"] { background: %1; color: %2; border: 1px solid %3;"
                         " border-radius: %6px; padding: 6px 14px; font-size: %7px; }"
                         "QPushButton[chip=\"choice\"]:checked { background: %4; color: %5; border-color: %4;"
-                        " font-weight: 600; }")
+                        " font-weight: 600; }"
+                        // A chip that has the keyboard wears a ring, chosen or not.
+                        "QPushButton[chip=\"choice\"]:focus { border: 3px solid %8; }")
              .arg(AppStyle::rgba(theme.card), AppStyle::rgba(theme.bodyLarge), AppStyle::rgba(theme.divider),
                   AppStyle::rgba(theme.primary), AppStyle::rgba(theme.onBrand))
              .arg(T::Size::touch / 2)
-             .arg(T::Type::body);
+             .arg(T::Type::body)
+             .arg(AppStyle::rgba(theme.focusRing));
     // A drop-down list and its open list in rows a finger can hit; the size is the box's own rule.
     s += QStringLiteral("QComboBox[dropDown] { background: %1; border: 1px solid %2; border-radius: %3px;"
                         " padding: 0 %4px; min-height: %5px; color: %6; font-weight: %7; }"
@@ -632,6 +636,11 @@ QString sheet(const AppTheme& theme)
         s += QStringLiteral("*[type=\"%1\"] { font-size: %1px; }").arg(size);
     for (int weight : weights)
         s += QStringLiteral("*[weight=\"%1\"] { font-weight: %1; }").arg(weight);
+    // A face beside the size and weight: the frame's family rule would outweigh a font set on the
+    // widget itself.
+    s += QStringLiteral("*[face=\"mono\"] { font-family: 'DejaVu Sans Mono', 'Cascadia Mono', Consolas,"
+                        " 'Courier New', monospace; }"
+                        "*[face=\"italic\"] { font-style: italic; }");
     // Last, as the bar's own sheet was: its buttons are the bar's whatever else they are.
     s += QStringLiteral("*[bar=\"sale\"] QToolButton { color: %1; border: none; border-radius: %3px; padding: 0 6px;"
                         " font-size: %4px; font-weight: 700; background: transparent; }"
@@ -938,6 +947,22 @@ void toneButton(QWidget* button, const AppTheme& theme, Ink tone, bool framed, i
           {"type", QString::number(fontPixelSize)}});
 }
 
+void face(QWidget* widget, const AppTheme& theme, Face face)
+{
+    Look::use(theme);
+    // Beside a sheet of the widget's own (a colour the application's sheet has no rule for),
+    // which must stay: only the one property changes.
+    const QVariant value = face == Face::mono ? QVariant(QStringLiteral("mono"))
+        : face == Face::italic                ? QVariant(QStringLiteral("italic"))
+                                              : QVariant();
+    if (widget->property("face") == value)
+        return;
+    widget->setProperty("face", value);
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
 void markChip(QWidget* button, const AppTheme& theme, bool marked)
 {
     dress(button, theme, "markChip", QString::number(marked ? 1 : 0));

@@ -24,6 +24,10 @@ QString sheet(const AppTheme& theme);
 
 // A text of `pixelSize`, `weight` and `ink`, as AppStyle::text writes it.
 void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int weight = AppTheme::Weight::regular);
+// A text's face beside its size, weight and ink (Look::text): a code or a number in a fixed-width
+// face, a note in italics, or the family of every other text.
+enum class Face { plain, mono, italic };
+void face(QWidget* widget, const AppTheme& theme, Face face);
 // A push button of one of the kit's kinds, as AppStyle::button writes it.
 void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height = AppTheme::Size::touch,
             int fontPixelSize = AppTheme::Type::bodyStrong);
