@@ -23,12 +23,15 @@
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 using T = AppTheme;
@@ -438,10 +441,7 @@ QWidget* CheckoutDialog::buildOtherPane()
     m_otherCode =
         textLabel(QString(), T::Type::small, theme, &AppTheme::textSecondary, T::Weight::regular, m_otherHeader);
     m_otherCode->setObjectName(QStringLiteral("otherCode"));
-    QFont mono = m_otherCode->font();
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    m_otherCode->setFont(mono);
+    Look::face(m_otherCode, theme, Look::Face::mono);
     names->addWidget(m_otherCode);
     header->addLayout(names, 1);
     m_otherKick = new QLabel(::tr(QStringLiteral("drawer_kick")), m_otherHeader);
@@ -451,10 +451,37 @@ QWidget* CheckoutDialog::buildOtherPane()
                                                    T::Radius::small, 2, 8));
     header->addWidget(m_otherKick, 0, Qt::AlignTop);
     column->addWidget(m_otherHeader);
-    m_otherAccount = textLabel(QString(), T::Type::label, theme, &AppTheme::title, T::Weight::regular, pane);
-    m_otherAccount->setObjectName(QStringLiteral("otherAccount"));
+    // Where the money goes: the account's name, its number in a fixed-width face to read digit by
+    // digit, and the tender's note in italics.
+    m_otherAccountBox = new QWidget(pane);
+    m_otherAccountBox->setObjectName(QStringLiteral("otherAccountBox"));
+    m_otherAccountBox->setAttribute(Qt::WA_StyledBackground);
+    Look::box(m_otherAccountBox, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, T::Radius::control);
+    auto* account = new QVBoxLayout(m_otherAccountBox);
+    account->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
+    account->setSpacing(T::Space::xs);
+    m_otherAccount = textLabel(QString(), T::Type::label, theme, &AppTheme::title, T::Weight::regular,
+                               m_otherAccountBox, QStringLiteral("otherAccount"));
     m_otherAccount->setWordWrap(true);
-    column->addWidget(m_otherAccount);
+    account->addWidget(m_otherAccount);
+    m_otherNumberRow = new QWidget(m_otherAccountBox);
+    auto* number = new QHBoxLayout(m_otherNumberRow);
+    number->setContentsMargins(0, 0, 0, 0);
+    number->setSpacing(T::Space::sm);
+    number->addWidget(textLabel(::tr(QStringLiteral("account_number_colon")), T::Type::label, theme, &AppTheme::title,
+                                T::Weight::regular, m_otherNumberRow));
+    m_otherNumber = textLabel(QString(), T::Type::label, theme, &AppTheme::title, T::Weight::semiBold, m_otherNumberRow,
+                              QStringLiteral("otherAccountNumber"));
+    m_otherNumber->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Look::face(m_otherNumber, theme, Look::Face::mono);
+    number->addWidget(m_otherNumber, 1);
+    account->addWidget(m_otherNumberRow);
+    m_otherNote = textLabel(QString(), T::Type::label, theme, &AppTheme::textSecondary, T::Weight::regular,
+                            m_otherAccountBox, QStringLiteral("otherNote"));
+    m_otherNote->setWordWrap(true);
+    Look::face(m_otherNote, theme, Look::Face::italic);
+    account->addWidget(m_otherNote);
+    column->addWidget(m_otherAccountBox);
     auto* due = new QHBoxLayout;
     due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme, &AppTheme::textSecondary,
                              T::Weight::semiBold, pane));
@@ -490,7 +517,7 @@ void CheckoutDialog::refreshOther()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const Checkout& checkout = m_state.checkout();
     const std::optional<PaymentMethod> tender = checkout.activePaymentMethod();
-    const QColor colour = tenderColour(tender ? tender->colorHex.value_or(QString()) : QString(), theme.accent);
+    const QColor colour = tenderColour(tender ? tender->colorHex.value_or(QString()) : QString(), theme.tenderFallback);
     const AppIcons::Kind icon =
         tenderIcon(tender ? tender->icon.value_or(QString()) : QString(), tender ? tender->type : QString());
     const QString look = colour.name(QColor::HexArgb) + QString::number(int(icon)) + QString::number(int(theme.dark));
@@ -508,15 +535,18 @@ void CheckoutDialog::refreshOther()
     setText(m_otherName, tender ? tender->name : checkout.paymentMethod);
     setText(m_otherCode, tender ? tender->code : QString());
     m_otherCode->setVisible(!m_otherCode->text().isEmpty());
-    QStringList account;
-    if (tender && tender->accountName && !tender->accountName->isEmpty())
-        account << ::tr(QStringLiteral("account_name_colon")) + QLatin1Char(' ') + *tender->accountName;
-    if (tender && tender->accountNumber && !tender->accountNumber->isEmpty())
-        account << ::tr(QStringLiteral("account_number_colon")) + QLatin1Char(' ') + *tender->accountNumber;
-    if (tender && tender->note && !tender->note->isEmpty())
-        account << *tender->note;
-    setText(m_otherAccount, account.join(QLatin1Char('\n')));
-    m_otherAccount->setVisible(!account.isEmpty());
+    const QString accountName = tender ? tender->accountName.value_or(QString()) : QString();
+    const QString accountNumber = tender ? tender->accountNumber.value_or(QString()) : QString();
+    const QString note = tender ? tender->note.value_or(QString()) : QString();
+    setText(m_otherAccount,
+            accountName.isEmpty() ? QString()
+                                  : ::tr(QStringLiteral("account_name_colon")) + QLatin1Char(' ') + accountName);
+    m_otherAccount->setVisible(!accountName.isEmpty());
+    setText(m_otherNumber, accountNumber);
+    m_otherNumberRow->setVisible(!accountNumber.isEmpty());
+    setText(m_otherNote, note);
+    m_otherNote->setVisible(!note.isEmpty());
+    m_otherAccountBox->setVisible(!accountName.isEmpty() || !accountNumber.isEmpty() || !note.isEmpty());
 
     const bool required = tender && tender->requireReference;
     const QString reference = m_entry.referenceText();
@@ -525,7 +555,14 @@ void CheckoutDialog::refreshOther()
         f.caption,
         ::tr(required ? QStringLiteral("reference_required_caption") : QStringLiteral("reference_optional_caption")));
     Look::text(f.caption, theme, T::Type::caption,
-               required && reference.isEmpty() ? &AppTheme::warningText : &AppTheme::textSecondary, T::Weight::bold);
+               required && reference.isEmpty() ? &AppTheme::referenceRequired : &AppTheme::textSecondary,
+               T::Weight::bold);
+    // The reference reads digit by digit in a fixed-width face; the hint in its place steps back.
+    if (reference.isEmpty())
+        Look::text(f.value, theme, T::Type::lead, &AppTheme::faint, T::Weight::regular);
+    else
+        Look::text(f.value, theme, T::Type::titleLarge, &AppTheme::title, T::Weight::bold);
+    Look::face(f.value, theme, reference.isEmpty() ? Look::Face::plain : Look::Face::mono);
     setText(f.value, reference.isEmpty() ? ::tr(QStringLiteral("tap_to_enter_reference")) : reference);
     f.clear->setVisible(!reference.isEmpty());
 }
@@ -538,6 +575,8 @@ void CheckoutDialog::rebuildTenders()
     for (int i = 0; same && i < tabs.size(); ++i)
         same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key;
     if (!same) {
+        const bool keyboardOnTabs =
+            std::any_of(m_tenders.cbegin(), m_tenders.cend(), [](const QPushButton* tab) { return tab->hasFocus(); });
         qDeleteAll(m_tenders);
         m_tenders.clear();
         for (const Checkout::TenderTab& tab : tabs) {
@@ -548,7 +587,9 @@ void CheckoutDialog::rebuildTenders()
                 AppStyle::buttonLabel(builtInCash ? ::tr(QStringLiteral("cash")) : tab.label), m_tenderBox);
             button->setObjectName(QStringLiteral("tender_") + tab.key);
             button->setProperty("tenderKey", tab.key);
-            button->setFocusPolicy(Qt::NoFocus);
+            // Reached by the keyboard only: a tap leaves the keys with the pane.
+            button->setFocusPolicy(Qt::TabFocus);
+            button->installEventFilter(this);
             button->setCursor(Qt::PointingHandCursor);
             button->setCheckable(true);
             button->setMinimumHeight(T::Size::touch);
@@ -565,9 +606,66 @@ void CheckoutDialog::rebuildTenders()
             button->show();
             m_tenders.append(button);
         }
+        if (keyboardOnTabs)
+            focusTenders();
     }
     for (int i = 0; i < tabs.size(); ++i)
         m_tenders[i]->setChecked(m_state.checkout().isSelected(tabs[i]));
+}
+
+void CheckoutDialog::focusTenders()
+{
+    if (m_tenders.isEmpty())
+        return;
+    const auto chosen =
+        std::find_if(m_tenders.cbegin(), m_tenders.cend(), [](const QPushButton* tab) { return tab->isChecked(); });
+    (chosen != m_tenders.cend() ? *chosen : m_tenders.first())->setFocus(Qt::TabFocusReason);
+}
+
+bool CheckoutDialog::tenderKey(QPushButton* tab, int key)
+{
+    const int at = int(m_tenders.indexOf(tab));
+    const int count = int(m_tenders.size());
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: m_tenders[(at + count - 1) % count]->setFocus(Qt::OtherFocusReason); return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down: m_tenders[(at + 1) % count]->setFocus(Qt::OtherFocusReason); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // The keys go back to the pane first: choosing the membership tender opens the card
+        // reader, which takes them in its turn.
+        setFocus(Qt::OtherFocusReason);
+        tab->click();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: setFocus(Qt::TabFocusReason); return true;
+    default: return false;
+    }
+}
+
+bool CheckoutDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* tab = qobject_cast<QPushButton*>(watched);
+    if (!tab || !m_tenders.contains(tab))
+        return ModalDialog::eventFilter(watched, event);
+    // Tab arrives at the row on the chosen tender, wherever the row stands in the focus chain (the
+    // arrows move along the row with another reason).
+    if (event->type() == QEvent::FocusIn && !tab->isChecked()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            QTimer::singleShot(0, this, [this] { focusTenders(); });
+            return false;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat() && key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+            return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        return tenderKey(tab, key->key());
+    }
+    return false;
 }
 
 void CheckoutDialog::rebuildQuickCash()
@@ -749,7 +847,8 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
 
 bool CheckoutDialog::event(QEvent* event)
 {
-    // Tab moves between the cash fields instead of the focus.
+    // In the cash pane Tab moves between the cash fields instead of the focus; Shift+Tab, and Tab
+    // in any other pane, go on to the tender tabs.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && !key->isAutoRepeat() && m_entry.tab()) {

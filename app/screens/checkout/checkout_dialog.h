@@ -42,6 +42,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -62,6 +63,10 @@ private:
     void refreshCard();
     void refreshOther();
     void rebuildTenders();
+    // The keyboard's way through the tender tabs: the chosen tab takes the focus from the pane,
+    // arrows move it along the row, and Enter or Space chooses, handing the keys back to the pane.
+    void focusTenders();
+    bool tenderKey(QPushButton* tab, int key);
     void rebuildQuickCash();
     void refresh();
     void applyFieldLooks();
@@ -91,7 +96,11 @@ private:
     QLabel* m_otherKick = nullptr;
     QLabel* m_otherName = nullptr;
     QLabel* m_otherCode = nullptr;
-    QLabel* m_otherAccount = nullptr;
+    QWidget* m_otherAccountBox = nullptr;
+    QLabel* m_otherAccount = nullptr; // the account's name
+    QWidget* m_otherNumberRow = nullptr;
+    QLabel* m_otherNumber = nullptr;
+    QLabel* m_otherNote = nullptr;
     QString m_otherColour; // the look the header was last given
     QColor m_otherInk;     // the tender's colour, for its reference field's ring
     QWidget* m_cardPane = nullptr;

@@ -7,6 +7,7 @@
 #include "state/checkout.h"
 #include "state/membership.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -316,9 +317,9 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
     }
 
     setText(m_number, ::tr(QStringLiteral("card_number_colon")) + QLatin1Char(' ') + card.cardNumber);
-    QString badge = card.isExpired() ? QStringLiteral("Expired")
-        : card.isCustomerActive      ? card.status
-                                     : QStringLiteral("Customer Inactive");
+    QString badge = card.isExpired() ? ::tr(QStringLiteral("card_status_expired"))
+        : card.isCustomerActive      ? SaleCompletion::shownCardStatus(card.status)
+                                     : ::tr(QStringLiteral("customer_inactive_badge"));
     setText(m_badge, badge);
     const QColor badgeInk = transacts ? theme.statusFree : theme.statusOccupied;
     setLook(m_badge,
