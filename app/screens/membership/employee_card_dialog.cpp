@@ -78,13 +78,14 @@ public:
         head->addWidget(mark);
         const QString code = orText(m_employee.employeeCode, QString::number(m_employee.id));
         auto* title = new ElidedLabel(this);
-        title->setText(QStringLiteral("Edit Employee Card (") + code + QStringLiteral(")"));
+        title->setText(
+            AppLocalizations::fill(::tr(QStringLiteral("edit_employee_card_code")), {{QStringLiteral("code"), code}}));
         Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
         head->addWidget(title, 1);
         layout->addLayout(head);
 
         auto* labelRow = new QHBoxLayout;
-        labelRow->addWidget(textLabel(QStringLiteral("RFID Card Serial"), AppTheme::Type::label, theme,
+        labelRow->addWidget(textLabel(::tr(QStringLiteral("rfid_card_serial")), AppTheme::Type::label, theme,
                                       &AppTheme::textSecondary, AppTheme::Weight::semiBold, this),
                             1);
         m_clear = styledButton(::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"), QString(), this);
@@ -97,7 +98,7 @@ public:
         m_field = new QLineEdit(this);
         m_field->setObjectName(QStringLiteral("employeeSerialField"));
         m_field->setReadOnly(true);
-        m_field->setPlaceholderText(QStringLiteral("Tap card to scan serial"));
+        m_field->setPlaceholderText(::tr(QStringLiteral("tap_card_to_scan_serial")));
         m_field->addAction(AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.textSecondary), QLineEdit::LeadingPosition);
         Look::lineEdit(m_field, theme, AppTheme::Type::body, AppTheme::Size::touch);
         fieldRow->addWidget(m_field, 1);
@@ -115,8 +116,8 @@ public:
         });
         fieldRow->addWidget(scan);
         layout->addLayout(fieldRow);
-        auto* caption = textLabel(QStringLiteral("Tap new card on reader to update serial number."),
-                                  AppTheme::Type::small, theme, &AppTheme::textMuted, AppTheme::Weight::regular, this);
+        auto* caption = textLabel(::tr(QStringLiteral("tap_new_card_to_update_serial")), AppTheme::Type::small, theme,
+                                  &AppTheme::textMuted, AppTheme::Weight::regular, this);
         caption->setWordWrap(true);
         layout->addWidget(caption);
 
@@ -284,6 +285,9 @@ QSize EmployeeCardDialog::sizeHint() const
     return {wideWidth, qMin(wideHeight, host.height() - 2 * AppTheme::Space::block)};
 }
 
+// In a compact window the size is a share of the window, which the default margin would cut.
+QRect EmployeeCardDialog::placement(const QSize& area) const { return centredAt(area, sizeHint()); }
+
 void EmployeeCardDialog::registerDrawerEntry()
 {
     DrawerMenu::addEntry(
@@ -291,7 +295,7 @@ void EmployeeCardDialog::registerDrawerEntry()
          QStringLiteral("drawerEmployeeCard"),
          AppIcons::Kind::badge,
          QStringLiteral("employee_card"),
-         false,
+         true, // brand colour and bold: the store wants its cards seen
          false,
          {},
          [](const PosState& state) { return state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER"); },
@@ -432,7 +436,7 @@ void EmployeeCardDialog::rebuild()
         auto* spinner = new BusySpinner(40, themeOf(m_state).accent, m_content);
         spinner->setObjectName(QStringLiteral("employeeSearchBusy"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addWidget(textLabel(QStringLiteral("Searching..."), AppTheme::Type::body,
+        column->addWidget(textLabel(::tr(QStringLiteral("searching_ellipsis")), AppTheme::Type::body,
                                     themeOf(m_state).textSecondary, AppTheme::Weight::regular, m_content),
                           0, Qt::AlignHCenter);
         column->addStretch();
@@ -512,10 +516,10 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::sm);
-    column->addWidget(
-        textLabel(QStringLiteral("Select Employee (") + QString::number(m_results.size()) + QStringLiteral(" found):"),
-                  AppTheme::Type::label, theme, &AppTheme::textSecondary, AppTheme::Weight::semiBold, view,
-                  QStringLiteral("employeeResultsHeading")));
+    column->addWidget(textLabel(AppLocalizations::fill(::tr(QStringLiteral("select_employee_found")),
+                                                       {{QStringLiteral("count"), QString::number(m_results.size())}}),
+                                AppTheme::Type::label, theme, &AppTheme::textSecondary, AppTheme::Weight::semiBold,
+                                view, QStringLiteral("employeeResultsHeading")));
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -554,14 +558,15 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
         Look::text(name, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::semiBold);
         texts->addWidget(name);
         auto* sub = new ElidedLabel(row);
-        sub->setText(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A")) + QStringLiteral(" | ")
-                     + orText(e.position, ::tr(QStringLiteral("staff"))));
+        sub->setText(ShownText::withDetail(::tr(QStringLiteral("employee_code_label")),
+                                           orText(e.employeeCode, ::tr(QStringLiteral("not_available"))))
+                     + QStringLiteral(" | ") + orText(e.position, ::tr(QStringLiteral("staff"))));
         Look::text(sub, theme, AppTheme::Type::small, &AppTheme::textMuted);
         texts->addWidget(sub);
         line->addLayout(texts, 1);
         const QString serial = serialOf(e);
         line->addWidget(serial.isEmpty()
-                            ? chip(QStringLiteral("No card"), theme.onBrand, theme.statusIdle, row)
+                            ? chip(::tr(QStringLiteral("no_card")), theme.onBrand, theme.statusIdle, row)
                             : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row),
                         0, Qt::AlignVCenter);
         for (QWidget* child : row->findChildren<QWidget*>())
@@ -615,14 +620,18 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
                             QStringLiteral("employeeStatus")));
     column->addWidget(card);
 
-    auto* facts = textLabel(QStringLiteral("Code: ") + orText(e.employeeCode, QStringLiteral("N/A"))
-                                + QStringLiteral("  |  Position: ") + orText(e.position, ::tr(QStringLiteral("staff"))),
+    auto* facts = textLabel(ShownText::withDetail(::tr(QStringLiteral("employee_code_label")),
+                                                  orText(e.employeeCode, ::tr(QStringLiteral("not_available"))))
+                                + QStringLiteral("  |  ")
+                                + ShownText::withDetail(::tr(QStringLiteral("position_label")),
+                                                        orText(e.position, ::tr(QStringLiteral("staff")))),
                             AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular, view);
     facts->setWordWrap(true);
     column->addWidget(facts);
     if (e.department && !e.department->isEmpty())
-        column->addWidget(textLabel(QStringLiteral("Department: ") + *e.department, AppTheme::Type::body, theme,
-                                    &AppTheme::textSecondary, AppTheme::Weight::regular, view));
+        column->addWidget(textLabel(ShownText::withDetail(::tr(QStringLiteral("department_label")), *e.department),
+                                    AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular,
+                                    view));
 
     auto* box = new QWidget(view);
     box->setObjectName(QStringLiteral("employeeSerialBox"));
@@ -631,15 +640,15 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
                                   AppTheme::Space::md);
-    boxColumn->addWidget(textLabel(QStringLiteral("Assigned RFID / NFC Serial"), AppTheme::Type::label, theme,
+    boxColumn->addWidget(textLabel(::tr(QStringLiteral("assigned_rfid_serial")), AppTheme::Type::label, theme,
                                    &AppTheme::textSecondary, AppTheme::Weight::semiBold, box));
     auto* serialRow = new QHBoxLayout;
     const QString serial = serialOf(e);
-    serialRow->addWidget(textLabel(serial.isEmpty() ? QStringLiteral("Unassigned") : RfidNfcService::maskSerial(serial),
-                                   AppTheme::Type::heading, theme,
-                                   serial.isEmpty() ? &AppTheme::textMuted : &AppTheme::title, AppTheme::Weight::bold,
-                                   box, QStringLiteral("employeeSerial")),
-                         1);
+    serialRow->addWidget(
+        textLabel(serial.isEmpty() ? ::tr(QStringLiteral("unassigned")) : RfidNfcService::maskSerial(serial),
+                  AppTheme::Type::heading, theme, serial.isEmpty() ? &AppTheme::textMuted : &AppTheme::title,
+                  AppTheme::Weight::bold, box, QStringLiteral("employeeSerial")),
+        1);
     if (!serial.isEmpty()) {
         auto* check = new QLabel(box);
         check->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, AppTheme::Size::icon, theme.statusFree));

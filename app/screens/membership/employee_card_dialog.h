@@ -28,6 +28,7 @@ public:
     explicit EmployeeCardDialog(PosState& state, QWidget* parent = nullptr);
     ~EmployeeCardDialog() override;
     QSize sizeHint() const override;
+    QRect placement(const QSize& area) const override;
 
     // Adds the drawer's employee card row, shown at the attendance station.
     static void registerDrawerEntry();

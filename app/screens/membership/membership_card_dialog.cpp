@@ -8,6 +8,7 @@
 #include "shell/toast_service.h"
 #include "state/membership.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -38,10 +39,14 @@ const AppTheme& themeOf(const PosState& state) { return AppTheme::forMode(state.
 
 QString holderText(const MembershipCard& card)
 {
-    return card.customerName.value_or(QStringLiteral("Customer #") + QString::number(card.customerId));
+    return card.customerName.value_or(AppLocalizations::fill(
+        ::tr(QStringLiteral("customer_number")), {{QStringLiteral("id"), QString::number(card.customerId)}}));
 }
 
-QString badgeText(const MembershipCard& card) { return card.isExpired() ? QStringLiteral("Expired") : card.status; }
+QString badgeText(const MembershipCard& card)
+{
+    return SaleCompletion::shownCardStatus(card.isExpired() ? QStringLiteral("Expired") : card.status);
+}
 
 QLabel* badge(const QString& text, bool good, const AppTheme& theme, QWidget* parent, const QString& name)
 {
@@ -160,6 +165,9 @@ QSize MembershipCardDialog::sizeHint() const
     return {width, height};
 }
 
+// In a compact window the size is a share of the window, which the default margin would cut.
+QRect MembershipCardDialog::placement(const QSize& area) const { return centredAt(area, sizeHint()); }
+
 void MembershipCardDialog::resizeEvent(QResizeEvent* event)
 {
     ModalDialog::resizeEvent(event);
@@ -182,7 +190,7 @@ void MembershipCardDialog::registerDrawerEntry()
                           QStringLiteral("drawerMembershipCard"),
                           AppIcons::Kind::membershipCard,
                           QStringLiteral("membership_card"),
-                          false,
+                          true, // brand colour and bold: the store wants its cards seen
                           false,
                           {},
                           [](const PosState& state) { return state.settings().enableMembershipCard; },
@@ -332,7 +340,8 @@ QWidget* MembershipCardDialog::buildList()
     layout->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::sm, AppTheme::Space::sm, AppTheme::Space::sm);
-    bar->addWidget(textLabel(QStringLiteral("Cards List (") + QString::number(m_cards.size()) + QLatin1Char(')'),
+    bar->addWidget(textLabel(AppLocalizations::fill(::tr(QStringLiteral("cards_list_count")),
+                                                    {{QStringLiteral("count"), QString::number(m_cards.size())}}),
                              AppTheme::Type::body, theme, &AppTheme::title, AppTheme::Weight::bold, section,
                              QStringLiteral("cardsCount")),
                    1);
@@ -355,9 +364,8 @@ QWidget* MembershipCardDialog::buildList()
         auto* icon = new QLabel(section);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, 40, theme.textMuted));
         layout->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* hint = textLabel(m_searchText.trimmed().isEmpty()
-                                   ? QStringLiteral("Search by Card #, Phone, or Code to find membership cards")
-                                   : QStringLiteral("No membership cards found"),
+        auto* hint = textLabel(m_searchText.trimmed().isEmpty() ? ::tr(QStringLiteral("search_membership_cards_hint"))
+                                                                : ::tr(QStringLiteral("no_membership_cards_found")),
                                AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular,
                                section, QStringLiteral("cardsEmpty"));
         hint->setWordWrap(true);
@@ -546,25 +554,29 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
     numberRow->addStretch();
     left->addLayout(numberRow);
     const QString phone = card.phoneNumber ? QStringLiteral("(") + *card.phoneNumber + QLatin1Char(')') : QString();
-    left->addWidget(textLabel(QStringLiteral("Holder: ") + holderText(card) + QLatin1Char(' ') + phone,
+    left->addWidget(textLabel(ShownText::withDetail(::tr(QStringLiteral("holder_colon")), holderText(card))
+                                  + (phone.isEmpty() ? QString() : QLatin1Char(' ') + phone),
                               AppTheme::Type::body, theme, &AppTheme::onBrand, AppTheme::Weight::regular, panel,
                               QStringLiteral("cardHolder")));
     if (card.expiresAt) {
         const QDate day = card.expiresAt->date();
-        const QString text = ShownText::withDetail(::tr(QStringLiteral("lbl_expires_at")),
-                                                   QStringLiteral("%1-%2-%3")
-                                                           .arg(day.year(), 4, 10, QLatin1Char('0'))
-                                                           .arg(day.month(), 2, 10, QLatin1Char('0'))
-                                                           .arg(day.day(), 2, 10, QLatin1Char('0'))
-                                                       + (card.isExpired() ? QStringLiteral(" (EXPIRED)") : QString()));
+        const QString text = ShownText::withDetail(
+            ::tr(QStringLiteral("lbl_expires_at")),
+            QStringLiteral("%1-%2-%3")
+                    .arg(day.year(), 4, 10, QLatin1Char('0'))
+                    .arg(day.month(), 2, 10, QLatin1Char('0'))
+                    .arg(day.day(), 2, 10, QLatin1Char('0'))
+                + (card.isExpired() ? QStringLiteral(" (") + ::tr(QStringLiteral("expired_caps")) + QLatin1Char(')')
+                                    : QString()));
         left->addWidget(textLabel(text, AppTheme::Type::label, theme,
                                   card.isExpired() ? &AppTheme::statusOccupied : &AppTheme::statusBilling,
                                   AppTheme::Weight::medium, panel, QStringLiteral("cardExpiry")));
     }
     if (card.cardChip && !card.cardChip->isEmpty())
-        left->addWidget(textLabel(QStringLiteral("Chip: ") + RfidNfcService::maskSerial(*card.cardChip),
-                                  AppTheme::Type::label, theme, &AppTheme::onBrand, AppTheme::Weight::regular, panel,
-                                  QStringLiteral("cardChip")));
+        left->addWidget(textLabel(
+            ShownText::withDetail(::tr(QStringLiteral("card_chip")), RfidNfcService::maskSerial(*card.cardChip)),
+            AppTheme::Type::label, theme, &AppTheme::onBrand, AppTheme::Weight::regular, panel,
+            QStringLiteral("cardChip")));
     row->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(textLabel(::tr(QStringLiteral("balance_caps")), AppTheme::Type::small, theme, &AppTheme::onBrand,
@@ -603,9 +615,11 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     texts->addWidget(title);
     QString subtitle = cleanNotes(row).value_or(QStringLiteral("-"));
     if (row.referenceNo && !row.referenceNo->isEmpty() && !subtitle.contains(*row.referenceNo))
-        subtitle += QStringLiteral(" • Ref: ") + *row.referenceNo;
-    subtitle += QLatin1Char('\n') + QStringLiteral("Bal: ") + dollars(row.balanceBefore) + QStringLiteral(" → ")
-        + dollars(row.balanceAfter);
+        subtitle +=
+            QStringLiteral(" • ") + ShownText::withDetail(::tr(QStringLiteral("reference_short")), *row.referenceNo);
+    subtitle += QLatin1Char('\n')
+        + ShownText::withDetail(::tr(QStringLiteral("balance_short")),
+                                dollars(row.balanceBefore) + QStringLiteral(" → ") + dollars(row.balanceAfter));
     texts->addWidget(textLabel(subtitle, AppTheme::Type::small, theme, &AppTheme::textSecondary,
                                AppTheme::Weight::regular, line, QStringLiteral("historySubtitle")));
     layout->addLayout(texts, 1);
@@ -680,7 +694,6 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
     PosState& state = m_state;
     const std::optional<int> previous = m_selected ? std::optional<int>(m_selected->id) : std::nullopt;
     QString firstFailure;
-    bool listFailed = false;
     try {
         const QList<MembershipCard> cards = co_await state.membership().searchCards(query);
         if (!self)
@@ -701,35 +714,39 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
         }
     } catch (const std::exception& error) {
         firstFailure = QString::fromUtf8(error.what());
-        listFailed = true;
     }
-    // Nothing listed, or the list failed: the code may still name one card.
-    try {
-        const std::optional<MembershipCard> card = co_await state.membership().lookupCard(query);
-        if (!self)
-            co_return;
-        self->m_isSearching = false;
-        if (!card) {
-            self->m_selected.reset();
-            self->m_transactions.clear();
-            self->rebuild();
-            ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("no_membership_card_found_query")),
-                                                       {{QStringLiteral("query"), query}}));
-            co_return;
+    // Nothing listed: the code may still name one card. When the list failed, or the look-up after
+    // an empty list fails, the code is looked up once more before the search counts as failed.
+    std::optional<MembershipCard> card;
+    bool found = false; // a look-up answered, with a card or without one
+    for (int attempt = firstFailure.isEmpty() ? 0 : 1; attempt < 2 && !found; ++attempt) {
+        try {
+            card = co_await state.membership().lookupCard(query);
+            found = true;
+        } catch (const std::exception& error) {
+            if (firstFailure.isEmpty())
+                firstFailure = QString::fromUtf8(error.what());
         }
-        self->m_cards = {*card};
-        self->rebuild();
-        self->selectCard(*card);
-    } catch (const std::exception& error) {
         if (!self)
             co_return;
-        if (firstFailure.isEmpty())
-            firstFailure = QString::fromUtf8(error.what());
-        self->m_isSearching = false;
+    }
+    self->m_isSearching = false;
+    if (!found) {
         self->rebuild();
         ToastService::error(ShownText::withDetail(::tr(QStringLiteral("search_error")), firstFailure));
+        co_return;
     }
-    Q_UNUSED(listFailed);
+    if (!card) {
+        self->m_selected.reset();
+        self->m_transactions.clear();
+        self->rebuild();
+        ToastService::error(AppLocalizations::fill(::tr(QStringLiteral("no_membership_card_found_query")),
+                                                   {{QStringLiteral("query"), query}}));
+        co_return;
+    }
+    self->m_cards = {*card};
+    self->rebuild();
+    self->selectCard(*card);
 }
 
 QCoro::Task<void> MembershipCardDialog::selectCard(MembershipCard card)

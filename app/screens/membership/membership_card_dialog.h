@@ -23,6 +23,7 @@ public:
     explicit MembershipCardDialog(PosState& state, QWidget* parent = nullptr);
     ~MembershipCardDialog() override;
     QSize sizeHint() const override;
+    QRect placement(const QSize& area) const override;
 
     // Adds the drawer's membership card row, shown while the store enables the cards.
     static void registerDrawerEntry();

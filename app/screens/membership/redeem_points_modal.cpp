@@ -1,5 +1,6 @@
 #include "screens/membership/redeem_points_modal.h"
 
+#include "l10n/app_localizations.h"
 #include "models/customer_model.h"
 #include "models/money_format.h"
 #include "state/active_order.h"
@@ -158,7 +159,8 @@ void RedeemPointsModal::buildRedeem()
         Look::text(text, theme, T::Type::body, &AppTheme::dangerText, T::Weight::medium);
         line->addWidget(text, 1);
         layout->addWidget(box);
-        QPushButton* close = footButton(QStringLiteral("Close"), QStringLiteral("redeemCloseButton"), QString(), this);
+        QPushButton* close =
+            footButton(::tr(QStringLiteral("close")), QStringLiteral("redeemCloseButton"), QString(), this);
         Look::textButton(close, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
         connect(close, &QPushButton::clicked, this, [this] { done(); });
         foot->addWidget(close);
@@ -214,7 +216,7 @@ void RedeemPointsModal::buildRedeem()
         foot->addWidget(clear);
         m_clear = clear;
     }
-    QPushButton* cancel = footButton(QStringLiteral("Cancel"), QStringLiteral("redeemCancel"), QString(), this);
+    QPushButton* cancel = footButton(::tr(QStringLiteral("cancel")), QStringLiteral("redeemCancel"), QString(), this);
     Look::textButton(cancel, theme, &AppTheme::textSecondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);

@@ -363,6 +363,9 @@ QSize SerialSelectionDialog::sizeHint() const
     return {qRound(window.width() * 0.95), qRound(window.height() * 0.85)};
 }
 
+// Under 600 pixels wide the size is a share of the window, which the default margin would cut.
+QRect SerialSelectionDialog::placement(const QSize& area) const { return centredAt(area, sizeHint()); }
+
 QCoro::Task<void> SerialSelectionDialog::fetch(QPointer<SerialSelectionDialog> self)
 {
     self->m_loading = true;

@@ -27,6 +27,7 @@ public:
     SerialSelectionDialog(PosState& state, const Product& product, const std::optional<ProductSize>& size,
                           const QStringList& excludedSerials, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QRect placement(const QSize& area) const override;
 
     const SerialSelection& selection() const { return m_selection; }
 

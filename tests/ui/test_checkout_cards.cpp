@@ -1,0 +1,459 @@
+#include "backoffice_fixture.h"
+#include "builders.h"
+#include "integration_fixture.h"
+#include "l10n/app_localizations.h"
+#include "models/payment_method.h"
+#include "root/drawer_entries.h"
+#include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
+#include "screens/common/drawer_menu.h"
+#include "screens/membership/employee_card_dialog.h"
+#include "screens/membership/membership_card_dialog.h"
+#include "screens/sale/serial_selection_dialog.h"
+#include "services/rfid_nfc_service.h"
+#include "shell/app_fonts.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/checkout.h"
+#include "state/pos_state.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "test_support.h"
+#include "toast_watch.h"
+#include "ui/kit/app_theme.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+namespace test_checkout_cards {
+
+// The checkout's tender tabs by keyboard alone, the faces of another tender's pane, and the
+// membership card search when the back office's list fails; against the stand-in back office.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+struct Till {
+    explicit Till(QSize size = {1366, 768}, const QString& language = QStringLiteral("en"))
+        : state(PosState::Options::quiet(folder.path()))
+    {
+        state.isLoading = false;
+        state.settings().setLanguage(language);
+        state.settings().enableTax = false;
+        state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
+        state.order().serviceType = QStringLiteral("Takeaway");
+        StoreProfile& profile = state.profile();
+        profile.overrideStoreProfile = false;
+        profile.webadmin.baseCurrency = QStringLiteral("USD");
+        profile.webadmin.exchangeRate = 4000;
+        profile.activate();
+        state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), 12.30), 1);
+        stack.resize(size);
+        page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        stack.activateWindow();
+    }
+    CheckoutDialog* open()
+    {
+        CheckoutDialog::open(page, state);
+        QCoreApplication::processEvents();
+        return qobject_cast<CheckoutDialog*>(stack.topModal());
+    }
+
+    QTemporaryDir folder;
+    PosState state;
+    LayerStack stack;
+    QWidget* page = nullptr;
+};
+
+// A back-office tender that wants the slip's reference, with where the money goes.
+PaymentMethod bankTransfer()
+{
+    PaymentMethod transfer;
+    transfer.id = 9;
+    transfer.name = QStringLiteral("Bank Transfer");
+    transfer.code = QStringLiteral("BT-01");
+    transfer.requireReference = true;
+    transfer.accountName = QStringLiteral("Kirralo Cafe");
+    transfer.accountNumber = QStringLiteral("000 123 456");
+    transfer.note = QStringLiteral("Show the slip to the cashier");
+    return transfer;
+}
+
+// One key down and up at the window, as the platform delivers a keyboard's keys.
+void press(QWidget* anyWidget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& typed = {})
+{
+    QWindow* window = anyWidget->window()->windowHandle();
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, typed);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, typed);
+    QCoreApplication::sendEvent(window, &up);
+    QCoreApplication::processEvents(); // what the keys set going, as between two real presses
+}
+void type(QWidget* anyWidget, const QString& digits)
+{
+    for (const QChar c : digits)
+        press(anyWidget, Qt::Key_0 + (c.unicode() - u'0'), Qt::NoModifier, QString(c));
+}
+
+QString focusedTender()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->property("tenderKey").toString() : QString();
+}
+
+// Whether the widget shows the keyboard's ring: the ring's colour all along its edge (nothing
+// else on a tender chip wears it).
+bool wearsFocusRing(QWidget* widget, const QColor& ring)
+{
+    const QImage picture = widget->grab().toImage();
+    int hits = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            hits += std::abs(c.red() - ring.red()) < 24 && std::abs(c.green() - ring.green()) < 24
+                && std::abs(c.blue() - ring.blue()) < 24;
+        }
+    return hits > picture.width() + picture.height();
+}
+
+// GETs of the stand-in's card look-up since the journal was reset.
+int lookups(const Json& journal)
+{
+    int count = 0;
+    for (const Json& entry : journal)
+        count += entry.value("method", std::string()) == "GET"
+            && text(entry.value("path", Json())).startsWith(QStringLiteral("/api/membership-cards/lookup/"));
+    return count;
+}
+} // namespace
+
+class TestCheckoutCards : public QObject {
+    Q_OBJECT
+    IntegrationFixture m_env{IntegrationOptions{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+
+    void sellThroughStandIn(Till& till)
+    {
+        m_backoffice.aim(till.state.api());
+        till.state.session().cashierId = QStringLiteral("E001");
+        till.state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_env.printer().port())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::registerBundledFonts();
+        QLocale::setDefault(QLocale(QLocale::English));
+        ToastService::instance()->setLeaveDurationForTesting(0);
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        RfidNfcService::instance()->resetForTesting();
+        clearToasts();
+        QVERIFY(m_env.prepare());
+    }
+
+    // A cashier without a mouse reaches every tender: Shift+Tab from the pane (Tab in a pane
+    // without cash fields) lands on the chosen tender with a ring, the arrows go round the row,
+    // Enter or Space chooses and hands the keys back to the pane; in the cash pane Tab still
+    // switches between the dollar and riel fields. The back office stores what was chosen.
+    void tendersByKeyboardAlone_data()
+    {
+        QTest::addColumn<bool>("cash");
+        QTest::newRow("transfer with its reference, chosen by Enter") << false;
+        QTest::newRow("back to cash in two currencies, chosen by Space") << true;
+    }
+    void tendersByKeyboardAlone()
+    {
+        QFETCH(bool, cash);
+        Till till;
+        sellThroughStandIn(till);
+        till.state.catalogue().paymentMethods.append(bankTransfer());
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&till.stack));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog);
+
+        // From the cash pane Tab stays among the cash fields; Shift+Tab reaches the tabs.
+        press(dialog, Qt::Key_Tab);
+        QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashKhr);
+        QCOMPARE(QApplication::focusWidget(), dialog);
+        press(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(focusedTender(), QStringLiteral("Cash"));
+        auto* cashTab = named<QPushButton>(dialog, QStringLiteral("tender_Cash"));
+        QVERIFY(wearsFocusRing(cashTab, AppTheme::light().focusRing));
+        // Left from the first tab goes round to the last; Right back to the first.
+        press(dialog, Qt::Key_Left);
+        QCOMPARE(focusedTender(), QStringLiteral("Bank Transfer"));
+        QVERIFY(!wearsFocusRing(cashTab, AppTheme::light().focusRing));
+        press(dialog, Qt::Key_Right);
+        QCOMPARE(focusedTender(), QStringLiteral("Cash"));
+        press(dialog, Qt::Key_Left);
+        press(dialog, cash ? Qt::Key_Space : Qt::Key_Return, Qt::NoModifier, cash ? QStringLiteral(" ") : QString());
+        QCOMPARE(till.state.checkout().paymentMethod, QStringLiteral("Bank Transfer"));
+        QCOMPARE(QApplication::focusWidget(), dialog);
+        QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
+
+        if (cash) {
+            // Tab from a pane without cash fields goes to the tabs, on the chosen one.
+            press(dialog, Qt::Key_Tab);
+            QTRY_COMPARE(focusedTender(), QStringLiteral("Bank Transfer"));
+            press(dialog, Qt::Key_Right); // round to the first
+            QCOMPARE(focusedTender(), QStringLiteral("Cash"));
+            press(dialog, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCOMPARE(till.state.checkout().paymentMethod, QStringLiteral("Cash"));
+            QCOMPARE(QApplication::focusWidget(), dialog);
+            type(dialog, QStringLiteral("20"));
+            press(dialog, Qt::Key_Tab);
+            QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashKhr);
+            type(dialog, QStringLiteral("4000"));
+            QCOMPARE(till.state.checkout().cashReceived, 21.0);
+        } else {
+            type(dialog, QStringLiteral("4321"));
+            QCOMPARE(till.state.checkout().transactionRef, QStringLiteral("4321"));
+        }
+        press(dialog, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 15000);
+
+        const Json orders = m_backoffice.data()["orders"];
+        QCOMPARE(orders.size(), size_t(1));
+        const Json& order = orders[0];
+        QCOMPARE(text(order["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(order["paidAmount"].get<double>(), 12.30);
+        if (cash) {
+            QCOMPARE(text(order["paymentMethod"]), QStringLiteral("Cash"));
+            QCOMPARE(order["cashReceived"].get<double>(), 21.0);
+            QCOMPARE(order["cashChange"].get<double>(), 8.70);
+            QVERIFY(order["transactionNumber"].is_null());
+        } else {
+            QCOMPARE(text(order["paymentMethod"]), QStringLiteral("Bank Transfer"));
+            QCOMPARE(text(order["transactionNumber"]), QStringLiteral("4321"));
+            QVERIFY(order["cashReceived"].is_null());
+        }
+    }
+
+    // Another tender's pane: the code, the account number and a typed reference in a fixed-width
+    // face, the note in italics, the empty reference's hint light and regular, the required
+    // caption orange, and a tender without a colour of its own in indigo.
+    void otherTenderFaces_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en light") << "en" << false;
+        QTest::newRow("km dark") << "km" << true;
+    }
+    void otherTenderFaces()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        Till till({1366, 768}, language);
+        till.state.settings().isDarkMode = dark;
+        till.state.catalogue().paymentMethods.append(bankTransfer());
+        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        const auto fixedPitch = [&](const QString& name) {
+            auto* label = named<QLabel>(dialog, name);
+            return label && QFontInfo(label->font()).fixedPitch();
+        };
+        const auto ink = [&](const QString& name) {
+            return named<QLabel>(dialog, name)->palette().color(QPalette::WindowText);
+        };
+        QVERIFY(fixedPitch(QStringLiteral("otherCode")));
+        QVERIFY(fixedPitch(QStringLiteral("otherAccountNumber")));
+        QCOMPARE(named<QLabel>(dialog, QStringLiteral("otherAccountNumber"))->text(), QStringLiteral("000 123 456"));
+        QVERIFY(!fixedPitch(QStringLiteral("otherAccount")));
+        QVERIFY(!named<QLabel>(dialog, QStringLiteral("otherAccount"))->font().italic());
+        QVERIFY(named<QLabel>(dialog, QStringLiteral("otherNote"))->font().italic());
+        const AppTheme& theme = AppTheme::forMode(dark);
+
+        // Empty reference: light, regular hint in the family of every text; required caption orange.
+        auto* value = named<QLabel>(dialog, QStringLiteral("referenceValue"));
+        QCOMPARE(value->text(), ::tr(QStringLiteral("tap_to_enter_reference")));
+        QCOMPARE(ink(QStringLiteral("referenceValue")), theme.faint);
+        QVERIFY(!value->font().bold());
+        QVERIFY(!fixedPitch(QStringLiteral("referenceValue")));
+        QCOMPARE(ink(QStringLiteral("referenceCaption")), QColor::fromRgba(0xFFEF6C00));
+        // A typed reference: bold, fixed-width; the caption steps back to grey.
+        type(dialog, QStringLiteral("4321"));
+        QCoreApplication::processEvents();
+        QCOMPARE(value->text(), QStringLiteral("4321"));
+        QVERIFY(value->font().bold());
+        QVERIFY(fixedPitch(QStringLiteral("referenceValue")));
+        QCOMPARE(ink(QStringLiteral("referenceCaption")), theme.textSecondary);
+        // No colour of its own: indigo.
+        QCOMPARE(ink(QStringLiteral("otherName")), QColor::fromRgba(0xFF4F46E5));
+        saveScreenshot(&till.stack,
+                       QStringLiteral("checkout_cards_other_%1_%2").arg(language, dark ? "dark" : "light"));
+
+        // Without account details there is no box.
+        dialog->done();
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        PaymentMethod& transfer = till.state.catalogue().paymentMethods.last();
+        transfer.accountName.reset();
+        transfer.accountNumber.reset();
+        transfer.note.reset();
+        dialog = till.open();
+        QVERIFY(!named<QWidget>(dialog, QStringLiteral("otherAccountBox"))->isVisible());
+    }
+
+    // The card search when the back office's list fails, or its look-up after an empty list
+    // fails: the code is looked up once more, and only a failure of that too is a search error.
+    void cardSearchLooksUpOnceMore_data()
+    {
+        QTest::addColumn<int>("listStatus"); // 500: the list fails; 200: it answers empty
+        QTest::addColumn<int>("failedLookups");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("lookupsMade");
+        QTest::newRow("list fails, look-up finds") << 500 << 0 << true << 1;
+        QTest::newRow("list fails, look-up fails") << 500 << -1 << false << 1;
+        QTest::newRow("empty list, look-up fails once, then finds") << 200 << 1 << true << 2;
+        QTest::newRow("empty list, look-ups fail") << 200 << -1 << false << 2;
+    }
+    void cardSearchLooksUpOnceMore()
+    {
+        QFETCH(int, listStatus);
+        QFETCH(int, failedLookups);
+        QFETCH(bool, found);
+        QFETCH(int, lookupsMade);
+        Till till;
+        m_backoffice.aim(till.state.api());
+        Json list{{"method", "GET"}, {"path", "/api/membership-cards"}, {"times", -1}, {"status", listStatus}};
+        list["body"] = listStatus == 200 ? "[]" : R"({"message":"List unavailable"})";
+        QVERIFY(m_backoffice.script(list));
+        if (failedLookups != 0)
+            QVERIFY(m_backoffice.script({{"method", "GET"},
+                                         {"path", "/api/membership-cards/lookup/MB-0001"},
+                                         {"times", failedLookups},
+                                         {"status", 503},
+                                         {"body", R"({"message":"Look-up unavailable"})"}}));
+        QVERIFY(m_backoffice.resetJournal());
+        MembershipCardDialog::open(till.page, till.state);
+        QCoreApplication::processEvents();
+        auto* dialog = qobject_cast<MembershipCardDialog*>(till.stack.topModal());
+        QVERIFY(dialog);
+        awaitTask(dialog->performSearch(QStringLiteral("MB-0001")));
+        QCOMPARE(lookups(m_backoffice.settledJournal()), lookupsMade);
+        if (found) {
+            QVERIFY(dialog->selectedCard());
+            QCOMPARE(dialog->selectedCard()->cardNumber, QStringLiteral("MB-0001"));
+            QCOMPARE(dialog->cards().size(), 1);
+            QVERIFY(toastTexts().isEmpty());
+        } else {
+            QVERIFY(!dialog->selectedCard());
+            QCOMPARE(toastTexts().size(), 1);
+            QVERIFY2(toastTexts().first().startsWith(::tr(QStringLiteral("search_error"))),
+                     qPrintable(toastTexts().first()));
+        }
+        QVERIFY(m_backoffice.clearScripts());
+    }
+
+    // Under 600 pixels wide a card dialog is its share of the window, not cut by the margin round
+    // other dialogs: 95 % wide, 85 % (employees) or 90 % (membership) high.
+    void narrowCardDialogsTakeTheirShare()
+    {
+        Till till({560, 800});
+        EmployeeCardDialog::open(till.page, till.state);
+        QTRY_VERIFY(qobject_cast<EmployeeCardDialog*>(till.stack.topModal()));
+        QCOMPARE(till.stack.topModal()->size(), QSize(532, 680));
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_employee_560x800"));
+        till.stack.topModal()->done();
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        MembershipCardDialog::open(till.page, till.state);
+        QTRY_VERIFY(qobject_cast<MembershipCardDialog*>(till.stack.topModal()));
+        QCOMPARE(till.stack.topModal()->size(), QSize(532, 720));
+        till.stack.topModal()->done();
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        // The serial picker likewise: 95 % by 85 % under 600 pixels wide, 620 by 680 above.
+        m_backoffice.aim(till.state.api());
+        auto* serials = new SerialSelectionDialog(till.state, kit::product(5, QStringLiteral("Phone"), 300),
+                                                  std::nullopt, {}, nullptr);
+        till.stack.openModal(serials, true);
+        QTRY_COMPARE(till.stack.topModal(), serials);
+        QCOMPARE(serials->size(), QSize(532, 680));
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_serials_560x800"));
+        till.stack.resize(1024, 768);
+        QTRY_COMPARE(serials->size(), QSize(620, 680));
+    }
+
+    // Pictures for a person: the checkout (cash and another tender), the membership card dialog
+    // with a card, and the drawer's card rows, in Khmer and English at the two sizes and narrow.
+    void look_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"km", "en"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(560, 800)})
+                QTest::addRow("%s_%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void look()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        Till till(size, language);
+        m_backoffice.aim(till.state.api());
+        till.state.catalogue().paymentMethods.append(bankTransfer());
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&till.stack));
+        press(dialog, Qt::Key_Backtab, Qt::ShiftModifier); // the ring on the cash tab
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_cash_") + tag);
+        press(dialog, Qt::Key_Left);
+        press(dialog, Qt::Key_Return);
+        type(dialog, QStringLiteral("88"));
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_transfer_") + tag);
+        dialog->done();
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+
+        MembershipCardDialog::open(till.page, till.state);
+        QTRY_VERIFY(qobject_cast<MembershipCardDialog*>(till.stack.topModal()));
+        auto* cards = qobject_cast<MembershipCardDialog*>(till.stack.topModal());
+        awaitTask(cards->performSearch(QStringLiteral("MB-0001")));
+        QTRY_VERIFY_WITH_TIMEOUT(!cards->transactions().isEmpty(), 10000);
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_membership_") + tag);
+        cards->done();
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+
+        registerDrawerEntries();
+        till.state.settings().enableMembershipCard = true;
+        till.state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        till.stack.openModal(new DrawerMenu(till.state), true);
+        QTRY_VERIFY(qobject_cast<DrawerMenu*>(till.stack.topModal()));
+        auto* rows = named<QScrollArea>(till.stack.topModal(), QStringLiteral("drawerScroll"));
+        QVERIFY(rows);
+        QCoreApplication::processEvents();
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum()); // down to the card rows
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_drawer_") + tag);
+    }
+};
+
+KIRRALO_TEST_MAIN(TestCheckoutCards)
+} // namespace test_checkout_cards
+#include "test_checkout_cards.moc"
