@@ -377,7 +377,7 @@ private slots:
         QTest::newRow("failed") << int(PrintGate::Answer::failed) << "Failed to print test receipt."
                                 << int(ToastType::error);
         QTest::newRow("raised") << int(PrintGate::Answer::raised)
-                                << "Failed to print test receipt.: Exception: paper out" << int(ToastType::error);
+                                << "Failed to print test receipt: Exception: paper out" << int(ToastType::error);
     }
 
     void testPrintRunsOnceAtATime()
