@@ -70,9 +70,13 @@ void MyApp::watchReachability()
 
 void MyApp::rebuild()
 {
-    // What the load could not read and the damaged files set aside, each said once.
-    for (const LoadProblems::Notice& notice : m_state->loadProblems().takeNotices())
-        ToastService::error(ShownText::withDetail(::tr(notice.key), notice.detail), kProblemNoticeMs);
+    // What the load could not read and the damaged files set aside, each said once; the reason
+    // is the back office's English text (without the error's "Exception: " mark), in the
+    // cashier's language where the table holds it.
+    for (const LoadProblems::Notice& notice : m_state->loadProblems().takeNotices()) {
+        const QString reason = ShownText::message(QString(notice.detail).remove(QStringLiteral("Exception: ")));
+        ToastService::error(ShownText::withDetail(::tr(notice.key), reason), kProblemNoticeMs);
+    }
 
     const bool dark = m_state->settings().isDarkMode;
     if (m_dark != dark) {

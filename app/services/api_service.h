@@ -197,6 +197,8 @@ public:
     // the usual request limit and no network-failure signal (a dead clock must not take the
     // till offline). Any status is returned; NetworkError when no reply came.
     QCoro::Task<ApiBytes> clockAttendance(QString employeeCode);
+    // The cashier's open shift; none when the back office answers "not found". Any other
+    // refusal raises: the shift is then unknown, not absent.
     QCoro::Task<std::optional<Shift>> fetchActiveShift(QString cashierId);
     QCoro::Task<QList<Shift>> fetchClosedShifts(QString cashierId);
     QCoro::Task<Shift> openShift(QString cashierId, double openingBalance, double openingBalanceKhr);

@@ -98,8 +98,12 @@ QCoro::Task<ApiBytes> ApiService::clockAttendance(QString employeeCode)
 QCoro::Task<std::optional<Shift>> ApiService::fetchActiveShift(QString cashierId)
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/shifts/active/") + _segment(cashierId, "cashier id")));
-    if (reply.status != 200)
+    // Only "not found" says the cashier has no open shift; any other refusal leaves it unknown,
+    // and the till must not offer to open a second one.
+    if (reply.status == 404)
         co_return std::nullopt;
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load the active shift (HTTP %1)").arg(reply.status));
     co_return Shift::fromJson(_object(reply.body));
 }
 

@@ -1,0 +1,186 @@
+#include "backoffice_fixture.h"
+#include "l10n/app_localizations.h"
+#include "root/my_app.h"
+#include "screens/shifts/shift_opening_page.h"
+#include "services/api_service.h"
+#include "shell/installation_settings.h"
+#include "shell/toast_service.h"
+#include "state/load_problems.h"
+#include "state/pos_state.h"
+#include "state/preference_store.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "toast_watch.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/shown_text.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+namespace test_startup_notices {
+
+// What the cashier meets after a start-up load that could not read the menu, the floors and the
+// open shift, through the real root view against the stand-in back office: the notices in the
+// cashier's language, and the shift page that offers no new shift but a Retry that the keyboard
+// reaches and that reads the open shift again.
+namespace {
+using Json = nlohmann::ordered_json;
+
+const QString kCashier = QStringLiteral("E001");
+} // namespace
+
+class TestStartupNotices : public QObject {
+    Q_OBJECT
+
+    BackofficeFixture m_backoffice;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // A terminal bound to the demo tenant's first branch, the cashier signed in,
+    // in `language`.
+    PosState* signedInState(const QString& language)
+    {
+        PreferenceStore prefs(m_dir->path());
+        prefs.apply({{QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
+                     {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
+                     {QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("1"))},
+                     {QStringLiteral("is_logged_in"), PreferenceValue(true)},
+                     {QStringLiteral("cashier_id"), PreferenceValue(kCashier)},
+                     {QStringLiteral("app_language"), PreferenceValue(language)}});
+        auto* state = new PosState(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state->api());
+        return state;
+    }
+    // Requests to the open shift's address since the journal was reset.
+    int shiftReads()
+    {
+        int n = 0;
+        for (const Json& entry : m_backoffice.settledJournal())
+            if (entry["method"] == "GET" && entry["path"] == "/api/shifts/active/" + kCashier.toStdString())
+                ++n;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
+                                             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()}});
+        LoadProblems::setRetrySpacingForTesting(3600000); // only the cashier's Retry reads again here
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+        clearToasts();
+    }
+
+    // language × window: the notices and the page as the cashier meets them (pictures under
+    // KIRRALO_SCREENSHOTS), then Tab reaches Retry and Space reads the open shift again.
+    void menuAndShiftUnread_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"kh", "en"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void menuAndShiftUnread()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        const std::string shiftPath = "/api/shifts/active/" + kCashier.toStdString();
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/products/menu"}, {"status", 500}, {"times", -1}}));
+        // A gateway's page where the open shift should be: unreadable, so the shift is unknown.
+        const std::string page = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>";
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", shiftPath}, {"status", 200}, {"body", page}, {"times", -1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/floors"}, {"status", 500}, {"times", -1}}));
+        // The window has its size before the load ends, as the host gives it.
+        PosState* state = signedInState(language);
+        MyApp app(state);
+        app.resize(size);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(!awaitTask(state->loadInitialData()));
+        QVERIFY(state->loadProblems().hasFailed(LoadProblems::Part::menu));
+        QVERIFY(state->loadProblems().hasFailed(LoadProblems::Part::activeShift));
+        QCOMPARE(app.currentPage(), FirstPage::sale);
+        const QString menuNotice = ShownText::withDetail(::tr(QStringLiteral("load_failed_menu")),
+                                                         ShownText::message(QStringLiteral("Failed to load products")));
+        QTRY_VERIFY2(toastTexts().contains(menuNotice), qPrintable(toastTexts().join(u'|')));
+        // The reason is the back office's English text, said in the cashier's language where the
+        // table holds it: a Khmer screen shows no English words for the floors.
+        const QString floorsHead = ::tr(QStringLiteral("load_failed_floors"));
+        const QStringList shown = toastTexts();
+        const auto floors =
+            std::find_if(shown.begin(), shown.end(), [&](const QString& text) { return text.startsWith(floorsHead); });
+        QVERIFY2(floors != shown.end(), qPrintable(shown.join(u'|')));
+        if (language == QLatin1String("kh"))
+            QVERIFY2(!floors->contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(*floors));
+        else
+            QCOMPARE(*floors, QStringLiteral("The floors and tables could not be loaded: Failed to load floors"));
+        if (!qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QTest::qWait(400); // the notices' entrance, for the picture only
+        auto* shiftPage = app.findChild<ShiftOpeningPage*>();
+        QVERIFY(shiftPage);
+        QTRY_VERIFY(shiftPage->isVisible());
+        auto* retry = named<QPushButton>(shiftPage, QStringLiteral("openShiftButton"));
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+        saveScreenshot(&app, QStringLiteral("startup_menu_and_shift_unread_") + tag);
+
+        // The keyboard alone: Tab until Retry holds the focus, then Space.
+        for (int i = 0; i < 12 && QApplication::focusWidget() != retry; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), retry);
+        saveScreenshot(&app, QStringLiteral("startup_shift_retry_focused_") + tag);
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTRY_VERIFY(!state->loadProblems().hasFailed(LoadProblems::Part::activeShift));
+        QCOMPARE(shiftReads(), 1);
+        // The back office answers now, with no open shift: the page offers to open one.
+        auto* title = named<QLabel>(shiftPage, QStringLiteral("openShiftTitle"));
+        QTRY_COMPARE(title->text(), ::tr(QStringLiteral("open_shift")));
+    }
+
+    // A back office that fails the open shift's read (a server error, not "none open") leaves
+    // the shift unknown: the page offers Retry, never a second shift.
+    void aServerErrorOnTheOpenShiftIsNoAnswer()
+    {
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"},
+                                         {"path", "/api/shifts/active/" + kCashier.toStdString()},
+                                         {"status", 500},
+                                         {"times", -1}}));
+        PosState* state = signedInState(QStringLiteral("en"));
+        MyApp app(state);
+        app.resize(1024, 768);
+        app.show();
+        awaitTask(state->loadInitialData());
+        QVERIFY(state->loadProblems().hasFailed(LoadProblems::Part::activeShift));
+        auto* shiftPage = app.findChild<ShiftOpeningPage*>();
+        QVERIFY(shiftPage);
+        QTRY_COMPARE(named<QLabel>(shiftPage, QStringLiteral("openShiftTitle"))->text(),
+                     ::tr(QStringLiteral("load_failed_active_shift")));
+        QCOMPARE(named<QPushButton>(shiftPage, QStringLiteral("openShiftButton"))->text(),
+                 AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+    }
+};
+
+KIRRALO_TEST_MAIN(TestStartupNotices)
+} // namespace test_startup_notices
+#include "test_startup_notices.moc"
