@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/payment_method.h"
@@ -50,38 +51,14 @@ QString text(const Json& value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-struct Till {
+// The shared till in `language` at `size`, its window active for the keys.
+struct Till : CheckoutTill {
     explicit Till(QSize size = {1366, 768}, const QString& language = QStringLiteral("en"))
-        : state(PosState::Options::quiet(folder.path()))
+        : CheckoutTill(QStringLiteral("USD"), 12.30, size)
     {
-        state.isLoading = false;
         state.settings().setLanguage(language);
-        state.settings().enableTax = false;
-        state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
-        state.order().serviceType = QStringLiteral("Takeaway");
-        StoreProfile& profile = state.profile();
-        profile.overrideStoreProfile = false;
-        profile.webadmin.baseCurrency = QStringLiteral("USD");
-        profile.webadmin.exchangeRate = 4000;
-        profile.activate();
-        state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), 12.30), 1);
-        stack.resize(size);
-        page = new QWidget;
-        stack.setPage(page);
-        stack.show();
         stack.activateWindow();
     }
-    CheckoutDialog* open()
-    {
-        CheckoutDialog::open(page, state);
-        QCoreApplication::processEvents();
-        return qobject_cast<CheckoutDialog*>(stack.topModal());
-    }
-
-    QTemporaryDir folder;
-    PosState state;
-    LayerStack stack;
-    QWidget* page = nullptr;
 };
 
 // A back-office tender that wants the slip's reference, with where the money goes.

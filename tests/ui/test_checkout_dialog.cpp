@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/payment_method.h"
@@ -56,41 +57,7 @@ namespace test_checkout_dialog {
 namespace {
 using Json = nlohmann::ordered_json;
 
-struct Till {
-    explicit Till(const QString& base = QStringLiteral("USD"), double total = 12.30, QSize size = {1366, 768})
-        : state(PosState::Options::quiet(folder.path()))
-    {
-        state.isLoading = false;
-        state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
-        state.settings().setLanguage(QStringLiteral("en"));
-        state.settings().enableTax = false;
-        state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
-        state.order().serviceType = QStringLiteral("Takeaway");
-        StoreProfile& profile = state.profile();
-        profile.overrideStoreProfile = false;
-        profile.webadmin.baseCurrency = base;
-        profile.webadmin.exchangeRate = 4000;
-        profile.activate();
-        state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), total), 1);
-        stack.resize(size);
-        page = new QWidget;
-        stack.setPage(page);
-        stack.show();
-    }
-    CheckoutDialog* open()
-    {
-        CheckoutDialog::open(page, state);
-        QCoreApplication::processEvents();
-        return qobject_cast<CheckoutDialog*>(stack.topModal());
-    }
-    QString text(const QString& name) const { return named<QLabel>(stack.topModal(), name)->text(); }
-    QPushButton* button(const QString& name) const { return named<QPushButton>(stack.topModal(), name); }
-
-    QTemporaryDir folder;
-    PosState state;
-    LayerStack stack;
-    QWidget* page = nullptr;
-};
+using Till = CheckoutTill;
 
 // A back-office tender that wants the slip's reference.
 PaymentMethod bankTransfer()

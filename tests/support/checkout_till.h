@@ -1,0 +1,60 @@
+#pragma once
+
+#include "builders.h"
+#include "models/payment_method.h"
+#include "screens/checkout/checkout_dialog.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// A till with one coffee of `total` in the cart, in English, at 4000 riel to the dollar, whose
+// window the checkout dialog opens over; the back office's address leads nowhere until a test
+// aims it.
+struct CheckoutTill {
+    explicit CheckoutTill(const QString& base = QStringLiteral("USD"), double total = 12.30, QSize size = {1366, 768})
+        : state(PosState::Options::quiet(folder.path()))
+    {
+        state.isLoading = false;
+        state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
+        state.settings().setLanguage(QStringLiteral("en"));
+        state.settings().enableTax = false;
+        state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
+        state.order().serviceType = QStringLiteral("Takeaway");
+        StoreProfile& profile = state.profile();
+        profile.overrideStoreProfile = false;
+        profile.webadmin.baseCurrency = base;
+        profile.webadmin.exchangeRate = 4000;
+        profile.activate();
+        state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), total), 1);
+        stack.resize(size);
+        page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+    }
+    CheckoutDialog* open()
+    {
+        CheckoutDialog::open(page, state);
+        QCoreApplication::processEvents();
+        return qobject_cast<CheckoutDialog*>(stack.topModal());
+    }
+    QString text(const QString& name) const { return named<QLabel>(stack.topModal(), name)->text(); }
+    QPushButton* button(const QString& name) const { return named<QPushButton>(stack.topModal(), name); }
+
+    QTemporaryDir folder;
+    PosState state;
+    LayerStack stack;
+    QWidget* page = nullptr;
+};
