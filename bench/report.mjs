@@ -238,7 +238,7 @@ every product loaded and a shift open) and peak memory are the medians of ${star
 terminal for each menu length; the live updates are one run of a minute. Peers run on the same
 picture in the same run.
 
-Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, load average ${(read('load.txt') || '?').trim()} at the start${cpus ? `, every measure pinned to cores ${cpus.replace('-', '–')} (\`taskset\`; the build ran unpinned)` : ''}.
+Commit ${commit}, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, ${os.cpus()[0]?.model ?? 'unknown CPU'} × ${os.cpus().length}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, load average ${(read('load.txt') || '?').trim()} at the start${read('load-end.txt') ? ` and ${read('load-end.txt').trim()} at the end` : ''}${cpus ? `, every measure pinned to cores ${cpus.replace('-', '–')} (\`taskset\`; the build ran unpinned)` : ''}.
 
 | Measure | Median | Compared | Goal | |
 | --- | --- | --- | --- | --- |
