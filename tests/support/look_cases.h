@@ -19,6 +19,17 @@ inline void addLookRows(QSize narrow = {600, 960})
                     << QString::fromLatin1(language) << dark << size;
 }
 
+// The rows of a look at the till's two windows, 1024x768 and 1366x768, in Khmer and English.
+// Columns: language ("kh", "en"), size.
+inline void addTillWindowRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (const char* language : {"kh", "en"})
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+            QTest::addRow("%s-%dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
+}
+
 // The file name ending of a look row, and the number formats of its language while it lives.
 struct LookRow {
     LookRow(const QString& language, bool dark, QSize size)

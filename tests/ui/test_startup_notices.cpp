@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "root/my_app.h"
 #include "screens/shifts/shift_opening_page.h"
 #include "services/api_service.h"
@@ -87,15 +88,7 @@ private slots:
 
     // language × window: the notices and the page as the cashier meets them (pictures under
     // KIRRALO_SCREENSHOTS), then Tab reaches Retry and Space reads the open shift again.
-    void menuAndShiftUnread_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
-                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
-                    << QString::fromLatin1(language) << size;
-    }
+    void menuAndShiftUnread_data() { addTillWindowRows(); }
     void menuAndShiftUnread()
     {
         QFETCH(QString, language);
