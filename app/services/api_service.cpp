@@ -303,7 +303,9 @@ ApiService::Json ApiService::_parse(const QString& body)
     try {
         return Json::parse(body.toStdString());
     } catch (const nlohmann::json::exception& e) {
-        throw RecordError(std::string("The reply is not JSON: ") + e.what());
+        // The parser's words help whoever reads the log; the cashier sees the plain reason.
+        qCWarning(lcApi).noquote() << QStringLiteral("The reply is not JSON: ") + QString::fromUtf8(e.what());
+        throw RecordError("The back office sent a reply the terminal cannot read");
     }
 }
 

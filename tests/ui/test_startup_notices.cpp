@@ -122,9 +122,17 @@ private slots:
         const auto floors =
             std::find_if(shown.begin(), shown.end(), [&](const QString& text) { return text.startsWith(floorsHead); });
         QVERIFY2(floors != shown.end(), qPrintable(shown.join(u'|')));
-        if (language == QLatin1String("kh"))
-            QVERIFY2(!floors->contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(*floors));
-        else
+        if (language == QLatin1String("kh")) {
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            QVERIFY2(!floors->contains(latin), qPrintable(*floors));
+            QVERIFY2(!menuNotice.contains(latin), qPrintable(menuNotice));
+            // The open shift's unreadable reply: a plain reason on the notice and on the page.
+            const QString shiftHead = ::tr(QStringLiteral("load_failed_active_shift"));
+            const auto shiftNotice = std::find_if(shown.begin(), shown.end(),
+                                                  [&](const QString& text) { return text.startsWith(shiftHead); });
+            QVERIFY2(shiftNotice != shown.end(), qPrintable(shown.join(u'|')));
+            QVERIFY2(!shiftNotice->contains(latin), qPrintable(*shiftNotice));
+        } else
             QCOMPARE(*floors, QStringLiteral("The floors and tables could not be loaded: Failed to load floors"));
         if (!qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QTest::qWait(400); // the notices' entrance, for the picture only

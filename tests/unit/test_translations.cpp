@@ -182,6 +182,8 @@ const char* const furtherKeys =
     "edit_template inventory ip_address_required optional paper_width period preset print_store_name "
     "printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized "
     "exit_waiting_for_order exit_order_not_saved sale_not_saved_error "
+    // Reasons a start-up notice gives after its sentence
+    "reply_not_readable failed_load_products failed_load_categories failed_load_modifier_groups "
     "sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided "
     "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
     "order_changed_elsewhere order_write_unknown order_void_refused order_write_refused sale_outbox_write_failed "

@@ -16,6 +16,7 @@
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
+#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,7 +210,8 @@ void ShiftOpeningPage::refresh()
     const auto unread = failed.constFind(LoadProblems::Part::activeShift);
     const bool unknown = unread != failed.constEnd();
     m_title->setText(::tr(unknown ? QStringLiteral("load_failed_active_shift") : QStringLiteral("open_shift")));
-    m_subtitle->setText(unknown ? *unread : ::tr(QStringLiteral("open_shift_subtitle")));
+    m_subtitle->setText(unknown ? ShownText::message(QString(*unread).remove(QStringLiteral("Exception: ")))
+                                : ::tr(QStringLiteral("open_shift_subtitle")));
     m_usd->setEnabled(!unknown);
     m_khr->setEnabled(!unknown);
     m_cashierLabel->setText(::tr(QStringLiteral("cashier")).toUpper());
