@@ -112,7 +112,9 @@ protected:
                 p.drawRoundedRect(QRectF(rect()).adjusted(1, 1 + i, -1, -4 + i), 10, 10);
             }
         }
-        const QRectF body = QRectF(rect()).adjusted(1, 1, -1, -4);
+        // On a header bar, which draws no shadow, the face fills the whole touch area; elsewhere
+        // the shadow takes the bottom few pixels of it.
+        const QRectF body = m_onHeaderBar ? QRectF(rect()) : QRectF(rect()).adjusted(1, 1, -1, -4);
         p.setPen(QPen(border, 1));
         p.setBrush(face);
         p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

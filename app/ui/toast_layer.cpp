@@ -4,6 +4,7 @@
 #include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -15,11 +16,15 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 using T = AppTheme;
-// Notices stand below the screens' top bar so that they never cover its buttons.
-constexpr int kTop = T::Size::headerBar + T::Space::md;
+// The first notice stands 20 px below the window's top, over the top bar, whose buttons wait
+// out a notice more easily than the cart's; the next ones 70 px apart, or further when the one
+// before is taller.
+constexpr int kTop = T::Space::block;
+constexpr int kPitch = 70;
 constexpr int kRight = T::Space::block;
 constexpr int kGap = T::Space::lg;
 constexpr int kSlideOffset = 80;
@@ -193,31 +198,53 @@ const char* const kKeepClear = "keepClearOfNotices";
 
 void ToastLayer::keepClear(QWidget* strip) { strip->setProperty(kKeepClear, true); }
 
-int ToastLayer::firstTop() const
+QList<QRect> ToastLayer::keptClear() const
 {
-    int y = kTop;
+    QList<QRect> kept;
     QWidget* page = m_stack->page();
     if (!page)
-        return y;
+        return kept;
     const QRect column(m_stack->width() - kRight - ToastWidget::width, 0, ToastWidget::width, m_stack->height());
     for (QWidget* strip : page->findChildren<QWidget*>()) {
         if (!strip->property(kKeepClear).toBool() || !strip->isVisibleTo(page))
             continue;
-        const QRect at(strip->mapTo(m_stack, QPoint(0, 0)), strip->size());
+        // What the strip shows, without its margins: a notice may cover a strip's empty edge.
+        const QRect shown = strip->childrenRect().isEmpty() ? strip->rect() : strip->childrenRect();
+        QRect at(strip->mapTo(m_stack, shown.topLeft()), shown.size());
+        // Of a list, the row at its top.
+        if (auto* list = qobject_cast<QAbstractItemView*>(strip)) {
+            at = QRect(strip->mapTo(m_stack, QPoint(0, 0)), strip->size());
+            const QRect row = list->visualRect(list->indexAt(QPoint(1, 1)));
+            if (!row.isValid())
+                continue;
+            at = QRect(list->viewport()->mapTo(m_stack, row.topLeft()), row.size()).intersected(at);
+        }
         if (at.intersects(column))
-            y = qMax(y, at.bottom() + 1 + T::Space::md);
+            kept.append(at);
     }
-    return y;
+    std::sort(kept.begin(), kept.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    return kept;
 }
+
+int ToastLayer::firstTop() const { return slotPosition(0).y(); }
 
 QPoint ToastLayer::slotPosition(int slot) const
 {
-    // Each notice stands below the ones before it, whatever their heights.
-    int y = firstTop();
+    // Each notice takes its slot, or stands below the one before it when that one is taller,
+    // and then below any strip it would cover.
+    const QList<QRect> kept = keptClear();
     const auto toasts = ToastService::instance()->activeToasts();
-    for (int i = 0; i < slot && i < toasts.size(); ++i) {
-        if (ToastWidget* widget = m_widgets.value(toasts[i].id))
-            y += widget->height() + kGap;
+    int y = kTop;
+    int previousBottom = kTop - kGap;
+    for (int i = 0; i <= slot; ++i) {
+        const ToastWidget* widget = i < toasts.size() ? m_widgets.value(toasts[i].id).data() : nullptr;
+        const int height = widget ? widget->height() : T::Size::touch;
+        y = qMax(kTop + kPitch * i, previousBottom + kGap);
+        for (const QRect& strip : kept) {
+            if (y <= strip.bottom() && y + height > strip.top())
+                y = strip.bottom() + 1 + T::Space::md;
+        }
+        previousBottom = y + height - 1;
     }
     return QPoint(m_stack->width() - kRight - ToastWidget::width, y);
 }

@@ -4,8 +4,10 @@
 #include "ui/kit/app_theme.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class LayerStack;
@@ -41,10 +43,11 @@ public:
     explicit ToastLayer(LayerStack* stack);
     // Where the notice in `slot` stands once the ones above it are in place.
     QPoint slotPosition(int slot) const;
-    // The top of the first notice: below a screen's top bar.
+    // The top of the first slot: 20 px below the window's top.
     static int top();
     // Marks a strip of buttons on a page (a panel's header, a tool row) that notices must not
-    // cover: where it lies under the notices' column, they start below it.
+    // cover: where it lies under the notices' column, a notice that would cover it stands below
+    // it. Of a list, the row at its top is kept clear.
     static void keepClear(QWidget* strip);
     // The top of the first notice on the current page.
     int firstTop() const;
@@ -58,6 +61,9 @@ private:
     void onLeaving(int id);
     void onRemoved(int id);
     void placeAll(bool animate);
+    // What the current page keeps clear under the notices' column, top first, in this layer's
+    // coordinates.
+    QList<QRect> keptClear() const;
 
     LayerStack* m_stack;
     QHash<int, QPointer<ToastWidget>> m_widgets;

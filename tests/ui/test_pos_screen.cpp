@@ -1,10 +1,13 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "models/cart_item.h"
 #include "models/floor_model.h"
+#include "models/money_format.h"
 #include "models/shift.h"
 #include "models/table_model.h"
 #include "root/drawer_entries.h"
+#include "screens/cart/cart_lines_list.h"
 #include "screens/common/drawer_menu.h"
 #include "screens/membership/attendance_scanner_screen.h"
 #include "screens/sale/customization_dialog.h"
@@ -17,6 +20,7 @@
 #include "screens/sale/serial_selection_dialog.h"
 #include "screens/signin/exit_confirm_dialog.h"
 #include "screens/tables/floor_plan_panel.h"
+#include "screens/tables/split_order_dialog.h"
 #include "services/api_service.h"
 #include "services/picture_loader.h"
 #include "shell/connectivity_service.h"
@@ -53,11 +57,13 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(QList<NotificationMessage::Piece>)
 
@@ -88,6 +94,56 @@ void fillSellingStore(PosState& state)
     tea.trackStock = true;
     tea.stockQuantity = 0;
     state.catalogue().products = {latte, tea};
+}
+
+// Dine-in at table T1 of the named floor, with order #12 open on it; answers the floor.
+FloorModel seatAtTable(PosState& state, const QString& floorName)
+{
+    state.order().serviceType = QStringLiteral("Dine-in");
+    FloorModel floor;
+    floor.id = 1;
+    floor.name = floorName;
+    TableModel table;
+    table.id = 5;
+    table.name = QStringLiteral("T1");
+    state.tables().selectedFloor = floor;
+    state.tables().selectedTable = table;
+    state.order().activeOrderId = 12;
+    return floor;
+}
+
+// Dine-in at table T1 of the ground floor, with an open order of lines that carry sizes and
+// options, one of them long enough to need a second line in a narrow cart.
+void fillTableWithOptions(PosState& state, bool khmer)
+{
+    seatAtTable(state, QStringLiteral("Ground"));
+    CartItem latte = kit::cartLine(
+        30, khmer ? QStringLiteral("កាហ្វេទឹកដោះគោទឹកកក (ធំ)") : QStringLiteral("Iced Latte (Large)"), 3.5, 2);
+    latte.selectedModifiers = {
+        {0, khmer ? QStringLiteral("កម្រិតស្ករ - ៥០%") : QStringLiteral("Sugar Level - 50%"), 0},
+        {0, khmer ? QStringLiteral("កម្រិតទឹកកក - ទឹកកកតិច") : QStringLiteral("Ice Level - Less Ice"), 0},
+        {31,
+         khmer ? QStringLiteral("គ្រឿងបន្ថែម - គុជស្ករត្នោតទឹកដោះគោស្រស់")
+               : QStringLiteral("Toppings - Brown Sugar Pearl with Fresh Milk Foam"),
+         0.5}};
+    CartItem tea = kit::cartLine(32,
+                                 khmer ? QStringLiteral("តែបៃតងម៉ាត់ឆាទឹកដោះគោដូងក្រអូប (មធ្យម)")
+                                       : QStringLiteral("Coconut Matcha Green Tea Latte (Medium)"),
+                                 2.75, 1);
+    tea.selectedModifiers = {{0, khmer ? QStringLiteral("កម្រិតស្ករ - ២៥%") : QStringLiteral("Sugar Level - 25%"), 0}};
+    tea.comment = khmer ? QStringLiteral("កុំដាក់ទឹកកកច្រើន") : QStringLiteral("Not too much ice");
+    CartItem croissant = kit::cartLine(33, QStringLiteral("Croissant"), 1.25, 1);
+    state.order().items = {latte, tea, croissant};
+}
+
+// Rows of a look in Khmer and English at the two widths of a till.
+void languagesAtTillSizes()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (const char* language : {"kh", "en"})
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
+            QTest::addRow("%s-%dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
 }
 
 // The screen inside a layer stack of the given size, as the root view shows it.
@@ -241,15 +297,7 @@ private slots:
 
     // An attendance terminal: the brand-coloured bar holds the menu button and the station's name
     // only, and the station inside the screen looks exactly as it does on its own.
-    void attendanceStation_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"kh", "en"})
-            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
-                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
-                    << QString::fromLatin1(language) << size;
-    }
+    void attendanceStation_data() { languagesAtTillSizes(); }
     void attendanceStation()
     {
         QFETCH(QString, language);
@@ -335,6 +383,59 @@ private slots:
         state.isLoading = true;
         state.notify();
         QCOMPARE(shown.screen->route(), PosScreen::Route::loading);
+    }
+
+    // The floor plan belongs to the sale layout: an attendance station stays on top whatever the
+    // stored service type, while the quiet table refresh follows Dine-in without a table alone.
+    void floorPlanAndAttendance_data()
+    {
+        QTest::addColumn<bool>("attendance");
+        QTest::addColumn<bool>("table");
+        for (const bool attendance : {false, true})
+            for (const bool table : {false, true})
+                QTest::addRow("%s, Dine-in %s", attendance ? "attendance" : "sale", table ? "at a table" : "no table")
+                    << attendance << table;
+    }
+    void floorPlanAndAttendance()
+    {
+        QFETCH(bool, attendance);
+        QFETCH(bool, table);
+        PosState state;
+        fillSellingStore(state);
+        state.order().serviceType = QStringLiteral("Dine-in");
+        if (table) {
+            TableModel chosen;
+            chosen.id = 3;
+            chosen.name = QStringLiteral("T3");
+            state.tables().selectedTable = chosen;
+        }
+        if (attendance)
+            state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        Shown shown(state, QSize(1366, 768));
+        const auto check = [&](bool station) {
+            auto* floorPlan = shown.screen->floorPlan();
+            auto* scanner = shown.screen->findChild<AttendanceScannerScreen*>(QStringLiteral("attendanceScanner"));
+            QCOMPARE(floorPlan->isVisible(), !station && !table);
+            QCOMPARE(scanner != nullptr && scanner->isVisible(), station);
+            QCOMPARE(shown.screen->isTableRefreshRunning(), !table);
+            // What a finger meets in the middle of the body.
+            QWidget* body = floorPlan->parentWidget();
+            QWidget* hit = body->childAt(body->rect().center());
+            QVERIFY(hit);
+            QWidget* expected = station ? static_cast<QWidget*>(scanner)
+                : !table                ? static_cast<QWidget*>(floorPlan)
+                                        : nullptr;
+            if (expected)
+                QVERIFY2(hit == expected || expected->isAncestorOf(hit), hit->metaObject()->className());
+            else
+                QVERIFY(!floorPlan->isAncestorOf(hit) && hit != floorPlan);
+        };
+        check(attendance);
+        // The terminal's business type changes while the screen is open: the other way round.
+        state.settings().businessType = attendance ? QString() : QStringLiteral("ATTENDANCE_TRACKER");
+        state.notify();
+        QCoreApplication::processEvents();
+        check(!attendance);
     }
 
     void refusedProducts()
@@ -962,49 +1063,188 @@ private slots:
         }
     }
 
-    // Notices keep clear of the cart header's buttons, stay inside the window, and a long Khmer
-    // line (no blanks to break at) wraps instead of running past the notice's edge.
-    void noticesKeepClearOfTheCartHeader_data()
+    // The first notice stands 20 px from the window's top, on the top bar; none covers the cart
+    // header, its table tools or the line at the top of the cart, each stands below the one
+    // before it, inside the window; a long Khmer line (no blanks to break at) wraps instead of
+    // running past the notice's edge, and a notice too tall for the bar stands below the tools.
+    void noticesKeepClearOfTheCartTools_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1024x768") << QSize(1024, 768);
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::addColumn<bool>("longFirst");
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+            for (const bool longFirst : {false, true})
+                QTest::addRow("%dx%d %s", size.width(), size.height(), longFirst ? "long first" : "short first")
+                    << size << longFirst;
     }
-    void noticesKeepClearOfTheCartHeader()
+    void noticesKeepClearOfTheCartTools()
     {
         QFETCH(QSize, size);
+        QFETCH(bool, longFirst);
         PosState state;
         fillSellingStore(state);
         state.settings().setLanguage(QStringLiteral("kh"));
+        fillTableWithOptions(state, true);
         Shown shown(state, size);
+        state.notify();
         ToastLayer layer(&shown.stack);
         const QString unbroken = QStringLiteral("ម៉ាស៊ីនបោះពុម្ពផ្ទះបាយមិនទាន់បានកំណត់សម្រាប់ស្ថានីយនេះនៅឡើយទេសូមពិនិត្យការកំណត់");
-        ToastService::warning(unbroken);
+        if (longFirst)
+            ToastService::warning(unbroken);
         ToastService::success(QStringLiteral("Saved"));
+        if (!longFirst)
+            ToastService::warning(unbroken);
+        ToastService::info(QStringLiteral("Sent to Kitchen!"));
         QList<ToastWidget*> widgets;
         for (const Toast& toast : ToastService::instance()->activeToasts())
             widgets << layer.widgetFor(toast.id);
-        QCOMPARE(widgets.size(), 2);
-        QTRY_VERIFY(!widgets[0]->property("entering").toBool() && !widgets[1]->property("entering").toBool());
+        QCOMPARE(widgets.size(), 3);
+        QTRY_VERIFY(std::none_of(widgets.begin(), widgets.end(),
+                                 [](ToastWidget* w) { return w->property("entering").toBool(); }));
         QTest::qWait(300);
-        QWidget* header = named<QWidget>(shown.screen, QStringLiteral("cartHeader"));
-        QVERIFY(header && header->isVisible());
-        for (ToastWidget* toast : widgets) {
-            QVERIFY(shown.stack.rect().contains(toast->geometry()));
-            for (QAbstractButton* button : header->findChildren<QAbstractButton*>()) {
-                const QRect at(button->mapTo(&shown.stack, QPoint(0, 0)), button->size());
-                QVERIFY2(!toast->geometry().intersects(at), qPrintable(button->objectName()));
+
+        QWidget* bar = shown.screen->appBar();
+        const int barBottom = bar->mapTo(&shown.stack, QPoint(0, bar->height())).y();
+        const int right = size.width() - 20;
+        // A short first notice stands where its slot is, over the bar and the header's margin; a
+        // tall one would cover the header's controls and stands lower.
+        if (!longFirst)
+            QCOMPARE(widgets[0]->pos(), QPoint(right - ToastWidget::width, 20));
+        else
+            QVERIFY(widgets[0]->y() > barBottom);
+        // What the notices leave in view: the header's and the table strip's controls, and the
+        // cart's first line.
+        QList<QPair<QString, QRect>> kept;
+        for (const char* strip : {"cartHeader", "tableStrip"}) {
+            auto* holder = named<QWidget>(shown.screen, QLatin1String(strip));
+            QVERIFY2(holder && holder->isVisible(), strip);
+            for (QWidget* control : holder->findChildren<QWidget*>()) {
+                if (control->isVisible()
+                    && (qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control)))
+                    kept.append(
+                        {control->objectName(), QRect(control->mapTo(&shown.stack, QPoint(0, 0)), control->size())});
             }
-            auto* combo = named<QWidget>(header, QStringLiteral("serviceTypeChooser"));
-            QVERIFY(!toast->geometry().intersects(QRect(combo->mapTo(&shown.stack, QPoint(0, 0)), combo->size())));
         }
-        auto* message = widgets[0]->findChild<QWidget*>(QStringLiteral("toastMessage"));
+        auto* lines = shown.screen->findChild<CartLinesList*>();
+        QVERIFY(lines && lines->isVisible());
+        // The line at the top of the list as scrolled (a new line scrolls the list to its end).
+        const QRect first = lines->visualRect(lines->indexAt(QPoint(1, 1))).intersected(lines->viewport()->rect());
+        QVERIFY(first.height() > 0);
+        kept.append({QStringLiteral("first line"),
+                     QRect(lines->viewport()->mapTo(&shown.stack, first.topLeft()), first.size())});
+        QVERIFY(kept.size() > 6);
+        for (int i = 0; i < widgets.size(); ++i) {
+            const QRect at = widgets[i]->geometry();
+            QVERIFY(shown.stack.rect().contains(at));
+            QCOMPARE(at.right(), right - 1);
+            if (i > 0)
+                QVERIFY(at.top() > widgets[i - 1]->geometry().bottom());
+            for (const auto& [name, place] : kept)
+                QVERIFY2(!at.intersects(place), qPrintable(QStringLiteral("%1 covers %2").arg(i).arg(name)));
+        }
+        ToastWidget* wrapped = widgets[longFirst ? 0 : 1];
+        auto* message = wrapped->findChild<QWidget*>(QStringLiteral("toastMessage"));
         QVERIFY(message);
         const int oneLine = message->fontMetrics().height();
         QVERIFY(message->fontMetrics().horizontalAdvance(unbroken) > 2 * message->width());
         QVERIFY2(message->height() >= 2 * oneLine, qPrintable(QString::number(message->height())));
-        saveScreenshot(&shown.stack, QStringLiteral("sale-notices-%1x%2").arg(size.width()).arg(size.height()));
+        saveScreenshot(&shown.stack,
+                       QStringLiteral("sale-notices-%1x%2-%3")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(longFirst ? QStringLiteral("long") : QStringLiteral("short")));
+        for (const Toast& toast : ToastService::instance()->activeToasts())
+            ToastService::instance()->dismiss(toast.id);
+    }
+
+    // Every button of a cart line, the split dialog's steppers and the language chooser take a
+    // finger (48 px each way, whatever the face drawn), at both widths of a till and in both
+    // languages, and a line shows its size and every option whole, over more lines where needed.
+    void fingerTargetsAndWholeOptions_data() { languagesAtTillSizes(); }
+    void fingerTargetsAndWholeOptions()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const bool khmer = language == QLatin1String("kh");
+        const InterfaceLanguage shownIn(khmer ? QLocale::Khmer : QLocale::English);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        fillTableWithOptions(state, khmer);
+        Shown shown(state, size);
+        state.notify();
+        ToastLayer notices(&shown.stack);
+        ToastService::info(::tr(QStringLiteral("sent_to_kitchen")));
+        auto* lines = shown.screen->findChild<CartLinesList*>();
+        QVERIFY(lines);
+        QTRY_VERIFY(lines->isVisible());
+        QCoreApplication::processEvents();
+
+        const MoneyFormat money = state.money();
+        const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        int wrappedPieces = 0;
+        for (int row = 0; row < state.order().items.size(); ++row) {
+            const CartItem& line = state.order().items.at(row);
+            QList<QRect> zones;
+            for (const auto part :
+                 {CartLinesList::Part::discount, CartLinesList::Part::comment, CartLinesList::Part::minus,
+                  CartLinesList::Part::quantity, CartLinesList::Part::plus}) {
+                const QRect zone = lines->partRect(row, part);
+                const QString what = QStringLiteral("row %1 part %2: %3x%4")
+                                         .arg(row)
+                                         .arg(int(part))
+                                         .arg(zone.width())
+                                         .arg(zone.height());
+                QVERIFY2(zone.width() >= AppTheme::Size::touch && zone.height() >= AppTheme::Size::touch,
+                         qPrintable(what));
+                QVERIFY2(zone.left() >= 0 && zone.right() < lines->viewport()->width(), qPrintable(what));
+                for (const QRect& other : zones)
+                    QVERIFY2(!zone.intersects(other), qPrintable(what));
+                zones.append(zone);
+            }
+            QStringList expected{line.productName()};
+            for (const CartItemModifier& modifier : line.selectedModifiers) {
+                QString text = QStringLiteral(" └ ") + modifier.name;
+                if (modifier.price > 0)
+                    text += QStringLiteral(" (+") + money.formatPrice(modifier.price) + QLatin1Char(')');
+                expected << text;
+            }
+            const QList<QStringList> shownText = lines->shownText(row);
+            QCOMPARE(shownText.size(), expected.size());
+            for (int piece = 0; piece < expected.size(); ++piece) {
+                const QString joined = shownText.at(piece).join(QString());
+                QVERIFY2(!joined.contains(QChar(0x2026)), qPrintable(joined));
+                QCOMPARE(bare(joined), bare(expected.at(piece)));
+                wrappedPieces += shownText.at(piece).size() > 1;
+            }
+        }
+        // The cart is narrow at 1024 px: the longest name and option take a second line there.
+        if (size.width() == 1024)
+            QVERIFY(wrappedPieces > 0);
+
+        auto* chooser = named<QWidget>(shown.screen, QStringLiteral("languageButton"));
+        QVERIFY(chooser && chooser->isVisible());
+        QVERIFY(chooser->width() >= AppTheme::Size::touch && chooser->height() >= AppTheme::Size::touch);
+        const QString picture = QStringLiteral("-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        saveScreenshot(&shown.stack, QStringLiteral("sale-cart-options") + picture);
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        auto* selector = shown.screen->findChild<LanguageSelectorWidget*>();
+        QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+        saveScreenshot(&shown.stack, QStringLiteral("sale-language-menu") + picture);
+        selector->closeMenu();
+
+        auto* split = new SplitOrderDialog(state);
+        auto task = shown.stack.openModal(split);
+        QCoreApplication::processEvents();
+        for (int row = 0; row < state.order().items.size(); ++row) {
+            for (const QString& name : {QStringLiteral("lineMinus%1"), QStringLiteral("linePlus%1")}) {
+                auto* button = named<QWidget>(split, name.arg(row));
+                QVERIFY2(button, qPrintable(name.arg(row)));
+                QVERIFY2(button->width() >= AppTheme::Size::touch && button->height() >= AppTheme::Size::touch,
+                         qPrintable(name.arg(row)));
+            }
+        }
+        saveScreenshot(&shown.stack, QStringLiteral("sale-split-dialog") + picture);
+        split->done();
         for (const Toast& toast : ToastService::instance()->activeToasts())
             ToastService::instance()->dismiss(toast.id);
     }
@@ -1023,16 +1263,7 @@ private slots:
         PosState state;
         fillSellingStore(state);
         state.settings().setLanguage(language);
-        state.order().serviceType = QStringLiteral("Dine-in");
-        FloorModel floor;
-        floor.id = 1;
-        floor.name = QStringLiteral("ជាន់ផ្ទាល់ដី សួនខាងក្រោយ Riverside Garden Terrace");
-        TableModel table;
-        table.id = 5;
-        table.name = QStringLiteral("T1");
-        state.tables().selectedFloor = floor;
-        state.tables().selectedTable = table;
-        state.order().activeOrderId = 12;
+        const FloorModel floor = seatAtTable(state, QStringLiteral("ជាន់ផ្ទាល់ដី សួនខាងក្រោយ Riverside Garden Terrace"));
         Shown shown(state, QSize(1024, 768));
         state.notify();
         auto* label = named<ElidedLabel>(shown.screen, QStringLiteral("cartTableLabel"));

@@ -131,16 +131,16 @@ private slots:
         QVERIFY(layer);
         QList<ToastWidget*> widgets = app.layers()->findChildren<ToastWidget*>();
         QCOMPARE(widgets.size(), 3);
-        // Below the screens' top bar, each under the one before it.
-        int y = ToastLayer::top();
+        // The first 20 px below the window's top, the next ones 70 px apart.
+        QCOMPARE(ToastLayer::top(), 20);
         for (int i = 0; i < 3; ++i) {
+            const int y = 20 + 70 * i;
             ToastWidget* w = nullptr;
             for (auto* c : widgets)
                 if (c->toastId() == toasts[i].id)
                     w = c;
             QVERIFY(w);
             QTRY_COMPARE(w->pos(), QPoint(1280 - 20 - ToastWidget::width, y));
-            y += w->height() + AppTheme::Space::lg;
         }
         // A notice sits above an open dialog.
         auto* dialog = new ModalDialog;

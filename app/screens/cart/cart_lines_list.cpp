@@ -10,6 +10,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/toast_layer.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QScroller>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 using T = AppTheme;
 
@@ -27,12 +29,12 @@ namespace {
 constexpr int padX = T::Space::xl;
 constexpr int padY = T::Space::md;
 constexpr int nameHeight = 22;
-constexpr int subHeight = 18;  // a modifier or the comment
-constexpr int toolHeight = 40; // the price row and the stepper
-constexpr int stepWidth = 40;  // minus and plus
-constexpr int quantityWidth = 48;
-constexpr int toolWidth = 40; // the percent and comment buttons
-constexpr int slop = 10;      // movement before a press becomes a drag
+constexpr int subHeight = 18;                   // a line of a modifier, or the comment
+constexpr int zone = T::Size::touch;            // each button's touch area, square; its face is smaller
+constexpr int toolHeight = zone;                // the price row and the stepper
+constexpr int stepperWidth = 3 * zone;          // minus, quantity, plus
+constexpr int stepperInk = stepperWidth - padX; // the stepper's width inside the row's padding
+constexpr int slop = 10;                        // movement before a press becomes a drag
 
 QString identityOf(const CartItem& line)
 {
@@ -46,44 +48,6 @@ QString identityOf(const CartItem& line)
 
 bool hasComment(const CartItem& line) { return line.comment && !line.comment->isEmpty(); }
 
-int rowHeightOf(const CartItem& line)
-{
-    return padY + nameHeight + int(line.selectedModifiers.size()) * subHeight + (hasComment(line) ? subHeight : 0)
-        + toolHeight + padY;
-}
-
-// Where each part of a row lies in a row at `r` (not slid).
-struct RowGeometry {
-    QRect content; // inside the paddings
-    QRect name;    // the first line, left of the total
-    QRect total;
-    int subTop = 0; // the first modifier line
-    QRect price;    // the price row's left part (unit price and discount chip)
-    QRect discount, comment;
-    QRect minus, quantity, plus;
-};
-
-RowGeometry geometryOf(const QRect& r, const CartItem& line)
-{
-    RowGeometry g;
-    g.content = r.adjusted(padX, padY, -padX, -padY);
-    const int right = g.content.right();
-    const int toolsTop = g.content.bottom() - toolHeight + 1;
-    g.plus = QRect(right - stepWidth + 1, toolsTop, stepWidth, toolHeight);
-    g.quantity = QRect(g.plus.left() - quantityWidth, toolsTop, quantityWidth, toolHeight);
-    g.minus = QRect(g.quantity.left() - stepWidth, toolsTop, stepWidth, toolHeight);
-    const int stepperWidth = stepWidth * 2 + quantityWidth;
-    g.total = QRect(right - stepperWidth + 1, g.content.top(), stepperWidth, nameHeight);
-    g.name = QRect(g.content.left(), g.content.top(), g.content.width(), nameHeight);
-    g.subTop = g.content.top() + nameHeight;
-    const int leftRight = g.minus.left() - T::Space::md;
-    g.comment = QRect(leftRight - toolWidth + 1, toolsTop, toolWidth, toolHeight);
-    g.discount = QRect(g.comment.left() - toolWidth - T::Space::xs, toolsTop, toolWidth, toolHeight);
-    g.price = QRect(g.content.left(), toolsTop, g.discount.left() - T::Space::xs - g.content.left(), toolHeight);
-    Q_UNUSED(line);
-    return g;
-}
-
 QFont fontOf(const AppTheme& theme, int pixelSize, bool bold = false)
 {
     QFont f(theme.fontFamily);
@@ -92,6 +56,117 @@ QFont fontOf(const AppTheme& theme, int pixelSize, bool bold = false)
     return f;
 }
 
+QFont serialFont(const AppTheme& theme)
+{
+    QFont mono = fontOf(theme, T::Type::caption);
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    return mono;
+}
+
+QString modifierText(const CartItemModifier& modifier, const MoneyFormat& money)
+{
+    QString text = QStringLiteral(" └ ") + modifier.name;
+    if (modifier.price > 0)
+        text += QStringLiteral(" (+") + money.formatPrice(modifier.price) + QLatin1Char(')');
+    return text;
+}
+
+// The lines `text` takes when wrapped at word boundaries (anywhere in a run without any, as
+// Khmer is written): the first `firstWidth` wide, the others `width`. No width yet: one line.
+QStringList wrapped(const QString& text, const QFont& font, int firstWidth, int width)
+{
+    if (width <= 0 || QFontMetrics(font).horizontalAdvance(text) <= firstWidth)
+        return {text};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, lines.isEmpty() ? firstWidth : width));
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// What a row writes, wrapped to the row's width so that the name (with its size) and every
+// option stay whole; only the comment gives way at its end.
+struct RowText {
+    QString total;
+    int totalWidth = 0;
+    int nameRoom = 0; // the name's first line, left of the total
+    QStringList name; // further lines run under the total
+    QString chip;     // "SN: " and the serial number, or empty
+    int chipWidth = 0;
+    bool chipBelow = false; // on a line of its own under the name
+    QList<QStringList> modifiers;
+    bool comment = false;
+
+    int nameLines() const { return int(name.size()) + (chipBelow ? 1 : 0); }
+    int subLines() const
+    {
+        int lines = comment ? 1 : 0;
+        for (const QStringList& modifier : modifiers)
+            lines += int(modifier.size());
+        return lines;
+    }
+    int height() const { return padY + nameLines() * nameHeight + subLines() * subHeight + toolHeight + padY; }
+};
+
+RowText rowTextOf(const CartItem& line, const AppTheme& theme, const MoneyFormat& money, int contentWidth)
+{
+    RowText t;
+    const QFont bold = fontOf(theme, T::Type::body, true);
+    const QFontMetrics boldMetrics(bold);
+    t.total = money.formatPrice(line.total(money.decimals()));
+    t.totalWidth = qMax(stepperInk, boldMetrics.horizontalAdvance(t.total));
+    t.nameRoom = qMax(1, contentWidth - t.totalWidth - T::Space::md);
+    t.name = wrapped(line.productName(), bold, t.nameRoom, contentWidth);
+    const QString serial = line.serialNumber.value_or(QString());
+    if (!serial.isEmpty()) {
+        t.chip = QStringLiteral("SN: ") + serial;
+        const int room = t.name.size() == 1 ? t.nameRoom : contentWidth;
+        t.chipWidth = qMin(QFontMetrics(serialFont(theme)).horizontalAdvance(t.chip) + 2 * T::Space::sm,
+                           qMax(1, contentWidth / 2));
+        t.chipBelow = boldMetrics.horizontalAdvance(t.name.constLast()) + T::Space::sm + t.chipWidth > room;
+    }
+    const QFont small = fontOf(theme, T::Type::small);
+    for (const CartItemModifier& modifier : line.selectedModifiers)
+        t.modifiers.append(wrapped(modifierText(modifier, money), small, contentWidth, contentWidth));
+    t.comment = hasComment(line);
+    return t;
+}
+
+// Where each part of a row lies in a row at `r` (not slid). The buttons' touch areas are
+// finger-sized and reach into the row's right padding; their faces are drawn smaller.
+struct RowGeometry {
+    QRect content;  // inside the paddings
+    QRect total;    // right of the name's first line
+    int subTop = 0; // the first line of the modifiers
+    QRect price;    // the price row's left part (unit price and discount chip)
+    QRect discount, comment;
+    QRect minus, quantity, plus;
+};
+
+RowGeometry geometryOf(const QRect& r, const RowText& text)
+{
+    RowGeometry g;
+    g.content = r.adjusted(padX, padY, -padX, -padY);
+    const int toolsTop = g.content.bottom() - toolHeight + 1;
+    g.plus = QRect(r.right() - zone + 1, toolsTop, zone, toolHeight);
+    g.quantity = g.plus.translated(-zone, 0);
+    g.minus = g.quantity.translated(-zone, 0);
+    g.comment = g.minus.translated(-zone, 0);
+    g.discount = g.comment.translated(-zone, 0);
+    g.total = QRect(g.content.right() - text.totalWidth + 1, g.content.top(), text.totalWidth, nameHeight);
+    g.subTop = g.content.top() + text.nameLines() * nameHeight;
+    g.price =
+        QRect(g.content.left(), toolsTop, qMax(0, g.discount.left() - T::Space::xs - g.content.left()), toolHeight);
+    return g;
+}
 } // namespace
 
 // The order's lines as rows; the store is read when a row is measured or painted.
@@ -109,7 +184,7 @@ public:
         QList<int> heights;
         heights.reserve(items.size());
         for (const CartItem& line : items)
-            heights.append(rowHeightOf(line));
+            heights.append(measure(line));
         const qsizetype old = m_heights.size();
         if (heights.size() > old && std::equal(m_heights.begin(), m_heights.end(), heights.begin())) {
             beginInsertRows({}, int(old), int(heights.size() - 1));
@@ -136,9 +211,43 @@ public:
     }
     int heightOf(int row) const { return row >= 0 && row < m_heights.size() ? m_heights.at(row) : 0; }
 
+    // The rows' width: their wrapped texts, and so their heights, follow it.
+    void setRowWidth(int width)
+    {
+        if (width == m_rowWidth)
+            return;
+        m_rowWidth = width;
+        m_measured.clear();
+        sync();
+    }
+    int contentWidth() const { return m_rowWidth - 2 * padX; }
+    RowText textOf(const CartItem& line) const
+    {
+        return rowTextOf(line, T::forMode(m_state.settings().isDarkMode), m_state.money(), contentWidth());
+    }
+
 private:
+    // Wrapping costs a text layout per piece: a row's height is measured once per look of the
+    // row and width, not at every change of the cart.
+    int measure(const CartItem& line)
+    {
+        QString key = line.productName() + QChar(0x1f) + line.serialNumber.value_or(QString()) + QChar(0x1f)
+            + QString::number(line.total(2), 'f', 2) + QChar(hasComment(line) ? u'c' : u'-');
+        for (const CartItemModifier& modifier : line.selectedModifiers)
+            key += QChar(0x1f) + modifier.name + QChar(0x1e) + QString::number(modifier.price, 'g', 12);
+        auto it = m_measured.constFind(key);
+        if (it == m_measured.constEnd()) {
+            if (m_measured.size() > 2000)
+                m_measured.clear();
+            it = m_measured.insert(key, textOf(line).height());
+        }
+        return *it;
+    }
+
     PosState& m_state;
     QList<int> m_heights;
+    int m_rowWidth = 0;
+    QHash<QString, int> m_measured;
 };
 
 class CartLineDelegate : public QStyledItemDelegate {
@@ -258,33 +367,31 @@ private:
     void paintContent(QPainter* p, const QRect& r, const CartItem& line, const AppTheme& theme) const
     {
         const MoneyFormat money = m_state.money();
-        const RowGeometry g = geometryOf(r, line);
+        const RowText text = m_list->m_model->textOf(line);
+        const RowGeometry g = geometryOf(r, text);
 
         // A piece wholly outside the region being repainted (as when the flight of a product
         // passes over a corner of the row) is not drawn: the painter would clip it all away.
         const QFont bold = fontOf(theme, T::Type::body, true);
         const QFontMetrics boldMetrics(bold);
-        if (shows(p, QRect(g.content.left(), g.name.top(), g.content.width(), g.name.height())))
-            paintFirstLine(p, g, line, theme, money, bold);
+        if (shows(p, QRect(g.content.left(), g.content.top(), g.content.width(), text.nameLines() * nameHeight)))
+            paintName(p, g, text, theme, bold);
 
-        // Modifiers and the comment, one line each.
+        // Modifiers, each whole over as many lines as it needs, and the comment on one line.
         const QFont small = fontOf(theme, T::Type::small);
-        const QFontMetrics smallMetrics(small);
-        const int subWidth = g.content.width() - g.total.width() - T::Space::md;
+        const int subWidth = g.content.width();
         int y = g.subTop;
         p->setFont(small);
         p->setPen(theme.textSecondary);
-        for (const CartItemModifier& modifier : line.selectedModifiers) {
-            if (shows(p, QRect(g.content.left(), y, subWidth, subHeight))) {
-                QString text = QStringLiteral(" └ ") + modifier.name;
-                if (modifier.price > 0)
-                    text += QStringLiteral(" (+") + money.formatPrice(modifier.price) + QLatin1Char(')');
-                p->drawText(QRect(g.content.left(), y, subWidth, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                            smallMetrics.elidedText(text, Qt::ElideRight, subWidth));
+        for (const QStringList& modifier : text.modifiers) {
+            for (const QString& part : modifier) {
+                const QRect box(g.content.left(), y, subWidth, subHeight);
+                if (shows(p, box))
+                    p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, part);
+                y += subHeight;
             }
-            y += subHeight;
         }
-        if (hasComment(line) && shows(p, QRect(g.content.left(), y, subWidth, subHeight))) {
+        if (text.comment && shows(p, QRect(g.content.left(), y, subWidth, subHeight))) {
             p->drawPixmap(g.content.left() + 2, y + 2, icon(AppIcons::Kind::note, 14, theme.cartNote));
             QFont italic = small;
             italic.setItalic(true);
@@ -321,44 +428,37 @@ private:
         return m_exposed.isEmpty() || m_exposed.intersects(p->transform().mapRect(box.adjusted(-4, -6, 4, 6)));
     }
 
-    // The total, then the name (and serial chip) in what is left of the first line.
-    void paintFirstLine(QPainter* p, const RowGeometry& g, const CartItem& line, const AppTheme& theme,
-                        const MoneyFormat& money, const QFont& bold) const
+    // The total, the name's first line left of it, its further lines under it, then the serial
+    // chip after the name or on a line of its own.
+    void paintName(QPainter* p, const RowGeometry& g, const RowText& text, const AppTheme& theme,
+                   const QFont& bold) const
     {
         const QFontMetrics boldMetrics(bold);
-        const QString total = money.formatPrice(line.total(money.decimals()));
-        const int totalWidth = qMax(g.total.width(), boldMetrics.horizontalAdvance(total));
         p->setFont(bold);
         p->setPen(theme.title);
-        p->drawText(QRect(g.total.right() - totalWidth + 1, g.total.top(), totalWidth, g.total.height()),
-                    Qt::AlignRight | Qt::AlignVCenter, total);
-        int nameRoom = g.name.width() - totalWidth - T::Space::md;
-        const QString serial = line.serialNumber.value_or(QString());
-        QString chip;
-        QFont mono = fontOf(theme, T::Type::caption);
-        mono.setFamily(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        int chipWidth = 0;
-        if (!serial.isEmpty()) {
-            chip = QStringLiteral("SN: ") + serial;
-            chipWidth = qMin(QFontMetrics(mono).horizontalAdvance(chip) + 2 * T::Space::sm, nameRoom / 2);
-            nameRoom -= chipWidth + T::Space::sm;
+        p->drawText(g.total, Qt::AlignRight | Qt::AlignVCenter, text.total);
+        int y = g.content.top();
+        int end = g.content.left();
+        for (int i = 0; i < text.name.size(); ++i) {
+            const int room = i == 0 ? text.nameRoom : g.content.width();
+            p->drawText(QRect(g.content.left(), y, room, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        text.name.at(i));
+            end = g.content.left() + qMin(room, boldMetrics.horizontalAdvance(text.name.at(i)));
+            y += nameHeight;
         }
-        const QString name = boldMetrics.elidedText(line.productName(), Qt::ElideRight, qMax(0, nameRoom));
-        p->setFont(bold);
-        p->drawText(QRect(g.name.left(), g.name.top(), nameRoom, g.name.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    name);
-        if (!chip.isEmpty()) {
-            const QRect box(g.name.left() + boldMetrics.horizontalAdvance(name) + T::Space::sm, g.name.top() + 2,
-                            chipWidth, g.name.height() - 4);
-            p->setPen(Qt::NoPen);
-            p->setBrush(theme.brandSoft);
-            p->drawRoundedRect(box, 4, 4);
-            p->setFont(mono);
-            p->setPen(theme.accent);
-            p->drawText(box.adjusted(T::Space::sm, 0, -T::Space::sm, 0), Qt::AlignCenter,
-                        QFontMetrics(mono).elidedText(chip, Qt::ElideRight, box.width() - 2 * T::Space::sm));
-        }
+        if (text.chip.isEmpty())
+            return;
+        const QRect box = text.chipBelow
+            ? QRect(g.content.left(), y + 2, text.chipWidth, nameHeight - 4)
+            : QRect(end + T::Space::sm, y - nameHeight + 2, text.chipWidth, nameHeight - 4);
+        const QFont mono = serialFont(theme);
+        p->setPen(Qt::NoPen);
+        p->setBrush(theme.brandSoft);
+        p->drawRoundedRect(box, 4, 4);
+        p->setFont(mono);
+        p->setPen(theme.accent);
+        p->drawText(box.adjusted(T::Space::sm, 0, -T::Space::sm, 0), Qt::AlignCenter,
+                    QFontMetrics(mono).elidedText(text.chip, Qt::ElideRight, box.width() - 2 * T::Space::sm));
     }
 
     // The price row: unit price and the discount chip. A chip that finds no room beside the price
@@ -421,6 +521,8 @@ CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(paren
     setMouseTracking(false);
     // The rows take sideways drags themselves, so the scroller is fed by hand.
     m_scroller = KineticScroll::manual(this);
+    // The line at the top is the one a cashier works on next: notices leave it in view.
+    ToastLayer::keepClear(this);
 }
 
 void CartLinesList::setRules(bool rules)
@@ -495,7 +597,7 @@ QRect CartLinesList::partRect(int row, Part part, int tile) const
             return {};
         return QRect(r.right() + 1 - (count - tile) * tileWidth, r.top(), tileWidth, r.height());
     }
-    const RowGeometry g = geometryOf(r, items.at(row));
+    const RowGeometry g = geometryOf(r, m_model->textOf(items.at(row)));
     QRect target;
     switch (part) {
     case Part::minus: target = g.minus; break;
@@ -586,8 +688,20 @@ void CartLinesList::paintEvent(QPaintEvent* event)
 void CartLinesList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    // Rows are as wide as the list; their heights do not change.
+    // Rows are as wide as the list; their texts wrap to it, which may change their heights.
+    m_model->setRowWidth(viewport()->width());
     doItemsLayout();
+}
+
+QList<QStringList> CartLinesList::shownText(int row) const
+{
+    const QList<CartItem>& items = m_state.order().items;
+    if (row < 0 || row >= items.size())
+        return {};
+    const RowText text = m_model->textOf(items.at(row));
+    QList<QStringList> pieces{text.name};
+    pieces.append(text.modifiers);
+    return pieces;
 }
 
 void CartLinesList::tapAt(const QPoint& pos)

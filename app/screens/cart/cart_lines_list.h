@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QStringList>
 
 class CartLinesModel;
 class PosState;
@@ -11,7 +12,8 @@ struct CartItem;
 
 // The cart's lines as a list that paints only the rows in view. Each row shows the line (name,
 // serial, modifiers, comment, unit price, discount, the percent and comment buttons, the
-// quantity stepper and the line total) and slides to the left, under a finger or the mouse, to
+// quantity stepper and the line total; the name and each modifier wrap onto further lines
+// rather than being cut, and every button is a finger-sized target) and slides to the left, under a finger or the mouse, to
 // uncover its action tiles. A vertical drag scrolls the list with kinetic motion; a horizontal
 // one slides the row under it. A row keeps its slide while its line stays the same (product,
 // quantity, printed quantity, comment, number of modifiers); any change closes it.
@@ -39,6 +41,10 @@ public:
     // Where a part of a row lies, in viewport coordinates (`tile` picks which tile); empty when
     // the row has no such part or is not laid out.
     QRect partRect(int row, Part part, int tile = 0) const;
+
+    // What a row writes, as laid out at the list's width: the name's lines (the size is part of
+    // the name), then the lines of each modifier. Nothing of these is cut short.
+    QList<QStringList> shownText(int row) const;
 
 signals:
     void partTapped(int row, CartLinesList::Part part);

@@ -1,4 +1,5 @@
 #include "screens/sale/pos_screen.h"
+#include "screens/membership/attendance_scanner_screen.h"
 #include "screens/membership/membership_card_dialog.h"
 
 #include "l10n/app_localizations.h"
@@ -33,6 +34,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
 #include "ui/kit/swipe_watcher.h"
+#include "ui/toast_layer.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -157,6 +159,11 @@ void PosScreen::buildSalePage()
     connect(m_grid, &ProductGrid::productTapped, this,
             [this](const Product& product, const QRect& tile) { handleProductSelection(product, tile); });
     m_cart = new CartPanel(m_state);
+    // Notices keep clear of the cart's table and order pass tools as of its header.
+    for (const char* name : {"tableStrip", "passStrip"}) {
+        if (auto* strip = m_cart->findChild<QWidget*>(QLatin1String(name)))
+            ToastLayer::keepClear(strip);
+    }
     // More units of a serial-numbered line come from the serial picker, on the line's terms.
     connect(m_cart, &CartPanel::serialUnitsRequested, this, [this](const CartItem& line) {
         showSerialSelection(line.product, line.discountType.value_or(QStringLiteral("Percentage")), line.promoLabel,
@@ -311,18 +318,28 @@ void PosScreen::onStateChanged()
         m_orderOverlay->refresh();
     }
 
-    // The floor plan and its 5 s quiet refresh: only while Dine-in waits for a table.
-    const bool floorPlan = FloorPlanPanel::isShownFor(m_state);
-    if (m_floorPlan->isVisibleTo(m_body) != floorPlan) {
-        m_floorPlan->setVisible(floorPlan);
-        if (floorPlan)
-            m_floorPlan->raise();
-        m_orderOverlay->raise();
-    }
-    if (floorPlan && !m_tableRefresh->isActive())
+    // The 5 s quiet refresh runs while Dine-in waits for a table; the floor plan shows then too,
+    // but only over the sale layout: an attendance station is never covered by it.
+    const bool waitsForTable = FloorPlanPanel::isShownFor(m_state);
+    stackLayers();
+    if (waitsForTable && !m_tableRefresh->isActive())
         m_tableRefresh->start(g_tableRefreshMs);
-    else if (!floorPlan)
+    else if (!waitsForTable)
         m_tableRefresh->stop();
+}
+
+void PosScreen::stackLayers()
+{
+    const bool floorPlan = !m_attendance && FloorPlanPanel::isShownFor(m_state);
+    if (m_floorPlan->isVisibleTo(m_body) == floorPlan)
+        return;
+    // Raised only when something changes: a raise repaints the whole body.
+    m_floorPlan->setVisible(floorPlan);
+    if (floorPlan)
+        m_floorPlan->raise();
+    m_orderOverlay->raise();
+    if (m_attendance)
+        m_attendance->raise();
 }
 
 void PosScreen::onCatalogueChanged()

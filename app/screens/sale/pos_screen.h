@@ -32,7 +32,8 @@ class ShiftOpeningPage;
 // open shift, else the sale page: the header bar, the catalogue and the cart side by side from
 // 800 px of window width (two tabs below it), the floor plan over them in Dine-in while no
 // table is chosen or the table is being changed (with a quiet table refresh every 5 s), and the
-// order-load card over everything. A cart change touches only the cart, the ticket badge and
+// order-load card over them; an attendance terminal shows its station in place of all of
+// these, never under the floor plan. A cart change touches only the cart, the ticket badge and
 // the overlays; the catalogue follows the catalogue and the settings.
 class PosScreen : public QWidget {
     Q_OBJECT
@@ -114,6 +115,9 @@ private:
     void startCodeReader();
     void startCustomerDisplay(); // pos_screen_display.cpp
     void applyAttendanceMode();  // pos_screen_attendance.cpp
+    // Shows the floor plan when the sale layout waits for a table, and keeps the layers in
+    // order: layouts, floor plan, order-load card, attendance station.
+    void stackLayers();
     bool readerStandsAside() const;
     static QCoro::Task<void> showItemBarcodeReaderDialog(QPointer<PosScreen> self);
     static QCoro::Task<void> showScaleLabelScanDialog(QPointer<PosScreen> self);

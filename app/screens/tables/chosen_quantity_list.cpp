@@ -97,7 +97,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         auto* plus = new QPushButton(QStringLiteral("+"), row);
         plus->setObjectName(QStringLiteral("linePlus%1").arg(i));
         for (QPushButton* button : {minus, plus}) {
-            button->setFixedSize(32, 32);
+            button->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
             button->setCursor(Qt::PointingHandCursor);
             button->setStyleSheet(
                 AppStyle::outlinedGlyphButton(theme, AppTheme::Radius::tile, AppTheme::Type::heading));
