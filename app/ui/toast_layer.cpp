@@ -211,12 +211,16 @@ QList<QRect> ToastLayer::keptClear() const
         // What the strip shows, without its margins: a notice may cover a strip's empty edge.
         const QRect shown = strip->childrenRect().isEmpty() ? strip->rect() : strip->childrenRect();
         QRect at(strip->mapTo(m_stack, shown.topLeft()), shown.size());
-        // Of a list, the row at its top.
+        // Of a list, the row at its top, and the next one too when that row is scrolled partly
+        // out of view: the first line a cashier can read stays in view.
         if (auto* list = qobject_cast<QAbstractItemView*>(strip)) {
             at = QRect(strip->mapTo(m_stack, QPoint(0, 0)), strip->size());
-            const QRect row = list->visualRect(list->indexAt(QPoint(1, 1)));
+            const QModelIndex top = list->indexAt(QPoint(1, 1));
+            QRect row = list->visualRect(top);
             if (!row.isValid())
                 continue;
+            if (row.top() < 0)
+                row |= list->visualRect(top.siblingAtRow(top.row() + 1));
             at = QRect(list->viewport()->mapTo(m_stack, row.topLeft()), row.size()).intersected(at);
         }
         if (at.intersects(column))

@@ -1126,8 +1126,13 @@ private slots:
         }
         auto* lines = shown.screen->findChild<CartLinesList*>();
         QVERIFY(lines && lines->isVisible());
-        // The line at the top of the list as scrolled (a new line scrolls the list to its end).
-        const QRect first = lines->visualRect(lines->indexAt(QPoint(1, 1))).intersected(lines->viewport()->rect());
+        // The first line that starts in view as the list is scrolled (a new line scrolls the list
+        // to its end), with what shows of the one above it.
+        const QModelIndex top = lines->indexAt(QPoint(1, 1));
+        QRect first = lines->visualRect(top);
+        if (first.top() < 0)
+            first |= lines->visualRect(top.siblingAtRow(top.row() + 1));
+        first = first.intersected(lines->viewport()->rect());
         QVERIFY(first.height() > 0);
         kept.append({QStringLiteral("first line"),
                      QRect(lines->viewport()->mapTo(&shown.stack, first.topLeft()), first.size())});
