@@ -283,7 +283,13 @@ private slots:
         kinds->setFocus();
         QTRY_VERIFY(kinds->hasFocus());
         wheel(1);
-        QVERIFY(kinds->currentData().toString() != before);
+        // Another kind draws the printer's fields again, this drop-down among them: read the one
+        // shown now, never the one that may have gone.
+        const auto shownKind = [&] {
+            auto* box = named<QComboBox>(shown.screen, QStringLiteral("connectionType1"));
+            return box ? box->currentData().toString() : QString();
+        };
+        QTRY_VERIFY(!shownKind().isEmpty() && shownKind() != before);
     }
 
     void formRefusesOutOfRange_data()
