@@ -127,7 +127,7 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
         p.drawRoundedRect(QRectF(tile), radius, radius);
         p.setFont(typeFace(theme, AppTheme::Type::small, QFont::Bold));
         p.setPen(theme.onBrand);
-        p.drawText(QRectF(tile), Qt::AlignCenter, QStringLiteral("OUT OF STOCK"));
+        p.drawText(QRectF(tile), Qt::AlignCenter, ::tr(QStringLiteral("out_of_stock_caps")));
     }
 }
 
