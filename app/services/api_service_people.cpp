@@ -98,12 +98,13 @@ QCoro::Task<ApiBytes> ApiService::clockAttendance(QString employeeCode)
 QCoro::Task<std::optional<Shift>> ApiService::fetchActiveShift(QString cashierId)
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/shifts/active/") + _segment(cashierId, "cashier id")));
-    // Only "not found" says the cashier has no open shift; any other refusal leaves it unknown,
-    // and the till must not offer to open a second one.
-    if (reply.status == 404)
-        co_return std::nullopt;
-    if (reply.status != 200)
+    // The back office answers another status than 200 when the cashier has no open shift; a
+    // server or gateway failure (5xx) says nothing of the shift, and the till must not offer to
+    // open a second one on it.
+    if (reply.status >= 500)
         throw ApiError(QStringLiteral("Failed to load the active shift (HTTP %1)").arg(reply.status));
+    if (reply.status != 200)
+        co_return std::nullopt;
     co_return Shift::fromJson(_object(reply.body));
 }
 
