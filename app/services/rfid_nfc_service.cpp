@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace {
 RfidNfcService::FrontTest g_frontTest;
@@ -97,9 +98,22 @@ void RfidNfcService::mute()
     qCDebug(lcInput).noquote() << QStringLiteral("[RFID/NFC Service] Muted RFID listening for 600ms");
 }
 
+void RfidNfcService::holdCardTapsWhileOpen(QObject* dialog)
+{
+    std::erase_if(m_cardDialogs, [](const QPointer<QObject>& open) { return open.isNull(); });
+    m_cardDialogs.emplace_back(dialog);
+}
+
+bool RfidNfcService::isCardDialogOpen() const
+{
+    return std::any_of(m_cardDialogs.begin(), m_cardDialogs.end(),
+                       [](const QPointer<QObject>& open) { return !open.isNull(); });
+}
+
 void RfidNfcService::resetForTesting()
 {
     m_registrations.clear();
+    m_cardDialogs.clear();
     m_openedAt.reset();
     m_mutedUntil.reset();
     m_lastKeyAt.reset();

@@ -34,9 +34,10 @@ public:
 
     static RfidNfcService* instance();
 
-    // Set while a card dialog (membership or staff cards) is open: the attendance clock then
-    // leaves card taps to it.
-    static inline bool isCardDialogOpen = false;
+    // A card dialog (membership or staff cards) is open while `dialog` lives: the attendance
+    // clock then leaves card taps to it. A dialog that goes, however it goes, lets them go.
+    void holdCardTapsWhileOpen(QObject* dialog);
+    bool isCardDialogOpen() const;
 
     bool isModalScanning() const;
     bool isMuted() const;
@@ -91,6 +92,7 @@ private:
     bool takeFocusedFieldText(QObject* focus);
 
     std::vector<Registration> m_registrations;
+    std::vector<QPointer<QObject>> m_cardDialogs;
     std::optional<qint64> m_openedAt;
     std::optional<qint64> m_mutedUntil;
     std::optional<qint64> m_lastKeyAt;

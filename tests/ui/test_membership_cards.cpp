@@ -273,7 +273,7 @@ private slots:
         Shown shown;
         MembershipCardDialog* dialog = openDialog(shown);
         QVERIFY(dialog);
-        QVERIFY(RfidNfcService::isCardDialogOpen);
+        QVERIFY(RfidNfcService::instance()->isCardDialogOpen());
         QCOMPARE(named<QLabel>(dialog, QStringLiteral("cardsEmpty"))->text(),
                  QStringLiteral("Search by Card #, Phone, or Code to find membership cards"));
         tap(dialog, QStringLiteral("cardSearchOpen"));
@@ -291,7 +291,7 @@ private slots:
                  QStringLiteral("Opening balance"));
         tap(dialog, QStringLiteral("cardDialogClose"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QTRY_VERIFY(!RfidNfcService::isCardDialogOpen);
+        QTRY_VERIFY(!RfidNfcService::instance()->isCardDialogOpen());
     }
 
     // A tap of the card's chip at the reader finds it; an unknown code names itself in the notice.

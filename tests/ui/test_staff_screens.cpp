@@ -155,7 +155,6 @@ private slots:
     void init()
     {
         RfidNfcService::instance()->resetForTesting();
-        RfidNfcService::isCardDialogOpen = false;
         AttendanceScannerScreen::setResultShownForTesting(AttendanceScannerScreen::resultShownMs);
         QVERIFY(m_backoffice.prepareOrders());
         QVERIFY(m_backoffice.resetJournal());
@@ -171,11 +170,13 @@ private slots:
         QSignalSpy offline(&state->api(), &ApiService::networkFailure);
         RfidNfcService* service = RfidNfcService::instance();
 
-        RfidNfcService::isCardDialogOpen = true;
-        service->emitCardCode(QStringLiteral("0001234567"));
-        QCoreApplication::processEvents();
-        QVERIFY(!station.screen->isProcessing());
-        RfidNfcService::isCardDialogOpen = false;
+        {
+            QObject cardDialog;
+            service->holdCardTapsWhileOpen(&cardDialog);
+            service->emitCardCode(QStringLiteral("0001234567"));
+            QCoreApplication::processEvents();
+            QVERIFY(!station.screen->isProcessing());
+        }
 
         service->emitCardCode(QStringLiteral("0001234567"));
         QTRY_VERIFY(station.screen->isProcessing());
@@ -315,7 +316,7 @@ private slots:
         auto state = freshState();
         CardDesk desk(*state);
         QVERIFY(desk.dialog);
-        QVERIFY(RfidNfcService::isCardDialogOpen);
+        QVERIFY(RfidNfcService::instance()->isCardDialogOpen());
         desk.search(query);
         QCOMPARE(desk.dialog->selectedEmployee() ? desk.dialog->selectedEmployee()->fullName() : QString(), selected);
         QCOMPARE(int(desk.dialog->results().size()), listed);
@@ -332,7 +333,7 @@ private slots:
             QTRY_VERIFY(!named<QLabel>(desk.dialog, QStringLiteral("employeeNotFound")));
         }
         desk.dialog->done();
-        QTRY_VERIFY(!RfidNfcService::isCardDialogOpen);
+        QTRY_VERIFY(!RfidNfcService::instance()->isCardDialogOpen());
     }
 
     // In Khmer and Chinese the searched text sits inside the sentence, not tacked on its end.

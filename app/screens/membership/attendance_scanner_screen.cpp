@@ -440,7 +440,7 @@ void AttendanceScannerScreen::rebuildGuide()
 
 void AttendanceScannerScreen::handleScan(const QString& code)
 {
-    if (RfidNfcService::isCardDialogOpen || !isVisible() || !LayerStack::isInFront(this) || m_processing)
+    if (RfidNfcService::instance()->isCardDialogOpen() || !isVisible() || !LayerStack::isInFront(this) || m_processing)
         return;
     m_resetTimer->stop();
     m_processing = true;

@@ -262,7 +262,7 @@ EmployeeCardDialog::EmployeeCardDialog(PosState& state, QWidget* parent) : Modal
     m_searchTimer->setInterval(searchDelayMs);
     connect(m_searchTimer, &QTimer::timeout, this, [this] { performSearch(m_search->text()); });
 
-    RfidNfcService::isCardDialogOpen = true;
+    RfidNfcService::instance()->holdCardTapsWhileOpen(this);
     RfidNfcService::instance()->registerModalListener(this);
     m_cardSub = connect(RfidNfcService::instance(), &RfidNfcService::cardScanned, this,
                         [this](const QString& code) { onCardCode(code); });
@@ -274,7 +274,6 @@ EmployeeCardDialog::~EmployeeCardDialog()
     m_searchTimer->stop();
     disconnect(m_cardSub);
     RfidNfcService::instance()->unregisterModalListener(this);
-    RfidNfcService::isCardDialogOpen = false;
 }
 
 QSize EmployeeCardDialog::sizeHint() const

@@ -147,11 +147,11 @@ MembershipCardDialog::MembershipCardDialog(PosState& state, QWidget* parent) : M
     m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
                                AppTheme::Space::block);
     m_root->setSpacing(0);
-    RfidNfcService::isCardDialogOpen = true;
+    RfidNfcService::instance()->holdCardTapsWhileOpen(this);
     rebuild();
 }
 
-MembershipCardDialog::~MembershipCardDialog() { RfidNfcService::isCardDialogOpen = false; }
+MembershipCardDialog::~MembershipCardDialog() = default;
 
 bool MembershipCardDialog::compact() const { return hostSize().width() < compactBelow; }
 
