@@ -90,6 +90,12 @@ QString SaleCompletion::shownCardStatus(const QString& status)
     return it != keys.constEnd() ? ::tr(*it) : status;
 }
 
+QString SaleCompletion::inactiveCardText(const MembershipCard& card)
+{
+    return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QStringLiteral(") ")
+        + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), shownCardStatus(card.status));
+}
+
 QString SaleCompletion::shownError(const QString& text)
 {
     QString reason = text;

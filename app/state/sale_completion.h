@@ -65,6 +65,9 @@ public:
     // A card's status word as the back office stores it ("Active", "Blocked", "Expired") in the
     // cashier's language; a word the table does not hold as it came.
     static QString shownCardStatus(const QString& status);
+    // Why a card whose status is not "Active" cannot be used, naming the card, its status in the
+    // cashier's language.
+    static QString inactiveCardText(const MembershipCard& card);
     // An error's text for the cashier: the back office's reason without the client's
     // "Exception: " mark, in the cashier's language when the table holds it.
     static QString shownError(const QString& text);

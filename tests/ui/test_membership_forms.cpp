@@ -305,7 +305,8 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("notice");
         const QString blocked = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (MB-0001) ")
-            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), QStringLiteral("Blocked"));
+            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")),
+                                    ::tr(QStringLiteral("card_status_blocked")));
         const QString invalid = ::tr(QStringLiteral("invalid_amount_positive"));
         QTest::newRow("letters") << true << "Active" << false << true << "ten" << invalid;
         QTest::newRow("zero") << true << "Active" << false << true << "0" << invalid;

@@ -210,8 +210,7 @@ QString CheckoutMembershipPane::refusalOf(const MembershipCard& card) const
     if (card.isExpired())
         return ::tr(QStringLiteral("card_expired_error"));
     if (card.status != QLatin1String("Active"))
-        return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QStringLiteral(") ")
-            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card.status);
+        return SaleCompletion::inactiveCardText(card);
     if (!card.isCustomerActive)
         return ::tr(QStringLiteral("customer_inactive_error"));
     return {};
@@ -351,7 +350,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
     } else if (!card.isCustomerActive) {
         status = ::tr(QStringLiteral("customer_inactive_error"));
     } else if (card.status != QLatin1String("Active")) {
-        status = ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card.status);
+        status = ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")),
+                                       SaleCompletion::shownCardStatus(card.status));
     } else if (covers) {
         status = ::tr(QStringLiteral("sufficient_balance"));
         icon = AppIcons::Kind::checkCircle;

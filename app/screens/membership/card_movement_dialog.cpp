@@ -5,6 +5,7 @@
 #include "shell/toast_service.h"
 #include "state/membership.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
@@ -103,9 +104,7 @@ QString CardMovementDialog::refusal(double amount) const
         if (m_card.isExpired())
             return ::tr(QStringLiteral("card_expired_error"));
         if (m_card.isCustomerActive)
-            return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + m_card.cardNumber
-                + QStringLiteral(") ")
-                + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), m_card.status);
+            return SaleCompletion::inactiveCardText(m_card);
         return ::tr(QStringLiteral("customer_inactive_error"));
     }
     if (!(amount > 0))

@@ -790,9 +790,7 @@ void MembershipCardDialog::refuseBlocked(const MembershipCard& card)
     if (card.isExpired())
         ToastService::error(::tr(QStringLiteral("card_expired_error")));
     else if (card.isCustomerActive)
-        ToastService::error(::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber
-                            + QStringLiteral(") ")
-                            + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card.status));
+        ToastService::error(SaleCompletion::inactiveCardText(card));
     else
         ToastService::error(::tr(QStringLiteral("customer_inactive_error")));
 }

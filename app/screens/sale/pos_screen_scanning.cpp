@@ -13,6 +13,7 @@
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
@@ -164,9 +165,7 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
                     refusal = ::tr(QStringLiteral("customer_inactive_error")) + QStringLiteral(" (") + customer->name
                         + QLatin1Char(')');
                 else
-                    refusal = ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card->cardNumber
-                        + QStringLiteral(") ")
-                        + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), card->status);
+                    refusal = SaleCompletion::inactiveCardText(*card);
                 ToastService::error(refusal, 4000);
             }
         }
