@@ -25,8 +25,9 @@ void addRepriceAndDocument(benchmark::State& run)
         state.catalogue().products.append(product);
     }
     ActiveOrder& order = state.order();
-    // Pushes to the back office are not part of the measure: keep the push loop "busy".
-    order.isSyncingOrder = true;
+    // Pushes to the back office are not part of the measure: a dine-in cart without its table
+    // is never pushed.
+    order.serviceType = ServiceType::dineIn;
     const int lines = int(run.range(0));
     const QList<Product>& products = state.catalogue().products;
     for (int i = 0; i < lines; ++i)

@@ -32,8 +32,8 @@ Product Product::fromJson(const nlohmann::ordered_json& j)
     p.bomItems = JsonRead::objectList<BillOfMaterialItem>(j, {"bomItems", "BOMItems"});
     p.isCompositeItem = JsonRead::flag(j, {"isCompositeItem", "IsCompositeItem"}).value_or(!p.bomItems.isEmpty());
     p.isMultiSize = JsonRead::flag(j, {"isMultiSize", "IsMultiSize"}).value_or(false);
-    p.trackingType =
-        JsonRead::code(j, {"trackingType", "TrackingType"}, {{"batchlot", 1}, {"serialized", 2}}).value_or(0);
+    p.trackingType = TrackingType(
+        JsonRead::code(j, {"trackingType", "TrackingType"}, {{"batchlot", 1}, {"serialized", 2}}).value_or(0));
     p.requiresExpiration = JsonRead::flag(j, {"requiresExpiration", "RequiresExpiration"}).value_or(false);
     p.expirationAlertDays = JsonRead::whole(j, {"expirationAlertDays", "ExpirationAlertDays"}).value_or(30);
     return p;
@@ -64,7 +64,7 @@ nlohmann::ordered_json Product::toJson() const
     j["isCompositeItem"] = isCompositeItem;
     j["isMultiSize"] = isMultiSize;
     j["bomItems"] = JsonWrite::objects(bomItems);
-    j["trackingType"] = trackingType;
+    j["trackingType"] = int(trackingType);
     j["requiresExpiration"] = requiresExpiration;
     j["expirationAlertDays"] = expirationAlertDays;
     return j;

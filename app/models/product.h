@@ -2,6 +2,7 @@
 
 #include "models/bill_of_material_item.h"
 #include "models/record_error.h"
+#include "models/tracking_type.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,7 @@ struct Product {
     bool isCompositeItem = false;
     bool isMultiSize = false;
     QList<BillOfMaterialItem> bomItems;
-    int trackingType = 0; // 0 untracked, 1 batch or lot, 2 serial number
+    TrackingType trackingType = TrackingType::none;
     bool requiresExpiration = false;
     int expirationAlertDays = 30;
 

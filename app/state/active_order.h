@@ -4,15 +4,18 @@
 #include "models/customer_model.h"
 #include "models/discount_type.h"
 #include "models/floor_model.h"
+#include "models/order_status.h"
 #include "models/product.h"
 #include "models/product_size.h"
 #include "models/product_stock_item.h"
 #include "models/service_type.h"
+#include "models/stored_word.h"
 #include "models/table_model.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -51,7 +54,9 @@ public:
     // Cart lines and discounts
     QList<CartItem> items;
     QList<Json> pendingCancellations;
-    QString discountType = toText(DiscountType::percentage);
+    // The order discount's type; an order read back with a type this terminal does not know
+    // keeps its text, gives no percentage and is written back as it came.
+    StoredWord<DiscountType> discountType = DiscountType::percentage;
     double discountPercentage = 0;
     double fixedDiscountAmount = 0;
     // Customer and loyalty
@@ -60,30 +65,59 @@ public:
     double loyaltyDiscountAmount = 0;
     // Identity of the order and its service type
     std::optional<int> activeOrderId;
-    std::optional<QString> activeOrderStatus;
+    // The status as the back office last answered it; a status this terminal does not know keeps
+    // its text, which the next push writes back.
+    std::optional<StoredWord<OrderStatus>> activeOrderStatus;
     std::optional<QString> passCode;
     std::optional<QString> waitingNumber;
-    QString serviceType = toText(ServiceType::dineIn);
+    ServiceType serviceType = ServiceType::dineIn;
     // The sale of the cart waiting in the sale completion's outbox, if any: while it waits the
     // cart is neither edited nor paid again. Set by the completion; an order read back takes the
     // held sale that owns it.
     QString heldSaleKey;
-    // Loading, printing and the push loop
-    bool isLoadingOrder = false;
-    std::optional<QString> orderLoadError;
-    std::function<void()> orderLoadRetry; // empty: none
-    bool isPrintingBill = false;
-    bool isSendingToKitchen = false;
-    bool isSyncingOrder = false;
-    bool isCompletingSale = false; // the sale completion pays the cart: the hub's echo of its save must not reload it
-    bool syncRequestedAgain = false;
-    int syncRequestCount = 0;
+
+    // ---- What the order is busy with ------------------------------------------------------
+    // Each flag is set and cleared by the operation it names; others only read it.
+    bool isLoadingOrder() const { return m_isLoadingOrder; }
+    // Why the last read-back failed; it stands beside the retry that repeats that read.
+    const std::optional<QString>& orderLoadError() const { return m_orderLoadError; }
+    bool canRetryOrderLoad() const { return bool(m_orderLoadRetry); }
+    // Repeats the failed read (which clears the failure as it starts).
+    void retryOrderLoad();
+    // The cashier closes the failure without a retry. Notifies.
+    void dismissOrderLoadError();
+    // The cart panel's table reload reads the tables before it picks the order to load: the
+    // order shows as loading from here until the load it starts ends, or until
+    // endTableOrdersRead when it starts none. Both notify.
+    void beginTableOrdersRead();
+    void endTableOrdersRead();
+    bool isPrintingBill() const { return m_isPrintingBill; }
+    bool isSendingToKitchen() const { return m_isSendingToKitchen; }
+    // The push loop: a pass is running; pushes asked for since the loop last ended; one was
+    // asked for while a pass ran.
+    bool isSyncingOrder() const { return m_isSyncingOrder; }
+    int syncRequestCount() const { return m_syncRequestCount; }
+    bool syncRequestedAgain() const { return m_syncRequestedAgain; }
+    // A push asked for or running, or the cart's sale being completed: the hub's echo of either
+    // must not reload the cart.
+    bool isWritingOrder() const { return m_syncRequestCount > 0 || m_isSyncingOrder || m_isCompletingSale; }
+    // The sale completion holds one while it pays the cart, from its first write to its end.
+    class SaleInProgress {
+    public:
+        explicit SaleInProgress(ActiveOrder& order);
+        ~SaleInProgress();
+        SaleInProgress(const SaleInProgress&) = delete;
+        SaleInProgress& operator=(const SaleInProgress&) = delete;
+
+    private:
+        QPointer<ActiveOrder> m_order;
+    };
 
     void notify() { emit changed(); }
 
     // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
-    // The order discount's type; std::nullopt (no discount) for a text this terminal does not know.
-    std::optional<DiscountType> discountKind() const { return fromText<DiscountType>(discountType); }
+    // The order discount's type; std::nullopt (no percentage) for a text this terminal does not know.
+    std::optional<DiscountType> discountKind() const { return discountType.value(); }
     double subtotal() const;
     double orderDiscountAmount() const;
     double discountAmount() const; // order discount + loyalty discount
@@ -180,7 +214,7 @@ public:
     // The label of a dine-in order on `table`, named with the first floor that holds it (else the
     // first floor; the table alone without floors): for orders written onto another table.
     static QString dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table);
-    QCoro::Task<void> setServiceType(QString serviceType);
+    QCoro::Task<void> setServiceType(ServiceType serviceType);
     QCoro::Task<void> voidOrder();
     QCoro::Task<void> deleteOrder();
     QCoro::Task<void> clearOrderItems();
@@ -200,7 +234,7 @@ public:
         std::optional<int> orderId; // the order written (none for a create)
         QString reference;          // a create's or update's own "transactionNumber"
         std::optional<int> tableId; // where the cart stood when it went out
-        QString serviceType;
+        ServiceType serviceType = ServiceType::dineIn;
     };
     // The cart's write whose outcome the back office has not told yet.
     std::optional<UnknownWrite> unknownWrite;
@@ -212,7 +246,7 @@ public:
 
     // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
     QCoro::Task<void> reloadCurrentOrder();
-    QCoro::Task<void> loadPendingOrderForServiceType(QString serviceType);
+    QCoro::Task<void> loadPendingOrderForServiceType(ServiceType serviceType);
     // The open order of `table` (or the order `forceOrderId`) into the cart; the tables part
     // has made `table` the selected one.
     QCoro::Task<void> loadTableOrder(TableModel table, std::optional<int> forceOrderId);
@@ -239,7 +273,7 @@ public:
     // The cart's order on paper before payment. A table or pass order is first saved as
     // billing (a failure there is only a console line); then the waiting number, the bill
     // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
-    // after the save reach the caller once isPrintingBill is cleared. True when the bill's
+    // after the save reach the caller once isPrintingBill() is cleared. True when the bill's
     // printers took it.
     QCoro::Task<bool> printBill();
 
@@ -295,4 +329,14 @@ private:
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
     Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
+
+    bool m_isLoadingOrder = false;
+    std::optional<QString> m_orderLoadError;
+    std::function<void()> m_orderLoadRetry; // empty: none
+    bool m_isPrintingBill = false;
+    bool m_isSendingToKitchen = false;
+    bool m_isSyncingOrder = false;
+    bool m_isCompletingSale = false;
+    bool m_syncRequestedAgain = false;
+    int m_syncRequestCount = 0;
 };

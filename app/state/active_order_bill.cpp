@@ -29,7 +29,7 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
         const std::optional<int> orderId = state->order().activeOrderId;
         const std::optional<int> tableId =
             state->tables().selectedTable ? std::optional<int>(state->tables().selectedTable->id) : std::nullopt;
-        const QString type = state->order().serviceType;
+        const ServiceType type = state->order().serviceType;
         Json document = ReceiptDocumentBuilder::billOrderDocument(*state);
         // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
         Json answer;
@@ -45,8 +45,8 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
         if (answer.is_object() && tableNow == tableId && state->order().serviceType == type) {
             if (!orderId)
                 state->order().activeOrderId = OrderJson::wholeOf(answer, "id");
-            state->order().activeOrderStatus =
-                OrderJson::textOf(answer, "status").value_or(toText(OrderStatus::billing));
+            state->order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(
+                OrderJson::textOf(answer, "status").value_or(toText(OrderStatus::billing)));
             state->order().passCode = OrderJson::textOf(answer, "passCode");
             state->order().notify();
         }
@@ -64,13 +64,13 @@ QCoro::Task<bool> ActiveOrder::printBill()
 {
     QPointer<ActiveOrder> self(this);
     bool printed = false;
-    isPrintingBill = true;
+    m_isPrintingBill = true;
     notify();
-    if ((isText(serviceType, ServiceType::dineIn) && m_state.tables().selectedTable)
-        || isText(serviceType, ServiceType::orderPass)) {
+    if ((serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
+        || serviceType == ServiceType::orderPass) {
         // A push that is creating this order would otherwise race the bill's own save into a
         // second order on the back office: let it finish and take its id first.
-        while (isSyncingOrder) {
+        while (m_isSyncingOrder) {
             co_await qCoro(this, &ActiveOrder::orderPushFinished);
             if (!self)
                 co_return false;
@@ -104,12 +104,12 @@ QCoro::Task<bool> ActiveOrder::printBill()
         }
     } catch (...) {
         if (self) {
-            isPrintingBill = false;
+            m_isPrintingBill = false;
             notify();
         }
         throw;
     }
-    isPrintingBill = false;
+    m_isPrintingBill = false;
     notify();
     co_return printed;
 }

@@ -7,7 +7,7 @@ void ActiveOrder::applyDiscountPercent(double percent)
     if (refuseWhileHeld())
         return;
     discountPercentage = percent;
-    discountType = toText(DiscountType::percentage);
+    discountType = DiscountType::percentage;
     fixedDiscountAmount = 0;
     afterCartChange();
 }
@@ -17,7 +17,7 @@ void ActiveOrder::applyDiscountDollar(double amount)
     if (refuseWhileHeld())
         return;
     fixedDiscountAmount = amount;
-    discountType = toText(DiscountType::fixedAmount);
+    discountType = DiscountType::fixedAmount;
     discountPercentage = 0;
     afterCartChange();
 }

@@ -51,7 +51,7 @@ QCoro::Task<bool> printStationTicket(PosState* state, ActiveOrder::Json ticket, 
 QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
 {
     if (!isFinalizing) {
-        isSendingToKitchen = true;
+        m_isSendingToKitchen = true;
         notify();
     }
     try {
@@ -66,7 +66,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
             KitchenTicketBuilder::collect(items, pendingCancellations, m_state.money());
         if (collection.isEmpty()) {
             if (!isFinalizing) {
-                isSendingToKitchen = false;
+                m_isSendingToKitchen = false;
                 notify();
             }
             co_return true;
@@ -119,13 +119,13 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
             notify();
         }
         if (!isFinalizing) {
-            isSendingToKitchen = false;
+            m_isSendingToKitchen = false;
             notify();
         }
         co_return success&& lastKitchenSend.stationsWithoutPrinter.isEmpty();
     } catch (...) {
         if (!isFinalizing) {
-            isSendingToKitchen = false;
+            m_isSendingToKitchen = false;
             notify();
         }
         throw;

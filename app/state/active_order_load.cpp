@@ -72,7 +72,7 @@ QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartIt
 void ActiveOrder::adoptOrder(const Json& order)
 {
     activeOrderId = OrderJson::wholeOrNone(order, "id");
-    activeOrderStatus = OrderJson::textOrNone(order, "status");
+    activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
     const auto rows = order.find("orderItems");
     readOrderLines(rows != order.end() ? *rows : Json(), &items);
     m_confirmedShape = OrderJson::shapeOf(order);
@@ -92,9 +92,9 @@ void ActiveOrder::adoptHeldSaleOf(const Json& order)
 // what the store held.
 QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
 {
-    const QString type = OrderJson::textOrNone(order, "discountType").value_or(toText(DiscountType::percentage));
     const double value = OrderJson::numberOr(order, "discountValue", 0);
-    discountType = type;
+    discountType = StoredWord<DiscountType>::fromStored(
+        OrderJson::textOrNone(order, "discountType").value_or(toText(DiscountType::percentage)));
     if (discountKind() == DiscountType::percentage) {
         discountPercentage = value;
         fixedDiscountAmount = 0;
@@ -126,12 +126,12 @@ QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
     }
 }
 
-QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
+QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
 {
     QPointer<ActiveOrder> self(this);
     _beginOrderLoad([this, type]() { loadPendingOrderForServiceType(type); });
     try {
-        const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(type);
+        const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(toText(type));
         if (!self)
             co_return;
         if (!order) {
@@ -144,7 +144,7 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
             if (!self)
                 co_return;
         }
-        orderLoadError.reset();
+        m_orderLoadError.reset();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -156,7 +156,7 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(QString type)
 
 QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 {
-    if (isText(serviceType, ServiceType::dineIn)) {
+    if (serviceType == ServiceType::dineIn) {
         if (!m_state.tables().selectedTable) {
             co_await m_state.tables().refreshTables();
             co_return;
@@ -164,7 +164,7 @@ QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
         const TableModel table = *m_state.tables().selectedTable;
         m_state.tables().refreshTables(true); // not awaited
         co_await m_state.tables().selectTable(table);
-    } else if (isText(serviceType, ServiceType::orderPass)) {
+    } else if (serviceType == ServiceType::orderPass) {
         if (passCode && !passCode->isEmpty())
             co_await loadOrderByPassCode(*passCode);
     } else {
@@ -175,9 +175,9 @@ QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<int> forceOrderId)
 {
     QPointer<ActiveOrder> self(this);
-    isLoadingOrder = true;
-    orderLoadError.reset();
-    orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
+    m_isLoadingOrder = true;
+    m_orderLoadError.reset();
+    m_orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
     activeOrderId.reset();
     activeOrderStatus.reset();
     passCode.reset();
@@ -199,13 +199,13 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
             const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
             const std::optional<ServiceType> onTable = serviceTypeOfLabel(type);
             if (onTable == ServiceType::dineIn || onTable == ServiceType::orderPass)
-                serviceType = toText(*onTable);
+                serviceType = *onTable;
             passCode = OrderJson::textOrNone(*order, "passCode");
             co_await applyOrderHeader(*order);
             if (!self)
                 co_return;
         }
-        orderLoadError.reset();
+        m_orderLoadError.reset();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -227,13 +227,13 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
             co_return false;
         }
         passCode = OrderJson::textOrNone(*order, "passCode");
-        serviceType = toText(ServiceType::orderPass);
+        serviceType = ServiceType::orderPass;
         m_state.tables().selectedTable.reset();
         adoptOrder(*order);
         co_await applyOrderHeader(*order);
         if (!self)
             co_return false;
-        orderLoadError.reset();
+        m_orderLoadError.reset();
         _endOrderLoad();
         co_return true;
     } catch (const std::exception& error) {
@@ -247,20 +247,46 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
 
 void ActiveOrder::_beginOrderLoad(std::function<void()> retry)
 {
-    isLoadingOrder = true;
-    orderLoadError.reset();
-    orderLoadRetry = std::move(retry);
+    m_isLoadingOrder = true;
+    m_orderLoadError.reset();
+    m_orderLoadRetry = std::move(retry);
     notify();
 }
 
 void ActiveOrder::_orderLoadFailed(const char* what, const std::exception& error)
 {
     qCDebug(lcState).noquote() << QString::fromLatin1(what) + QString::fromUtf8(error.what());
-    orderLoadError = withoutExceptionPrefix(error);
+    m_orderLoadError = withoutExceptionPrefix(error);
 }
 
 void ActiveOrder::_endOrderLoad()
 {
-    isLoadingOrder = false;
+    m_isLoadingOrder = false;
+    notify();
+}
+
+void ActiveOrder::retryOrderLoad()
+{
+    // The retry clears the failure as it starts, and with it the stored retry: run a copy.
+    if (const std::function<void()> retry = m_orderLoadRetry)
+        retry();
+}
+
+void ActiveOrder::dismissOrderLoadError()
+{
+    m_orderLoadError.reset();
+    m_orderLoadRetry = nullptr;
+    notify();
+}
+
+void ActiveOrder::beginTableOrdersRead()
+{
+    m_isLoadingOrder = true;
+    notify();
+}
+
+void ActiveOrder::endTableOrdersRead()
+{
+    m_isLoadingOrder = false;
     notify();
 }

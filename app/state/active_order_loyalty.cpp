@@ -49,7 +49,7 @@ void ActiveOrder::attachCustomer(const CustomerModel& customer)
     loyaltyPointsRedeemed = 0;
     loyaltyDiscountAmount = 0;
     if (customer.customerGroup && customer.customerGroup->discountPercentage > 0) {
-        discountType = toText(DiscountType::percentage);
+        discountType = DiscountType::percentage;
         discountPercentage = customer.customerGroup->discountPercentage;
     }
     notify(); // the customer reaches the back office with the next push

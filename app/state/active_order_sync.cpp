@@ -45,10 +45,10 @@ QString ActiveOrder::serviceTypeLabel() const
 {
     const Tables& tables = m_state.tables();
     const FloorModel* floor = tables.selectedFloor ? &*tables.selectedFloor : nullptr;
-    const std::optional<ServiceType> type = fromText<ServiceType>(serviceType);
-    if (type == ServiceType::dineIn || type == ServiceType::orderPass)
-        return tables.selectedTable ? serviceType + placeOf(floor, *tables.selectedTable) : serviceType;
-    return serviceType;
+    const QString type = toText(serviceType);
+    if ((serviceType == ServiceType::dineIn || serviceType == ServiceType::orderPass) && tables.selectedTable)
+        return type + placeOf(floor, *tables.selectedTable);
+    return type;
 }
 
 QString ActiveOrder::dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table)
@@ -166,16 +166,16 @@ const ActiveOrder::Json& ActiveOrder::buildOrderDocument() const
     document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
     const std::optional<int> tableId = selectedTableId();
-    document["tableId"] = isText(serviceType, ServiceType::dineIn) && tableId ? Json(*tableId) : Json();
+    document["tableId"] = serviceType == ServiceType::dineIn && tableId ? Json(*tableId) : Json();
     document["customerId"] = selectedCustomer ? Json(selectedCustomer->id) : Json();
     document["customerName"] = selectedCustomer ? Json(selectedCustomer->name.toStdString()) : Json();
     document["customerPhone"] = selectedCustomer ? Json(selectedCustomer->phone.toStdString()) : Json();
     document["loyaltyPointsRedeemed"] = loyaltyPointsRedeemed;
     document["loyaltyPointsDiscountAmount"] = double(loyaltyDiscountAmount);
     document["loyaltyPointsEarned"] = estimatedPointsEarned();
-    document["status"] = activeOrderStatus.value_or(toText(OrderStatus::pending)).toStdString();
+    document["status"] = activeOrderStatus.value_or(OrderStatus::pending).text().toStdString();
     document["paidAmount"] = 0.0;
-    document["discountType"] = discountType.toStdString();
+    document["discountType"] = discountType.text().toStdString();
     document["discountValue"] =
         double(discountKind() == DiscountType::percentage ? discountPercentage : fixedDiscountAmount);
     const Amounts sums = amounts();
@@ -193,14 +193,14 @@ void ActiveOrder::startOrderPush()
 
 QCoro::Task<void> ActiveOrder::syncActiveOrder()
 {
-    if (isText(serviceType, ServiceType::dineIn) && !m_state.tables().selectedTable)
+    if (serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
         co_return;
-    ++syncRequestCount;
-    if (isSyncingOrder) {
-        syncRequestedAgain = true; // the running loop carries this change in its next pass
+    ++m_syncRequestCount;
+    if (m_isSyncingOrder) {
+        m_syncRequestedAgain = true; // the running loop carries this change in its next pass
         co_return;
     }
-    isSyncingOrder = true;
+    m_isSyncingOrder = true;
     co_await runOrderPushLoop();
 }
 
@@ -208,8 +208,8 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
 {
     QPointer<ActiveOrder> self(this);
     do {
-        syncRequestedAgain = false;
-        if (isText(serviceType, ServiceType::dineIn) && !m_state.tables().selectedTable)
+        m_syncRequestedAgain = false;
+        if (serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
             break;
         // The write before this one is read back first: a late PUT landing after this one would
         // write the older cart over it, a lost POST would be made twice.
@@ -223,10 +223,10 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
             }
         }
         // A voided order is never written again: a push would reopen it.
-        if (isText(activeOrderStatus.value_or(QString()), OrderStatus::voided))
+        if (activeOrderStatus == OrderStatus::voided)
             break;
         const std::optional<int> tableId = selectedTableId();
-        const QString type = serviceType;
+        const ServiceType type = serviceType;
         const std::optional<int> orderId = activeOrderId;
         // Each write carries a reference of its own ("transactionNumber"; a create, the one the
         // sale's own create would carry), so that a read-back tells this very write landed; the
@@ -260,7 +260,7 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
                     activeOrderId = OrderJson::wholeOf(answer, "id");
                     orderReference.clear();
                 }
-                activeOrderStatus = OrderJson::textOf(answer, "status");
+                activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
                 passCode = OrderJson::textOf(answer, "passCode");
                 m_confirmedShape = OrderJson::shapeOf(answer);
                 notify();
@@ -279,14 +279,14 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
             scheduleWriteCheck();
             break;
         }
-    } while (syncRequestedAgain);
-    syncRequestCount = 0;
-    isSyncingOrder = false;
-    syncRequestedAgain = false;
+    } while (m_syncRequestedAgain);
+    m_syncRequestCount = 0;
+    m_isSyncingOrder = false;
+    m_syncRequestedAgain = false;
     emit orderPushFinished();
 }
 
-QCoro::Task<void> ActiveOrder::setServiceType(QString type)
+QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
 {
     QPointer<ActiveOrder> self(this);
     serviceType = type;
@@ -296,11 +296,11 @@ QCoro::Task<void> ActiveOrder::setServiceType(QString type)
     orderReference.clear();
     m_confirmedShape = Json();
     clearCart();
-    if (isText(type, ServiceType::dineIn)) {
+    if (type == ServiceType::dineIn) {
         m_state.tables().isChangingTable = true;
         m_state.tables().selectedTable.reset();
         m_state.tables().refreshTables(); // not awaited: the floor plan shows its own progress
-    } else if (isText(type, ServiceType::orderPass)) {
+    } else if (type == ServiceType::orderPass) {
         m_state.tables().selectedTable.reset();
         co_await m_state.tables().fetchActiveOrderPassOrders();
     } else {
@@ -320,7 +320,7 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
     activeOrderStatus.reset();
     orderReference.clear();
     m_confirmedShape = Json();
-    if (isText(serviceType, ServiceType::dineIn)) {
+    if (serviceType == ServiceType::dineIn) {
         co_await m_state.tables().refreshTables();
         if (!self)
             co_return;
@@ -335,7 +335,7 @@ QCoro::Task<void> ActiveOrder::voidOrder()
         co_return;
     SaleCompletion& sales = m_state.saleCompletion();
     bool applied = true;
-    if (activeOrderId && !isText(activeOrderStatus.value_or(QString()), OrderStatus::voided)) {
+    if (activeOrderId && activeOrderStatus != OrderStatus::voided) {
         // Lines taken off earlier wait in the list too: the kitchen hears of them before the
         // order goes, beside the lines still on it.
         for (const CartItem& line : items) {
@@ -404,8 +404,8 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
     sales.endCancelHeldSale(applied);
     if (applied) {
         clearCart();
-        activeOrderStatus = toText(OrderStatus::pending);
-        if (isText(serviceType, ServiceType::dineIn)) {
+        activeOrderStatus = OrderStatus::pending;
+        if (serviceType == ServiceType::dineIn) {
             co_await m_state.tables().refreshTables();
             if (!self)
                 co_return;

@@ -47,7 +47,7 @@ void ActiveOrder::scheduleWriteCheck()
             // A cart being paid, or whose sale is held, is not pushed: its sale owns the order.
             const bool pushed =
                 unknownWrite && (unknownWrite->kind == Kind::create || unknownWrite->kind == Kind::update);
-            if (pushed && !isCompletingSale && !m_state.saleCompletion().saleIsHeld())
+            if (pushed && !m_isCompletingSale && !m_state.saleCompletion().saleIsHeld())
                 startOrderPush();
         });
     }
@@ -58,7 +58,7 @@ void ActiveOrder::scheduleWriteCheck()
 QCoro::Task<bool> ActiveOrder::settleOrderWrites()
 {
     QPointer<ActiveOrder> self(this);
-    while (isSyncingOrder) {
+    while (m_isSyncingOrder) {
         co_await qCoro(this, &ActiveOrder::orderPushFinished);
         if (!self)
             co_return false;
@@ -143,11 +143,11 @@ QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
         orderReference.clear();
         [[fallthrough]];
     case Kind::update:
-        activeOrderStatus = OrderJson::textOf(order, "status");
+        activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
         passCode = OrderJson::textOf(order, "passCode");
         m_confirmedShape = OrderJson::shapeOf(order);
         break;
-    case Kind::voidOrder: activeOrderStatus = toText(OrderStatus::voided); break;
+    case Kind::voidOrder: activeOrderStatus = OrderStatus::voided; break;
     case Kind::clear:
     case Kind::remove: break;
     }
@@ -214,4 +214,12 @@ QCoro::Task<bool> ActiveOrder::sendOrderAction(UnknownWrite::Kind kind, int orde
     else if (!*landed)
         ToastService::error(::tr(refusedKey));
     co_return landed.value_or(false);
+}
+
+ActiveOrder::SaleInProgress::SaleInProgress(ActiveOrder& order) : m_order(&order) { order.m_isCompletingSale = true; }
+
+ActiveOrder::SaleInProgress::~SaleInProgress()
+{
+    if (m_order)
+        m_order->m_isCompletingSale = false;
 }

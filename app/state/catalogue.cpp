@@ -228,7 +228,7 @@ Product Catalogue::resolveProductWithParent(int productId, const QString& produc
             variant.price = unitPrice;
             variant.description.clear();
             variant.bomItems.clear();
-            variant.trackingType = 0;
+            variant.trackingType = TrackingType::none;
             variant.requiresExpiration = false;
             variant.expirationAlertDays = 30;
             return variant;

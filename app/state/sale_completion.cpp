@@ -112,8 +112,8 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     order.notify();
     // A push still creating this order, or a resend of this very sale, would race the invoice
     // into a second order.
-    while (order.isSyncingOrder || m_resending) {
-        if (order.isSyncingOrder)
+    while (order.isSyncingOrder() || m_resending) {
+        if (order.isSyncingOrder())
             co_await qCoro(&order, &ActiveOrder::orderPushFinished);
         else
             co_await qCoro(this, &SaleCompletion::heldSalesResent);
@@ -141,15 +141,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     if (!self)
         co_return result;
     // Until the sale has ended, the cart is what it pays for.
-    struct CompletingSale {
-        QPointer<ActiveOrder> order;
-        ~CompletingSale()
-        {
-            if (order)
-                order->isCompletingSale = false;
-        }
-    } completing{&order};
-    order.isCompletingSale = true;
+    const ActiveOrder::SaleInProgress completing(order);
     Checkout& checkout = m_state.checkout();
     const QString tender = checkout.paymentMethod;
     const double total = order.total();
@@ -196,7 +188,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     // The same reference as the cart push's create: an order made by either is found again.
     entry.reference = order.activeOrderId ? ActiveOrder::newWriteReference() : order.takeOrderReference();
     entry.baseline = order.activeOrderId ? order.confirmedShape() : Json();
-    entry.priorStatus = order.activeOrderStatus.value_or(QString());
+    entry.priorStatus = order.activeOrderStatus ? order.activeOrderStatus->text() : QString();
     if (card) {
         SaleOutbox::CardCharge charge;
         charge.cardNumber = card->cardNumber;
@@ -240,8 +232,9 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
         } else {
             order.heldSaleKey.clear();
             if (outcome.kind == HeldSaleOutcome::Kind::chargeRefused)
-                order.activeOrderStatus =
-                    entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus;
+                order.activeOrderStatus = entry.priorStatus.isEmpty()
+                    ? StoredWord<OrderStatus>(OrderStatus::pending)
+                    : StoredWord<OrderStatus>::fromStored(entry.priorStatus);
         }
         order.notify();
         co_return result;

@@ -168,7 +168,7 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
 
         try {
             if (m_state.order().items.isEmpty()) {
-                if (isText(m_state.order().serviceType, ServiceType::dineIn) && m_state.tables().selectedTable)
+                if (m_state.order().serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
                     co_await m_state.tables().selectTable(*m_state.tables().selectedTable, std::nullopt);
                 else
                     co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);

@@ -135,7 +135,7 @@ QCoro::Task<void> Tables::cancelChangeTable()
     QPointer<Tables> self(this);
     if (!selectedTable) {
         // Closing the floor plan without a table leaves dine-in for the counter.
-        m_state.order().serviceType = QStringLiteral("Walk-in");
+        m_state.order().serviceType = ServiceType::walkIn;
         co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
         if (!self)
             co_return;

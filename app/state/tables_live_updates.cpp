@@ -43,7 +43,8 @@ QString shown(const std::optional<QString>& value) { return value.value_or(QStri
 // of what the cart already holds needs no reload, and no loading card over the sale.
 bool holdsTheCart(const Json& remote, const ActiveOrder& order)
 {
-    if (!remote.is_object() || OrderJson::textOrNone(remote, "status") != order.activeOrderStatus)
+    if (!remote.is_object()
+        || StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(remote, "status")) != order.activeOrderStatus)
         return false;
     const auto rows = remote.find("orderItems");
     QList<CartItem> lines;
@@ -118,9 +119,7 @@ QCoro::Task<void> Tables::runLiveCartWork()
     ActiveOrder& order = m_state.order();
     QPointer<Tables> self(this);
     m_liveCartRunning = true;
-    const auto pushing = [&order] {
-        return order.syncRequestCount > 0 || order.isSyncingOrder || order.isCompletingSale;
-    };
+    const auto pushing = [&order] { return order.isWritingOrder(); };
     try {
         while (m_liveCartQueued.any()) {
             // Passes start the spacing apart, like the floors' refreshes: the updates of a burst
@@ -160,7 +159,7 @@ QCoro::Task<void> Tables::runLiveCartWork()
             // A push begun while the copy was read is newer than both.
             if (!work.reload || pushing())
                 continue;
-            if (isText(order.serviceType, ServiceType::dineIn) && selectedTable) {
+            if (order.serviceType == ServiceType::dineIn && selectedTable) {
                 // The quiet refresh of the burst reads the floors already.
                 co_await selectTable(*selectedTable);
             } else {
@@ -198,7 +197,7 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
         // Our own push would come back as an update: reloading then would undo the cashier's typing.
         // The invoice of a sale being completed comes back too, while its receipt is still read
         // from the cart.
-        if (order.syncRequestCount > 0 || order.isSyncingOrder || order.isCompletingSale) {
+        if (order.isWritingOrder()) {
             qCDebug(lcState).noquote() << QStringLiteral(
                 "Real-time sync: Ignored remote reload while local order sync is in-flight");
             co_return;
@@ -208,27 +207,27 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
                                                      "serviceType: %3. Current activeOrderId: %4, "
                                                      "current table: %5, current service: %6")
                                           .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId),
-                                               shown(currentTable), order.serviceType);
+                                               shown(currentTable), toText(order.serviceType));
 
         requestLiveRefresh();
 
         LiveCartWork work;
         if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
             work.compareOrderId = *orderId;
-        } else if (isText(order.serviceType, ServiceType::dineIn) && selectedTable && tableId
+        } else if (order.serviceType == ServiceType::dineIn && selectedTable && tableId
                    && *tableId == selectedTable->id) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading current table order (")
                     + selectedTable->name + QLatin1Char(')');
             work.reload = true;
-        } else if (isText(order.serviceType, ServiceType::orderPass)) {
+        } else if (order.serviceType == ServiceType::orderPass) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");
             work.passList = true;
-        } else if (!isText(order.serviceType, ServiceType::dineIn) && type) {
+        } else if (order.serviceType != ServiceType::dineIn && type) {
             const QString theirs = type->trimmed().toLower();
-            const QString ours = order.serviceType.trimmed().toLower();
+            const QString ours = toText(order.serviceType).toLower();
             if (theirs == ours || theirs.startsWith(ours)) {
                 qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading service type (")
-                        + order.serviceType + QLatin1Char(')');
+                        + toText(order.serviceType) + QLatin1Char(')');
                 work.reload = true;
             }
         }

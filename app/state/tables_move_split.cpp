@@ -133,7 +133,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
 {
     QPointer<PosState> self(state);
     const int sourceOrderId = *state->order().activeOrderId;
-    const QString keptStatus = state->order().activeOrderStatus.value_or(toText(OrderStatus::pending));
+    const QString keptStatus = state->order().activeOrderStatus.value_or(OrderStatus::pending).text();
     const ActiveOrder& order = state->order();
     const double keptDiscountValue =
         order.discountKind() == DiscountType::percentage ? order.discountPercentage : order.fixedDiscountAmount;
@@ -154,7 +154,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(keptStatus);
-        document["discountType"] = utf8(state->order().discountType);
+        document["discountType"] = utf8(state->order().discountType.text());
         document["discountValue"] = keptDiscountValue;
         document["items"] = ActiveOrder::buildItemsList(lines, state->money().decimals());
         co_await state->api().updateOrder(sourceOrderId, std::move(document));
@@ -234,12 +234,11 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
     co_await state->order().syncActiveOrder();
     // A push already running only takes the reduced cart on its next pass: the reload below
     // must wait for it, or it would bring the moved quantities back.
-    while (self && state->order().isSyncingOrder)
+    while (self && state->order().isSyncingOrder())
         co_await qCoro(&state->order(), &ActiveOrder::orderPushFinished);
     if (!self)
         co_return;
-    const std::optional<QString>& status = state->order().activeOrderStatus;
-    const bool billing = status && isText(*status, OrderStatus::billing);
+    const bool billing = state->order().activeOrderStatus == OrderStatus::billing;
     setTableStatus(*state, current.id, toText(billing ? TableStatus::billing : TableStatus::occupied));
     co_await state->tables().selectTable(current);
 }
@@ -286,7 +285,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     document["status"] = utf8(toText(OrderStatus::pending));
     if (withPaidAmount)
         document["paidAmount"] = 0.0;
-    document["discountType"] = utf8(state.order().discountType);
+    document["discountType"] = utf8(state.order().discountType.text());
     document["discountValue"] = amounts.discountValue;
     document["discountAmount"] = amounts.discountAmount;
     document["taxAmount"] = amounts.taxAmount;

@@ -106,7 +106,7 @@ QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
         const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
         m_state.order().activeOrderId = id;
         m_state.order().passCode = code;
-        m_state.order().serviceType = toText(ServiceType::orderPass);
+        m_state.order().serviceType = ServiceType::orderPass;
         selectedTable.reset();
         m_state.order().clearCart(); // the new id is set first, so the waiting number stays; notifies
         if (code) {

@@ -59,7 +59,7 @@ class TestActiveOrder : public QObject {
         return {};
     }
     Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
-    static void waitForPushes(PosState& state) { QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder, 10000); }
+    static void waitForPushes(PosState& state) { QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder(), 10000); }
 
 private slots:
     void initTestCase()
@@ -73,12 +73,12 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
 
         for (int i = 0; i < 10; ++i)
             state.order().addToCart(latte(), {}, {}, 0);
-        QCOMPARE(state.order().syncRequestCount, 10);
+        QCOMPARE(state.order().syncRequestCount(), 10);
         waitForPushes(state);
 
         QVERIFY(state.order().activeOrderId.has_value());
@@ -87,19 +87,19 @@ private slots:
         QCOMPARE(orderRequests(), expected);
         QCOMPARE(bodyOf(0)["items"][0]["quantity"].get<double>(), 1.0);
         QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 10.0);
-        QCOMPARE(state.order().syncRequestCount, 0);
-        QVERIFY(!state.order().syncRequestedAgain);
-        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QCOMPARE(state.order().syncRequestCount(), 0);
+        QVERIFY(!state.order().syncRequestedAgain());
+        QVERIFY(state.order().activeOrderStatus == OrderStatus::pending);
     }
 
     void dineInWithoutATablePushesNothing()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         state.order().addToCart(latte(), {}, {}, 0);
-        QCOMPARE(state.order().syncRequestCount, 0);
-        QVERIFY(!state.order().isSyncingOrder);
+        QCOMPARE(state.order().syncRequestCount(), 0);
+        QVERIFY(!state.order().isSyncingOrder());
         awaitTask(state.order().syncActiveOrder());
         QVERIFY(orderRequests().isEmpty());
     }
@@ -108,7 +108,7 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Walk-in");
+        state.order().serviceType = ServiceType::walkIn;
         QVERIFY(m_backoffice.script(Json{{"method", "POST"},
                                          {"path", "/api/orders"},
                                          {"status", 500},
@@ -120,8 +120,8 @@ private slots:
         QVERIFY(!state.order().activeOrderId);
         QCOMPARE(state.order().items.size(), 1);
         QCOMPARE(state.order().items[0].quantity, 2.0);
-        QCOMPARE(state.order().syncRequestCount, 0);
-        QVERIFY(!state.order().syncRequestedAgain);
+        QCOMPARE(state.order().syncRequestCount(), 0);
+        QVERIFY(!state.order().syncRequestedAgain());
         QCOMPARE(orderRequests().size(), 1);
 
         state.order().increaseQuantity(state.order().items[0]);
@@ -136,7 +136,7 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         state.tables().selectedTable = table(1, QStringLiteral("T1"));
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
         state.order().addToCart(latte(), {}, {}, 0);
@@ -163,16 +163,16 @@ private slots:
         awaitTask(state.tables().selectTable(table(3, QStringLiteral("T3"))));
 
         QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QVERIFY(state.order().activeOrderStatus == OrderStatus::billing);
         QCOMPARE(state.order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
         QCOMPARE(state.order().items.size(), 1);
         QCOMPARE(state.order().items[0].printedQuantity, 2.0);
         QCOMPARE(state.order().items[0].selectedModifiers.size(), 1);
         QCOMPARE(state.order().items[0].selectedModifiers[0].name, QStringLiteral("Milk - Oat"));
-        QCOMPARE(state.order().discountType, QStringLiteral("FixedAmount"));
+        QVERIFY(state.order().discountType == DiscountType::fixedAmount);
         QCOMPARE(state.order().fixedDiscountAmount, 1.5);
-        QVERIFY(!state.order().orderLoadError);
-        QVERIFY(!state.order().isLoadingOrder);
+        QVERIFY(!state.order().orderLoadError());
+        QVERIFY(!state.order().isLoadingOrder());
         QVERIFY(!state.tables().isChangingTable);
         QVERIFY(!state.order().hasKitchenChanges());
     }
@@ -195,12 +195,12 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.tables().selectTable(table(5, QStringLiteral("T5"))));
-        QCOMPARE(state.order().orderLoadError.has_value(), failed);
-        QVERIFY(state.order().orderLoadRetry);
+        QCOMPARE(state.order().orderLoadError().has_value(), failed);
+        QVERIFY(state.order().canRetryOrderLoad());
         QVERIFY(!state.order().activeOrderId);
-        QVERIFY(!state.order().isLoadingOrder);
+        QVERIFY(!state.order().isLoadingOrder());
         if (failed)
-            QVERIFY(!state.order().orderLoadError->contains(QLatin1String("Exception: ")));
+            QVERIFY(!state.order().orderLoadError()->contains(QLatin1String("Exception: ")));
     }
 
     void tableStatusesFollowTheOpenOrders()
@@ -268,12 +268,12 @@ private slots:
         CustomerModel walkIn;
         walkIn.id = 77;
         state.order().selectedCustomer = walkIn;
-        awaitTask(state.order().loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
+        awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::takeaway));
         QCOMPARE(state.order().items.size(), 1);
         QVERIFY(state.order().activeOrderId.has_value());
         QCOMPARE(state.order().selectedCustomer->id, 77);
 
-        awaitTask(state.order().loadPendingOrderForServiceType(QStringLiteral("Delivery")));
+        awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::delivery));
         QVERIFY(!state.order().activeOrderId);
         QVERIFY(state.order().items.isEmpty());
         QVERIFY(!state.order().selectedCustomer);
@@ -296,17 +296,17 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/service-type/Takeaway/pending"}, {"status", status}}));
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.order().items = {line(latte(), 2)};
         state.order().activeOrderId = 41;
         awaitTask(state.order().reloadCurrentOrder());
-        QCOMPARE(state.order().orderLoadError.has_value(), failed);
-        QVERIFY(state.order().orderLoadRetry);
-        QVERIFY(!state.order().isLoadingOrder);
+        QCOMPARE(state.order().orderLoadError().has_value(), failed);
+        QVERIFY(state.order().canRetryOrderLoad());
+        QVERIFY(!state.order().isLoadingOrder());
         QCOMPARE(state.order().items.size(), failed ? 1 : 0);
         QCOMPARE(state.order().activeOrderId, failed ? std::optional<int>(41) : std::nullopt);
         if (failed)
-            QVERIFY(!state.order().orderLoadError->contains(QLatin1String("Exception: ")));
+            QVERIFY(!state.order().orderLoadError()->contains(QLatin1String("Exception: ")));
     }
 
     // A switch starts from no order, whatever the new type's load finds or fails to find.
@@ -334,21 +334,22 @@ private slots:
                                              {"status", scriptedStatus}}));
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Walk-in");
+        state.order().serviceType = ServiceType::walkIn;
         state.order().items = {line(latte(), 1)};
         state.order().activeOrderId = created["id"].get<int>() + 100;
-        state.order().activeOrderStatus = QStringLiteral("Billing");
+        state.order().activeOrderStatus = OrderStatus::billing;
         state.order().passCode = QStringLiteral("P-1");
         state.tables().selectedTable = table(2, QStringLiteral("T2"));
 
-        awaitTask(state.order().setServiceType(type));
-        QCOMPARE(state.order().serviceType, type);
+        const ServiceType kind = *fromText<ServiceType>(type);
+        awaitTask(state.order().setServiceType(kind));
+        QCOMPARE(state.order().serviceType, kind);
         QVERIFY(!state.tables().selectedTable);
         QVERIFY(!state.order().passCode);
-        QCOMPARE(state.order().orderLoadError.has_value(), scriptedStatus != 0);
+        QCOMPARE(state.order().orderLoadError().has_value(), scriptedStatus != 0);
         if (hasOrder) {
             QCOMPARE(state.order().activeOrderId, std::optional<int>(created["id"].get<int>()));
-            QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+            QVERIFY(state.order().activeOrderStatus == OrderStatus::pending);
             QCOMPARE(state.order().items.size(), 1);
             QCOMPARE(state.order().items[0].quantity, 3.0);
         } else {
@@ -356,7 +357,7 @@ private slots:
             QVERIFY(!state.order().activeOrderStatus);
             QVERIFY(state.order().items.isEmpty());
         }
-        if (type == QLatin1String("Dine-in")) {
+        if (kind == ServiceType::dineIn) {
             QVERIFY(state.tables().isChangingTable);
             QTRY_VERIFY_WITH_TIMEOUT(!state.tables().isLoadingTables, 10000);
         }
@@ -384,35 +385,35 @@ private slots:
         const int id = createOrder(document)["id"].get<int>();
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = type;
+        state.order().serviceType = *fromText<ServiceType>(type);
         if (tableId)
             state.tables().selectedTable = table(tableId, QStringLiteral("T%1").arg(tableId));
         state.order().items = {line(latte(), 1)};
         state.order().activeOrderId = id;
-        state.order().activeOrderStatus = QStringLiteral("Pending");
+        state.order().activeOrderStatus = OrderStatus::pending;
 
         awaitTask(state.order().reloadCurrentOrder());
         QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QVERIFY(state.order().activeOrderStatus == OrderStatus::billing);
         QCOMPARE(state.order().items.size(), 1);
         QCOMPARE(state.order().items[0].quantity, 4.0);
         QCOMPARE(state.order().items[0].printedQuantity, 4.0);
-        QVERIFY(!state.order().orderLoadError);
+        QVERIFY(!state.order().orderLoadError());
     }
 
     void clearingTheItemsOfABillKeepsTheOrderAsPending()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.order().addToCart(latte(), {}, {}, 0);
         waitForPushes(state);
         const int id = *state.order().activeOrderId;
-        state.order().activeOrderStatus = QStringLiteral("Billing");
+        state.order().activeOrderStatus = OrderStatus::billing;
 
         awaitTask(state.order().clearOrderItems());
         QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(state.order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QVERIFY(state.order().activeOrderStatus == OrderStatus::pending);
         QVERIFY(state.order().items.isEmpty());
         QVERIFY(orderRequests().contains(QStringLiteral("POST /api/orders/%1/clear-items").arg(id)));
     }
@@ -435,7 +436,7 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Kitchen"), m_kitchen.port())};
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         Product soup = latte();
         soup.name = QStringLiteral("Soup");
         soup.printerLocation = QStringLiteral("Kitchen");
@@ -468,7 +469,7 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         state.order().items.append(line(latte(), 1));
         awaitTask(state.order().voidOrder());
         QVERIFY(state.order().items.isEmpty());

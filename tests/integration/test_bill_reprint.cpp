@@ -113,7 +113,7 @@ class TestBillReprint : public QObject {
     {
         awaitTask(m_state->tables().refreshTables());
         QVERIFY(!m_state->tables().floors.isEmpty());
-        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->order().serviceType = ServiceType::dineIn;
         m_state->tables().selectedFloor = m_state->tables().floors.first();
         m_state->tables().selectedTable = m_state->tables().floors.first().tables.at(2);
     }
@@ -153,10 +153,10 @@ private slots:
         QCOMPARE(orderRequests(), QStringList{QStringLiteral("POST /api/orders")});
         QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
         QVERIFY(m_state->order().activeOrderId.has_value());
-        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
         QCOMPARE(m_state->tables().selectedTable->status, QStringLiteral("Billing"));
         QCOMPARE(m_state->tables().tableOrders.value(tableId).size(), 1);
-        QVERIFY(!m_state->order().isPrintingBill);
+        QVERIFY(!m_state->order().isPrintingBill());
 
         // The bill, then the kitchen ticket; no drawer for a bill by default.
         expectJobs(jobs + 2);
@@ -170,14 +170,14 @@ private slots:
         sitAtTable();
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
         m_state->order().addToCart(latte(1, QStringLiteral("Kitchen")).product, {}, {}, 0);
-        QVERIFY(m_state->order().isSyncingOrder);
+        QVERIFY(m_state->order().isSyncingOrder());
 
         awaitTask(m_state->order().printBill());
         QVERIFY(m_state->order().activeOrderId.has_value());
         QCOMPARE(orderRequests(),
                  (QStringList{QStringLiteral("POST /api/orders"),
                               QStringLiteral("PUT /api/orders/%1").arg(*m_state->order().activeOrderId)}));
-        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
     }
 
     // A pass gets its code from the create; a second bill updates the order and keeps the one
@@ -185,7 +185,7 @@ private slots:
     void passBillsShareOneWaitingNumber()
     {
         const FixedClock clock(m_now);
-        m_state->order().serviceType = QStringLiteral("Order Pass");
+        m_state->order().serviceType = ServiceType::orderPass;
         m_state->settings().printOrderWaitingNumber = true;
         m_state->order().items = {latte(1, std::nullopt)};
         const int jobs = m_printer.jobCount();
@@ -225,7 +225,7 @@ private slots:
         awaitTask(m_state->order().printBill());
 
         QVERIFY(!m_state->order().activeOrderId);
-        QVERIFY(!m_state->order().isPrintingBill);
+        QVERIFY(!m_state->order().isPrintingBill());
         expectJobs(jobs + 1);
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
@@ -251,7 +251,7 @@ private slots:
         QFETCH(int, newJobs);
         QFETCH(double, printed);
         const FixedClock clock(m_now);
-        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->order().serviceType = ServiceType::takeaway;
         m_state->settings().printerLocationConfigs[0].connectionType = kind;
         m_state->settings().printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
         m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
@@ -275,14 +275,14 @@ private slots:
         QTemporaryFile blocker;
         QVERIFY(blocker.open());
         makeStore(blocker.fileName() + QStringLiteral("/prefs"));
-        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->order().serviceType = ServiceType::takeaway;
         m_state->settings().printOrderWaitingNumber = true;
         m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
         const int jobs = m_printer.jobCount();
 
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_state->order().printBill()));
 
-        QVERIFY(!m_state->order().isPrintingBill);
+        QVERIFY(!m_state->order().isPrintingBill());
         expectJobs(jobs);
         QCOMPARE(m_state->order().items[0].printedQuantity, 0.0);
     }
@@ -311,7 +311,7 @@ private slots:
     void reprintLinesEqualTheSale()
     {
         const FixedClock clock(m_now);
-        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->order().serviceType = ServiceType::takeaway;
         CartItem tea = kit::addedLine(8, QStringLiteral("Jasmine Green Tea"), 1.5, 2);
         // Named as the customisation names them: the group's name, " - ", the option's.
         const QString toppings = QStringLiteral("Toppings គ្រឿងបន្ថែម - ");

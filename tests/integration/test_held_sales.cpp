@@ -329,7 +329,7 @@ private slots:
         } else {
             m_state.reset();
             makeStore();
-            awaitTask(m_state->order().loadPendingOrderForServiceType(QStringLiteral("Takeaway")));
+            awaitTask(m_state->order().loadPendingOrderForServiceType(ServiceType::takeaway));
             QCOMPARE(m_state->order().activeOrderId, std::optional<int>(orderId));
             QVERIFY(sales().saleIsHeld());
         }

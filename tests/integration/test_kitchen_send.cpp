@@ -120,7 +120,7 @@ private slots:
         m_backoffice.aim(m_state->api());
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.
-        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->order().serviceType = ServiceType::dineIn;
         m_state->profile().active.storeName = QStringLiteral("Mekong Café");
         m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
         m_state->profile().active.storePhone = QStringLiteral("012 345 678");
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1}));
         QVERIFY(m_state->order().pendingCancellations.isEmpty());
         QVERIFY(!m_state->order().hasKitchenChanges());
-        QVERIFY(!m_state->order().isSendingToKitchen);
+        QVERIFY(!m_state->order().isSendingToKitchen());
 
         const double subTotal = 13.5 + 2.5 + 3 + 2 + 2;
         const Json kitchenLines = Json::array({{{"name", "Burger"},
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(printed(*m_state), QList<double>({1, 0, 0}));
         QCOMPARE(m_state->order().pendingCancellations.size(), 1);
         QVERIFY(m_state->order().hasKitchenChanges());
-        QVERIFY(!m_state->order().isSendingToKitchen);
+        QVERIFY(!m_state->order().isSendingToKitchen());
     }
 
     // A station no printer serves (not set up, or set to print nowhere) keeps its lines and its
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
         QVERIFY(!m_state->order().waitingNumber);
-        QVERIFY(!m_state->order().isSendingToKitchen);
+        QVERIFY(!m_state->order().isSendingToKitchen());
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
     }
 

@@ -34,7 +34,7 @@ class TestLiveOrderUpdates : public QObject {
     bool aimWithOpenTakeaway(PosState& state)
     {
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.order().activeOrderId = 42;
         return m_backoffice.resetJournal();
     }
@@ -42,10 +42,11 @@ class TestLiveOrderUpdates : public QObject {
     int openTakeawayLatte(PosState& state)
     {
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
         const auto pushed = [&state] {
-            return state.order().activeOrderId && !state.order().isSyncingOrder && state.order().syncRequestCount == 0;
+            return state.order().activeOrderId && !state.order().isSyncingOrder()
+                && state.order().syncRequestCount() == 0;
         };
         if (!QTest::qWaitFor(pushed, 10000))
             return 0;
@@ -154,7 +155,7 @@ private slots:
         PosState state(PosState::Options::quiet(dir.path()));
         state.api().setBaseUrl(m_backoffice.apiUrl());
         state.api().setBranchId(branch.isEmpty() ? std::nullopt : std::optional<QString>(branch));
-        state.order().serviceType = serviceType;
+        state.order().serviceType = *fromText<ServiceType>(serviceType);
         if (table) {
             TableModel t;
             t.id = table;
@@ -165,9 +166,10 @@ private slots:
             state.order().activeOrderId = activeOrder;
         if (!passCode.isEmpty())
             state.order().passCode = passCode;
-        if (pushing)
-            state.order().syncRequestCount = 1;
         QVERIFY(m_backoffice.resetJournal());
+        // The cart's own push, still in flight when the update arrives (not awaited).
+        if (pushing)
+            state.order().syncActiveOrder();
 
         awaitTask(state.tables().handleRemoteOrderUpdate(Json::parse(payload.toStdString())));
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), floorReads);
@@ -349,16 +351,17 @@ private slots:
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
         state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            state.order().activeOrderId && !state.order().isSyncingOrder && state.order().syncRequestCount == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.order().activeOrderId && !state.order().isSyncingOrder()
+                                     && state.order().syncRequestCount() == 0,
+                                 10000);
         const int id = *state.order().activeOrderId;
         bool loading = false;
         QObject watch;
         QObject::connect(&state, &PosState::changed, &watch,
-                         [&] { loading = loading || state.order().isLoadingOrder; });
+                         [&] { loading = loading || state.order().isLoadingOrder(); });
         QVERIFY(m_backoffice.resetJournal());
 
         awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", id}, {"serviceType", "Takeaway"}}));

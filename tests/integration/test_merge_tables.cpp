@@ -167,7 +167,7 @@ private slots:
         QVERIFY(!state.tables().isMergeRunning);
         QVERIFY(state.tables().selectedTable);
         QCOMPARE(state.tables().selectedTable->id, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 10000);
         QCOMPARE(state.order().activeOrderId, std::optional<int>(target));
 
         const QStringList sent = requests();
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(body["discountValue"].get<double>(), 0.0);
         QCOMPARE(body["items"].size(), std::size_t(1));
         QCOMPARE(text(body["items"][0]["serialNumber"]), QStringLiteral("SN-1"));
-        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 10000);
         // Read once by the merge, once by the cart's load.
         QCOMPARE(requests().count(QStringLiteral("GET /api/orders/table/8/pending")), 2);
         QCOMPARE(state.order().items.size(), 1);

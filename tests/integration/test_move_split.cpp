@@ -137,7 +137,7 @@ private slots:
         QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
-        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->order().serviceType = ServiceType::dineIn;
         m_state->session().cashierId = QStringLiteral("cashier-7");
     }
     void cleanup() { m_state.reset(); }
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(m_backoffice.script(Json{
             {"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()}, {"delayMs", 400}}));
         m_state->order().syncActiveOrder(); // not awaited: its PUT is on its way
-        QVERIFY(m_state->order().isSyncingOrder);
+        QVERIFY(m_state->order().isSyncingOrder());
         const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2)};
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(7)));

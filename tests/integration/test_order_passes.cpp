@@ -74,10 +74,10 @@ class TestOrderPasses : public QObject {
     // A cart that belongs to another order, so that a test sees what issuing or loading changes.
     void fillCartOfAnotherOrder()
     {
-        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->order().serviceType = ServiceType::dineIn;
         m_state->tables().selectedTable = table(3, QStringLiteral("T3"));
         m_state->order().activeOrderId = 4242;
-        m_state->order().activeOrderStatus = QStringLiteral("Billing");
+        m_state->order().activeOrderStatus = OrderStatus::billing;
         m_state->order().passCode.reset();
         m_state->order().items = {line(1, "Latte", 2.5)};
         m_state->order().discountPercentage = 10;
@@ -188,12 +188,12 @@ private slots:
         QVERIFY(!code.isEmpty());
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(created["id"].get<int>()));
         QCOMPARE(m_state->order().passCode, std::optional<QString>(code));
-        QCOMPARE(m_state->order().serviceType, QStringLiteral("Order Pass"));
+        QCOMPARE(m_state->order().serviceType, ServiceType::orderPass);
         QVERIFY(!m_state->tables().selectedTable);
         QVERIFY(m_state->order().items.isEmpty());
         QCOMPARE(m_state->order().discountPercentage, 0.0);
         QVERIFY(!m_state->order().selectedCustomer);
-        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Billing")));
+        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
         QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
         QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
         QCOMPARE(m_state->tables().activeOrderPassOrders[0]["id"], older["id"]);
@@ -254,7 +254,7 @@ private slots:
 
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders"}));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(m_state->order().serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(m_state->order().serviceType, ServiceType::dineIn);
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(4242));
         QCOMPARE(m_state->order().passCode, std::optional<QString>(QStringLiteral("OLD123")));
         QVERIFY(m_state->tables().selectedTable);
@@ -282,9 +282,9 @@ private slots:
         QVERIFY(awaitTask(m_state->order().loadOrderByPassCode(code)));
 
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(pass["id"].get<int>()));
-        QCOMPARE(m_state->order().activeOrderStatus, std::optional<QString>(QStringLiteral("Pending")));
+        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::pending);
         QCOMPARE(m_state->order().passCode, std::optional<QString>(code));
-        QCOMPARE(m_state->order().serviceType, QStringLiteral("Order Pass"));
+        QCOMPARE(m_state->order().serviceType, ServiceType::orderPass);
         QVERIFY(!m_state->tables().selectedTable);
         QCOMPARE(m_state->order().items.size(), 2);
         QCOMPARE(m_state->order().items[0].product.name, QStringLiteral("└ Lost")); // no line before it
@@ -293,27 +293,27 @@ private slots:
         QCOMPARE(m_state->order().items[1].selectedModifiers.size(), 1);
         QCOMPARE(m_state->order().items[1].selectedModifiers[0].name, QStringLiteral("Extra - Lemon"));
         QCOMPARE(m_state->order().items[1].selectedModifiers[0].price, 0.5);
-        QCOMPARE(m_state->order().discountType, QStringLiteral("Amount"));
+        QCOMPARE(m_state->order().discountType.text(), QStringLiteral("Amount")); // kept as it came
         QCOMPARE(m_state->order().fixedDiscountAmount, 1.5);
         QCOMPARE(m_state->order().discountPercentage, 0.0);
         // No customer on the pass: the one attached stays, as does the waiting number.
         QVERIFY(m_state->order().selectedCustomer);
         QCOMPARE(m_state->order().selectedCustomer->id, 77);
         QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
-        QVERIFY(!m_state->order().isLoadingOrder);
-        QVERIFY(!m_state->order().orderLoadError);
+        QVERIFY(!m_state->order().isLoadingOrder());
+        QVERIFY(!m_state->order().orderLoadError());
     }
 
     void unknownPassLeavesTheCart()
     {
         fillCartOfAnotherOrder();
         QVERIFY(!awaitTask(m_state->order().loadOrderByPassCode(QStringLiteral("NOPE42"))));
-        QCOMPARE(m_state->order().serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(m_state->order().serviceType, ServiceType::dineIn);
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(4242));
         QCOMPARE(m_state->order().items.size(), 1);
-        QVERIFY(!m_state->order().isLoadingOrder);
-        QVERIFY(!m_state->order().orderLoadError);
-        QVERIFY(m_state->order().orderLoadRetry); // a retry loads the same code again
+        QVERIFY(!m_state->order().isLoadingOrder());
+        QVERIFY(!m_state->order().orderLoadError());
+        QVERIFY(m_state->order().canRetryOrderLoad()); // a retry loads the same code again
     }
 
     void onlyUnpaidPassesAreListed()

@@ -56,7 +56,7 @@ struct Till {
     SaleCompletion& sales() { return state->saleCompletion(); }
     void atTableThree()
     {
-        order().serviceType = QStringLiteral("Dine-in");
+        order().serviceType = ServiceType::dineIn;
         state->tables().selectedTable = tableThree();
     }
     SaleResult pay(const QString& tender)

@@ -720,14 +720,14 @@ private slots:
         QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("api_base_url")),
                  std::optional<QString>(m_backoffice.apiUrl()));
 
-        state->order().serviceType = QStringLiteral("Takeaway");
+        state->order().serviceType = ServiceType::takeaway;
         const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port());
         const auto saved = awaitTask(state->saveConfigSettings(typed, true, {}, QStringLiteral("H10"), {},
                                                                QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
                                                                QStringLiteral("Keyboard Emulation")));
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
-        QCOMPARE(state->order().serviceType, QStringLiteral("Dine-in"));
+        QCOMPARE(state->order().serviceType, ServiceType::dineIn);
         QCOMPARE(state->settings().printerPaperWidth, 80);
         PreferenceStore stored(m_dir->path());
         QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));

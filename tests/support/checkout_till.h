@@ -32,7 +32,7 @@ struct CheckoutTill {
         state.settings().setLanguage(QStringLiteral("en"));
         state.settings().enableTax = false;
         state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         StoreProfile& profile = state.profile();
         profile.overrideStoreProfile = false;
         profile.webadmin.baseCurrency = base;

@@ -35,7 +35,7 @@ std::unique_ptr<PosState> makeTill(BackofficeFixture& backoffice, const Till& ti
         state->settings().printerLocationConfigs = {
             kit::networkPrinter(QStringLiteral("Cashier Printer"), till.cashierPrinterPort)};
     if (till.takeawayNoTax) {
-        state->order().serviceType = QStringLiteral("Takeaway");
+        state->order().serviceType = ServiceType::takeaway;
         state->settings().enableTax = false;
     }
     return state;

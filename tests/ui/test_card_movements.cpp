@@ -266,7 +266,7 @@ private slots:
         SaleCompletion& sales = m_state->saleCompletion();
         sales.setUnknownOutcomeWait(0);
         sales.setHeldSaleRetryInterval(3600000);
-        m_state->order().serviceType = QStringLiteral("Takeaway");
+        m_state->order().serviceType = ServiceType::takeaway;
         m_state->settings().enableTax = false;
         QVERIFY(saleRecords::pushCart(*m_state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)}));
         const QString order = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId);

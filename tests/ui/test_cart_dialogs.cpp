@@ -143,7 +143,7 @@ private slots:
         m_state->session().cashierId = QStringLiteral("1");
         m_state->session().roles = {QStringLiteral("cashier")};
         // Take-away needs no table, so the pushes the edits start are harmless.
-        m_state->order().serviceType = QStringLiteral("Take-away");
+        m_state->order().serviceType = ServiceType::takeaway;
         m_state->order().items = {kit::cartLine(kit::product(1, QStringLiteral("Iced Latte"), 12.5), 1)};
         m_window = std::make_unique<LayerStack>();
         m_window->setPage(new QWidget);
@@ -213,7 +213,7 @@ private slots:
 
     void openingShowsTheStoredDiscount()
     {
-        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().discountType = DiscountType::fixedAmount;
         m_state->order().fixedDiscountAmount = 12.5;
         m_state->settings().enableTax = true;
         m_state->settings().taxPercentage = 10;
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview3"))->text(), QStringLiteral("$12.38"));
         tap(top(), QStringLiteral("keypadApply"));
         QTRY_COMPARE(m_window->modalCount(), 0);
-        QCOMPARE(m_state->order().discountType, QStringLiteral("Percentage"));
+        QVERIFY(m_state->order().discountType == DiscountType::percentage);
         QCOMPARE(m_state->order().discountPercentage, 10.0);
         QCOMPARE(m_state->order().fixedDiscountAmount, 0.0);
     }

@@ -49,7 +49,7 @@ void fillStore(PosState& state)
     state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     state.settings().setLanguage(QStringLiteral("en"));
     state.shifts().activeShift = Shift{};
-    state.order().serviceType = QStringLiteral("Takeaway");
+    state.order().serviceType = ServiceType::takeaway;
     // A user whose rights are known and who holds only those a test gives.
     state.session().permissionsLoaded = true;
     state.session().permissions = {};
@@ -58,7 +58,7 @@ void fillStore(PosState& state)
 // Dine-in at table T4 of a floor of that name.
 void seatAtTable(PosState& state, const QString& floorName)
 {
-    state.order().serviceType = QStringLiteral("Dine-in");
+    state.order().serviceType = ServiceType::dineIn;
     FloorModel floor;
     floor.id = 1;
     floor.name = floorName;
@@ -151,7 +151,6 @@ class TestCartPanel : public QObject {
     {
         fillStore(state);
         m_backoffice->aim(state.api());
-        state.order().isSyncingOrder = true; // the cart is not pushed
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
     }
 
@@ -205,9 +204,8 @@ private slots:
         fillStore(state);
         if (!granted.isEmpty())
             state.session().permissions = {granted};
-        state.order().isSyncingOrder = true; // no push: the order's status stays as set
         state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = status;
+        state.order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)};
         Shown shown(state);
         state.notify();
@@ -284,7 +282,6 @@ private slots:
         QFETCH(int, after);
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2, printed)};
         Shown shown(state);
         state.notify();
@@ -302,7 +299,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         for (int id = 1; id <= 30; ++id)
             state.order().items.append(kit::cartLine(id, QStringLiteral("Dish %1").arg(id), 2, 1));
         Shown shown(state);
@@ -322,7 +318,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2),
                                kit::cartLine(2, QStringLiteral("Rice"), 2, 1)};
         Shown shown(state);
@@ -345,9 +340,8 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = QStringLiteral("Billing");
+        state.order().activeOrderStatus = OrderStatus::billing;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
@@ -367,9 +361,8 @@ private slots:
         PosState state;
         fillStore(state);
         state.session().permissions = {QStringLiteral("clear_cart")};
-        state.order().isSyncingOrder = true;
         state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = QStringLiteral("Pending");
+        state.order().activeOrderStatus = OrderStatus::pending;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
@@ -392,9 +385,8 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = QStringLiteral("Pending");
+        state.order().activeOrderStatus = OrderStatus::pending;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2, 2)};
         Shown shown(state);
         state.notify();
@@ -440,10 +432,9 @@ private slots:
         QFETCH(QString, label);
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         if (stored) {
             state.order().activeOrderId = 7;
-            state.order().activeOrderStatus = status;
+            state.order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
         }
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1, printed)};
         Shown shown(state);
@@ -459,7 +450,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
@@ -497,7 +487,7 @@ private slots:
         if (!granted.isEmpty())
             state.session().permissions = {granted};
         state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = status;
+        state.order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
         state.order().recordCancellation(kit::cartLine(1, QStringLiteral("Soup"), 3, 1, 1), 1);
         Shown shown(state);
         state.notify();
@@ -544,14 +534,13 @@ private slots:
         QFETCH(QString, label);
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 10, 1)};
         state.settings().enableTax = kind == QLatin1String("tax");
         if (kind == QLatin1String("tax")) {
             state.settings().taxType = type;
             state.settings().taxPercentage = value;
         } else {
-            state.order().discountType = type;
+            state.order().discountType = StoredWord<DiscountType>::fromStored(type);
             state.order().discountPercentage = value;
             state.order().fixedDiscountAmount = value;
         }
@@ -571,8 +560,7 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
@@ -582,7 +570,7 @@ private slots:
         QVERIFY(!bill->isEnabled());
         QVERIFY(!kitchen->isEnabled());
         QVERIFY(!checkout->isEnabled());
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.notify();
         QVERIFY(bill->isEnabled());
         QVERIFY(kitchen->isEnabled());
@@ -603,7 +591,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.settings().requireKitchenBeforeBillCheckout = false;
         state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), 1)};
         state.order().items = {kit::cartLine(1, QStringLiteral("Salad"), 5, 1, 0, QStringLiteral("Patio"))};
@@ -615,7 +602,6 @@ private slots:
         QVERIFY(!toastTexts().contains(QStringLiteral("Printing Bill...")));
 
         clearToasts();
-        state.order().isSyncingOrder = false;
         awaitTask(shown.panel->sendToKitchen(false));
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("No printer for Patio: those items were not sent.")));
         QVERIFY(!toastTexts().contains(QStringLiteral("Sent to Kitchen!")));
@@ -626,7 +612,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.settings().requireKitchenBeforeBillCheckout = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
@@ -634,7 +619,7 @@ private slots:
         tap(shown.panel, QStringLiteral("printBill"));
         QTRY_VERIFY(toastTexts().contains(
             QStringLiteral("Please send all pending items to the kitchen before printing the bill or checking out.")));
-        QVERIFY(!state.order().isPrintingBill);
+        QVERIFY(!state.order().isPrintingBill());
 
         // Checkout answers the same and opens nothing.
         clearToasts();
@@ -657,7 +642,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         seatAtTable(state, QStringLiteral("Ground"));
         state.order().activeOrderId = 12;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
@@ -681,8 +665,7 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
-        state.order().serviceType = QStringLiteral("Order Pass");
+        state.order().serviceType = ServiceType::orderPass;
         Shown shown(state);
         state.notify();
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("passCodeEntry"))->isVisible());
@@ -751,13 +734,13 @@ private slots:
         QCOMPARE(lookup->searchInput()->text(), QString());
         QTRY_VERIFY(!lookup->isLoading() && lookup->customers().size() == 3);
 
-        state.order().discountType = QStringLiteral("Fixed");
+        state.order().discountType = StoredWord<DiscountType>::fromStored(QStringLiteral("Fixed"));
         state.order().fixedDiscountAmount = 1;
         tap(lookup, QStringLiteral("customerAttach_1"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         QVERIFY(state.order().selectedCustomer);
         QCOMPARE(state.order().selectedCustomer->id, 1);
-        QCOMPARE(state.order().discountType, QStringLiteral("Percentage"));
+        QVERIFY(state.order().discountType == DiscountType::percentage);
         QCOMPARE(state.order().discountPercentage, 10.0);
         QTRY_VERIFY(!named(summary, QStringLiteral("attachCustomer"))->isVisible());
         QVERIFY(named(summary, QStringLiteral("redeemPoints"))->isVisible());
@@ -866,7 +849,6 @@ private slots:
         QFETCH(int, redeemed);
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         state.settings().enableTax = false;
         state.order().selectedCustomer = loyalCustomer(500);
@@ -930,7 +912,6 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().isSyncingOrder = true;
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         state.order().selectedCustomer = loyalCustomer(120);
         state.order().applyRedeemedLoyaltyPoints(50);
@@ -1062,10 +1043,9 @@ private slots:
         state.settings().enableTax = true;
         state.settings().taxType = QStringLiteral("Exclusive");
         state.settings().taxPercentage = 10;
-        state.order().isSyncingOrder = true;
         state.order().activeOrderId = 41;
-        state.order().activeOrderStatus = QStringLiteral("Pending");
-        state.order().discountType = QStringLiteral("Percentage");
+        state.order().activeOrderStatus = OrderStatus::pending;
+        state.order().discountType = DiscountType::percentage;
         state.order().discountPercentage = 5;
         CartItem latte = kit::cartLine(1, QStringLiteral("កាហ្វេទឹកដោះគោ Iced Latte"), 2.5, 2);
         latte.selectedModifiers = {{0, QStringLiteral("Extra shot"), 0.5}, {0, QStringLiteral("Oat milk"), 0}};
@@ -1076,7 +1056,7 @@ private slots:
         croissant.comment = QStringLiteral("Warm it up, no butter on the side");
         CartItem rice = kit::cartLine(4, QStringLiteral("បាយឆា Fried Rice"), 4, 2, 2);
         CartItem phone = kit::cartLine(5, QStringLiteral("Bluetooth Speaker"), 35, 1);
-        phone.product.trackingType = 2;
+        phone.product.trackingType = TrackingType::serialized;
         phone.serialNumber = QStringLiteral("SPK-0042-K");
         CartItem cake = kit::cartLine(6, QStringLiteral("Mango Cake"), 3.5, 3, 1);
         state.order().items = {latte, tea, croissant, rice, phone, cake};
@@ -1091,7 +1071,7 @@ private slots:
         if (place == QLatin1String("table")) {
             seatAtTable(state, QStringLiteral("ជាន់ផ្ទាល់ដី"));
         } else if (place == QLatin1String("pass")) {
-            state.order().serviceType = QStringLiteral("Order Pass");
+            state.order().serviceType = ServiceType::orderPass;
             state.order().passCode = QStringLiteral("K7Q2");
             state.order().selectedCustomer.reset();
         }

@@ -1268,21 +1268,21 @@ private slots:
         state.settings().printerLocationConfigs = {
             kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port()),
             kit::networkPrinter(QStringLiteral("Bar"), printer.port())};
-        if (state.order().serviceType != QLatin1String("Takeaway")) {
+        if (state.order().serviceType != ServiceType::takeaway) {
             auto* chooser = named<QComboBox>(screen, QStringLiteral("serviceTypeChooser"));
             const int takeaway = chooser->findText(QStringLiteral("Takeaway"));
             QVERIFY(takeaway >= 0);
             chooser->setCurrentIndex(takeaway);
             emit chooser->activated(takeaway);
-            QTRY_COMPARE(state.order().serviceType, QStringLiteral("Takeaway"));
+            QTRY_COMPARE(state.order().serviceType, ServiceType::takeaway);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 15000);
 
         ProductGrid* grid = screen->productGrid();
         QWidget* viewport = grid->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
         // Each add pushes the order, and the hub's echo of it reloads the cart: let both end.
         const auto settle = [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder && !state.order().isLoadingOrder, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder() && !state.order().isLoadingOrder(), 15000);
         };
         const auto tapTile = [&](int productId) {
             settle();

@@ -194,13 +194,13 @@ private slots:
     void shownInDineInWithoutTableOrWhileChanging()
     {
         PosState state;
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         QVERIFY(FloorPlanPanel::isShownFor(state));
         state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
         QVERIFY(!FloorPlanPanel::isShownFor(state));
         state.tables().isChangingTable = true;
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         QVERIFY(!FloorPlanPanel::isShownFor(state));
     }
 
@@ -248,7 +248,7 @@ private slots:
         QTRY_COMPARE(screen.stack.modalCount(), 0);
         tap(3);
         QCOMPARE(screen.state.tables().selectedTable->id, 3);
-        QVERIFY(screen.state.order().isLoadingOrder);
+        QVERIFY(screen.state.order().isLoadingOrder());
     }
 
     void tapsInMergeMode()
@@ -475,7 +475,7 @@ private slots:
     void theSaleScreenRefreshesOnlyWhileThePlanShows()
     {
         PosState state;
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         PosScreen sale(state);
         QVERIFY(sale.isTableRefreshRunning());
         state.tables().selectedTable = table(1, QStringLiteral("T1"), {});

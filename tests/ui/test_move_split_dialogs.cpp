@@ -99,7 +99,7 @@ private slots:
     {
         m_state = std::make_unique<PosState>();
         m_backoffice.aim(m_state->api());
-        m_state->order().serviceType = QStringLiteral("Dine-in");
+        m_state->order().serviceType = ServiceType::dineIn;
         FloorModel ground;
         ground.id = 1;
         ground.name = QStringLiteral("Ground");

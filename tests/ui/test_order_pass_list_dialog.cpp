@@ -130,7 +130,7 @@ private slots:
         m_clock = std::make_unique<FixedClock>(kNow);
         m_state = std::make_unique<PosState>(PosState::Options::scratch());
         m_backoffice.aim(m_state->api());
-        m_state->order().serviceType = QStringLiteral("Order Pass");
+        m_state->order().serviceType = ServiceType::orderPass;
     }
 
     void cleanup()
@@ -221,7 +221,7 @@ private slots:
         QTest::mouseClick(cards(dialog)[1], Qt::LeftButton); // the card without a pass code
 
         QTRY_VERIFY(!watch);
-        QTRY_VERIFY(!m_state->order().isLoadingOrder);
+        QTRY_VERIFY(!m_state->order().isLoadingOrder());
         bool asked = false;
         for (const Json& entry : m_backoffice.journal())
             asked = asked || entry["path"] == "/api/orders/by-passcode/N%2FA";

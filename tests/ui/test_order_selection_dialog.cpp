@@ -105,7 +105,7 @@ private slots:
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(state.tables().selectedTable->id, 4);
-        QVERIFY(state.order().isLoadingOrder); // the load of order 1031 has started
+        QVERIFY(state.order().isLoadingOrder()); // the load of order 1031 has started
         QTRY_COMPARE(stack.modalCount(), 0);
     }
 
@@ -123,7 +123,7 @@ private slots:
         close->click();
         QTRY_COMPARE(stack.modalCount(), 0);
         QVERIFY(!state.tables().selectedTable);
-        QVERIFY(!state.order().isLoadingOrder);
+        QVERIFY(!state.order().isLoadingOrder());
     }
 };
 

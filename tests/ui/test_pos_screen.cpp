@@ -82,7 +82,7 @@ void fillSellingStore(PosState& state)
     state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     state.settings().setLanguage(QStringLiteral("en"));
     state.shifts().activeShift = Shift{};
-    state.order().serviceType = QStringLiteral("Takeaway");
+    state.order().serviceType = ServiceType::takeaway;
     Category drinks;
     drinks.id = 1;
     drinks.name = QStringLiteral("Drinks");
@@ -99,7 +99,7 @@ void fillSellingStore(PosState& state)
 // Dine-in at table T1 of the named floor, with order #12 open on it; answers the floor.
 FloorModel seatAtTable(PosState& state, const QString& floorName)
 {
-    state.order().serviceType = QStringLiteral("Dine-in");
+    state.order().serviceType = ServiceType::dineIn;
     FloorModel floor;
     floor.id = 1;
     floor.name = floorName;
@@ -402,7 +402,7 @@ private slots:
         QFETCH(bool, table);
         PosState state;
         fillSellingStore(state);
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         if (table) {
             TableModel chosen;
             chosen.id = 3;
@@ -446,14 +446,14 @@ private slots:
         const Product latte = state.catalogue().products.at(0);
         const Product tea = state.catalogue().products.at(1);
 
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         state.notify();
         shown.screen->handleProductSelection(latte);
         QCOMPARE(toastTexts(), QStringList({"Please select a floor and table first!"}));
         QVERIFY(state.order().items.isEmpty());
 
         clearToasts();
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.notify();
         shown.screen->handleProductSelection(tea);
         QCOMPARE(toastTexts(), QStringList({"Tea is out of stock!"}));
@@ -754,45 +754,33 @@ private slots:
         QVERIFY(qAbs(FlyingItem::easedProgress(0.5) - 0.5) < 0.02);
     }
 
-    void orderLoadCard_data()
-    {
-        QTest::addColumn<bool>("loading");
-        QTest::addColumn<QString>("error");
-        QTest::addColumn<bool>("retry");
-        QTest::addColumn<QString>("shown"); // "", "loading", "error", "error+detail"
-        QTest::newRow("nothing") << false << QString() << false << "";
-        QTest::newRow("loading") << true << QString() << false << "loading";
-        QTest::newRow("error without retry") << false << "timeout" << false << "";
-        QTest::newRow("blank error") << false << "   " << true << "error";
-        QTest::newRow("error") << false << "timeout" << true << "error+detail";
-    }
+    // The card over the sale while the open order is read, and after a read failed: its retry
+    // reads again, its dismiss forgets the failure. The back office behind is a closed port.
     void orderLoadCard()
     {
-        QFETCH(bool, loading);
-        QFETCH(QString, error);
-        QFETCH(bool, retry);
-        QFETCH(QString, shown);
         PosState state;
         fillSellingStore(state);
         Shown screen(state);
-        int retries = 0;
-        state.order().isLoadingOrder = loading;
-        if (!error.isNull())
-            state.order().orderLoadError = error;
-        if (retry)
-            state.order().orderLoadRetry = [&retries] { ++retries; };
-        state.notify();
         auto* overlay = screen.screen->findChild<QWidget*>(QStringLiteral("orderLoadOverlay"));
-        QCOMPARE(overlay->isVisible(), !shown.isEmpty());
-        if (!shown.startsWith(QLatin1String("error")))
-            return;
         auto* detail = screen.screen->findChild<QLabel*>(QStringLiteral("orderLoadErrorText"));
-        QCOMPARE(detail->isVisible(), shown.endsWith(QLatin1String("detail")));
+        QVERIFY(!overlay->isVisible());
+
+        state.order().loadPendingOrderForServiceType(ServiceType::takeaway); // in flight
+        QVERIFY(state.order().isLoadingOrder());
+        QVERIFY(overlay->isVisible());
+        QVERIFY(!detail->isVisible());
+        QTRY_VERIFY(!state.order().isLoadingOrder());
+        QVERIFY(state.order().orderLoadError() && state.order().canRetryOrderLoad());
+        QVERIFY(overlay->isVisible());
+        QVERIFY(detail->isVisible());
+
         QTest::mouseClick(screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadRetry")), Qt::LeftButton);
-        QCOMPARE(retries, 1);
+        QVERIFY(state.order().isLoadingOrder());
+        QVERIFY(!state.order().orderLoadError());
+        QTRY_VERIFY(state.order().orderLoadError());
         QTest::mouseClick(screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadDismiss")), Qt::LeftButton);
-        QVERIFY(!state.order().orderLoadError);
-        QVERIFY(!state.order().orderLoadRetry);
+        QVERIFY(!state.order().orderLoadError());
+        QVERIFY(!state.order().canRetryOrderLoad());
         QVERIFY(!overlay->isVisible());
     }
 
@@ -869,7 +857,7 @@ private slots:
         fillSellingStore(state);
         m_backoffice->aim(state.api());
         Product phone = kit::product(24, QStringLiteral("Tumbler"), 12.0);
-        phone.trackingType = 2;
+        phone.trackingType = TrackingType::serialized;
         CartItem held = kit::cartLine(phone, 1);
         held.serialNumber = QStringLiteral("TMB-0002");
         held.productStockItemId = 2;
@@ -930,7 +918,7 @@ private slots:
         fillSellingStore(state);
         m_backoffice->aim(state.api());
         Product phone = kit::product(24, QStringLiteral("Tumbler"), 12.0);
-        phone.trackingType = 2;
+        phone.trackingType = TrackingType::serialized;
         Shown shown(state);
         shown.screen->handleProductSelection(phone);
         auto* dialog = qobject_cast<SerialSelectionDialog*>(shown.stack.topModal());
@@ -1468,7 +1456,14 @@ private slots:
         ExitConfirmDialog::setPushWaitForTesting(pushEnds ? 5000 : 30);
         PosState state;
         fillSellingStore(state);
-        state.order().isSyncingOrder = pushing;
+        if (pushing) {
+            // The cart's push is held by the back office: a second in time, ten past the wait.
+            QVERIFY(startBackoffice());
+            QVERIFY(m_backoffice->clearScripts());
+            m_backoffice->aim(state.api());
+            QVERIFY(m_backoffice->script(
+                Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", pushEnds ? 1000 : 10000}}));
+        }
         Shown shown(state);
         tap(shown.screen, QStringLiteral("saleLogo"));
         tapDrawerRow(shown.stack.topModal(), QStringLiteral("drawerExit"));
@@ -1478,12 +1473,12 @@ private slots:
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         QCOMPARE(exited, 0);
         tap(shown.screen, QStringLiteral("exitAppButton"));
+        if (pushing)
+            state.order().syncActiveOrder(); // not awaited: it is what the exit waits for
         tap(shown.stack.topModal(), QStringLiteral("exitConfirm"));
         if (pushEnds) {
             QTRY_VERIFY(toastTexts().contains(QStringLiteral("Saving the order before exiting...")));
             QCOMPARE(exited, 0);
-            state.order().isSyncingOrder = false;
-            emit state.order().orderPushFinished();
         }
         if (exits)
             QTRY_COMPARE(exited, exits);

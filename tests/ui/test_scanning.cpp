@@ -126,7 +126,7 @@ class TestScanning : public QObject {
         state.settings().setLanguage(QStringLiteral("en"));
         state.settings().enableScaleLabelScanner = true;
         state.shifts().activeShift = Shift{};
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         Category drinks;
         drinks.id = 1;
         drinks.name = QStringLiteral("Drinks");

@@ -305,7 +305,7 @@ class TestWholeDay : public QObject {
     // Each add pushes the order and the hub's echo of it reloads the cart: let both end.
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->order().isSyncingOrder && !m_state->order().isLoadingOrder, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->order().isSyncingOrder() && !m_state->order().isLoadingOrder(), 15000);
     }
     void tapTile(int productId)
     {
@@ -344,7 +344,7 @@ class TestWholeDay : public QObject {
                 return !list->isVisible();
             },
             5000));
-        QTRY_COMPARE(m_state->order().serviceType, type);
+        QTRY_COMPARE(toText(m_state->order().serviceType), type);
         settle();
     }
     // The store wants every line sent to the kitchen before a bill or the checkout.

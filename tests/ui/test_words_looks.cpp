@@ -47,7 +47,7 @@ void fillStore(PosState& state, const QString& language)
     state.session().cashierId = QStringLiteral("sokha");
     state.profile().active.baseCurrency = QStringLiteral("USD");
     state.profile().active.exchangeRate = 4100;
-    state.order().serviceType = QStringLiteral("Takeaway");
+    state.order().serviceType = ServiceType::takeaway;
     Category drinks;
     drinks.id = 1;
     drinks.name = QStringLiteral("ភេសជ្ជៈ");

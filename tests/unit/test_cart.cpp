@@ -416,7 +416,7 @@ private slots:
     void clearActiveOrderForgetsTheOrder()
     {
         m_state->order().activeOrderId = 12;
-        m_state->order().activeOrderStatus = QStringLiteral("Pending");
+        m_state->order().activeOrderStatus = OrderStatus::pending;
         m_state->order().passCode = QStringLiteral("AB12");
         m_state->order().waitingNumber = QStringLiteral("004");
         add(product(1, QStringLiteral("Tea"), 2));

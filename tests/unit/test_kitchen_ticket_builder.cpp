@@ -238,10 +238,10 @@ private slots:
         QFETCH(double, discountValue);
         PosState state;
         state.order().activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
-        state.order().discountType = discountType;
+        state.order().discountType = StoredWord<DiscountType>::fromStored(discountType);
         state.order().discountPercentage = 10;
         state.order().fixedDiscountAmount = 2.5;
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         state.profile().active.storeName = QStringLiteral("Mekong Café");
         state.settings().orderTicketPrintTitle = false;
         state.order().items = {line(1, QStringLiteral("Burger"), 3, 0)};

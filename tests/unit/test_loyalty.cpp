@@ -94,7 +94,7 @@ private slots:
         fillCart({5.00});
         m_state->order().attachCustomer(customer(500));
         m_state->order().applyRedeemedLoyaltyPoints(200);
-        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().discountType = DiscountType::fixedAmount;
         m_state->order().fixedDiscountAmount = 5;
         m_state->order().revalidateLoyaltyRedemption();
         QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
@@ -185,14 +185,14 @@ private slots:
     void attachingAppliesTheGroupDiscount()
     {
         QFETCH(double, groupPercentage);
-        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().discountType = DiscountType::fixedAmount;
         m_state->order().fixedDiscountAmount = 3;
         m_state->order().loyaltyPointsRedeemed = 40;
         m_state->order().loyaltyDiscountAmount = 0.4;
         QSignalSpy spy(m_state.get(), &PosState::changed);
         m_state->order().attachCustomer(customer(50, group(QStringLiteral("VIP"), groupPercentage, 0)));
         QCOMPARE(spy.count(), 1);
-        QTEST(m_state->order().discountType, "discountType");
+        QTEST(m_state->order().discountType.text(), "discountType");
         QTEST(m_state->order().discountPercentage, "percentage");
         QTEST(m_state->order().fixedDiscountAmount, "fixed");
         QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
@@ -204,7 +204,7 @@ private slots:
         fillCart({10.00});
         m_state->order().attachCustomer(customer(500));
         m_state->order().applyRedeemedLoyaltyPoints(100);
-        m_state->order().discountType = QStringLiteral("FixedAmount");
+        m_state->order().discountType = DiscountType::fixedAmount;
         m_state->order().fixedDiscountAmount = 2;
         m_state->order().discountPercentage = 5;
         QSignalSpy spy(m_state.get(), &PosState::changed);
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
         QCOMPARE(m_state->order().fixedDiscountAmount, 0.0);
         QCOMPARE(m_state->order().discountPercentage, 0.0);
-        QCOMPARE(m_state->order().discountType, QStringLiteral("FixedAmount"));
+        QVERIFY(m_state->order().discountType == DiscountType::fixedAmount);
         QCOMPARE(m_state->order().remainingLoyaltyPoints(), 0);
     }
 

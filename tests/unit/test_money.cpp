@@ -156,7 +156,7 @@ private slots:
                 item.selectedModifiers.append({0, QStringLiteral("Extra"), l.modifierPrice});
             m_state->order().items.append(item);
         }
-        m_state->order().discountType = orderDiscountType;
+        m_state->order().discountType = StoredWord<DiscountType>::fromStored(orderDiscountType);
         if (orderDiscountType == QLatin1String("Percentage"))
             m_state->order().discountPercentage = orderDiscountValue;
         else

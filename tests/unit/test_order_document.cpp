@@ -45,7 +45,7 @@ private slots:
         QFETCH(bool, withTable);
         QFETCH(QString, label);
         PosState state;
-        state.order().serviceType = type;
+        state.order().serviceType = *fromText<ServiceType>(type);
         if (withFloor)
             state.tables().selectedFloor = floor(QStringLiteral("Ground"));
         if (withTable)
@@ -57,7 +57,7 @@ private slots:
     void documentListsEveryLineWithItsModifierRows()
     {
         PosState state;
-        state.order().serviceType = QStringLiteral("Dine-in");
+        state.order().serviceType = ServiceType::dineIn;
         state.tables().selectedFloor = floor(QStringLiteral("Ground"));
         state.tables().selectedTable = table(4, QStringLiteral("T4"));
         state.session().cashierId = QStringLiteral("EMP-7");
@@ -135,10 +135,10 @@ private slots:
     void documentOutsideDineInHasNoTableAndKeepsTheStatus()
     {
         PosState state;
-        state.order().serviceType = QStringLiteral("Order Pass");
+        state.order().serviceType = ServiceType::orderPass;
         state.tables().selectedTable = table(4, QStringLiteral("T4"));
-        state.order().activeOrderStatus = QStringLiteral("Billing");
-        state.order().discountType = QStringLiteral("FixedAmount");
+        state.order().activeOrderStatus = OrderStatus::billing;
+        state.order().discountType = DiscountType::fixedAmount;
         state.order().fixedDiscountAmount = 1.25;
         state.order().discountPercentage = 50;
         const Json document = state.order().buildOrderDocument();

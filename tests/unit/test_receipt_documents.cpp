@@ -43,7 +43,7 @@ void setStoreTexts(PosState& state)
 void fillBillCart(PosState& state)
 {
     setStoreTexts(state);
-    state.order().serviceType = QStringLiteral("Dine-in");
+    state.order().serviceType = ServiceType::dineIn;
     FloorModel floor;
     floor.id = 1;
     floor.name = QStringLiteral("Ground");
@@ -90,7 +90,7 @@ private slots:
     {
         PosState state;
         fillBillCart(state);
-        state.order().activeOrderStatus = QStringLiteral("Pending");
+        state.order().activeOrderStatus = OrderStatus::pending;
         compareJson(ReceiptDocumentBuilder::billOrderDocument(state), R"j({
             "cashierId": "EMP-7", "paymentMethod": "Cash", "serviceType": "Dine-in (Ground - T4)", "tableId": 4,
             "customerId": 12, "customerName": "Sokha", "customerPhone": "012345678",
@@ -139,7 +139,7 @@ private slots:
     void billWithoutOrderOrCustomer()
     {
         PosState state;
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         const Json document = ReceiptDocumentBuilder::billDocument(state, Json::array(), std::nullopt, kNow);
         QCOMPARE(document.size(), std::size_t(28));
         QCOMPARE(document["orderNumber"].get<std::string>(), std::string("DRAFT"));

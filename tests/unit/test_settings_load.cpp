@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(state->api().branchId(), std::optional<QString>(QStringLiteral("7")));
         QCOMPARE(state->settings().businessType, type);
         QCOMPARE(state->settings().defaultServiceType, service);
-        QCOMPARE(state->order().serviceType, service);
+        QCOMPARE(toText(state->order().serviceType), service);
         QCOMPARE(state->settings().requireKitchenBeforeBillCheckout, kitchenFirst);
     }
 

@@ -84,6 +84,15 @@ void readIf(const Json& cart, const char* key, T& field)
         field = JsonRead::number<T>(*value, key, JsonRead::Whole::cut);
 }
 
+// The order discount's type as the document writes it; a text no type has is kept as it came.
+void readDiscountType(const Json& cart, ActiveOrder& order)
+{
+    QString text;
+    readIf(cart, "discountType", text);
+    if (JsonRead::find(cart, {"discountType"}))
+        order.discountType = StoredWord<DiscountType>::fromStored(text);
+}
+
 // Reads the cart document into the store: settings under the store's own field names, then the
 // lines, the customer and the points to redeem.
 void loadCart(PosState& state, const Json& cart)
@@ -99,7 +108,7 @@ void loadCart(PosState& state, const Json& cart)
     readIf(cart, "enableTax", state.settings().enableTax);
     readIf(cart, "taxType", state.settings().taxType);
     readIf(cart, "taxPercentage", state.settings().taxPercentage);
-    readIf(cart, "discountType", state.order().discountType);
+    readDiscountType(cart, state.order());
     readIf(cart, "discountPercentage", state.order().discountPercentage);
     readIf(cart, "fixedDiscountAmount", state.order().fixedDiscountAmount);
     readIf(cart, "enableLoyaltyPoints", state.settings().enableLoyaltyPoints);
@@ -127,7 +136,7 @@ void loadCart(PosState& state, const Json& cart)
     }
     if (auto it = cart.find("customer"); it != cart.end() && !it->is_null()) {
         state.order().attachCustomer(CustomerModel::fromJson(*it));
-        readIf(cart, "discountType", state.order().discountType); // the document's discount wins over the group's
+        readDiscountType(cart, state.order()); // the document's discount wins over the group's
         readIf(cart, "discountPercentage", state.order().discountPercentage);
         state.order().applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
     }

@@ -136,10 +136,10 @@ QWidget* CartPanel::buildHeader()
     m_serviceType->setObjectName(QStringLiteral("serviceTypeChooser"));
     m_serviceType->setFocusPolicy(Qt::NoFocus); // the keyboard belongs to the scanner
     for (const auto& [type, text] : DomainWord<ServiceType>::texts)
-        m_serviceType->addItem(QString::fromLatin1(text.data(), qsizetype(text.size())));
+        m_serviceType->addItem(QString::fromLatin1(text.data(), qsizetype(text.size())), int(type));
     m_serviceType->setSizeAdjustPolicy(QComboBox::AdjustToContents); // leaves the table's name its room
     connect(m_serviceType, &QComboBox::activated, this,
-            [this](int index) { m_state.order().setServiceType(m_serviceType->itemText(index)); });
+            [this](int index) { m_state.order().setServiceType(ServiceType(m_serviceType->itemData(index).toInt())); });
     row->addWidget(m_serviceType);
     // Keeps the control at the right; the table's name, when shown, takes the room instead.
     row->addStretch(0);
@@ -305,8 +305,10 @@ CartPanel::ClearMode CartPanel::clearModeOf(const PosState& state)
     const ActiveOrder& order = state.order();
     if (!order.activeOrderId)
         return ClearMode::clear;
-    if (order.activeOrderStatus && order.activeOrderStatus->compare(QLatin1String("pending"), Qt::CaseInsensitive) == 0
-        && order.totalPrintedItems() == 0)
+    // The back office's status in any letter case: a pending order nothing was printed for.
+    const bool pending = order.activeOrderStatus
+        && fromText<OrderStatus>(order.activeOrderStatus->text(), Qt::CaseInsensitive) == OrderStatus::pending;
+    if (pending && order.totalPrintedItems() == 0)
         return ClearMode::remove;
     return ClearMode::voidOrder;
 }
@@ -325,10 +327,10 @@ void CartPanel::refresh()
     const ActiveOrder& order = m_state.order();
     const Tables& tables = m_state.tables();
     const bool hasLines = !order.items.isEmpty();
-    const bool dineIn = order.serviceType == QLatin1String("Dine-in");
+    const bool dineIn = order.serviceType == ServiceType::dineIn;
     const bool atTable = dineIn && tables.selectedTable;
 
-    const int typeIndex = m_serviceType->findText(order.serviceType);
+    const int typeIndex = m_serviceType->findData(int(order.serviceType));
     if (m_serviceType->currentIndex() != typeIndex)
         m_serviceType->setCurrentIndex(typeIndex);
 
@@ -359,7 +361,7 @@ void CartPanel::refresh()
         m_move->setEnabled(hasLines);
     }
 
-    const bool passStrip = order.serviceType == QLatin1String("Order Pass");
+    const bool passStrip = order.serviceType == ServiceType::orderPass;
     m_passStrip->setVisible(passStrip);
     if (passStrip) {
         const bool loaded = bool(order.passCode);
@@ -394,7 +396,7 @@ void CartPanel::onPartTapped(int row, int part)
     case CartLinesList::Part::plus: increase(row); break;
     case CartLinesList::Part::quantity:
         // A serial-tracked line counts its units one by one.
-        if (line->product.trackingType != 2)
+        if (line->product.trackingType != TrackingType::serialized)
             CartDialogs::showItemQuantity(this, m_state, *line);
         break;
     case CartLinesList::Part::discount: CartDialogs::showItemDiscount(this, m_state, *line); break;

@@ -25,7 +25,7 @@ namespace {
 const QString voidAfterBill = QStringLiteral("void_items_after_printed_bill");
 const QString voidAfterOrder = QStringLiteral("void_items_after_printed_order");
 
-bool isBilling(const ActiveOrder& order) { return order.activeOrderStatus == QStringLiteral("Billing"); }
+bool isBilling(const ActiveOrder& order) { return order.activeOrderStatus == OrderStatus::billing; }
 
 // Taking back what the kitchen or a bill has: the bill's right while the order is billed.
 QString voidPermission(const ActiveOrder& order) { return isBilling(order) ? voidAfterBill : voidAfterOrder; }
@@ -76,7 +76,7 @@ QCoro::Task<void> CartPanel::increase(int row)
     const CartItem* line = lineAt(row);
     if (!line)
         co_return;
-    if (line->product.trackingType == 2) {
+    if (line->product.trackingType == TrackingType::serialized) {
         emit serialUnitsRequested(*line);
         co_return;
     }
@@ -172,12 +172,11 @@ QCoro::Task<void> CartPanel::reloadTable()
     PosState& state = m_state;
     ActiveOrder& order = state.order();
     Tables& tables = state.tables();
-    if (order.serviceType != QLatin1String("Dine-in") || !tables.selectedTable) {
+    if (order.serviceType != ServiceType::dineIn || !tables.selectedTable) {
         co_await order.reloadCurrentOrder();
         co_return;
     }
-    order.isLoadingOrder = true;
-    order.notify();
+    order.beginTableOrdersRead();
     try {
         co_await tables.refreshTables(true);
         if (!tables.selectedTable)
@@ -185,8 +184,7 @@ QCoro::Task<void> CartPanel::reloadTable()
         const TableModel table = *tables.selectedTable;
         const QList<Json> orders = tables.tableOrders.value(table.id);
         if (orders.size() >= 2) {
-            order.isLoadingOrder = false;
-            order.notify();
+            order.endTableOrdersRead();
             if (self && self->isVisible())
                 OrderSelectionDialog::show(self, state, table, orders);
         } else if (orders.size() == 1) {
@@ -201,8 +199,7 @@ QCoro::Task<void> CartPanel::reloadTable()
     } catch (const std::exception& error) {
         qCDebug(lcUi).noquote() << QStringLiteral("Error reloading the table's order: ")
                 + QString::fromUtf8(error.what());
-        order.isLoadingOrder = false;
-        order.notify();
+        order.endTableOrdersRead();
     }
 }
 

@@ -28,9 +28,10 @@ constexpr int actionHeight = 52;
 QString shortNumber(double value) { return QString::number(value, 'g', 12); }
 } // namespace
 
-QString CartSummary::discountLabel(const QString& discountText, const QString& discountType, double percentage)
+QString CartSummary::discountLabel(const QString& discountText, std::optional<DiscountType> discountType,
+                                   double percentage)
 {
-    if (isText(discountType, DiscountType::percentage) && percentage > 0)
+    if (discountType == DiscountType::percentage && percentage > 0)
         return discountText + QStringLiteral(" (") + QString::number(percentage, 'f', 0) + QStringLiteral("%)");
     return discountText;
 }
@@ -257,7 +258,7 @@ void CartSummary::refresh()
     const ActiveOrder::Amounts amounts = order.amounts();
     setText(m_subtotal.value, money.formatPrice(amounts.subtotal));
     const QString discount =
-        discountLabel(::tr(QStringLiteral("discount")), order.discountType, order.discountPercentage);
+        discountLabel(::tr(QStringLiteral("discount")), order.discountKind(), order.discountPercentage);
     setText(m_discount.label, discount);
     // Red where the label says "Discount" as written (the English text).
     const bool red = discount.contains(QLatin1String("Discount"));
@@ -290,19 +291,19 @@ void CartSummary::refresh()
     // The actions.
     m_actions->setVisible(settings.businessType != QLatin1String("RETAIL"));
     const bool hasLines = !order.items.isEmpty();
-    const bool contextReady = !(order.serviceType == QLatin1String("Dine-in") && !m_state.tables().selectedTable);
+    const bool contextReady = !(order.serviceType == ServiceType::dineIn && !m_state.tables().selectedTable);
     const QString billText =
-        ::tr(order.isPrintingBill ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
+        ::tr(order.isPrintingBill() ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
     if (m_printBill->text() != AppStyle::buttonLabel(billText))
         m_printBill->setText(AppStyle::buttonLabel(billText));
-    m_billSpinner->setVisible(order.isPrintingBill);
-    m_printBill->setEnabled(!order.isPrintingBill && hasLines && contextReady);
+    m_billSpinner->setVisible(order.isPrintingBill());
+    m_printBill->setEnabled(!order.isPrintingBill() && hasLines && contextReady);
     const QString kitchenText =
-        ::tr(order.isSendingToKitchen ? QStringLiteral("sending_kitchen_dots") : QStringLiteral("send_kitchen"));
+        ::tr(order.isSendingToKitchen() ? QStringLiteral("sending_kitchen_dots") : QStringLiteral("send_kitchen"));
     if (m_sendKitchen->text() != AppStyle::buttonLabel(kitchenText))
         m_sendKitchen->setText(AppStyle::buttonLabel(kitchenText));
-    m_kitchenSpinner->setVisible(order.isSendingToKitchen);
-    m_sendKitchen->setEnabled(!order.isSendingToKitchen && order.hasKitchenChanges() && contextReady);
+    m_kitchenSpinner->setVisible(order.isSendingToKitchen());
+    m_sendKitchen->setEnabled(!order.isSendingToKitchen() && order.hasKitchenChanges() && contextReady);
     const QString checkoutText = AppStyle::buttonLabel(::tr(QStringLiteral("checkout")));
     if (m_checkout->text() != checkoutText)
         m_checkout->setText(checkoutText);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "models/discount_type.h"
+
 #include <QWidget>
+#include <optional>
 
 class BusySpinner;
 class PosState;
@@ -21,7 +24,8 @@ public:
     void setCustomerToolsAvailable(bool available);
 
     // "Discount (12%)" for a percentage above 0 (no decimals), else "Discount".
-    static QString discountLabel(const QString& discountText, const QString& discountType, double percentage);
+    static QString discountLabel(const QString& discountText, std::optional<DiscountType> discountType,
+                                 double percentage);
     // "Tax (10%)", "Tax (7.5%)", "Tax (10% Incl)" for the type "Inclusive".
     static QString taxLabel(const QString& taxText, const QString& taxType, double percentage);
 

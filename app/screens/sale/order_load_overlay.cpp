@@ -72,16 +72,8 @@ OrderLoadOverlay::OrderLoadOverlay(PosState& state, QWidget* parent) : QWidget(p
     column->addLayout(buttons);
     grid->addWidget(m_errorCard, 0, 0, Qt::AlignCenter);
 
-    connect(m_dismiss, &QPushButton::clicked, this, [this] {
-        m_state.order().orderLoadError.reset();
-        m_state.order().orderLoadRetry = nullptr;
-        m_state.order().notify();
-    });
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        // The retry clears the error as it starts; keep a copy, the store may drop its own.
-        if (auto retry = m_state.order().orderLoadRetry)
-            retry();
-    });
+    connect(m_dismiss, &QPushButton::clicked, this, [this] { m_state.order().dismissOrderLoadError(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.order().retryOrderLoad(); });
     hide();
 }
 
@@ -89,12 +81,12 @@ void OrderLoadOverlay::refresh()
 {
     const ActiveOrder& order = m_state.order();
     Mode mode = Mode::none;
-    if (order.isLoadingOrder)
+    if (order.isLoadingOrder())
         mode = Mode::loading;
-    else if (order.orderLoadError && order.orderLoadRetry)
+    else if (order.orderLoadError() && order.canRetryOrderLoad())
         mode = Mode::failed;
 
-    const QString detail = mode == Mode::failed ? order.orderLoadError->trimmed() : QString();
+    const QString detail = mode == Mode::failed ? order.orderLoadError()->trimmed() : QString();
     const QString key = QString::number(int(mode)) + m_state.settings().selectedLanguage
         + (m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l")) + detail;
     if (key == m_shownKey)

@@ -2,8 +2,6 @@
 #include "screens/sale/pos_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "models/discount_type.h"
-#include "models/service_type.h"
 #include "screens/sale/customization_dialog.h"
 #include "screens/sale/flying_item.h"
 #include "screens/sale/serial_selection_dialog.h"
@@ -13,59 +11,29 @@
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
-#include "state/terminal_settings.h"
-
-namespace {
-struct PromotionValues {
-    QString discountType = toText(DiscountType::percentage);
-    QString label;
-    double value = 0;
-};
-
-// The promotion running now for the product, as the cart line takes it.
-PromotionValues promotionNow(const PosState& state, const Product& product)
-{
-    PromotionValues values;
-    if (const auto promotion = state.catalogue().getActivePromotion(product)) {
-        if (!promotion->discountType.isEmpty())
-            values.discountType = promotion->discountType;
-        values.value = promotion->discountValue;
-        values.label = promotion->name;
-    }
-    return values;
-}
-} // namespace
+#include "state/product_selection.h"
 
 void PosScreen::handleProductSelection(const Product& product, std::optional<QRect> tile)
 {
-    if (m_state.order().serviceType == toText(ServiceType::dineIn) && !m_state.tables().selectedTable) {
+    const ProductSelection::Answer answer = ProductSelection(m_state).onTap(product);
+    switch (answer.step) {
+    case ProductSelection::Step::needsTable:
         ToastService::error(::tr(QStringLiteral("select_floor_table_first")));
         return;
-    }
-    Catalogue& catalogue = m_state.catalogue();
-    const QList<ProductSize> sizes = catalogue.getSizesForProduct(product.id);
-    const bool knownSized = catalogue.productIdsWithSizes.contains(product.id);
-    const bool hasSizes = knownSized || !sizes.isEmpty() || product.isMultiSize;
-    // Sized products carry their stock on the sizes.
-    if (!m_state.settings().allowNegativeStock && product.trackStock && !hasSizes && product.stockQuantity <= 0) {
+    case ProductSelection::Step::outOfStock:
         ToastService::error(product.name + QLatin1Char(' ') + ::tr(QStringLiteral("product_out_of_stock")));
         return;
+    case ProductSelection::Step::customise: customise(this, product, answer.fetchSizes, tile); return;
+    case ProductSelection::Step::pickSerials:
+    case ProductSelection::Step::add: addWithPromotion(product, tile, {}, std::nullopt); return;
     }
-    const QList<ProductModifierGroup> groups = catalogue.getModifiersForProduct(product.id, product.categoryId);
-    if (hasSizes || !groups.isEmpty()) {
-        const bool fetchSizes = sizes.isEmpty() && (product.isMultiSize || knownSized);
-        customise(this, product, fetchSizes, tile);
-        return;
-    }
-    addWithPromotion(product, tile, {}, std::nullopt);
 }
 
 void PosScreen::addWithPromotion(const Product& product, std::optional<QRect> tile,
                                  const QList<CartItemModifier>& modifiers, const std::optional<ProductSize>& size)
 {
-    const PromotionValues promotion = promotionNow(m_state, product);
-    if (product.trackingType == 2) {
+    const ProductSelection::Promotion promotion = ProductSelection(m_state).promotionNow(product);
+    if (ProductSelection::addStep(product) == ProductSelection::Step::pickSerials) {
         showSerialSelection(product, promotion.discountType, promotion.label, promotion.value, modifiers, size, tile);
         return;
     }

@@ -55,12 +55,12 @@ QCoro::Task<void> ExitConfirmDialog::confirmAndExit(QWidget* anchor, PosState& s
     if (!answer.toBool() || !alive)
         co_return;
     ActiveOrder& order = state.order();
-    if (order.isSyncingOrder) {
+    if (order.isSyncingOrder()) {
         ToastService::info(::tr(QStringLiteral("exit_waiting_for_order")));
         co_await qCoro(&order, &ActiveOrder::orderPushFinished, std::chrono::milliseconds(g_pushWaitMs));
         if (!alive)
             co_return;
-        if (order.isSyncingOrder) {
+        if (order.isSyncingOrder()) {
             ToastService::error(::tr(QStringLiteral("exit_order_not_saved")));
             co_return;
         }

@@ -56,7 +56,7 @@ void clearLayout(QLayout* layout)
 
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
-    return isText(state.order().serviceType, ServiceType::dineIn)
+    return state.order().serviceType == ServiceType::dineIn
         && (!state.tables().selectedTable || state.tables().isChangingTable);
 }
 

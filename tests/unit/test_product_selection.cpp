@@ -1,0 +1,120 @@
+#include "builders.h"
+#include "models/product.h"
+#include "models/product_modifier_group.h"
+#include "models/product_size.h"
+#include "models/service_type.h"
+#include "models/tracking_type.h"
+#include "state/active_order.h"
+#include "state/catalogue.h"
+#include "state/pos_state.h"
+#include "state/product_selection.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "test_registry.h"
+
+#include <QtTest>
+
+namespace test_product_selection {
+
+using Step = ProductSelection::Step;
+
+// A tap on a product: the table a dine-in sale needs, the stock rule, customisation for sizes
+// and options, and the serial picker for serial-numbered units, each answered by the sale's
+// rules before anything reaches the cart.
+class TestProductSelection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tapAnswers_data()
+    {
+        QTest::addColumn<QString>("setup"); // words, each one change to a plain product or store
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("fetchSizes");
+        const auto row = [](const char* name, const char* setup, Step step, bool fetch = false) {
+            QTest::newRow(name) << QString::fromLatin1(setup) << int(step) << fetch;
+        };
+        row("plain product, takeaway", "", Step::add);
+        row("dine-in at a table", "dineIn table", Step::add);
+        row("dine-in without a table", "dineIn", Step::needsTable);
+        row("the table comes before the stock", "dineIn tracked empty", Step::needsTable);
+        row("tracked, none left", "tracked empty", Step::outOfStock);
+        row("tracked, below none", "tracked negative", Step::outOfStock);
+        row("tracked, one left", "tracked", Step::add);
+        row("untracked, none left", "empty", Step::add);
+        row("negative stock allowed", "tracked empty allowNegative", Step::add);
+        row("sizes carry the stock", "tracked empty sizesKnown", Step::customise);
+        row("sizes known", "sizesKnown", Step::customise);
+        row("listed as sized, sizes not read", "listedAsSized", Step::customise, true);
+        row("multi-size, sizes not read", "multiSize", Step::customise, true);
+        row("multi-size with sizes read", "multiSize sizesKnown", Step::customise);
+        row("options only", "options", Step::customise);
+        row("serial numbers", "serials", Step::pickSerials);
+        row("serial numbers with options", "serials options", Step::customise);
+        row("batch tracking adds", "batches", Step::add);
+        row("a tracking number unknown here adds", "tracking7", Step::add);
+    }
+    void tapAnswers()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, step);
+        QFETCH(bool, fetchSizes);
+        const QStringList words = setup.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto has = [&words](const char* word) { return words.contains(QLatin1String(word)); };
+
+        PosState state;
+        state.order().serviceType = has("dineIn") ? ServiceType::dineIn : ServiceType::takeaway;
+        if (has("table")) {
+            TableModel table;
+            table.id = 4;
+            table.name = QStringLiteral("T4");
+            state.tables().selectedTable = table;
+        }
+        state.settings().allowNegativeStock = has("allowNegative");
+        Product product = kit::product(10, QStringLiteral("Latte"), 2.5);
+        product.categoryId = 3;
+        product.trackStock = has("tracked");
+        product.stockQuantity = has("negative") ? -2 : has("empty") ? 0 : 1;
+        product.isMultiSize = has("multiSize");
+        if (has("serials"))
+            product.trackingType = TrackingType::serialized;
+        else if (has("batches"))
+            product.trackingType = TrackingType::batchLot;
+        else if (has("tracking7"))
+            product.trackingType = TrackingType(7);
+        if (has("sizesKnown")) {
+            ProductSize large;
+            large.id = QStringLiteral("L");
+            large.productId = product.id;
+            large.name = QStringLiteral("Large");
+            large.price = 3;
+            state.catalogue().productSizes = {large};
+        }
+        if (has("listedAsSized"))
+            state.catalogue().productIdsWithSizes = {product.id};
+        if (has("options")) {
+            ProductModifierGroup sugar;
+            sugar.id = QStringLiteral("g1");
+            sugar.name = QStringLiteral("Sugar");
+            sugar.targetProductIds = {product.id};
+            state.catalogue().modifierGroups = {sugar};
+        }
+
+        const ProductSelection::Answer answer = ProductSelection(state).onTap(product);
+        QCOMPARE(int(answer.step), step);
+        if (answer.step == Step::customise)
+            QCOMPARE(answer.fetchSizes, fetchSizes);
+    }
+
+    // After the customisation a serial-numbered product still goes to the picker.
+    void afterCustomisation()
+    {
+        Product product = kit::product(10, QStringLiteral("Phone"), 200);
+        QCOMPARE(ProductSelection::addStep(product), Step::add);
+        product.trackingType = TrackingType::serialized;
+        QCOMPARE(ProductSelection::addStep(product), Step::pickSerials);
+    }
+};
+
+KIRRALO_TEST_GUILESS_MAIN(TestProductSelection)
+} // namespace test_product_selection
+#include "test_product_selection.moc"
