@@ -94,7 +94,7 @@ CustomerDisplayReading CustomerDisplayReading::fromJson(const Json& s)
     r.taxAmount = real(s, "taxAmount", 0);
     r.enableTax = truth(s, "enableTax", true);
     r.taxPercentage = real(s, "taxPercentage", 10);
-    r.taxType = text(s, "taxType", QStringLiteral("Exclusive"));
+    r.taxType = taxTypeOf(text(s, "taxType", toText(TaxType::exclusive)));
     r.totalAmount = real(s, "totalAmount", 0);
     r.isCheckoutActive = truth(s, "isCheckoutActive", false);
     r.isPaymentSuccess = truth(s, "isPaymentSuccess", false);
@@ -124,7 +124,7 @@ QString CustomerDisplayReading::taxLabel(const QString& taxWord) const
 {
     const QString rate = QString::number(taxPercentage, 'g', 15);
     return taxWord + QStringLiteral(" (") + rate
-        + (taxType == QLatin1String("Inclusive") ? QStringLiteral("% Incl)") : QStringLiteral("%)"));
+        + (taxType == TaxType::inclusive ? QStringLiteral("% Incl)") : QStringLiteral("%)"));
 }
 
 bool CustomerDisplayReading::qrCurrencyIsRiel() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/money_format.h"
+#include "models/tax_type.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +35,7 @@ struct CustomerDisplayReading {
     int loyaltyPointsRedeemed = 0;
     bool enableTax = true;
     double taxPercentage = 10;
-    QString taxType = QStringLiteral("Exclusive");
+    TaxType taxType = TaxType::exclusive;
     bool isCheckoutActive = false, isPaymentSuccess = false, isLoadingAbaQr = false;
     QString paymentMethod = QStringLiteral("Cash");
     std::optional<QString> selectedQrCurrency; // else the snapshot's currencyCode, else none

@@ -277,9 +277,9 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         y += 6;
         const double boxHeight = c.pick(36, 42);
         const double boxWidth = c.is58mm() ? 0.72 * w : 0.58 * w;
-        const double left = r.paymentBoxAlignment == QLatin1String("center") ? (w - boxWidth) / 2
-            : r.paymentBoxAlignment == QLatin1String("full_width")           ? 0
-                                                                             : w - boxWidth;
+        const double left = isText(r.paymentBoxAlignment, LayoutAlignment::center) ? (w - boxWidth) / 2
+            : r.paymentBoxAlignment == QLatin1String("full_width")                 ? 0
+                                                                                   : w - boxWidth;
         QString label = r.paymentBoxMethod;
         if (label.isEmpty())
             label = !s.paymentMethod.isEmpty() && !isText(s.paymentMethod, PaymentKind::qr) ? s.paymentMethod.toUpper()

@@ -1,6 +1,7 @@
 #include "state/shifts.h"
 
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "state/pos_state.h"
@@ -20,8 +21,7 @@ bool Shifts::isUnclearedOrder(const Json& order, int shiftId, const QString& cas
 {
     if (!order.is_object())
         return false;
-    const QString status = textOf(order, "status");
-    if (status != QLatin1String("Editing") && status != QLatin1String("Pending") && status != QLatin1String("Billing"))
+    if (!isOpenOrderStatus(fromText<OrderStatus>(textOf(order, "status"))))
         return false;
     const Json* shift = JsonRead::find(order, {"shiftId"});
     if (shift)

@@ -1,5 +1,6 @@
 #include "screens/designers/kitchen_thermal_preview.h"
 
+#include "models/layout_alignment.h"
 #include "state/pos_state.h"
 
 #include <QFont>
@@ -14,10 +15,11 @@ const auto text = [](const auto&... args) { return ThermalBlock::textOf(args...)
 // "left" and "right" as they say; anything else centred.
 Qt::Alignment alignmentOf(const QString& value)
 {
-    if (value == QLatin1String("left"))
-        return Qt::AlignLeft;
-    if (value == QLatin1String("right"))
-        return Qt::AlignRight;
+    switch (fromText<LayoutAlignment>(value).value_or(LayoutAlignment::center)) {
+    case LayoutAlignment::left: return Qt::AlignLeft;
+    case LayoutAlignment::right: return Qt::AlignRight;
+    case LayoutAlignment::center: break;
+    }
     return Qt::AlignHCenter;
 }
 } // namespace
