@@ -2,7 +2,6 @@
 
 #include "models/json_read.h"
 #include "models/record_error.h"
-#include "models/table_arrangement.h"
 #include "shell/log_categories.h"
 #include "state/preference_store.h"
 #include "state/terminal_settings.h"
@@ -16,8 +15,6 @@ using Json = nlohmann::ordered_json;
 const QString modeKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableArrangementMode);
 const QString perRowKey = TerminalSettings::keyOf(TerminalSettings::Pref::autoArrangeTablesPerRow);
 const QString layoutsKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableLayouts);
-const QString autoMode = toText(TableArrangement::automatic);
-const QString draggedMode = toText(TableArrangement::dragged);
 
 constexpr double gridSpan = 87;   // columns spread from 6.5 to 93.5 percent
 constexpr double rowPitch = 21.5; // free-slot rows
@@ -89,7 +86,8 @@ QCoro::Task<void> TableLayoutStore::loadTableLayoutsFromPrefs()
     try {
         PreferenceStore& prefs = m_preferences;
         prefs.open();
-        tableArrangementMode = prefs.getText(modeKey).value_or(autoMode);
+        tableArrangementMode = StoredWord<TableArrangement>::fromStored(
+            prefs.getText(modeKey).value_or(toText(TableArrangement::automatic)));
         tablesPerRow = int(prefs.getInt(perRowKey).value_or(0));
         const std::optional<QString> stored = prefs.getText(layoutsKey);
         if (stored && !stored->isEmpty()) {
@@ -204,11 +202,11 @@ void TableLayoutStore::updateTablePosition(int tableId, double x, double y)
     y = std::clamp(y, 0.0, 95.0);
     tableLayouts.insert(tableId, movedLayout(layoutOf(tableLayouts, tableId), tableId, x, y));
     m_draggedSinceSave.insert(tableId);
-    if (tableArrangementMode != draggedMode) {
-        tableArrangementMode = draggedMode;
+    if (tableArrangementMode != TableArrangement::dragged) {
+        tableArrangementMode = TableArrangement::dragged;
         try {
             m_preferences.open();
-            m_preferences.setText(modeKey, draggedMode);
+            m_preferences.setText(modeKey, toText(TableArrangement::dragged));
         } catch (const std::exception&) {
             // Kept in memory; the edit-layout switch or the next drag stores it again.
         }
@@ -222,17 +220,17 @@ void TableLayoutStore::toggleEditTableLayoutMode()
     notify();
 }
 
-QCoro::Task<void> TableLayoutStore::setTableArrangementMode(QString mode, std::optional<int> perRow)
+QCoro::Task<void> TableLayoutStore::setTableArrangementMode(TableArrangement mode, std::optional<int> perRow)
 {
     tableArrangementMode = mode;
     try {
         m_preferences.open();
-        m_preferences.setText(modeKey, mode);
+        m_preferences.setText(modeKey, toText(mode));
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Failed to save table arrangement mode: ")
                 + QString::fromUtf8(error.what());
     }
-    if (mode == autoMode)
+    if (mode == TableArrangement::automatic)
         autoArrangeTables(perRow); // notifies
     else
         notify();

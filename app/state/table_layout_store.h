@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/floor_model.h"
+#include "models/stored_word.h"
+#include "models/table_arrangement.h"
 #include "models/table_layout_info.h"
 
 #include <QList>
@@ -27,7 +29,9 @@ public:
 
     QMap<int, TableLayoutInfo> tableLayouts;
     bool isEditingTableLayout = false;
-    QString tableArrangementMode = QStringLiteral("Auto");
+    // As stored: a text no arrangement has is kept, and then the tables are neither arranged at each
+    // refresh nor shown as dragged.
+    StoredWord<TableArrangement> tableArrangementMode = TableArrangement::automatic;
     int tablesPerRow = 0;
 
     void notify() { emit changed(); }
@@ -44,8 +48,8 @@ public:
     // One drag step: x and y in percent, kept within 0..95. Switches the mode to "Dragged".
     void updateTablePosition(int tableId, double x, double y);
     void toggleEditTableLayoutMode();
-    // "Auto" arranges at once (with the count when one is given); "Dragged" keeps the positions.
-    QCoro::Task<void> setTableArrangementMode(QString mode, std::optional<int> tablesPerRow = std::nullopt);
+    // Automatic arranges at once (with the count when one is given); dragged keeps the positions.
+    QCoro::Task<void> setTableArrangementMode(TableArrangement mode, std::optional<int> tablesPerRow = std::nullopt);
 
 signals:
     void changed();

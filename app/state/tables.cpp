@@ -99,7 +99,7 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         // "Auto" follows the current table count at every refresh; dragged positions stay and
         // only newcomers are placed.
         TableLayoutStore& layouts = m_state.tableLayouts();
-        if (isText(layouts.tableArrangementMode, TableArrangement::automatic) || layouts.tableLayouts.isEmpty())
+        if (layouts.tableArrangementMode == TableArrangement::automatic || layouts.tableLayouts.isEmpty())
             layouts.autoArrangeTables();
         else
             layouts.seedTableLayouts();

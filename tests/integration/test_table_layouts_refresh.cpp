@@ -50,6 +50,10 @@ private slots:
             << "Dragged" << table1 << Points{{40, 40},    {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3},
                                              {6.5, 24.5}, {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}}
             << false;
+        QTest::newRow("a mode no arrangement has: as dragged, and kept")
+            << "Manual" << table1 << Points{{40, 40},    {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3},
+                                            {6.5, 24.5}, {6.5, 3}, {35.5, 3}, {64.5, 3}, {93.5, 3}}
+            << false;
         QTest::newRow("dragged without any layout: auto grid") << "Dragged"
                                                                << "" << grid << true;
     }
@@ -80,7 +84,7 @@ private slots:
             placed << QPointF(state.tableLayouts().tableLayouts.value(id).x,
                               state.tableLayouts().tableLayouts.value(id).y);
         QCOMPARE(placed, expected);
-        QCOMPARE(state.tableLayouts().tableArrangementMode, mode.isEmpty() ? QStringLiteral("Auto") : mode);
+        QCOMPARE(state.tableLayouts().tableArrangementMode.text(), mode.isEmpty() ? QStringLiteral("Auto") : mode);
 
         const QString after = state.preferences().getText(layoutsKey).value_or(QString());
         if (saved)

@@ -72,7 +72,7 @@ class TestAutoArrangeDialog : public QObject {
             layout.y = 40;
             m_state->tableLayouts().tableLayouts.insert(id, layout);
         }
-        m_state->tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
+        m_state->tableLayouts().tableArrangementMode = TableArrangement::dragged;
         m_stack = std::make_unique<LayerStack>();
         m_stack->setPage(new QWidget);
         m_stack->resize(900, 620);
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(button(*dialog, QStringLiteral("countMinus"))->isEnabled(), minusEnabled);
         // Nothing is applied while the dialog is open.
         QCOMPARE(m_state->tableLayouts().tablesPerRow, start);
-        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, TableArrangement::dragged);
     }
 
     void applyArrangesAndTells_data()
@@ -179,7 +179,7 @@ private slots:
         QTest::mouseClick(button(*dialog, QStringLiteral("arrangeApply")), Qt::LeftButton);
 
         QTRY_COMPARE(m_stack->modalCount(), 0);
-        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Auto"));
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, TableArrangement::automatic);
         QCOMPARE(m_state->tableLayouts().tablesPerRow, count);
         QList<double> arranged;
         for (const TableLayoutInfo& layout : m_state->tableLayouts().tableLayouts)
@@ -209,7 +209,7 @@ private slots:
 
         QTRY_COMPARE(m_stack->modalCount(), 0);
         QCOMPARE(m_state->tableLayouts().tablesPerRow, 4);
-        QCOMPARE(m_state->tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(m_state->tableLayouts().tableArrangementMode, TableArrangement::dragged);
         QCOMPARE(m_state->tableLayouts().tableLayouts, before);
         QVERIFY(m_state->preferences().keys().isEmpty());
         QVERIFY(ToastService::instance()->activeToasts().isEmpty());

@@ -64,7 +64,7 @@ void fillFloors(PosState& state)
                               : QStringLiteral("Square");
         state.tableLayouts().tableLayouts[i + 1] = layout;
     }
-    state.tableLayouts().tableArrangementMode = QStringLiteral("Dragged");
+    state.tableLayouts().tableArrangementMode = TableArrangement::dragged;
 }
 
 struct Screen {

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(state.tableLayouts().tableLayouts.value(1), expected);
         QCOMPARE(changed.count(), 1);
         // The first step leaves "Auto"; the layouts wait for the end of the drag.
-        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, TableArrangement::dragged);
         QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")),
                  std::optional<QString>(QStringLiteral("Dragged")));
         QCOMPARE(storedLayouts(state), saved);
@@ -245,21 +245,21 @@ private slots:
         QSignalSpy changed(&state, &PosState::changed);
 
         // "Dragged" stores the mode and leaves every position.
-        awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")));
-        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        awaitTask(state.tableLayouts().setTableArrangementMode(TableArrangement::dragged));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, TableArrangement::dragged);
         QCOMPARE(state.preferences().getText(QStringLiteral("table_arrangement_mode")),
                  std::optional<QString>(QStringLiteral("Dragged")));
         QCOMPARE(state.tableLayouts().tableLayouts.size(), 1);
         QCOMPARE(changed.count(), 1);
 
         // "Auto" without a count keeps the count it has.
-        awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Auto")));
+        awaitTask(state.tableLayouts().setTableArrangementMode(TableArrangement::automatic));
         QCOMPARE(state.tableLayouts().tablesPerRow, 2);
         QCOMPARE(positions(state, floor), (Points{{6.5, 3}, {93.5, 3}, {6.5, 25.5}}));
         QVERIFY(!state.preferences().contains(QStringLiteral("auto_arrange_tables_per_row")));
 
         // "Auto" with 0 arranges by the table count and stores 0.
-        awaitTask(state.tableLayouts().setTableArrangementMode(QStringLiteral("Auto"), 0));
+        awaitTask(state.tableLayouts().setTableArrangementMode(TableArrangement::automatic, 0));
         QCOMPARE(state.tableLayouts().tablesPerRow, 0);
         QCOMPARE(positions(state, floor), (Points{{6.5, 3}, {50, 3}, {93.5, 3}}));
         QCOMPARE(state.preferences().getInt(QStringLiteral("auto_arrange_tables_per_row")), std::optional<qint64>(0));
@@ -312,7 +312,7 @@ private slots:
 
         awaitTask(state.tableLayouts().loadTableLayoutsFromPrefs());
 
-        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, TableArrangement::dragged);
         QCOMPARE(state.tableLayouts().tablesPerRow, 6);
         QCOMPARE(state.tableLayouts().tableLayouts.keys(), ids);
         QList<double> loadedXs;
@@ -351,11 +351,11 @@ private slots:
         }
 
         PosState state(PosState::Options::quiet(dir.path()));
-        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Auto"));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, TableArrangement::automatic);
         QVERIFY(state.tableLayouts().tableLayouts.isEmpty());
         awaitTask(state.tableLayouts().loadTableLayoutsFromPrefs());
         QCOMPARE(state.tableLayouts().tableLayouts, before);
-        QCOMPARE(state.tableLayouts().tableArrangementMode, QStringLiteral("Dragged"));
+        QCOMPARE(state.tableLayouts().tableArrangementMode, TableArrangement::dragged);
         QCOMPARE(state.tableLayouts().tablesPerRow, 3);
         QVERIFY(!state.tableLayouts().isEditingTableLayout); // editing lives in memory only
 

@@ -209,6 +209,6 @@ void AutoArrangeDialog::apply()
     const QPointer<PosState> state = m_state;
     done(count);
     if (state)
-        state->tableLayouts().setTableArrangementMode(QStringLiteral("Auto"), count); // not awaited: it notifies
+        state->tableLayouts().setTableArrangementMode(TableArrangement::automatic, count); // not awaited: it notifies
     ToastService::info(appliedNotice(count));
 }

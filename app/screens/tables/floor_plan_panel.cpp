@@ -162,8 +162,8 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_editButton->setObjectName(QStringLiteral("floorPlanEditLayout"));
     m_editButton->setCursor(Qt::PointingHandCursor);
     connect(m_editButton, &QPushButton::clicked, this, [this] {
-        if (!isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::dragged))
-            m_state.tableLayouts().setTableArrangementMode(QStringLiteral("Dragged")); // not awaited
+        if (m_state.tableLayouts().tableArrangementMode != TableArrangement::dragged)
+            m_state.tableLayouts().setTableArrangementMode(TableArrangement::dragged); // not awaited
         m_state.tableLayouts().toggleEditTableLayoutMode();
     });
     arrange->addWidget(m_editButton);
@@ -318,14 +318,13 @@ void FloorPlanPanel::rebuild()
         autoText +=
             QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    tone(m_autoButton,
-         isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::automatic) ? chosen : plain);
+    tone(m_autoButton, m_state.tableLayouts().tableArrangementMode == TableArrangement::automatic ? chosen : plain);
     const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
     tone(m_editButton,
          editing ? Tone{&AppTheme::statusBilling, &AppTheme::onBrand, &AppTheme::statusBilling}
-             : isText(m_state.tableLayouts().tableArrangementMode, TableArrangement::dragged) ? chosen
-                                                                                              : plain);
+             : m_state.tableLayouts().tableArrangementMode == TableArrangement::dragged ? chosen
+                                                                                        : plain);
 
     if (showsCanvas()) {
         m_body->setCurrentWidget(m_canvas);
