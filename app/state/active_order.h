@@ -290,6 +290,9 @@ private:
     bool customerMayRedeem() const;
     double effectiveRedemptionRate() const;
     QCoro::Task<void> runOrderPushLoop();
+    // The back office's answer to a push the cart still stands at: its id (after a create),
+    // status, pass code and shape. Notifies.
+    void adoptPushAnswer(const Json& answer, bool created);
     // Reads back the unknown write: true when it landed, false when it did not (or no longer
     // concerns the cart), none while the back office cannot tell yet.
     QCoro::Task<std::optional<bool>> resolveUnknownWrite();

@@ -46,6 +46,16 @@ QCoro::Task<bool> printStationTicket(PosState* state, ActiveOrder::Json ticket, 
     co_return (co_await PrinterDispatch::printDocument(transport, std::move(ticket), location, PrintJob::kitchenTicket))
         .value_or(true);
 }
+
+// The configured printer location of that name, if any.
+std::optional<PrinterLocationConfig> locationNamed(const PosState& state, const QString& name)
+{
+    for (const PrinterLocationConfig& config : state.settings().printerLocationConfigs) {
+        if (config.locationName == name)
+            return config;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
@@ -84,13 +94,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
         lastKitchenSend = {};
         const auto groups = KitchenTicketBuilder::groupByLocation(collection.ticketLines);
         for (const auto& [locationName, lines] : groups) {
-            std::optional<PrinterLocationConfig> location;
-            for (const PrinterLocationConfig& config : m_state.settings().printerLocationConfigs) {
-                if (config.locationName == locationName) {
-                    location = config;
-                    break;
-                }
-            }
+            const std::optional<PrinterLocationConfig> location = locationNamed(m_state, locationName);
             // A station without a printer keeps its lines unsent: marking them would tell the
             // cashier the kitchen has what it never received.
             if (!location || location->kind() == PrinterKind::none) {

@@ -255,16 +255,8 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
                 throw std::runtime_error("the back office answered the order's write with something that is not it");
             const std::optional<int> tableNow = selectedTableId();
             // An answer for a table or service type the cashier has left belongs to that order, not this cart.
-            if (tableNow == tableId && serviceType == type) {
-                if (!orderId) {
-                    activeOrderId = OrderJson::wholeOf(answer, "id");
-                    orderReference.clear();
-                }
-                activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
-                passCode = OrderJson::textOf(answer, "passCode");
-                m_confirmedShape = OrderJson::shapeOf(answer);
-                notify();
-            }
+            if (tableNow == tableId && serviceType == type)
+                adoptPushAnswer(answer, !orderId);
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -284,6 +276,18 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
     m_isSyncingOrder = false;
     m_syncRequestedAgain = false;
     emit orderPushFinished();
+}
+
+void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
+{
+    if (created) {
+        activeOrderId = OrderJson::wholeOf(answer, "id");
+        orderReference.clear();
+    }
+    activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
+    passCode = OrderJson::textOf(answer, "passCode");
+    m_confirmedShape = OrderJson::shapeOf(answer);
+    notify();
 }
 
 QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)

@@ -151,32 +151,7 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     }
 
     if (!offline) {
-        try {
-            const QList<HappyHourPromotion> list = co_await m_state.api().fetchPromotions();
-            if (!self)
-                co_return false;
-            m_state.catalogue().promotions = list;
-            qCDebug(lcState).noquote()
-                << QStringLiteral("Successfully fetched %1 promotions.").arg(m_state.catalogue().promotions.size());
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return false;
-            qCDebug(lcState).noquote() << QStringLiteral("Error fetching promotions: ")
-                    + QString::fromUtf8(error.what());
-            m_state.catalogue().promotions.clear();
-        }
-
-        try {
-            if (m_state.order().items.isEmpty()) {
-                if (m_state.order().serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
-                    co_await m_state.tables().selectTable(*m_state.tables().selectedTable, std::nullopt);
-                else
-                    co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
-            }
-        } catch (const std::exception& error) {
-            qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ")
-                    + QString::fromUtf8(error.what());
-        }
+        co_await _readPromotionsAndOpenOrder();
         if (!self)
             co_return false;
     }
@@ -192,6 +167,35 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     m_state.isLoading = false;
     notify();
     co_return everyPartRead && !offline;
+}
+
+QCoro::Task<void> StartupLoad::_readPromotionsAndOpenOrder()
+{
+    QPointer<StartupLoad> self(this);
+    try {
+        const QList<HappyHourPromotion> list = co_await m_state.api().fetchPromotions();
+        if (!self)
+            co_return;
+        m_state.catalogue().promotions = list;
+        qCDebug(lcState).noquote()
+            << QStringLiteral("Successfully fetched %1 promotions.").arg(m_state.catalogue().promotions.size());
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching promotions: ") + QString::fromUtf8(error.what());
+        m_state.catalogue().promotions.clear();
+    }
+
+    try {
+        if (m_state.order().items.isEmpty()) {
+            if (m_state.order().serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
+                co_await m_state.tables().selectTable(*m_state.tables().selectedTable, std::nullopt);
+            else
+                co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<StartupLoad::PartOutcome> StartupLoad::_readPart(LoadProblems::Part part)

@@ -45,6 +45,9 @@ private:
     // A part read, its failure noted in loadProblems() and logged, never raised.
     enum class PartOutcome { read, failed, offline };
     QCoro::Task<PartOutcome> _readPart(LoadProblems::Part part);
+    // The promotions, then the open order of the table or service type when the cart is empty;
+    // failures are console lines.
+    QCoro::Task<void> _readPromotionsAndOpenOrder();
     // One part of the load: raises what its read raises.
     QCoro::Task<void> _loadPart(LoadProblems::Part part);
     QCoro::Task<void> _loadEverySize(); // raises when the per-product fallback failed

@@ -179,6 +179,8 @@ private slots:
         QStringList seen = settled;
         seen.removeAll(QStringLiteral("GET /api/floors"));
         seen.removeAll(QStringLiteral("GET /api/orders"));
+        if (pushing) // the push itself, the one write here
+            QCOMPARE(seen.takeFirst(), QStringLiteral("PUT /api/orders/%1").arg(activeOrder));
         QCOMPARE(seen, reloads);
         QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), floorReads);
     }
