@@ -69,3 +69,10 @@ nlohmann::ordered_json Product::toJson() const
     j["expirationAlertDays"] = expirationAlertDays;
     return j;
 }
+
+std::optional<QString> Product::printerStation() const
+{
+    if (!printerLocation || printerLocation->trimmed().isEmpty() || *printerLocation == QLatin1String("None"))
+        return std::nullopt;
+    return printerLocation;
+}

@@ -43,6 +43,9 @@ struct Product {
     static Product fromJson(const nlohmann::ordered_json& json);
     // Every field under its camel-case key; reads back to an equal product.
     nlohmann::ordered_json toJson() const;
+    // The station printerLocation names; none when it is unset, blank or "None", the back
+    // office's name for no station.
+    std::optional<QString> printerStation() const;
 
     bool operator==(const Product&) const = default;
 };

@@ -163,10 +163,10 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     Look::text(details, theme, T::Type::small, &AppTheme::textSecondary);
     details->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     second->addWidget(details);
-    const QString printer = product.printerLocation.value_or(QString());
-    const bool hasPrinter = !printer.trimmed().isEmpty() && printer != QLatin1String("None");
+    const std::optional<QString> printer = product.printerStation();
+    const bool hasPrinter = printer.has_value();
     QLabel* printerLabel =
-        textLabel(hasPrinter ? printer : QStringLiteral("None"), T::Type::small, theme,
+        textLabel(printer.value_or(QStringLiteral("None")), T::Type::small, theme,
                   hasPrinter ? &AppTheme::textSecondary : &AppTheme::requiredInk,
                   hasPrinter ? T::Weight::semiBold : T::Weight::bold, row, QStringLiteral("itemPrinter") + id);
     printerLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
