@@ -5,11 +5,16 @@
 // still, and how far apart its frames land (the goal is 17 ms, a frame at 60 a second).
 // scripts/bench runs this program on a headless X display at 1366 x 768, the window filling it
 // with the product grid in view.
+// `bench_sale_screen --look=DIR [--look-language=km]` flies one product to the cart on the display
+// and saves the screen at a few points of the flight as DIR/flight-*.png, to be looked at.
 #include "bench_main.h"
+#include "models/service_type.h"
 #include "models/shift.h"
 #include "screens/sale/flying_item.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/sale/product_grid.h"
+#include "services/api_service.h"
+#include "shell/app_fonts.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
@@ -19,12 +24,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QTcpServer>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 Product product(int id, double price)
@@ -38,25 +48,30 @@ Product product(int id, double price)
 }
 
 struct SaleScreen {
+    QTcpServer silentBackOffice;
     PosState state;
     LayerStack window;
     PosScreen* screen = nullptr;
 
     // A cart of `lines` lines out of products 101 and up; the grid shows products 1 and up.
-    explicit SaleScreen(int lines)
+    explicit SaleScreen(int lines, const QString& language = QStringLiteral("en"))
     {
+        // The faces the terminal registers at start-up, so that texts are shaped as on the till.
+        AppFonts::registerBundledFonts();
         state.isLoading = false;
-        state.settings().setLanguage(QStringLiteral("en"));
+        state.settings().setLanguage(language);
         state.shifts().activeShift = Shift{};
-        state.order().serviceType = QStringLiteral("Takeaway");
+        state.order().serviceType = ServiceType::takeaway;
         Category category;
         category.id = 1;
         category.name = QStringLiteral("Menu");
         state.catalogue().categories = {category};
         for (int id = 1; id <= 400; ++id)
             state.catalogue().products.append(product(id, 1.0 + id % 7));
-        // Pushes to the back office are not part of the measure: keep the push loop "busy".
-        state.order().isSyncingOrder = true;
+        // Pushes to the back office are not part of the measure: the first one waits on a back
+        // office that takes the request and never answers, so the push loop stays busy.
+        silentBackOffice.listen(QHostAddress::LocalHost);
+        state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(silentBackOffice.serverPort()));
         // As the terminal shows itself: a frameless window over the whole screen (1366 x 768 on
         // the benchmark's X display; the headless screen is larger).
         window.setWindowFlags(Qt::FramelessWindowHint);
@@ -107,6 +122,32 @@ struct SaleScreen {
     QList<FlyingItem*> flights() const { return window.findChildren<FlyingItem*>(); }
 };
 
+// When each frame of a flight is painted: the gaps between them are what the eye sees.
+class FrameClock : public QObject {
+public:
+    explicit FrameClock(QObject* flight)
+    {
+        if (flight)
+            flight->installEventFilter(this);
+    }
+    QList<qint64> paintedAtNs;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paintedAtNs << m_clock.nsecsElapsed();
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+};
+
 void tapToRepaintedCart(benchmark::State& run)
 {
     const int lines = int(run.range(0));
@@ -122,8 +163,13 @@ void tapToRepaintedCart(benchmark::State& run)
         // A product not yet in the cart, so the cart grows by one line as at the counter.
         sale.tap(taps.at(next % taps.size()));
         ++next;
-        // Delivers the change and paints what it made dirty (the cart, the flight's first frame).
+        // Delivers the change and paints what it made dirty (the cart), until the flight's first
+        // frame is painted too: a window of its own paints once the display has shown it.
+        QPointer<FlyingItem> flight = sale.flights().value(0);
+        FrameClock clock(flight);
         QApplication::processEvents();
+        while (flight && clock.paintedAtNs.isEmpty())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.PauseTiming();
         grew = grew || sale.state.order().items.size() > lines;
         const qsizetype flights = sale.flights().size();
@@ -144,28 +190,6 @@ void tapToRepaintedCart(benchmark::State& run)
         run.SkipWithError("the taps added nothing to the cart");
 }
 BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// When each frame of a flight is painted: the gaps between them are what the eye sees.
-class FrameClock : public QObject {
-public:
-    explicit FrameClock(QObject* flight) { flight->installEventFilter(this); }
-    QList<qint64> paintedAtNs;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            paintedAtNs << m_clock.nsecsElapsed();
-        return false;
-    }
-
-private:
-    QElapsedTimer m_clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-};
 
 // A whole flight from tap to landing, the process's CPU: every frame it paints, what lies beneath
 // it paints again, and each frame's copy to the display. Beside it the frames' spacing: the
@@ -209,6 +233,47 @@ void wholeFlight(benchmark::State& run)
     run.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(wholeFlight)->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// One flight on the display, the screen saved at the first frame and as the flight passes a
+// fifth, two fifths ... of its way.
+int lookAtFlight(const QString& folder, const QString& language)
+{
+    SaleScreen sale(3, language);
+    const QList<QPoint> taps = sale.visibleTiles();
+    if (taps.isEmpty())
+        return 1;
+    QDir().mkpath(folder);
+    sale.tap(taps.at(taps.size() / 2));
+    QPointer<FlyingItem> flight = sale.flights().value(0);
+    FrameClock clock(flight);
+    qreal next = 0;
+    while (flight) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (flight && !clock.paintedAtNs.isEmpty() && flight->progress() >= next) {
+            const QString name = QStringLiteral("%1/flight-%2-%3-%4.png")
+                                     .arg(folder, language)
+                                     .arg(sale.window.width())
+                                     .arg(qRound(flight->progress() * 100), 3, 10, QLatin1Char('0'));
+            if (!QGuiApplication::primaryScreen()->grabWindow(0).save(name))
+                return 1;
+            next += 0.2;
+        }
+    }
+    return 0;
+}
 } // namespace
 
-int main(int argc, char** argv) { return runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    QString look, language = QStringLiteral("en");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--look=", 7) == 0)
+            look = QString::fromLocal8Bit(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--look-language=", 16) == 0)
+            language = QString::fromLocal8Bit(argv[i] + 16);
+    }
+    if (look.isEmpty())
+        return runBenchmarks<QApplication>(argc, argv);
+    QApplication app(argc, argv);
+    return lookAtFlight(look, language);
+}
