@@ -1,8 +1,11 @@
 #include "test_registry.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
+#include "ui/kit/look_sheet.h"
 
 #include <QLabel>
+#include <QToolButton>
 #include <QtTest>
 
 namespace test_looks {
@@ -13,6 +16,94 @@ class TestLooks : public QObject {
     Q_OBJECT
 
 private slots:
+    // The shipped sheet names only tokens the kit fills, and every token the kit offers.
+    void shippedSheetIsWhole_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void shippedSheetIsWhole()
+    {
+        QFETCH(bool, dark);
+        const AppTheme& theme = AppTheme::forMode(dark);
+        const LookSheet::Filled filled = LookSheet::fill(LookSheet::shipped(), theme);
+        QCOMPARE(filled.unknown, QStringList());
+        QCOMPARE(filled.unused, QStringList());
+        QVERIFY(!filled.sheet.contains(QLatin1Char('@')));
+        QVERIFY(!filled.sheet.contains(QStringLiteral("/*")));
+        // A rule of the file with its placeholders filled from this theme.
+        QVERIFY(
+            filled.sheet.contains(QStringLiteral("*[ink=\"title\"] { color: %1; }").arg(AppStyle::rgba(theme.title))));
+        QVERIFY(filled.sheet.contains(QStringLiteral("QPushButton[solid=\"primary onBrand\"]:hover { background: %1; }")
+                                          .arg(AppStyle::rgba(theme.primary.darker(110)))));
+        QCOMPARE(Look::sheet(theme), filled.sheet);
+    }
+
+    // Placeholders: a token, a shade of it, and what the kit does not know, which it names.
+    void fillsPlaceholders_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QStringList>("unknown");
+        const AppTheme& t = AppTheme::darkTheme();
+        const auto rule = [](const QString& value) { return QStringLiteral("QLabel { color: %1; }").arg(value); };
+        QTest::newRow("token") << rule(QStringLiteral("@accent@")) << rule(AppStyle::rgba(t.accent)) << QStringList();
+        QTest::newRow("wash") << rule(QStringLiteral("@statusFree:wash@"))
+                              << rule(AppStyle::rgba(AppTheme::tinted(t.statusFree, AppTheme::Tint::wash)))
+                              << QStringList();
+        QTest::newRow("half") << rule(QStringLiteral("@promotion:half@"))
+                              << rule(AppStyle::rgba(AppTheme::tinted(t.promotion, AppTheme::Tint::half)))
+                              << QStringList();
+        QTest::newRow("darker") << rule(QStringLiteral("@danger:darker125@"))
+                                << rule(AppStyle::rgba(t.danger.darker(125))) << QStringList();
+        QTest::newRow("secondary button")
+            << rule(QStringLiteral("@secondaryButtonInk@")) << rule(AppStyle::rgba(t.title)) << QStringList();
+        QTest::newRow("family") << QStringLiteral("* { font-family: '@fontFamily@'; }")
+                                << QStringLiteral("* { font-family: '%1'; }").arg(t.fontFamily) << QStringList();
+        QTest::newRow("unknown token") << rule(QStringLiteral("@acent@")) << rule(QStringLiteral("@acent@"))
+                                       << QStringList{QStringLiteral("acent")};
+        QTest::newRow("unknown shade") << rule(QStringLiteral("@accent:faded@"))
+                                       << rule(QStringLiteral("@accent:faded@"))
+                                       << QStringList{QStringLiteral("accent:faded")};
+        QTest::newRow("in a comment") << QStringLiteral("/* @nothing@ */") + rule(QStringLiteral("@title@"))
+                                      << rule(AppStyle::rgba(t.title)) << QStringList();
+    }
+    void fillsPlaceholders()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, filled);
+        QFETCH(QStringList, unknown);
+        const LookSheet::Filled result = LookSheet::fill(written, AppTheme::darkTheme());
+        QCOMPARE(result.sheet, filled);
+        QCOMPARE(result.unknown, unknown);
+        QVERIFY(result.unused.contains(QStringLiteral("card")));
+    }
+
+    // A widget is dressed by name only in a look the sheet has a rule for, in every ink it names;
+    // any other look is a sheet of the widget's own.
+    void dressedByNameWhereTheSheetHasARule_data()
+    {
+        QTest::addColumn<int>("hover");
+        QTest::addColumn<int>("diameter");
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("face, border and hover of a rule") << 0 << int(AppTheme::Size::touch) << true;
+        QTest::newRow("another hover") << 1 << int(AppTheme::Size::touch) << false;
+        QTest::newRow("another diameter") << 0 << 40 << false;
+    }
+    void dressedByNameWhereTheSheetHasARule()
+    {
+        QFETCH(int, hover);
+        QFETCH(int, diameter);
+        QFETCH(bool, byName);
+        const Look::Ink hovers[] = {&AppTheme::hover, &AppTheme::accent};
+        const AppTheme& theme = AppTheme::light();
+        QToolButton button;
+        Look::roundIconButton(&button, theme, &AppTheme::card, &AppTheme::outline, hovers[hover], diameter);
+        QCOMPARE(button.styleSheet().isEmpty(), byName);
+        QCOMPARE(button.property("roundIcon").isValid(), byName);
+    }
+
     void lastDressingHolds_data()
     {
         QTest::addColumn<int>("first");

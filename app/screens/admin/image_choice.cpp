@@ -8,7 +8,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
@@ -109,8 +108,7 @@ ImageChoice::ImageChoice(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_picture->setObjectName(QStringLiteral("imageChoicePicture"));
     m_picture->setFixedSize(pictureSide, pictureSide);
     m_picture->setAlignment(Qt::AlignCenter);
-    // A fill of its own: the box around it clears its labels.
-    m_picture->setStyleSheet(AppStyle::fill(theme.tilePlate, T::Radius::control));
+    Look::fill(m_picture, theme, &AppTheme::tilePlate, T::Radius::control);
     layout->addWidget(m_picture);
     m_spinner = new BusySpinner(36, theme.accent, this);
     m_spinner->setObjectName(QStringLiteral("imageChoiceSpinner"));

@@ -211,8 +211,7 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         auto* icon = new QLabel(card);
         icon->setFixedSize(40, 40);
         icon->setAlignment(Qt::AlignCenter);
-        // A fill of its own: the card around it clears its labels.
-        icon->setStyleSheet(AppStyle::fill(theme.brandSoft, T::Radius::medium));
+        Look::fill(icon, theme, &AppTheme::brandSoft, T::Radius::medium);
         icon->setPixmap(AppIcons::pixmap(entry.icon, T::Size::icon, theme.accent));
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
@@ -356,7 +355,7 @@ void StoreProfileScreen::addStoreFields(QVBoxLayout* column, QWidget* card, cons
             entry = lines;
         }
         entry->setObjectName(QString::fromLatin1(field.name));
-        entry->setStyleSheet(AppStyle::filledField(theme, T::Type::body));
+        Look::filledField(entry, theme, T::Type::body);
         entry->setEnabled(enabled);
         column->addWidget(entry);
     }
@@ -393,7 +392,7 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
     rate->setObjectName(QStringLiteral("exchangeRateField"));
     rate->setMinimumHeight(T::Size::touch);
     rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    rate->setStyleSheet(AppStyle::filledField(theme, T::Type::body));
+    Look::filledField(rate, theme, T::Type::body);
     rate->setEnabled(enabled);
     connect(rate, &QLineEdit::textEdited, this, [this](const QString& text) { m_rateText = text; });
     column->addWidget(rate);

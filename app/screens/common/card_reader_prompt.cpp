@@ -67,7 +67,7 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
 
     auto* halo = new QWidget(this);
     halo->setFixedSize(haloSize, haloSize);
-    halo->setStyleSheet(AppStyle::fill(theme.brandSoft, haloSize / 2));
+    Look::fill(halo, theme, &AppTheme::brandSoft, haloSize / 2);
     auto* haloLayout = new QHBoxLayout(halo);
     haloLayout->setContentsMargins(0, 0, 0, 0);
     m_icon = new QLabel(halo);

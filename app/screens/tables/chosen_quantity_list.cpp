@@ -26,7 +26,7 @@ void ChosenQuantityList::styleScrollArea(QScrollArea* area, const AppTheme& them
 {
     area->setFrameShape(QFrame::NoFrame);
     area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(AppStyle::thinScrollBars(theme));
+    Look::thinScrollArea(area, theme);
     KineticScroll::enable(area);
 }
 

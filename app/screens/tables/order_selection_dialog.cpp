@@ -93,7 +93,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
-    setStyleSheet(AppStyle::dialogCard("OrderSelectionDialog", theme));
+    Look::dialogCard(this, theme);
     setFixedWidth(448);
 
     auto* layout = new QVBoxLayout(this);
@@ -154,7 +154,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(AppStyle::clearScrollArea());
+    Look::clearScrollArea(scroll);
     KineticScroll::enable(scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The list shrinks to its cards and scrolls only when the window is too low for them.

@@ -28,29 +28,7 @@ QPalette AppStyle::palette(const AppTheme& t)
     return p;
 }
 
-QString AppStyle::styleSheet(const AppTheme& t)
-{
-    const QString brand = rgba(t.primary);
-    return QStringLiteral(
-               "* { font-family: '%1'; }"
-               "QWidget#page { background: %2; }"
-               "QLabel { color: %3; }"
-               "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
-               "  background: %4; border: 1px solid %5; border-radius: %12px; padding: 8px 10px; color: %6; }"
-               "QLineEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %7; }"
-               "QPushButton { background: %7; color: %11; border: none; border-radius: %12px; padding: 10px 18px;"
-               "  font-weight: 600; }"
-               "QPushButton:disabled { background: %8; color: %9; }"
-               "QPushButton[flat=\"true\"] { background: transparent; color: %7; }"
-               "QCheckBox::indicator:checked { background: %7; border: 1px solid %7; border-radius: 3px; }"
-               "ModalDialog { background: %10; border-radius: %13px; }"
-               "QToolTip { background: %10; color: %6; border: 1px solid %5; }")
-        .arg(t.fontFamily, rgba(t.pageBackground), rgba(t.bodyLarge), rgba(t.inputFill), rgba(t.inputOutline),
-             rgba(t.onSurface), brand, rgba(t.divider), rgba(t.bodyMedium))
-        .arg(rgba(t.card), rgba(t.onBrand))
-        .arg(T::Radius::small)
-        .arg(T::Radius::tile);
-}
+QColor secondaryButtonInk(const AppTheme& theme) { return theme.dark ? theme.title : theme.bodyLarge; }
 
 ButtonInks buttonInks(AppStyle::Button kind, const AppTheme& theme)
 {
@@ -64,10 +42,8 @@ ButtonInks buttonInks(AppStyle::Button kind, const AppTheme& theme)
                 rgba(theme.dangerPressed), rgba(theme.disabledFace), rgba(theme.disabledInk)};
     case AppStyle::Button::secondary: break;
     }
-    return {QStringLiteral("transparent"), rgba(theme.dark ? theme.title : theme.bodyLarge),
-            rgba(theme.outline),           rgba(theme.hover),
-            rgba(theme.pressed),           QStringLiteral("transparent"),
-            rgba(theme.bodyMedium)};
+    return {QStringLiteral("transparent"), rgba(secondaryButtonInk(theme)), rgba(theme.outline),   rgba(theme.hover),
+            rgba(theme.pressed),           QStringLiteral("transparent"),   rgba(theme.bodyMedium)};
 }
 
 QString AppStyle::button(Button kind, const AppTheme& theme, int height, int fontPixelSize)
@@ -222,26 +198,6 @@ QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
         .arg(T::Radius::control);
 }
 
-QString AppStyle::filledField(const AppTheme& theme, int fontPixelSize)
-{
-    QColor fadedFill = theme.inputFill;
-    fadedFill.setAlphaF(0.5);
-    return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; color: %2; border: none; border-radius: %5px;"
-                          " padding: 0 14px; font-size: %6px; selection-background-color: %3; }"
-                          "QPlainTextEdit { padding: 8px 10px; }"
-                          "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid %3; }"
-                          "QLineEdit:disabled, QPlainTextEdit:disabled { background: %4; color: %7; }")
-        .arg(rgba(theme.inputFill), rgba(theme.onSurface), rgba(theme.accent), rgba(fadedFill))
-        .arg(T::Radius::control)
-        .arg(fontPixelSize)
-        .arg(rgba(theme.textMuted));
-}
-
-QString AppStyle::dialogCard(const char* className, const AppTheme& theme)
-{
-    return box(QString::fromLatin1(className), theme.card, theme.cardBorder, 1, T::Radius::dialog);
-}
-
 QString AppStyle::box(const QString& selector, const QColor& face, const QColor& border, int borderWidth, int radius)
 {
     return QStringLiteral("%1 { background: %2; border-radius: %4px; border: %5px solid %3; }"
@@ -283,23 +239,6 @@ QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize
 QString AppStyle::fill(const QColor& color, int radius)
 {
     return QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(color)).arg(radius);
-}
-
-QString AppStyle::clearScrollArea()
-{
-    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-}
-
-QString AppStyle::thinScrollBars(const AppTheme& theme)
-{
-    return QStringLiteral(
-               "QScrollArea { background: transparent; } "
-               "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; } "
-               "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; } "
-               "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; } "
-               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; } "
-               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-        .arg(rgba(theme.divider));
 }
 
 QString AppStyle::calendar(const AppTheme& theme, int fontPixelSize)

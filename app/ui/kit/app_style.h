@@ -5,13 +5,12 @@
 #include <QPalette>
 #include <QString>
 
-// Turns the style source into what Qt widgets understand: the frame's palette and style sheet,
-// and the style sheets of the kit's buttons, entries, cards, labels and scroll areas. Screens
-// ask here rather than writing a style sheet of their own.
+// Turns the style source into what Qt widgets understand: the frame's palette, and the style
+// sheets of the kit's buttons, entries, cards and labels that a widget wears as its own where the
+// application's sheet (look.qss) has no rule for its look.
 class AppStyle {
 public:
     static QPalette palette(const AppTheme& theme);
-    static QString styleSheet(const AppTheme& theme);
     static QString rgba(const QColor& c);
 
     enum class Button { primary, secondary, danger };
@@ -46,11 +45,6 @@ public:
     // A round plus or minus button of a stepper.
     static QString roundStepper(const AppTheme& theme, int diameter);
     static QString lineEdit(const AppTheme& theme, int fontPixelSize, int height = 52);
-    // A filled entry of one or more lines with rounded corners and no outline; text and fill
-    // fade while it is disabled.
-    static QString filledField(const AppTheme& theme, int fontPixelSize);
-    // A dialog's card; `className` is its class name as the style sheet selects it.
-    static QString dialogCard(const char* className, const AppTheme& theme);
     // A framed box selected by `selector` ("#name" or a class name); its labels stay clear.
     static QString box(const QString& selector, const QColor& face, const QColor& border, int borderWidth, int radius);
     // A label's type size, weight and colour.
@@ -62,16 +56,12 @@ public:
     static QString snackBar(const QString& selector, const QColor& face, const AppTheme& theme);
     // A plain fill, for dividers and round icon backs.
     static QString fill(const QColor& color, int radius = 0);
-    // A scroll area that shows its parent's background.
-    static QString clearScrollArea();
     // A month calendar on the card colour: plain days, the chosen one in the brand colour.
     static QString calendar(const AppTheme& theme, int fontPixelSize);
     // A thin bar that runs while something is awaited (an indeterminate QProgressBar).
     static QString progressBar(const QColor& track, const QColor& chunk, int height);
     // A framed box selected by `selector` on a diagonal gradient, e.g. a card drawn as a card.
     static QString gradientBox(const QString& selector, const QColor& start, const QColor& end, int radius);
-    // A scroll area with thin bars that keep out of the way of touch.
-    static QString thinScrollBars(const AppTheme& theme);
     // A horizontal slider with a round knob a finger can hold, filled in the accent colour up to it.
     static QString slider(const AppTheme& theme);
     // A text entry of several lines, dressed as lineEdit.

@@ -10,3 +10,6 @@ struct ButtonInks {
     QString face, ink, border, hover, pressed, disabledFace, disabledInk;
 };
 ButtonInks buttonInks(AppStyle::Button kind, const AppTheme& theme);
+// The text of a secondary button: it stands on the page, so it is the strongest text in the dark
+// theme.
+QColor secondaryButtonInk(const AppTheme& theme);

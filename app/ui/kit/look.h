@@ -37,6 +37,8 @@ void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int
 // A one-line entry, as AppStyle::lineEdit writes it. A `fontPixelSize` of 0 keeps the entry's own
 // font; `height` is one of the entries' heights below, or 0 for an entry that sets its own.
 void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int height = 52);
+// An entry (one line or several) filled without a frame, e.g. the store profile's fields.
+void filledField(QWidget* entry, const AppTheme& theme, int fontPixelSize);
 // A chip that can be chosen: a quiet card until checked, then filled with the brand colour.
 void choiceChip(QWidget* chip, const AppTheme& theme);
 // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
@@ -54,9 +56,9 @@ void glyphButton(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int
 // A plain fill without a border, as AppStyle::fill writes it; `radius` is one of AppTheme::Radius
 // or none.
 void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius = 0);
-// A scroll area that shows what stands behind it, as AppStyle::clearScrollArea writes it.
+// A scroll area that shows what stands behind it.
 void clearScrollArea(QWidget* area);
-// The same with thin bars that keep out of the way of touch, as AppStyle::thinScrollBars adds.
+// The same with thin bars that keep out of the way of touch.
 void thinScrollArea(QWidget* area, const AppTheme& theme);
 // A framed box in `face` with a `borderWidth` frame in `border`, as AppStyle::box writes it: its
 // labels stay clear; `radius` is one of AppTheme::Radius or none.
@@ -114,6 +116,6 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, AppTheme::Ti
          int radius);
 // A plain fill washed in `tone` without a border, e.g. the round back of a warning sign.
 void toneFill(QWidget* widget, const AppTheme& theme, Ink tone, int radius);
-// A dialog's card, as AppStyle::dialogCard writes it: its labels stay clear.
+// A dialog's card: its labels stay clear.
 void dialogCard(QWidget* dialog, const AppTheme& theme);
 } // namespace Look

@@ -1,0 +1,215 @@
+#include "ui/kit/look_sheet.h"
+
+#include "shell/log_categories.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/button_inks.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <optional>
+#include <utility>
+
+namespace {
+// The inks the sheet names, as its rules and placeholders write them.
+constexpr std::pair<const char*, LookSheet::Ink> inks[] = {
+    {"title", &AppTheme::title},
+    {"textSecondary", &AppTheme::textSecondary},
+    {"bodyMedium", &AppTheme::bodyMedium},
+    {"bodyLarge", &AppTheme::bodyLarge},
+    {"onBrand", &AppTheme::onBrand},
+    {"textMuted", &AppTheme::textMuted},
+    {"faint", &AppTheme::faint},
+    {"prose", &AppTheme::prose},
+    {"accent", &AppTheme::accent},
+    {"statusFree", &AppTheme::statusFree},
+    {"statusOccupied", &AppTheme::statusOccupied},
+    {"dangerInk", &AppTheme::dangerInk},
+    {"dangerText", &AppTheme::dangerText},
+    {"danger", &AppTheme::danger},
+    {"hintText", &AppTheme::hintText},
+    {"cartPassInk", &AppTheme::cartPassInk},
+    {"displayInkMuted", &AppTheme::displayInkMuted},
+    {"divider", &AppTheme::divider},
+    {"panelBorder", &AppTheme::panelBorder},
+    {"cardBorder", &AppTheme::cardBorder},
+    {"brandSoft", &AppTheme::brandSoft},
+    {"dangerSoft", &AppTheme::dangerSoft},
+    {"primary", &AppTheme::primary},
+    {"card", &AppTheme::card},
+    {"outline", &AppTheme::outline},
+    {"hover", &AppTheme::hover},
+    {"pressed", &AppTheme::pressed},
+    {"dangerBorder", &AppTheme::dangerBorder},
+    {"promotion", &AppTheme::promotion},
+    {"redeemInk", &AppTheme::redeemInk},
+    {"tabInkEnd", &AppTheme::tabInkEnd},
+    {"tabInkStart", &AppTheme::tabInkStart},
+    {"kitchenIdle", &AppTheme::kitchenIdle},
+    {"kitchenFace", &AppTheme::kitchenFace},
+    {"billEnd", &AppTheme::billEnd},
+    {"billStart", &AppTheme::billStart},
+    {"onSurface", &AppTheme::onSurface},
+    {"dangerSoftHover", &AppTheme::dangerSoftHover},
+    {"onBarFace", &AppTheme::onBarFace},
+    {"onBarBorder", &AppTheme::onBarBorder},
+    {"onBarFaceHot", &AppTheme::onBarFaceHot},
+    {"noticeMuted", &AppTheme::noticeMuted},
+    {"inputFill", &AppTheme::inputFill},
+    {"inputOutline", &AppTheme::inputOutline},
+    {"pageBackground", &AppTheme::pageBackground},
+    {"hintFace", &AppTheme::hintFace},
+    {"hintBorder", &AppTheme::hintBorder},
+    {"warningSoft", &AppTheme::warningSoft},
+    {"qrPlate", &AppTheme::qrPlate},
+    {"paperGround", &AppTheme::paperGround},
+    {"tilePlate", &AppTheme::tilePlate},
+    {"surface", &AppTheme::surface},
+    {"warningText", &AppTheme::warningText},
+    {"statusInfo", &AppTheme::statusInfo},
+    {"requiredInk", &AppTheme::requiredInk},
+    {"customerBar", &AppTheme::customerBar},
+    {"statusIdle", &AppTheme::statusIdle},
+    {"statusBilling", &AppTheme::statusBilling},
+    {"scaleAccent", &AppTheme::scaleAccent},
+    {"disabledFace", &AppTheme::disabledFace},
+    {"disabledInk", &AppTheme::disabledInk},
+    {"referenceRequired", &AppTheme::referenceRequired},
+    {"brandHover", &AppTheme::brandHover},
+    {"brandPressed", &AppTheme::brandPressed},
+    {"dangerHover", &AppTheme::dangerHover},
+    {"dangerPressed", &AppTheme::dangerPressed},
+    {"scrollHandle", &AppTheme::scrollHandle},
+    {"focusRing", &AppTheme::focusRing},
+    {"chosenRow", &AppTheme::chosenRow},
+    {"chosenInk", &AppTheme::chosenInk},
+};
+
+// Tokens that are no ink of the theme as it stands.
+constexpr char fontFamilyToken[] = "fontFamily";
+constexpr char secondaryButtonToken[] = "secondaryButtonInk";
+
+std::optional<QColor> inkOf(QStringView name, const AppTheme& theme)
+{
+    if (name == QLatin1String(secondaryButtonToken))
+        return secondaryButtonInk(theme);
+    for (const auto& [each, ink] : inks)
+        if (name == QLatin1String(each))
+            return theme.*ink;
+    return std::nullopt;
+}
+
+// A shade of a token's colour, as `:shade` after its name writes it.
+std::optional<QColor> shaded(const QColor& colour, QStringView shade)
+{
+    static const std::pair<const char*, AppTheme::Tint> tints[] = {{"wash", AppTheme::Tint::wash},
+                                                                   {"soft", AppTheme::Tint::soft},
+                                                                   {"mark", AppTheme::Tint::mark},
+                                                                   {"edge", AppTheme::Tint::edge},
+                                                                   {"half", AppTheme::Tint::half}};
+    if (shade.isEmpty())
+        return colour;
+    for (const auto& [name, tint] : tints)
+        if (shade == QLatin1String(name))
+            return AppTheme::tinted(colour, tint);
+    if (shade == QLatin1String("darker110"))
+        return colour.darker(110);
+    if (shade == QLatin1String("darker125"))
+        return colour.darker(125);
+    return std::nullopt;
+}
+
+// A placeholder's value, or none for a name or shade the kit does not know.
+std::optional<QString> valueOf(QStringView token, const AppTheme& theme)
+{
+    if (token == QLatin1String(fontFamilyToken))
+        return theme.fontFamily;
+    const qsizetype colon = token.indexOf(QLatin1Char(':'));
+    const std::optional<QColor> ink = inkOf(colon < 0 ? token : token.left(colon), theme);
+    if (!ink)
+        return std::nullopt;
+    const std::optional<QColor> colour = shaded(*ink, colon < 0 ? QStringView() : token.mid(colon + 1));
+    if (!colour)
+        return std::nullopt;
+    return AppStyle::rgba(*colour);
+}
+
+QString withoutComments(QString text)
+{
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return text.remove(comment);
+}
+} // namespace
+
+namespace LookSheet {
+Filled fill(QStringView written, const AppTheme& theme)
+{
+    // Comments explain placeholders by writing them: they go before any is filled.
+    const QString bare = withoutComments(written.toString());
+    const QStringView text = bare;
+    Filled filled;
+    QSet<QString> named;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('@'), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('@'), open + 1);
+        if (close < 0) {
+            filled.sheet += text.mid(from);
+            break;
+        }
+        filled.sheet += text.mid(from, open - from);
+        const QStringView token = text.mid(open + 1, close - open - 1);
+        named.insert(token.left(token.indexOf(QLatin1Char(':'))).toString());
+        if (const std::optional<QString> value = valueOf(token, theme)) {
+            filled.sheet += *value;
+        } else {
+            filled.unknown << token.toString();
+            filled.sheet += text.mid(open, close - open + 1);
+        }
+        from = close + 1;
+    }
+    for (const char* token : {fontFamilyToken, secondaryButtonToken})
+        if (!named.contains(QLatin1String(token)))
+            filled.unused << QLatin1String(token);
+    for (const auto& [name, ink] : inks)
+        if (!named.contains(QLatin1String(name)))
+            filled.unused << QLatin1String(name);
+    return filled;
+}
+
+const QString& shipped()
+{
+    static const QString text = [] {
+        QFile file(QStringLiteral(":/kit/look.qss"));
+        if (!file.open(QIODevice::ReadOnly))
+            qCCritical(lcUi) << "the application's style sheet is missing from the resources";
+        return QString::fromUtf8(file.readAll());
+    }();
+    return text;
+}
+
+bool ruled(const QString& selector)
+{
+    static const QSet<QString> selectors = [] {
+        // A rule's selectors, each without the state or sub-control that ends it.
+        static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{[^}]*\\}"));
+        static const QRegularExpression state(QStringLiteral("\\](::?[\\w-]+)+$"));
+        QSet<QString> all;
+        const QString text = withoutComments(shipped());
+        for (const QRegularExpressionMatch& match : rule.globalMatch(text))
+            for (QString each : match.captured(1).split(QLatin1Char(',')))
+                all.insert(each.trimmed().replace(state, QStringLiteral("]")));
+        return all;
+    }();
+    return selectors.contains(selector);
+}
+
+const char* inkName(Ink ink)
+{
+    for (const auto& [name, member] : inks)
+        if (member == ink)
+            return name;
+    return nullptr;
+}
+} // namespace LookSheet
