@@ -194,12 +194,14 @@ QWidget* KeypadDialog::buildPreview(const QList<PreviewRow>& rows, const AppThem
         }
         auto* row = new QHBoxLayout;
         const bool total = spec.tone == Tone::total;
-        const QColor ink = spec.tone == Tone::discount ? theme.promotion : total ? theme.price : theme.title;
+        const Look::Ink ink = spec.tone == Tone::discount ? &AppTheme::promotion
+            : total                                       ? &AppTheme::price
+                                                          : &AppTheme::title;
         row->addWidget(textLabel(spec.label, total ? AppTheme::Type::bodyStrong : AppTheme::Type::label, theme,
                                  total ? &AppTheme::title : &AppTheme::textSecondary,
                                  total ? AppTheme::Weight::bold : AppTheme::Weight::regular, box));
         row->addStretch();
-        auto* value = textLabel(QString(), total ? AppTheme::Type::title : AppTheme::Type::body, ink,
+        auto* value = textLabel(QString(), total ? AppTheme::Type::title : AppTheme::Type::body, theme, ink,
                                 total ? AppTheme::Weight::bold : AppTheme::Weight::semiBold, box);
         value->setObjectName(QStringLiteral("keypadPreview%1").arg(i));
         row->addWidget(value);

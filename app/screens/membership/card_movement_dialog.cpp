@@ -10,6 +10,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
+#include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
@@ -22,9 +23,9 @@ using T = AppTheme;
 namespace {
 bool isTopUp(CardMovementDialog::Kind kind) { return kind == CardMovementDialog::Kind::topUp; }
 
-QColor inkOf(const AppTheme& theme, CardMovementDialog::Kind kind)
+Look::Ink inkOf(CardMovementDialog::Kind kind)
 {
-    return isTopUp(kind) ? theme.statusFree : theme.statusBilling;
+    return isTopUp(kind) ? &AppTheme::statusFree : &AppTheme::statusBilling;
 }
 
 QString titleOf(CardMovementDialog::Kind kind, const MembershipCard& card)
@@ -43,14 +44,14 @@ std::optional<QString> unlessBlank(const QLineEdit* field)
 CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind, MembershipCard card, Verifier verify,
                                        QWidget* parent)
     : MembershipForm(state, "CardMovementDialog", 400, isTopUp(kind) ? AppIcons::Kind::plus : AppIcons::Kind::minus,
-                     inkOf(T::forMode(state.settings().isDarkMode), kind), titleOf(kind, card),
+                     T::forMode(state.settings().isDarkMode).*inkOf(kind), titleOf(kind, card),
                      ::tr(isTopUp(kind) ? QStringLiteral("confirm_topup") : QStringLiteral("confirm_withdraw")),
                      parent),
       m_host(host), m_kind(kind), m_card(std::move(card)), m_verify(std::move(verify))
 {
     setObjectName(isTopUp(kind) ? QStringLiteral("cardTopUpDialog") : QStringLiteral("cardWithdrawDialog"));
     const AppTheme& t = theme();
-    const QColor ink = inkOf(t, kind);
+    const QColor ink = t.*inkOf(kind);
 
     auto* balanceBox = new QFrame;
     balanceBox->setObjectName(QStringLiteral("movementBalanceBox"));
@@ -64,7 +65,7 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
         textLabel(::tr(balanceKey), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, balanceBox);
     balanceLabel->setWordWrap(true);
     balanceRow->addWidget(balanceLabel, 1);
-    auto* balance = textLabel(dollars(m_card.balance), T::Type::lead, ink, T::Weight::bold, balanceBox);
+    auto* balance = textLabel(dollars(m_card.balance), T::Type::lead, t, inkOf(kind), T::Weight::bold, balanceBox);
     balance->setObjectName(QStringLiteral("movementBalance"));
     balanceRow->addWidget(balance);
     body()->addWidget(balanceBox);

@@ -48,8 +48,8 @@ QWidget* summaryRow(const AppTheme& theme, const QString& label, const QString& 
                                 isTotal ? T::Weight::bold : T::Weight::regular, row);
     caption->setObjectName(QStringLiteral("receiptSummaryLabel"));
     line->addWidget(caption, 1);
-    const QColor ink = isTotal ? theme.accent : isDiscount ? theme.danger : theme.title;
-    QLabel* amount = textLabel(value, isTotal ? T::Type::lead : T::Type::body, ink, T::Weight::bold, row);
+    const Look::Ink ink = isTotal ? &AppTheme::accent : isDiscount ? &AppTheme::danger : &AppTheme::title;
+    QLabel* amount = textLabel(value, isTotal ? T::Type::lead : T::Type::body, theme, ink, T::Weight::bold, row);
     amount->setObjectName(QStringLiteral("receiptSummaryValue"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(amount);
@@ -100,23 +100,23 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     rows->setContentsMargins(0, 0, T::Space::md, 0);
     rows->setSpacing(T::Space::sm);
 
-    const auto info = [&](const QString& text, const QColor& ink, const QString& name) {
-        QLabel* label = textLabel(text, T::Type::body, ink, T::Weight::regular, body);
+    const auto info = [&](const QString& text, Look::Ink ink, const QString& name) {
+        QLabel* label = textLabel(text, T::Type::body, theme, ink, T::Weight::regular, body);
         label->setObjectName(name);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         rows->addWidget(label);
     };
     if (const QString waiting = waitingNumber(state, order); !waiting.isEmpty())
-        info(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waiting), theme.accent,
+        info(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waiting), &AppTheme::accent,
              QStringLiteral("receiptWaitingNumber"));
     info(::tr(QStringLiteral("date_colon")) + QLatin1Char(' ') + ShiftTexts::formatDateTime(H::businessTime(order)),
-         theme.textSecondary, QStringLiteral("receiptDate"));
-    info(::tr(QStringLiteral("service_type_colon")) + QLatin1Char(' ') + H::serviceType(order), theme.textSecondary,
-         QStringLiteral("receiptService"));
+         &AppTheme::textSecondary, QStringLiteral("receiptDate"));
+    info(::tr(QStringLiteral("service_type_colon")) + QLatin1Char(' ') + H::serviceType(order),
+         &AppTheme::textSecondary, QStringLiteral("receiptService"));
     info(::tr(QStringLiteral("payment_method_colon")) + QLatin1Char(' ')
              + Checkout::shownTenderName(H::paymentLabel(order)),
-         theme.textSecondary, QStringLiteral("receiptPayment"));
+         &AppTheme::textSecondary, QStringLiteral("receiptPayment"));
 
     rows->addWidget(HistoryParts::divider(theme, body));
     rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme, &AppTheme::faint,
