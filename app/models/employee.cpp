@@ -16,7 +16,7 @@ Employee Employee::fromJson(const nlohmann::ordered_json& j)
     e.phoneNumber = JsonRead::text(j, {"phoneNumber"});
     e.email = JsonRead::text(j, {"email"});
     e.hireDate = JsonRead::text(j, {"hireDate"});
-    e.status = JsonRead::text(j, {"status"});
+    e.status = StoredWord<CardStatus>::fromStored(JsonRead::text(j, {"status"}));
     e.rfidSerialNumber = JsonRead::text(j, {"rfidSerialNumber"});
     e.notes = JsonRead::text(j, {"notes"});
     return e;
@@ -34,7 +34,7 @@ nlohmann::ordered_json Employee::toJson() const
     j["phoneNumber"] = JsonWrite::text(phoneNumber);
     j["email"] = JsonWrite::text(email);
     j["hireDate"] = JsonWrite::text(hireDate);
-    j["status"] = JsonWrite::text(status);
+    j["status"] = status ? JsonWrite::text(status->text()) : nlohmann::ordered_json();
     j["rfidSerialNumber"] = JsonWrite::text(rfidSerialNumber);
     j["notes"] = JsonWrite::text(notes);
     return j;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/card_status.h"
 #include "models/record_error.h"
+#include "models/stored_word.h"
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,9 +17,9 @@ struct Employee {
     std::optional<QString> department;
     std::optional<QString> phoneNumber;
     std::optional<QString> email;
-    std::optional<QString> hireDate; // kept as the back office writes it
-    std::optional<QString> status;
-    std::optional<QString> rfidSerialNumber; // the card bound for clocking in
+    std::optional<QString> hireDate;              // kept as the back office writes it
+    std::optional<StoredWord<CardStatus>> status; // none when the back office sends none
+    std::optional<QString> rfidSerialNumber;      // the card bound for clocking in
     std::optional<QString> notes;
 
     static Employee fromJson(const nlohmann::ordered_json& json);

@@ -35,7 +35,8 @@ MembershipCard MembershipCard::fromJson(const nlohmann::ordered_json& j)
         c.phoneNumber = JsonRead::anyText(j, {"customerPhone", "phone", "phoneNumber"});
 
     c.balance = JsonRead::realOrText(j, {"balance"}).value_or(0);
-    c.status = JsonRead::anyText(j, {"status"}).value_or(QStringLiteral("Active"));
+    if (const std::optional<QString> status = JsonRead::anyText(j, {"status"}))
+        c.status = StoredWord<CardStatus>::fromStored(*status);
 
     // The key's presence decides, even holding null; the card's own key has the last word.
     if (customer) {
@@ -60,7 +61,7 @@ nlohmann::ordered_json MembershipCard::toJson() const
     j["cardChip"] = JsonWrite::text(cardChip);
     j["customerId"] = customerId;
     j["balance"] = balance;
-    j["status"] = JsonWrite::text(status);
+    j["status"] = JsonWrite::text(status.text());
     j["issuedAt"] = JsonWrite::businessInstant(issuedAt);
     j["lastUsedAt"] = JsonWrite::businessInstant(lastUsedAt);
     j["expiresAt"] = JsonWrite::businessInstant(expiresAt);
@@ -72,7 +73,4 @@ bool MembershipCard::isExpired() const
     return expiresAt && DateHelper::fromBusinessTime(*expiresAt) < DateHelper::nowUtc();
 }
 
-bool MembershipCard::canTransact() const
-{
-    return status == QLatin1String("Active") && isCustomerActive && !isExpired();
-}
+bool MembershipCard::canTransact() const { return status == CardStatus::active && isCustomerActive && !isExpired(); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/card_status.h"
 #include "models/record_error.h"
+#include "models/stored_word.h"
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -16,7 +18,7 @@ struct MembershipCard {
     std::optional<QString> customerName; // from the nested customer first, then the card
     std::optional<QString> phoneNumber;
     double balance = 0;
-    QString status = QStringLiteral("Active"); // "Active", "Blocked", "Expired"
+    StoredWord<CardStatus> status = CardStatus::active; // "Active" when the back office sends none
     bool isCustomerActive = true;
     std::optional<QDateTime> issuedAt;
     std::optional<QDateTime> lastUsedAt;

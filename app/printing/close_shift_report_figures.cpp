@@ -1,6 +1,7 @@
 #include "printing/close_shift_report_figures.h"
 
 #include "models/json_read.h"
+#include "models/payment_kind.h"
 #include "printing/close_shift_report_layout.h"
 #include "shell/log_service.h"
 
@@ -35,21 +36,28 @@ Tally& membershipTender(CloseShiftFigures& f, const QString& raw)
     return f.cash;
 }
 
+// The tally of a built-in tender an order names (letter case aside); none for any other tender.
+Tally* builtInTally(CloseShiftFigures& f, const QString& paymentMethod)
+{
+    const std::optional<PaymentKind> kind = paymentKindNamed(paymentMethod);
+    if (!kind)
+        return nullptr;
+    switch (*kind) {
+    case PaymentKind::cash: return &f.cash;
+    case PaymentKind::card: return &f.card;
+    case PaymentKind::qr: return &f.qr;
+    case PaymentKind::membershipCard: return &f.membershipCard;
+    case PaymentKind::orderPass: return &f.orderPass;
+    case PaymentKind::unpaidBill: return nullptr;
+    }
+    return nullptr;
+}
+
 void addOrderTender(CloseShiftFigures& f, const Json& order, double total)
 {
     const QString named = JsonRead::anyText(order, {"paymentMethod"}, true).value_or(QString());
-    const QString key = named.toLower();
-    if (key == QLatin1String("cash"))
-        f.cash.add(total);
-    else if (key == QLatin1String("card"))
-        f.card.add(total);
-    else if (key == QLatin1String("qr") || key == QLatin1String("khqr") || key == QLatin1String("aba khqr"))
-        f.qr.add(total);
-    else if (key == QLatin1String("membershipcard") || key == QLatin1String("membership card")
-             || key == QLatin1String("member card"))
-        f.membershipCard.add(total);
-    else if (key == QLatin1String("order pass"))
-        f.orderPass.add(total);
+    if (Tally* tally = builtInTally(f, named))
+        tally->add(total);
     else {
         const QString name = named.isEmpty() ? QStringLiteral("Other") : named;
         auto it = std::find_if(f.otherTenders.begin(), f.otherTenders.end(),
@@ -171,10 +179,7 @@ double CloseShiftFigures::toUsd(double amount) const
     return exchangeRate > 0 ? amount / exchangeRate : 0.0;
 }
 
-double CloseShiftFigures::toKhr(double amount) const
-{
-    return baseCurrency == QLatin1String("KHR") ? amount : amount * exchangeRate;
-}
+double CloseShiftFigures::toKhr(double amount) const { return isRiel(baseCurrency) ? amount : amount * exchangeRate; }
 
 CloseShiftFigures::Tally CloseShiftFigures::allTenders() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/currency_code.h"
 #include "models/membership_transaction.h"
 #include "models/shift.h"
 
@@ -85,7 +86,7 @@ struct CloseShiftFigures {
     double countedTotal = 0;
     double difference = 0;
 
-    bool isUsdBase() const { return baseCurrency == QLatin1String("USD"); }
+    bool isUsdBase() const { return isText(baseCurrency, CurrencyCode::usd); }
     // A base-currency amount in dollars (0 without a rate) and in riel.
     double toUsd(double amount) const;
     double toKhr(double amount) const;

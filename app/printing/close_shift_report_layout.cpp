@@ -105,9 +105,8 @@ struct Report {
     // A base-currency amount in its own column only.
     QStringList baseOnly(const QString& label, double amount) const
     {
-        return {label, QString(),
-                f.baseCurrency == QLatin1String("USD") ? CloseShiftReportLayout::fmtUsd(amount) : QString(),
-                f.baseCurrency == QLatin1String("KHR") ? CloseShiftReportLayout::fmtKhr(amount) : QString()};
+        return {label, QString(), f.isUsdBase() ? CloseShiftReportLayout::fmtUsd(amount) : QString(),
+                isRiel(f.baseCurrency) ? CloseShiftReportLayout::fmtKhr(amount) : QString()};
     }
     QStringList tally(const QString& label, const Tally& tally) const
     {

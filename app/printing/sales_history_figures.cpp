@@ -1,6 +1,7 @@
 #include "printing/sales_history_figures.h"
 
 #include "models/json_read.h"
+#include "models/payment_kind.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -91,18 +92,17 @@ bool SalesHistoryFigures::isVoided(const Json& order)
 
 SalesHistoryFigures::Tender SalesHistoryFigures::tenderOf(const QString& paymentMethod)
 {
-    const QString m = paymentMethod.trimmed().toLower();
-    if (m == QLatin1String("cash"))
-        return cash;
-    if (m == QLatin1String("card"))
-        return card;
-    if (m == QLatin1String("qr") || m == QLatin1String("khqr") || m == QLatin1String("aba khqr"))
-        return qr;
-    if (m == QLatin1String("membershipcard") || m == QLatin1String("membership card")
-        || m == QLatin1String("member card"))
-        return memberCard;
-    if (m == QLatin1String("order pass"))
-        return orderPass;
+    const std::optional<PaymentKind> kind = paymentKindNamed(paymentMethod);
+    if (!kind)
+        return tenderClasses;
+    switch (*kind) {
+    case PaymentKind::cash: return cash;
+    case PaymentKind::card: return card;
+    case PaymentKind::qr: return qr;
+    case PaymentKind::membershipCard: return memberCard;
+    case PaymentKind::orderPass: return orderPass;
+    case PaymentKind::unpaidBill: return tenderClasses;
+    }
     return tenderClasses;
 }
 

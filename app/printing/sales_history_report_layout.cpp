@@ -1,6 +1,7 @@
 #include "printing/sales_history_report_layout.h"
 
 #include "l10n/app_localizations.h"
+#include "models/currency_code.h"
 #include "models/json_read.h"
 #include "models/payment_kind.h"
 #include "printing/escpos_builder.h"
@@ -178,19 +179,19 @@ private:
 
     double toUsd(double amount) const
     {
-        if (m_context.baseCurrency == QLatin1String("USD"))
+        if (isText(m_context.baseCurrency, CurrencyCode::usd))
             return amount;
         return m_context.exchangeRate > 0 ? amount / m_context.exchangeRate : 0;
     }
     double toKhr(double amount) const
     {
-        return m_context.baseCurrency == QLatin1String("KHR") ? amount : amount * m_context.exchangeRate;
+        return isRiel(m_context.baseCurrency) ? amount : amount * m_context.exchangeRate;
     }
 
     void tableTitle(const Label& title, const Label& first, const QString& second)
     {
         text(label(title), 22, true, false, 8);
-        row({label(first), second, QStringLiteral("USD"), QStringLiteral("KHR")}, kTable, 19, true, 6);
+        row({label(first), second, toText(CurrencyCode::usd), toText(CurrencyCode::khr)}, kTable, 19, true, 6);
     }
 
     void heading()
@@ -215,7 +216,8 @@ private:
         if (!m_config.showSummary)
             return;
         text(label(kSummary), 22, true, false, 8);
-        row({label(kDescription), label(kQty), QStringLiteral("USD"), QStringLiteral("KHR")}, kTable, 19, true, 6);
+        row({label(kDescription), label(kQty), toText(CurrencyCode::usd), toText(CurrencyCode::khr)}, kTable, 19, true,
+            6);
         row(moneyRow(label(kInvoices), QString::number(m_figures.invoiceCount), m_figures.netSales), kTable, 19, false,
             4);
         row(moneyRow(label(kGross), {}, m_figures.grossSales), kTable, 19, false, 4);
@@ -309,7 +311,7 @@ private:
             if (isText(method, PaymentKind::qr))
                 method = QStringLiteral("KHQR");
             const double total = JsonRead::real(order, {"totalAmount"}).value_or(0);
-            const QString totalText = m_context.baseCurrency == QLatin1String("USD")
+            const QString totalText = isText(m_context.baseCurrency, CurrencyCode::usd)
                 ? QLatin1Char('$') + SalesHistoryReportLayout::usdText(total)
                 : SalesHistoryReportLayout::khrText(total) + QLatin1Char('R');
             if (narrow)

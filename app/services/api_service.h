@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bill_of_material_item.h"
+#include "models/card_status.h"
 #include "models/category.h"
 #include "models/customer_model.h"
 #include "models/employee.h"
@@ -17,6 +18,7 @@
 #include "models/product_stock_item.h"
 #include "models/record_error.h"
 #include "models/shift.h"
+#include "models/stored_word.h"
 #include "services/api_error.h"
 #include "services/network_reply.h"
 
@@ -60,7 +62,7 @@ struct CardRegistration {
 struct CardUpdate {
     QString cardNumber{};
     std::optional<QString> cardChip{};
-    QString status{};
+    StoredWord<CardStatus> status = CardStatus::active;
     std::optional<QDateTime> expiresAt{}; // an instant; sent in UTC
 };
 struct CardMovement {

@@ -1,5 +1,6 @@
 #include "services/khqr_service.h"
 
+#include "models/currency_code.h"
 #include "services/api_error.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
@@ -41,14 +42,14 @@ QString KhqrService::formatAbaTransactionId(const QString& source, const QDateTi
 QString KhqrService::transactionSource(std::optional<int> orderId, qint64 nowMs, const QString& currency)
 {
     const QString base = orderId ? QString::number(*orderId) : QString::number(nowMs);
-    return base + (currency == QLatin1String("USD") ? QLatin1Char('1') : QLatin1Char('2'));
+    return base + (isText(currency, CurrencyCode::usd) ? QLatin1Char('1') : QLatin1Char('2'));
 }
 
 double KhqrService::amountIn(const QString& currency, double total, const QString& baseCurrency, double exchangeRate)
 {
     if (currency == baseCurrency)
         return total;
-    if (currency == QLatin1String("KHR"))
+    if (isText(currency, CurrencyCode::khr))
         return total * exchangeRate;
     return total / exchangeRate;
 }
@@ -62,7 +63,7 @@ KhqrService::Json KhqrService::qrRequestBody(const GatewaySettings& s, const QSt
                                              const QString& tranId, const QString& reqTime)
 {
     const QString code = currency.toUpper();
-    const bool riel = code == QLatin1String("KHR");
+    const bool riel = isRiel(code);
     const QString amountText = QString::number(amount, 'f', riel ? 0 : 2);
     Json item = Json::object();
     item["name"] = "POS Order";

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/currency_code.h"
 #include "models/membership_card.h"
 #include "models/payment_method.h"
+#include "models/tender_key.h"
 
 #include <QList>
 #include <QObject>
@@ -22,9 +24,8 @@ public:
     explicit Checkout(PosState& state);
 
     // ---- Tender (checkout_tenders.cpp) -----------------------------------------------------
-    // The tender key: a system tender's type ("Cash", "QR", "Card", "MembershipCard"), any other
-    // tender's name.
-    QString paymentMethod = QStringLiteral("Cash");
+    // The tender key: a system tender by its kind, any other tender by its name.
+    TenderKey paymentMethod;
     // The checkout dialog is open; the sale screen's code reader keeps out of its typing.
     bool isCheckoutActive = false;
     // A customer's membership card recognised by a scan: the tender, with the holder's name and
@@ -34,15 +35,15 @@ public:
     // seconds without one), for the customer display; none otherwise.
     struct PaidSale {
         double amount = 0; // in the base currency
-        QString paymentMethod;
-        QString qrCurrency;
+        TenderKey paymentMethod;
+        CurrencyCode qrCurrency = CurrencyCode::usd; // of a QR payment's code
     };
     std::optional<PaidSale> paidSale;
     bool isPaymentSuccess() const { return paidSale.has_value(); }
 
     // One tile of the checkout dialog's tender row. `model` is absent for the built-in tiles.
     struct TenderTab {
-        QString key;
+        TenderKey key;
         QString name;
         QString label; // what the tile reads: shownTenderName of its key and name
         QString type;
@@ -51,15 +52,13 @@ public:
         std::optional<PaymentMethod> model;
     };
 
-    static QString tenderKey(const PaymentMethod& method);
-    // A tender as the cashier reads it, from its key and name (an order's "paymentMethod" is
-    // both): "ABA KHQR" for the QR tender, the membership card and the built-in words ("Cash",
-    // "Card") in the cashier's language, any name the back office gave a tender as written.
-    static QString shownTenderName(const QString& key, const QString& name);
-    static QString shownTenderName(const QString& paymentMethod)
-    {
-        return shownTenderName(paymentMethod, paymentMethod);
-    }
+    static TenderKey tenderKey(const PaymentMethod& method);
+    // A tender as the cashier reads it, from its key and name: "ABA KHQR" for the QR tender, the
+    // membership card and the built-in words ("Cash", "Card") in the cashier's language, any name
+    // the back office gave a tender as written.
+    static QString shownTenderName(const TenderKey& key, const QString& name);
+    // The same for an order's "paymentMethod", which is both key and name.
+    static QString shownTenderName(const QString& paymentMethod);
     // The tender a key stands for: a match by name or code wins over one by type anywhere in
     // the list; "KHQR" and "member card" find the QR and membership types. None for no match.
     static std::optional<PaymentMethod> resolveTender(const QList<PaymentMethod>& methods, const QString& key);
@@ -70,7 +69,7 @@ public:
 
     // Selects a tender; the amounts and the reference typed for the previous one are dropped.
     // Notifies.
-    void setPaymentMethod(const QString& key);
+    void setPaymentMethod(const TenderKey& key);
 
     // ---- Amounts and references (checkout_amounts.cpp) --------------------------------------
     double cashReceivedUsd = 0;
@@ -82,13 +81,13 @@ public:
     QString approvalCode; // of the card terminal
     QString qrRef;
     QString transactionRef; // reference of other tenders (slip or transfer number)
-    // Currency of the KHQR code, "USD" or "KHR"; set to the base currency at each opening.
-    QString selectedQrCurrency = QStringLiteral("USD");
+    // Currency of the KHQR code; set to the base currency at each opening.
+    CurrencyCode selectedQrCurrency = CurrencyCode::usd;
 
     // Each stores its part and recomputes cashReceived; notifies.
     void setCashReceivedUSD(double amount);
     void setCashReceivedKHR(double amount);
-    void setSelectedQrCurrency(const QString& currency); // notifies
+    void setSelectedQrCurrency(CurrencyCode currency); // notifies
 
     // An amount in the base currency and the same in the other one (0 with a rate that is not
     // positive).
@@ -105,10 +104,10 @@ public:
     DualAmount remaining() const;
     // A base-currency amount in the other currency.
     double toSecondary(double baseAmount) const;
-    // The total in "USD" or "KHR" (the KHQR amount).
-    double totalInCurrency(const QString& currency) const;
+    // The total in either currency (the KHQR amount).
+    double totalInCurrency(CurrencyCode currency) const;
 
-    enum class CashCurrency { usd, khr };
+    using CashCurrency = CurrencyCode;
     // Amounts to offer as one-tap cash for the total, ascending, each once.
     QList<double> quickCashAmounts(CashCurrency currency) const;
     // The same for an amount due already in that currency.
@@ -177,6 +176,8 @@ signals:
 
 private:
     void updateTotalCashReceived();
+    ProceedBlock tenderBlock() const;
+    bool isTenderAllowed(PaymentKind kind) const;
     QString baseCurrency() const;
     double exchangeRate() const;
 

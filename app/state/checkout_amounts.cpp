@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-bool isUsd(const QString& currency) { return currency == QLatin1String("USD"); }
+bool isUsd(const QString& currency) { return isText(currency, CurrencyCode::usd); }
 
 // The notes a customer hands over in riel, smallest first.
 constexpr double rielNotes[] = {50, 100, 200, 500, 1000, 2000, 5000, 10000, 15000, 20000, 30000, 50000, 100000, 200000};
@@ -39,7 +39,7 @@ void Checkout::updateTotalCashReceived()
     notify();
 }
 
-void Checkout::setSelectedQrCurrency(const QString& currency)
+void Checkout::setSelectedQrCurrency(CurrencyCode currency)
 {
     selectedQrCurrency = currency;
     notify();
@@ -53,15 +53,17 @@ double Checkout::toSecondary(double baseAmount) const
     return rate > 0 ? baseAmount / rate : 0;
 }
 
-double Checkout::totalInCurrency(const QString& currency) const
+double Checkout::totalInCurrency(CurrencyCode currency) const
 {
     const double total = m_state.order().total();
-    if (currency == baseCurrency())
+    if (isText(baseCurrency(), currency))
         return total;
-    if (currency == QLatin1String("KHR"))
-        return total * exchangeRate();
     const double rate = exchangeRate();
-    return rate > 0 ? total / rate : 0;
+    switch (currency) {
+    case CurrencyCode::khr: return total * rate;
+    case CurrencyCode::usd: return rate > 0 ? total / rate : 0;
+    }
+    return 0;
 }
 
 Checkout::DualAmount Checkout::amountDue() const
@@ -116,9 +118,9 @@ QList<double> Checkout::quickCashAmounts(CashCurrency currency) const
     if (currency == CashCurrency::khr) {
         // Whole riel: the product of a dollar total and the rate carries binary noise that would
         // list the due amount and the note equal to it twice.
-        return quickCashFor(currency, roundMoney(totalInCurrency(QStringLiteral("KHR")), 0));
+        return quickCashFor(currency, roundMoney(totalInCurrency(CurrencyCode::khr), 0));
     }
-    return quickCashFor(currency, totalInCurrency(QStringLiteral("USD")));
+    return quickCashFor(currency, totalInCurrency(CurrencyCode::usd));
 }
 
 void Checkout::applyQuickCash(CashCurrency currency, double amount)
@@ -133,6 +135,26 @@ void Checkout::applyQuickCash(CashCurrency currency, double amount)
     updateTotalCashReceived();
 }
 
+// What the selected tender itself asks before the sale can proceed.
+Checkout::ProceedBlock Checkout::tenderBlock() const
+{
+    if (!paymentMethod.kind())
+        return ProceedBlock::none;
+    switch (*paymentMethod.kind()) {
+    case PaymentKind::cash:
+        // Two currencies summed carry binary noise: compare at the base currency's decimals.
+        return m_state.roundToBaseCurrency(cashReceived) < m_state.order().total() ? ProceedBlock::cashShort
+                                                                                   : ProceedBlock::none;
+    case PaymentKind::membershipCard:
+        return membershipCardCannotPay() ? ProceedBlock::membershipCardCannotPay : ProceedBlock::none;
+    case PaymentKind::qr:
+    case PaymentKind::card:
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: return ProceedBlock::none;
+    }
+    return ProceedBlock::none;
+}
+
 Checkout::ProceedCheck Checkout::proceedCheck() const
 {
     ProceedCheck check;
@@ -142,16 +164,11 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
         check.allowed = false;
         check.block = ProceedBlock::referenceMissing;
         check.labelKey = QStringLiteral("enter_reference");
-    } else if (isText(paymentMethod, PaymentKind::cash)
-               // Two currencies summed carry binary noise: compare at the base currency's decimals.
-               && m_state.roundToBaseCurrency(cashReceived) < m_state.order().total()) {
+    } else if (const ProceedBlock block = tenderBlock(); block != ProceedBlock::none) {
         check.allowed = false;
-        check.block = ProceedBlock::cashShort;
-    } else if (isText(paymentMethod, PaymentKind::membershipCard) && membershipCardCannotPay()) {
-        check.allowed = false;
-        check.block = ProceedBlock::membershipCardCannotPay;
+        check.block = block;
     }
-    check.needsGatewayConfirmation = check.allowed && isText(paymentMethod, PaymentKind::qr);
+    check.needsGatewayConfirmation = check.allowed && paymentMethod.is(PaymentKind::qr);
     return check;
 }
 

@@ -1,5 +1,6 @@
 #include "state/checkout_entry.h"
 
+#include "models/currency_code.h"
 #include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "models/payment_kind.h"
@@ -23,7 +24,7 @@ void appendDigit(QString& text, const QString& key, int limit)
 CheckoutEntry::CheckoutEntry(PosState& state) : m_state(state), m_checkout(state.checkout())
 {
     const double total = state.order().total();
-    if (state.money().baseCurrency == QLatin1String("USD")) {
+    if (isText(state.money().baseCurrency, CurrencyCode::usd)) {
         m_usd = fixed(total, 2);
         m_khr = QStringLiteral("0");
     } else {
@@ -39,22 +40,23 @@ CheckoutEntry::CheckoutEntry(PosState& state) : m_state(state), m_checkout(state
 
 CheckoutEntry::Field CheckoutEntry::baseCashField() const
 {
-    return m_state.money().baseCurrency == QLatin1String("USD") ? Field::cashUsd : Field::cashKhr;
+    return isText(m_state.money().baseCurrency, CurrencyCode::usd) ? Field::cashUsd : Field::cashKhr;
 }
 
 // By the tender key, as the dialog chooses its pane: a field the pane does not show never
 // receives keys.
 CheckoutEntry::Field CheckoutEntry::fieldForTender() const
 {
-    const QString& key = m_checkout.paymentMethod;
-    if (isText(key, PaymentKind::cash))
-        return baseCashField();
-    if (isText(key, PaymentKind::card))
-        return Field::cardName;
-    if (isText(key, PaymentKind::qr))
-        return Field::qrRef;
-    if (isText(key, PaymentKind::membershipCard))
-        return Field::membership;
+    if (const std::optional<PaymentKind> kind = m_checkout.paymentMethod.kind()) {
+        switch (*kind) {
+        case PaymentKind::cash: return baseCashField();
+        case PaymentKind::card: return Field::cardName;
+        case PaymentKind::qr: return Field::qrRef;
+        case PaymentKind::membershipCard: return Field::membership;
+        case PaymentKind::unpaidBill:
+        case PaymentKind::orderPass: break; // not tenders: the generic pane's rule
+        }
+    }
     const std::optional<PaymentMethod> tender = m_checkout.activePaymentMethod();
     return tender && tender->requireReference ? Field::reference : Field::none;
 }
@@ -84,7 +86,7 @@ void CheckoutEntry::selectFieldForTender()
 
 bool CheckoutEntry::tab()
 {
-    if (!isText(m_checkout.paymentMethod, PaymentKind::cash))
+    if (!m_checkout.paymentMethod.is(PaymentKind::cash))
         return false;
     m_active = m_active == Field::cashUsd ? Field::cashKhr : Field::cashUsd;
     m_replace = true;

@@ -9,53 +9,52 @@
 #include "state/terminal_settings.h"
 
 namespace {
-const QString cashKey = QStringLiteral("Cash");
-const QString qrKey = QStringLiteral("QR");
-const QString cardKey = QStringLiteral("Card");
-const QString memberKey = QStringLiteral("MembershipCard");
-
 QString folded(const QString& text) { return text.trimmed().toLower(); }
 
-// The type a key names beyond its own word: the gateway's and the card reader's other names.
-bool typeMatches(const QString& foldedKey, const QString& type)
+// A tender's type matches a key by its own word or by one of the kind's other names.
+bool typeMatches(const QString& key, const QString& type)
 {
-    const QString t = type.toLower();
-    if (t == foldedKey)
+    if (folded(type) == folded(key))
         return true;
-    if (foldedKey == QLatin1String("qr") || foldedKey == QLatin1String("khqr"))
-        return t == QLatin1String("qr");
-    if (foldedKey == QLatin1String("card"))
-        return t == QLatin1String("card");
-    if (foldedKey == QLatin1String("membershipcard") || foldedKey == QLatin1String("member card"))
-        return t == QLatin1String("membershipcard");
-    return false;
+    const std::optional<PaymentKind> named = paymentKindNamed(key);
+    return named && fromText<PaymentKind>(type, Qt::CaseInsensitive) == named;
 }
 
 } // namespace
 
-QString Checkout::shownTenderName(const QString& key, const QString& name)
+QString Checkout::shownTenderName(const TenderKey& key, const QString& name)
 {
-    const QString word = name.trimmed();
-    const std::optional<PaymentKind> kind = fromText<PaymentKind>(word);
-    if (key == qrKey || kind == PaymentKind::qr)
-        return QStringLiteral("ABA KHQR"); // the bank's brand
-    if (key == memberKey || kind == PaymentKind::membershipCard || word == QLatin1String("Member Card"))
-        return ::tr(QStringLiteral("member_card"));
-    if (kind == PaymentKind::cash)
-        return ::tr(QStringLiteral("cash"));
-    if (kind == PaymentKind::card)
-        return ::tr(QStringLiteral("card"));
-    return name; // the back office's own name for its tender
+    // The QR and membership tenders read as such under any name; cash and card only under their
+    // own words, so a system cash tender the owner named stays as named.
+    std::optional<PaymentKind> kind = paymentKindNamed(name);
+    if (key.is(PaymentKind::qr) || key.is(PaymentKind::membershipCard))
+        kind = key.kind();
+    if (!kind)
+        return name; // the back office's own name for its tender
+    switch (*kind) {
+    case PaymentKind::qr: return QStringLiteral("ABA KHQR"); // the bank's brand
+    case PaymentKind::membershipCard: return ::tr(QStringLiteral("member_card"));
+    case PaymentKind::cash: return ::tr(QStringLiteral("cash"));
+    case PaymentKind::card: return ::tr(QStringLiteral("card"));
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: return name;
+    }
+    return name;
+}
+
+QString Checkout::shownTenderName(const QString& paymentMethod)
+{
+    return shownTenderName(TenderKey::fromText(paymentMethod), paymentMethod);
 }
 
 Checkout::Checkout(PosState& state) : QObject(&state), m_state(state) { }
 
-QString Checkout::tenderKey(const PaymentMethod& method)
+TenderKey Checkout::tenderKey(const PaymentMethod& method)
 {
-    if (method.isSystem
-        && (method.type == cashKey || method.type == qrKey || method.type == cardKey || method.type == memberKey))
-        return method.type;
-    return method.name;
+    const std::optional<PaymentKind> kind = fromText<PaymentKind>(method.type);
+    if (method.isSystem && kind && isTender(*kind))
+        return *kind;
+    return TenderKey::fromText(method.name);
 }
 
 std::optional<PaymentMethod> Checkout::resolveTender(const QList<PaymentMethod>& methods, const QString& key)
@@ -65,50 +64,79 @@ std::optional<PaymentMethod> Checkout::resolveTender(const QList<PaymentMethod>&
         if (folded(m.name) == k || folded(m.code) == k)
             return m;
     for (const PaymentMethod& m : methods)
-        if (typeMatches(k, m.type))
+        if (typeMatches(key, m.type))
             return m;
     return std::nullopt;
 }
 
 std::optional<PaymentMethod> Checkout::activePaymentMethod() const
 {
-    return resolveTender(m_state.catalogue().paymentMethods, paymentMethod);
+    return resolveTender(m_state.catalogue().paymentMethods, paymentMethod.text());
 }
 
 QList<Checkout::TenderTab> Checkout::tenderTabs() const
 {
-    const TerminalSettings& settings = m_state.settings();
     QList<TenderTab> tabs;
     for (const PaymentMethod& m : m_state.catalogue().paymentMethods) {
-        if (!m.isActive || (m.type == cardKey && !settings.enableCardPaymentMethod)
-            || (m.type == memberKey && !settings.enableMembershipCard))
+        const std::optional<PaymentKind> type = fromText<PaymentKind>(m.type);
+        if (!m.isActive || (type && !isTenderAllowed(*type)))
             continue;
-        const QString key = tenderKey(m);
+        const TenderKey key = tenderKey(m);
         tabs.append({key, m.name, shownTenderName(key, m.name), m.type, m.icon.value_or(QString()),
                      m.colorHex.value_or(QString()), m});
     }
     if (!tabs.isEmpty())
         return tabs;
-    const auto builtIn = [](const QString& key, const QString& name, const char* icon, const char* color) {
-        return TenderTab{
-            key, name, shownTenderName(key, name), key, QString::fromLatin1(icon), QString::fromLatin1(color), {}};
+    const auto builtIn = [](PaymentKind kind, const QString& name, const char* icon, const char* color) {
+        return TenderTab{kind,
+                         name,
+                         shownTenderName(kind, name),
+                         toText(kind),
+                         QString::fromLatin1(icon),
+                         QString::fromLatin1(color),
+                         {}};
     };
-    tabs.append(builtIn(cashKey, QStringLiteral("Cash"), "wallet", "#10b981"));
-    tabs.append(builtIn(qrKey, QStringLiteral("ABA KHQR"), "qrcode", "#005f73"));
-    if (settings.enableMembershipCard)
-        tabs.append(builtIn(memberKey, QStringLiteral("Member Card"), "idcard", "#722ed1"));
-    if (settings.enableCardPaymentMethod)
-        tabs.append(builtIn(cardKey, QStringLiteral("Card"), "credit-card", "#1890ff"));
+    // The built-in row, in its own order: a new tender with a tile of its own takes its place here.
+    for (const PaymentKind kind :
+         {PaymentKind::cash, PaymentKind::qr, PaymentKind::membershipCard, PaymentKind::card}) {
+        if (!isTenderAllowed(kind))
+            continue;
+        switch (kind) {
+        case PaymentKind::cash: tabs.append(builtIn(kind, QStringLiteral("Cash"), "wallet", "#10b981")); break;
+        case PaymentKind::qr: tabs.append(builtIn(kind, QStringLiteral("ABA KHQR"), "qrcode", "#005f73")); break;
+        case PaymentKind::membershipCard:
+            tabs.append(builtIn(kind, QStringLiteral("Member Card"), "idcard", "#722ed1"));
+            break;
+        case PaymentKind::card: tabs.append(builtIn(kind, QStringLiteral("Card"), "credit-card", "#1890ff")); break;
+        case PaymentKind::unpaidBill:
+        case PaymentKind::orderPass: break;
+        }
+    }
     return tabs;
+}
+
+// The settings that switch a built-in tender off at this till.
+bool Checkout::isTenderAllowed(PaymentKind kind) const
+{
+    const TerminalSettings& settings = m_state.settings();
+    switch (kind) {
+    case PaymentKind::card: return settings.enableCardPaymentMethod;
+    case PaymentKind::membershipCard: return settings.enableMembershipCard;
+    case PaymentKind::cash:
+    case PaymentKind::qr:
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: return true;
+    }
+    return true;
 }
 
 bool Checkout::isSelected(const TenderTab& tab) const
 {
-    const QString key = paymentMethod.toLower();
-    return key == tab.key.toLower() || key == tab.name.toLower();
+    const QString key = paymentMethod.text().toLower();
+    return key == tab.key.text().toLower() || key == tab.name.toLower();
 }
 
-void Checkout::setPaymentMethod(const QString& key)
+void Checkout::setPaymentMethod(const TenderKey& key)
 {
     paymentMethod = key;
     transactionRef.clear();
@@ -120,21 +148,19 @@ void Checkout::setPaymentMethod(const QString& key)
 
 void Checkout::prepareCheckout()
 {
-    const TerminalSettings& settings = m_state.settings();
-    if ((paymentMethod == cardKey && !settings.enableCardPaymentMethod)
-        || (paymentMethod == memberKey && !settings.enableMembershipCard)) {
-        paymentMethod = cashKey;
+    if (const std::optional<PaymentKind> kind = paymentMethod.kind(); kind && !isTenderAllowed(*kind)) {
+        paymentMethod = PaymentKind::cash;
         transactionRef.clear();
     }
     const double total = m_state.order().total();
-    if (baseCurrency() == QLatin1String("USD")) {
+    selectedQrCurrency = isText(baseCurrency(), CurrencyCode::usd) ? CurrencyCode::usd : CurrencyCode::khr;
+    if (selectedQrCurrency == CurrencyCode::usd) {
         cashReceivedUsd = total;
         cashReceivedKhr = 0;
     } else {
         cashReceivedKhr = total;
         cashReceivedUsd = 0;
     }
-    selectedQrCurrency = baseCurrency();
     updateTotalCashReceived(); // notifies
 }
 

@@ -25,8 +25,8 @@ void CustomerDisplayFeed::start()
 
 nlohmann::ordered_json CustomerDisplayFeed::snapshot() const { return CustomerDisplaySnapshot::build(m_state, m_paid); }
 
-void CustomerDisplayFeed::update(std::optional<double> paidAmount, std::optional<QString> paidPaymentMethod,
-                                 std::optional<QString> paidQrCurrency)
+void CustomerDisplayFeed::update(std::optional<double> paidAmount, std::optional<TenderKey> paidPaymentMethod,
+                                 std::optional<CurrencyCode> paidQrCurrency)
 {
     if (paidAmount)
         m_paid.paidAmount = *paidAmount;

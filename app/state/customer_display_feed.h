@@ -24,8 +24,8 @@ public:
 
     // Stores each value given, then sends the snapshot.
     void update(std::optional<double> paidAmount = std::nullopt,
-                std::optional<QString> paidPaymentMethod = std::nullopt,
-                std::optional<QString> paidQrCurrency = std::nullopt);
+                std::optional<TenderKey> paidPaymentMethod = std::nullopt,
+                std::optional<CurrencyCode> paidQrCurrency = std::nullopt);
 
     const CustomerDisplaySnapshot::PaidSale& paidSale() const { return m_paid; }
     nlohmann::ordered_json snapshot() const;

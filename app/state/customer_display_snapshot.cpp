@@ -56,12 +56,12 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     const MoneyFormat money = state.money();
     const QString currencyCode = money.base.code.isEmpty() ? money.baseCurrency : money.base.code;
 
-    const QString paymentMethod = paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod;
+    const TenderKey& paymentMethod = paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod;
     QString qrCurrency = currencyCode;
     if (paid.isPaymentSuccess)
-        qrCurrency = paid.paidQrCurrency;
-    else if (checkout.isCheckoutActive && isText(checkout.paymentMethod, PaymentKind::qr))
-        qrCurrency = checkout.selectedQrCurrency;
+        qrCurrency = toText(paid.paidQrCurrency);
+    else if (checkout.isCheckoutActive && checkout.paymentMethod.is(PaymentKind::qr))
+        qrCurrency = toText(checkout.selectedQrCurrency);
 
     Json items = Json::array();
     double subTotal = 0;
@@ -96,7 +96,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     out["totalAmount"] = paid.isPaymentSuccess ? paid.paidAmount : amounts.total;
     out["isCheckoutActive"] = checkout.isCheckoutActive;
     out["isPaymentSuccess"] = paid.isPaymentSuccess;
-    out["paymentMethod"] = text(paymentMethod);
+    out["paymentMethod"] = text(paymentMethod.text());
     out["currencyCode"] = text(currencyCode);
     out["selectedQrCurrency"] = text(qrCurrency);
     out["khqrMerchantName"] = text(settings.khqrMerchantName);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/currency_code.h"
+#include "models/tender_key.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -12,8 +15,8 @@ struct CustomerDisplaySnapshot {
     struct PaidSale {
         bool isPaymentSuccess = false;
         double paidAmount = 0;
-        QString paidPaymentMethod = QStringLiteral("Cash");
-        QString paidQrCurrency = QStringLiteral("USD");
+        TenderKey paidPaymentMethod;
+        CurrencyCode paidQrCurrency = CurrencyCode::usd;
     };
 
     // The 46 members in the order the display reads them; line objects of 7 members each.

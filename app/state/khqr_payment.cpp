@@ -18,24 +18,24 @@ KhqrPayment::KhqrPayment(PosState& state, QNetworkAccessManager* network)
 
 KhqrPayment::~KhqrPayment() = default;
 
-void KhqrPayment::setSelectedQrCurrency(const QString& currency)
+void KhqrPayment::setSelectedQrCurrency(CurrencyCode currency)
 {
     selectedQrCurrency = currency;
     notify();
 }
 
-QString KhqrPayment::transactionIdFor(const QString& currency) const
+QString KhqrPayment::transactionIdFor(CurrencyCode currency) const
 {
     const QDateTime now = DateHelper::nowUtc();
     const QString source =
-        KhqrService::transactionSource(m_state.order().activeOrderId, now.toMSecsSinceEpoch(), currency);
+        KhqrService::transactionSource(m_state.order().activeOrderId, now.toMSecsSinceEpoch(), toText(currency));
     return KhqrService::formatAbaTransactionId(source, DateHelper::toBusinessTime(now));
 }
 
-double KhqrPayment::amountFor(const QString& currency) const
+double KhqrPayment::amountFor(CurrencyCode currency) const
 {
     const auto& profile = m_state.profile().active;
-    return KhqrService::amountIn(currency, m_state.order().total(), profile.baseCurrency, profile.exchangeRate);
+    return KhqrService::amountIn(toText(currency), m_state.order().total(), profile.baseCurrency, profile.exchangeRate);
 }
 
 GatewaySettings KhqrPayment::gatewaySettings() const
@@ -47,9 +47,9 @@ GatewaySettings KhqrPayment::gatewaySettings() const
             s.abaReturnParams,  s.abaPayout,      s.abaLifetime,       s.abaQrImageTemplate};
 }
 
-bool KhqrPayment::isQrTender() const { return isText(m_state.checkout().paymentMethod, PaymentKind::qr); }
+bool KhqrPayment::isQrTender() const { return m_state.checkout().paymentMethod.is(PaymentKind::qr); }
 
-QCoro::Task<void> KhqrPayment::fetchAbaQrCode(QString currency, QString tranId, double amount)
+QCoro::Task<void> KhqrPayment::fetchAbaQrCode(CurrencyCode currency, QString tranId, double amount)
 {
     const quint64 request = ++m_qrRequest;
     isLoadingAbaQr = true;
@@ -65,7 +65,8 @@ QCoro::Task<void> KhqrPayment::fetchAbaQrCode(QString currency, QString tranId, 
     std::optional<QString> qrImage;
     std::optional<QByteArray> qrBytes;
     try {
-        const auto reply = co_await m_service->generateAbaQr(gatewaySettings(), currency, amount, tranId);
+        const QString code = toText(currency);
+        const auto reply = co_await m_service->generateAbaQr(gatewaySettings(), code, amount, tranId);
         if (!KhqrService::isQrIssued(reply)) {
             QString message;
             if (reply.contains("status") && reply["status"].is_object() && reply["status"].contains("message")
@@ -101,7 +102,7 @@ QCoro::Task<void> KhqrPayment::fetchAbaQrCode(QString currency, QString tranId, 
     notify();
 }
 
-QString KhqrPayment::startQrPayment(const QString& currency)
+QString KhqrPayment::startQrPayment(CurrencyCode currency)
 {
     setSelectedQrCurrency(currency);
     stopAbaPolling();

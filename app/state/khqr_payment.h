@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/currency_code.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -35,7 +37,7 @@ public:
     std::optional<QString> abaQrString;
     std::optional<QString> abaQrImage;         // the gateway's picture text as sent
     std::optional<QByteArray> abaQrImageBytes; // that picture decoded
-    QString selectedQrCurrency = QStringLiteral("USD");
+    CurrencyCode selectedQrCurrency = CurrencyCode::usd;
     QString qrRef; // the transaction number of the paid code
     // Why the last code request failed ("Error generating ABA QR: ..." or "Exception generating
     // ABA QR: ..."); empty after a success. The pane shows `failed_load_qr` when there is no code.
@@ -45,22 +47,22 @@ public:
     int pollIntervalMs = 5000;
     static constexpr int pollLimitMinutes = 6;
 
-    void setSelectedQrCurrency(const QString& currency);
+    void setSelectedQrCurrency(CurrencyCode currency);
 
     // The transaction number for a code in `currency` now: from the open order's id, or from
     // the moment when there is none.
-    QString transactionIdFor(const QString& currency) const;
+    QString transactionIdFor(CurrencyCode currency) const;
     // The sale's total expressed in `currency`.
-    double amountFor(const QString& currency) const;
+    double amountFor(CurrencyCode currency) const;
 
     // Asks the gateway for a code and keeps it; never raises. When requests overlap, the code of
     // the newest request is kept whatever order the replies arrive in.
-    QCoro::Task<void> fetchAbaQrCode(QString currency, QString tranId, double amount);
+    QCoro::Task<void> fetchAbaQrCode(CurrencyCode currency, QString tranId, double amount);
 
     // A fresh code in `currency` and a fresh poll for it: the currency becomes the selected one,
     // the running poll stops, the code request starts without being awaited. Gives the new
     // transaction number.
-    QString startQrPayment(const QString& currency);
+    QString startQrPayment(CurrencyCode currency);
 
     // Replaces any running poll with one for `tranId`, counted from now.
     void startAbaPolling(const QString& tranId);

@@ -5,6 +5,7 @@
 #include "models/money_format.h"
 #include "models/order_status.h"
 #include "models/payment_kind.h"
+#include "models/tender_key.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
@@ -19,6 +20,31 @@
 
 namespace {
 using Json = ReceiptDocumentBuilder::Json;
+
+// What a paid document records beside the amounts, by its tender: cash received and change, the
+// card's details, the QR payment's, the membership card's balances. Another tender records its
+// reference only.
+struct TenderDetails {
+    bool cash = false;
+    bool card = false;
+    bool qr = false;
+    bool member = false;
+};
+
+TenderDetails detailsOf(const TenderKey& tender)
+{
+    if (!tender.kind())
+        return {};
+    switch (*tender.kind()) {
+    case PaymentKind::cash: return {.cash = true};
+    case PaymentKind::card: return {.card = true};
+    case PaymentKind::qr: return {.qr = true};
+    case PaymentKind::membershipCard: return {.member = true};
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: return {};
+    }
+    return {};
+}
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
@@ -141,9 +167,9 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
 Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tenderOpensDrawer)
 {
     const Checkout& checkout = state.checkout();
-    const QString tender = checkout.paymentMethod;
-    const bool card = tender == toText(PaymentKind::card);
-    const bool cash = tender == toText(PaymentKind::cash) || tenderOpensDrawer;
+    const TenderDetails details = detailsOf(checkout.paymentMethod);
+    const bool card = details.card;
+    const bool cash = details.cash || tenderOpensDrawer;
     const double total = state.order().total();
     Json base = state.order().buildOrderDocument();
     Json items = std::move(base["items"]);
@@ -154,7 +180,7 @@ Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tende
     document["cardholderName"] = card ? Json(checkout.cardName.toStdString()) : Json();
     // Only the digits the cashier typed are known: the rest stays masked.
     document["cardNumber"] = card ? Json((QStringLiteral("************") + checkout.cardSuffix).toStdString()) : Json();
-    if (tender == toText(PaymentKind::qr))
+    if (details.qr)
         document["transactionNumber"] = checkout.qrRef.toStdString();
     else
         document["transactionNumber"] =
@@ -171,11 +197,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
                                           const std::optional<QString>& waitingNumber, const QDateTime& now)
 {
     const Checkout& checkout = state.checkout();
-    const QString tender = checkout.paymentMethod;
-    const bool cash = tender == toText(PaymentKind::cash);
-    const bool card = tender == toText(PaymentKind::card);
-    const bool qr = tender == toText(PaymentKind::qr);
-    const bool member = isText(tender, PaymentKind::membershipCard);
+    const auto [cash, card, qr, member] = detailsOf(checkout.paymentMethod);
     const Json reply = saved.is_object() ? saved : Json::object();
     const auto realOrNullOf = [](bool holds, const std::optional<double>& value) {
         return holds && value ? Json(*value) : Json();
@@ -192,7 +214,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
     document["waitingNumber"] = common["waitingNumber"];
     document["printOrderWaitingNumber"] = common["printOrderWaitingNumber"];
     document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
-    document["paymentMethod"] = tender.toStdString();
+    document["paymentMethod"] = checkout.paymentMethod.text().toStdString();
     for (const char* key : {"serviceType"})
         document[key] = common[key];
     document["passCode"] = textOrNull(passCode);
@@ -210,7 +232,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
     document["cardSuffix"] = card ? Json(checkout.cardSuffix.toStdString()) : Json();
     document["approvalCode"] = card ? Json(checkout.approvalCode.toStdString()) : Json();
     document["qrRef"] = qr ? Json(checkout.qrRef.toStdString()) : Json();
-    document["selectedQrCurrency"] = qr ? Json(checkout.selectedQrCurrency.toStdString()) : Json();
+    document["selectedQrCurrency"] = qr ? Json(toText(checkout.selectedQrCurrency).toStdString()) : Json();
     const auto number = reply.find("transactionNumber");
     document["transactionNumber"] = number != reply.end() && number->is_string() ? *number : Json();
     document["transactionRef"] = checkout.transactionRef.toStdString();
@@ -276,10 +298,7 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     JsonRead::requireObject(order, "order");
     const Json receiptItems = reprintReceiptItems(state, stored(order, "orderItems"));
     const QString paymentMethod = textOr(order, "paymentMethod", QStringLiteral("Unknown"));
-    const std::optional<PaymentKind> payment = fromText<PaymentKind>(paymentMethod);
-    const bool cash = payment == PaymentKind::cash;
-    const bool card = payment == PaymentKind::card;
-    const bool qr = payment == PaymentKind::qr;
+    const auto [cash, card, qr, member] = detailsOf(TenderKey::fromText(paymentMethod));
 
     Json cardSuffix;
     if (card) {

@@ -1,9 +1,11 @@
 #include "state/sale_completion.h"
 
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
 #include "models/membership_card.h"
 #include "models/order_status.h"
 #include "models/payment_kind.h"
+#include "models/tender_key.h"
 #include "printing/print_router.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
@@ -24,7 +26,6 @@
 #include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -34,7 +35,6 @@
 // only ever updates one known order, so sending it again cannot make a second invoice.
 
 namespace {
-const QString kMembershipTender = QStringLiteral("MembershipCard");
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -62,7 +62,7 @@ std::optional<SaleCompletion::Result> SaleCompletion::paymentCardRefusal(const M
     Result refusal;
     if (card.isExpired()) {
         refusal.errorKey = QStringLiteral("card_expired_error");
-    } else if (card.status != QLatin1String("Active")) {
+    } else if (card.status != CardStatus::active) {
         refusal.errorKey = QStringLiteral("card_status_inactive_error");
         refusal.errorSubject =
             ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QLatin1Char(')');
@@ -81,13 +81,16 @@ std::optional<SaleCompletion::Result> SaleCompletion::paymentCardRefusal(const M
 QString SaleCompletion::shownCardStatus(const QString& status)
 {
     // The status stays the back office's word in the card's record; only what is shown changes.
-    static const QHash<QString, QString> keys = {
-        {QStringLiteral("active"), QStringLiteral("card_status_active")},
-        {QStringLiteral("blocked"), QStringLiteral("card_status_blocked")},
-        {QStringLiteral("expired"), QStringLiteral("card_status_expired")},
-    };
-    const auto it = keys.constFind(status.trimmed().toLower());
-    return it != keys.constEnd() ? ::tr(*it) : status;
+    const std::optional<CardStatus> known = fromText<CardStatus>(status.trimmed(), Qt::CaseInsensitive);
+    if (!known)
+        return status;
+    switch (*known) {
+    case CardStatus::active: return ::tr(QStringLiteral("card_status_active"));
+    case CardStatus::blocked: return ::tr(QStringLiteral("card_status_blocked"));
+    case CardStatus::expired: return ::tr(QStringLiteral("card_status_expired"));
+    case CardStatus::inactive: return status;
+    }
+    return status;
 }
 
 QString SaleCompletion::inactiveCardText(const MembershipCard& card)
@@ -103,7 +106,7 @@ QString SaleCompletion::shownError(const QString& text)
     return ShownText::message(reason.trimmed());
 }
 
-QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
+QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPayable()
 {
     QPointer<SaleCompletion> self(this);
     // The order is made before this part and goes after it: while this part lives, so does it.
@@ -140,48 +143,56 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     }
     if (!self)
         co_return result;
-    // Until the sale has ended, the cart is what it pays for.
-    const ActiveOrder::SaleInProgress completing(order);
+    co_return std::nullopt;
+}
+
+QCoro::Task<SaleCompletion::PayingCard> SaleCompletion::readPayingCard(double total)
+{
+    QPointer<SaleCompletion> self(this);
     Checkout& checkout = m_state.checkout();
-    const QString tender = checkout.paymentMethod;
-    const double total = order.total();
-
-    // A membership card pays only when it is the card itself, read again now.
-    std::optional<MembershipCard> card;
-    if (tender == kMembershipTender) {
-        if (checkout.scannedMembershipCard) {
-            try {
-                const Membership::CardLookup found =
-                    co_await m_state.membership().findCard(checkout.scannedMembershipCard->cardNumber);
-                if (found.exact)
-                    card = found.card;
-            } catch (const std::exception& error) {
-                if (!self)
-                    co_return result;
-                result.errorKey = QStringLiteral("membership_payment_error");
-                result.errorDetail = shownError(errorText(error));
-                co_return result;
+    PayingCard paying;
+    if (checkout.scannedMembershipCard) {
+        const QString number = checkout.scannedMembershipCard->cardNumber;
+        try {
+            const Membership::CardLookup found = co_await m_state.membership().findCard(number);
+            if (found.exact)
+                paying.card = found.card;
+        } catch (const std::exception& error) {
+            Result failed;
+            if (self) {
+                failed.errorKey = QStringLiteral("membership_payment_error");
+                failed.errorDetail = shownError(errorText(error));
             }
-            if (!self)
-                co_return result;
+            paying.refusal = failed;
+            co_return paying;
         }
-        if (!card) {
-            result.errorKey = QStringLiteral("select_membership_card_payment");
-            co_return result;
+        if (!self) {
+            paying.refusal = Result{};
+            co_return paying;
         }
-        if (std::optional<Result> refusal = paymentCardRefusal(*card, total))
-            co_return *refusal;
-        checkout.setMembershipCardPayment(card->cardNumber, card->balance - total, card->balance, total);
     }
+    if (!paying.card) {
+        Result missing;
+        missing.errorKey = QStringLiteral("select_membership_card_payment");
+        paying.refusal = missing;
+        co_return paying;
+    }
+    paying.refusal = paymentCardRefusal(*paying.card, total);
+    if (!paying.refusal)
+        checkout.setMembershipCardPayment(paying.card->cardNumber, paying.card->balance - total, paying.card->balance,
+                                          total);
+    co_return paying;
+}
 
-    const std::optional<PaymentMethod> record = Checkout::resolveTender(m_state.catalogue().paymentMethods, tender);
-    const bool opensDrawer = record && record->openCashDrawer;
-    const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
+std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry& entry,
+                                                               const std::optional<MembershipCard>& card, double total,
+                                                               bool opensDrawer)
+{
+    ActiveOrder& order = m_state.order();
     // The sale is held before anything is sent and leaves the outbox only when every step has
     // ended, so that no answer lost on the way can double it or let it vanish.
     const QString key = order.activeOrderId ? QStringLiteral("order-%1").arg(*order.activeOrderId)
                                             : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    SaleOutbox::Entry entry;
     entry.key = key;
     entry.orderId = order.activeOrderId;
     entry.document = ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer);
@@ -202,43 +213,131 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     if (!outbox().put(entry)) {
         outbox().remove(key);
         if (card)
-            checkout.clearMembershipCardPayment();
+            m_state.checkout().clearMembershipCardPayment();
+        Result result;
         result.errorKey = QStringLiteral("sale_outbox_write_failed");
-        co_return result;
+        return result;
     }
     order.heldSaleKey = key;
+    return std::nullopt;
+}
 
-    m_savingKey = key;
-    const HeldSaleOutcome outcome = co_await settleHeldSale(key, false);
+SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outcome, const SaleOutbox::Entry& entry,
+                                                     bool byMembershipCard)
+{
+    ActiveOrder& order = m_state.order();
+    qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + outcome.errorKey;
+    Result result;
+    result.saved = outcome.invoiceSaved;
+    result.held = outcome.kind == HeldSaleOutcome::Kind::held;
+    result.cardChargeUnknown = outcome.chargeUnknown;
+    result.errorKey = outcome.errorKey;
+    result.errorDetail = outcome.errorDetail;
+    if (byMembershipCard)
+        m_state.checkout().clearMembershipCardPayment();
+    // The cart stands on the order the back office made, so that paying it later updates
+    // that order and never makes a second one.
+    if (outcome.orderId)
+        order.activeOrderId = outcome.orderId;
+    if (result.held) {
+        scheduleHeldSaleRetry();
+    } else {
+        order.heldSaleKey.clear();
+        if (outcome.kind == HeldSaleOutcome::Kind::chargeRefused)
+            order.activeOrderStatus = entry.priorStatus.isEmpty()
+                ? StoredWord<OrderStatus>(OrderStatus::pending)
+                : StoredWord<OrderStatus>::fromStored(entry.priorStatus);
+    }
+    order.notify();
+    return result;
+}
+
+QCoro::Task<void> SaleCompletion::refreshAfterSale()
+{
+    QPointer<SaleCompletion> self(this);
+    try {
+        co_await m_state.shifts().refreshActiveShift();
+        if (!self)
+            co_return;
+        co_await m_state.tables().refreshTables();
+        if (!self)
+            co_return;
+        // The sale has taken stock: stock-tracked tiles and the stock guard read it afresh.
+        QList<Product> products = co_await m_state.api().fetchMenuProducts();
+        if (!self)
+            co_return;
+        m_state.catalogue().products = std::move(products);
+        m_state.catalogue().notify();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + errorText(error);
+    }
+}
+
+QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt(const Json& saved,
+                                                                                 const Json& receiptItems)
+{
+    QPointer<SaleCompletion> self(this);
+    ActiveOrder& order = m_state.order();
+    std::optional<QString> number = order.waitingNumber;
+    if (m_state.settings().printOrderWaitingNumber) {
+        number = co_await order.takeWaitingNumber();
+        if (!self)
+            co_return std::nullopt;
+        if (order.activeOrderId && number && !number->isEmpty())
+            co_await m_state.tables().associateOrderWithWaitingNumber(*order.activeOrderId, *number);
+        if (!self)
+            co_return std::nullopt;
+    }
+    Json receipt = ReceiptDocumentBuilder::saleDocument(m_state, saved, receiptItems, number, DateHelper::nowUtc());
+    if (PrintContexts::cashierPrinter(m_state).autoPrintOrderItemsOnPrintReceipt) {
+        co_await order.sendToKitchen(true);
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_return receipt;
+}
+
+QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
+{
+    QPointer<SaleCompletion> self(this);
+    if (std::optional<Result> notNow = co_await waitUntilPayable())
+        co_return *notNow;
+    ActiveOrder& order = m_state.order();
+    Result result;
+    // Until the sale has ended, the cart is what it pays for.
+    const ActiveOrder::SaleInProgress completing(order);
+    Checkout& checkout = m_state.checkout();
+    const TenderKey tender = checkout.paymentMethod;
+    const bool byMembershipCard = tender.is(PaymentKind::membershipCard);
+    const double total = order.total();
+
+    // A membership card pays only when it is the card itself, read again now.
+    std::optional<MembershipCard> card;
+    if (byMembershipCard) {
+        PayingCard paying = co_await readPayingCard(total);
+        if (!self || paying.refusal)
+            co_return paying.refusal.value_or(result);
+        card = std::move(paying.card);
+    }
+
+    const std::optional<PaymentMethod> record =
+        Checkout::resolveTender(m_state.catalogue().paymentMethods, tender.text());
+    const bool opensDrawer = record && record->openCashDrawer;
+    const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
+    SaleOutbox::Entry entry;
+    if (std::optional<Result> notHeld = holdSale(entry, card, total, opensDrawer))
+        co_return *notHeld;
+
+    m_savingKey = entry.key;
+    const HeldSaleOutcome outcome = co_await settleHeldSale(entry.key, false);
     if (!self)
         co_return result;
     m_savingKey.clear();
     emit heldSalesResent(); // a cancel waiting for this save may go on
-    if (outcome.kind != HeldSaleOutcome::Kind::done) {
-        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + outcome.errorKey;
-        result.saved = outcome.invoiceSaved;
-        result.held = outcome.kind == HeldSaleOutcome::Kind::held;
-        result.cardChargeUnknown = outcome.chargeUnknown;
-        result.errorKey = outcome.errorKey;
-        result.errorDetail = outcome.errorDetail;
-        if (tender == kMembershipTender)
-            checkout.clearMembershipCardPayment();
-        // The cart stands on the order the back office made, so that paying it later updates
-        // that order and never makes a second one.
-        if (outcome.orderId)
-            order.activeOrderId = outcome.orderId;
-        if (result.held) {
-            scheduleHeldSaleRetry();
-        } else {
-            order.heldSaleKey.clear();
-            if (outcome.kind == HeldSaleOutcome::Kind::chargeRefused)
-                order.activeOrderStatus = entry.priorStatus.isEmpty()
-                    ? StoredWord<OrderStatus>(OrderStatus::pending)
-                    : StoredWord<OrderStatus>::fromStored(entry.priorStatus);
-        }
-        order.notify();
-        co_return result;
-    }
+    if (outcome.kind != HeldSaleOutcome::Kind::done)
+        co_return unsettledSale(outcome, entry, byMembershipCard);
     const Json saved = outcome.saved;
     result.saved = true;
     order.heldSaleKey.clear();
@@ -249,44 +348,14 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
         checkout.scannedMembershipCard.reset();
     }
 
-    try {
-        co_await m_state.shifts().refreshActiveShift();
-        if (!self)
-            co_return result;
-        co_await m_state.tables().refreshTables();
-        if (!self)
-            co_return result;
-        // The sale has taken stock: stock-tracked tiles and the stock guard read it afresh.
-        QList<Product> products = co_await m_state.api().fetchMenuProducts();
-        if (!self)
-            co_return result;
-        m_state.catalogue().products = std::move(products);
-        m_state.catalogue().notify();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return result;
-        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + errorText(error);
-    }
+    co_await refreshAfterSale();
+    if (!self)
+        co_return result;
+    std::optional<Json> receipt = co_await paidSaleReceipt(saved, receiptItems);
+    if (!self || !receipt)
+        co_return result;
 
-    std::optional<QString> number = order.waitingNumber;
-    if (m_state.settings().printOrderWaitingNumber) {
-        number = co_await order.takeWaitingNumber();
-        if (!self)
-            co_return result;
-        if (order.activeOrderId && number && !number->isEmpty())
-            co_await m_state.tables().associateOrderWithWaitingNumber(*order.activeOrderId, *number);
-        if (!self)
-            co_return result;
-    }
-    Json receipt = ReceiptDocumentBuilder::saleDocument(m_state, saved, receiptItems, number, DateHelper::nowUtc());
-
-    if (PrintContexts::cashierPrinter(m_state).autoPrintOrderItemsOnPrintReceipt) {
-        co_await order.sendToKitchen(true);
-        if (!self)
-            co_return result;
-    }
-
-    emit salePaid(total, tender);
+    emit salePaid(total, tender.text());
     // Only the card's new balance stays for the success screen; the cart's clear below also
     // forgets the cash, card, QR and reference entry.
     const std::optional<double> newBalance = result.cardCharged ? checkout.membershipBalance : std::nullopt;
@@ -294,16 +363,16 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     checkout.membershipBalance = newBalance;
     order.closePaidSale();
 
-    if (opensDrawer && tender != toText(PaymentKind::cash)) {
-        co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender);
+    if (opensDrawer && !tender.is(PaymentKind::cash)) {
+        co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender.text());
         if (!self)
             co_return result;
     }
-    co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), false);
+    co_await PrintRouter::routePrintJobs(*receipt, PrintContexts::route(m_state), false);
     if (!self)
         co_return result;
     result.completed = true;
-    result.receipt = std::move(receipt);
+    result.receipt = std::move(*receipt);
     order.notify();
     co_return result;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/card_status.h"
+#include "models/membership_card.h"
+#include "models/stored_word.h"
 #include "state/sale_outbox.h"
 
 #include <QObject>
@@ -13,7 +16,6 @@
 
 class PosState;
 class QTimer;
-struct MembershipCard;
 
 // Sale completion: paying the cart with the checkout's tender, and the outbox of sales the back
 // office has not settled yet. A sale is held in the outbox before anything is sent and leaves it
@@ -65,6 +67,7 @@ public:
     // A card's status word as the back office stores it ("Active", "Blocked", "Expired") in the
     // cashier's language; a word the table does not hold as it came.
     static QString shownCardStatus(const QString& status);
+    static QString shownCardStatus(const StoredWord<CardStatus>& status) { return shownCardStatus(status.text()); }
     // Why a card whose status is not "Active" cannot be used, naming the card, its status in the
     // cashier's language.
     static QString inactiveCardText(const MembershipCard& card);
@@ -106,6 +109,24 @@ signals:
 private:
     // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
     // it, so that a retry only ever updates that order), the invoice, the card charge.
+    // The steps of finalizePayment, in their order.
+    // Waits until nothing else writes the order; a result when the sale cannot be paid now.
+    QCoro::Task<std::optional<Result>> waitUntilPayable();
+    // The membership card that pays, read again now by its own code; a refusal when it cannot.
+    struct PayingCard {
+        std::optional<MembershipCard> card;
+        std::optional<Result> refusal;
+    };
+    QCoro::Task<PayingCard> readPayingCard(double total);
+    // Writes the sale to the outbox before anything is sent; a result when it could not be kept.
+    std::optional<Result> holdSale(SaleOutbox::Entry& entry, const std::optional<MembershipCard>& card, double total,
+                                   bool opensDrawer);
+    // What the shift, the tables and the stock became by the sale; failures are only logged.
+    QCoro::Task<void> refreshAfterSale();
+    // The receipt of the saved sale, with its waiting number and the kitchen's lines sent when
+    // asked; none when this part went away meanwhile.
+    QCoro::Task<std::optional<Json>> paidSaleReceipt(const Json& saved, const Json& receiptItems);
+
     struct HeldSaleOutcome {
         enum class Kind { done, held, chargeRefused, stopped } kind = Kind::held;
         bool unknown = false;   // held because an answer was lost, not because it was refused
@@ -121,6 +142,8 @@ private:
     // The requests of a held sale that may move money or make a record.
     enum class MoneyStep { createOrder, saveInvoice, chargeCard };
     QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
+    // A save that did not end as done: the cart stays on what the back office holds.
+    Result unsettledSale(const HeldSaleOutcome& outcome, const SaleOutbox::Entry& entry, bool byMembershipCard);
     // `resolveOnly`: reads back what is unknown and stops, held but not unknown, before it would
     // send anything.
     QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst, bool resolveOnly = false);

@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "models/membership_transaction.h"
 #include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "models/tender_key.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
@@ -28,8 +30,6 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-const QString kMembershipTender = QStringLiteral("MembershipCard");
-
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 // A step whose answer did not come: the back office may have applied it.
@@ -49,7 +49,8 @@ QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry
     if (current && !OrderJson::isOrder(*current, entry.orderId))
         throw std::runtime_error("the order's read-back is not an order");
     if (!current || !isText(OrderJson::textOf(*current, "status").value_or(QString()), OrderStatus::invoice)
-        || OrderJson::textOf(*current, "paymentMethod") != kMembershipTender)
+        || !TenderKey::fromText(OrderJson::textOf(*current, "paymentMethod").value_or(QString()))
+                .is(PaymentKind::membershipCard))
         co_return;
     Json unpaid = entry.document;
     unpaid["status"] = (entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus).toStdString();
@@ -482,7 +483,7 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
             receipt["membershipBalance"] = *outcome.newBalance;
         const double total = OrderJson::numberOr(outcome.saved, "totalAmount", order.total());
         const QString tender =
-            OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod);
+            OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod.text());
         emit salePaid(total, tender);
         order.closePaidSale();
         ToastService::show(::tr(QStringLiteral("held_sale_saved")), ToastType::success);

@@ -150,7 +150,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         // A free table takes the order itself: same id, status and order discount.
         Json document;
         document["cashierId"] = utf8(state->session().cashierId);
-        document["paymentMethod"] = utf8(state->checkout().paymentMethod);
+        document["paymentMethod"] = utf8(state->checkout().paymentMethod.text());
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(keptStatus);
@@ -196,7 +196,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
     if (!targetOrder) {
         Json document;
         document["cashierId"] = utf8(state->session().cashierId);
-        document["paymentMethod"] = utf8(state->checkout().paymentMethod);
+        document["paymentMethod"] = utf8(state->checkout().paymentMethod.text());
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(toText(OrderStatus::pending));
@@ -279,7 +279,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
         place = state.tables().selectedFloor->name + QStringLiteral(" - ") + place;
     Json document;
     document["cashierId"] = utf8(state.session().cashierId);
-    document["paymentMethod"] = utf8(state.checkout().paymentMethod);
+    document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
     document["serviceType"] = utf8(toText(ServiceType::dineIn) + QStringLiteral(" (") + place + QLatin1Char(')'));
     document["tableId"] = state.tables().selectedTable->id;
     document["status"] = utf8(toText(OrderStatus::pending));

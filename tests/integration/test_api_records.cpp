@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "models/card_status.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "task_wait.h"
@@ -404,8 +405,8 @@ private slots:
         QCOMPARE(kinds, (QStringList{"Withdraw", "Payment", "TopUp", "Registration"}));
 
         const MembershipCard blocked = wait(m_api.updateMembershipCard(
-            card.id, {.cardNumber = QStringLiteral("MB-0100"), .status = QStringLiteral("Blocked")}));
-        QCOMPARE(blocked.status, QStringLiteral("Blocked"));
+            card.id, {.cardNumber = QStringLiteral("MB-0100"), .status = CardStatus::blocked}));
+        QCOMPARE(blocked.status.text(), QStringLiteral("Blocked"));
         QVERIFY(!blocked.cardChip);
         QVERIFY(!blocked.expiresAt);
         QVERIFY(!blocked.canTransact());

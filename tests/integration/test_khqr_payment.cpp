@@ -1,4 +1,6 @@
 #include "integration_fixture.h"
+#include "models/currency_code.h"
+#include "models/payment_kind.h"
 #include "services/api_service.h"
 #include "services/khqr_service.h"
 #include "shell/date_helper.h"
@@ -85,7 +87,7 @@ private slots:
             m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
         settings.abaMerchantId = QStringLiteral("ec000001");
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
-        m_state->checkout().paymentMethod = QStringLiteral("QR");
+        m_state->checkout().paymentMethod = PaymentKind::qr;
         m_network = std::make_unique<CountingNetwork>();
         m_finished = 0;
         connect(m_network.get(), &QNetworkAccessManager::finished, this, [this] { ++m_finished; });
@@ -102,7 +104,7 @@ private slots:
 
     void signedCodeRequestAccepted()
     {
-        awaitTask(m_khqr->fetchAbaQrCode(QStringLiteral("KHR"), QStringLiteral("TXN26020314000000012"), 9400));
+        awaitTask(m_khqr->fetchAbaQrCode(CurrencyCode::khr, QStringLiteral("TXN26020314000000012"), 9400));
         QVERIFY2(m_khqr->lastQrError.isEmpty(), qPrintable(m_khqr->lastQrError));
         QVERIFY(!m_khqr->isLoadingAbaQr);
         QVERIFY(m_khqr->abaQrString && m_khqr->abaQrString->startsWith(QStringLiteral("000201")));
@@ -130,7 +132,7 @@ private slots:
         settings.abaMerchantId = text("abaMerchantId");
         settings.abaPublicKey = text("abaPublicKey");
         QVERIFY(settings.abaApiUrl.startsWith(m_backoffice.rootUrl() + QStringLiteral("/payway/")));
-        awaitTask(m_khqr->fetchAbaQrCode(QStringLiteral("USD"), QStringLiteral("TXN26020314000000041"), 2.35));
+        awaitTask(m_khqr->fetchAbaQrCode(CurrencyCode::usd, QStringLiteral("TXN26020314000000041"), 2.35));
         QVERIFY2(m_khqr->lastQrError.isEmpty(), qPrintable(m_khqr->lastQrError));
         QVERIFY(m_khqr->abaQrString.has_value());
     }
@@ -138,7 +140,7 @@ private slots:
     void wrongKeyRefused()
     {
         m_state->settings().abaPublicKey = QStringLiteral("not-the-key");
-        awaitTask(m_khqr->fetchAbaQrCode(QStringLiteral("USD"), QStringLiteral("TXN26020314000000021"), 2.35));
+        awaitTask(m_khqr->fetchAbaQrCode(CurrencyCode::usd, QStringLiteral("TXN26020314000000021"), 2.35));
         QCOMPARE(m_khqr->lastQrError, QStringLiteral("Error generating ABA QR: Wrong hash."));
         QVERIFY(!m_khqr->abaQrString);
         QVERIFY(transactions().empty());
@@ -153,7 +155,7 @@ private slots:
     {
         m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterChecks", 2}});
         QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
-        const QString tranId = m_khqr->startQrPayment(QStringLiteral("USD"));
+        const QString tranId = m_khqr->startQrPayment(CurrencyCode::usd);
         QVERIFY(QRegularExpression(QStringLiteral("^TXN\\d{17}$")).match(tranId).hasMatch());
         QTRY_COMPARE(paid.count(), 1);
         QCOMPARE(paid.at(0).at(0).toString(), tranId);
@@ -167,7 +169,7 @@ private slots:
         m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterChecks", 1}});
         holdStatusReplies(300); // several status requests are in flight when the first says paid
         QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
-        m_khqr->startQrPayment(QStringLiteral("USD"));
+        m_khqr->startQrPayment(CurrencyCode::usd);
         QTRY_COMPARE(paid.count(), 1);
         QVERIFY(!m_khqr->isPolling()); // no request goes out any more
         const int sent = m_network->statusSent;
@@ -180,7 +182,7 @@ private slots:
     void staleReplyIgnored()
     {
         QSignalSpy paid(m_khqr, &KhqrPayment::abaPaid);
-        const QString first = m_khqr->startQrPayment(QStringLiteral("USD"));
+        const QString first = m_khqr->startQrPayment(CurrencyCode::usd);
         QTRY_VERIFY(statusRequests() >= 1);
         holdStatusReplies(300);
         QTRY_VERIFY(statusRequests() >= 3);
@@ -199,7 +201,7 @@ private slots:
     void stopsAtTheFirstTickAfterSixMinutes()
     {
         QSignalSpy expired(m_khqr, &KhqrPayment::pollExpired);
-        const QString tranId = m_khqr->startQrPayment(QStringLiteral("USD"));
+        const QString tranId = m_khqr->startQrPayment(CurrencyCode::usd);
         m_now = m_now.addSecs(5 * 60 + 59);
         const int before = m_finished;
         QTRY_VERIFY(m_finished > before + 1); // still asking at 5:59
@@ -212,8 +214,8 @@ private slots:
 
     void otherTenderKeepsThePollIdle()
     {
-        m_state->checkout().paymentMethod = QStringLiteral("Cash");
-        m_khqr->startQrPayment(QStringLiteral("USD"));
+        m_state->checkout().paymentMethod = PaymentKind::cash;
+        m_khqr->startQrPayment(CurrencyCode::usd);
         QTRY_COMPARE(m_finished, 1); // the code reply
         m_now = m_now.addSecs(7 * 60);
         // Ticks pass without a request and without the limit while the tender is not the code.

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "models/membership_card.h"
+#include "models/payment_kind.h"
 #include "printing/cash_drawer.h"
 #include "sale_records.h"
 #include "services/api_service.h"
@@ -158,7 +159,7 @@ private slots:
     void cardNumberIsTheMaskedSuffix()
     {
         m_state->order().items = {latteWithShot()};
-        m_state->checkout().paymentMethod = QStringLiteral("Card");
+        m_state->checkout().paymentMethod = PaymentKind::card;
         m_state->checkout().cardName = QStringLiteral("DARA KEO");
         m_state->checkout().cardSuffix = QStringLiteral("4242");
         m_state->checkout().approvalCode = QStringLiteral("A1B2");

@@ -1,4 +1,6 @@
 #include "sale_records.h"
+#include "models/payment_kind.h"
+#include "models/tender_key.h"
 
 #include "backoffice_fixture.h"
 #include "builders.h"
@@ -59,22 +61,23 @@ void payByCard(Checkout& checkout, const QString& number)
 {
     MembershipCard card;
     card.cardNumber = number;
-    checkout.paymentMethod = QStringLiteral("MembershipCard");
+    checkout.paymentMethod = PaymentKind::membershipCard;
     checkout.scannedMembershipCard = card;
 }
 
 void chooseTender(Checkout& checkout, const QString& tender)
 {
-    checkout.paymentMethod = tender;
-    if (tender == QLatin1String("Cash"))
+    const TenderKey key = TenderKey::fromText(tender);
+    checkout.paymentMethod = key;
+    if (key.is(PaymentKind::cash))
         checkout.cashReceived = 10;
-    if (tender == QLatin1String("Card")) {
+    if (key.is(PaymentKind::card)) {
         checkout.cardName = QStringLiteral("Dara");
         checkout.cardSuffix = QStringLiteral("4242");
     }
-    if (tender == QLatin1String("QR"))
+    if (key.is(PaymentKind::qr))
         checkout.qrRef = QStringLiteral("QR-77");
-    if (tender == QLatin1String("MembershipCard"))
+    if (key.is(PaymentKind::membershipCard))
         payByCard(checkout, QStringLiteral("MB-0001"));
 }
 

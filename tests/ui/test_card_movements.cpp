@@ -2,6 +2,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/membership_card.h"
+#include "models/payment_kind.h"
 #include "sale_records.h"
 #include "screens/membership/card_movement_dialog.h"
 #include "services/api_service.h"
@@ -270,7 +271,7 @@ private slots:
         m_state->settings().enableTax = false;
         QVERIFY(saleRecords::pushCart(*m_state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)}));
         const QString order = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId);
-        m_state->checkout().paymentMethod = QStringLiteral("MembershipCard");
+        m_state->checkout().paymentMethod = PaymentKind::membershipCard;
         m_state->checkout().scannedMembershipCard = seededCard(25);
         Json script{{"method", "POST"}, {"path", path.toStdString()}, {"fault", "reset"}, {"times", 1}};
         if (path.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/payment_method.h"
+#include "models/tender_key.h"
 #include "root/drawer_entries.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/payment_success_dialog.h"
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(focusedTender(), QStringLiteral("Cash"));
         press(dialog, Qt::Key_Left);
         press(dialog, cash ? Qt::Key_Space : Qt::Key_Return, Qt::NoModifier, cash ? QStringLiteral(" ") : QString());
-        QCOMPARE(till.state.checkout().paymentMethod, QStringLiteral("Bank Transfer"));
+        QCOMPARE(till.state.checkout().paymentMethod.text(), QStringLiteral("Bank Transfer"));
         QCOMPARE(QApplication::focusWidget(), dialog);
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
 
@@ -199,7 +200,7 @@ private slots:
             press(dialog, Qt::Key_Right); // round to the first
             QCOMPARE(focusedTender(), QStringLiteral("Cash"));
             press(dialog, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCOMPARE(till.state.checkout().paymentMethod, QStringLiteral("Cash"));
+            QCOMPARE(till.state.checkout().paymentMethod.text(), QStringLiteral("Cash"));
             QCOMPARE(QApplication::focusWidget(), dialog);
             type(dialog, QStringLiteral("20"));
             press(dialog, Qt::Key_Tab);
@@ -248,7 +249,7 @@ private slots:
         Till till({1366, 768}, language);
         till.state.settings().isDarkMode = dark;
         till.state.catalogue().paymentMethods.append(bankTransfer());
-        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         const auto fixedPitch = [&](const QString& name) {

@@ -3,7 +3,11 @@
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
+#include "models/currency_code.h"
 #include "models/payment_method.h"
+#include "models/stored_word.h"
+#include "models/tender_key.h"
 #include "printing/cash_drawer.h"
 #include "root/my_app.h"
 #include "screens/checkout/checkout_dialog.h"
@@ -119,7 +123,7 @@ MembershipCard demoCard(double balance, const QString& status = QStringLiteral("
     card.customerName = QStringLiteral("Sophea Lim");
     card.phoneNumber = QStringLiteral("012345678");
     card.balance = balance;
-    card.status = status;
+    card.status = StoredWord<CardStatus>::fromStored(status);
     card.expiresAt = QDateTime(QDate(2030, 12, 31), QTime(23, 59));
     return card;
 }
@@ -169,7 +173,7 @@ class TestCheckoutDialog : public QObject {
             else
                 awaitTask(m_backoffice.api().topUpMembershipCard(movement));
         }
-        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
         QVERIFY(m_backoffice.resetJournal());
     }
 
@@ -203,7 +207,7 @@ class TestCheckoutDialog : public QObject {
         session.permissions = {QStringLiteral("access_pos")};
         session.permissionsLoaded = true;
         till.state.khqr().pollIntervalMs = pollMs;
-        till.state.checkout().paymentMethod = QStringLiteral("QR");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("QR"));
     }
     void payTransaction(const QString& tranId)
     {
@@ -292,12 +296,12 @@ private slots:
         QFETCH(bool, usdClear);
         QFETCH(bool, khrClear);
         Till till(base, total);
-        till.state.checkout().paymentMethod = tender;
+        till.state.checkout().paymentMethod = TenderKey::fromText(tender);
         till.state.checkout().transactionRef = QStringLiteral("77");
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         QVERIFY(till.state.checkout().isCheckoutActive);
-        QCOMPARE(till.state.checkout().paymentMethod, QStringLiteral("Cash"));
+        QCOMPARE(till.state.checkout().paymentMethod.text(), QStringLiteral("Cash"));
         QVERIFY(named<QWidget>(dialog, QStringLiteral("cashPane"))->isVisible());
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), usd);
         QVERIFY(till.text(QStringLiteral("cashKhrValue")).endsWith(QLatin1Char(' ') + khrNumber));
@@ -508,7 +512,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(till.state.order().items.isEmpty(), 15000);
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QVERIFY(till.state.checkout().isPaymentSuccess());
-        QCOMPARE(till.state.checkout().paidSale->paymentMethod, QStringLiteral("Cash"));
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), QStringLiteral("Cash"));
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
         QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
@@ -591,7 +595,7 @@ private slots:
         auto* waiting = named<QLabel>(paid, QStringLiteral("paidWaitingNumber"));
         QCOMPARE(waiting ? waiting->text() : QString(),
                  waitingNumber.isEmpty() ? QString() : QStringLiteral("Waiting Number: ") + waitingNumber);
-        QCOMPARE(till.state.checkout().paidSale->paymentMethod, tender);
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), tender);
     }
 
     // Card: the name through the letter keyboard or the physical letters, the suffix and the
@@ -600,7 +604,7 @@ private slots:
     {
         Till till;
         till.state.settings().enableCardPaymentMethod = true;
-        till.state.checkout().paymentMethod = QStringLiteral("Card");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Card"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("cardPane"))->isVisible());
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cardName);
@@ -687,7 +691,7 @@ private slots:
         transfer.icon = QStringLiteral("bank");
         transfer.openCashDrawer = true;
         till.state.catalogue().paymentMethods.append(transfer);
-        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         const QColor sky(0x0E, 0xA5, 0xE9);
         auto* name = named<QLabel>(dialog, QStringLiteral("otherName"));
@@ -722,7 +726,7 @@ private slots:
     {
         Till till;
         till.state.catalogue().paymentMethods.append(bankTransfer());
-        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
         QCOMPARE(till.text(QStringLiteral("otherName")), QStringLiteral("Bank Transfer"));
@@ -819,7 +823,7 @@ private slots:
         payFromTheStandIn(till, 25.0);
         if (QTest::currentTestFailed())
             return;
-        till.state.checkout().paymentMethod = QStringLiteral("Cash");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Cash"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         tap(dialog, QStringLiteral("tender_MembershipCard"));
@@ -956,7 +960,7 @@ private slots:
     void cardReaderOpensFromTheTenderAndTheScanButton()
     {
         Till till(QStringLiteral("USD"), 5.00);
-        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
         CheckoutDialog* dialog = till.open();
         RfidNfcService* service = RfidNfcService::instance();
         QCOMPARE(service->listenerCount(), 0);
@@ -1055,7 +1059,7 @@ private slots:
         }
 
         tap(dialog, QStringLiteral("khqrCurrency_KHR"));
-        QCOMPARE(till.state.checkout().selectedQrCurrency, QStringLiteral("KHR"));
+        QCOMPARE(till.state.checkout().selectedQrCurrency, CurrencyCode::khr);
         QVERIFY(till.button(QStringLiteral("khqrCurrency_KHR"))->isChecked());
         QVERIFY(till.text(QStringLiteral("khqrAmount")).contains(QStringLiteral("49,200")));
         const QString riel = till.state.khqr().pollingTranId();
@@ -1415,7 +1419,7 @@ private slots:
         PaymentMethod transfer = bankTransfer();
         transfer.accountNumber = QStringLiteral("000 123 456");
         till.state.catalogue().paymentMethods.append(transfer);
-        till.state.checkout().paymentMethod = QStringLiteral("Bank Transfer");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
         dialog = till.open();
         QVERIFY(dialog);
         saveScreenshot(&till.stack, QStringLiteral("checkout_other_") + look);
@@ -1457,7 +1461,7 @@ private slots:
         const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
-        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
         CheckoutDialog* dialog = till.open();
         tap(dialog, QStringLiteral("membershipScan"));
         auto* reader = qobject_cast<CardReaderPrompt*>(cardReaderOf(till.stack));
@@ -1499,7 +1503,7 @@ private slots:
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
-        till.state.checkout().paymentMethod = QStringLiteral("MembershipCard");
+        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
         if (balance >= 0)
             till.state.checkout().acceptMembershipCard(demoCard(balance), QStringLiteral("Sophea Lim"));
         QVERIFY(till.open());

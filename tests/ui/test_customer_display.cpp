@@ -1,5 +1,7 @@
 #include "builders.h"
+#include "models/currency_code.h"
 #include "models/customer_display_reading.h"
+#include "models/payment_kind.h"
 #include "screens/devices/secondary_display_screen.h"
 #include "services/customer_display_channel.h"
 #include "shell/app_fonts.h"
@@ -207,7 +209,7 @@ private slots:
         QTRY_VERIFY(sender->isConnected());
         Checkout& checkout = state.checkout();
 
-        checkout.paidSale = Checkout::PaidSale{8.25, QStringLiteral("Card"), QStringLiteral("USD")};
+        checkout.paidSale = Checkout::PaidSale{8.25, PaymentKind::card, CurrencyCode::usd};
         checkout.notify();
         QTRY_VERIFY(!inbox.messages.isEmpty() && inbox.last()["isPaymentSuccess"].get<bool>());
         QCOMPARE(inbox.last()["totalAmount"].get<double>(), 8.25);
@@ -220,7 +222,7 @@ private slots:
         QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
 
         // The cart emptied by the sale keeps both; the next customer's first line ends both.
-        checkout.paidSale = Checkout::PaidSale{4, QStringLiteral("Cash"), QStringLiteral("USD")};
+        checkout.paidSale = Checkout::PaidSale{4, PaymentKind::cash, CurrencyCode::usd};
         state.order().items.clear();
         state.notify();
         QVERIFY(feed.paidSale().isPaymentSuccess);
@@ -232,9 +234,9 @@ private slots:
         QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
 
         // A call that names only the tender keeps the paid amount of before.
-        feed.update(std::nullopt, QStringLiteral("QR"));
+        feed.update(std::nullopt, PaymentKind::qr);
         QCOMPARE(feed.paidSale().paidAmount, 4.0);
-        QCOMPARE(feed.paidSale().paidPaymentMethod, QStringLiteral("QR"));
+        QVERIFY(feed.paidSale().paidPaymentMethod == PaymentKind::qr);
     }
 
     void unreadableMessageKeepsTheSplash_data()

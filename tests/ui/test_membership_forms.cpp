@@ -1,6 +1,8 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
+#include "models/stored_word.h"
 #include "sale_records.h"
 #include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/card_edit_dialog.h"
@@ -330,7 +332,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, notice);
         MembershipCard target = seededCard();
-        target.status = status;
+        target.status = StoredWord<CardStatus>::fromStored(status);
         target.isCustomerActive = holderActive;
         if (expired)
             target.expiresAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0));

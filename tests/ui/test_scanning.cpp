@@ -526,7 +526,7 @@ private slots:
         }
         QCOMPARE(productNames(state), added);
         // The seeded card is active and its holder too: it becomes the tender.
-        QCOMPARE(state.checkout().paymentMethod,
+        QCOMPARE(state.checkout().paymentMethod.text(),
                  customer == 1 ? QStringLiteral("MembershipCard") : QStringLiteral("Cash"));
         if (customer == 1) {
             // The card pays by its own number; the bank-card suffix holds its last four only.

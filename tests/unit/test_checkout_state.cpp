@@ -1,4 +1,9 @@
 #include "builders.h"
+#include "models/card_status.h"
+#include "models/currency_code.h"
+#include "models/payment_kind.h"
+#include "models/stored_word.h"
+#include "models/tender_key.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
@@ -62,7 +67,7 @@ QString keysOf(const QList<Checkout::TenderTab>& tabs)
 {
     QStringList keys;
     for (const Checkout::TenderTab& t : tabs)
-        keys << t.key + QLatin1Char('=') + t.label;
+        keys << t.key.text() + QLatin1Char('=') + t.label;
     return keys.join(QLatin1Char(','));
 }
 } // namespace
@@ -249,7 +254,7 @@ private slots:
         QFETCH(int, block);
         sale(QStringLiteral("USD"), 4000, 12.30);
         m_state->catalogue().paymentMethods.append(transfer(requireReference));
-        checkout().setPaymentMethod(key);
+        checkout().setPaymentMethod(TenderKey::fromText(key));
         checkout().setCashReceivedUSD(usd);
         checkout().setCashReceivedKHR(khr);
         checkout().transactionRef = reference;
@@ -279,12 +284,12 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, allowed);
         sale(QStringLiteral("USD"), 4000, 12.30);
-        checkout().setPaymentMethod(QStringLiteral("MembershipCard"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("MembershipCard")));
         if (balance >= 0) {
             MembershipCard card;
             card.cardNumber = QStringLiteral("MB-0001");
             card.balance = balance;
-            card.status = status;
+            card.status = StoredWord<CardStatus>::fromStored(status);
             checkout().acceptMembershipCard(card, QStringLiteral("Sophea Lim"));
             QCOMPARE(checkout().cardSuffix, QStringLiteral("0001"));
         }
@@ -325,11 +330,12 @@ private slots:
     void tenderKeys()
     {
         const PaymentMethod systemQr = tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR"));
-        QCOMPARE(Checkout::tenderKey(systemQr), QStringLiteral("QR"));
+        QCOMPARE(Checkout::tenderKey(systemQr).text(), QStringLiteral("QR"));
         PaymentMethod ownQr = systemQr;
         ownQr.isSystem = false;
-        QCOMPARE(Checkout::tenderKey(ownQr), QStringLiteral("Bakong"));
-        QCOMPARE(Checkout::tenderKey(tender(6, QStringLiteral("Wing"), QStringLiteral("W"), QStringLiteral("Custom"))),
+        QCOMPARE(Checkout::tenderKey(ownQr).text(), QStringLiteral("Bakong"));
+        QCOMPARE(Checkout::tenderKey(tender(6, QStringLiteral("Wing"), QStringLiteral("W"), QStringLiteral("Custom")))
+                     .text(),
                  QStringLiteral("Wing"));
     }
 
@@ -372,10 +378,10 @@ private slots:
         m_state->catalogue().paymentMethods = {
             tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR")), transfer(false)};
         const QList<Checkout::TenderTab> tabs = checkout().tenderTabs();
-        checkout().setPaymentMethod(QStringLiteral("bakong"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("bakong")));
         QVERIFY(checkout().isSelected(tabs[0]));
         QVERIFY(!checkout().isSelected(tabs[1]));
-        checkout().setPaymentMethod(QStringLiteral("qr"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("qr")));
         QVERIFY(checkout().isSelected(tabs[0]));
     }
 
@@ -387,9 +393,9 @@ private slots:
         checkout().transactionRef = QStringLiteral("881");
         checkout().approvalCode = QStringLiteral("123456");
         QSignalSpy notified(m_state.get(), &PosState::changed);
-        checkout().setPaymentMethod(QStringLiteral("Card"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Card")));
         QCOMPARE(notified.count(), 1);
-        QCOMPARE(checkout().paymentMethod, QStringLiteral("Card"));
+        QCOMPARE(checkout().paymentMethod.text(), QStringLiteral("Card"));
         QCOMPARE(checkout().cashReceived, 0.0);
         QCOMPARE(checkout().cashReceivedUsd, 0.0);
         QCOMPARE(checkout().cashReceivedKhr, 0.0);
@@ -405,9 +411,9 @@ private slots:
         checkout().prepareCheckout();
         CheckoutEntry entry(*m_state);
         QCOMPARE(entry.usdText(), QStringLiteral("4.25"));
-        checkout().setPaymentMethod(QStringLiteral("QR"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("QR")));
         entry.selectFieldForTender();
-        checkout().setPaymentMethod(QStringLiteral("Cash"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Cash")));
         entry.selectFieldForTender();
         QCOMPARE(entry.usdText(), QStringLiteral("0.00"));
         QCOMPARE(entry.khrText(), QStringLiteral("0"));
@@ -511,7 +517,7 @@ private slots:
         m_state->catalogue().paymentMethods.append(transfer(requireReference));
         m_state->settings().enableCardPaymentMethod = true;
         m_state->settings().enableMembershipCard = true;
-        checkout().setPaymentMethod(key);
+        checkout().setPaymentMethod(TenderKey::fromText(key));
         checkout().prepareCheckout();
         CheckoutEntry entry(*m_state);
         QCOMPARE(int(entry.activeField()), field);
@@ -548,7 +554,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, expected);
         sale(QStringLiteral("USD"), 4000, 10);
-        checkout().setPaymentMethod(QStringLiteral("Bank Transfer"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Bank Transfer")));
         CheckoutEntry entry(*m_state);
         entry.selectField(Field(field));
         QSignalSpy notified(m_state.get(), &PosState::changed);
@@ -573,7 +579,7 @@ private slots:
     {
         sale(QStringLiteral("USD"), 4000, 10);
         m_state->settings().enableCardPaymentMethod = true;
-        checkout().setPaymentMethod(QStringLiteral("Card"));
+        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Card")));
         CheckoutEntry entry(*m_state);
         QCOMPARE(entry.activeField(), Field::cardName);
         QVERIFY(entry.typeNameCharacter(QLatin1Char('j')));
@@ -597,8 +603,8 @@ private slots:
     {
         sale(QStringLiteral("USD"), 4000, 12.30);
         Checkout& c = checkout();
-        c.setPaymentMethod(QStringLiteral("QR"));
-        c.setSelectedQrCurrency(QStringLiteral("KHR"));
+        c.setPaymentMethod(TenderKey::fromText(QStringLiteral("QR")));
+        c.setSelectedQrCurrency(CurrencyCode::khr);
         c.setCashReceivedUSD(12.30);
         c.setCashReceivedKHR(400);
         c.cardName = QStringLiteral("DARA");
@@ -615,8 +621,8 @@ private slots:
         QCOMPARE(c.cashReceivedKhr, 0.0);
         for (const QString* text : {&c.cardName, &c.cardSuffix, &c.approvalCode, &c.qrRef, &c.transactionRef})
             QVERIFY(text->isEmpty());
-        QCOMPARE(c.paymentMethod, QStringLiteral("QR"));
-        QCOMPARE(c.selectedQrCurrency, QStringLiteral("KHR"));
+        QCOMPARE(c.paymentMethod.text(), QStringLiteral("QR"));
+        QCOMPARE(c.selectedQrCurrency, CurrencyCode::khr);
         QVERIFY(c.scannedMembershipCard.has_value());
     }
 
@@ -644,17 +650,18 @@ private slots:
         QFETCH(QString, base);
         QFETCH(double, total);
         sale(base, 4000, total);
-        checkout().setPaymentMethod(tenderBefore);
+        checkout().setPaymentMethod(TenderKey::fromText(tenderBefore));
         checkout().transactionRef = QStringLiteral("55");
-        checkout().setSelectedQrCurrency(QStringLiteral("XXX"));
+        // The other currency than the base: the opening brings it back.
+        checkout().setSelectedQrCurrency(isRiel(base) ? CurrencyCode::usd : CurrencyCode::khr);
         checkout().prepareCheckout();
-        QCOMPARE(checkout().paymentMethod, tenderAfter);
+        QCOMPARE(checkout().paymentMethod.text(), tenderAfter);
         QCOMPARE(checkout().transactionRef.isEmpty(), tenderAfter != tenderBefore);
         QCOMPARE(checkout().cashReceivedUsd, usd);
         QCOMPARE(checkout().cashReceivedKhr, khr);
         QCOMPARE(checkout().cashReceived, total);
         QCOMPARE(checkout().changeReturn(), 0.0);
-        QCOMPARE(checkout().selectedQrCurrency, base);
+        QCOMPARE(toText(checkout().selectedQrCurrency), base);
     }
 
     // ---- The customer display's snapshot ------------------------------------------------
@@ -741,12 +748,12 @@ private slots:
         QFETCH(bool, paid);
         QFETCH(QString, expected);
         sale(QStringLiteral("USD"), 4000, 5);
-        checkout().setPaymentMethod(tender);
+        checkout().setPaymentMethod(TenderKey::fromText(tender));
         checkout().isCheckoutActive = checkoutOpen;
-        checkout().setSelectedQrCurrency(QStringLiteral("KHR"));
+        checkout().setSelectedQrCurrency(CurrencyCode::khr);
         CustomerDisplaySnapshot::PaidSale paidSale;
         paidSale.isPaymentSuccess = paid;
-        paidSale.paidQrCurrency = QStringLiteral("KHR");
+        paidSale.paidQrCurrency = CurrencyCode::khr;
         const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, paidSale);
         QCOMPARE(QString::fromStdString(snap["selectedQrCurrency"].get<std::string>()), expected);
     }
@@ -755,7 +762,7 @@ private slots:
     {
         sale(QStringLiteral("USD"), 4000, 8.25);
         checkout().setCashReceivedUSD(10);
-        const CustomerDisplaySnapshot::PaidSale paid{true, 8.25, QStringLiteral("Card"), QStringLiteral("USD")};
+        const CustomerDisplaySnapshot::PaidSale paid{true, 8.25, PaymentKind::card, CurrencyCode::usd};
         m_state->order().clearCart();
         const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, paid);
         QCOMPARE(snap["totalAmount"].get<double>(), 8.25);

@@ -1,4 +1,7 @@
+#include "models/card_status.h"
 #include "models/membership_card.h"
+#include "models/stored_word.h"
+#include "models/tender_key.h"
 #include "state/checkout.h"
 #include "state/sale_completion.h"
 #include "test_registry.h"
@@ -16,7 +19,7 @@ MembershipCard card(const QString& status, double balance = 25.0)
     MembershipCard c;
     c.id = 7;
     c.cardNumber = QStringLiteral("MB-0001");
-    c.status = status;
+    c.status = StoredWord<CardStatus>::fromStored(status);
     c.balance = balance;
     return c;
 }
@@ -76,7 +79,7 @@ private slots:
 
         QVERIFY(refusal.has_value());
         QCOMPARE(refusal->message(), shown);
-        QCOMPARE(refused.status, status); // the record keeps the back office's word
+        QCOMPARE(refused.status.text(), status); // the record keeps the back office's word
     }
 
     void activeCardThatCoversTheTotalIsNotRefused()
@@ -178,7 +181,7 @@ private slots:
         QFETCH(QString, shown);
         const InterfaceLanguage shownIn(QLocale(language).language());
 
-        QCOMPARE(Checkout::shownTenderName(key, name), shown);
+        QCOMPARE(Checkout::shownTenderName(TenderKey::fromText(key), name), shown);
     }
 };
 

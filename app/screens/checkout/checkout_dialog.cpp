@@ -4,9 +4,11 @@
 #include "screens/checkout/payment_success_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/currency_code.h"
 #include "models/money_format.h"
 #include "models/payment_kind.h"
 #include "models/payment_method.h"
+#include "models/tender_key.h"
 #include "screens/checkout/checkout_membership_pane.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
@@ -41,7 +43,25 @@ constexpr int twoColumnWidth = 880;
 constexpr int oneColumnWidth = 480;
 constexpr int proceedHeight = 52;
 
-bool isBaseUsd(const PosState& state) { return state.money().baseCurrency == QLatin1String("USD"); }
+bool isBaseUsd(const PosState& state) { return isText(state.money().baseCurrency, CurrencyCode::usd); }
+
+// The pane each tender pays in; any tender that is not built in pays in the generic one.
+enum class Pane { cash, card, qr, member, other };
+
+Pane paneFor(const TenderKey& tender)
+{
+    if (!tender.kind())
+        return Pane::other;
+    switch (*tender.kind()) {
+    case PaymentKind::cash: return Pane::cash;
+    case PaymentKind::card: return Pane::card;
+    case PaymentKind::qr: return Pane::qr;
+    case PaymentKind::membershipCard: return Pane::member;
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: return Pane::other;
+    }
+    return Pane::other;
+}
 
 void setText(QLabel* label, const QString& text)
 {
@@ -532,7 +552,7 @@ void CheckoutDialog::refreshOther()
     }
     m_otherInk = colour;
     m_otherKick->setVisible(tender && tender->openCashDrawer);
-    setText(m_otherName, tender ? tender->name : checkout.paymentMethod);
+    setText(m_otherName, tender ? tender->name : checkout.paymentMethod.text());
     setText(m_otherCode, tender ? tender->code : QString());
     m_otherCode->setVisible(!m_otherCode->text().isEmpty());
     const QString accountName = tender ? tender->accountName.value_or(QString()) : QString();
@@ -573,7 +593,7 @@ void CheckoutDialog::rebuildTenders()
     const QList<Checkout::TenderTab> tabs = m_state.checkout().tenderTabs();
     bool same = tabs.size() == m_tenders.size();
     for (int i = 0; same && i < tabs.size(); ++i)
-        same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key;
+        same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key.text();
     if (!same) {
         const bool keyboardOnTabs =
             std::any_of(m_tenders.cbegin(), m_tenders.cend(), [](const QPushButton* tab) { return tab->hasFocus(); });
@@ -582,11 +602,12 @@ void CheckoutDialog::rebuildTenders()
         for (const Checkout::TenderTab& tab : tabs) {
             // The cash tile under its usual name reads in the cashier's language; any other name a
             // back office gave its tender stays as written.
-            const bool builtInCash = isText(tab.type, PaymentKind::cash) && isText(tab.name, PaymentKind::cash);
+            const bool builtInCash = TenderKey::fromText(tab.type).is(PaymentKind::cash)
+                && TenderKey::fromText(tab.name).is(PaymentKind::cash);
             auto* button = new QPushButton(
                 AppStyle::buttonLabel(builtInCash ? ::tr(QStringLiteral("cash")) : tab.label), m_tenderBox);
-            button->setObjectName(QStringLiteral("tender_") + tab.key);
-            button->setProperty("tenderKey", tab.key);
+            button->setObjectName(QStringLiteral("tender_") + tab.key.text());
+            button->setProperty("tenderKey", tab.key.text());
             // Reached by the keyboard only: a tap leaves the keys with the pane.
             button->setFocusPolicy(Qt::TabFocus);
             button->installEventFilter(this);
@@ -599,7 +620,7 @@ void CheckoutDialog::rebuildTenders()
                 m_entry.selectFieldForTender();
                 refresh();
                 // Choosing the membership tender is choosing to read a card.
-                if (isText(key, PaymentKind::membershipCard))
+                if (paneFor(key) == Pane::member)
                     m_memberPane->openCardReader();
             });
             m_tenderBox->layout()->addWidget(button);
@@ -739,16 +760,17 @@ void CheckoutDialog::refresh()
     setText(m_total, money.formatPrice(total));
     rebuildTenders();
 
-    const bool cash = isText(checkout.paymentMethod, PaymentKind::cash);
-    const bool card = isText(checkout.paymentMethod, PaymentKind::card);
-    const bool qr = isText(checkout.paymentMethod, PaymentKind::qr);
-    const bool other = !cash && !card && !qr && !isText(checkout.paymentMethod, PaymentKind::membershipCard);
+    const Pane pane = paneFor(checkout.paymentMethod);
+    const bool cash = pane == Pane::cash;
+    const bool card = pane == Pane::card;
+    const bool qr = pane == Pane::qr;
+    const bool other = pane == Pane::other;
+    const bool member = pane == Pane::member;
     m_cashPane->setVisible(cash);
     m_cardPane->setVisible(card);
     m_otherPane->setVisible(other);
     m_khqrPane->setVisible(qr);
     m_khqrPane->setActive(qr);
-    const bool member = isText(checkout.paymentMethod, PaymentKind::membershipCard);
     m_memberPane->setVisible(member);
     const Checkout::DualAmount due = checkout.amountDue();
     const QString dueText =
@@ -810,7 +832,7 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
         co_return;
     if (self->m_proceeding)
         co_return;
-    const QString tender = self->m_state.checkout().paymentMethod;
+    const TenderKey tender = self->m_state.checkout().paymentMethod;
     self->m_proceeding = true;
     self->m_error->hide();
     self->refresh();
@@ -837,7 +859,7 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
     if (!self)
         co_return;
     self->m_proceeding = false;
-    if (isText(tender, PaymentKind::membershipCard))
+    if (paneFor(tender) == Pane::member)
         self->m_memberPane->showChargeOutcome(result.saved && !result.held && !result.cardChargeUnknown,
                                               result.cardCharged);
     self->m_error->setText(result.errorKey.isEmpty() ? result.errorDetail : result.message());

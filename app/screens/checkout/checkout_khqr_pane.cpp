@@ -48,9 +48,9 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
 
     auto* switches = new QHBoxLayout;
     switches->setSpacing(T::Space::md);
-    const auto currencyButton = [&](const QString& currency) {
-        auto* button = new QPushButton(currency, this);
-        button->setObjectName(QStringLiteral("khqrCurrency_") + currency);
+    const auto currencyButton = [&](CurrencyCode currency) {
+        auto* button = new QPushButton(toText(currency), this);
+        button->setObjectName(QStringLiteral("khqrCurrency_") + toText(currency));
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setCheckable(true);
@@ -60,8 +60,8 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
         switches->addWidget(button, 1);
         return button;
     };
-    m_usd = currencyButton(QStringLiteral("USD"));
-    m_khr = currencyButton(QStringLiteral("KHR"));
+    m_usd = currencyButton(CurrencyCode::usd);
+    m_khr = currencyButton(CurrencyCode::khr);
     column->addLayout(switches);
 
     m_amount = textLabel(QString(), T::Type::display, theme, &AppTheme::accent, T::Weight::bold, this);
@@ -160,7 +160,7 @@ void CheckoutKhqrPane::start()
     refresh();
 }
 
-void CheckoutKhqrPane::switchCurrency(const QString& currency)
+void CheckoutKhqrPane::switchCurrency(CurrencyCode currency)
 {
     // A new code is a new transaction: not while the old one is being confirmed or is paid.
     if (!m_active || m_confirming || m_confirmed || currency == m_state.checkout().selectedQrCurrency)
@@ -273,11 +273,12 @@ void CheckoutKhqrPane::refresh()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const Checkout& checkout = m_state.checkout();
     const MoneyFormat& money = m_state.money();
-    const QString currency = checkout.selectedQrCurrency;
-    m_usd->setChecked(currency == QLatin1String("USD"));
-    m_khr->setChecked(currency == QLatin1String("KHR"));
+    const CurrencyCode currency = checkout.selectedQrCurrency;
+    m_usd->setChecked(currency == CurrencyCode::usd);
+    m_khr->setChecked(currency == CurrencyCode::khr);
     const double amount = checkout.totalInCurrency(currency);
-    setText(m_amount, currency == money.baseCurrency ? money.formatPrice(amount) : money.formatSecondaryPrice(amount));
+    setText(m_amount,
+            isText(money.baseCurrency, currency) ? money.formatPrice(amount) : money.formatSecondaryPrice(amount));
     refreshCode();
 
     const KhqrPayment& khqr = m_state.khqr();

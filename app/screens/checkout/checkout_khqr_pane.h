@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/currency_code.h"
+
 #include <QString>
 #include <QWidget>
 #include <qcorotask.h>
@@ -44,7 +46,7 @@ private:
     enum class Status { waiting, checking, notPaidYet, paid, expired, unreachable };
 
     void start();
-    void switchCurrency(const QString& currency);
+    void switchCurrency(CurrencyCode currency);
     void accept(const QString& tranId);
     void setConfirming(bool confirming);
     void refresh();

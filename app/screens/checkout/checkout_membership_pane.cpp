@@ -1,6 +1,7 @@
 #include "screens/checkout/checkout_membership_pane.h"
 
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
 #include "models/payment_kind.h"
 #include "screens/common/card_reader_prompt.h"
 #include "state/active_order.h"
@@ -209,7 +210,7 @@ QString CheckoutMembershipPane::refusalOf(const MembershipCard& card) const
 {
     if (card.isExpired())
         return ::tr(QStringLiteral("card_expired_error"));
-    if (card.status != QLatin1String("Active"))
+    if (card.status != CardStatus::active)
         return SaleCompletion::inactiveCardText(card);
     if (!card.isCustomerActive)
         return ::tr(QStringLiteral("customer_inactive_error"));
@@ -266,7 +267,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
             self->refresh();
             if (reader)
                 reader->done();
-            if (self->isVisible() && isText(checkout.paymentMethod, PaymentKind::membershipCard))
+            if (self->isVisible() && checkout.paymentMethod.is(PaymentKind::membershipCard))
                 emit self->readyToPay();
             co_return;
         }
@@ -349,7 +350,7 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
         status = ::tr(QStringLiteral("card_expired_error"));
     } else if (!card.isCustomerActive) {
         status = ::tr(QStringLiteral("customer_inactive_error"));
-    } else if (card.status != QLatin1String("Active")) {
+    } else if (card.status != CardStatus::active) {
         status = ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")),
                                        SaleCompletion::shownCardStatus(card.status));
     } else if (covers) {

@@ -1,8 +1,10 @@
 #include "screens/checkout/payment_success_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/currency_code.h"
 #include "models/money_format.h"
 #include "models/payment_kind.h"
+#include "models/tender_key.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/order_json.h"
@@ -33,8 +35,6 @@ constexpr int dialogWidth = 420;
 constexpr int badgeSize = 80;
 constexpr int checkSize = 44;
 int paidStateMs = 5000;
-
-bool isQrTender(const QString& key) { return isText(key, PaymentKind::qr) || key == QLatin1String("KHQR"); }
 
 // The green check in its ring, drawn once at the screen's pixel ratio.
 QPixmap checkBadge(const AppTheme& theme, qreal ratio)
@@ -68,8 +68,9 @@ Checkout::PaidSale PaymentSuccessDialog::paidSaleOf(const PosState& state, const
     Checkout::PaidSale paid;
     const auto amount = receipt.find("totalAmount");
     paid.amount = amount != receipt.end() && amount->is_number() ? amount->get<double>() : 0.0;
-    paid.paymentMethod = OrderJson::textOf(receipt, "paymentMethod").value_or(QString());
-    paid.qrCurrency = OrderJson::textOf(receipt, "selectedQrCurrency").value_or(state.checkout().selectedQrCurrency);
+    paid.paymentMethod = TenderKey::fromText(OrderJson::textOf(receipt, "paymentMethod").value_or(QString()));
+    paid.qrCurrency = fromText<CurrencyCode>(OrderJson::textOf(receipt, "selectedQrCurrency").value_or(QString()))
+                          .value_or(state.checkout().selectedQrCurrency);
     return paid;
 }
 
@@ -118,13 +119,12 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
     Look::dialogCard(this, theme);
 
     // A KHQR sale shows what the customer's code asked for, in its own currency.
-    const bool qr = isQrTender(m_paid.paymentMethod);
-    const bool riel = m_paid.qrCurrency == QLatin1String("KHR");
+    const bool qr = paymentKindNamed(m_paid.paymentMethod.text()) == PaymentKind::qr;
     QString amountText = money.formatPrice(m_paid.amount);
-    if (qr && (riel || m_paid.qrCurrency == QLatin1String("USD")))
-        amountText = money.formatPriceForCurrency(m_paid.qrCurrency, m_paid.amount);
+    if (qr)
+        amountText = money.formatPriceForCurrency(toText(m_paid.qrCurrency), m_paid.amount);
     const QString tender =
-        qr ? (riel ? QStringLiteral("ABA KHQR (KHR)") : QStringLiteral("ABA KHQR (USD)")) : m_paid.paymentMethod;
+        qr ? QStringLiteral("ABA KHQR (%1)").arg(toText(m_paid.qrCurrency)) : m_paid.paymentMethod.text();
     const QString orderNumber = OrderJson::textOf(m_receipt, "orderNumber").value_or(QString());
     const QString waitingNumber = OrderJson::textOf(m_receipt, "waitingNumber").value_or(QString());
 

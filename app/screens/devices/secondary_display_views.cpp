@@ -2,6 +2,7 @@
 #include "screens/devices/secondary_display_screen.h"
 
 #include "models/payment_kind.h"
+#include "models/tender_key.h"
 #include "services/picture_loader.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -20,6 +21,37 @@
 #include <QVBoxLayout>
 
 namespace {
+// How the display shows the tender the till sent; a tender that is not built in shows its name.
+enum class TenderView { cash, card, qr, membershipCard, other };
+
+TenderView tenderView(const QString& paymentMethod)
+{
+    const TenderKey key = TenderKey::fromText(paymentMethod);
+    if (!key.kind())
+        return TenderView::other;
+    switch (*key.kind()) {
+    case PaymentKind::cash: return TenderView::cash;
+    case PaymentKind::card: return TenderView::card;
+    case PaymentKind::qr: return TenderView::qr;
+    case PaymentKind::membershipCard: return TenderView::membershipCard;
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: return TenderView::other;
+    }
+    return TenderView::other;
+}
+
+// The tender's name on the display, given the display language's words for cash and card.
+QString tenderName(const QString& paymentMethod, const QString& cashWord, const QString& cardWord)
+{
+    switch (tenderView(paymentMethod)) {
+    case TenderView::qr: return QStringLiteral("ABA KHQR");
+    case TenderView::cash: return cashWord;
+    case TenderView::card: return cardWord;
+    case TenderView::membershipCard:
+    case TenderView::other: return paymentMethod;
+    }
+    return paymentMethod;
+}
 using T = AppTheme;
 
 constexpr int logoSide = 128;
@@ -355,27 +387,20 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
 QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
 {
     const CustomerDisplayReading& r = m_reading;
-    const QString& tender = r.paymentMethod;
+    const TenderView tender = tenderView(r.paymentMethod);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("displayCheckout"));
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    QString tenderName = tender;
-    if (isText(tender, PaymentKind::qr))
-        tenderName = QStringLiteral("ABA KHQR");
-    else if (isText(tender, PaymentKind::cash))
-        tenderName = t("cash");
-    else if (isText(tender, PaymentKind::card))
-        tenderName = t("card");
-
     QBoxLayout* left = nullptr;
     QWidget* leftPane = pane(left, T::Space::card * 2);
     left->addStretch();
-    left->addWidget(pill(ShownText::withDetail(t("payment_method"), tenderName).toUpper(), theme.displayAccent,
-                         AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft)),
-                    0, Qt::AlignLeft);
+    left->addWidget(
+        pill(ShownText::withDetail(t("payment_method"), tenderName(r.paymentMethod, t("cash"), t("card"))).toUpper(),
+             theme.displayAccent, AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft)),
+        0, Qt::AlignLeft);
     auto* title = label(t("waiting_for_payment"), T::Type::jumbo, theme.displayInk, T::Weight::bold);
     title->setWordWrap(true);
     left->addWidget(title);
@@ -384,7 +409,7 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
     left->addWidget(hint);
     left->addSpacing(T::Space::block);
     left->addWidget(label(t("total_amount"), T::Type::lead, theme.displayInkMuted, T::Weight::semiBold));
-    const bool rielFirst = isText(tender, PaymentKind::qr) && r.qrCurrencyIsRiel();
+    const bool rielFirst = tender == TenderView::qr && r.qrCurrencyIsRiel();
     auto* large = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount),
                         T::Type::poster, theme.displayInk, T::Weight::bold);
     large->setObjectName(QStringLiteral("displayDue"));
@@ -403,12 +428,12 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
 QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
 {
     const CustomerDisplayReading& r = m_reading;
-    const QString& tender = r.paymentMethod;
+    const TenderView tender = tenderView(r.paymentMethod);
     QBoxLayout* layout = nullptr;
     QWidget* tenderPane = pane(layout, T::Space::card * 2);
     tenderPane->setObjectName(QStringLiteral("displayTender"));
     layout->addStretch();
-    if (isText(tender, PaymentKind::cash)) {
+    if (tender == TenderView::cash) {
         layout->addWidget(icon(AppIcons::Kind::cashDrawer, T::Type::poster, theme.statusFree));
         layout->addWidget(centred(label(t("cash_payment"), T::Type::display, theme.displayInk, T::Weight::bold)));
         layout->addSpacing(T::Space::section);
@@ -420,18 +445,18 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         change->setObjectName(QStringLiteral("displayChange"));
         layout->addWidget(change);
         layout->addWidget(infoRow(t("change_sec"), r.formatSecondaryPrice(r.changeReturn), theme, theme.statusBilling));
-    } else if (isText(tender, PaymentKind::card)) {
+    } else if (tender == TenderView::card) {
         layout->addWidget(icon(AppIcons::Kind::membershipCard, T::Type::poster, theme.displayAccent));
         layout->addWidget(centred(label(t("card_payment"), T::Type::display, theme.displayInk, T::Weight::bold)));
         layout->addWidget(centred(label(t("card_terminal_hint"), T::Type::lead, theme.displayInkSoft)));
-    } else if (isText(tender, PaymentKind::qr)) {
+    } else if (tender == TenderView::qr) {
         QWidget* frame = box(QStringLiteral("displayQrFrame"), Qt::white, theme.displayBorder, T::Radius::tile);
         auto* inner = new QVBoxLayout(frame);
         inner->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::section);
         inner->addWidget(buildQrSquare(theme));
         layout->addWidget(frame, 0, Qt::AlignCenter);
     } else {
-        const bool member = isText(tender, PaymentKind::membershipCard);
+        const bool member = tender == TenderView::membershipCard;
         QWidget* badge =
             box(QStringLiteral("displayTenderBadge"), AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft),
                 theme.displayBorder, T::Size::touch);
@@ -440,8 +465,8 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         badgeLayout->addWidget(icon(member ? AppIcons::Kind::membershipCard : AppIcons::Kind::receipt, T::Size::touch,
                                     theme.displayAccent));
         layout->addWidget(badge, 0, Qt::AlignCenter);
-        layout->addWidget(centred(
-            label(member ? t("membership_card") : tender, T::Type::display, theme.displayInk, T::Weight::bold)));
+        layout->addWidget(centred(label(member ? t("membership_card") : r.paymentMethod, T::Type::display,
+                                        theme.displayInk, T::Weight::bold)));
         layout->addWidget(
             centred(label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme.displayAccent, T::Weight::bold)));
         layout->addWidget(centred(label(r.formatSecondaryPrice(r.totalAmount), T::Type::lead, theme.displayInkSoft)));
@@ -478,7 +503,7 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     layout->addWidget(centred(label(t("thank_you_collect_receipt"), T::Type::lead, theme.displayInkSoft)));
     layout->addWidget(rule(theme.displayBorder));
 
-    const bool qr = isText(r.paymentMethod, PaymentKind::qr) || r.paymentMethod == QLatin1String("KHQR");
+    const bool qr = paymentKindNamed(r.paymentMethod) == PaymentKind::qr;
     const bool rielFirst = qr && r.qrCurrencyIsRiel();
     auto* paidRow = new QHBoxLayout;
     paidRow->addWidget(label(t("amount_paid_label"), T::Type::lead, theme.displayInkSoft), 0, Qt::AlignTop);

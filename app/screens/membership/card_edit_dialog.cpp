@@ -70,12 +70,12 @@ CardEditDialog::CardEditDialog(PosState& state, QWidget* host, MembershipCard ca
 
     addLabel(::tr(QStringLiteral("status")));
     m_status = addChoice({}, {}, QStringLiteral("editStatus"));
-    for (const QString& status : {QStringLiteral("Active"), QStringLiteral("Blocked"), QStringLiteral("Expired")})
+    for (const CardStatus status : {CardStatus::active, CardStatus::blocked, CardStatus::expired})
         addStatus(status);
     // A status of the back office's own stays as it is unless another is chosen.
-    if (m_status->findData(m_card.status) < 0)
+    if (m_status->findData(m_card.status.text()) < 0)
         addStatus(m_card.status);
-    m_status->setCurrentIndex(m_status->findData(m_card.status));
+    m_status->setCurrentIndex(m_status->findData(m_card.status.text()));
 
     addLabel(::tr(QStringLiteral("lbl_expires_at")));
     m_expiry = new ExpiryField(state, 1825);
@@ -85,20 +85,25 @@ CardEditDialog::CardEditDialog(PosState& state, QWidget* host, MembershipCard ca
     body()->addStretch();
 }
 
-void CardEditDialog::addStatus(const QString& status)
+void CardEditDialog::addStatus(const StoredWord<CardStatus>& status)
 {
     const AppTheme& t = theme();
-    const bool active = status == QLatin1String("Active");
+    const bool active = status == CardStatus::active;
     const QColor ink = active ? t.statusFree : t.dangerText;
     m_status->addItem(QIcon(AppIcons::pixmap(active ? AppIcons::Kind::checkCircle : AppIcons::Kind::cancelCircle,
                                              T::Size::icon, active ? t.statusFree : t.danger)),
-                      status, status);
+                      status.text(), status.text());
     m_status->setItemData(m_status->count() - 1, ink, Qt::ForegroundRole);
+}
+
+StoredWord<CardStatus> CardEditDialog::chosenStatus() const
+{
+    return StoredWord<CardStatus>::fromStored(m_status->currentData().toString());
 }
 
 bool CardEditDialog::changesStatusOrExpiry() const
 {
-    if (m_status->currentData().toString() != m_card.status)
+    if (chosenStatus() != m_card.status)
         return true;
     if (!m_expiry->touched())
         return false;
@@ -169,7 +174,7 @@ QCoro::Task<void> CardEditDialog::save(QPointer<CardEditDialog> self)
     update.cardNumber = code;
     if (!serial.isEmpty())
         update.cardChip = serial;
-    update.status = self->m_status->currentData().toString();
+    update.status = self->chosenStatus();
     update.expiresAt = self->expiryToSend();
 
     if (self->changesStatusOrExpiry() && !state.session().isManager()) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/card_status.h"
 #include "models/membership_card.h"
+#include "models/stored_word.h"
 #include "screens/membership/membership_form.h"
 
 #include <QPointer>
@@ -23,7 +25,8 @@ private:
     static QCoro::Task<void> scanChip(QPointer<CardEditDialog> self);
     // Fills a blank name or phone from the holder's record once it arrives.
     static QCoro::Task<void> fillHolder(QPointer<CardEditDialog> self);
-    void addStatus(const QString& status);
+    void addStatus(const StoredWord<CardStatus>& status);
+    StoredWord<CardStatus> chosenStatus() const;
     // The expiry to send: the instant the back office gave unless a different day was picked.
     std::optional<QDateTime> expiryToSend() const;
     bool changesStatusOrExpiry() const;

@@ -1,6 +1,8 @@
 #include "screens/membership/employee_card_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
+#include "models/stored_word.h"
 #include "screens/common/drawer_menu.h"
 #include "screens/common/supervisor_approval.h"
 #include "screens/membership/card_scan_prompts.h"
@@ -33,6 +35,19 @@
 #include <functional>
 
 namespace {
+// The back office's words read in the cashier's language; any other as it came.
+QString shownEmployeeStatus(const StoredWord<CardStatus>& status)
+{
+    if (!status.value())
+        return status.text();
+    switch (*status.value()) {
+    case CardStatus::active: return ::tr(QStringLiteral("active_status"));
+    case CardStatus::inactive: return ::tr(QStringLiteral("inactive"));
+    case CardStatus::blocked: return ::tr(QStringLiteral("card_status_blocked"));
+    case CardStatus::expired: return ::tr(QStringLiteral("card_status_expired"));
+    }
+    return status.text();
+}
 constexpr int wideWidth = 540;
 constexpr int wideHeight = 520;
 constexpr int editWidth = 420;
@@ -596,12 +611,9 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::md);
 
-    const QString status = orText(e.status, QStringLiteral("Active"));
-    const bool active = status == QLatin1String("Active");
-    // The back office's two usual words read in the cashier's language; any other as it came.
-    const QString shownStatus = active        ? ::tr(QStringLiteral("active_status"))
-        : status == QLatin1String("Inactive") ? ::tr(QStringLiteral("inactive"))
-                                              : status;
+    const StoredWord<CardStatus> status = e.status.value_or(CardStatus::active);
+    const bool active = status == CardStatus::active;
+    const QString shownStatus = shownEmployeeStatus(status);
     auto* card = new QWidget(view);
     card->setObjectName(QStringLiteral("employeeHeaderCard"));
     card->setAttribute(Qt::WA_StyledBackground);

@@ -1,6 +1,7 @@
 #include "screens/membership/membership_card_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
 #include "screens/common/drawer_menu.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_actions.h"
@@ -45,7 +46,8 @@ QString holderText(const MembershipCard& card)
 
 QString badgeText(const MembershipCard& card)
 {
-    return SaleCompletion::shownCardStatus(card.isExpired() ? QStringLiteral("Expired") : card.status);
+    return SaleCompletion::shownCardStatus(card.isExpired() ? StoredWord<CardStatus>(CardStatus::expired)
+                                                            : card.status);
 }
 
 QLabel* badge(const QString& text, bool good, const AppTheme& theme, QWidget* parent, const QString& name)
@@ -407,8 +409,8 @@ QWidget* MembershipCardDialog::buildList()
         right->addWidget(textLabel(dollars(card.balance), AppTheme::Type::body, theme, &AppTheme::statusFree,
                                    AppTheme::Weight::bold, tile),
                          0, Qt::AlignRight);
-        right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == QLatin1String("Active"), theme,
-                               tile, QStringLiteral("cardTileBadge")),
+        right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == CardStatus::active, theme, tile,
+                               QStringLiteral("cardTileBadge")),
                          0, Qt::AlignRight);
         grid->addLayout(right);
         for (QLabel* l : tile->findChildren<QLabel*>())
@@ -535,7 +537,7 @@ QWidget* MembershipCardDialog::buildDetail()
 QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
 {
     const AppTheme& theme = themeOf(m_state);
-    const bool active = card.status == QLatin1String("Active");
+    const bool active = card.status == CardStatus::active;
     auto* panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("cardPanel"));
     panel->setStyleSheet(AppStyle::gradientBox(

@@ -2,6 +2,8 @@
 #include "screens/sale/pos_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "models/card_status.h"
+#include "models/payment_kind.h"
 #include "screens/devices/item_barcode_reader_dialog.h"
 #include "screens/devices/scale_label_scan_dialog.h"
 #include "services/rfid_nfc_service.h"
@@ -151,9 +153,9 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
         state.order().attachCustomer(*customer);
         if (const std::optional<MembershipCard>& card = customer->membershipCard) {
             Checkout& checkout = state.checkout();
-            if (card->status == QLatin1String("Active") && card->isCustomerActive) {
+            if (card->status == CardStatus::active && card->isCustomerActive) {
                 // The card becomes the tender; its expiry is checked when it pays.
-                checkout.paymentMethod = QStringLiteral("MembershipCard");
+                checkout.paymentMethod = PaymentKind::membershipCard;
                 checkout.acceptMembershipCard(*card, customer->name);
             } else {
                 checkout.scannedMembershipCard.reset();
@@ -161,7 +163,7 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
                 QString refusal;
                 if (card->isExpired())
                     refusal = ::tr(QStringLiteral("card_expired_error"));
-                else if (card->status == QLatin1String("Active"))
+                else if (card->status == CardStatus::active)
                     refusal = ::tr(QStringLiteral("customer_inactive_error")) + QStringLiteral(" (") + customer->name
                         + QLatin1Char(')');
                 else

@@ -1,4 +1,5 @@
 #include "screens/shifts/close_shift_dialog.h"
+#include "models/currency_code.h"
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
@@ -73,7 +74,7 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
 
     const MoneyFormat money = state.money();
     const double rate = money.exchangeRate;
-    const bool usdBase = money.baseCurrency == QLatin1String("USD");
+    const bool usdBase = isText(money.baseCurrency, CurrencyCode::usd);
     QString rateText = ::tr(QStringLiteral("dual_currency")) + QStringLiteral("  •  ") + ::tr(QStringLiteral("rate"))
         + QStringLiteral(": 1 ");
     if (usdBase)
@@ -152,7 +153,7 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const MoneyFormat m = m_state.money();
     const double r = m.exchangeRate;
-    const bool usdBase = m.baseCurrency == QLatin1String("USD");
+    const bool usdBase = isText(m.baseCurrency, CurrencyCode::usd);
     const Shift& s = m_shift;
     const QString base = m.baseCurrency;
     auto toSecondary = [&](double x) { return m.formatSecondaryPrice(usdBase ? x * r : divided(x, r)); };
@@ -220,7 +221,7 @@ QWidget* CloseShiftDialog::buildCounted(QWidget* parent, bool dollars)
     auto* field = new AmountField(box);
     field->input()->setObjectName(dollars ? QStringLiteral("countedUsdInput") : QStringLiteral("countedKhrInput"));
     field->input()->setText(QStringLiteral("0"));
-    field->setCurrency(dollars ? QStringLiteral("USD") : QStringLiteral("KHR"),
+    field->setCurrency(dollars ? toText(CurrencyCode::usd) : toText(CurrencyCode::khr),
                        (dollars ? m.usd.symbol : m.khr.symbol) + QLatin1Char(' '));
     field->applyTheme(theme);
     column->addWidget(field);
@@ -245,10 +246,9 @@ void CloseShiftDialog::updateConversions()
     const double r = m.exchangeRate;
     const double usd = readAmount(m_usd->input()->text()).value_or(0);
     const double khr = readAmount(m_khr->input()->text()).value_or(0);
-    const QString inRiel =
-        m.baseCurrency == QLatin1String("KHR") ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
-    const QString inDollars = m.baseCurrency == QLatin1String("USD") ? m.formatPrice(divided(khr, r))
-                                                                     : m.formatSecondaryPrice(divided(khr, r));
+    const QString inRiel = isRiel(m.baseCurrency) ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
+    const QString inDollars = isText(m.baseCurrency, CurrencyCode::usd) ? m.formatPrice(divided(khr, r))
+                                                                        : m.formatSecondaryPrice(divided(khr, r));
     m_usdConverted->setText(QStringLiteral("≈ ") + inRiel);
     m_khrConverted->setText(QStringLiteral("≈ ") + inDollars);
 }

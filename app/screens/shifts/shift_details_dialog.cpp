@@ -1,4 +1,5 @@
 #include "screens/shifts/shift_details_dialog.h"
+#include "models/currency_code.h"
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
@@ -47,7 +48,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
     Look::dialogCard(this, theme);
     const MoneyFormat money = state.money();
-    const bool dollarBase = state.profile().active.baseCurrency == QLatin1String("USD");
+    const bool dollarBase = isText(state.profile().active.baseCurrency, CurrencyCode::usd);
     const Cash cash = cashFor(shift, state.profile().active.exchangeRate, dollarBase);
     const double closingUsd = shift.closingBalance.value_or(0);
     const double closingKhr = shift.closingBalanceKhr.value_or(0);

@@ -1,4 +1,5 @@
 #include "screens/shifts/shift_opening_page.h"
+#include "models/currency_code.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/shifts/amount_field.h"
@@ -200,9 +201,9 @@ void ShiftOpeningPage::refresh()
     applyTheme(m_state.settings().isDarkMode);
 
     const StoreProfile& profile = m_state.profile();
-    placeFields(profile.active.baseCurrency == QLatin1String("USD"));
-    m_usd->setCurrency(QStringLiteral("USD"), profile.usdFormat.symbol);
-    m_khr->setCurrency(QStringLiteral("KHR"), profile.khrFormat.symbol);
+    placeFields(isText(profile.active.baseCurrency, CurrencyCode::usd));
+    m_usd->setCurrency(toText(CurrencyCode::usd), profile.usdFormat.symbol);
+    m_khr->setCurrency(toText(CurrencyCode::khr), profile.khrFormat.symbol);
 
     // The open shift could not be read: the back office may hold one, so nothing here offers to
     // open another; the button reads it again.
