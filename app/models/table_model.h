@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/record_error.h"
+#include "models/stored_word.h"
 #include "models/table_status.h"
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -9,12 +10,12 @@
 struct TableModel {
     int id = 0;
     QString name;
-    QString status = toText(TableStatus::available); // a TableStatus's text, any letter case
+    StoredWord<TableStatus> status = TableStatus::available;
 
     static TableModel fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const;
-    // The status `status` names, any letter case; none for a text no status has.
-    std::optional<TableStatus> statusKind() const { return tableStatusOf(status); }
+    // The status a back-office text names, any letter case; another text is kept as it came.
+    static StoredWord<TableStatus> statusOf(const QString& text);
 
     bool operator==(const TableModel&) const = default;
 };

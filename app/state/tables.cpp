@@ -74,9 +74,9 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
                 const QList<Json> open = grouped.value(table.id);
                 const bool billing = std::any_of(open.begin(), open.end(),
                                                  [](const Json& o) { return statusOf(o) == OrderStatus::billing; });
-                table.status = toText(open.isEmpty() ? TableStatus::available
-                                          : billing  ? TableStatus::billing
-                                                     : TableStatus::occupied);
+                table.status = open.isEmpty() ? TableStatus::available
+                    : billing                 ? TableStatus::billing
+                                              : TableStatus::occupied;
             }
         }
         if (selectedTable) {

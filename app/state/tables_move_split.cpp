@@ -78,7 +78,7 @@ int orderId(const Json& order)
 
 // Gives the table of that id its status, on the selected table and in the floor list, so the
 // floor plan shows it before the next refresh.
-void setTableStatus(PosState& state, int tableId, const QString& status)
+void setTableStatus(PosState& state, int tableId, TableStatus status)
 {
     if (state.tables().selectedTable && state.tables().selectedTable->id == tableId)
         state.tables().selectedTable->status = status;
@@ -144,7 +144,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
     state->order().passCode.reset();
     state->order().discountPercentage = 0;
     state->order().fixedDiscountAmount = 0;
-    setTableStatus(*state, state->tables().selectedTable->id, toText(TableStatus::available));
+    setTableStatus(*state, state->tables().selectedTable->id, TableStatus::available);
 
     if (!targetOrder) {
         // A free table takes the order itself: same id, status and order discount.
@@ -239,7 +239,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
     if (!self)
         co_return;
     const bool billing = state->order().activeOrderStatus == OrderStatus::billing;
-    setTableStatus(*state, current.id, toText(billing ? TableStatus::billing : TableStatus::occupied));
+    setTableStatus(*state, current.id, billing ? TableStatus::billing : TableStatus::occupied);
     co_await state->tables().selectTable(current);
 }
 

@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(created["orderItems"][1]["unitPrice"].get<double>(), 0.5);
         QCOMPARE(*wait(m_api.fetchOrderById(id)), created);
 
-        auto tableStatus = [&] { return wait(m_api.fetchFloors())[0].tables[1].status; };
+        auto tableStatus = [&] { return wait(m_api.fetchFloors())[0].tables[1].status.text(); };
         QCOMPARE(tableStatus(), QStringLiteral("Occupied"));
         Json billing = document;
         billing["status"] = "Billing";

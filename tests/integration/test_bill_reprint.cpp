@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
         QVERIFY(m_state->order().activeOrderId.has_value());
         QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
-        QCOMPARE(m_state->tables().selectedTable->status, QStringLiteral("Billing"));
+        QCOMPARE(m_state->tables().selectedTable->status, TableStatus::billing);
         QCOMPARE(m_state->tables().tableOrders.value(tableId).size(), 1);
         QVERIFY(!m_state->order().isPrintingBill());
 

@@ -217,9 +217,9 @@ private slots:
         QCOMPARE(state.order().items[1].quantity, 5.0);
         QCOMPARE(state.order().items[2].selectedModifiers.size(), 1);
         QVERIFY(!state.order().hasKitchenChanges());
-        QTRY_COMPARE_WITH_TIMEOUT(tableOf(state, 1).status, QStringLiteral("Available"), 10000);
-        QCOMPARE(tableOf(state, 2).status, QStringLiteral("Available"));
-        QCOMPARE(tableOf(state, 3).status, QStringLiteral("Billing"));
+        QTRY_COMPARE_WITH_TIMEOUT(tableOf(state, 1).status, TableStatus::available, 10000);
+        QCOMPARE(tableOf(state, 2).status, TableStatus::available);
+        QCOMPARE(tableOf(state, 3).status, TableStatus::billing);
     }
 
     // A target without an open order gets a new one; a target also chosen as a source is read

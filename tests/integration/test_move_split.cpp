@@ -228,8 +228,8 @@ private slots:
         QCOMPARE(m_state->tables().selectedTable->id, 2);
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(target));
         QCOMPARE(m_state->order().items.size(), 2);
-        QCOMPARE(tableById(1).status, QStringLiteral("Available"));
-        QCOMPARE(tableById(2).status, QStringLiteral("Billing"));
+        QCOMPARE(tableById(1).status, TableStatus::available);
+        QCOMPARE(tableById(2).status, TableStatus::billing);
     }
 
     void chosenLinesCoveringTheWholeOrderMoveItWhole()
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(m_state->order().items[0].quantity, 3.0);
         QCOMPARE(m_state->order().items[0].printedQuantity, 3.0);
         QCOMPARE(m_state->tables().tableOrders.value(7).size(), 1);
-        QCOMPARE(tableById(1).status, QStringLiteral("Billing"));
+        QCOMPARE(tableById(1).status, TableStatus::billing);
     }
 
     // The cart's own push still running: the reload after the move waits for the reduced cart

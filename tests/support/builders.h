@@ -62,7 +62,7 @@ inline TableModel table(int id, const QString& name, const QString& status = QSt
     TableModel t;
     t.id = id;
     t.name = name;
-    t.status = status;
+    t.status = TableModel::statusOf(status);
     return t;
 }
 

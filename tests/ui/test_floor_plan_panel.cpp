@@ -180,7 +180,8 @@ private slots:
             Screen plan(QSize(1024, 768));
             const TableModel shown = plan.state.tables().selectedFloor->tables.at(tableId - 1);
             QCOMPARE(plan.panel->findChild<FloorPlanCanvas*>()->secondLine(shown), tile);
-            QCOMPARE(shown.status, QStringList({"Available", "Occupied", "Billing", "Occupied"}).at(tableId - 1));
+            QCOMPARE(shown.status.text(),
+                     QStringList({"Available", "Occupied", "Billing", "Occupied"}).at(tableId - 1));
         }
         {
             Screen list(QSize(560, 768));
@@ -328,8 +329,8 @@ private slots:
         dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -250), [&](int step) {
             if (refreshMidDrag && step == 8) {
                 // What a live refresh does: new statuses for the same tables.
-                screen.state.tables().selectedFloor->tables[0].status = QStringLiteral("Occupied");
-                screen.state.tables().selectedFloor->tables[12].status = QStringLiteral("Billing");
+                screen.state.tables().selectedFloor->tables[0].status = TableStatus::occupied;
+                screen.state.tables().selectedFloor->tables[12].status = TableStatus::billing;
                 screen.state.notify();
             }
             if (step == 15)

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(dialog);
         tap(dialog, "moveTable4");
         QVERIFY(!dialog->warningShown());
-        m_state->tables().floors[0].tables[3].status = QStringLiteral("Occupied");
+        m_state->tables().floors[0].tables[3].status = TableStatus::occupied;
         m_state->notify();
         QVERIFY(dialog->warningShown());
         QCOMPARE(named<QPushButton>(dialog, "moveTable4")->text(), QStringLiteral("T4 (Occupied)"));

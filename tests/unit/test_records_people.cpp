@@ -348,6 +348,10 @@ private slots:
         readerRow("no tables", R"({"id":1,"name":"Ground floor"})", R"({"id":1,"name":"Ground floor","tables":[]})");
         readerRow("table defaults", R"({"tables":[{"id":3,"name":"T3"}]})",
                   R"({"tables":[{"id":3,"name":"T3","status":"Available"}]})");
+        readerRow("table status in any letter case", R"({"tables":[{"id":3,"status":"bILLING"}]})",
+                  R"({"tables":[{"id":3,"name":"","status":"Billing"}]})");
+        readerRow("table status no status has, kept", R"({"tables":[{"id":3,"status":"Reserved"}]})",
+                  R"({"tables":[{"id":3,"name":"","status":"Reserved"}]})");
         readerRow("tables not a list fails", R"({"tables":{"id":3}})", "throws");
         readerRow("table not an object fails", R"({"tables":[3]})", "throws");
         readerRow("table id as text fails", R"({"tables":[{"id":"3"}]})", "throws");

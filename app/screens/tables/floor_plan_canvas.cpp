@@ -67,7 +67,7 @@ std::optional<QRectF> FloorPlanCanvas::tileRect(int tableId) const
 QString FloorPlanCanvas::secondLine(const TableModel& table) const
 {
     const int count = FloorPlanItems::openOrderCount(m_state, table.id);
-    return count >= 2 ? ShownText::billCount(count) : ShownText::status(table.status);
+    return count >= 2 ? ShownText::billCount(count) : ShownText::status(table.status.text());
 }
 
 void FloorPlanCanvas::paintEvent(QPaintEvent*)
@@ -104,7 +104,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
         const TableLayoutInfo layout = FloorPlanItems::layoutOf(m_state, table.id);
         const bool round = layout.shape == QLatin1String("Circle");
         const bool lit = FloorPlanItems::isHighlighted(m_state, table);
-        const QColor status = theme.tableStatus(table.status);
+        const QColor status = theme.tableStatus(table.status.value());
         const double radius = round ? 45 : 12;
         QPen border(lit ? theme.onBrand : status, 2);
         if (editing)

@@ -60,7 +60,10 @@ bool FloorPlanPanel::isShownFor(const PosState& state)
         && (!state.tables().selectedTable || state.tables().isChangingTable);
 }
 
-QColor FloorPlanPanel::statusColor(const QString& status) { return AppTheme::light().tableStatus(status); }
+QColor FloorPlanPanel::statusColor(const QString& status)
+{
+    return AppTheme::light().tableStatus(tableStatusOf(status));
+}
 
 void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWidget* anchor)
 {
@@ -69,8 +72,7 @@ void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWid
             state.tables().setMergeTarget(table);
             return;
         }
-        const std::optional<TableStatus> s = tableStatusOf(table.status);
-        if (s == TableStatus::occupied || s == TableStatus::billing)
+        if (table.status == TableStatus::occupied || table.status == TableStatus::billing)
             state.tables().toggleTableSelectionForMerge(table);
         else
             ToastService::warning(::tr(QStringLiteral("only_occupied_tables_merged")));

@@ -22,10 +22,9 @@
 #include <QVBoxLayout>
 
 namespace {
-bool isBusy(const QString& status)
+bool isBusy(const StoredWord<TableStatus>& status)
 {
-    const std::optional<TableStatus> s = tableStatusOf(status);
-    return s == TableStatus::occupied || s == TableStatus::billing;
+    return status == TableStatus::occupied || status == TableStatus::billing;
 }
 
 // A small table seen from the front: the top and two legs.
@@ -237,11 +236,11 @@ void MoveDialog::rebuildTableChips()
     for (const TableModel& table : floor->tables) {
         const bool chosen = m_target && m_target->id == table.id;
         auto* chip = new QPushButton(
-            table.name + QStringLiteral(" (") + ShownText::status(table.status) + QLatin1Char(')'), m_tableBox);
+            table.name + QStringLiteral(" (") + ShownText::status(table.status.text()) + QLatin1Char(')'), m_tableBox);
         chip->setObjectName(QStringLiteral("moveTable%1").arg(table.id));
         chip->setCheckable(true);
         chip->setChecked(chosen);
-        chip->setIcon(tableIcon(chosen ? theme.onBrand : theme.tableStatus(table.status)));
+        chip->setIcon(tableIcon(chosen ? theme.onBrand : theme.tableStatus(table.status.value())));
         chip->setIconSize(QSize(18, 18));
         chip->setCursor(Qt::PointingHandCursor);
         Look::choiceChip(chip, theme);

@@ -26,7 +26,7 @@ void TableListCard::setTable(const TableModel& table)
     update();
 }
 
-QString TableListCard::statusText() const { return ShownText::status(m_table.status); }
+QString TableListCard::statusText() const { return ShownText::status(m_table.status.text()); }
 
 QString TableListCard::billsText() const
 {
@@ -39,7 +39,7 @@ void TableListCard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    const QColor status = theme.tableStatus(m_table.status);
+    const QColor status = theme.tableStatus(m_table.status.value());
     const bool lit = FloorPlanItems::isHighlighted(m_state, m_table);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(lit ? theme.statusFree : AppTheme::tinted(status, AppTheme::Tint::half), lit ? 2 : 1.2));

@@ -103,9 +103,9 @@ QColor AppTheme::tinted(QColor color, Tint strength)
     return color;
 }
 
-QColor AppTheme::tableStatus(const QString& status) const
+QColor AppTheme::tableStatus(std::optional<TableStatus> status) const
 {
-    switch (tableStatusOf(status).value_or(TableStatus::available)) {
+    switch (status.value_or(TableStatus::available)) {
     case TableStatus::occupied: return statusOccupied;
     case TableStatus::billing: return statusBilling;
     case TableStatus::available: break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/table_status.h"
 #include "shell/app_colors.h"
 #include "shell/app_fonts.h"
 
@@ -185,7 +186,7 @@ struct AppTheme {
     enum class Tint { wash, soft, mark, edge, half };
     static QColor tinted(QColor color, Tint strength);
     // Red for an occupied table, amber for one being billed, green for a free one.
-    QColor tableStatus(const QString& status) const;
+    QColor tableStatus(std::optional<TableStatus> status) const;
     // A past order's service-type chip: ink on face, by the type in lower case ("walk-in",
     // "takeaway", "dine-in …" with its table, "delivery", "drive-through"; others as walk-in).
     struct Chip {
