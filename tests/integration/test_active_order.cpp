@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(state.tables().selectedFloor->id, state.tables().floors.first().id);
         QMap<int, QString> statuses;
         for (const TableModel& t : state.tables().floors.first().tables)
-            statuses[t.id] = t.status;
+            statuses[t.id] = t.status.text();
         QCOMPARE(statuses[1], QStringLiteral("Billing"));
         QCOMPARE(statuses[2], QStringLiteral("Occupied"));
         QCOMPARE(statuses[3], QStringLiteral("Available"));
