@@ -28,14 +28,14 @@ double taxOf(const PosState& state, double subtotal, double discount)
     // Not clamped: a discount above the subtotal gives a negative tax.
     const double base = subtotal - discount;
     const double rate = settings.taxPercentage / 100;
-    const double tax = taxTypeOf(settings.taxType) == TaxType::inclusive ? base - base / (rate + 1) : base * rate;
+    const double tax = settings.taxType == TaxType::inclusive ? base - base / (rate + 1) : base * rate;
     return state.roundToBaseCurrency(tax);
 }
 
 double totalOf(const PosState& state, double subtotal, double discount, double tax)
 {
     const TerminalSettings& settings = state.settings();
-    const bool inclusive = settings.enableTax && taxTypeOf(settings.taxType) == TaxType::inclusive;
+    const bool inclusive = settings.enableTax && settings.taxType == TaxType::inclusive;
     const double value = inclusive ? subtotal - discount : subtotal - discount + tax;
     if (!(value > 0)) // NaN too
         return 0;

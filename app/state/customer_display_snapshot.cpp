@@ -92,7 +92,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     out["taxAmount"] = amounts.tax;
     out["enableTax"] = settings.enableTax;
     out["taxPercentage"] = settings.taxPercentage;
-    out["taxType"] = text(settings.taxType);
+    out["taxType"] = text(settings.taxType.text());
     out["totalAmount"] = paid.isPaymentSuccess ? paid.paidAmount : amounts.total;
     out["isCheckoutActive"] = checkout.isCheckoutActive;
     out["isPaymentSuccess"] = paid.isPaymentSuccess;

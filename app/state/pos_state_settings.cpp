@@ -22,7 +22,7 @@ QCoro::Task<void> PosState::loadConfigSettings()
         // The binding first: every branch read after it uses the branch it names.
         m_session->loadBinding();
         m_settings->load();
-        order().serviceType = fromText<ServiceType>(m_settings->defaultServiceType).value_or(ServiceType::walkIn);
+        order().serviceType = m_settings->defaultServiceType.value().value_or(ServiceType::walkIn);
 
         // Waiting numbers: today's sequence in memory never goes back; otherwise the stored day.
         const QString today = Tables::todayDateText();

@@ -224,7 +224,7 @@ QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
             changes.append({Pref::taxPercentage, *v});
         }
         if (auto v = textOf(r, "taxType")) {
-            settings.taxType = *v;
+            settings.taxType = StoredWord<TaxType>::fromStored(*v);
             changes.append({Pref::taxType, *v});
         }
         auto number = [&](const char* replyKey, double& field, Pref pref) {

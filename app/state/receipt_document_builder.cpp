@@ -152,7 +152,7 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
     document["discountValue"] = orderDiscountValue(state);
     document["taxAmount"] = sums.tax;
     document["taxPercentage"] = state.settings().taxPercentage;
-    document["taxType"] = state.settings().taxType.toStdString();
+    document["taxType"] = state.settings().taxType.text().toStdString();
     document["totalAmount"] = sums.total;
     document["customerId"] = customer ? Json(state.order().selectedCustomer->id) : Json();
     document["customerName"] = customer ? Json(state.order().selectedCustomer->name.toStdString()) : Json();
@@ -344,7 +344,7 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     document["customerPhone"] = stored(order, "customerPhone");
     document["taxAmount"] = realOr(order, "taxAmount", 0);
     document["taxPercentage"] = realOr(order, "taxPercentage", state.settings().taxPercentage);
-    document["taxType"] = textOr(order, "taxType", state.settings().taxType).toStdString();
+    document["taxType"] = textOr(order, "taxType", state.settings().taxType.text()).toStdString();
     document["totalAmount"] = realOr(order, "totalAmount", 0);
     document["cashReceived"] = cash ? realOrNull(order, "cashReceived") : Json();
     document["cashChange"] = cash ? realOrNull(order, "cashChange") : Json();

@@ -130,8 +130,7 @@ StoreProfile::Settings StoreProfile::editable(const TerminalSettings& s) const
     v.enableMembershipCard = s.enableMembershipCard;
     v.enableCardPaymentMethod = s.enableCardPaymentMethod;
     v.enableScaleLabelScanner = s.enableScaleLabelScanner;
-    v.requireKitchenBeforeBillCheckout =
-        s.requireKitchenBeforeBillCheckout && !isText(s.businessType, BusinessType::retail);
+    v.requireKitchenBeforeBillCheckout = s.requireKitchenBeforeBillCheckout && s.businessType != BusinessType::retail;
     v.defaultServiceType = s.defaultServiceType;
     v.customStoreName = texts.storeName;
     v.customStoreAddress = texts.storeAddress;
@@ -154,11 +153,11 @@ void StoreProfile::applyOverride(Settings& v, bool on) const
     v.customReceiptFooter = pick(custom.receiptFooter, webadmin.receiptFooter);
 }
 
-void StoreProfile::applyBusinessType(Settings& v, const QString& businessType)
+void StoreProfile::applyBusinessType(Settings& v, const StoredWord<BusinessType>& businessType)
 {
     v.businessType = businessType;
-    const auto type = fromText<BusinessType>(businessType);
-    v.defaultServiceType = toText(type == BusinessType::restaurant ? ServiceType::dineIn : ServiceType::walkIn);
+    const auto type = businessType.value();
+    v.defaultServiceType = type == BusinessType::restaurant ? ServiceType::dineIn : ServiceType::walkIn;
     if (type == BusinessType::retail)
         v.requireKitchenBeforeBillCheckout = false;
     else if (type == BusinessType::restaurant || type == BusinessType::cafe)
@@ -191,13 +190,13 @@ bool StoreProfile::save(TerminalSettings& settings, const Settings& v)
     // below never run ahead of what is stored.
     const QList<TerminalSettings::Change> changes{
         {Pref::overrideStoreProfile, v.overrideStoreProfile},
-        {Pref::businessType, v.businessType},
+        {Pref::businessType, v.businessType.text()},
         {Pref::enablePrintOrderPass, v.enablePrintOrderPass},
         {Pref::enableMembershipCard, v.enableMembershipCard},
         {Pref::enableCardPaymentMethod, v.enableCardPaymentMethod},
         {Pref::enableScaleLabelScanner, v.enableScaleLabelScanner},
         {Pref::requireKitchenBeforeBillCheckout, v.requireKitchenBeforeBillCheckout},
-        {Pref::defaultServiceType, v.defaultServiceType},
+        {Pref::defaultServiceType, v.defaultServiceType.text()},
         {Pref::customStoreName, v.customStoreName},
         {Pref::customStoreAddress, v.customStoreAddress},
         {Pref::customStorePhone, v.customStorePhone},

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "models/business_type.h"
 #include "models/currency_format.h"
 #include "models/money_format.h"
+#include "models/service_type.h"
+#include "models/stored_word.h"
 
 #include <QImage>
 #include <QObject>
@@ -55,13 +58,13 @@ public:
     // settings' own (Devices::updateOrderTicketSettings).
     struct Settings {
         bool overrideStoreProfile = false;
-        QString businessType;
+        StoredWord<BusinessType> businessType = BusinessType::restaurant;
         bool enablePrintOrderPass = false;
         bool enableMembershipCard = false;
         bool enableCardPaymentMethod = false;
         bool enableScaleLabelScanner = false;
         bool requireKitchenBeforeBillCheckout = false;
-        QString defaultServiceType;
+        StoredWord<ServiceType> defaultServiceType = ServiceType::dineIn;
         QString customStoreName;
         QString customStoreAddress;
         QString customStorePhone;
@@ -83,7 +86,7 @@ public:
     // A business type picked: it sets the default service type (dine-in for a restaurant,
     // walk-in otherwise) and require-kitchen (off for retail, on for restaurant and café; an
     // attendance station keeps it).
-    static void applyBusinessType(Settings& values, const QString& businessType);
+    static void applyBusinessType(Settings& values, const StoredWord<BusinessType>& businessType);
     // The rate typed in the screen, trimmed: a finite number of riel per dollar above zero, else
     // none.
     static std::optional<double> parseExchangeRate(const QString& text);

@@ -264,7 +264,7 @@ PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixed
     }
     if (state.settings().enableTax) {
         const double base = partSubtotal - out.discountAmount;
-        const double tax = taxTypeOf(state.settings().taxType) == TaxType::inclusive
+        const double tax = state.settings().taxType == TaxType::inclusive
             ? base - base / (state.settings().taxPercentage / 100 + 1)
             : base * (state.settings().taxPercentage / 100);
         out.taxAmount = state.roundToBaseCurrency(tax);

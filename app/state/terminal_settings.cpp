@@ -14,7 +14,8 @@ using Pref = TerminalSettings::Pref;
 using Scope = TerminalSettings::Scope;
 using Kind = PreferenceStore::Kind;
 using TS = TerminalSettings;
-using Field = std::variant<std::monostate, QString TS::*, bool TS::*, int TS::*, double TS::*>;
+using Field = std::variant<std::monostate, QString TS::*, bool TS::*, int TS::*, double TS::*,
+                           StoredWord<BusinessType> TS::*, StoredWord<ServiceType> TS::*, StoredWord<TaxType> TS::*>;
 using Derived = PreferenceValue (*)(const TerminalSettings&);
 
 struct Row {
@@ -28,6 +29,14 @@ struct Row {
 };
 
 PreferenceValue text(const char* value) { return QString::fromUtf8(value); }
+
+// A field that holds a domain word: filled from the stored text.
+template <class M>
+struct WordField : std::false_type { };
+template <class E>
+struct WordField<StoredWord<E> TS::*> : std::true_type {
+    static StoredWord<E> read(const QString& text) { return StoredWord<E>::fromStored(text); }
+};
 PreferenceValue whole(qint64 value) { return value; }
 
 const QString kStoreName = QStringLiteral("KIRRALO");
@@ -54,7 +63,7 @@ const QList<Row>& table()
         {Pref::businessType, "business_type", Scope::branch, text("RESTURANT"), &TS::businessType},
         {Pref::defaultServiceType, "default_service_type", Scope::branch, text("Dine-in"), &TS::defaultServiceType,
          [](const TS& s) -> PreferenceValue {
-             return toText(s.businessType == QLatin1String("RESTURANT") ? ServiceType::dineIn : ServiceType::walkIn);
+             return toText(s.businessType == BusinessType::restaurant ? ServiceType::dineIn : ServiceType::walkIn);
          }},
         {Pref::enablePrintOrderPass, "enable_print_order_pass", Scope::branch, false, &TS::enablePrintOrderPass},
         {Pref::enableMembershipCard, "enable_membership_card", Scope::branch, true, &TS::enableMembershipCard},
@@ -64,7 +73,7 @@ const QList<Row>& table()
          &TS::enableScaleLabelScanner},
         {Pref::requireKitchenBeforeBillCheckout, "require_kitchen_before_bill_checkout", Scope::branch, true,
          &TS::requireKitchenBeforeBillCheckout,
-         [](const TS& s) -> PreferenceValue { return s.businessType != QLatin1String("RETAIL"); }},
+         [](const TS& s) -> PreferenceValue { return s.businessType != BusinessType::retail; }},
         {Pref::allowNegativeStock, "allow_negative_stock", Scope::branch, false, &TS::allowNegativeStock},
 
         {Pref::enableTax, "enable_tax", Scope::global, true, &TS::enableTax},
@@ -223,6 +232,8 @@ TerminalSettings::TerminalSettings(PreferenceStore& store, const ApiService& api
                     this->*member = int(std::get<qint64>(value));
                 else if constexpr (std::is_same_v<M, double TS::*>)
                     this->*member = std::get<double>(value);
+                else if constexpr (WordField<M>::value)
+                    this->*member = WordField<M>::read(std::get<QString>(value));
             },
             row.field);
     }
@@ -389,6 +400,8 @@ void TerminalSettings::load()
                     this->*member = whole(row.pref);
                 else if constexpr (std::is_same_v<M, double TS::*>)
                     this->*member = real(row.pref);
+                else if constexpr (WordField<M>::value)
+                    this->*member = WordField<M>::read(text(row.pref));
             },
             row.field);
     }

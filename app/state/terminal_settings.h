@@ -1,5 +1,9 @@
 #pragma once
 
+#include "models/business_type.h"
+#include "models/service_type.h"
+#include "models/stored_word.h"
+#include "models/tax_type.h"
 #include "printing/kitchen_order_template_config.h"
 #include "printing/printer_location_config.h"
 #include "printing/receipt_template_config.h"
@@ -215,8 +219,9 @@ public:
     QString selectedLanguage;
     bool isDarkMode = false;
 
-    QString businessType;
-    QString defaultServiceType;
+    // Domain words as stored: a text this terminal does not know is kept and written back.
+    StoredWord<BusinessType> businessType = BusinessType::restaurant;
+    StoredWord<ServiceType> defaultServiceType = ServiceType::dineIn;
     bool enablePrintOrderPass = false;
     bool enableMembershipCard = false;
     bool enableCardPaymentMethod = false;
@@ -226,7 +231,7 @@ public:
 
     bool enableTax = false;
     double taxPercentage = 0;
-    QString taxType;
+    StoredWord<TaxType> taxType = TaxType::exclusive; // any text but "Inclusive" is exclusive
     double membershipRegistrationFee = 0;
     bool enableLoyaltyPoints = false;
     double loyaltySpendThreshold = 0;

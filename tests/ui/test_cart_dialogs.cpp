@@ -217,7 +217,7 @@ private slots:
         m_state->order().fixedDiscountAmount = 12.5;
         m_state->settings().enableTax = true;
         m_state->settings().taxPercentage = 10;
-        m_state->settings().taxType = QStringLiteral("Exclusive");
+        m_state->settings().taxType = TaxType::exclusive;
         CartDialogs::showOrderDiscount(anchor(), *m_state);
         QCOMPARE(entryShown(), QStringLiteral("$12.5"));
         QVERIFY(named<QPushButton>(top(), QStringLiteral("tabAmount"))->isChecked());
@@ -573,7 +573,7 @@ private slots:
         m_state->settings().isDarkMode = dark;
         m_state->settings().enableTax = true;
         m_state->settings().taxPercentage = 10;
-        m_state->settings().taxType = QStringLiteral("Exclusive");
+        m_state->settings().taxType = TaxType::exclusive;
         showWindow(window);
         const QString suffix = QStringLiteral("%1-%2-%3")
                                    .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))

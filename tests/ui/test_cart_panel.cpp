@@ -537,7 +537,7 @@ private slots:
         state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 10, 1)};
         state.settings().enableTax = kind == QLatin1String("tax");
         if (kind == QLatin1String("tax")) {
-            state.settings().taxType = type;
+            state.settings().taxType = StoredWord<TaxType>::fromStored(type);
             state.settings().taxPercentage = value;
         } else {
             state.order().discountType = StoredWord<DiscountType>::fromStored(type);
@@ -575,7 +575,7 @@ private slots:
         QVERIFY(bill->isEnabled());
         QVERIFY(kitchen->isEnabled());
         QVERIFY(checkout->isEnabled());
-        state.settings().businessType = QStringLiteral("RETAIL");
+        state.settings().businessType = BusinessType::retail;
         state.notify();
         QVERIFY(!bill->isVisible());
         QVERIFY(!kitchen->isVisible());
@@ -1041,7 +1041,7 @@ private slots:
         state.settings().setLanguage(language);
         state.settings().isDarkMode = dark;
         state.settings().enableTax = true;
-        state.settings().taxType = QStringLiteral("Exclusive");
+        state.settings().taxType = TaxType::exclusive;
         state.settings().taxPercentage = 10;
         state.order().activeOrderId = 41;
         state.order().activeOrderStatus = OrderStatus::pending;

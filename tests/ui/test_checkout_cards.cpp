@@ -421,7 +421,7 @@ private slots:
 
         registerDrawerEntries();
         till.state.settings().enableMembershipCard = true;
-        till.state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        till.state.settings().businessType = BusinessType::attendanceTracker;
         till.stack.openModal(new DrawerMenu(till.state), true);
         QTRY_VERIFY(qobject_cast<DrawerMenu*>(till.stack.topModal()));
         auto* rows = named<QScrollArea>(till.stack.topModal(), QStringLiteral("drawerScroll"));

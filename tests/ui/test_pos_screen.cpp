@@ -307,7 +307,7 @@ private slots:
         PosState state;
         fillSellingStore(state);
         state.settings().setLanguage(language);
-        state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        state.settings().businessType = BusinessType::attendanceTracker;
         state.settings().enablePrintOrderPass = true;
         state.settings().enableMembershipCard = true;
         state.shifts().activeShift.reset();
@@ -353,7 +353,7 @@ private slots:
             QStringLiteral("attendance-station-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
 
         // A store that sells again gets the sale page's bar back.
-        state.settings().businessType.clear();
+        state.settings().businessType = BusinessType::restaurant;
         state.shifts().activeShift = Shift{};
         state.notify();
         QVERIFY(!bar->isAttendance());
@@ -370,13 +370,13 @@ private slots:
         Shown shown(state);
         QCOMPARE(shown.screen->route(), PosScreen::Route::shiftOpening);
         // Letter case matters: only the exact attendance type skips the shift.
-        state.settings().businessType = QStringLiteral("attendance_tracker");
+        state.settings().businessType = StoredWord<BusinessType>::fromStored(QStringLiteral("attendance_tracker"));
         state.notify();
         QCOMPARE(shown.screen->route(), PosScreen::Route::shiftOpening);
-        state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        state.settings().businessType = BusinessType::attendanceTracker;
         state.notify();
         QCOMPARE(shown.screen->route(), PosScreen::Route::sale);
-        state.settings().businessType.clear();
+        state.settings().businessType = BusinessType::restaurant;
         state.shifts().activeShift = Shift{};
         state.notify();
         QCOMPARE(shown.screen->route(), PosScreen::Route::sale);
@@ -410,7 +410,7 @@ private slots:
             state.tables().selectedTable = chosen;
         }
         if (attendance)
-            state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+            state.settings().businessType = BusinessType::attendanceTracker;
         Shown shown(state, QSize(1366, 768));
         const auto check = [&](bool station) {
             auto* floorPlan = shown.screen->floorPlan();
@@ -432,7 +432,7 @@ private slots:
         };
         check(attendance);
         // The terminal's business type changes while the screen is open: the other way round.
-        state.settings().businessType = attendance ? QString() : QStringLiteral("ATTENDANCE_TRACKER");
+        state.settings().businessType = attendance ? BusinessType::restaurant : BusinessType::attendanceTracker;
         state.notify();
         QCoreApplication::processEvents();
         check(!attendance);
@@ -1397,7 +1397,7 @@ private slots:
         state.shifts().activeShift.reset();
         DrawerMenu drawer(state);
         QVERIFY(drawerRows(&drawer).isEmpty());
-        state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        state.settings().businessType = BusinessType::attendanceTracker;
         DrawerMenu attendance(state);
         QVERIFY(drawerRows(&attendance).contains(QStringLiteral("drawerExit")));
         QVERIFY(!named(&attendance, QStringLiteral("drawerShiftSales")));

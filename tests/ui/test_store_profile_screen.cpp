@@ -154,20 +154,20 @@ private slots:
         QFETCH(QString, serviceType);
         QFETCH(bool, requireAfter);
         StoreProfile::Settings values;
-        values.defaultServiceType = QStringLiteral("Delivery");
+        values.defaultServiceType = ServiceType::delivery;
         values.requireKitchenBeforeBillCheckout = requireBefore;
-        StoreProfile::applyBusinessType(values, type);
-        QCOMPARE(values.businessType, type);
-        QCOMPARE(values.defaultServiceType, serviceType);
+        StoreProfile::applyBusinessType(values, StoredWord<BusinessType>::fromStored(type));
+        QCOMPARE(values.businessType.text(), type);
+        QCOMPARE(values.defaultServiceType.text(), serviceType);
         QCOMPARE(values.requireKitchenBeforeBillCheckout, requireAfter);
 
         Store store;
-        store.state.settings().businessType = QStringLiteral("CAFE");
+        store.state.settings().businessType = BusinessType::cafe;
         store.state.settings().requireKitchenBeforeBillCheckout = requireBefore;
         Opened shown(store.state);
         choose(shown.screen, QStringLiteral("defaultServiceType"), QStringLiteral("Delivery"));
         choose(shown.screen, QStringLiteral("businessType"), type);
-        QCOMPARE(shown.screen->values().defaultServiceType, serviceType);
+        QCOMPARE(shown.screen->values().defaultServiceType.text(), serviceType);
         QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("defaultServiceType"))->currentData().toString(),
                  serviceType);
         auto* require = named<QAbstractButton>(shown.screen, QStringLiteral("requireKitchenBeforeBill"));
@@ -179,7 +179,7 @@ private slots:
     void retailOpensWithoutRequireKitchen()
     {
         Store store;
-        store.state.settings().businessType = QStringLiteral("RETAIL");
+        store.state.settings().businessType = BusinessType::retail;
         store.state.settings().requireKitchenBeforeBillCheckout = true;
         Opened shown(store.state);
         auto* require = named<QAbstractButton>(shown.screen, QStringLiteral("requireKitchenBeforeBill"));
@@ -192,12 +192,36 @@ private slots:
                  std::optional<bool>(false));
     }
 
+    // A business or service type this terminal does not know is offered as it is stored and
+    // saved back unchanged; meanwhile it is no type the terminal acts on.
+    void unknownTypesAreSavedAsStored()
+    {
+        Store store;
+        store.state.settings().businessType =
+            StoredWord<BusinessType>::fromStored(QStringLiteral("attendance_tracker"));
+        store.state.settings().defaultServiceType = StoredWord<ServiceType>::fromStored(QStringLiteral("Curbside"));
+        Opened shown(store.state);
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("businessType"))->currentData().toString(),
+                 QStringLiteral("attendance_tracker"));
+        QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("defaultServiceType"))->currentData().toString(),
+                 QStringLiteral("Curbside"));
+        tap(shown.screen, QStringLiteral("storeProfileSave"));
+        QTRY_VERIFY(!shown.screen);
+        const PreferenceStore stored(store.folder());
+        QCOMPARE(stored.getText(QStringLiteral("business_type_1")),
+                 std::optional(QStringLiteral("attendance_tracker")));
+        QCOMPARE(stored.getText(QStringLiteral("default_service_type_1")), std::optional(QStringLiteral("Curbside")));
+        QVERIFY(!store.state.settings().businessType.value());
+        QCOMPARE(store.state.settings().businessType.text(), QStringLiteral("attendance_tracker"));
+        QVERIFY(!store.state.settings().defaultServiceType.value());
+    }
+
     // A business type too long for its box ends in "…" before the arrow; a short one is whole.
     void longChoiceEndsInAnEllipsis()
     {
         const InterfaceLanguage english(QLocale::English);
         Store store;
-        store.state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        store.state.settings().businessType = BusinessType::attendanceTracker;
         Opened shown(store.state);
         auto* box = named<ChoiceBox>(shown.screen, QStringLiteral("businessType"));
         QVERIFY(box);
@@ -370,8 +394,8 @@ private slots:
         QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("store_profile_save_failed"))});
         QVERIFY(shown.screen && shown.screen->isVisible());
         QVERIFY(!shown.screen->isSaving());
-        QCOMPARE(shown.screen->values().businessType, QStringLiteral("CAFE"));
-        QCOMPARE(store.state.settings().businessType, QStringLiteral("RESTURANT"));
+        QCOMPARE(shown.screen->values().businessType, BusinessType::cafe);
+        QCOMPARE(store.state.settings().businessType, BusinessType::restaurant);
     }
 
     // The box follows its switch before any save; the reset takes effect at once.
@@ -407,7 +431,7 @@ private slots:
         store.state.settings().setLanguage(language);
         store.state.settings().isDarkMode = dark;
         store.state.settings().printOrderWaitingNumber = true;
-        store.state.settings().businessType = QStringLiteral("ATTENDANCE_TRACKER");
+        store.state.settings().businessType = BusinessType::attendanceTracker;
         Opened shown(store.state, size);
         const QString& tag = row.tag;
         saveScreenshot(&shown.stack, QStringLiteral("store-profile-top-") + tag);

@@ -163,7 +163,7 @@ private slots:
             m_state->order().fixedDiscountAmount = orderDiscountValue;
         m_state->order().loyaltyDiscountAmount = loyalty;
         m_state->settings().enableTax = tax != QLatin1String("off");
-        m_state->settings().taxType = tax;
+        m_state->settings().taxType = StoredWord<TaxType>::fromStored(tax);
         m_state->settings().taxPercentage = 10;
 
         QSignalSpy spy(m_state.get(), &PosState::changed);
@@ -181,7 +181,8 @@ private slots:
         line.product.price = 10;
         line.quantity = 1;
         m_state->order().items.append(line);
-        m_state->settings().taxType = QStringLiteral("inclusive"); // not "Inclusive": the tax is added
+        m_state->settings().taxType =
+            StoredWord<TaxType>::fromStored(QStringLiteral("inclusive")); // not "Inclusive": the tax is added
         QCOMPARE(m_state->order().taxAmount(), 1.0);
         QCOMPARE(m_state->order().total(), 11.0);
     }

@@ -128,6 +128,10 @@ private slots:
                                         << "RETAIL"
                                         << "RETAIL"
                                         << "Walk-in" << false;
+        QTest::newRow("a text no type has, kept") << "attendance_tracker"
+                                                  << "RETAIL"
+                                                  << "attendance_tracker"
+                                                  << "Walk-in" << true;
         QTest::newRow("built-in last") << ""
                                        << ""
                                        << "RESTURANT"
@@ -147,8 +151,8 @@ private slots:
             prefs().setText(QStringLiteral("business_type"), plain);
         const auto state = loaded();
         QCOMPARE(state->api().branchId(), std::optional<QString>(QStringLiteral("7")));
-        QCOMPARE(state->settings().businessType, type);
-        QCOMPARE(state->settings().defaultServiceType, service);
+        QCOMPARE(state->settings().businessType.text(), type);
+        QCOMPARE(state->settings().defaultServiceType.text(), service);
         QCOMPARE(toText(state->order().serviceType), service);
         QCOMPARE(state->settings().requireKitchenBeforeBillCheckout, kitchenFirst);
     }

@@ -84,13 +84,14 @@ void readIf(const Json& cart, const char* key, T& field)
         field = JsonRead::number<T>(*value, key, JsonRead::Whole::cut);
 }
 
-// The order discount's type as the document writes it; a text no type has is kept as it came.
-void readDiscountType(const Json& cart, ActiveOrder& order)
+// A domain word as the document writes it; a text no value has is kept as it came.
+template <class E>
+void readWord(const Json& cart, const char* key, StoredWord<E>& field)
 {
     QString text;
-    readIf(cart, "discountType", text);
-    if (JsonRead::find(cart, {"discountType"}))
-        order.discountType = StoredWord<DiscountType>::fromStored(text);
+    readIf(cart, key, text);
+    if (JsonRead::find(cart, {key}))
+        field = StoredWord<E>::fromStored(text);
 }
 
 // Reads the cart document into the store: settings under the store's own field names, then the
@@ -106,9 +107,9 @@ void loadCart(PosState& state, const Json& cart)
     readIf(cart, "thousandSeparator", state.profile().baseFormat.thousandSeparator);
     readIf(cart, "decimalSeparator", state.profile().baseFormat.decimalSeparator);
     readIf(cart, "enableTax", state.settings().enableTax);
-    readIf(cart, "taxType", state.settings().taxType);
+    readWord(cart, "taxType", state.settings().taxType);
     readIf(cart, "taxPercentage", state.settings().taxPercentage);
-    readDiscountType(cart, state.order());
+    readWord(cart, "discountType", state.order().discountType);
     readIf(cart, "discountPercentage", state.order().discountPercentage);
     readIf(cart, "fixedDiscountAmount", state.order().fixedDiscountAmount);
     readIf(cart, "enableLoyaltyPoints", state.settings().enableLoyaltyPoints);
@@ -136,7 +137,7 @@ void loadCart(PosState& state, const Json& cart)
     }
     if (auto it = cart.find("customer"); it != cart.end() && !it->is_null()) {
         state.order().attachCustomer(CustomerModel::fromJson(*it));
-        readDiscountType(cart, state.order()); // the document's discount wins over the group's
+        readWord(cart, "discountType", state.order().discountType); // the document's discount wins over the group's
         readIf(cart, "discountPercentage", state.order().discountPercentage);
         state.order().applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
     }

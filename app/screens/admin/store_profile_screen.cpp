@@ -281,7 +281,7 @@ QWidget* StoreProfileScreen::choiceRow(const QString& name, const QString& title
 
 void StoreProfileScreen::addFeatureRows(QVBoxLayout* column, QWidget* card, const AppTheme& theme)
 {
-    const bool retail = isText(m_values.businessType, BusinessType::retail);
+    const bool retail = m_values.businessType == BusinessType::retail;
     column->addWidget(switchRow(
         QStringLiteral("enableMembershipCard"), ::tr(QStringLiteral("membership_card")),
         ::tr(QStringLiteral("enable_membership_desc")), m_values.enableMembershipCard,
@@ -308,9 +308,9 @@ void StoreProfileScreen::addFeatureRows(QVBoxLayout* column, QWidget* card, cons
     for (const QString& type : types)
         typeNames << ::tr(businessTypeKey(type));
     column->addWidget(choiceRow(
-        QStringLiteral("businessType"), QStringLiteral("business_type"), types, typeNames, m_values.businessType,
+        QStringLiteral("businessType"), QStringLiteral("business_type"), types, typeNames, m_values.businessType.text(),
         [this](const QString& type) {
-            StoreProfile::applyBusinessType(m_values, type);
+            StoreProfile::applyBusinessType(m_values, StoredWord<BusinessType>::fromStored(type));
             rebuild();
         },
         card, theme));
@@ -318,7 +318,9 @@ void StoreProfileScreen::addFeatureRows(QVBoxLayout* column, QWidget* card, cons
     const QStringList services = serviceTypes();
     column->addWidget(choiceRow(
         QStringLiteral("defaultServiceType"), QStringLiteral("default_service_type"), services, services,
-        m_values.defaultServiceType, [this](const QString& type) { m_values.defaultServiceType = type; }, card, theme));
+        m_values.defaultServiceType.text(),
+        [this](const QString& type) { m_values.defaultServiceType = StoredWord<ServiceType>::fromStored(type); }, card,
+        theme));
 }
 
 void StoreProfileScreen::addStoreFields(QVBoxLayout* column, QWidget* card, const AppTheme& theme)

@@ -36,9 +36,9 @@ QString CartSummary::discountLabel(const QString& discountText, std::optional<Di
     return discountText;
 }
 
-QString CartSummary::taxLabel(const QString& taxText, const QString& taxType, double percentage)
+QString CartSummary::taxLabel(const QString& taxText, bool inclusive, double percentage)
 {
-    const QString mark = taxType == QLatin1String("Inclusive") ? QStringLiteral("% Incl)") : QStringLiteral("%)");
+    const QString mark = inclusive ? QStringLiteral("% Incl)") : QStringLiteral("%)");
     return taxText + QStringLiteral(" (") + shortNumber(percentage) + mark;
 }
 
@@ -283,13 +283,14 @@ void CartSummary::refresh()
     m_tax.box->setVisible(settings.enableTax);
     m_tax.rule->setVisible(settings.enableTax);
     if (settings.enableTax) {
-        setText(m_tax.label, taxLabel(::tr(QStringLiteral("tax")), settings.taxType, settings.taxPercentage));
+        setText(m_tax.label,
+                taxLabel(::tr(QStringLiteral("tax")), settings.taxType == TaxType::inclusive, settings.taxPercentage));
         setText(m_tax.value, money.formatPrice(amounts.tax));
     }
     setText(m_total.value, money.formatPrice(amounts.total));
 
     // The actions.
-    m_actions->setVisible(settings.businessType != QLatin1String("RETAIL"));
+    m_actions->setVisible(settings.businessType != BusinessType::retail);
     const bool hasLines = !order.items.isEmpty();
     const bool contextReady = !(order.serviceType == ServiceType::dineIn && !m_state.tables().selectedTable);
     const QString billText =

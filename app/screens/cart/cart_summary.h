@@ -26,8 +26,8 @@ public:
     // "Discount (12%)" for a percentage above 0 (no decimals), else "Discount".
     static QString discountLabel(const QString& discountText, std::optional<DiscountType> discountType,
                                  double percentage);
-    // "Tax (10%)", "Tax (7.5%)", "Tax (10% Incl)" for the type "Inclusive".
-    static QString taxLabel(const QString& taxText, const QString& taxType, double percentage);
+    // "Tax (10%)", "Tax (7.5%)", "Tax (10% Incl)" for an inclusive tax.
+    static QString taxLabel(const QString& taxText, bool inclusive, double percentage);
 
 signals:
     void discountRequested();

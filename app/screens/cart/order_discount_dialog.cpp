@@ -30,7 +30,7 @@ OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
     QList<PreviewRow> rows{{::tr(QStringLiteral("subtotal_colon"))},
                            {::tr(QStringLiteral("discount_applied")), Tone::discount}};
     if (settings.enableTax) {
-        const bool inclusive = settings.taxType == QLatin1String("Inclusive");
+        const bool inclusive = settings.taxType == TaxType::inclusive;
         rows.append({::tr(QStringLiteral("tax")) + QStringLiteral(" (") + rateText(settings.taxPercentage)
                      + (inclusive ? QStringLiteral("% Incl):") : QStringLiteral("%):"))});
     }
@@ -74,7 +74,7 @@ QStringList OrderDiscountDialog::previewValues() const
     double tax = 0;
     double total = base;
     if (settings.enableTax) {
-        if (settings.taxType == QLatin1String("Inclusive")) {
+        if (settings.taxType == TaxType::inclusive) {
             tax = base - base / (settings.taxPercentage / 100 + 1);
         } else {
             tax = base * settings.taxPercentage / 100;

@@ -170,7 +170,7 @@ void DrawerMenu::rebuild()
     layout()->addWidget(m_content);
 
     // Without an open shift only the attendance station has a drawer to show.
-    const bool attendance = m_state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
+    const bool attendance = m_state.settings().businessType == BusinessType::attendanceTracker;
     if (!m_state.shifts().activeShift && !attendance)
         return;
 

@@ -312,7 +312,7 @@ void EmployeeCardDialog::registerDrawerEntry()
          true, // brand colour and bold: the store wants its cards seen
          false,
          {},
-         [](const PosState& state) { return state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER"); },
+         [](const PosState& state) { return state.settings().businessType == BusinessType::attendanceTracker; },
          [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
 }
 

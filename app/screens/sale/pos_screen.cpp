@@ -297,7 +297,7 @@ void PosScreen::onStateChanged()
     Route route = Route::sale;
     if (m_state.isLoading)
         route = Route::loading;
-    else if (settings.businessType != QLatin1String("ATTENDANCE_TRACKER") && !m_state.shifts().activeShift)
+    else if (settings.businessType != BusinessType::attendanceTracker && !m_state.shifts().activeShift)
         route = Route::shiftOpening;
     if (route != m_route) {
         m_route = route;

@@ -11,7 +11,7 @@
 void PosScreen::applyAttendanceMode()
 {
     const bool attendance =
-        m_route == Route::sale && m_state.settings().businessType == QLatin1String("ATTENDANCE_TRACKER");
+        m_route == Route::sale && m_state.settings().businessType == BusinessType::attendanceTracker;
     m_appBar->setAttendance(attendance);
     if (!attendance) {
         // The station listens to the card reader for as long as it exists: it goes with its mode.
