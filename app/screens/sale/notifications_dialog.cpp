@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "models/notification_type.h"
 #include "state/notification_center.h"
 #include "state/notification_message.h"
 #include "state/pos_state.h"
@@ -32,12 +33,15 @@ struct TypeMark {
 
 TypeMark typeMark(const QString& type, const AppTheme& theme)
 {
-    if (type == QLatin1String("Expired"))
-        return {AppIcons::Kind::calendarBusy, theme.danger};
-    if (type == QLatin1String("Warning") || type == QLatin1String("LowStock"))
-        return {AppIcons::Kind::warning, theme.statusBilling};
-    if (type == QLatin1String("Success"))
-        return {AppIcons::Kind::checkCircle, theme.statusFree};
+    const std::optional<NotificationType> kind = fromText<NotificationType>(type);
+    if (!kind)
+        return {AppIcons::Kind::info, theme.statusInfo};
+    switch (*kind) {
+    case NotificationType::expired: return {AppIcons::Kind::calendarBusy, theme.danger};
+    case NotificationType::warning:
+    case NotificationType::lowStock: return {AppIcons::Kind::warning, theme.statusBilling};
+    case NotificationType::success: return {AppIcons::Kind::checkCircle, theme.statusFree};
+    }
     return {AppIcons::Kind::info, theme.statusInfo};
 }
 
