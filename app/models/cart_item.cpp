@@ -14,7 +14,12 @@ double CartItem::gross() const { return quantity * (product.price + modifiersSum
 
 std::optional<DiscountType> CartItem::discountKind() const
 {
-    return discountType ? fromText<DiscountType>(*discountType) : std::nullopt;
+    return discountType ? discountType->value() : std::nullopt;
+}
+
+std::optional<QString> CartItem::discountTypeText() const
+{
+    return discountType ? std::optional(discountType->text()) : std::nullopt;
 }
 
 double CartItem::discountAmount(int decimals) const

@@ -3,6 +3,7 @@
 #include "models/cart_item_modifier.h"
 #include "models/discount_type.h"
 #include "models/product.h"
+#include "models/stored_word.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,9 +16,9 @@ struct CartItem {
     Product product;            // for a chosen size, the product the cart builds for that size
     double quantity = 0;        // a weighed line carries a fraction
     double printedQuantity = 0; // already sent to the kitchen
-    // A DiscountType's text as the order holds it: "Percentage", "FixedAmount", none, or another
-    // text, which is kept and written back but gives no discount.
-    std::optional<QString> discountType;
+    // The line's discount type as the order holds it: none, a DiscountType, or another text,
+    // which is kept and written back but gives no discount.
+    std::optional<StoredWord<DiscountType>> discountType;
     double discountValue = 0; // the percentage, or an amount for the whole line
     QString promoLabel;
     QList<CartItemModifier> selectedModifiers; // in the order chosen
@@ -33,6 +34,8 @@ struct CartItem {
     double gross() const;
     // The type discountType names (exactly, letter case included); none for none or another text.
     std::optional<DiscountType> discountKind() const;
+    // discountType as the order writes it; none for none.
+    std::optional<QString> discountTypeText() const;
     // The line discount rounded to `decimals` (the base currency's); 0 without a known type.
     double discountAmount(int decimals) const;
     // gross − discountAmount, never below 0 nor NaN; not rounded.

@@ -106,7 +106,7 @@ void ActiveOrder::addToCart(const Product& product, const QString& promoDiscount
         line.product = lineProduct;
         line.quantity = 1;
         line.printedQuantity = 0;
-        line.discountType = promoDiscountType;
+        line.discountType = StoredWord<DiscountType>::fromStored(promoDiscountType);
         line.discountValue = promoDiscountValue;
         line.promoLabel = promoLabel;
         line.selectedModifiers = extras.modifiers;
@@ -139,7 +139,8 @@ void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
     CartItem line;
     line.product = product;
     line.quantity = quantity;
-    line.discountType = promotion ? promotion->discountType : toText(DiscountType::percentage);
+    line.discountType = promotion ? StoredWord<DiscountType>::fromStored(promotion->discountType)
+                                  : StoredWord<DiscountType>(DiscountType::percentage);
     line.discountValue = promotion ? promotion->discountValue : 0;
     line.promoLabel = promotion ? promotion->name : QString();
     items.append(line);

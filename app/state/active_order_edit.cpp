@@ -28,7 +28,7 @@ void ActiveOrder::updateItemDiscount(const CartItem& line, const QString& discou
         return;
     const int i = indexOfLine(line);
     if (i >= 0) {
-        items[i].discountType = discountType;
+        items[i].discountType = StoredWord<DiscountType>::fromStored(discountType);
         items[i].discountValue = value;
     }
     afterCartChange();

@@ -55,7 +55,8 @@ QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartIt
         line.product = m_state.catalogue().resolveProductWithParent(productId, name, unitPrice);
         line.quantity = OrderJson::numberOr(row, "quantity", 1);
         line.printedQuantity = OrderJson::numberOr(row, "printedQuantity", 0);
-        line.discountType = OrderJson::textOrNone(row, "discountType").value_or(toText(DiscountType::percentage));
+        line.discountType = StoredWord<DiscountType>::fromStored(
+            OrderJson::textOrNone(row, "discountType").value_or(toText(DiscountType::percentage)));
         line.discountValue = OrderJson::numberOr(row, "discountValue", 0);
         line.comment = OrderJson::textOrNone(row, "comment");
         line.productStockItemId = OrderJson::wholeOrNone(row, "productStockItemId");

@@ -76,7 +76,7 @@ void appendLineRows(Json& list, const CartItem& line, int decimals)
     element["productName"] = line.product.name.toStdString();
     element["quantity"] = double(line.quantity);
     element["printedQuantity"] = double(line.printedQuantity);
-    element["discountType"] = JsonWrite::text(line.discountType);
+    element["discountType"] = JsonWrite::text(line.discountTypeText());
     element["discountValue"] = double(line.discountValue);
     element["discountAmount"] = double(line.discountAmount(decimals));
     element["comment"] = JsonWrite::text(line.comment);

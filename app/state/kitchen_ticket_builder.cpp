@@ -48,7 +48,7 @@ Json KitchenTicketBuilder::newQuantityLine(const CartItem& line, const MoneyForm
     out["modifiers"] = modifierTexts(line, money);
     out["printerLocation"] = textOrNull(line.product.printerLocation);
     out["comment"] = textOrNull(line.comment);
-    out["discountType"] = textOrNull(line.discountType);
+    out["discountType"] = textOrNull(line.discountTypeText());
     out["discountValue"] = line.discountValue;
     out["itemDeductUnit"] = line.product.trackingUnit.toStdString();
     return out;

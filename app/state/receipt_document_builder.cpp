@@ -116,7 +116,7 @@ Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
         item["modifiers"] = std::move(modifiers);
         item["printerLocation"] = textOrNull(line.product.printerLocation);
         item["comment"] = textOrNull(line.comment);
-        item["discountType"] = textOrNull(line.discountType);
+        item["discountType"] = textOrNull(line.discountTypeText());
         item["discountValue"] = double(line.discountValue);
         item["itemDeductUnit"] = line.product.trackingUnit.toStdString();
         item["serialNumber"] = textOrNull(line.serialNumber);

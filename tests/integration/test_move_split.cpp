@@ -578,7 +578,7 @@ private slots:
         QFETCH(double, quantity);
         QFETCH(double, subtotal);
         CartItem line = cartLine(1, QStringLiteral("Latte"), price, quantity, 0);
-        line.discountType = discountType;
+        line.discountType = StoredWord<DiscountType>::fromStored(discountType);
         line.discountValue = discountValue;
         for (int i = 0; i < modifiers; ++i)
             line.selectedModifiers.append(CartItemModifier{21 + i, QStringLiteral("Shot"), 0.5});

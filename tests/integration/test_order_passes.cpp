@@ -274,7 +274,12 @@ private slots:
              {"items",
               Json::array(
                   {{{"productId", 0}, {"productName", "└ Lost"}, {"unitPrice", 1.0}, {"quantity", 1}},
-                   {{"productId", 2}, {"productName", "Iced Tea"}, {"unitPrice", 2.0}, {"quantity", 2}},
+                   {{"productId", 2},
+                    {"productName", "Iced Tea"},
+                    {"unitPrice", 2.0},
+                    {"quantity", 2},
+                    {"discountType", "Bundle"},
+                    {"discountValue", 1.0}},
                    {{"productId", 9}, {"productName", "  └ Extra - Lemon"}, {"unitPrice", 0.5}, {"quantity", 1}}})}});
         const QString code = text(pass["passCode"]);
         fillCartOfAnotherOrder();
@@ -302,6 +307,22 @@ private slots:
         QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
         QVERIFY(!m_state->order().isLoadingOrder());
         QVERIFY(!m_state->order().orderLoadError());
+
+        // A line's discount type this terminal does not know gives no discount and goes back to
+        // the back office as it came, as does the order's.
+        QCOMPARE(m_state->order().items[1].discountTypeText(), std::optional<QString>(QStringLiteral("Bundle")));
+        QCOMPARE(m_state->order().items[1].discountAmount(2), 0.0);
+        QVERIFY(m_backoffice.resetJournal());
+        awaitTask(m_state->order().syncActiveOrder());
+        const QString path = QStringLiteral("/api/orders/%1").arg(pass["id"].get<int>());
+        QCOMPARE(orderRequests(), QStringList{QStringLiteral("PUT ") + path});
+        const Json sent = firstBody(QStringLiteral("PUT"), path);
+        QCOMPARE(text(sent["discountType"]), QStringLiteral("Amount"));
+        QStringList lineTypes;
+        for (const Json& line : sent["items"])
+            if (const auto type = line.find("discountType"); type != line.end() && type->is_string())
+                lineTypes << text(*type);
+        QVERIFY2(lineTypes.contains(QStringLiteral("Bundle")), qPrintable(lineTypes.join(u',')));
     }
 
     void unknownPassLeavesTheCart()

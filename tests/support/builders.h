@@ -53,7 +53,7 @@ inline CartItem cartLine(int id, const QString& name, double price, double quant
 inline CartItem addedLine(int id, const QString& name, double price, double quantity, double printed = 0)
 {
     CartItem item = cartLine(id, name, price, quantity, printed);
-    item.discountType = QStringLiteral("Percentage");
+    item.discountType = DiscountType::percentage;
     return item;
 }
 

@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview2"))->text(), QStringLiteral("$6.00"));
         tap(top(), QStringLiteral("keypadApply"));
         QTRY_COMPARE(m_window->modalCount(), 0);
-        QCOMPARE(line().discountType, std::optional<QString>(QStringLiteral("FixedAmount")));
+        QCOMPARE(line().discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
         QCOMPARE(line().discountValue, 2.0);
     }
 
@@ -299,7 +299,7 @@ private slots:
     {
         CartItem& l = line();
         l.product.price = 10;
-        l.discountType = QStringLiteral("Percentage");
+        l.discountType = DiscountType::percentage;
         l.discountValue = 10;
         CartDialogs::showItemQuantity(anchor(), *m_state, l);
         press({"3"});

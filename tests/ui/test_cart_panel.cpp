@@ -1050,7 +1050,7 @@ private slots:
         CartItem latte = kit::cartLine(1, QStringLiteral("កាហ្វេទឹកដោះគោ Iced Latte"), 2.5, 2);
         latte.selectedModifiers = {{0, QStringLiteral("Extra shot"), 0.5}, {0, QStringLiteral("Oat milk"), 0}};
         CartItem tea = kit::cartLine(2, QStringLiteral("តែបៃតង Green Tea"), 1.75, 1);
-        tea.discountType = QStringLiteral("Percentage");
+        tea.discountType = DiscountType::percentage;
         tea.discountValue = 10;
         CartItem croissant = kit::cartLine(3, QStringLiteral("Croissant au beurre"), 2.25, 1);
         croissant.comment = QStringLiteral("Warm it up, no butter on the side");

@@ -215,7 +215,7 @@ private slots:
         const CartItem& line = m_state->order().items.at(0);
         QCOMPARE(line.quantity, 1.0);
         QCOMPARE(line.printedQuantity, 0.0);
-        QCOMPARE(line.discountType, std::optional<QString>(QStringLiteral("FixedAmount")));
+        QCOMPARE(line.discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
         QCOMPARE(line.discountValue, 5.0);
         QCOMPARE(line.promoLabel, QStringLiteral("Launch"));
         QCOMPARE(line.selectedModifiers.size(), 1);
@@ -339,10 +339,10 @@ private slots:
         m_state->order().addToCartWithQuantity(product(1, QStringLiteral("Pork"), 8), 1.5);
         m_state->order().addToCartWithQuantity(product(2, QStringLiteral("Beef"), 8), 1.5);
         QCOMPARE(m_state->order().items[0].promoLabel, QStringLiteral("Happy hour"));
-        QCOMPARE(m_state->order().items[0].discountType, std::optional<QString>(QStringLiteral("FixedAmount")));
+        QCOMPARE(m_state->order().items[0].discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
         QCOMPARE(m_state->order().items[0].discountValue, 20.0);
         QCOMPARE(m_state->order().items[1].promoLabel, QString());
-        QCOMPARE(m_state->order().items[1].discountType, std::optional<QString>(QStringLiteral("Percentage")));
+        QCOMPARE(m_state->order().items[1].discountTypeText(), std::optional<QString>(QStringLiteral("Percentage")));
         QCOMPARE(m_state->order().items[1].discountValue, 0.0);
     }
 

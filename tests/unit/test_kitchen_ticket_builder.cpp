@@ -52,7 +52,7 @@ private slots:
         CartItem burger = line(1, QStringLiteral("Burger"), 3, 1);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0.5}, {0, QStringLiteral("No onion"), 0}};
         burger.comment = QStringLiteral("well done");
-        burger.discountType = QStringLiteral("FixedAmount");
+        burger.discountType = DiscountType::fixedAmount;
         burger.discountValue = 1.5;
         CartItem beer = line(2, QStringLiteral("Beer"), 1, 3, QStringLiteral("Bar"));
         beer.product.trackingUnit = QStringLiteral("can");

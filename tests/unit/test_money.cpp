@@ -150,7 +150,7 @@ private slots:
             item.product.price = l.price;
             item.quantity = l.quantity;
             if (!l.discountType.isEmpty())
-                item.discountType = l.discountType;
+                item.discountType = StoredWord<DiscountType>::fromStored(l.discountType);
             item.discountValue = l.discountValue;
             if (l.modifierPrice != 0)
                 item.selectedModifiers.append({0, QStringLiteral("Extra"), l.modifierPrice});

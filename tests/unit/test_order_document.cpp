@@ -118,7 +118,7 @@ private slots:
         QVERIFY2(same(), "a middle line removed");
         order.items.removeFirst();
         QVERIFY2(same(), "the first line removed");
-        order.items[0].discountType = QStringLiteral("Percentage");
+        order.items[0].discountType = DiscountType::percentage;
         order.items[0].discountValue = 10;
         QVERIFY2(same(), "a line discount");
         order.items[1].product.price = 9.99;
@@ -179,7 +179,7 @@ private slots:
         // A modifier row before any line is a line of its own, name unchanged.
         QCOMPARE(lines[0].product.name, QStringLiteral("  └ Orphan"));
         QCOMPARE(lines[0].quantity, 1.0);
-        QCOMPARE(lines[0].discountType, std::optional<QString>(QStringLiteral("Percentage")));
+        QCOMPARE(lines[0].discountTypeText(), std::optional<QString>(QStringLiteral("Percentage")));
 
         // A catalogue product keeps today's name and price, not the order's.
         QCOMPARE(lines[1].product, coffee);

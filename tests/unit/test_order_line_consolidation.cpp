@@ -28,7 +28,7 @@ CartItem withComment(CartItem item, std::optional<QString> comment)
 
 CartItem withDiscount(CartItem item, std::optional<QString> type, double value)
 {
-    item.discountType = type;
+    item.discountType = StoredWord<DiscountType>::fromStored(type);
     item.discountValue = value;
     return item;
 }

@@ -74,7 +74,7 @@ void fillBillCart(PosState& state)
     cake.product = product(6, QStringLiteral("Cake"), 2.0);
     cake.product.trackingUnit = QStringLiteral("slice");
     cake.quantity = 1;
-    cake.discountType = QStringLiteral("FixedAmount");
+    cake.discountType = DiscountType::fixedAmount;
     cake.discountValue = 5;
     cake.serialNumber = QStringLiteral("SN-1");
     state.order().items = {latte, cake};

@@ -353,7 +353,7 @@ private slots:
         line.product.price = price;
         line.quantity = quantity;
         if (!discountType.isEmpty())
-            line.discountType = discountType;
+            line.discountType = StoredWord<DiscountType>::fromStored(discountType);
         line.discountValue = discountValue;
         for (double m : modifiers)
             line.selectedModifiers.append({0, QStringLiteral("Extra"), m});

@@ -123,7 +123,8 @@ void loadCart(PosState& state, const Json& cart)
             line.product = Product::fromJson(entry.at("product"));
             line.quantity = JsonRead::real(entry, {"quantity"}).value_or(1.0);
             line.printedQuantity = JsonRead::real(entry, {"printedQuantity"}).value_or(0.0);
-            line.discountType = JsonRead::text(entry, {"discountType"}, JsonRead::Mode::lenient);
+            line.discountType =
+                StoredWord<DiscountType>::fromStored(JsonRead::text(entry, {"discountType"}, JsonRead::Mode::lenient));
             line.discountValue = JsonRead::real(entry, {"discountValue"}).value_or(0.0);
             line.promoLabel = QString::fromStdString(entry.value("promoLabel", std::string()));
             if (auto mods = entry.find("modifiers"); mods != entry.end()) {

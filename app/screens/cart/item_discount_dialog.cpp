@@ -11,8 +11,8 @@
 #include <QPointer>
 
 ItemDiscountDialog::ItemDiscountDialog(PosState& state, const CartItem& line, QWidget* parent)
-    : KeypadDialog(state, 2, line.discountType.value_or(toText(DiscountType::percentage)), parent), m_address(&line),
-      m_seen(line), m_price(line.product.price), m_quantity(line.quantity)
+    : KeypadDialog(state, 2, line.discountTypeText().value_or(toText(DiscountType::percentage)), parent),
+      m_address(&line), m_seen(line), m_price(line.product.price), m_quantity(line.quantity)
 {
     setObjectName(QStringLiteral("itemDiscountDialog"));
     editableEntry().set(KeypadEntry::startText(line.discountValue));
