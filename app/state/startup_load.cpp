@@ -172,19 +172,9 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
 QCoro::Task<void> StartupLoad::_readPromotionsAndOpenOrder()
 {
     QPointer<StartupLoad> self(this);
-    try {
-        const QList<HappyHourPromotion> list = co_await m_state.api().fetchPromotions();
-        if (!self)
-            co_return;
-        m_state.catalogue().promotions = list;
-        qCDebug(lcState).noquote()
-            << QStringLiteral("Successfully fetched %1 promotions.").arg(m_state.catalogue().promotions.size());
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        qCDebug(lcState).noquote() << QStringLiteral("Error fetching promotions: ") + QString::fromUtf8(error.what());
-        m_state.catalogue().promotions.clear();
-    }
+    const bool alive = co_await _readPromotions(true);
+    if (!alive || !self)
+        co_return;
 
     try {
         if (m_state.order().items.isEmpty()) {
@@ -402,19 +392,34 @@ QCoro::Task<void> StartupLoad::refreshMenuData()
                     + QString::fromUtf8(error.what());
         co_return;
     }
+    const bool alive = co_await _readPromotions(false);
+    if (!alive || !self)
+        co_return;
+    notify();
+}
+
+QCoro::Task<bool> StartupLoad::_readPromotions(bool atStartup)
+{
+    QPointer<StartupLoad> self(this);
     try {
         const QList<HappyHourPromotion> list = co_await m_state.api().fetchPromotions();
         if (!self)
-            co_return;
+            co_return false;
         m_state.catalogue().promotions = list;
-        qCDebug(lcState).noquote()
-            << QStringLiteral("Successfully refreshed %1 promotions.").arg(m_state.catalogue().promotions.size());
+        qCDebug(lcState).noquote() << QStringLiteral("Successfully %1 %2 promotions.")
+                                          .arg(atStartup ? QStringLiteral("fetched") : QStringLiteral("refreshed"))
+                                          .arg(list.size());
     } catch (const std::exception& error) {
         if (!self)
-            co_return;
-        qCDebug(lcState).noquote() << QStringLiteral("Error refreshing promotions: ") + QString::fromUtf8(error.what());
+            co_return false;
+        qCDebug(lcState).noquote() << QStringLiteral("Error %1 promotions: ")
+                                          .arg(atStartup ? QStringLiteral("fetching") : QStringLiteral("refreshing"))
+                + QString::fromUtf8(error.what());
+        // A start-up with no promotions read sells at list price; a refresh keeps those shown.
+        if (atStartup)
+            m_state.catalogue().promotions.clear();
     }
-    notify();
+    co_return true;
 }
 
 QCoro::Task<void> StartupLoad::_loadEverySize()

@@ -48,6 +48,8 @@ private:
     // The promotions, then the open order of the table or service type when the cart is empty;
     // failures are console lines.
     QCoro::Task<void> _readPromotionsAndOpenOrder();
+    // Reads the promotions into the catalogue; false when the store went away meanwhile.
+    QCoro::Task<bool> _readPromotions(bool atStartup);
     // One part of the load: raises what its read raises.
     QCoro::Task<void> _loadPart(LoadProblems::Part part);
     QCoro::Task<void> _loadEverySize(); // raises when the per-product fallback failed
