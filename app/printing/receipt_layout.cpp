@@ -65,90 +65,124 @@ ReceiptLayout::AmountTexts ReceiptLayout::amountTexts(const ReceiptData& documen
     return texts;
 }
 
-double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
-                             const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
-{
-    const MoneyFormat& money = ctx.money;
-    const double w = c.width();
-    const bool riel = isRiel(money.baseCurrency);
-    const bool inRiel = pricesInRiel(r, money);
+namespace {
+// One pass down the paper: what the receipt prints, part by part, from y = 0.
+class ReceiptPass {
+public:
+    ReceiptPass(RasterCanvas& canvas, const DocumentRenderState& state, const ReceiptData& document,
+                const ReceiptTemplateConfig& record, const DocumentRenderContext& context)
+        : c(canvas), s(state), doc(document), r(record), ctx(context), money(context.money)
+    { }
 
-    // Derived texts.
-    const QString dateSource = RD::has(doc, "orderDate") ? RD::text(doc, "orderDate") : s.orderDateText;
-    const QString dateText = r.formatDateTime(DateHelper::parseUtcToTz7(dateSource));
-    const QString table = tableText(doc, s.serviceType);
-    const double totalAmount = RD::number(doc, "totalAmount");
-    const QString totalText = totalPriceText(doc, inRiel, money);
-    double totalQty = 0;
-    for (const auto& item : s.items)
-        totalQty += RD::number(item, "qty", 1);
-
-    double y = 0;
-    auto rule = [&](const QString& style) { y += c.drawDividerLine(y, style); };
-    auto line = [&](const QString& text, RasterCanvas::Text o) {
-        o.y = y;
-        y += c.drawText(text, o);
-    };
-    auto row = [&](const QString& left, const QString& right, RasterCanvas::Row o) {
-        o.y = y;
-        y += c.drawLeftRight(left, right, o);
-    };
-
-    // Store header.
-    if (r.showStoreLogo && !ctx.storeLogo.isNull())
-        y += c.drawLogo(ctx.storeLogo, y) + 10;
-    if (r.showStoreName && !s.storeName.isEmpty())
-        line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = c.pick(42, 52)});
-    const QString address = RD::text(doc, "storeAddress");
-    if (r.showStoreAddress && !address.isEmpty())
-        line(address, {.isCenter = true, .fontSize = 24});
-    const QString phone = RD::text(doc, "storePhone");
-    if (r.showStorePhone && !phone.isEmpty())
-        line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
-    if (r.showTicketTitle && !r.ticketTitle.isEmpty()) {
-        const bool bill = s.paymentMethod.toUpper().contains(QLatin1String("BILL"));
-        line(bill ? toText(PaymentKind::unpaidBill) : r.ticketTitle,
-             {.isCenter = true, .isBold = true, .fontSize = 28});
-        y += 8;
+    double run()
+    {
+        storeHeader();
+        if (r.headerLayout == QLatin1String("photo_compact"))
+            compactOrderDetails();
+        else
+            listedOrderDetails();
+        columnHeadings();
+        for (const auto& item : s.items)
+            itemLines(item);
+        rule(r.dividerStyle);
+        y += 4;
+        totals();
+        if (r.showPaymentBox)
+            paymentBox();
+        customer();
+        footer();
+        y += 120;
+        line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
+        return y;
     }
 
-    // Order details.
-    if (r.headerLayout == QLatin1String("photo_compact")) {
-        const QString dateLeft = r.showDateTime ? r.dateTimeLabel + dateText : QString();
+private:
+    void rule(const QString& style) { y += c.drawDividerLine(y, style); }
+    void line(const QString& text, RasterCanvas::Text o)
+    {
+        o.y = y;
+        y += c.drawText(text, o);
+    }
+    void row(const QString& left, const QString& right, RasterCanvas::Row o)
+    {
+        o.y = y;
+        y += c.drawLeftRight(left, right, o);
+    }
+
+    QString dateText() const
+    {
+        const QString dateSource = RD::has(doc, "orderDate") ? RD::text(doc, "orderDate") : s.orderDateText;
+        return r.formatDateTime(DateHelper::parseUtcToTz7(dateSource));
+    }
+    QString table() const { return ReceiptLayout::tableText(doc, s.serviceType); }
+    double totalAmount() const { return RD::number(doc, "totalAmount"); }
+
+    // Logo, store texts and the title ("UNPAID BILL" on a bill).
+    void storeHeader()
+    {
+        if (r.showStoreLogo && !ctx.storeLogo.isNull())
+            y += c.drawLogo(ctx.storeLogo, y) + 10;
+        if (r.showStoreName && !s.storeName.isEmpty())
+            line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = c.pick(42, 52)});
+        const QString address = RD::text(doc, "storeAddress");
+        if (r.showStoreAddress && !address.isEmpty())
+            line(address, {.isCenter = true, .fontSize = 24});
+        const QString phone = RD::text(doc, "storePhone");
+        if (r.showStorePhone && !phone.isEmpty())
+            line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
+        if (r.showTicketTitle && !r.ticketTitle.isEmpty()) {
+            const bool bill = s.paymentMethod.toUpper().contains(QLatin1String("BILL"));
+            line(bill ? toText(PaymentKind::unpaidBill) : r.ticketTitle,
+                 {.isCenter = true, .isBold = true, .fontSize = 28});
+            y += 8;
+        }
+    }
+
+    // Date and cashier on one row, table and order number on the next.
+    void compactOrderDetails()
+    {
+        const QString dateLeft = r.showDateTime ? r.dateTimeLabel + dateText() : QString();
         const QString cashierRight = r.showCashier ? r.cashierLabel + s.cashier : QString();
         if (!dateLeft.isEmpty() || !cashierRight.isEmpty()) {
             row(dateLeft, cashierRight, {.fontSize = c.pick(22, 26)});
             y += 4;
         }
-        const QString tableLeft = r.showTableInfo && !table.isEmpty() ? r.tableInfoLabel + table : QString();
+        const QString tableName = table();
+        const QString tableLeft = r.showTableInfo && !tableName.isEmpty() ? r.tableInfoLabel + tableName : QString();
         const QString orderRight =
             r.showOrderNumber && !s.orderNumber.isEmpty() ? r.orderNumberLabel + s.orderNumber : QString();
         if (!tableLeft.isEmpty() || !orderRight.isEmpty()) {
             row(tableLeft, orderRight, {.fontSize = c.pick(22, 26)});
             y += 6;
         }
-    } else {
+    }
+
+    // One detail a line between two dividers.
+    void listedOrderDetails()
+    {
         rule(r.dividerStyle);
         if (!s.orderNumber.isEmpty() && r.showOrderNumber)
             line(r.orderNumberLabel + s.orderNumber, {.fontSize = 24});
         if (r.showDateTime)
-            line(r.dateTimeLabel + dateText, {.fontSize = 24});
+            line(r.dateTimeLabel + dateText(), {.fontSize = 24});
         if (r.showServiceType && !s.serviceType.isEmpty())
             line(r.serviceTypeLabel + s.serviceType, {.fontSize = 24});
-        if (r.showTableInfo && !table.isEmpty())
-            line(r.tableInfoLabel + table, {.isBold = true, .fontSize = 24});
+        const QString tableName = table();
+        if (r.showTableInfo && !tableName.isEmpty())
+            line(r.tableInfoLabel + tableName, {.isBold = true, .fontSize = 24});
         if (r.showCashier)
             line(r.cashierLabel + s.cashier, {.fontSize = 24});
         rule(r.dividerStyle);
     }
 
-    // Column header.
+    // The item, quantity and price headings in the record's bar style; none for any other style.
+    void columnHeadings()
     {
         const double labelSize = c.pick(20, 24);
         const double bar = c.is58mm() ? 30 : r.headerBarHeight;
         const bool inverted = r.headerBarStyle == QLatin1String("inverted_bar");
         if (inverted || r.headerBarStyle == QLatin1String("bordered")) {
-            c.drawBox(QRectF(0, y, w, bar), inverted ? QColor(Qt::black) : QColor(), inverted ? 0 : 1.5);
+            c.drawBox(QRectF(0, y, c.width(), bar), inverted ? QColor(Qt::black) : QColor(), inverted ? 0 : 1.5);
             c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
                            {.y = y + (bar - labelSize) / 2,
                             .isBold = true,
@@ -169,9 +203,10 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         }
     }
 
-    // Items.
-    const double smallSize = c.pick(18, 22);
-    for (const auto& item : s.items) {
+    // One item: its columns, then its serial, modifiers, note and discount; struck through when
+    // cancelled.
+    void itemLines(const ReceiptData& item)
+    {
         QString name = RD::text(item, "name");
         const bool cancelled = RD::flag(item, "isCancelled") || name.startsWith(QLatin1String("[CANCEL]"));
         if (name.startsWith(QLatin1String("[CANCEL] ")))
@@ -179,12 +214,11 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         else if (name.startsWith(QLatin1String("[CANCEL]")))
             name.remove(0, 8);
         const double qty = RD::number(item, "qty", 1);
-        const double unitPrice = RD::number(item, "unitPrice");
         const QString unit = RD::text(item, "itemDeductUnit");
         QString qtyColumn = DocumentRenderer::quantityText(qty);
         if (r.showItemDeductUnit && !unit.isEmpty())
             qtyColumn += QLatin1Char(' ') + unit;
-        const QString price = itemPriceText(item, inRiel, money);
+        const QString price = itemPriceText(item, pricesInRiel(r, money), money);
 
         y += c.draw3Columns(name, qtyColumn, price,
                             {.y = y,
@@ -192,7 +226,7 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
                              .isStrikeThrough = cancelled,
                              .fontSize = c.is58mm() ? r.itemFontSize * 0.85 : r.itemFontSize});
         y += 2;
-        const RasterCanvas::Text small{.isStrikeThrough = cancelled, .fontSize = smallSize};
+        const RasterCanvas::Text small{.isStrikeThrough = cancelled, .fontSize = c.pick(18, 22)};
         const QString serial = RD::text(item, "serialNumber");
         if (!serial.isEmpty())
             line(QStringLiteral("  SN: ") + serial, small);
@@ -202,34 +236,53 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         const QString comment = RD::text(item, "comment");
         if (r.showItemNotes && !comment.isEmpty())
             line(QStringLiteral("  Note: ") + comment, small);
-        const double discountValue = RD::number(item, "discountValue");
-        if (r.showItemDiscount && discountValue > 0) {
-            const RasterCanvas::Row o{.isStrikeThrough = cancelled, .fontSize = smallSize};
-            if (RD::discountType(item) == DiscountType::percentage)
-                row(QStringLiteral("  Discount (") + DocumentRenderer::noDecimals(discountValue)
-                        + QStringLiteral("%):"),
-                    QLatin1Char('-') + money.formatPrice(qty * unitPrice * discountValue / 100), o);
-            else
-                row(QStringLiteral("  Discount:"), QLatin1Char('-') + money.formatPrice(discountValue), o);
-        }
+        itemDiscount(item, qty, cancelled);
         if (r.showItemDivider) {
             y += 2;
             rule(r.itemDividerStyle);
             y += 2;
         }
     }
-    rule(r.dividerStyle);
-    y += 4;
 
-    // Totals.
-    const bool countRow = r.summaryStyle == QLatin1String("photo_summary") || r.summaryStyle == QLatin1String("both");
-    const bool detailed = r.summaryStyle == QLatin1String("detailed") || r.summaryStyle == QLatin1String("both");
-    if (countRow) {
-        y += c.draw3Columns(r.totalQtyLabel, DocumentRenderer::quantityText(totalQty), totalText,
-                            {.y = y, .isBold = true, .fontSize = c.pick(22, 26)});
-        y += 6;
+    void itemDiscount(const ReceiptData& item, double qty, bool cancelled)
+    {
+        const double discountValue = RD::number(item, "discountValue");
+        if (!r.showItemDiscount || discountValue <= 0)
+            return;
+        const RasterCanvas::Row o{.isStrikeThrough = cancelled, .fontSize = c.pick(18, 22)};
+        if (RD::discountType(item) == DiscountType::percentage)
+            row(QStringLiteral("  Discount (") + DocumentRenderer::noDecimals(discountValue) + QStringLiteral("%):"),
+                QLatin1Char('-') + money.formatPrice(qty * RD::number(item, "unitPrice") * discountValue / 100), o);
+        else
+            row(QStringLiteral("  Discount:"), QLatin1Char('-') + money.formatPrice(discountValue), o);
     }
-    if (detailed) {
+
+    // The count row and the detailed totals, as the summary style asks.
+    void totals()
+    {
+        const bool countRow =
+            r.summaryStyle == QLatin1String("photo_summary") || r.summaryStyle == QLatin1String("both");
+        const bool detailed = r.summaryStyle == QLatin1String("detailed") || r.summaryStyle == QLatin1String("both");
+        if (countRow) {
+            double totalQty = 0;
+            for (const auto& item : s.items)
+                totalQty += RD::number(item, "qty", 1);
+            y += c.draw3Columns(r.totalQtyLabel, DocumentRenderer::quantityText(totalQty),
+                                totalPriceText(doc, pricesInRiel(r, money), money),
+                                {.y = y, .isBold = true, .fontSize = c.pick(22, 26)});
+            y += 6;
+        }
+        if (detailed) {
+            subtotalDiscountAndTax();
+            if (r.showDualCurrencyTotal)
+                totalInBothCurrencies();
+            if (isText(s.paymentMethod, PaymentKind::cash) && (r.showCashReceived || r.showCashChange))
+                cashReceivedAndChange();
+        }
+    }
+
+    void subtotalDiscountAndTax()
+    {
         const RasterCanvas::Row plain{.fontSize = c.pick(20, 24)};
         if (r.showSubtotal)
             row(QStringLiteral("Subtotal:"), money.formatPrice(RD::number(doc, "subTotal")), plain);
@@ -246,35 +299,43 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
             row(QStringLiteral("Tax (") + DocumentRenderer::noDecimals(RD::number(doc, "taxPercentage", 10))
                     + QStringLiteral("%):"),
                 money.formatPrice(taxAmount), plain);
-        if (r.showDualCurrencyTotal) {
-            const double size = c.pick(24, 28);
-            rule(r.dividerStyle);
-            y += 4;
-            line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
-            y += 4;
-            if (!isRiel(money.baseCurrency.trimmed().toUpper())) {
-                line(money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount),
-                     {.isRight = true, .isBold = true, .fontSize = size});
-                y += 4;
-            }
-            line(money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount),
-                 {.isRight = true, .isBold = true, .fontSize = size});
-            y += 8;
-        }
-        if (isText(s.paymentMethod, PaymentKind::cash) && (r.showCashReceived || r.showCashChange)) {
-            const auto received = RD::optionalNumber(doc, "cashReceived");
-            if (r.showCashReceived && received)
-                row(QStringLiteral("Cash Received:"), money.formatPrice(*received), {.fontSize = 24});
-            const auto change = RD::optionalNumber(doc, "cashChange");
-            if (r.showCashChange && change)
-                row(QStringLiteral("Change:"), riel ? money.formatPrice(*change) : money.formatDualPrice(*change),
-                    {.isBold = true, .fontSize = c.pick(22, 26)});
-        }
     }
 
-    // Payment box.
-    if (r.showPaymentBox) {
+    // "TOTAL:" over the amount in dollars (unless the store counts in riel) and in riel.
+    void totalInBothCurrencies()
+    {
+        const double size = c.pick(24, 28);
+        rule(r.dividerStyle);
+        y += 4;
+        line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
+        y += 4;
+        if (!isRiel(money.baseCurrency.trimmed().toUpper())) {
+            line(money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount()),
+                 {.isRight = true, .isBold = true, .fontSize = size});
+            y += 4;
+        }
+        line(money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount()),
+             {.isRight = true, .isBold = true, .fontSize = size});
+        y += 8;
+    }
+
+    void cashReceivedAndChange()
+    {
+        const auto received = RD::optionalNumber(doc, "cashReceived");
+        if (r.showCashReceived && received)
+            row(QStringLiteral("Cash Received:"), money.formatPrice(*received), {.fontSize = 24});
+        const auto change = RD::optionalNumber(doc, "cashChange");
+        if (r.showCashChange && change)
+            row(QStringLiteral("Change:"),
+                isRiel(money.baseCurrency) ? money.formatPrice(*change) : money.formatDualPrice(*change),
+                {.isBold = true, .fontSize = c.pick(22, 26)});
+    }
+
+    // The tender and the amount paid in a box.
+    void paymentBox()
+    {
         y += 6;
+        const double w = c.width();
         const double boxHeight = c.pick(36, 42);
         const double boxWidth = c.is58mm() ? 0.72 * w : 0.58 * w;
         const double left = isText(r.paymentBoxAlignment, LayoutAlignment::center) ? (w - boxWidth) / 2
@@ -285,8 +346,8 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
             label = !s.paymentMethod.isEmpty() && !isText(s.paymentMethod, PaymentKind::qr) ? s.paymentMethod.toUpper()
                                                                                             : QStringLiteral("QR PAY");
         const QString amount = r.paymentBoxShowUsd
-            ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount)
-            : money.formatPrice(totalAmount);
+            ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount())
+            : money.formatPrice(totalAmount());
         const double textSize = c.pick(20, 24);
         const double labelWidth = (boxWidth - 16) * 0.55;
         const double amountWidth = 0.55 * boxWidth - 8;
@@ -315,10 +376,12 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         y += height + 8;
     }
 
-    // Customer.
-    const QString customerName = RD::text(doc, "customerName");
-    const QString customerPhone = RD::text(doc, "customerPhone");
-    if (r.showCustomerInfo && (!customerName.isEmpty() || !customerPhone.isEmpty())) {
+    void customer()
+    {
+        const QString customerName = RD::text(doc, "customerName");
+        const QString customerPhone = RD::text(doc, "customerPhone");
+        if (!r.showCustomerInfo || (customerName.isEmpty() && customerPhone.isEmpty()))
+            return;
         rule(r.dividerStyle);
         if (!customerName.isEmpty())
             line(QStringLiteral("Customer: ") + customerName, {.fontSize = 24});
@@ -327,22 +390,36 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
         y += 6;
     }
 
-    // Footer.
-    if (r.showFooterText && !r.footerText.isEmpty()) {
-        y += 8;
-        const LayoutAlignment alignment = layoutAlignmentOf(r.footerAlignment);
-        const bool center = alignment == LayoutAlignment::center;
-        const bool right = alignment == LayoutAlignment::right;
-        const double size = c.is58mm() ? r.footerFontSize * 0.85 : r.footerFontSize;
-        for (const QString& footerLine : r.footerText.split(QLatin1Char('\n')))
-            line(footerLine, {.isCenter = center, .isRight = right, .fontSize = size});
-    }
-    if (r.showPoweredBy) {
-        y += 8;
-        line(ctx.translate(QStringLiteral("powered_by_kirralo")), {.isCenter = true, .fontSize = 20});
+    // The store's footer lines and the credit line.
+    void footer()
+    {
+        if (r.showFooterText && !r.footerText.isEmpty()) {
+            y += 8;
+            const LayoutAlignment alignment = layoutAlignmentOf(r.footerAlignment);
+            const bool center = alignment == LayoutAlignment::center;
+            const bool right = alignment == LayoutAlignment::right;
+            const double size = c.is58mm() ? r.footerFontSize * 0.85 : r.footerFontSize;
+            for (const QString& footerLine : r.footerText.split(QLatin1Char('\n')))
+                line(footerLine, {.isCenter = center, .isRight = right, .fontSize = size});
+        }
+        if (r.showPoweredBy) {
+            y += 8;
+            line(ctx.translate(QStringLiteral("powered_by_kirralo")), {.isCenter = true, .fontSize = 20});
+        }
     }
 
-    y += 120;
-    line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
-    return y;
+    RasterCanvas& c;
+    const DocumentRenderState& s;
+    const ReceiptData& doc;
+    const ReceiptTemplateConfig& r;
+    const DocumentRenderContext& ctx;
+    const MoneyFormat& money;
+    double y = 0;
+};
+} // namespace
+
+double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
+                             const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
+{
+    return ReceiptPass(c, s, doc, r, ctx).run();
 }
