@@ -31,12 +31,12 @@ void addRepriceAndDocument(benchmark::State& run)
     const int lines = int(run.range(0));
     const QList<Product>& products = state.catalogue().products;
     for (int i = 0; i < lines; ++i)
-        order.addToCart(products.at(i), QStringLiteral("Percentage"), {}, 0);
+        order.addToCart(products.at(i), DiscountType::percentage, {}, 0);
 
     int next = lines;
     for (auto _ : run) {
         // A new line each time, as at the counter; the cart is cut back now and then.
-        order.addToCart(products.at(next % products.size()), QStringLiteral("Percentage"), {}, 0);
+        order.addToCart(products.at(next % products.size()), DiscountType::percentage, {}, 0);
         ++next;
         // The amounts as the cart's summary reads them: once, together.
         const ActiveOrder::Amounts amounts = order.amounts();

@@ -85,7 +85,7 @@ struct SaleScreen {
         while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         for (int i = 0; i < lines; ++i)
-            state.order().addToCart(state.catalogue().products.at(100 + i), QStringLiteral("Percentage"), {}, 0);
+            state.order().addToCart(state.catalogue().products.at(100 + i), DiscountType::percentage, {}, 0);
         QApplication::processEvents();
     }
 

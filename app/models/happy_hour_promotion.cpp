@@ -30,7 +30,8 @@ HappyHourPromotion HappyHourPromotion::fromJson(const nlohmann::ordered_json& j)
     h.daysOfWeek = JsonRead::strictWholeList(j, {"daysOfWeek", "DaysOfWeek"});
     h.categoryIds = JsonRead::strictWholeList(j, {"categoryIds", "CategoryIds"});
     h.productIds = JsonRead::strictWholeList(j, {"productIds", "ProductIds"});
-    h.discountType = JsonRead::text(j, {"discountType", "DiscountType"}).value_or(toText(DiscountType::percentage));
+    h.discountType = StoredWord<DiscountType>::fromStored(
+        JsonRead::text(j, {"discountType", "DiscountType"}).value_or(toText(DiscountType::percentage)));
     h.discountValue = JsonRead::real(j, {"discountValue", "DiscountValue"}).value_or(0);
     return h;
 }
@@ -48,7 +49,14 @@ nlohmann::ordered_json HappyHourPromotion::toJson() const
     j["daysOfWeek"] = JsonWrite::wholeList(daysOfWeek);
     j["categoryIds"] = JsonWrite::wholeList(categoryIds);
     j["productIds"] = JsonWrite::wholeList(productIds);
-    j["discountType"] = JsonWrite::text(discountType);
+    j["discountType"] = JsonWrite::text(discountType.text());
     j["discountValue"] = discountValue;
     return j;
+}
+
+StoredWord<DiscountType> HappyHourPromotion::lineDiscountType() const
+{
+    if (!discountType.value() && discountType.text().isEmpty())
+        return DiscountType::percentage;
+    return discountType;
 }

@@ -137,9 +137,9 @@ public:
         std::optional<ProductStockItem> stockItem{};
     };
     // Lines are those of `items`; a line that is not one of them is ignored.
-    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+    void addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType, const QString& promoLabel,
                    double promoDiscountValue, const AddToCartExtras& extras);
-    void addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
+    void addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType, const QString& promoLabel,
                    double promoDiscountValue);
     void addToCartWithQuantity(const Product& product, double quantity);
     void increaseQuantity(const CartItem& line);
@@ -159,9 +159,9 @@ public:
     // One line per unit, in the order given; a unit whose serial reached the cart meanwhile is
     // skipped. Each add notifies and pushes like any other.
     void addSerializedStockItemsToCart(const Product& product, const QList<ProductStockItem>& units,
-                                       const QString& promoDiscountType, const QList<CartItemModifier>& modifiers,
-                                       const QString& promoLabel, double promoDiscountValue,
-                                       const std::optional<ProductSize>& size);
+                                       const StoredWord<DiscountType>& promoDiscountType,
+                                       const QList<CartItemModifier>& modifiers, const QString& promoLabel,
+                                       double promoDiscountValue, const std::optional<ProductSize>& size);
     // Appends a kitchen cancellation of `quantity` for a line that was printed.
     void recordCancellation(const CartItem& line, double quantity);
 
@@ -170,7 +170,7 @@ public:
     // A line that has left the cart is not changed, yet the follow-up runs all the same.
     void applyDiscountPercent(double percent);
     void applyDiscountDollar(double amount);
-    void updateItemDiscount(const CartItem& line, const QString& discountType, double value);
+    void updateItemDiscount(const CartItem& line, const StoredWord<DiscountType>& discountType, double value);
     void updateItemQuantity(const CartItem& line, double quantity);
     // Sets the comment (an empty text stays empty), notifies and pushes; no loyalty re-check.
     void updateItemComment(const CartItem& line, const QString& comment);

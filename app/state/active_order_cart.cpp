@@ -56,8 +56,8 @@ void ActiveOrder::afterCartChange()
     startOrderPush();
 }
 
-void ActiveOrder::addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
-                            double promoDiscountValue, const AddToCartExtras& extras)
+void ActiveOrder::addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType,
+                            const QString& promoLabel, double promoDiscountValue, const AddToCartExtras& extras)
 {
     if (refuseWhileHeld())
         return;
@@ -106,7 +106,7 @@ void ActiveOrder::addToCart(const Product& product, const QString& promoDiscount
         line.product = lineProduct;
         line.quantity = 1;
         line.printedQuantity = 0;
-        line.discountType = StoredWord<DiscountType>::fromStored(promoDiscountType);
+        line.discountType = promoDiscountType;
         line.discountValue = promoDiscountValue;
         line.promoLabel = promoLabel;
         line.selectedModifiers = extras.modifiers;
@@ -123,8 +123,8 @@ void ActiveOrder::addToCart(const Product& product, const QString& promoDiscount
     afterCartChange();
 }
 
-void ActiveOrder::addToCart(const Product& product, const QString& promoDiscountType, const QString& promoLabel,
-                            double promoDiscountValue)
+void ActiveOrder::addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType,
+                            const QString& promoLabel, double promoDiscountValue)
 {
     addToCart(product, promoDiscountType, promoLabel, promoDiscountValue, AddToCartExtras());
 }
@@ -139,8 +139,7 @@ void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
     CartItem line;
     line.product = product;
     line.quantity = quantity;
-    line.discountType = promotion ? StoredWord<DiscountType>::fromStored(promotion->discountType)
-                                  : StoredWord<DiscountType>(DiscountType::percentage);
+    line.discountType = promotion ? promotion->lineDiscountType() : StoredWord<DiscountType>(DiscountType::percentage);
     line.discountValue = promotion ? promotion->discountValue : 0;
     line.promoLabel = promotion ? promotion->name : QString();
     items.append(line);

@@ -22,13 +22,13 @@ void ActiveOrder::applyDiscountDollar(double amount)
     afterCartChange();
 }
 
-void ActiveOrder::updateItemDiscount(const CartItem& line, const QString& discountType, double value)
+void ActiveOrder::updateItemDiscount(const CartItem& line, const StoredWord<DiscountType>& discountType, double value)
 {
     if (refuseWhileHeld())
         return;
     const int i = indexOfLine(line);
     if (i >= 0) {
-        items[i].discountType = StoredWord<DiscountType>::fromStored(discountType);
+        items[i].discountType = discountType;
         items[i].discountValue = value;
     }
     afterCartChange();

@@ -13,7 +13,7 @@ QStringList ActiveOrder::serialsInCart(int productId) const
 }
 
 void ActiveOrder::addSerializedStockItemsToCart(const Product& product, const QList<ProductStockItem>& units,
-                                                const QString& promoDiscountType,
+                                                const StoredWord<DiscountType>& promoDiscountType,
                                                 const QList<CartItemModifier>& modifiers, const QString& promoLabel,
                                                 double promoDiscountValue, const std::optional<ProductSize>& size)
 {

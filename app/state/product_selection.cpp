@@ -1,6 +1,5 @@
 #include "state/product_selection.h"
 
-#include "models/discount_type.h"
 #include "models/service_type.h"
 #include "models/tracking_type.h"
 #include "state/active_order.h"
@@ -31,10 +30,9 @@ ProductSelection::Step ProductSelection::addStep(const Product& product)
 
 ProductSelection::Promotion ProductSelection::promotionNow(const Product& product) const
 {
-    Promotion values{toText(DiscountType::percentage), {}, 0};
+    Promotion values;
     if (const auto promotion = m_state.catalogue().getActivePromotion(product)) {
-        if (!promotion->discountType.isEmpty())
-            values.discountType = promotion->discountType;
+        values.discountType = promotion->lineDiscountType();
         values.value = promotion->discountValue;
         values.label = promotion->name;
     }

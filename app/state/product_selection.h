@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/discount_type.h"
 #include "models/product.h"
+#include "models/stored_word.h"
 
 #include <QString>
 
@@ -29,7 +31,7 @@ public:
     // The discount, label and value a line added now takes from the running promotion; a
     // percentage of 0 without one.
     struct Promotion {
-        QString discountType;
+        StoredWord<DiscountType> discountType = DiscountType::percentage;
         QString label;
         double value = 0;
     };

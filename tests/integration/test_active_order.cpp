@@ -77,7 +77,7 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
 
         for (int i = 0; i < 10; ++i)
-            state.order().addToCart(latte(), {}, {}, 0);
+            state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         QCOMPARE(state.order().syncRequestCount(), 10);
         waitForPushes(state);
 
@@ -97,7 +97,7 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.order().serviceType = ServiceType::dineIn;
-        state.order().addToCart(latte(), {}, {}, 0);
+        state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         QCOMPARE(state.order().syncRequestCount(), 0);
         QVERIFY(!state.order().isSyncingOrder());
         awaitTask(state.order().syncActiveOrder());
@@ -114,8 +114,9 @@ private slots:
                                          {"status", 500},
                                          {"delayMs", 300},
                                          {"body", R"j({"message":"database busy"})j"}}));
-        state.order().addToCart(latte(), {}, {}, 0);
-        state.order().addToCart(latte(), {}, {}, 0); // asked for during the failing pass: dropped with it
+        state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
+        state.order().addToCart(latte(), DiscountType::percentage, {},
+                                0); // asked for during the failing pass: dropped with it
         waitForPushes(state);
         QVERIFY(!state.order().activeOrderId);
         QCOMPARE(state.order().items.size(), 1);
@@ -139,7 +140,7 @@ private slots:
         state.order().serviceType = ServiceType::dineIn;
         state.tables().selectedTable = table(1, QStringLiteral("T1"));
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
-        state.order().addToCart(latte(), {}, {}, 0);
+        state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         state.tables().selectedTable = table(2, QStringLiteral("T2"));
         waitForPushes(state);
         QVERIFY(!state.order().activeOrderId);
@@ -406,7 +407,7 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.order().serviceType = ServiceType::takeaway;
-        state.order().addToCart(latte(), {}, {}, 0);
+        state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         waitForPushes(state);
         const int id = *state.order().activeOrderId;
         state.order().activeOrderStatus = OrderStatus::billing;

@@ -169,7 +169,7 @@ private slots:
     {
         sitAtTable();
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
-        m_state->order().addToCart(latte(1, QStringLiteral("Kitchen")).product, {}, {}, 0);
+        m_state->order().addToCart(latte(1, QStringLiteral("Kitchen")).product, DiscountType::percentage, {}, 0);
         QVERIFY(m_state->order().isSyncingOrder());
 
         awaitTask(m_state->order().printBill());

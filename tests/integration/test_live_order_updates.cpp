@@ -43,7 +43,7 @@ class TestLiveOrderUpdates : public QObject {
     {
         m_backoffice.aim(state.api());
         state.order().serviceType = ServiceType::takeaway;
-        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
         const auto pushed = [&state] {
             return state.order().activeOrderId && !state.order().isSyncingOrder()
                 && state.order().syncRequestCount() == 0;
@@ -354,8 +354,8 @@ private slots:
         PosState state(PosState::Options::quiet(dir.path()));
         m_backoffice.aim(state.api());
         state.order().serviceType = ServiceType::takeaway;
-        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
-        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), {}, {}, 0);
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
+        state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
         QTRY_VERIFY_WITH_TIMEOUT(state.order().activeOrderId && !state.order().isSyncingOrder()
                                      && state.order().syncRequestCount() == 0,
                                  10000);

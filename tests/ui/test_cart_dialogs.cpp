@@ -273,6 +273,38 @@ private slots:
         QCOMPARE(line().discountValue, 2.0);
     }
 
+    // The line discount opens on the tab of the line's type, and Apply stores the type of the tab
+    // shown: a type this terminal does not know gives no discount, so the figure the cashier saw
+    // previewed must not be kept under it.
+    void lineDiscountStoresTheTabShown_data()
+    {
+        QTest::addColumn<QString>("stored"); // the line's type as read; empty: none
+        QTest::addColumn<bool>("percentTab");
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<double>("discount"); // of one 12.50 after entering 2
+        QTest::newRow("none") << "" << true << "Percentage" << 0.25;
+        QTest::newRow("percentage") << "Percentage" << true << "Percentage" << 0.25;
+        QTest::newRow("fixed amount") << "FixedAmount" << false << "FixedAmount" << 2.0;
+        QTest::newRow("unknown type") << "Bundle" << false << "FixedAmount" << 2.0;
+        QTest::newRow("percentage in lower case") << "percentage" << false << "FixedAmount" << 2.0;
+    }
+    void lineDiscountStoresTheTabShown()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, percentTab);
+        QFETCH(QString, applied);
+        if (!stored.isEmpty())
+            line().discountType = StoredWord<DiscountType>::fromStored(stored);
+        CartDialogs::showItemDiscount(anchor(), *m_state, line());
+        QCOMPARE(named<QPushButton>(top(), QStringLiteral("tabPercent"))->isChecked(), percentTab);
+        QCOMPARE(named<QPushButton>(top(), QStringLiteral("tabAmount"))->isChecked(), !percentTab);
+        press({"2"});
+        tap(top(), QStringLiteral("keypadApply"));
+        QTRY_COMPARE(m_window->modalCount(), 0);
+        QCOMPARE(line().discountTypeText(), std::optional<QString>(applied));
+        QTEST(line().discountAmount(2), "discount");
+    }
+
     // ---- quantity ----------------------------------------------------------------------------
 
     void quantityApplyRefuses()

@@ -474,7 +474,7 @@ private slots:
         fillSellingStore(state);
         HappyHourPromotion promotion;
         promotion.name = QStringLiteral("Morning");
-        promotion.discountType = QStringLiteral("Percentage");
+        promotion.discountType = DiscountType::percentage;
         promotion.discountValue = 20;
         promotion.isActive = true;
         promotion.productIds = {10};

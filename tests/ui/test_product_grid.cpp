@@ -185,6 +185,9 @@ private slots:
         QTest::newRow("fixed 2") << "FixedAmount" << 2.0 << false << 0 << false << false << "$5.00"
                                  << "$3.00" << false << ""
                                  << "";
+        QTest::newRow("unknown type takes the amount off") << "Bundle" << 1.0 << false << 0 << false << false << "$5.00"
+                                                           << "$4.00" << false << ""
+                                                           << "";
         QTest::newRow("fixed 6 goes below zero") << "FixedAmount" << 6.0 << false << 0 << false << false << "$5.00"
                                                  << "$-1.00" << false << ""
                                                  << "";

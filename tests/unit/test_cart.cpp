@@ -86,7 +86,7 @@ class TestCart : public QObject {
 
     void add(const Product& p, const QString& label = {}, const ActiveOrder::AddToCartExtras& extras = {})
     {
-        m_state->order().addToCart(p, QStringLiteral("Percentage"), label, label.isEmpty() ? 0 : 10, extras);
+        m_state->order().addToCart(p, DiscountType::percentage, label, label.isEmpty() ? 0 : 10, extras);
     }
     QList<double> quantities() const
     {
@@ -209,7 +209,7 @@ private slots:
     {
         ProductStockItem u = unit(42, QStringLiteral("  SN-9 "), QStringLiteral(" L1 "));
         u.expirationDate = utc(2026, 1, 31, 0, 0);
-        m_state->order().addToCart(product(1, QStringLiteral("Phone"), 100), QStringLiteral("FixedAmount"),
+        m_state->order().addToCart(product(1, QStringLiteral("Phone"), 100), DiscountType::fixedAmount,
                                    QStringLiteral("Launch"), 5,
                                    {.modifiers = modifiers(QStringLiteral("Case")), .stockItem = u});
         const CartItem& line = m_state->order().items.at(0);
@@ -752,14 +752,14 @@ private slots:
     {
         const Product p = product(1, QStringLiteral("Phone"), 100);
         m_state->order().addSerializedStockItemsToCart(p, {unit(7, QStringLiteral(" SN7 "), QStringLiteral(" L1 "))},
-                                                       QStringLiteral("Percentage"), {}, {}, 0, std::nullopt);
+                                                       DiscountType::percentage, {}, {}, 0, std::nullopt);
         QCOMPARE(m_state->order().serialsInCart(1), QStringList{QStringLiteral("SN7")});
         // A unit that reached the cart meanwhile is skipped; the others are still added, in order.
         ProductStockItem second = unit(8, QStringLiteral("SN8"));
         second.expirationDate = utc(2030, 1, 2, 0, 0);
         m_state->order().addSerializedStockItemsToCart(
-            p, {unit(9, QStringLiteral("SN7")), second, unit(10, QStringLiteral("SN10"))},
-            QStringLiteral("FixedAmount"), modifiers("A"), QStringLiteral("Promo"), 1.5, std::nullopt);
+            p, {unit(9, QStringLiteral("SN7")), second, unit(10, QStringLiteral("SN10"))}, DiscountType::fixedAmount,
+            modifiers("A"), QStringLiteral("Promo"), 1.5, std::nullopt);
         const QList<CartItem>& lines = m_state->order().items;
         QCOMPARE(lines.size(), 3);
         QCOMPARE(quantities(), (QList<double>{1, 1, 1}));

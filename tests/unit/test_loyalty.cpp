@@ -45,7 +45,7 @@ class TestLoyalty : public QObject {
             p.id = id;
             p.name = QStringLiteral("Item %1").arg(id++);
             p.price = price;
-            m_state->order().addToCart(p, QStringLiteral("Percentage"), {}, 0);
+            m_state->order().addToCart(p, DiscountType::percentage, {}, 0);
         }
     }
 

@@ -1,4 +1,6 @@
 #include "builders.h"
+#include "models/cart_item.h"
+#include "models/happy_hour_promotion.h"
 #include "models/product.h"
 #include "models/product_modifier_group.h"
 #include "models/product_size.h"
@@ -13,6 +15,7 @@
 #include "test_registry.h"
 
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 namespace test_product_selection {
 
@@ -112,6 +115,46 @@ private slots:
         QCOMPARE(ProductSelection::addStep(product), Step::add);
         product.trackingType = TrackingType::serialized;
         QCOMPARE(ProductSelection::addStep(product), Step::pickSerials);
+    }
+
+    // The promotion running at the add, as the back office sent it, gives the new line its
+    // discount: percentage without a promotion or without a type; a type this terminal does not
+    // know reaches the line as it came (written back so) and takes nothing off.
+    void promotionNow_data()
+    {
+        QTest::addColumn<QByteArray>("promotion"); // the fields sent; empty: none runs
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("discount"); // of one line at 2.50
+        QTest::newRow("no promotion") << QByteArray() << "Percentage"
+                                      << "" << 0.0;
+        QTest::newRow("no type") << QByteArray(R"({"discountValue":10})") << "Percentage"
+                                 << "Happy" << 0.25;
+        QTest::newRow("empty type") << QByteArray(R"({"discountType":"","discountValue":10})") << "Percentage"
+                                    << "Happy" << 0.25;
+        QTest::newRow("fixed amount") << QByteArray(R"({"DiscountType":"FixedAmount","discountValue":1})")
+                                      << "FixedAmount"
+                                      << "Happy" << 1.0;
+        QTest::newRow("unknown type") << QByteArray(R"({"discountType":"Bundle","discountValue":1})") << "Bundle"
+                                      << "Happy" << 0.0;
+    }
+    void promotionNow()
+    {
+        QFETCH(QByteArray, promotion);
+        PosState state;
+        const Product latte = kit::product(10, QStringLiteral("Latte"), 2.5);
+        if (!promotion.isEmpty()) {
+            nlohmann::ordered_json fields = nlohmann::ordered_json::parse(promotion.toStdString());
+            fields.update({{"name", "Happy"}, {"productIds", {10}}, {"startTime", "00:00"}, {"endTime", "23:59"}});
+            state.catalogue().promotions = {HappyHourPromotion::fromJson(fields)};
+        }
+        const ProductSelection::Promotion now = ProductSelection(state).promotionNow(latte);
+        CartItem line = kit::cartLine(latte, 1);
+        line.discountType = now.discountType;
+        line.discountValue = now.value;
+        QTEST(line.discountTypeText().value_or(QString()), "type");
+        QTEST(now.label, "label");
+        QTEST(line.discountAmount(2), "discount");
     }
 };
 

@@ -190,6 +190,9 @@ private slots:
         readerRow("day 2.0 fails", R"({"daysOfWeek":[1,2.0]})", "throws");
         readerRow("category ids not a list fails", R"({"categoryIds":5})", "throws");
         readerRow("discount value text fails", R"({"discountValue":"10"})", "throws");
+        readerRow("discount type PascalCase", R"({"DiscountType":"FixedAmount"})", R"({"discountType":"FixedAmount"})");
+        readerRow("unknown discount type kept", R"({"discountType":"Bundle"})", R"({"discountType":"Bundle"})");
+        readerRow("empty discount type kept", R"({"discountType":""})", R"({"discountType":""})");
     }
     void promotion() { checkReader<HappyHourPromotion>(); }
 

@@ -11,8 +11,8 @@
 #include <QPointer>
 
 ItemDiscountDialog::ItemDiscountDialog(PosState& state, const CartItem& line, QWidget* parent)
-    : KeypadDialog(state, 2, line.discountTypeText().value_or(toText(DiscountType::percentage)), parent),
-      m_address(&line), m_seen(line), m_price(line.product.price), m_quantity(line.quantity)
+    : KeypadDialog(state, 2, tabFor(line.discountType.value_or(DiscountType::percentage)), parent), m_address(&line),
+      m_seen(line), m_price(line.product.price), m_quantity(line.quantity)
 {
     setObjectName(QStringLiteral("itemDiscountDialog"));
     editableEntry().set(KeypadEntry::startText(line.discountValue));
@@ -69,6 +69,6 @@ QCoro::Task<void> ItemDiscountDialog::apply()
         co_return;
     ActiveOrder& order = state.order();
     const CartItem* line = order.lineStillInCart(m_address, m_seen);
-    order.updateItemDiscount(line ? *line : m_seen, kind(), value());
+    order.updateItemDiscount(line ? *line : m_seen, kind().value_or(DiscountType::percentage), value());
     done(true);
 }

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 ItemQuantityDialog::ItemQuantityDialog(PosState& state, const CartItem& line, QWidget* parent)
-    : KeypadDialog(state, 3, QString(), parent), m_address(&line), m_seen(line),
+    : KeypadDialog(state, 3, std::nullopt, parent), m_address(&line), m_seen(line),
       m_unitPrice(line.product.price + line.modifiersSum())
 {
     setObjectName(QStringLiteral("itemQuantityDialog"));

@@ -27,9 +27,14 @@ constexpr int chipHeight = AppTheme::Size::touch;
 
 } // namespace
 
-KeypadDialog::KeypadDialog(PosState& state, int decimals, QString kind, QWidget* parent)
-    : ModalDialog(parent), m_state(state), m_entry(decimals), m_kind(std::move(kind))
+KeypadDialog::KeypadDialog(PosState& state, int decimals, std::optional<DiscountType> kind, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_entry(decimals), m_kind(kind)
 { }
+
+DiscountType KeypadDialog::tabFor(const StoredWord<DiscountType>& stored)
+{
+    return stored == DiscountType::percentage ? DiscountType::percentage : DiscountType::fixedAmount;
+}
 
 void KeypadDialog::build(const Header& header, const QString& entryLabel, const QList<PreviewRow>& rows,
                          double maxHeightShare)
@@ -48,7 +53,7 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     factsColumn->setContentsMargins(0, 0, AppTheme::Space::xs, 0);
     factsColumn->setSpacing(AppTheme::Space::xl);
     factsColumn->addWidget(buildHeader(header, theme));
-    if (!m_kind.isEmpty())
+    if (m_kind)
         factsColumn->addWidget(buildTabs(theme));
     factsColumn->addWidget(buildEntryField(entryLabel, theme));
     m_chipBox = new QWidget(facts);
@@ -134,14 +139,12 @@ QWidget* KeypadDialog::buildTabs(const AppTheme& theme)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::md);
-    const QString percent = toText(DiscountType::percentage);
-    const QString amount = toText(DiscountType::fixedAmount);
     const QString amountLabel = AppLocalizations::fill(::tr(QStringLiteral("amount_currency")),
                                                        {{QStringLiteral("currency"), m_state.money().base.symbol}});
     const QString sheet =
         AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::touch,
                                  AppTheme::Type::body, AppTheme::Radius::control, theme.inputFill, theme.textSecondary);
-    auto makeTab = [&](const QString& name, const QString& label, const QString& kind) {
+    auto makeTab = [&](const QString& name, const QString& label, DiscountType kind) {
         auto* tab = new QPushButton(AppStyle::buttonLabel(label), box);
         tab->setObjectName(name);
         tab->setCheckable(true);
@@ -152,8 +155,9 @@ QWidget* KeypadDialog::buildTabs(const AppTheme& theme)
         row->addWidget(tab, 1);
         return tab;
     };
-    m_percentTab = makeTab(QStringLiteral("tabPercent"), ::tr(QStringLiteral("percent_symbol")), percent);
-    m_amountTab = makeTab(QStringLiteral("tabAmount"), amountLabel, amount);
+    m_percentTab =
+        makeTab(QStringLiteral("tabPercent"), ::tr(QStringLiteral("percent_symbol")), DiscountType::percentage);
+    m_amountTab = makeTab(QStringLiteral("tabAmount"), amountLabel, DiscountType::fixedAmount);
     return box;
 }
 
@@ -236,7 +240,7 @@ QWidget* KeypadDialog::buildButtons(const AppTheme& theme)
     return box;
 }
 
-void KeypadDialog::chooseKind(const QString& kind)
+void KeypadDialog::chooseKind(DiscountType kind)
 {
     m_kind = kind;
     m_entry.clear();
@@ -292,8 +296,8 @@ void KeypadDialog::refresh()
             m_chips[i]->setChecked(m_chipNumbers[i] == v);
     }
     if (m_percentTab) {
-        m_percentTab->setChecked(isText(m_kind, DiscountType::percentage));
-        m_amountTab->setChecked(m_kind != toText(DiscountType::percentage));
+        m_percentTab->setChecked(percentageChosen());
+        m_amountTab->setChecked(!percentageChosen());
     }
     m_entryValue->setText(shownEntry());
     const QStringList values = previewValues();
@@ -303,7 +307,7 @@ void KeypadDialog::refresh()
 
 QString KeypadDialog::withUnit(const QString& number) const
 {
-    if (isText(m_kind, DiscountType::percentage))
+    if (percentageChosen())
         return number + QLatin1Char('%');
     const CurrencyFormat& base = m_state.money().base;
     if (base.position.toLower() == QLatin1String("suffix"))
@@ -341,4 +345,4 @@ QSize KeypadDialog::sizeHint() const
     return {width, qMin(natural, cap)};
 }
 
-bool KeypadDialog::percentageChosen() const { return isText(m_kind, DiscountType::percentage); }
+bool KeypadDialog::percentageChosen() const { return m_kind == DiscountType::percentage; }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/discount_type.h"
+#include "models/stored_word.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/keypad_entry.h"
 #include "ui/layer_stack.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <qcorotask.h>
 
 class PosState;
@@ -25,8 +28,8 @@ class KeypadDialog : public ModalDialog {
     Q_OBJECT
 public:
     const KeypadEntry& entry() const { return m_entry; }
-    // "Percentage" or "FixedAmount" in the discount dialogs; empty in the quantity dialog.
-    const QString& kind() const { return m_kind; }
+    // The chosen tab of the discount dialogs; none in the quantity dialog.
+    std::optional<DiscountType> kind() const { return m_kind; }
     bool percentageChosen() const;
     QSize sizeHint() const override;
 
@@ -48,7 +51,11 @@ protected:
         bool ruleAbove = false;
     };
 
-    KeypadDialog(PosState& state, int decimals, QString kind, QWidget* parent);
+    KeypadDialog(PosState& state, int decimals, std::optional<DiscountType> kind, QWidget* parent);
+    // The tab a stored discount opens on: the percent tab for a percentage, else the amount tab,
+    // which is also what Apply then stores (a type this terminal does not know gives no discount,
+    // so the cashier's figure must not be kept under it).
+    static DiscountType tabFor(const StoredWord<DiscountType>& stored);
     // Builds the controls; the subclass calls it at the end of its constructor.
     void build(const Header& header, const QString& entryLabel, const QList<PreviewRow>& rows, double maxHeightShare);
 
@@ -71,7 +78,7 @@ protected:
 
 private:
     void refresh();
-    void chooseKind(const QString& kind);
+    void chooseKind(DiscountType kind);
     void rebuildChips();
     QWidget* buildHeader(const Header& header, const AppTheme& theme);
     QWidget* buildTabs(const AppTheme& theme);
@@ -81,10 +88,10 @@ private:
     static QCoro::Task<void> runApply(QPointer<KeypadDialog> self);
 
     KeypadEntry m_entry;
-    QString m_kind;
+    std::optional<DiscountType> m_kind;
     bool m_landscape = false;
     double m_maxHeightShare = 1.0;
-    QString m_chipsKind;
+    std::optional<DiscountType> m_chipsKind;
     QWidget* m_chipBox = nullptr;
     QList<QPushButton*> m_chips;
     QList<double> m_chipNumbers;

@@ -19,7 +19,7 @@ QString rateText(double rate)
 } // namespace
 
 OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
-    : KeypadDialog(state, 2, state.order().discountType.text(), parent), m_subtotal(state.order().subtotal())
+    : KeypadDialog(state, 2, tabFor(state.order().discountType), parent), m_subtotal(state.order().subtotal())
 {
     setObjectName(QStringLiteral("orderDiscountDialog"));
     const ActiveOrder& order = state.order();

@@ -166,8 +166,8 @@ void PosScreen::buildSalePage()
     }
     // More units of a serial-numbered line come from the serial picker, on the line's terms.
     connect(m_cart, &CartPanel::serialUnitsRequested, this, [this](const CartItem& line) {
-        showSerialSelection(line.product, line.discountTypeText().value_or(toText(DiscountType::percentage)),
-                            line.promoLabel, line.discountValue, line.selectedModifiers);
+        showSerialSelection(line.product, line.discountType.value_or(DiscountType::percentage), line.promoLabel,
+                            line.discountValue, line.selectedModifiers);
     });
 
     m_wideLayout = new QWidget(m_body);

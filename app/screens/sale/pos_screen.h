@@ -1,8 +1,10 @@
 #pragma once
 
 #include "models/cart_item_modifier.h"
+#include "models/discount_type.h"
 #include "models/product.h"
 #include "models/product_size.h"
+#include "models/stored_word.h"
 
 #include <QPointer>
 #include <QRect>
@@ -71,8 +73,9 @@ public:
     QRect flightTarget() const;
     // The serial picker for a serial-numbered product: the chosen units become lines with this
     // promotion, modifiers and size, and fly from `tile` when one is given. Returns at once.
-    void showSerialSelection(const Product& product, const QString& discountType, const QString& promoLabel,
-                             double discountValue, const QList<CartItemModifier>& modifiers = {},
+    void showSerialSelection(const Product& product, const StoredWord<DiscountType>& discountType,
+                             const QString& promoLabel, double discountValue,
+                             const QList<CartItemModifier>& modifiers = {},
                              const std::optional<ProductSize>& size = std::nullopt,
                              std::optional<QRect> tile = std::nullopt);
 
@@ -101,8 +104,9 @@ private:
     static QCoro::Task<void> customise(QPointer<PosScreen> self, Product product, bool fetchSizes,
                                        std::optional<QRect> tile);
     static QCoro::Task<void> openSearch(QPointer<PosScreen> self);
-    static QCoro::Task<void> pickSerials(QPointer<PosScreen> self, Product product, QString discountType,
-                                         QString promoLabel, double discountValue, QList<CartItemModifier> modifiers,
+    static QCoro::Task<void> pickSerials(QPointer<PosScreen> self, Product product,
+                                         StoredWord<DiscountType> discountType, QString promoLabel,
+                                         double discountValue, QList<CartItemModifier> modifiers,
                                          std::optional<ProductSize> size, std::optional<QRect> tile);
     static QCoro::Task<void> reloadAll(QPointer<PosScreen> self);
     static QCoro::Task<void> printOrderPass(QPointer<PosScreen> self);

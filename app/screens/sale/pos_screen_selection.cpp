@@ -44,15 +44,17 @@ void PosScreen::addWithPromotion(const Product& product, std::optional<QRect> ti
         runFlyAnimation(*tile, product);
 }
 
-void PosScreen::showSerialSelection(const Product& product, const QString& discountType, const QString& promoLabel,
-                                    double discountValue, const QList<CartItemModifier>& modifiers,
-                                    const std::optional<ProductSize>& size, std::optional<QRect> tile)
+void PosScreen::showSerialSelection(const Product& product, const StoredWord<DiscountType>& discountType,
+                                    const QString& promoLabel, double discountValue,
+                                    const QList<CartItemModifier>& modifiers, const std::optional<ProductSize>& size,
+                                    std::optional<QRect> tile)
 {
     pickSerials(this, product, discountType, promoLabel, discountValue, modifiers, size, tile);
 }
 
-QCoro::Task<void> PosScreen::pickSerials(QPointer<PosScreen> self, Product product, QString discountType,
-                                         QString promoLabel, double discountValue, QList<CartItemModifier> modifiers,
+QCoro::Task<void> PosScreen::pickSerials(QPointer<PosScreen> self, Product product,
+                                         StoredWord<DiscountType> discountType, QString promoLabel,
+                                         double discountValue, QList<CartItemModifier> modifiers,
                                          std::optional<ProductSize> size, std::optional<QRect> tile)
 {
     PosState& state = self->m_state;

@@ -9,7 +9,7 @@
 
 double ProductTileFacts::promotionPrice(double price, const HappyHourPromotion& promotion)
 {
-    if (isText(promotion.discountType, DiscountType::percentage))
+    if (promotion.discountType == DiscountType::percentage)
         return price * (1 - promotion.discountValue / 100);
     return price - promotion.discountValue;
 }
