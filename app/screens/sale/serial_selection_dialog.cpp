@@ -179,8 +179,20 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);
+    buildHeading(layout, theme, size);
+    layout->addWidget(buildCountBox(theme));
+    layout->addWidget(buildSearch(theme));
+    layout->addWidget(buildBody(theme), 1);
+    layout->addLayout(buildButtons(theme));
 
-    // Heading: the tag, the title and the close mark; under it the product, its size and price.
+    refresh();
+    fetch(this);
+}
+
+// The tag, the title and the close mark; under them the product, its size and price.
+void SerialSelectionDialog::buildHeading(QVBoxLayout* layout, const AppTheme& theme,
+                                         const std::optional<ProductSize>& size)
+{
     auto* heading = new QHBoxLayout;
     heading->setSpacing(T::Space::md);
     auto* tag = new QLabel(::tr(QStringLiteral("serial_tag")), this);
@@ -192,20 +204,23 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
                            T::Type::heading, [this] { done(); }, T::Size::touch),
                        1);
     layout->addLayout(heading);
-    QString subtitle = product.name;
-    double price = product.price;
+    QString subtitle = m_product.name;
+    double price = m_product.price;
     if (size) {
         subtitle += QStringLiteral(" (") + size->name + QLatin1Char(')');
         price = size->price;
     }
-    subtitle += QStringLiteral(" • ") + state.money().formatPrice(price);
+    subtitle += QStringLiteral(" • ") + m_state.money().formatPrice(price);
     auto* productLine = new ElidedLabel(this);
     productLine->setObjectName(QStringLiteral("serialProduct"));
     productLine->setText(subtitle);
     Look::text(productLine, theme, T::Type::body, &AppTheme::textSecondary);
     layout->addWidget(productLine);
+}
 
-    // How many: the count chosen of the target, and the target's stepper.
+// How many: the count chosen of the target, and the target's stepper.
+QWidget* SerialSelectionDialog::buildCountBox(const AppTheme& theme)
+{
     auto* countBox = new QFrame(this);
     countBox->setObjectName(QStringLiteral("serialCountBox"));
     Look::box(countBox, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, T::Radius::control);
@@ -243,9 +258,12 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
         refresh();
     });
     countRow->addWidget(m_plus);
-    layout->addWidget(countBox);
+    return countBox;
+}
 
-    // The search field, also where a scanner types: Enter chooses the unit it names.
+// The search field, also where a scanner types: Enter chooses the unit it names.
+QWidget* SerialSelectionDialog::buildSearch(const AppTheme& theme)
+{
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("serialSearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search_serial_hint")));
@@ -271,16 +289,28 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
         }
         refresh();
     });
-    layout->addWidget(m_search);
+    return m_search;
+}
 
-    // The body: spinner, error with Refresh, the rows, or the empty message.
+// The body, one page a state, in the order of Page: spinner, error with Refresh, the rows, or
+// the empty message.
+QWidget* SerialSelectionDialog::buildBody(const AppTheme& theme)
+{
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("serialBody"));
     auto* loading = new QWidget;
     auto* loadingGrid = new QGridLayout(loading);
     loadingGrid->addWidget(new BusySpinner(36, theme.primary, loading), 0, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
+    m_body->addWidget(buildErrorPage(theme));
+    m_body->addWidget(buildListPage(theme));
+    m_body->addWidget(buildEmptyPage(theme));
+    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    return m_body;
+}
 
+QWidget* SerialSelectionDialog::buildErrorPage(const AppTheme& theme)
+{
     auto* error = new QWidget;
     auto* errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch();
@@ -299,8 +329,12 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     connect(refreshButton, &QPushButton::clicked, this, [this] { fetch(this); });
     errorColumn->addWidget(refreshButton, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
-    m_body->addWidget(error);
+    return error;
+}
 
+// The rows scroll; rebuildRows fills m_rows above its closing stretch.
+QWidget* SerialSelectionDialog::buildListPage(const AppTheme& theme)
+{
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("serialScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -315,8 +349,11 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     m_rows->addStretch();
     scroll->setWidget(m_rowsBox);
     KineticScroll::enable(scroll);
-    m_body->addWidget(scroll);
+    return scroll;
+}
 
+QWidget* SerialSelectionDialog::buildEmptyPage(const AppTheme& theme)
+{
     auto* empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
@@ -328,10 +365,12 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
     Look::text(emptyText, theme, T::Type::body, &AppTheme::textMuted);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch();
-    m_body->addWidget(empty);
-    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    layout->addWidget(m_body, 1);
+    return empty;
+}
 
+// Cancel, and Add, which waits for a complete choice.
+QLayout* SerialSelectionDialog::buildButtons(const AppTheme& theme)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
@@ -349,10 +388,7 @@ SerialSelectionDialog::SerialSelectionDialog(PosState& state, const Product& pro
             done(true);
     });
     buttons->addWidget(m_confirm, 2);
-    layout->addLayout(buttons);
-
-    refresh();
-    fetch(this);
+    return buttons;
 }
 
 QSize SerialSelectionDialog::sizeHint() const

@@ -13,10 +13,12 @@
 
 class PosState;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+struct AppTheme;
 
 // Picks the serial-numbered units of a product to sell: the cashier fixes how many and chooses
 // that many by tapping rows or scanning into the search field. The units come from the back
@@ -39,6 +41,15 @@ public:
 
 private:
     class UnitRow;
+    // The constructor's parts, top to bottom; each keeps the controls refresh() updates.
+    void buildHeading(QVBoxLayout* layout, const AppTheme& theme, const std::optional<ProductSize>& size);
+    QWidget* buildCountBox(const AppTheme& theme);
+    QWidget* buildSearch(const AppTheme& theme);
+    QWidget* buildBody(const AppTheme& theme);
+    QWidget* buildErrorPage(const AppTheme& theme);
+    QWidget* buildListPage(const AppTheme& theme);
+    QWidget* buildEmptyPage(const AppTheme& theme);
+    QLayout* buildButtons(const AppTheme& theme);
     static QCoro::Task<void> fetch(QPointer<SerialSelectionDialog> self);
     void rebuildRows();
     void refresh();
