@@ -147,6 +147,23 @@ private:
     // `resolveOnly`: reads back what is unknown and stops, held but not unknown, before it would
     // send anything.
     QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst, bool resolveOnly = false);
+    // One settle of a held sale: its entry as the attempt changes it and what it ends in.
+    struct HeldSettle;
+    // The steps of a settle, in turn. Each answers whether the settle goes on: false when it has
+    // ended (the outcome stands as it is) or this part went away meanwhile. A step that would
+    // send while only reading back, or whose outcome is unknown, raises.
+    QCoro::Task<void> revertOwedCardSale(HeldSettle& at);
+    QCoro::Task<bool> findLostOrder(HeldSettle& at);
+    QCoro::Task<bool> createHeldOrder(HeldSettle& at);
+    QCoro::Task<bool> checkOrderBeforeInvoice(HeldSettle& at);
+    QCoro::Task<bool> saveHeldInvoice(HeldSettle& at);
+    QCoro::Task<bool> findLostCharge(HeldSettle& at);
+    QCoro::Task<bool> checkOrderBeforeCharge(HeldSettle& at);
+    QCoro::Task<bool> chargeHeldCard(HeldSettle& at);
+    // The sale ends unpaid, dropped from the outbox: voided, changed or paid elsewhere, or gone.
+    void stopHeldSale(HeldSettle& at, const char* why);
+    // The card refused the charge and the invoice was put back as unpaid.
+    void endChargeRefused(HeldSettle& at);
     // One money-moving request of the held sale `entry` (the caller's own copy, which it
     // awaits): marked as sent in the outbox before it goes, so that a lost answer is read back
     // and never sent blind again. A refusal clears the mark (nothing moved); any other failure

@@ -145,264 +145,343 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QStr
     co_return second;
 }
 
+// One settle of a held sale: its entry as this attempt changes it, and what the attempt ends in.
+struct SaleCompletion::HeldSettle {
+    QString key;
+    SaleOutbox::Entry entry;
+    HeldSaleOutcome out;
+    ApiService* api = nullptr;
+    bool readFirst = false;
+    bool resolveOnly = false;
+    int waitMs = 0;
+    bool createdNow = false; // the order was made by this attempt
+
+    // A step sent without an answer counts as not applied only once the back office has had
+    // time to apply a late one; until then a miss in the read-back is still unknown.
+    bool settledSince(const std::optional<QDateTime>& sentAt) const
+    {
+        return !sentAt || sentAt->msecsTo(DateHelper::nowUtc()) >= waitMs;
+    }
+    // A first attempt tells the cashier the till's own words; a resend, those of a held sale.
+    const char* elsewhere(const char* held) const { return readFirst ? held : "order_changed_elsewhere"; }
+};
+
+void SaleCompletion::stopHeldSale(HeldSettle& at, const char* why)
+{
+    at.out.kind = HeldSaleOutcome::Kind::stopped;
+    at.out.errorKey = QString::fromLatin1(why);
+    outbox().remove(at.key);
+    qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 stopped: %2").arg(at.key, at.out.errorKey);
+}
+
+void SaleCompletion::endChargeRefused(HeldSettle& at)
+{
+    outbox().remove(at.key);
+    at.out.kind = HeldSaleOutcome::Kind::chargeRefused;
+    at.out.errorKey = QStringLiteral("membership_payment_error");
+    at.out.errorDetail = shownError(at.entry.lastError);
+}
+
 QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(QString key, bool readFirst,
                                                                                 bool resolveOnly)
 {
     QPointer<SaleCompletion> self(this);
-    HeldSaleOutcome out;
+    HeldSettle at;
     const SaleOutbox::Entry* found = outbox().find(key);
     if (!found) {
-        out.kind = HeldSaleOutcome::Kind::stopped;
-        out.errorKey = QStringLiteral("held_sale_cancelled");
-        co_return out;
+        at.out.kind = HeldSaleOutcome::Kind::stopped;
+        at.out.errorKey = QStringLiteral("held_sale_cancelled");
+        co_return at.out;
     }
-    SaleOutbox::Entry entry = *found;
-    ApiService& api = m_state.api();
-    const int waitMs = m_unknownWaitMs;
-    // A step sent without an answer counts as not applied only once the back office has had
-    // time to apply a late one; until then a miss in the read-back is still unknown.
-    const auto settledSince = [waitMs](const std::optional<QDateTime>& sentAt) {
-        return !sentAt || sentAt->msecsTo(DateHelper::nowUtc()) >= waitMs;
-    };
-    const auto stop = [&](const char* why) {
-        out.kind = HeldSaleOutcome::Kind::stopped;
-        out.errorKey = QString::fromLatin1(why);
-        outbox().remove(key);
-        qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 stopped: %2").arg(key, out.errorKey);
-    };
+    at.key = key;
+    at.entry = *found;
+    at.api = &m_state.api();
+    at.readFirst = readFirst;
+    at.resolveOnly = resolveOnly;
+    at.waitMs = m_unknownWaitMs;
     try {
-        if (entry.revertOwed) {
-            if (resolveOnly)
-                throw WouldSend{};
-            co_await revertRefusedCardSale(api, entry);
-            if (!self)
-                co_return out;
-            outbox().remove(key);
-            out.kind = HeldSaleOutcome::Kind::chargeRefused;
-            out.errorKey = QStringLiteral("membership_payment_error");
-            out.errorDetail = shownError(entry.lastError);
-            co_return out;
+        if (at.entry.revertOwed) {
+            co_await revertOwedCardSale(at);
+            co_return at.out;
         }
-
-        // 1. The order. A POST whose answer was lost may have made it: look for its reference.
-        if (!entry.orderId && entry.createSentAt) {
-            const QList<Json> orders = co_await api.fetchOrders();
-            if (!self)
-                co_return out;
-            for (const Json& order : orders) {
-                if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == entry.reference) {
-                    entry.orderId = OrderJson::wholeOf(order, "id");
-                    entry.baseline = OrderJson::shapeOf(order);
-                    break;
-                }
-            }
-            if (!entry.orderId && !settledSince(entry.createSentAt))
-                throw UnknownOutcome("the new order is not shown by the back office yet");
-            entry.createSentAt.reset();
-            readFirst = readFirst || entry.orderId.has_value();
-            keepHeld(entry);
-        }
-        bool createdNow = false;
-        if (!entry.orderId) {
-            if (resolveOnly)
-                throw WouldSend{};
-            Json pending = entry.document;
-            pending["status"] = toText(OrderStatus::pending).toStdString();
-            pending["paidAmount"] = 0.0;
-            pending["transactionNumber"] = entry.reference.toStdString();
-            const std::function<QCoro::Task<Json>()> create = [client = &api, pending]() {
-                return client->createOrder(pending);
-            };
-            const Json made = co_await sendMoneyStep(MoneyStep::createOrder, entry, out, create);
-            if (!self)
-                co_return out;
-            entry.orderId = OrderJson::wholeOf(made, "id");
-            if (!entry.orderId)
-                throw UnknownOutcome("the back office answered the new order without an id");
-            entry.createSentAt.reset();
-            entry.baseline = OrderJson::shapeOf(made);
-            keepHeld(entry);
-            createdNow = true;
-        }
-
-        // 2. The invoice, read right before it: never over a voided order, another till's sale
-        // or a change made elsewhere since this terminal last wrote the order. A first attempt
-        // tells the cashier the till's own words; a resend, those of a held sale.
-        const auto elsewhere = [&readFirst](const char* held) { return readFirst ? held : "order_changed_elsewhere"; };
-        if (!entry.saved && !createdNow) {
-            std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
-            if (!self)
-                co_return out;
-            if (!current) {
-                stop("held_sale_order_gone");
-                co_return out;
-            }
-            // A busy page or an empty object says nothing of the order.
-            if (!OrderJson::isOrder(*current, entry.orderId))
-                throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
-            const QString status = OrderJson::textOf(*current, "status").value_or(QString());
-            if (isText(status, OrderStatus::voided)) {
-                stop(elsewhere("held_sale_voided"));
-                co_return out;
-            }
-            if (isText(status, OrderStatus::invoice)) {
-                // Only this sale's own invoice counts as the lost answer's.
-                if (!entry.saveSent || !OrderJson::isSaleOf(*current, entry.document)) {
-                    stop(elsewhere("held_sale_paid_elsewhere"));
-                    co_return out;
-                }
-                entry.saved = true;
-                entry.saveSent = false;
-                entry.saveSentAt.reset();
-                entry.savedOrder = *current;
-                keepHeld(entry);
-            } else {
-                if (!entry.baseline.is_null() && !OrderJson::hasShape(*current, entry.baseline)
-                    && !OrderJson::hasShape(*current, OrderJson::shapeOf(entry.document))) {
-                    stop(elsewhere("held_sale_changed"));
-                    co_return out;
-                }
-                // An invoice sent without an answer may still land: until then nothing else
-                // may be written over the order.
-                if (resolveOnly && entry.saveSent && !settledSince(entry.saveSentAt))
-                    throw UnknownOutcome("the invoice is not shown by the back office yet");
-            }
-        }
-        if (!entry.saved) {
-            if (resolveOnly)
-                throw WouldSend{};
-            const std::function<QCoro::Task<Json>()> save = [client = &api, id = *entry.orderId,
-                                                             document = entry.document]() {
-                return client->updateOrder(id, document);
-            };
-            const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, out, save);
-            if (!self)
-                co_return out;
-            entry.saved = true;
-            entry.saveSent = false;
-            entry.saveSentAt.reset();
-            entry.savedOrder = saved;
-            keepHeld(entry);
-        }
-        out.invoiceSaved = true;
-
-        // 3. The card, for the saved order's number; a lost answer is looked up in its ledger.
-        if (entry.charge && !entry.charge->done) {
-            SaleOutbox::CardCharge& charge = *entry.charge;
-            const QString orderNumber = OrderJson::textOf(entry.savedOrder, "orderNumber").value_or(QString());
-            if (charge.sentAt) {
-                const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(charge.cardId);
-                if (!self)
-                    co_return out;
-                for (const MembershipTransaction& movement : ledger) {
-                    if (movement.transactionType == QLatin1String("Payment") && movement.referenceNo == orderNumber
-                        && std::abs(movement.amount - charge.amount) < 0.005) {
-                        charge.done = true;
-                        charge.newBalance = movement.balanceAfter;
-                        break;
-                    }
-                }
-                if (!charge.done && !settledSince(charge.sentAt)) {
-                    out.chargeUnknown = true;
-                    throw UnknownOutcome("the card payment is not in the card's ledger yet");
-                }
-                charge.sentAt.reset();
-                keepHeld(entry);
-            }
-            if (!charge.done) {
-                if (resolveOnly)
-                    throw WouldSend{};
-                // The order is read right before the charge: a card is never charged for an
-                // order voided or paid again elsewhere since its invoice.
-                const std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
-                if (!self)
-                    co_return out;
-                if (current && !OrderJson::isOrder(*current, entry.orderId))
-                    throw UnknownOutcome(
-                        "the back office answered the order's read-back with something that is not it");
-                const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
-                if (!current || !isText(status, OrderStatus::invoice)
-                    || !OrderJson::isSaleOf(*current, entry.document)) {
-                    stop(!current                                  ? "held_sale_order_gone"
-                             : isText(status, OrderStatus::voided) ? elsewhere("held_sale_voided")
-                                                                   : elsewhere("held_sale_paid_elsewhere"));
-                    out.orderId = entry.orderId;
-                    co_return out;
-                }
-                CardMovement movement;
-                movement.cardNumber = charge.cardNumber;
-                movement.amount = charge.amount;
-                movement.referenceNo = orderNumber;
-                movement.notes = orderNumber.isEmpty()
-                    ? QStringLiteral("POS Order Payment")
-                    : QStringLiteral("POS Order Payment (") + orderNumber + QLatin1Char(')');
-                movement.operationBy = charge.operatorId;
-                const std::function<QCoro::Task<Json>()> pay = [client = &api, movement]() {
-                    return client->payWithMembershipCard(movement);
-                };
-                Json reply;
-                bool refused = false;
-                try {
-                    reply = co_await sendMoneyStep(MoneyStep::chargeCard, entry, out, pay);
-                } catch (const ApiError& error) {
-                    refused = true;
-                    entry.lastError = error.message();
-                }
-                if (!self)
-                    co_return out;
-                if (refused) {
-                    // The back office said no: nothing moved, so the invoice must not say otherwise.
-                    entry.revertOwed = true;
-                    keepHeld(entry);
-                    co_await revertRefusedCardSale(api, entry);
-                    if (!self)
-                        co_return out;
-                    outbox().remove(key);
-                    out.kind = HeldSaleOutcome::Kind::chargeRefused;
-                    out.orderId = entry.orderId;
-                    out.invoiceSaved = false;
-                    out.errorKey = QStringLiteral("membership_payment_error");
-                    out.errorDetail = shownError(entry.lastError);
-                    co_return out;
-                }
-                const auto balance = reply.find("newBalance");
-                charge.newBalance = balance != reply.end() && balance->is_number()
-                    ? balance->get<double>()
-                    : charge.balanceBefore - charge.amount;
-                charge.done = true;
-                charge.sentAt.reset();
-                keepHeld(entry);
-            }
-        }
+        // Each step runs while the one before went on; a step that ends the settle (or finds this
+        // part gone) leaves the outcome as it stands.
+        bool goOn = true;
+        if (!at.entry.orderId && at.entry.createSentAt)
+            goOn = co_await findLostOrder(at);
+        if (goOn && !at.entry.orderId)
+            goOn = co_await createHeldOrder(at);
+        if (goOn && !at.entry.saved && !at.createdNow)
+            goOn = co_await checkOrderBeforeInvoice(at);
+        if (goOn && !at.entry.saved)
+            goOn = co_await saveHeldInvoice(at);
+        if (!goOn)
+            co_return at.out;
+        at.out.invoiceSaved = true;
+        if (at.entry.charge && !at.entry.charge->done && at.entry.charge->sentAt)
+            goOn = co_await findLostCharge(at);
+        if (goOn && at.entry.charge && !at.entry.charge->done)
+            goOn = co_await chargeHeldCard(at);
+        if (!goOn)
+            co_return at.out;
     } catch (const WouldSend&) {
-        out.kind = HeldSaleOutcome::Kind::held;
-        out.orderId = entry.orderId;
-        out.invoiceSaved = entry.saved;
-        co_return out;
+        at.out.kind = HeldSaleOutcome::Kind::held;
+        at.out.orderId = at.entry.orderId;
+        at.out.invoiceSaved = at.entry.saved;
+        co_return at.out;
     } catch (const std::exception& error) {
         if (!self)
-            co_return out;
-        entry.lastError = errorText(error);
-        keepHeld(entry);
-        out.kind = HeldSaleOutcome::Kind::held;
-        out.orderId = entry.orderId;
-        out.unknown = dynamic_cast<const ApiError*>(&error) == nullptr;
-        out.errorKey = out.unknown ? QStringLiteral("sale_outcome_unknown") : QStringLiteral("sale_not_saved_error");
+            co_return at.out;
+        at.entry.lastError = errorText(error);
+        keepHeld(at.entry);
+        at.out.kind = HeldSaleOutcome::Kind::held;
+        at.out.orderId = at.entry.orderId;
+        at.out.unknown = dynamic_cast<const ApiError*>(&error) == nullptr;
+        at.out.errorKey =
+            at.out.unknown ? QStringLiteral("sale_outcome_unknown") : QStringLiteral("sale_not_saved_error");
         // The back office's reason is worth telling; a failed exchange is said by the sentence
         // itself, and its technical text goes to the log only.
-        qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 not settled: %2").arg(key, entry.lastError);
-        if (!out.unknown)
-            out.errorDetail = shownError(entry.lastError);
-        co_return out;
+        qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 not settled: %2").arg(key, at.entry.lastError);
+        if (!at.out.unknown)
+            at.out.errorDetail = shownError(at.entry.lastError);
+        co_return at.out;
     }
     outbox().remove(key);
-    out.kind = HeldSaleOutcome::Kind::done;
-    out.orderId = entry.orderId;
-    out.invoiceSaved = true;
-    out.saved = entry.savedOrder;
-    if (entry.charge)
-        out.newBalance = entry.charge->newBalance;
-    co_return out;
+    at.out.kind = HeldSaleOutcome::Kind::done;
+    at.out.orderId = at.entry.orderId;
+    at.out.invoiceSaved = true;
+    at.out.saved = at.entry.savedOrder;
+    if (at.entry.charge)
+        at.out.newBalance = at.entry.charge->newBalance;
+    co_return at.out;
+}
+
+QCoro::Task<void> SaleCompletion::revertOwedCardSale(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    co_await revertRefusedCardSale(*at.api, at.entry);
+    if (!self)
+        co_return;
+    endChargeRefused(at);
+}
+
+// 1. The order. A POST whose answer was lost may have made it: look for its reference.
+QCoro::Task<bool> SaleCompletion::findLostOrder(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    SaleOutbox::Entry& entry = at.entry;
+    const QList<Json> orders = co_await at.api->fetchOrders();
+    if (!self)
+        co_return false;
+    for (const Json& order : orders) {
+        if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == entry.reference) {
+            entry.orderId = OrderJson::wholeOf(order, "id");
+            entry.baseline = OrderJson::shapeOf(order);
+            break;
+        }
+    }
+    if (!entry.orderId && !at.settledSince(entry.createSentAt))
+        throw UnknownOutcome("the new order is not shown by the back office yet");
+    entry.createSentAt.reset();
+    at.readFirst = at.readFirst || entry.orderId.has_value();
+    keepHeld(entry);
+    co_return true;
+}
+
+QCoro::Task<bool> SaleCompletion::createHeldOrder(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    SaleOutbox::Entry& entry = at.entry;
+    Json pending = entry.document;
+    pending["status"] = toText(OrderStatus::pending).toStdString();
+    pending["paidAmount"] = 0.0;
+    pending["transactionNumber"] = entry.reference.toStdString();
+    const std::function<QCoro::Task<Json>()> create = [client = at.api, pending]() {
+        return client->createOrder(pending);
+    };
+    const Json made = co_await sendMoneyStep(MoneyStep::createOrder, entry, at.out, create);
+    if (!self)
+        co_return false;
+    entry.orderId = OrderJson::wholeOf(made, "id");
+    if (!entry.orderId)
+        throw UnknownOutcome("the back office answered the new order without an id");
+    entry.createSentAt.reset();
+    entry.baseline = OrderJson::shapeOf(made);
+    keepHeld(entry);
+    at.createdNow = true;
+    co_return true;
+}
+
+// 2. The invoice, read right before it: never over a voided order, another till's sale or a
+// change made elsewhere since this terminal last wrote the order.
+QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    SaleOutbox::Entry& entry = at.entry;
+    std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
+    if (!self)
+        co_return false;
+    if (!current) {
+        stopHeldSale(at, "held_sale_order_gone");
+        co_return false;
+    }
+    // A busy page or an empty object says nothing of the order.
+    if (!OrderJson::isOrder(*current, entry.orderId))
+        throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
+    const QString status = OrderJson::textOf(*current, "status").value_or(QString());
+    if (isText(status, OrderStatus::voided)) {
+        stopHeldSale(at, at.elsewhere("held_sale_voided"));
+        co_return false;
+    }
+    if (isText(status, OrderStatus::invoice)) {
+        // Only this sale's own invoice counts as the lost answer's.
+        if (!entry.saveSent || !OrderJson::isSaleOf(*current, entry.document)) {
+            stopHeldSale(at, at.elsewhere("held_sale_paid_elsewhere"));
+            co_return false;
+        }
+        entry.saved = true;
+        entry.saveSent = false;
+        entry.saveSentAt.reset();
+        entry.savedOrder = *current;
+        keepHeld(entry);
+    } else {
+        if (!entry.baseline.is_null() && !OrderJson::hasShape(*current, entry.baseline)
+            && !OrderJson::hasShape(*current, OrderJson::shapeOf(entry.document))) {
+            stopHeldSale(at, at.elsewhere("held_sale_changed"));
+            co_return false;
+        }
+        // An invoice sent without an answer may still land: until then nothing else may be
+        // written over the order.
+        if (at.resolveOnly && entry.saveSent && !at.settledSince(entry.saveSentAt))
+            throw UnknownOutcome("the invoice is not shown by the back office yet");
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    SaleOutbox::Entry& entry = at.entry;
+    const std::function<QCoro::Task<Json>()> save = [client = at.api, id = *entry.orderId,
+                                                     document = entry.document]() {
+        return client->updateOrder(id, document);
+    };
+    const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save);
+    if (!self)
+        co_return false;
+    entry.saved = true;
+    entry.saveSent = false;
+    entry.saveSentAt.reset();
+    entry.savedOrder = saved;
+    keepHeld(entry);
+    co_return true;
+}
+
+// 3. The card, for the saved order's number; a lost answer is looked up in its ledger.
+QCoro::Task<bool> SaleCompletion::findLostCharge(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    SaleOutbox::CardCharge& charge = *at.entry.charge;
+    const QString orderNumber = OrderJson::textOf(at.entry.savedOrder, "orderNumber").value_or(QString());
+    const QList<MembershipTransaction> ledger = co_await at.api->fetchMembershipCardTransactions(charge.cardId);
+    if (!self)
+        co_return false;
+    for (const MembershipTransaction& movement : ledger) {
+        if (movement.transactionType == QLatin1String("Payment") && movement.referenceNo == orderNumber
+            && std::abs(movement.amount - charge.amount) < 0.005) {
+            charge.done = true;
+            charge.newBalance = movement.balanceAfter;
+            break;
+        }
+    }
+    if (!charge.done && !at.settledSince(charge.sentAt)) {
+        at.out.chargeUnknown = true;
+        throw UnknownOutcome("the card payment is not in the card's ledger yet");
+    }
+    charge.sentAt.reset();
+    keepHeld(at.entry);
+    co_return true;
+}
+
+// The order is read right before the charge: a card is never charged for an order voided or
+// paid again elsewhere since its invoice.
+QCoro::Task<bool> SaleCompletion::checkOrderBeforeCharge(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    const SaleOutbox::Entry& entry = at.entry;
+    const std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
+    if (!self)
+        co_return false;
+    if (current && !OrderJson::isOrder(*current, entry.orderId))
+        throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
+    const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
+    if (!current || !isText(status, OrderStatus::invoice) || !OrderJson::isSaleOf(*current, entry.document)) {
+        stopHeldSale(at,
+                     !current                                  ? "held_sale_order_gone"
+                         : isText(status, OrderStatus::voided) ? at.elsewhere("held_sale_voided")
+                                                               : at.elsewhere("held_sale_paid_elsewhere"));
+        at.out.orderId = entry.orderId;
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> SaleCompletion::chargeHeldCard(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    const bool orderStands = co_await checkOrderBeforeCharge(at);
+    if (!orderStands)
+        co_return false;
+    SaleOutbox::Entry& entry = at.entry;
+    SaleOutbox::CardCharge& charge = *entry.charge;
+    const QString orderNumber = OrderJson::textOf(entry.savedOrder, "orderNumber").value_or(QString());
+    CardMovement movement;
+    movement.cardNumber = charge.cardNumber;
+    movement.amount = charge.amount;
+    movement.referenceNo = orderNumber;
+    movement.notes = orderNumber.isEmpty() ? QStringLiteral("POS Order Payment")
+                                           : QStringLiteral("POS Order Payment (") + orderNumber + QLatin1Char(')');
+    movement.operationBy = charge.operatorId;
+    const std::function<QCoro::Task<Json>()> pay = [client = at.api, movement]() {
+        return client->payWithMembershipCard(movement);
+    };
+    Json reply;
+    bool refused = false;
+    try {
+        reply = co_await sendMoneyStep(MoneyStep::chargeCard, entry, at.out, pay);
+    } catch (const ApiError& error) {
+        refused = true;
+        entry.lastError = error.message();
+    }
+    if (!self)
+        co_return false;
+    if (refused) {
+        // The back office said no: nothing moved, so the invoice must not say otherwise.
+        entry.revertOwed = true;
+        keepHeld(entry);
+        co_await revertRefusedCardSale(*at.api, entry);
+        if (!self)
+            co_return false;
+        endChargeRefused(at);
+        at.out.orderId = entry.orderId;
+        at.out.invoiceSaved = false;
+        co_return false;
+    }
+    const auto balance = reply.find("newBalance");
+    charge.newBalance =
+        balance != reply.end() && balance->is_number() ? balance->get<double>() : charge.balanceBefore - charge.amount;
+    charge.done = true;
+    charge.sentAt.reset();
+    keepHeld(entry);
+    co_return true;
 }
 
 bool SaleCompletion::saleIsHeld() const
