@@ -6,6 +6,7 @@
 #include "models/service_type.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
+#include "state/system_settings_reply.h"
 #include "state/terminal_settings.h"
 
 #include <QLocale>
@@ -229,4 +230,47 @@ bool StoreProfile::save(TerminalSettings& settings, const Settings& v)
     activate();
     emit changed();
     return true;
+}
+
+void StoreProfile::readStoreTexts(SystemSettingsReply& reply)
+{
+    using Pref = TerminalSettings::Pref;
+    reply.read("storeName", webadmin.storeName, Pref::webadminStoreName, false);
+    reply.read("storeAddress", webadmin.storeAddress, Pref::webadminStoreAddress, false);
+    reply.read("storePhone", webadmin.storePhone, Pref::webadminStorePhone, false);
+    reply.read("receiptFooter", webadmin.receiptFooter, Pref::webadminReceiptFooter, false);
+    if (auto v = reply.text("storeLogo")) {
+        storeLogo = *v;
+        reply.change(Pref::storeLogo, *v);
+    } else {
+        storeLogo.clear();
+        reply.change(Pref::storeLogo, std::nullopt);
+    }
+}
+
+void StoreProfile::readMoneyTexts(SystemSettingsReply& reply)
+{
+    using Pref = TerminalSettings::Pref;
+    reply.read("baseCurrency", webadmin.baseCurrency, Pref::webadminBaseCurrency);
+    reply.read("exchangeRate", webadmin.exchangeRate, Pref::webadminExchangeRate);
+    // Symbol, code and decimals follow from the base currency (activate()); only their kinds count.
+    reply.text("currencySymbol");
+    reply.text("currencyCode");
+    reply.whole("decimalPlaces");
+    reply.read("currencyPosition", baseFormat.position, Pref::currencyPosition);
+    reply.read("thousandSeparator", baseFormat.thousandSeparator, Pref::currencyThousandSeparator);
+    reply.read("decimalSeparator", baseFormat.decimalSeparator, Pref::currencyDecimalSeparator);
+
+    reply.read("khrCurrencySymbol", khrFormat.symbol, Pref::khrCurrencySymbol);
+    reply.read("usdCurrencySymbol", usdFormat.symbol, Pref::usdCurrencySymbol);
+    reply.read("usdCurrencyCode", usdFormat.code, Pref::usdCurrencyCode);
+    reply.read("usdCurrencyPosition", usdFormat.position, Pref::usdCurrencyPosition);
+    reply.read("usdDecimalPlaces", usdFormat.decimalPlaces, Pref::usdCurrencyDecimalPlaces);
+    reply.read("usdThousandSeparator", usdFormat.thousandSeparator, Pref::usdCurrencyThousandSeparator);
+    reply.read("usdDecimalSeparator", usdFormat.decimalSeparator, Pref::usdCurrencyDecimalSeparator);
+    reply.read("khrCurrencyCode", khrFormat.code, Pref::khrCurrencyCode);
+    reply.read("khrCurrencyPosition", khrFormat.position, Pref::khrCurrencyPosition);
+    reply.read("khrDecimalPlaces", khrFormat.decimalPlaces, Pref::khrCurrencyDecimalPlaces);
+    reply.read("khrThousandSeparator", khrFormat.thousandSeparator, Pref::khrCurrencyThousandSeparator);
+    reply.read("khrDecimalSeparator", khrFormat.decimalSeparator, Pref::khrCurrencyDecimalSeparator);
 }

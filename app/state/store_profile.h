@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 class ApiService;
+class SystemSettingsReply;
 class TerminalSettings;
 
 // What receipts and screens say about the store. Three profiles of the same shape: the one the
@@ -100,6 +101,13 @@ public:
     // Fills the three profiles, the logo address and the currency formats from the settings,
     // then activate().
     void load(const TerminalSettings& settings);
+
+    // The back office's system settings this part holds, each read into the back office's
+    // profile, the logo address or a currency format and into the reply's batch of changes;
+    // raise on a value of the wrong kind. A reply without a logo clears the logo. The caller
+    // activate()s once the whole reply is read.
+    void readStoreTexts(SystemSettingsReply& reply);
+    void readMoneyTexts(SystemSettingsReply& reply);
 
     // Copies the selected profile into `active` and sets the base format's code, symbol and
     // decimals from its currency. Does not notify.

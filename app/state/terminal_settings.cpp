@@ -6,6 +6,7 @@
 #include "shell/installation_settings.h"
 #include "shell/log_categories.h"
 #include "state/secret_protector.h"
+#include "state/system_settings_reply.h"
 
 #include <variant>
 
@@ -571,4 +572,49 @@ bool TerminalSettings::setLanguage(const QString& code)
                 + QString::fromUtf8(error.what());
         return false;
     }
+}
+
+void TerminalSettings::readPrinterLocations(const SystemSettingsReply& reply)
+{
+    if (auto names = reply.texts("printerLocations"))
+        printerLocations = *names;
+}
+
+void TerminalSettings::readGateway(SystemSettingsReply& reply)
+{
+    reply.read("abaMerchantId", abaMerchantId, Pref::abaMerchantId);
+    if (auto v = reply.text("abaPublicKey")) {
+        abaPublicKey = *v;
+        reply.change(Pref::abaPublicKey, SecretProtector(m_store.folder()).protect(*v));
+    }
+    reply.read("abaApiUrl", abaApiUrl, Pref::abaApiUrl);
+    reply.read("abaFirstName", abaFirstName, Pref::abaFirstName);
+    reply.read("abaLastName", abaLastName, Pref::abaLastName);
+    reply.read("abaEmail", abaEmail, Pref::abaEmail);
+    reply.read("abaPhone", abaPhone, Pref::abaPhone);
+    reply.read("abaPurchaseType", abaPurchaseType, Pref::abaPurchaseType);
+    reply.read("abaPaymentOption", abaPaymentOption, Pref::abaPaymentOption);
+    reply.read("abaCallbackUrl", abaCallbackUrl, Pref::abaCallbackUrl);
+    reply.read("abaReturnDeeplink", abaReturnDeeplink, Pref::abaReturnDeeplink);
+    reply.read("abaCustomFields", abaCustomFields, Pref::abaCustomFields);
+    reply.read("abaReturnParams", abaReturnParams, Pref::abaReturnParams);
+    reply.read("abaPayout", abaPayout, Pref::abaPayout);
+    reply.read("abaLifetime", abaLifetime, Pref::abaLifetime);
+    reply.read("abaQrImageTemplate", abaQrImageTemplate, Pref::abaQrImageTemplate);
+}
+
+void TerminalSettings::readSaleRules(SystemSettingsReply& reply)
+{
+    reply.read("allowNegativeStock", allowNegativeStock, Pref::allowNegativeStock);
+    reply.read("enableTax", enableTax, Pref::enableTax);
+    reply.read("taxPercentage", taxPercentage, Pref::taxPercentage);
+    if (auto v = reply.text("taxType")) {
+        taxType = StoredWord<TaxType>::fromStored(*v);
+        reply.change(Pref::taxType, *v);
+    }
+    reply.read("membershipRegistrationFee", membershipRegistrationFee, Pref::membershipRegistrationFee);
+    reply.read("enableLoyaltyPoints", enableLoyaltyPoints, Pref::enableLoyaltyPoints);
+    reply.read("loyaltySpendThreshold", loyaltySpendThreshold, Pref::loyaltySpendThreshold);
+    reply.read("loyaltyPointsEarned", loyaltyPointsEarned, Pref::loyaltyPointsEarned, JsonRead::Whole::cut);
+    reply.read("pointRedemptionRate", pointRedemptionRate, Pref::pointRedemptionRate);
 }

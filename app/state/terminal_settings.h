@@ -18,6 +18,7 @@
 #include <optional>
 
 class ApiService;
+class SystemSettingsReply;
 
 // Every preference of the terminal, declared once in one table (terminal_settings.cpp): its
 // key, its kind, its default and its scope. A global preference lives under its key; a branch
@@ -196,6 +197,13 @@ public:
 
     // Fills this object's values from the store (the store must be open).
     void load();
+    // The back office's system settings this part holds, each read into its field and the
+    // reply's batch of changes; raise on a value of the wrong kind. The location names the back
+    // office knows (a list of texts, changed in memory only); the payment gateway (its key
+    // stored in protected form); negative stock, tax and loyalty.
+    void readPrinterLocations(const SystemSettingsReply& reply);
+    void readGateway(SystemSettingsReply& reply);
+    void readSaleRules(SystemSettingsReply& reply);
     // The layout records. Each makes the record current and writes its JSON text, taken once,
     // under the branch key and then the plain key, in one replacement of the file, so the two
     // keys never hold different records. The kitchen record brings the four order-ticket flags
