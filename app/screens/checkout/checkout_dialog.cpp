@@ -269,18 +269,17 @@ QWidget* CheckoutDialog::buildCashPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xl);
 
-    const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, const QColor& ink) {
+    const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, Look::Ink ink) {
         auto* line = new QHBoxLayout;
         line->addWidget(
             textLabel(::tr(key), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, pane));
         line->addStretch();
-        *value = textLabel(QString(), T::Type::bodyStrong, ink, T::Weight::bold, pane);
-        (*value)->setObjectName(name);
+        *value = textLabel(QString(), T::Type::bodyStrong, theme, ink, T::Weight::bold, pane, name);
         (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(*value);
         column->addLayout(line);
     };
-    amountRow(QStringLiteral("total_colon"), &m_cashDue, QStringLiteral("cashDue"), theme.title);
+    amountRow(QStringLiteral("total_colon"), &m_cashDue, QStringLiteral("cashDue"), &AppTheme::title);
 
     auto* fields = new QBoxLayout(m_twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     fields->setSpacing(T::Space::md);
@@ -311,8 +310,10 @@ QWidget* CheckoutDialog::buildCashPane()
     quickScroll->setWidget(m_quickBox);
     column->addWidget(quickScroll);
 
-    amountRow(QStringLiteral("total_cash_received_colon"), &m_received, QStringLiteral("cashReceived"), theme.title);
-    amountRow(QStringLiteral("change_to_return_colon"), &m_change, QStringLiteral("cashChange"), theme.statusOccupied);
+    amountRow(QStringLiteral("total_cash_received_colon"), &m_received, QStringLiteral("cashReceived"),
+              &AppTheme::title);
+    amountRow(QStringLiteral("change_to_return_colon"), &m_change, QStringLiteral("cashChange"),
+              &AppTheme::statusOccupied);
 
     column->addWidget(buildKeypad(pane));
     return pane;

@@ -115,18 +115,18 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     m_expires->setObjectName(QStringLiteral("membershipExpires"));
     card->addWidget(m_expires);
     card->addWidget(rule(theme, m_cardBox));
-    const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, const QColor& ink) {
+    const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, Look::Ink ink) {
         auto* line = new QHBoxLayout;
         line->addWidget(
             textLabel(::tr(key), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, m_cardBox));
         line->addStretch();
-        *value = textLabel(QString(), T::Type::bodyStrong, ink, T::Weight::bold, m_cardBox);
-        (*value)->setObjectName(name);
+        *value = textLabel(QString(), T::Type::bodyStrong, theme, ink, T::Weight::bold, m_cardBox, name);
         line->addWidget(*value);
         card->addLayout(line);
     };
-    amountRow(QStringLiteral("available_balance"), &m_balance, QStringLiteral("membershipBalance"), theme.statusFree);
-    amountRow(QStringLiteral("order_total"), &m_total, QStringLiteral("membershipTotal"), theme.title);
+    amountRow(QStringLiteral("available_balance"), &m_balance, QStringLiteral("membershipBalance"),
+              &AppTheme::statusFree);
+    amountRow(QStringLiteral("order_total"), &m_total, QStringLiteral("membershipTotal"), &AppTheme::title);
     card->addWidget(rule(theme, m_cardBox));
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(T::Space::md);

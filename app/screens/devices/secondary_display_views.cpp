@@ -57,9 +57,9 @@ using T = AppTheme;
 constexpr int logoSide = 128;
 constexpr int thankYouWidth = 500;
 
-QLabel* label(const QString& text, int size, const QColor& ink, int weight = T::Weight::regular)
+QLabel* label(const QString& text, int size, const AppTheme& theme, Look::Ink ink, int weight = T::Weight::regular)
 {
-    return textLabel(text, size, ink, weight, nullptr);
+    return textLabel(text, size, theme, ink, weight, nullptr);
 }
 
 QLabel* centred(QLabel* label)
@@ -109,18 +109,18 @@ QWidget* rule(const QColor& color, bool vertical = false)
 }
 
 // A label at the left and its value at the right; a large row reads from across the counter.
-QWidget* infoRow(const QString& caption, const QString& value, const AppTheme& theme, const QColor& valueInk = {},
+QWidget* infoRow(const QString& caption, const QString& value, const AppTheme& theme, Look::Ink valueInk = nullptr,
                  bool large = false)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, T::Space::xs, 0, T::Space::xs);
-    const QColor ink = valueInk.isValid() ? valueInk : theme.displayInk;
-    layout->addWidget(label(caption, large ? T::Type::heading : T::Type::lead, large ? ink : theme.displayInkSoft,
-                            large ? T::Weight::bold : T::Weight::regular));
+    const Look::Ink ink = valueInk ? valueInk : &AppTheme::displayInk;
+    layout->addWidget(label(caption, large ? T::Type::heading : T::Type::lead, theme,
+                            large ? ink : &AppTheme::displayInkSoft, large ? T::Weight::bold : T::Weight::regular));
     layout->addStretch();
-    auto* amount =
-        label(value, large ? T::Type::titleLarge : T::Type::lead, ink, large ? T::Weight::bold : T::Weight::semiBold);
+    auto* amount = label(value, large ? T::Type::titleLarge : T::Type::lead, theme, ink,
+                         large ? T::Weight::bold : T::Weight::semiBold);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(amount);
     return row;
@@ -233,7 +233,7 @@ QWidget* SecondaryDisplayScreen::buildWelcome(const AppTheme& theme)
     layout->setSpacing(T::Space::page);
     layout->addStretch();
     layout->addWidget(buildLogoBadge(theme), 0, Qt::AlignCenter);
-    auto* name = centred(label(m_reading.storeName, T::Type::poster, theme.displayInk, T::Weight::bold));
+    auto* name = centred(label(m_reading.storeName, T::Type::poster, theme, &AppTheme::displayInk, T::Weight::bold));
     name->setObjectName(QStringLiteral("displayStoreName"));
     layout->addWidget(name);
     layout->addWidget(pill(t("welcome_ready_to_order"), theme.displayAccent,
@@ -256,10 +256,10 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     QWidget* leftPane = pane(left, T::Space::card * 2);
     left->addStretch();
     left->addWidget(icon(AppIcons::Kind::basket, T::Type::poster, theme.displayAccent), 0, Qt::AlignLeft);
-    auto* title = label(t("your_order_details"), T::Type::display, theme.displayInk, T::Weight::bold);
+    auto* title = label(t("your_order_details"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold);
     title->setWordWrap(true);
     left->addWidget(title);
-    auto* hint = label(t("verify_items_pricing_hint"), T::Type::lead, theme.displayInkSoft);
+    auto* hint = label(t("verify_items_pricing_hint"), T::Type::lead, theme, &AppTheme::displayInkSoft);
     hint->setWordWrap(true);
     left->addWidget(hint);
     QWidget* store = box(QStringLiteral("displayStoreBox"), theme.displayInset, theme.displayBorder, T::Radius::tile);
@@ -279,10 +279,10 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     QBoxLayout* right = nullptr;
     QWidget* rightPane = pane(right, T::Space::card);
     auto* header = new QHBoxLayout;
-    header->addWidget(label(t("items_ordered"), T::Type::title, theme.displayInk, T::Weight::bold));
+    header->addWidget(label(t("items_ordered"), T::Type::title, theme, &AppTheme::displayInk, T::Weight::bold));
     header->addStretch();
-    auto* count =
-        label(QString::number(r.items.size()) + QLatin1Char(' ') + t("items"), T::Type::lead, theme.displayInkSoft);
+    auto* count = label(QString::number(r.items.size()) + QLatin1Char(' ') + t("items"), T::Type::lead, theme,
+                        &AppTheme::displayInkSoft);
     count->setObjectName(QStringLiteral("displayItemCount"));
     header->addWidget(count);
     right->addLayout(header);
@@ -299,18 +299,18 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
         auto* row = new QHBoxLayout;
         auto* what = new QVBoxLayout;
         what->setSpacing(T::Space::xxs);
-        auto* name = label(line.name, T::Type::lead, theme.displayInk, T::Weight::semiBold);
+        auto* name = label(line.name, T::Type::lead, theme, &AppTheme::displayInk, T::Weight::semiBold);
         name->setWordWrap(true);
         what->addWidget(name);
         // Every text of the line wraps: one long option must not push the amounts off the screen.
         for (const QString& modifier : line.modifiers) {
-            auto* option = label(QStringLiteral("  + ") + modifier, T::Type::label, theme.displayInkSoft);
+            auto* option = label(QStringLiteral("  + ") + modifier, T::Type::label, theme, &AppTheme::displayInkSoft);
             option->setWordWrap(true);
             what->addWidget(option);
         }
         if (!line.comment.isEmpty()) {
             auto* note = label(QStringLiteral("  ") + t("note_colon") + QLatin1Char(' ') + line.comment, T::Type::label,
-                               theme.statusBilling);
+                               theme, &AppTheme::statusBilling);
             QFont italic = note->font();
             italic.setItalic(true);
             note->setFont(italic);
@@ -322,11 +322,11 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
         if (!line.itemDeductUnit.isEmpty())
             quantity += QLatin1Char(' ') + line.itemDeductUnit;
         quantity += QStringLiteral(" x ") + r.formatPrice(line.price);
-        auto* qty = label(quantity, T::Type::body, theme.displayInkSoft);
+        auto* qty = label(quantity, T::Type::body, theme, &AppTheme::displayInkSoft);
         qty->setAlignment(Qt::AlignCenter);
         qty->setWordWrap(true);
         row->addWidget(qty, 3, Qt::AlignTop);
-        auto* total = label(r.formatPrice(line.total), T::Type::lead, theme.displayInk, T::Weight::bold);
+        auto* total = label(r.formatPrice(line.total), T::Type::lead, theme, &AppTheme::displayInk, T::Weight::bold);
         total->setObjectName(QStringLiteral("displayLineTotal"));
         total->setAlignment(Qt::AlignRight);
         row->addWidget(total, 2, Qt::AlignTop);
@@ -347,14 +347,14 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     sums->setContentsMargins(T::Space::page, T::Space::section, T::Space::page, T::Space::section);
     sums->addWidget(infoRow(t("subtotal"), r.formatPrice(r.subTotal), theme));
     if (r.discountAmount > 0)
-        sums->addWidget(
-            infoRow(t("discount"), QLatin1Char('-') + r.formatPrice(r.discountAmount), theme, theme.statusOccupied));
+        sums->addWidget(infoRow(t("discount"), QLatin1Char('-') + r.formatPrice(r.discountAmount), theme,
+                                &AppTheme::statusOccupied));
     if (r.loyaltyPointsDiscountAmount > 0) {
         QString caption = t("redeem");
         if (r.loyaltyPointsRedeemed >= 1)
             caption += QStringLiteral(" (") + QString::number(r.loyaltyPointsRedeemed) + QStringLiteral(" pts)");
         QWidget* redeem = infoRow(caption, QLatin1Char('-') + r.formatPrice(r.loyaltyPointsDiscountAmount), theme,
-                                  theme.statusOccupied);
+                                  &AppTheme::statusOccupied);
         redeem->setObjectName(QStringLiteral("displayRedeem"));
         sums->addWidget(redeem);
     }
@@ -365,16 +365,16 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     }
     sums->addWidget(rule(theme.displayBorder));
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(label(t("total").toUpper(), T::Type::title, theme.displayInk, T::Weight::bold), 0,
+    totalRow->addWidget(label(t("total").toUpper(), T::Type::title, theme, &AppTheme::displayInk, T::Weight::bold), 0,
                         Qt::AlignTop);
     totalRow->addStretch();
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(0);
-    auto* total = label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme.displayAccent, T::Weight::bold);
+    auto* total = label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme, &AppTheme::displayAccent, T::Weight::bold);
     total->setObjectName(QStringLiteral("displayTotal"));
     total->setAlignment(Qt::AlignRight);
     amounts->addWidget(total);
-    auto* secondary = label(r.formatSecondaryPrice(r.totalAmount), T::Type::lead, theme.displayInkSoft);
+    auto* secondary = label(r.formatSecondaryPrice(r.totalAmount), T::Type::lead, theme, &AppTheme::displayInkSoft);
     secondary->setAlignment(Qt::AlignRight);
     amounts->addWidget(secondary);
     totalRow->addLayout(amounts);
@@ -401,21 +401,21 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
         pill(ShownText::withDetail(t("payment_method"), tenderName(r.paymentMethod, t("cash"), t("card"))).toUpper(),
              theme.displayAccent, AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft)),
         0, Qt::AlignLeft);
-    auto* title = label(t("waiting_for_payment"), T::Type::jumbo, theme.displayInk, T::Weight::bold);
+    auto* title = label(t("waiting_for_payment"), T::Type::jumbo, theme, &AppTheme::displayInk, T::Weight::bold);
     title->setWordWrap(true);
     left->addWidget(title);
-    auto* hint = label(t("complete_transaction_hint"), T::Type::lead, theme.displayInkSoft);
+    auto* hint = label(t("complete_transaction_hint"), T::Type::lead, theme, &AppTheme::displayInkSoft);
     hint->setWordWrap(true);
     left->addWidget(hint);
     left->addSpacing(T::Space::block);
-    left->addWidget(label(t("total_amount"), T::Type::lead, theme.displayInkMuted, T::Weight::semiBold));
+    left->addWidget(label(t("total_amount"), T::Type::lead, theme, &AppTheme::displayInkMuted, T::Weight::semiBold));
     const bool rielFirst = tender == TenderView::qr && r.qrCurrencyIsRiel();
     auto* large = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount),
-                        T::Type::poster, theme.displayInk, T::Weight::bold);
+                        T::Type::poster, theme, &AppTheme::displayInk, T::Weight::bold);
     large->setObjectName(QStringLiteral("displayDue"));
     left->addWidget(large);
     auto* small = label(rielFirst ? r.formatPrice(r.totalAmount) : r.formatSecondaryPrice(r.totalAmount),
-                        T::Type::heading, theme.displayInkSoft);
+                        T::Type::heading, theme, &AppTheme::displayInkSoft);
     small->setObjectName(QStringLiteral("displayDueOther"));
     left->addWidget(small);
     left->addStretch();
@@ -435,20 +435,23 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
     layout->addStretch();
     if (tender == TenderView::cash) {
         layout->addWidget(icon(AppIcons::Kind::cashDrawer, T::Type::poster, theme.statusFree));
-        layout->addWidget(centred(label(t("cash_payment"), T::Type::display, theme.displayInk, T::Weight::bold)));
+        layout->addWidget(
+            centred(label(t("cash_payment"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold)));
         layout->addSpacing(T::Space::section);
         layout->addWidget(infoRow(t("cash_received"), r.formatPrice(r.cashReceived), theme));
         layout->addWidget(infoRow(t("cash_received_sec"), r.formatSecondaryPrice(r.cashReceived), theme));
         layout->addWidget(rule(theme.displayBorder));
         QWidget* change =
-            infoRow(t("change_to_return"), r.formatPrice(r.changeReturn), theme, theme.statusBilling, true);
+            infoRow(t("change_to_return"), r.formatPrice(r.changeReturn), theme, &AppTheme::statusBilling, true);
         change->setObjectName(QStringLiteral("displayChange"));
         layout->addWidget(change);
-        layout->addWidget(infoRow(t("change_sec"), r.formatSecondaryPrice(r.changeReturn), theme, theme.statusBilling));
+        layout->addWidget(
+            infoRow(t("change_sec"), r.formatSecondaryPrice(r.changeReturn), theme, &AppTheme::statusBilling));
     } else if (tender == TenderView::card) {
         layout->addWidget(icon(AppIcons::Kind::membershipCard, T::Type::poster, theme.displayAccent));
-        layout->addWidget(centred(label(t("card_payment"), T::Type::display, theme.displayInk, T::Weight::bold)));
-        layout->addWidget(centred(label(t("card_terminal_hint"), T::Type::lead, theme.displayInkSoft)));
+        layout->addWidget(
+            centred(label(t("card_payment"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold)));
+        layout->addWidget(centred(label(t("card_terminal_hint"), T::Type::lead, theme, &AppTheme::displayInkSoft)));
     } else if (tender == TenderView::qr) {
         QWidget* frame = box(QStringLiteral("displayQrFrame"), Qt::white, theme.displayBorder, T::Radius::tile);
         auto* inner = new QVBoxLayout(frame);
@@ -465,15 +468,16 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         badgeLayout->addWidget(icon(member ? AppIcons::Kind::membershipCard : AppIcons::Kind::receipt, T::Size::touch,
                                     theme.displayAccent));
         layout->addWidget(badge, 0, Qt::AlignCenter);
-        layout->addWidget(centred(label(member ? t("membership_card") : r.paymentMethod, T::Type::display,
-                                        theme.displayInk, T::Weight::bold)));
+        layout->addWidget(centred(label(member ? t("membership_card") : r.paymentMethod, T::Type::display, theme,
+                                        &AppTheme::displayInk, T::Weight::bold)));
+        layout->addWidget(centred(
+            label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme, &AppTheme::displayAccent, T::Weight::bold)));
         layout->addWidget(
-            centred(label(r.formatPrice(r.totalAmount), T::Type::jumbo, theme.displayAccent, T::Weight::bold)));
-        layout->addWidget(centred(label(r.formatSecondaryPrice(r.totalAmount), T::Type::lead, theme.displayInkSoft)));
+            centred(label(r.formatSecondaryPrice(r.totalAmount), T::Type::lead, theme, &AppTheme::displayInkSoft)));
         auto* busy = new QWidget;
         auto* busyRow = new QHBoxLayout(busy);
         busyRow->addWidget(new BusySpinner(T::Space::block, theme.displayAccent, busy));
-        busyRow->addWidget(label(t("processing_payment"), T::Type::body, theme.displayInkSoft));
+        busyRow->addWidget(label(t("processing_payment"), T::Type::body, theme, &AppTheme::displayInkSoft));
         layout->addWidget(busy, 0, Qt::AlignCenter);
     }
     layout->addStretch();
@@ -499,24 +503,25 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     auto* badgeLayout = new QVBoxLayout(badge);
     badgeLayout->addWidget(icon(AppIcons::Kind::check, T::Size::touch, theme.onBrand));
     layout->addWidget(badge, 0, Qt::AlignCenter);
-    layout->addWidget(centred(label(t("payment_successful"), T::Type::display, theme.displayInk, T::Weight::bold)));
-    layout->addWidget(centred(label(t("thank_you_collect_receipt"), T::Type::lead, theme.displayInkSoft)));
+    layout->addWidget(
+        centred(label(t("payment_successful"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold)));
+    layout->addWidget(centred(label(t("thank_you_collect_receipt"), T::Type::lead, theme, &AppTheme::displayInkSoft)));
     layout->addWidget(rule(theme.displayBorder));
 
     const bool qr = paymentKindNamed(r.paymentMethod) == PaymentKind::qr;
     const bool rielFirst = qr && r.qrCurrencyIsRiel();
     auto* paidRow = new QHBoxLayout;
-    paidRow->addWidget(label(t("amount_paid_label"), T::Type::lead, theme.displayInkSoft), 0, Qt::AlignTop);
+    paidRow->addWidget(label(t("amount_paid_label"), T::Type::lead, theme, &AppTheme::displayInkSoft), 0, Qt::AlignTop);
     paidRow->addStretch();
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(0);
     auto* main = label(rielFirst ? r.formatSecondaryPrice(r.totalAmount) : r.formatPrice(r.totalAmount),
-                       T::Type::headline, theme.statusFree, T::Weight::bold);
+                       T::Type::headline, theme, &AppTheme::statusFree, T::Weight::bold);
     main->setObjectName(QStringLiteral("displayPaid"));
     main->setAlignment(Qt::AlignRight);
     amounts->addWidget(main);
     auto* other = label(rielFirst ? r.formatPrice(r.totalAmount) : r.formatSecondaryPrice(r.totalAmount), T::Type::body,
-                        theme.displayInkMuted);
+                        theme, &AppTheme::displayInkMuted);
     other->setAlignment(Qt::AlignRight);
     amounts->addWidget(other);
     paidRow->addLayout(amounts);

@@ -450,8 +450,8 @@ void EmployeeCardDialog::rebuild()
         auto* spinner = new BusySpinner(40, themeOf(m_state).accent, m_content);
         spinner->setObjectName(QStringLiteral("employeeSearchBusy"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addWidget(textLabel(::tr(QStringLiteral("searching_ellipsis")), AppTheme::Type::body,
-                                    themeOf(m_state).textSecondary, AppTheme::Weight::regular, m_content),
+        column->addWidget(textLabel(::tr(QStringLiteral("searching_ellipsis")), AppTheme::Type::body, themeOf(m_state),
+                                    &AppTheme::textSecondary, AppTheme::Weight::regular, m_content),
                           0, Qt::AlignHCenter);
         column->addStretch();
     } else if (m_selected) {

@@ -9,24 +9,7 @@
 #include <optional>
 #include <utility>
 
-// A label of one type size, ink and weight from the style source.
-inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
-    return label;
-}
-
-// The same with an object name for tests to find it.
-inline QLabel* textLabel(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent,
-                         const QString& name)
-{
-    QLabel* label = textLabel(text, pixelSize, ink, weight, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-// A label of one type size, theme ink and weight, dressed by name (Look::text).
+// A label of one type size, weight and ink of the theme (Look::text): the kit's one way to make one.
 inline QLabel* textLabel(const QString& text, int pixelSize, const AppTheme& theme, Look::Ink ink, int weight,
                          QWidget* parent, const QString& name = {})
 {
