@@ -7,8 +7,14 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
+#include <iterator>
 
 namespace test_looks {
+
+// Inks that screens write texts in and that the sheet once had no text rule for.
+const Look::Ink textInks[] = {&AppTheme::price,          &AppTheme::promotion,         &AppTheme::danger,
+                              &AppTheme::statusBilling,  &AppTheme::memberCardBalance, &AppTheme::displayInk,
+                              &AppTheme::displayInkSoft, &AppTheme::displayAccent};
 
 // A widget's look follows its last dressing, whether the application's sheet has a rule for it
 // (dressed by name) or not (a sheet of the widget's own).
@@ -38,6 +44,32 @@ private slots:
         QVERIFY(filled.sheet.contains(QStringLiteral("QPushButton[solid=\"primary onBrand\"]:hover { background: %1; }")
                                           .arg(AppStyle::rgba(theme.primary.darker(110)))));
         QCOMPARE(Look::sheet(theme), filled.sheet);
+    }
+
+    // Texts that screens write in these inks are dressed by name, in the theme's own colour for
+    // that ink, in either theme.
+    void textInksHaveRules_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("ink");
+        for (bool dark : {false, true})
+            for (int i = 0; i < int(std::size(textInks)); ++i) {
+                const char* name = LookSheet::inkName(textInks[i]);
+                QTest::addRow("%s %s", name ? name : "unnamed", dark ? "dark" : "light") << dark << i;
+            }
+    }
+    void textInksHaveRules()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, ink);
+        const Look::Ink member = textInks[ink];
+        const AppTheme& theme = AppTheme::forMode(dark);
+        Look::use(theme);
+        QLabel label(QStringLiteral("12.50"));
+        Look::text(&label, theme, AppTheme::Type::headline, member, AppTheme::Weight::bold);
+        label.ensurePolished();
+        QCOMPARE(label.styleSheet(), QString());
+        QCOMPARE(label.palette().color(QPalette::WindowText), theme.*member);
     }
 
     // Placeholders: a token, a shade of it, and what the kit does not know, which it names.
@@ -108,7 +140,7 @@ private slots:
     {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("then");
-        // Indices into inks(): the promotion colour has no text rule, the others have one.
+        // Indices into inks(): a card's border is no text's ink and has no text rule, the others have one.
         QTest::newRow("own sheet, then by name") << 0 << 1;
         QTest::newRow("by name, then own sheet") << 1 << 0;
         QTest::newRow("by name, then by name") << 1 << 2;
@@ -118,7 +150,7 @@ private slots:
     {
         QFETCH(int, first);
         QFETCH(int, then);
-        const Look::Ink inks[] = {&AppTheme::promotion, &AppTheme::title, &AppTheme::accent};
+        const Look::Ink inks[] = {&AppTheme::cardBorder, &AppTheme::title, &AppTheme::accent};
         const AppTheme& theme = AppTheme::light();
         Look::use(theme);
         QLabel label(QStringLiteral("Total"));

@@ -223,7 +223,7 @@ void MembershipCardDialog::rebuild()
     layout->addWidget(buildHeader());
     auto* divider = new QWidget(m_content);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(AppStyle::fill(themeOf(m_state).divider));
+    Look::fill(divider, themeOf(m_state), &AppTheme::divider);
     layout->addWidget(divider);
     layout->addWidget(buildTools());
     if (m_isSearching) {
