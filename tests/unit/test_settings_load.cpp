@@ -566,6 +566,50 @@ private slots:
         QCOMPARE(state->session().roles, QStringList{QStringLiteral("cashier")});
     }
 
+    // The back office's settings are taken in the reply's order: a value of the wrong kind
+    // raises, what came before it stays stored and nothing after it is taken.
+    void systemSettingsStopAtAValueOfTheWrongKind_data()
+    {
+        QTest::addColumn<QString>("bad"); // the key sent with a value of the wrong kind; "" none
+        QTest::addColumn<int>("kept");    // how many of the probes, in reply order, are stored
+        QTest::newRow("none") << QString() << 5;
+        QTest::newRow("store name") << "storeName" << 0;
+        QTest::newRow("gateway lifetime") << "abaLifetime" << 2;
+        QTest::newRow("exchange rate") << "exchangeRate" << 3;
+        QTest::newRow("tax percentage") << "taxPercentage" << 4;
+    }
+    void systemSettingsStopAtAValueOfTheWrongKind()
+    {
+        QFETCH(QString, bad);
+        QFETCH(int, kept);
+        using Pref = TerminalSettings::Pref;
+        PosState::Json reply = {{"storeName", "Shop"},    {"storeAddress", "Street 1"},  {"abaMerchantId", "M-1"},
+                                {"abaLifetime", 30},      {"abaQrImageTemplate", "tpl"}, {"baseCurrency", "USD"},
+                                {"exchangeRate", 4100.0}, {"decimalSeparator", ","},     {"taxPercentage", 10.0},
+                                {"taxType", "Inclusive"}};
+        const QList<QPair<Pref, QString>> probes = {{Pref::webadminStoreAddress, QStringLiteral("Street 1")},
+                                                    {Pref::abaMerchantId, QStringLiteral("M-1")},
+                                                    {Pref::abaQrImageTemplate, QStringLiteral("tpl")},
+                                                    {Pref::currencyDecimalSeparator, QStringLiteral(",")},
+                                                    {Pref::taxType, QStringLiteral("Inclusive")}};
+        if (!bad.isEmpty())
+            reply[bad.toStdString()] = PosState::Json::array();
+        {
+            PosState state(PosState::Options::quiet(m_dir->path()));
+            bool raised = false;
+            try {
+                awaitTask(state.applySystemSettings(reply));
+            } catch (const std::runtime_error& error) {
+                raised = QString::fromUtf8(error.what()).contains(bad);
+            }
+            QCOMPARE(raised, !bad.isEmpty());
+        }
+        const auto state = loaded(); // what the file holds
+        for (qsizetype i = 0; i < probes.size(); ++i)
+            QCOMPARE(state->settings().storedText(probes[i].first),
+                     i < kept ? std::optional<QString>(probes[i].second) : std::nullopt);
+    }
+
     void printerLocations()
     {
         PrinterLocationConfig kitchen;
