@@ -2,8 +2,9 @@
 
 #include "models/currency_code.h"
 #include "models/membership_card.h"
+#include "models/payment_kind.h"
 #include "models/payment_method.h"
-#include "models/tender_key.h"
+#include "models/stored_word.h"
 
 #include <QList>
 #include <QObject>
@@ -24,8 +25,8 @@ public:
     explicit Checkout(PosState& state);
 
     // ---- Tender (checkout_tenders.cpp) -----------------------------------------------------
-    // The tender key: a system tender by its kind, any other tender by its name.
-    TenderKey paymentMethod;
+    // The tender: a system tender by its kind, any other tender by its name; cash until chosen.
+    StoredWord<PaymentKind> paymentMethod = PaymentKind::cash;
     // The checkout dialog is open; the sale screen's code reader keeps out of its typing.
     bool isCheckoutActive = false;
     // A customer's membership card recognised by a scan: the tender, with the holder's name and
@@ -35,7 +36,7 @@ public:
     // seconds without one), for the customer display; none otherwise.
     struct PaidSale {
         double amount = 0; // in the base currency
-        TenderKey paymentMethod;
+        StoredWord<PaymentKind> paymentMethod = PaymentKind::cash;
         CurrencyCode qrCurrency = CurrencyCode::usd; // of a QR payment's code
     };
     std::optional<PaidSale> paidSale;
@@ -43,7 +44,7 @@ public:
 
     // One tile of the checkout dialog's tender row. `model` is absent for the built-in tiles.
     struct TenderTab {
-        TenderKey key;
+        StoredWord<PaymentKind> key;
         QString name;
         QString label; // what the tile reads: shownTenderName of its key and name
         QString type;
@@ -52,11 +53,11 @@ public:
         std::optional<PaymentMethod> model;
     };
 
-    static TenderKey tenderKey(const PaymentMethod& method);
+    static StoredWord<PaymentKind> tenderKey(const PaymentMethod& method);
     // A tender as the cashier reads it, from its key and name: "ABA KHQR" for the QR tender, the
     // membership card and the built-in words ("Cash", "Card") in the cashier's language, any name
     // the back office gave a tender as written.
-    static QString shownTenderName(const TenderKey& key, const QString& name);
+    static QString shownTenderName(const StoredWord<PaymentKind>& key, const QString& name);
     // The same for an order's "paymentMethod", which is both key and name.
     static QString shownTenderName(const QString& paymentMethod);
     // The tender a key stands for: a match by name or code wins over one by type anywhere in
@@ -69,7 +70,7 @@ public:
 
     // Selects a tender; the amounts and the reference typed for the previous one are dropped.
     // Notifies.
-    void setPaymentMethod(const TenderKey& key);
+    void setPaymentMethod(const StoredWord<PaymentKind>& key);
 
     // ---- Amounts and references (checkout_amounts.cpp) --------------------------------------
     double cashReceivedUsd = 0;

@@ -138,9 +138,9 @@ void Checkout::applyQuickCash(CashCurrency currency, double amount)
 // What the selected tender itself asks before the sale can proceed.
 Checkout::ProceedBlock Checkout::tenderBlock() const
 {
-    if (!paymentMethod.kind())
+    if (!paymentMethod.value())
         return ProceedBlock::none;
-    switch (*paymentMethod.kind()) {
+    switch (*paymentMethod.value()) {
     case PaymentKind::cash:
         // Two currencies summed carry binary noise: compare at the base currency's decimals.
         return m_state.roundToBaseCurrency(cashReceived) < m_state.order().total() ? ProceedBlock::cashShort
@@ -168,7 +168,7 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
         check.allowed = false;
         check.block = block;
     }
-    check.needsGatewayConfirmation = check.allowed && paymentMethod.is(PaymentKind::qr);
+    check.needsGatewayConfirmation = check.allowed && paymentMethod == PaymentKind::qr;
     return check;
 }
 

@@ -47,7 +47,7 @@ CheckoutEntry::Field CheckoutEntry::baseCashField() const
 // receives keys.
 CheckoutEntry::Field CheckoutEntry::fieldForTender() const
 {
-    if (const std::optional<PaymentKind> kind = m_checkout.paymentMethod.kind()) {
+    if (const std::optional<PaymentKind> kind = m_checkout.paymentMethod.value()) {
         switch (*kind) {
         case PaymentKind::cash: return baseCashField();
         case PaymentKind::card: return Field::cardName;
@@ -86,7 +86,7 @@ void CheckoutEntry::selectFieldForTender()
 
 bool CheckoutEntry::tab()
 {
-    if (!m_checkout.paymentMethod.is(PaymentKind::cash))
+    if (m_checkout.paymentMethod != PaymentKind::cash)
         return false;
     m_active = m_active == Field::cashUsd ? Field::cashKhr : Field::cashUsd;
     m_replace = true;

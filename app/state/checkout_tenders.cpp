@@ -22,13 +22,13 @@ bool typeMatches(const QString& key, const QString& type)
 
 } // namespace
 
-QString Checkout::shownTenderName(const TenderKey& key, const QString& name)
+QString Checkout::shownTenderName(const StoredWord<PaymentKind>& key, const QString& name)
 {
     // The QR and membership tenders read as such under any name; cash and card only under their
     // own words, so a system cash tender the owner named stays as named.
     std::optional<PaymentKind> kind = paymentKindNamed(name);
-    if (key.is(PaymentKind::qr) || key.is(PaymentKind::membershipCard))
-        kind = key.kind();
+    if (key == PaymentKind::qr || key == PaymentKind::membershipCard)
+        kind = key.value();
     if (!kind)
         return name; // the back office's own name for its tender
     switch (*kind) {
@@ -44,17 +44,17 @@ QString Checkout::shownTenderName(const TenderKey& key, const QString& name)
 
 QString Checkout::shownTenderName(const QString& paymentMethod)
 {
-    return shownTenderName(TenderKey::fromText(paymentMethod), paymentMethod);
+    return shownTenderName(StoredWord<PaymentKind>::fromStored(paymentMethod), paymentMethod);
 }
 
 Checkout::Checkout(PosState& state) : QObject(&state), m_state(state) { }
 
-TenderKey Checkout::tenderKey(const PaymentMethod& method)
+StoredWord<PaymentKind> Checkout::tenderKey(const PaymentMethod& method)
 {
     const std::optional<PaymentKind> kind = fromText<PaymentKind>(method.type);
     if (method.isSystem && kind && isTender(*kind))
         return *kind;
-    return TenderKey::fromText(method.name);
+    return StoredWord<PaymentKind>::fromStored(method.name);
 }
 
 std::optional<PaymentMethod> Checkout::resolveTender(const QList<PaymentMethod>& methods, const QString& key)
@@ -81,7 +81,7 @@ QList<Checkout::TenderTab> Checkout::tenderTabs() const
         const std::optional<PaymentKind> type = fromText<PaymentKind>(m.type);
         if (!m.isActive || (type && !isTenderAllowed(*type)))
             continue;
-        const TenderKey key = tenderKey(m);
+        const StoredWord<PaymentKind> key = tenderKey(m);
         tabs.append({key, m.name, shownTenderName(key, m.name), m.type, m.icon.value_or(QString()),
                      m.colorHex.value_or(QString()), m});
     }
@@ -136,7 +136,7 @@ bool Checkout::isSelected(const TenderTab& tab) const
     return key == tab.key.text().toLower() || key == tab.name.toLower();
 }
 
-void Checkout::setPaymentMethod(const TenderKey& key)
+void Checkout::setPaymentMethod(const StoredWord<PaymentKind>& key)
 {
     paymentMethod = key;
     transactionRef.clear();
@@ -148,7 +148,7 @@ void Checkout::setPaymentMethod(const TenderKey& key)
 
 void Checkout::prepareCheckout()
 {
-    if (const std::optional<PaymentKind> kind = paymentMethod.kind(); kind && !isTenderAllowed(*kind)) {
+    if (const std::optional<PaymentKind> kind = paymentMethod.value(); kind && !isTenderAllowed(*kind)) {
         paymentMethod = PaymentKind::cash;
         transactionRef.clear();
     }

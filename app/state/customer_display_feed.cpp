@@ -25,7 +25,8 @@ void CustomerDisplayFeed::start()
 
 nlohmann::ordered_json CustomerDisplayFeed::snapshot() const { return CustomerDisplaySnapshot::build(m_state, m_paid); }
 
-void CustomerDisplayFeed::update(std::optional<double> paidAmount, std::optional<TenderKey> paidPaymentMethod,
+void CustomerDisplayFeed::update(std::optional<double> paidAmount,
+                                 std::optional<StoredWord<PaymentKind>> paidPaymentMethod,
                                  std::optional<CurrencyCode> paidQrCurrency)
 {
     if (paidAmount)

@@ -24,7 +24,7 @@ public:
 
     // Stores each value given, then sends the snapshot.
     void update(std::optional<double> paidAmount = std::nullopt,
-                std::optional<TenderKey> paidPaymentMethod = std::nullopt,
+                std::optional<StoredWord<PaymentKind>> paidPaymentMethod = std::nullopt,
                 std::optional<CurrencyCode> paidQrCurrency = std::nullopt);
 
     const CustomerDisplaySnapshot::PaidSale& paidSale() const { return m_paid; }

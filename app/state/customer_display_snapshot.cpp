@@ -56,11 +56,12 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     const MoneyFormat money = state.money();
     const QString currencyCode = money.base.code.isEmpty() ? money.baseCurrency : money.base.code;
 
-    const TenderKey& paymentMethod = paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod;
+    const StoredWord<PaymentKind>& paymentMethod =
+        paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod;
     QString qrCurrency = currencyCode;
     if (paid.isPaymentSuccess)
         qrCurrency = toText(paid.paidQrCurrency);
-    else if (checkout.isCheckoutActive && checkout.paymentMethod.is(PaymentKind::qr))
+    else if (checkout.isCheckoutActive && checkout.paymentMethod == PaymentKind::qr)
         qrCurrency = toText(checkout.selectedQrCurrency);
 
     Json items = Json::array();

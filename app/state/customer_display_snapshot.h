@@ -1,7 +1,8 @@
 #pragma once
 
 #include "models/currency_code.h"
-#include "models/tender_key.h"
+#include "models/payment_kind.h"
+#include "models/stored_word.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -15,7 +16,7 @@ struct CustomerDisplaySnapshot {
     struct PaidSale {
         bool isPaymentSuccess = false;
         double paidAmount = 0;
-        TenderKey paidPaymentMethod;
+        StoredWord<PaymentKind> paidPaymentMethod = PaymentKind::cash;
         CurrencyCode paidQrCurrency = CurrencyCode::usd;
     };
 

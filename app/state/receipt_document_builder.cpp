@@ -5,7 +5,6 @@
 #include "models/money_format.h"
 #include "models/order_status.h"
 #include "models/payment_kind.h"
-#include "models/tender_key.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
@@ -31,11 +30,11 @@ struct TenderDetails {
     bool member = false;
 };
 
-TenderDetails detailsOf(const TenderKey& tender)
+TenderDetails detailsOf(std::optional<PaymentKind> tender)
 {
-    if (!tender.kind())
+    if (!tender)
         return {};
-    switch (*tender.kind()) {
+    switch (*tender) {
     case PaymentKind::cash: return {.cash = true};
     case PaymentKind::card: return {.card = true};
     case PaymentKind::qr: return {.qr = true};
@@ -167,7 +166,7 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
 Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tenderOpensDrawer)
 {
     const Checkout& checkout = state.checkout();
-    const TenderDetails details = detailsOf(checkout.paymentMethod);
+    const TenderDetails details = detailsOf(checkout.paymentMethod.value());
     const bool card = details.card;
     const bool cash = details.cash || tenderOpensDrawer;
     const double total = state.order().total();
@@ -197,7 +196,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
                                           const std::optional<QString>& waitingNumber, const QDateTime& now)
 {
     const Checkout& checkout = state.checkout();
-    const auto [cash, card, qr, member] = detailsOf(checkout.paymentMethod);
+    const auto [cash, card, qr, member] = detailsOf(checkout.paymentMethod.value());
     const Json reply = saved.is_object() ? saved : Json::object();
     const auto realOrNullOf = [](bool holds, const std::optional<double>& value) {
         return holds && value ? Json(*value) : Json();
@@ -298,7 +297,7 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
     JsonRead::requireObject(order, "order");
     const Json receiptItems = reprintReceiptItems(state, stored(order, "orderItems"));
     const QString paymentMethod = textOr(order, "paymentMethod", QStringLiteral("Unknown"));
-    const auto [cash, card, qr, member] = detailsOf(TenderKey::fromText(paymentMethod));
+    const auto [cash, card, qr, member] = detailsOf(fromText<PaymentKind>(paymentMethod));
 
     Json cardSuffix;
     if (card) {

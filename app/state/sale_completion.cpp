@@ -5,7 +5,7 @@
 #include "models/membership_card.h"
 #include "models/order_status.h"
 #include "models/payment_kind.h"
-#include "models/tender_key.h"
+#include "models/stored_word.h"
 #include "printing/print_router.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
@@ -309,8 +309,8 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     // Until the sale has ended, the cart is what it pays for.
     const ActiveOrder::SaleInProgress completing(order);
     Checkout& checkout = m_state.checkout();
-    const TenderKey tender = checkout.paymentMethod;
-    const bool byMembershipCard = tender.is(PaymentKind::membershipCard);
+    const StoredWord<PaymentKind> tender = checkout.paymentMethod;
+    const bool byMembershipCard = tender == PaymentKind::membershipCard;
     const double total = order.total();
 
     // A membership card pays only when it is the card itself, read again now.
@@ -363,7 +363,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     checkout.membershipBalance = newBalance;
     order.closePaidSale();
 
-    if (opensDrawer && !tender.is(PaymentKind::cash)) {
+    if (opensDrawer && tender != PaymentKind::cash) {
         co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender.text());
         if (!self)
             co_return result;

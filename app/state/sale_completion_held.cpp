@@ -4,7 +4,6 @@
 #include "models/membership_transaction.h"
 #include "models/order_status.h"
 #include "models/payment_kind.h"
-#include "models/tender_key.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
@@ -49,8 +48,8 @@ QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry
     if (current && !OrderJson::isOrder(*current, entry.orderId))
         throw std::runtime_error("the order's read-back is not an order");
     if (!current || !isText(OrderJson::textOf(*current, "status").value_or(QString()), OrderStatus::invoice)
-        || !TenderKey::fromText(OrderJson::textOf(*current, "paymentMethod").value_or(QString()))
-                .is(PaymentKind::membershipCard))
+        || fromText<PaymentKind>(OrderJson::textOf(*current, "paymentMethod").value_or(QString()))
+            != PaymentKind::membershipCard)
         co_return;
     Json unpaid = entry.document;
     unpaid["status"] = (entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus).toStdString();

@@ -1,6 +1,6 @@
 #include "sale_records.h"
 #include "models/payment_kind.h"
-#include "models/tender_key.h"
+#include "models/stored_word.h"
 
 #include "backoffice_fixture.h"
 #include "builders.h"
@@ -67,17 +67,17 @@ void payByCard(Checkout& checkout, const QString& number)
 
 void chooseTender(Checkout& checkout, const QString& tender)
 {
-    const TenderKey key = TenderKey::fromText(tender);
+    const StoredWord<PaymentKind> key = StoredWord<PaymentKind>::fromStored(tender);
     checkout.paymentMethod = key;
-    if (key.is(PaymentKind::cash))
+    if (key == PaymentKind::cash)
         checkout.cashReceived = 10;
-    if (key.is(PaymentKind::card)) {
+    if (key == PaymentKind::card) {
         checkout.cardName = QStringLiteral("Dara");
         checkout.cardSuffix = QStringLiteral("4242");
     }
-    if (key.is(PaymentKind::qr))
+    if (key == PaymentKind::qr)
         checkout.qrRef = QStringLiteral("QR-77");
-    if (key.is(PaymentKind::membershipCard))
+    if (key == PaymentKind::membershipCard)
         payByCard(checkout, QStringLiteral("MB-0001"));
 }
 

@@ -3,8 +3,9 @@
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "models/payment_kind.h"
 #include "models/payment_method.h"
-#include "models/tender_key.h"
+#include "models/stored_word.h"
 #include "root/drawer_entries.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/payment_success_dialog.h"
@@ -249,7 +250,7 @@ private slots:
         Till till({1366, 768}, language);
         till.state.settings().isDarkMode = dark;
         till.state.catalogue().paymentMethods.append(bankTransfer());
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         const auto fixedPitch = [&](const QString& name) {

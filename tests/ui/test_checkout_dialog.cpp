@@ -5,9 +5,9 @@
 #include "l10n/app_localizations.h"
 #include "models/card_status.h"
 #include "models/currency_code.h"
+#include "models/payment_kind.h"
 #include "models/payment_method.h"
 #include "models/stored_word.h"
-#include "models/tender_key.h"
 #include "printing/cash_drawer.h"
 #include "root/my_app.h"
 #include "screens/checkout/checkout_dialog.h"
@@ -173,7 +173,7 @@ class TestCheckoutDialog : public QObject {
             else
                 awaitTask(m_backoffice.api().topUpMembershipCard(movement));
         }
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         QVERIFY(m_backoffice.resetJournal());
     }
 
@@ -207,7 +207,7 @@ class TestCheckoutDialog : public QObject {
         session.permissions = {QStringLiteral("access_pos")};
         session.permissionsLoaded = true;
         till.state.khqr().pollIntervalMs = pollMs;
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("QR"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("QR"));
     }
     void payTransaction(const QString& tranId)
     {
@@ -296,7 +296,7 @@ private slots:
         QFETCH(bool, usdClear);
         QFETCH(bool, khrClear);
         Till till(base, total);
-        till.state.checkout().paymentMethod = TenderKey::fromText(tender);
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(tender);
         till.state.checkout().transactionRef = QStringLiteral("77");
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
@@ -604,7 +604,7 @@ private slots:
     {
         Till till;
         till.state.settings().enableCardPaymentMethod = true;
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Card"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Card"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("cardPane"))->isVisible());
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cardName);
@@ -691,7 +691,7 @@ private slots:
         transfer.icon = QStringLiteral("bank");
         transfer.openCashDrawer = true;
         till.state.catalogue().paymentMethods.append(transfer);
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         const QColor sky(0x0E, 0xA5, 0xE9);
         auto* name = named<QLabel>(dialog, QStringLiteral("otherName"));
@@ -726,7 +726,7 @@ private slots:
     {
         Till till;
         till.state.catalogue().paymentMethods.append(bankTransfer());
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
         QCOMPARE(till.text(QStringLiteral("otherName")), QStringLiteral("Bank Transfer"));
@@ -823,7 +823,7 @@ private slots:
         payFromTheStandIn(till, 25.0);
         if (QTest::currentTestFailed())
             return;
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Cash"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Cash"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         tap(dialog, QStringLiteral("tender_MembershipCard"));
@@ -960,7 +960,7 @@ private slots:
     void cardReaderOpensFromTheTenderAndTheScanButton()
     {
         Till till(QStringLiteral("USD"), 5.00);
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         CheckoutDialog* dialog = till.open();
         RfidNfcService* service = RfidNfcService::instance();
         QCOMPARE(service->listenerCount(), 0);
@@ -1419,7 +1419,7 @@ private slots:
         PaymentMethod transfer = bankTransfer();
         transfer.accountNumber = QStringLiteral("000 123 456");
         till.state.catalogue().paymentMethods.append(transfer);
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("Bank Transfer"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         dialog = till.open();
         QVERIFY(dialog);
         saveScreenshot(&till.stack, QStringLiteral("checkout_other_") + look);
@@ -1461,7 +1461,7 @@ private slots:
         const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         CheckoutDialog* dialog = till.open();
         tap(dialog, QStringLiteral("membershipScan"));
         auto* reader = qobject_cast<CardReaderPrompt*>(cardReaderOf(till.stack));
@@ -1503,7 +1503,7 @@ private slots:
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
-        till.state.checkout().paymentMethod = TenderKey::fromText(QStringLiteral("MembershipCard"));
+        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         if (balance >= 0)
             till.state.checkout().acceptMembershipCard(demoCard(balance), QStringLiteral("Sophea Lim"));
         QVERIFY(till.open());

@@ -3,7 +3,6 @@
 #include "models/currency_code.h"
 #include "models/payment_kind.h"
 #include "models/stored_word.h"
-#include "models/tender_key.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
@@ -254,7 +253,7 @@ private slots:
         QFETCH(int, block);
         sale(QStringLiteral("USD"), 4000, 12.30);
         m_state->catalogue().paymentMethods.append(transfer(requireReference));
-        checkout().setPaymentMethod(TenderKey::fromText(key));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(key));
         checkout().setCashReceivedUSD(usd);
         checkout().setCashReceivedKHR(khr);
         checkout().transactionRef = reference;
@@ -284,7 +283,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, allowed);
         sale(QStringLiteral("USD"), 4000, 12.30);
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("MembershipCard")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard")));
         if (balance >= 0) {
             MembershipCard card;
             card.cardNumber = QStringLiteral("MB-0001");
@@ -378,10 +377,10 @@ private slots:
         m_state->catalogue().paymentMethods = {
             tender(5, QStringLiteral("Bakong"), QStringLiteral("BK"), QStringLiteral("QR")), transfer(false)};
         const QList<Checkout::TenderTab> tabs = checkout().tenderTabs();
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("bakong")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("bakong")));
         QVERIFY(checkout().isSelected(tabs[0]));
         QVERIFY(!checkout().isSelected(tabs[1]));
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("qr")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("qr")));
         QVERIFY(checkout().isSelected(tabs[0]));
     }
 
@@ -393,7 +392,7 @@ private slots:
         checkout().transactionRef = QStringLiteral("881");
         checkout().approvalCode = QStringLiteral("123456");
         QSignalSpy notified(m_state.get(), &PosState::changed);
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Card")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("Card")));
         QCOMPARE(notified.count(), 1);
         QCOMPARE(checkout().paymentMethod.text(), QStringLiteral("Card"));
         QCOMPARE(checkout().cashReceived, 0.0);
@@ -411,9 +410,9 @@ private slots:
         checkout().prepareCheckout();
         CheckoutEntry entry(*m_state);
         QCOMPARE(entry.usdText(), QStringLiteral("4.25"));
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("QR")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("QR")));
         entry.selectFieldForTender();
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Cash")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("Cash")));
         entry.selectFieldForTender();
         QCOMPARE(entry.usdText(), QStringLiteral("0.00"));
         QCOMPARE(entry.khrText(), QStringLiteral("0"));
@@ -517,7 +516,7 @@ private slots:
         m_state->catalogue().paymentMethods.append(transfer(requireReference));
         m_state->settings().enableCardPaymentMethod = true;
         m_state->settings().enableMembershipCard = true;
-        checkout().setPaymentMethod(TenderKey::fromText(key));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(key));
         checkout().prepareCheckout();
         CheckoutEntry entry(*m_state);
         QCOMPARE(int(entry.activeField()), field);
@@ -554,7 +553,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, expected);
         sale(QStringLiteral("USD"), 4000, 10);
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Bank Transfer")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer")));
         CheckoutEntry entry(*m_state);
         entry.selectField(Field(field));
         QSignalSpy notified(m_state.get(), &PosState::changed);
@@ -579,7 +578,7 @@ private slots:
     {
         sale(QStringLiteral("USD"), 4000, 10);
         m_state->settings().enableCardPaymentMethod = true;
-        checkout().setPaymentMethod(TenderKey::fromText(QStringLiteral("Card")));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("Card")));
         CheckoutEntry entry(*m_state);
         QCOMPARE(entry.activeField(), Field::cardName);
         QVERIFY(entry.typeNameCharacter(QLatin1Char('j')));
@@ -603,7 +602,7 @@ private slots:
     {
         sale(QStringLiteral("USD"), 4000, 12.30);
         Checkout& c = checkout();
-        c.setPaymentMethod(TenderKey::fromText(QStringLiteral("QR")));
+        c.setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("QR")));
         c.setSelectedQrCurrency(CurrencyCode::khr);
         c.setCashReceivedUSD(12.30);
         c.setCashReceivedKHR(400);
@@ -650,7 +649,7 @@ private slots:
         QFETCH(QString, base);
         QFETCH(double, total);
         sale(base, 4000, total);
-        checkout().setPaymentMethod(TenderKey::fromText(tenderBefore));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(tenderBefore));
         checkout().transactionRef = QStringLiteral("55");
         // The other currency than the base: the opening brings it back.
         checkout().setSelectedQrCurrency(isRiel(base) ? CurrencyCode::usd : CurrencyCode::khr);
@@ -748,7 +747,7 @@ private slots:
         QFETCH(bool, paid);
         QFETCH(QString, expected);
         sale(QStringLiteral("USD"), 4000, 5);
-        checkout().setPaymentMethod(TenderKey::fromText(tender));
+        checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(tender));
         checkout().isCheckoutActive = checkoutOpen;
         checkout().setSelectedQrCurrency(CurrencyCode::khr);
         CustomerDisplaySnapshot::PaidSale paidSale;

@@ -1,7 +1,7 @@
 #include "models/card_status.h"
 #include "models/membership_card.h"
+#include "models/payment_kind.h"
 #include "models/stored_word.h"
-#include "models/tender_key.h"
 #include "state/checkout.h"
 #include "state/sale_completion.h"
 #include "test_registry.h"
@@ -181,7 +181,7 @@ private slots:
         QFETCH(QString, shown);
         const InterfaceLanguage shownIn(QLocale(language).language());
 
-        QCOMPARE(Checkout::shownTenderName(TenderKey::fromText(key), name), shown);
+        QCOMPARE(Checkout::shownTenderName(StoredWord<PaymentKind>::fromStored(key), name), shown);
     }
 };
 

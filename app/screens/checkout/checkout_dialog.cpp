@@ -8,7 +8,7 @@
 #include "models/money_format.h"
 #include "models/payment_kind.h"
 #include "models/payment_method.h"
-#include "models/tender_key.h"
+#include "models/stored_word.h"
 #include "screens/checkout/checkout_membership_pane.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
@@ -48,11 +48,11 @@ bool isBaseUsd(const PosState& state) { return isText(state.money().baseCurrency
 // The pane each tender pays in; any tender that is not built in pays in the generic one.
 enum class Pane { cash, card, qr, member, other };
 
-Pane paneFor(const TenderKey& tender)
+Pane paneFor(const StoredWord<PaymentKind>& tender)
 {
-    if (!tender.kind())
+    if (!tender.value())
         return Pane::other;
-    switch (*tender.kind()) {
+    switch (*tender.value()) {
     case PaymentKind::cash: return Pane::cash;
     case PaymentKind::card: return Pane::card;
     case PaymentKind::qr: return Pane::qr;
@@ -603,8 +603,8 @@ void CheckoutDialog::rebuildTenders()
         for (const Checkout::TenderTab& tab : tabs) {
             // The cash tile under its usual name reads in the cashier's language; any other name a
             // back office gave its tender stays as written.
-            const bool builtInCash = TenderKey::fromText(tab.type).is(PaymentKind::cash)
-                && TenderKey::fromText(tab.name).is(PaymentKind::cash);
+            const bool builtInCash = fromText<PaymentKind>(tab.type) == PaymentKind::cash
+                && fromText<PaymentKind>(tab.name) == PaymentKind::cash;
             auto* button = new QPushButton(
                 AppStyle::buttonLabel(builtInCash ? ::tr(QStringLiteral("cash")) : tab.label), m_tenderBox);
             button->setObjectName(QStringLiteral("tender_") + tab.key.text());
@@ -833,7 +833,7 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
         co_return;
     if (self->m_proceeding)
         co_return;
-    const TenderKey tender = self->m_state.checkout().paymentMethod;
+    const StoredWord<PaymentKind> tender = self->m_state.checkout().paymentMethod;
     self->m_proceeding = true;
     self->m_error->hide();
     self->refresh();

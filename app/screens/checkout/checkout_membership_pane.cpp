@@ -267,7 +267,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
             self->refresh();
             if (reader)
                 reader->done();
-            if (self->isVisible() && checkout.paymentMethod.is(PaymentKind::membershipCard))
+            if (self->isVisible() && checkout.paymentMethod == PaymentKind::membershipCard)
                 emit self->readyToPay();
             co_return;
         }

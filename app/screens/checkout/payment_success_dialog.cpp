@@ -4,7 +4,7 @@
 #include "models/currency_code.h"
 #include "models/money_format.h"
 #include "models/payment_kind.h"
-#include "models/tender_key.h"
+#include "models/stored_word.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/order_json.h"
@@ -68,7 +68,8 @@ Checkout::PaidSale PaymentSuccessDialog::paidSaleOf(const PosState& state, const
     Checkout::PaidSale paid;
     const auto amount = receipt.find("totalAmount");
     paid.amount = amount != receipt.end() && amount->is_number() ? amount->get<double>() : 0.0;
-    paid.paymentMethod = TenderKey::fromText(OrderJson::textOf(receipt, "paymentMethod").value_or(QString()));
+    paid.paymentMethod =
+        StoredWord<PaymentKind>::fromStored(OrderJson::textOf(receipt, "paymentMethod").value_or(QString()));
     paid.qrCurrency = fromText<CurrencyCode>(OrderJson::textOf(receipt, "selectedQrCurrency").value_or(QString()))
                           .value_or(state.checkout().selectedQrCurrency);
     return paid;

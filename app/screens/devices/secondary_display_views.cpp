@@ -2,7 +2,6 @@
 #include "screens/devices/secondary_display_screen.h"
 
 #include "models/payment_kind.h"
-#include "models/tender_key.h"
 #include "services/picture_loader.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
@@ -26,10 +25,10 @@ enum class TenderView { cash, card, qr, membershipCard, other };
 
 TenderView tenderView(const QString& paymentMethod)
 {
-    const TenderKey key = TenderKey::fromText(paymentMethod);
-    if (!key.kind())
+    const std::optional<PaymentKind> kind = fromText<PaymentKind>(paymentMethod);
+    if (!kind)
         return TenderView::other;
-    switch (*key.kind()) {
+    switch (*kind) {
     case PaymentKind::cash: return TenderView::cash;
     case PaymentKind::card: return TenderView::card;
     case PaymentKind::qr: return TenderView::qr;
