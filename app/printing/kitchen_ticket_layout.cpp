@@ -2,6 +2,7 @@
 
 #include "models/layout_alignment.h"
 #include "models/service_type.h"
+#include "printing/document_pass.h"
 #include "printing/document_renderer.h"
 #include "printing/raster_canvas.h"
 #include "shell/date_helper.h"
@@ -21,81 +22,111 @@ QString KitchenTicketLayout::tableText(const QString& serviceType)
     return {};
 }
 
-double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
-                                   const KitchenOrderTemplateConfig& k, const DocumentRenderContext& ctx)
-{
-    double y = 0;
-    auto rule = [&]() { y += c.drawDividerLine(y, k.dividerStyle); };
-    auto line = [&](const QString& text, RasterCanvas::Text o) {
-        o.y = y;
-        y += c.drawText(text, o);
-    };
+namespace {
+// One pass down the ticket: what the kitchen reads, part by part, from y = 0.
+class TicketPass : DocumentPass {
+public:
+    TicketPass(RasterCanvas& canvas, const DocumentRenderState& state, const ReceiptData& document,
+               const KitchenOrderTemplateConfig& record, const DocumentRenderContext& context)
+        : DocumentPass(canvas, state, document, context), k(record)
+    { }
 
-    // Queue number.
-    const QString waitingNumber = RD::text(doc, "waitingNumber").trimmed();
-    if (k.showQueueNumber && !waitingNumber.isEmpty()) {
+    double run()
+    {
+        queueNumber();
+        header();
+        orderDetails();
+        for (const auto& item : s.items)
+            itemLines(item);
+        if (!k.showDividerBetweenItems) {
+            y += 4;
+            divider();
+            y += 4;
+        }
+        if (!k.customFooterText.isEmpty()) {
+            y += 10;
+            for (const QString& footerLine : k.customFooterText.split(QLatin1Char('\n')))
+                line(footerLine, {.isCenter = true, .fontSize = 24});
+        }
+        y += 30;
+        line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
+        return y;
+    }
+
+private:
+    void divider() { rule(k.dividerStyle); }
+
+    // The waiting number, large, above a divider.
+    void queueNumber()
+    {
+        const QString waitingNumber = RD::text(doc, "waitingNumber").trimmed();
+        if (!k.showQueueNumber || waitingNumber.isEmpty())
+            return;
         line(k.queueNumberPrefix + waitingNumber,
              {.isCenter = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::center,
               .isRight = layoutAlignmentOf(k.queueNumberAlignment) == LayoutAlignment::right,
               .isBold = true,
               .fontSize = c.is58mm() ? k.queueNumberFontSize * 0.8 : k.queueNumberFontSize});
         y += 4;
-        rule();
+        divider();
         y += 4;
     }
 
-    // Header: the record's switches decide, not the document's order-ticket flags.
-    if (k.showStoreLogo && !ctx.storeLogo.isNull())
-        y += c.drawLogo(ctx.storeLogo, y) + 6;
-    if (k.showStoreName && !s.storeName.isEmpty())
-        line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = 44});
-    if (k.showTicketTitle && !k.ticketTitle.isEmpty())
-        line(k.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
-    const QString table = tableText(s.serviceType);
-    if (k.showTableInfo && !table.isEmpty()) {
-        y += 4;
-        line(table, {.isCenter = true, .isBold = true, .fontSize = 40});
-        y += 4;
-    }
-    if (k.showStoreName || k.showTicketTitle || k.showTableInfo)
-        rule();
-
-    // Order details.
-    bool details = false;
-    auto detail = [&](const QString& text) {
-        line(text, {.fontSize = 24});
-        details = true;
-    };
-    if (k.showOrderTime && !s.orderDateText.isEmpty())
-        detail(k.orderTimeLabel + k.formatDateTime(DateHelper::parseUtcToTz7(RD::text(doc, "orderDate"))));
-    if (k.showOrderBy)
-        detail(k.orderByLabel + (s.cashier.isEmpty() ? QStringLiteral("CASHIER") : s.cashier.toUpper()));
-    if (k.showOrderNumber && !s.orderNumber.isEmpty())
-        detail(k.orderNumberLabel + s.orderNumber);
-    if (k.showServiceType && !s.serviceType.isEmpty())
-        detail(k.serviceTypeLabel + s.serviceType);
-    if (k.showCustomerInfo) {
-        const QString name = RD::text(doc, "customerName");
-        const QString phone = RD::text(doc, "customerPhone");
-        if (!name.isEmpty())
-            detail(QStringLiteral("Customer: ") + name);
-        if (!phone.isEmpty())
-            detail(QStringLiteral("Phone   : ") + phone);
-    }
-    if (details) {
-        y += 4;
-        rule();
-        y += 4;
+    // Logo, store name, title and table: the record's switches decide, not the document's
+    // order-ticket flags.
+    void header()
+    {
+        if (k.showStoreLogo && !ctx.storeLogo.isNull())
+            y += c.drawLogo(ctx.storeLogo, y) + 6;
+        if (k.showStoreName && !s.storeName.isEmpty())
+            line(s.storeName, {.isCenter = true, .isBold = true, .fontSize = 44});
+        if (k.showTicketTitle && !k.ticketTitle.isEmpty())
+            line(k.ticketTitle, {.isCenter = true, .isBold = true, .fontSize = 28});
+        const QString table = KitchenTicketLayout::tableText(s.serviceType);
+        if (k.showTableInfo && !table.isEmpty()) {
+            y += 4;
+            line(table, {.isCenter = true, .isBold = true, .fontSize = 40});
+            y += 4;
+        }
+        if (k.showStoreName || k.showTicketTitle || k.showTableInfo)
+            divider();
     }
 
-    // Items.
-    for (const auto& item : s.items) {
-        QString name = RD::text(item, "name");
-        const bool cancelled = RD::flag(item, "isCancelled") || name.startsWith(QLatin1String("[CANCEL]"));
-        if (name.startsWith(QLatin1String("[CANCEL] ")))
-            name.remove(0, 9);
-        else if (name.startsWith(QLatin1String("[CANCEL]")))
-            name.remove(0, 8);
+    // Time, orderer, number, service type and customer, closed by a divider when any printed.
+    void orderDetails()
+    {
+        bool details = false;
+        auto detail = [&](const QString& text) {
+            line(text, {.fontSize = 24});
+            details = true;
+        };
+        if (k.showOrderTime && !s.orderDateText.isEmpty())
+            detail(k.orderTimeLabel + k.formatDateTime(DateHelper::parseUtcToTz7(RD::text(doc, "orderDate"))));
+        if (k.showOrderBy)
+            detail(k.orderByLabel + (s.cashier.isEmpty() ? QStringLiteral("CASHIER") : s.cashier.toUpper()));
+        if (k.showOrderNumber && !s.orderNumber.isEmpty())
+            detail(k.orderNumberLabel + s.orderNumber);
+        if (k.showServiceType && !s.serviceType.isEmpty())
+            detail(k.serviceTypeLabel + s.serviceType);
+        if (k.showCustomerInfo) {
+            const QString name = RD::text(doc, "customerName");
+            const QString phone = RD::text(doc, "customerPhone");
+            if (!name.isEmpty())
+                detail(QStringLiteral("Customer: ") + name);
+            if (!phone.isEmpty())
+                detail(QStringLiteral("Phone   : ") + phone);
+        }
+        if (details) {
+            y += 4;
+            divider();
+            y += 4;
+        }
+    }
+
+    // One item with its quantity, modifiers and note; a cancelled one struck through and marked.
+    void itemLines(const ReceiptData& item)
+    {
+        auto [name, cancelled] = itemName(item);
         if (cancelled)
             name.prepend(QStringLiteral("[CANCEL] "));
         QString qty = DocumentRenderer::quantityText(RD::number(item, "qty", 1));
@@ -118,23 +149,17 @@ double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s
             line(QStringLiteral("  Note: ") + comment, {.isStrikeThrough = cancelled, .fontSize = 22});
         if (k.showDividerBetweenItems) {
             y += 2;
-            rule();
+            divider();
             y += 2;
         }
     }
-    if (!k.showDividerBetweenItems) {
-        y += 4;
-        rule();
-        y += 4;
-    }
 
-    if (!k.customFooterText.isEmpty()) {
-        y += 10;
-        for (const QString& footerLine : k.customFooterText.split(QLatin1Char('\n')))
-            line(footerLine, {.isCenter = true, .fontSize = 24});
-    }
+    const KitchenOrderTemplateConfig& k;
+};
+} // namespace
 
-    y += 30;
-    line(QStringLiteral("-"), {.isCenter = true, .fontSize = 12});
-    return y;
+double KitchenTicketLayout::layout(RasterCanvas& c, const DocumentRenderState& s, const ReceiptData& doc,
+                                   const KitchenOrderTemplateConfig& k, const DocumentRenderContext& ctx)
+{
+    return TicketPass(c, s, doc, k, ctx).run();
 }

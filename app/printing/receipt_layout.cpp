@@ -3,6 +3,7 @@
 #include "models/currency_code.h"
 #include "models/layout_alignment.h"
 #include "models/payment_kind.h"
+#include "printing/document_pass.h"
 #include "printing/document_renderer.h"
 #include "printing/raster_canvas.h"
 #include "shell/date_helper.h"
@@ -67,11 +68,11 @@ ReceiptLayout::AmountTexts ReceiptLayout::amountTexts(const ReceiptData& documen
 
 namespace {
 // One pass down the paper: what the receipt prints, part by part, from y = 0.
-class ReceiptPass {
+class ReceiptPass : DocumentPass {
 public:
     ReceiptPass(RasterCanvas& canvas, const DocumentRenderState& state, const ReceiptData& document,
                 const ReceiptTemplateConfig& record, const DocumentRenderContext& context)
-        : c(canvas), s(state), doc(document), r(record), ctx(context), money(context.money)
+        : DocumentPass(canvas, state, document, context), r(record), money(context.money)
     { }
 
     double run()
@@ -97,18 +98,6 @@ public:
     }
 
 private:
-    void rule(const QString& style) { y += c.drawDividerLine(y, style); }
-    void line(const QString& text, RasterCanvas::Text o)
-    {
-        o.y = y;
-        y += c.drawText(text, o);
-    }
-    void row(const QString& left, const QString& right, RasterCanvas::Row o)
-    {
-        o.y = y;
-        y += c.drawLeftRight(left, right, o);
-    }
-
     QString dateText() const
     {
         const QString dateSource = RD::has(doc, "orderDate") ? RD::text(doc, "orderDate") : s.orderDateText;
@@ -207,12 +196,7 @@ private:
     // cancelled.
     void itemLines(const ReceiptData& item)
     {
-        QString name = RD::text(item, "name");
-        const bool cancelled = RD::flag(item, "isCancelled") || name.startsWith(QLatin1String("[CANCEL]"));
-        if (name.startsWith(QLatin1String("[CANCEL] ")))
-            name.remove(0, 9);
-        else if (name.startsWith(QLatin1String("[CANCEL]")))
-            name.remove(0, 8);
+        const auto [name, cancelled] = itemName(item);
         const double qty = RD::number(item, "qty", 1);
         const QString unit = RD::text(item, "itemDeductUnit");
         QString qtyColumn = DocumentRenderer::quantityText(qty);
@@ -408,13 +392,8 @@ private:
         }
     }
 
-    RasterCanvas& c;
-    const DocumentRenderState& s;
-    const ReceiptData& doc;
     const ReceiptTemplateConfig& r;
-    const DocumentRenderContext& ctx;
     const MoneyFormat& money;
-    double y = 0;
 };
 } // namespace
 
