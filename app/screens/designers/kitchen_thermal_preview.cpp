@@ -22,39 +22,105 @@ Qt::Alignment alignmentOf(const QString& value)
     }
     return Qt::AlignHCenter;
 }
-} // namespace
 
-KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent) : ThermalStripView(state, parent)
-{
-    setObjectName(QStringLiteral("kitchenThermalPreview"));
-    setConfig(m_config);
-}
+// The sample ticket down the strip, part by part, in the record's styles.
+class SampleTicket {
+public:
+    SampleTicket(const KitchenOrderTemplateConfig& record, const ThermalFacts& storeFacts)
+        : k(record), facts(storeFacts), s(record.paperWidth, TornEdgeTrace::ticket), x(s.left()), w(s.innerWidth()),
+          itemSize(std::clamp(record.itemFontSize * 0.52, 11.0, 18.0)),
+          itemWeight(record.itemFontBold ? QFont::Bold : QFont::Medium)
+    { }
 
-void KitchenThermalPreview::setConfig(const KitchenOrderTemplateConfig& config)
-{
-    m_config = config;
-    display(layOut(m_config, facts()));
-}
+    ThermalLayout run()
+    {
+        if (k.showQueueNumber)
+            queueNumber();
+        header();
+        orderDetails();
+        sampleItem(QStringLiteral("បាយ សាច់ជ្រូកអាំង"), QStringLiteral("+ ពងទាចៀន (Fried Egg)"),
+                   QStringLiteral("មិនដាក់ខ្ទឹមបារាំង (No onion)"));
+        if (k.showDividerBetweenItems)
+            spacedDivider(4);
+        sampleItem(QStringLiteral("បាយ ភ្លៅមាន់ចៀន"), QStringLiteral("+ បាយថែម (Extra Rice)"), QString());
+        spacedDivider(k.showDividerBetweenItems ? 4 : 6);
+        if (!k.customFooterText.isEmpty()) {
+            s.gap(6);
+            s.line(text(k.customFooterText, 11, QFont::Normal, Qt::AlignHCenter, Tone::grey));
+        }
+        s.gap(10);
+        return s.finish();
+    }
 
-ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k, const ThermalFacts& facts)
-{
-    ThermalSheet s(k.paperWidth, TornEdgeTrace::ticket);
-    const double x = s.left();
-    const double w = s.innerWidth();
-
-    auto divider = [&] {
+private:
+    void divider()
+    {
         const bool dotted = k.dividerStyle != QLatin1String("solid") && k.dividerStyle != QLatin1String("dashed");
         s.place({.kind = Kind::ticketRule, .rect = QRectF(x, s.y(), w, dotted ? 2.2 : 1.2), .style = k.dividerStyle});
-    };
-    auto spacedDivider = [&](double space) {
+    }
+    void spacedDivider(double space)
+    {
         s.gap(space);
         divider();
         s.gap(space);
-    };
+    }
 
-    const double itemSize = std::clamp(k.itemFontSize * 0.52, 11.0, 18.0);
-    const int itemWeight = k.itemFontBold ? QFont::Bold : QFont::Medium;
-    auto sampleItem = [&](const QString& name, const QString& modifier, const QString& note) {
+    void queueNumber()
+    {
+        ThermalBlock number =
+            text(k.queueNumberPrefix + QStringLiteral("19"), k.queueNumberFontSize * (s.narrow() ? 0.5 : 0.6),
+                 QFont::Black, alignmentOf(k.queueNumberAlignment));
+        number.letterSpacing = -1;
+        number.lineHeight = 1.1;
+        s.line(number);
+        spacedDivider(6);
+    }
+
+    // Logo, name, title and table.
+    void header()
+    {
+        s.storeLogoAndName(k.showStoreLogo, k.showStoreName, facts);
+        if (k.showTicketTitle && !k.ticketTitle.isEmpty()) {
+            s.title(k.ticketTitle);
+            s.gap(4);
+        }
+        if (k.showTableInfo) {
+            s.line(text(QStringLiteral("Floor 1 - Table 5"), 17, QFont::Black, Qt::AlignHCenter));
+            s.gap(4);
+        }
+        // The title switch counts even when the title is empty.
+        if (k.showStoreName || k.showTicketTitle || k.showTableInfo) {
+            divider();
+            s.gap(6);
+        }
+    }
+
+    // Time, orderer, number, service type and customer, closed by a divider when any shows.
+    void orderDetails()
+    {
+        auto detail = [&](const QString& body) {
+            ThermalBlock line = text(body, 12.5, QFont::Medium);
+            line.lineHeight = 1.3;
+            s.line(line);
+        };
+        if (k.showOrderTime)
+            detail(k.orderTimeLabel + k.formatDateTime(facts.time));
+        if (k.showOrderBy)
+            detail(k.orderByLabel
+                   + (facts.cashierId.isEmpty() ? QStringLiteral("CASHIER") : facts.cashierId.toUpper()));
+        if (k.showOrderNumber)
+            detail(k.orderNumberLabel + QStringLiteral("#101"));
+        if (k.showServiceType)
+            detail(k.serviceTypeLabel + QStringLiteral("Dine-in"));
+        if (k.showCustomerInfo)
+            detail(QStringLiteral("Cust: ") + QStringLiteral("Sok Dara") + QStringLiteral(" Phone: ")
+                   + QStringLiteral("012 345 678"));
+        if (k.showOrderTime || k.showOrderBy || k.showOrderNumber || k.showServiceType || k.showCustomerInfo)
+            spacedDivider(6);
+    }
+
+    void sampleItem(const QString& name, const QString& modifier, const QString& note)
+    {
         s.gap(2);
         ThermalBlock nameText = text(name, itemSize, itemWeight);
         if (k.itemFormat == QLatin1String("qty_first")) {
@@ -82,67 +148,31 @@ ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k,
             s.line(line, 20);
         }
         s.gap(2);
-    };
-
-    // Queue number.
-    if (k.showQueueNumber) {
-        ThermalBlock number =
-            text(k.queueNumberPrefix + QStringLiteral("19"), k.queueNumberFontSize * (s.narrow() ? 0.5 : 0.6),
-                 QFont::Black, alignmentOf(k.queueNumberAlignment));
-        number.letterSpacing = -1;
-        number.lineHeight = 1.1;
-        s.line(number);
-        spacedDivider(6);
     }
 
-    // Header.
-    s.storeLogoAndName(k.showStoreLogo, k.showStoreName, facts);
-    if (k.showTicketTitle && !k.ticketTitle.isEmpty()) {
-        s.title(k.ticketTitle);
-        s.gap(4);
-    }
-    if (k.showTableInfo) {
-        s.line(text(QStringLiteral("Floor 1 - Table 5"), 17, QFont::Black, Qt::AlignHCenter));
-        s.gap(4);
-    }
-    // The title switch counts even when the title is empty.
-    if (k.showStoreName || k.showTicketTitle || k.showTableInfo) {
-        divider();
-        s.gap(6);
-    }
+    const KitchenOrderTemplateConfig& k;
+    const ThermalFacts& facts;
+    ThermalSheet s;
+    const double x;
+    const double w;
+    const double itemSize;
+    const int itemWeight;
+};
+} // namespace
 
-    // Order details.
-    auto detail = [&](const QString& body) {
-        ThermalBlock line = text(body, 12.5, QFont::Medium);
-        line.lineHeight = 1.3;
-        s.line(line);
-    };
-    if (k.showOrderTime)
-        detail(k.orderTimeLabel + k.formatDateTime(facts.time));
-    if (k.showOrderBy)
-        detail(k.orderByLabel + (facts.cashierId.isEmpty() ? QStringLiteral("CASHIER") : facts.cashierId.toUpper()));
-    if (k.showOrderNumber)
-        detail(k.orderNumberLabel + QStringLiteral("#101"));
-    if (k.showServiceType)
-        detail(k.serviceTypeLabel + QStringLiteral("Dine-in"));
-    if (k.showCustomerInfo)
-        detail(QStringLiteral("Cust: ") + QStringLiteral("Sok Dara") + QStringLiteral(" Phone: ")
-               + QStringLiteral("012 345 678"));
-    if (k.showOrderTime || k.showOrderBy || k.showOrderNumber || k.showServiceType || k.showCustomerInfo)
-        spacedDivider(6);
+KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent) : ThermalStripView(state, parent)
+{
+    setObjectName(QStringLiteral("kitchenThermalPreview"));
+    setConfig(m_config);
+}
 
-    // Items.
-    sampleItem(QStringLiteral("បាយ សាច់ជ្រូកអាំង"), QStringLiteral("+ ពងទាចៀន (Fried Egg)"),
-               QStringLiteral("មិនដាក់ខ្ទឹមបារាំង (No onion)"));
-    if (k.showDividerBetweenItems)
-        spacedDivider(4);
-    sampleItem(QStringLiteral("បាយ ភ្លៅមាន់ចៀន"), QStringLiteral("+ បាយថែម (Extra Rice)"), QString());
-    spacedDivider(k.showDividerBetweenItems ? 4 : 6);
+void KitchenThermalPreview::setConfig(const KitchenOrderTemplateConfig& config)
+{
+    m_config = config;
+    display(layOut(m_config, facts()));
+}
 
-    if (!k.customFooterText.isEmpty()) {
-        s.gap(6);
-        s.line(text(k.customFooterText, 11, QFont::Normal, Qt::AlignHCenter, Tone::grey));
-    }
-    s.gap(10);
-    return s.finish();
+ThermalLayout KitchenThermalPreview::layOut(const KitchenOrderTemplateConfig& k, const ThermalFacts& facts)
+{
+    return SampleTicket(k, facts).run();
 }
