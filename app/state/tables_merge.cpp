@@ -110,6 +110,101 @@ double numberOr(const Json& order, const char* key, double fallback)
     return value->get<double>();
 }
 
+// What the merge reads before it writes anything: every line of the target's and the sources'
+// open orders, the target order's id and header, and the source orders to void.
+struct MergeReads {
+    QList<CartItem> lines;
+    std::optional<int> targetOrderId;
+    QList<int> sourceOrderIds;
+    QString paymentMethodText;
+    QString statusText;
+    QString discountTypeText;
+    double discountValue = 0;
+};
+
+// The target table's open order, if it has one. Its header is read before anything is voided,
+// so that a value of the wrong kind stops the merge while every order is still as it was.
+// False when the tables went away meanwhile.
+QCoro::Task<bool> readTargetOrder(PosState& state, const QPointer<Tables>& self, int tableId, MergeReads& reads)
+{
+    const std::optional<Json> targetOrder = co_await state.api().fetchPendingOrderByTable(tableId);
+    if (!self)
+        co_return false;
+    const Json header = targetOrder ? *targetOrder : Json::object();
+    reads.paymentMethodText = textOr(header, "paymentMethod", toText(PaymentKind::cash));
+    reads.statusText = textOr(header, "status", toText(OrderStatus::pending));
+    reads.discountTypeText = textOr(header, "discountType", toText(DiscountType::percentage));
+    reads.discountValue = numberOr(header, "discountValue", 0);
+    if (targetOrder) {
+        reads.targetOrderId = orderId(*targetOrder);
+        const Json rows = orderRows(*targetOrder);
+        checkOrderRows(rows);
+        reads.lines = state.order().readOrderLines(rows);
+    }
+    co_return true;
+}
+
+// The open orders of the other tables, in turn; a table whose order closed meanwhile adds none.
+// False when the tables went away meanwhile.
+QCoro::Task<bool> readSourceOrders(PosState& state, const QPointer<Tables>& self, const QList<TableModel>& sources,
+                                   int targetId, MergeReads& reads)
+{
+    for (const TableModel& source : sources) {
+        if (source.id == targetId)
+            continue;
+        const std::optional<Json> order = co_await state.api().fetchPendingOrderByTable(source.id);
+        if (!self)
+            co_return false;
+        if (!order)
+            continue; // closed elsewhere meanwhile
+        const std::optional<int> id = orderId(*order);
+        if (!id)
+            JsonRead::fail("id", "a whole number", Json());
+        reads.sourceOrderIds.append(*id);
+        const Json rows = orderRows(*order);
+        checkOrderRows(rows);
+        reads.lines += state.order().readOrderLines(rows);
+    }
+    co_return true;
+}
+
+// The order the merge writes on the target table: every line gathered, lines of the same item
+// joined, the target order's header kept. Refused while a line is not sent to the kitchen yet.
+Json mergedOrder(const PosState& state, const QList<FloorModel>& floors, const TableModel& target,
+                 const MergeReads& reads)
+{
+    for (const CartItem& line : reads.lines) {
+        if (line.quantity != line.printedQuantity)
+            throw std::runtime_error("One or more tables have unprinted items. Please send to kitchen first.");
+    }
+
+    const QList<CartItem> kept = OrderLineConsolidation::consolidate(reads.lines);
+
+    Json body;
+    body["cashierId"] = state.session().cashierId.toStdString();
+    body["paymentMethod"] = reads.paymentMethodText.toStdString();
+    body["serviceType"] = ActiveOrder::dineInLabelFor(floors, target).toStdString();
+    body["tableId"] = target.id;
+    body["status"] = reads.statusText.toStdString();
+    body["paidAmount"] = 0.0;
+    body["discountType"] = reads.discountTypeText.toStdString();
+    body["discountValue"] = reads.discountValue;
+    body["items"] = ActiveOrder::buildItemsList(kept, state.money().decimals());
+    return body;
+}
+
+// The source orders are gone but the merged order was not written: what it held is logged where
+// the staff can find it to enter it again.
+void logLostMerge(const QList<int>& voided, const QString& tableName, const Json& body)
+{
+    QStringList ids;
+    for (int id : voided)
+        ids << QString::number(id);
+    LogService::error(QStringLiteral("Merging tables: orders %1 were voided but the merged order for table %2 "
+                                     "was not written; its lines: %3")
+                          .arg(ids.join(QStringLiteral(", ")), tableName,
+                               QString::fromStdString(body.value("items", Json::array()).dump())));
+}
 } // namespace
 
 void Tables::toggleMergingTablesMode()
@@ -174,72 +269,27 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
     QList<int> voided;
     Json body;
     try {
-        QList<CartItem> lines;
-
-        const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
-        if (!self)
+        MergeReads reads;
+        bool alive = co_await readTargetOrder(m_state, self, target.id, reads);
+        if (!alive)
             co_return;
-        std::optional<int> targetOrderId;
-        // The target order's header is read before anything is voided, so that a value of the
-        // wrong kind stops the merge while every order is still as it was.
-        const Json header = targetOrder ? *targetOrder : Json::object();
-        const QString paymentMethodText = textOr(header, "paymentMethod", toText(PaymentKind::cash));
-        const QString statusText = textOr(header, "status", toText(OrderStatus::pending));
-        const QString discountTypeText = textOr(header, "discountType", toText(DiscountType::percentage));
-        const double discountValue = numberOr(header, "discountValue", 0);
-        if (targetOrder) {
-            targetOrderId = orderId(*targetOrder);
-            const Json rows = orderRows(*targetOrder);
-            checkOrderRows(rows);
-            lines = m_state.order().readOrderLines(rows);
-        }
+        alive = co_await readSourceOrders(m_state, self, sources, target.id, reads);
+        if (!alive)
+            co_return;
 
-        QList<int> sourceOrderIds;
-        for (const TableModel& source : sources) {
-            if (source.id == target.id)
-                continue;
-            const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByTable(source.id);
-            if (!self)
-                co_return;
-            if (!order)
-                continue; // closed elsewhere meanwhile
-            const std::optional<int> id = orderId(*order);
-            if (!id)
-                JsonRead::fail("id", "a whole number", Json());
-            sourceOrderIds.append(*id);
-            const Json rows = orderRows(*order);
-            checkOrderRows(rows);
-            lines += m_state.order().readOrderLines(rows);
-        }
-
-        for (const CartItem& line : lines) {
-            if (line.quantity != line.printedQuantity)
-                throw std::runtime_error("One or more tables have unprinted items. Please send to kitchen first.");
-        }
-
-        const QList<CartItem> kept = OrderLineConsolidation::consolidate(lines);
-
-        body["cashierId"] = m_state.session().cashierId.toStdString();
-        body["paymentMethod"] = paymentMethodText.toStdString();
-        body["serviceType"] = ActiveOrder::dineInLabelFor(floors, target).toStdString();
-        body["tableId"] = target.id;
-        body["status"] = statusText.toStdString();
-        body["paidAmount"] = 0.0;
-        body["discountType"] = discountTypeText.toStdString();
-        body["discountValue"] = discountValue;
-        body["items"] = ActiveOrder::buildItemsList(kept, m_state.money().decimals());
+        body = mergedOrder(m_state, floors, target, reads);
 
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.
-        for (int id : sourceOrderIds) {
+        for (int id : reads.sourceOrderIds) {
             co_await m_state.api().voidOrder(id);
             if (!self)
                 co_return;
             voided.append(id);
         }
 
-        if (targetOrderId) {
-            co_await m_state.api().updateOrder(*targetOrderId, body);
+        if (reads.targetOrderId) {
+            co_await m_state.api().updateOrder(*reads.targetOrderId, body);
         } else {
             co_await m_state.api().createOrder(body);
         }
@@ -254,17 +304,8 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
             co_return;
         isMergeRunning = false;
         notify();
-        if (!voided.isEmpty()) {
-            // The source orders are gone but the merged order was not written: keep what it held
-            // where the staff can find it to enter it again.
-            QStringList ids;
-            for (int id : voided)
-                ids << QString::number(id);
-            LogService::error(QStringLiteral("Merging tables: orders %1 were voided but the merged order for table %2 "
-                                             "was not written; its lines: %3")
-                                  .arg(ids.join(QStringLiteral(", ")), target.name,
-                                       QString::fromStdString(body.value("items", Json::array()).dump())));
-        }
+        if (!voided.isEmpty())
+            logLostMerge(voided, target.name, body);
         std::rethrow_exception(failure);
     }
 
