@@ -55,6 +55,18 @@ QString jsonError(const nlohmann::ordered_json& j)
         return QString::fromStdString(it->get<std::string>());
     return QString::fromStdString(it->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
+
+// The socket's address: the hub's own with ws (wss for https) and the connection token as "id".
+QUrl socketUrl(const QString& hubUrl, const QString& token)
+{
+    QUrl wsUrl(hubUrl);
+    wsUrl.setScheme(wsUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    QUrlQuery wsQuery(wsUrl);
+    if (!token.isEmpty())
+        wsQuery.addQueryItem(QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
+    wsUrl.setQuery(wsQuery);
+    return wsUrl;
+}
 } // namespace
 
 HubConnection::HubConnection(const QString& url, QList<int> reconnectDelaysMs, QObject* parent)
@@ -176,13 +188,16 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
     m_connectionId = jsonText(body, "connectionId");
     const QString token = version >= 1 ? jsonText(body, "connectionToken") : m_connectionId;
 
-    QUrl wsUrl(m_url);
-    wsUrl.setScheme(wsUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-    QUrlQuery wsQuery(wsUrl);
-    if (!token.isEmpty())
-        wsQuery.addQueryItem(QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
-    wsUrl.setQuery(wsQuery);
+    const QUrl wsUrl = socketUrl(m_url, token);
+    QWebSocket* socket = replaceSocket();
+    co_await openAndHandshake(socket, wsUrl, attempt);
+    connect(socket, &QWebSocket::disconnected, this, &HubConnection::onSocketClosed);
+    m_pingTimer.start();
+    m_serverTimeout.start();
+}
 
+QWebSocket* HubConnection::replaceSocket()
+{
     if (m_socket) {
         disconnect(m_socket, nullptr, this, nullptr);
         m_socket->abort();
@@ -194,8 +209,13 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
     m_handshakeDone = false;
     m_closeError.clear();
     connect(socket, &QWebSocket::textMessageReceived, this, &HubConnection::onTextMessage);
+    return socket;
+}
 
-    const bool opened = co_await qCoro(socket).open(wsUrl, std::chrono::milliseconds(m_handshakeTimeoutMs));
+QCoro::Task<void> HubConnection::openAndHandshake(QWebSocket* socket, const QUrl& url, int attempt)
+{
+    QPointer<HubConnection> self(this);
+    const bool opened = co_await qCoro(socket).open(url, std::chrono::milliseconds(m_handshakeTimeoutMs));
     if (!self)
         throw HubError(QStringLiteral("connection disposed"), false);
     if (!opened) {
@@ -238,9 +258,6 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
         socket->abort();
         throw HubError(handshakeError, false);
     }
-    connect(socket, &QWebSocket::disconnected, this, &HubConnection::onSocketClosed);
-    m_pingTimer.start();
-    m_serverTimeout.start();
 }
 
 void HubConnection::onTextMessage(const QString& message)

@@ -69,6 +69,11 @@ signals:
 private:
     QCoro::Task<void> connectOnce();
     QCoro::Task<void> negotiateAndOpen();
+    // A new socket in place of the last one (which is aborted), with the handshake state cleared.
+    QWebSocket* replaceSocket();
+    // Opens `socket` at `url` and shakes hands with the hub; raises what ends it (a time-out, a
+    // close before the answer, the hub's refusal, the connection disposed meanwhile).
+    QCoro::Task<void> openAndHandshake(QWebSocket* socket, const QUrl& url, int attempt);
     QCoro::Task<void> reconnectLoop(QString error);
     void handleMessage(const nlohmann::ordered_json& message);
     void onSocketClosed();
