@@ -1,7 +1,9 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
 #include "l10n/app_localizations.h"
+#include "models/cart_item.h"
 #include "models/customer_model.h"
+#include "models/discount_type.h"
 #include "models/money_format.h"
 #include "models/shift.h"
 #include "screens/cart/cart_choice_dialog.h"
@@ -29,8 +31,10 @@
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -165,6 +169,73 @@ private slots:
         clearToasts();
         if (m_backoffice)
             QVERIFY(m_backoffice->clearScripts());
+    }
+
+    // A row is drawn once per look and then copied: whatever the row shows changes it on the
+    // screen, and going back shows the first look again.
+    void rowShowsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change :
+             {"quantity", "discount", "discount type", "comment", "option", "unit price", "name", "serial", "dark"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void rowShowsWhatChanged()
+    {
+        QFETCH(QString, change);
+        PosState state;
+        fillStore(state);
+        const CartItem original = kit::cartLine(1, QStringLiteral("Soup"), 3, 2);
+        state.order().items = {original, kit::cartLine(2, QStringLiteral("Rice"), 1, 1)};
+        Shown shown(state);
+        state.notify();
+        const auto look = [&] {
+            QCoreApplication::processEvents();
+            const QRect row = shown.list->visualRect(shown.list->model()->index(0, 0));
+            return shown.list->viewport()->grab(row).toImage();
+        };
+        const QImage before = look();
+        QVERIFY(!before.isNull());
+
+        const auto apply = [&](bool changed) {
+            CartItem& line = state.order().items.first();
+            line = original;
+            state.settings().isDarkMode = false;
+            if (changed && change == QLatin1String("quantity"))
+                line.quantity = 3;
+            if (changed && change.startsWith(QLatin1String("discount"))) {
+                line.discountType = DiscountType::percentage;
+                line.discountValue = 10;
+            }
+            if (changed && change == QLatin1String("discount type"))
+                line.discountType = DiscountType::fixedAmount;
+            if (changed && change == QLatin1String("comment"))
+                line.comment = QStringLiteral("No onion");
+            if (changed && change == QLatin1String("option"))
+                line.selectedModifiers = {CartItemModifier{0, QStringLiteral("Size - Large"), 0.5}};
+            if (changed && change == QLatin1String("unit price"))
+                line.product.price = 4;
+            if (changed && change == QLatin1String("name"))
+                line.product.name = QStringLiteral("Noodle soup");
+            if (changed && change == QLatin1String("serial"))
+                line.serialNumber = QStringLiteral("SN-0042");
+            if (changed && change == QLatin1String("dark"))
+                state.settings().isDarkMode = true;
+            state.notify();
+        };
+        apply(true);
+        QVERIFY2(look() != before, "the row still shows its old look");
+        if (change == QLatin1String("discount type")) {
+            // Ten off as an amount and as a share differ on the row, not only in its total.
+            apply(true);
+            const QImage amount = look();
+            CartItem& line = state.order().items.first();
+            line.discountType = DiscountType::percentage;
+            state.notify();
+            QVERIFY(look() != amount);
+        }
+        apply(false);
+        QCOMPARE(look(), before);
     }
 
     // Minus takes back only with the right to: past what the kitchen has, or anything of a

@@ -14,8 +14,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -281,6 +283,68 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(tapped.count(), 1);
         QCOMPARE(tapped.first().at(0).value<Product>().id, 2);
+    }
+
+    // A tile is drawn once per look and then copied: whatever the tile shows changes it on the
+    // screen, in the grid and in the list, and going back shows the first look again.
+    void tileShowsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("list");
+        for (const bool list : {false, true}) {
+            const char* mode = list ? "list" : "grid";
+            for (const char* change : {"price", "name", "stock", "promotion", "dark"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(change), QLatin1String(mode))))
+                    << QString::fromLatin1(change) << list;
+        }
+    }
+    void tileShowsWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, list);
+        PosState state;
+        fillCatalogue(state);
+        ProductGrid grid(state);
+        grid.resize(900, 700);
+        grid.setListMode(list);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto* view = grid.findChild<QListView*>(QStringLiteral("productTiles"));
+        auto* viewport = view->viewport();
+        const auto look = [&] {
+            view->setCurrentIndex({}); // no keyboard ring: the tile alone is compared
+            QCoreApplication::processEvents();
+            const QRect tile = grid.tileRect(1);
+            return viewport->grab(QRect(viewport->mapFromGlobal(tile.topLeft()), tile.size())).toImage();
+        };
+        const QImage before = look();
+        QVERIFY(!before.isNull());
+
+        const Product original = state.catalogue().products.first();
+        const auto apply = [&](bool changed) {
+            Product& latte = state.catalogue().products.first();
+            latte = original;
+            state.catalogue().promotions.clear();
+            state.settings().isDarkMode = false;
+            if (changed && change == QLatin1String("price"))
+                latte.price = 9.75;
+            if (changed && change == QLatin1String("name"))
+                latte.name = QStringLiteral("Flat white");
+            if (changed && change == QLatin1String("stock")) {
+                latte.trackStock = true;
+                latte.stockQuantity = 0;
+            }
+            if (changed && change == QLatin1String("promotion"))
+                state.catalogue().promotions = {allDay(1, QStringLiteral("Percentage"), 20)};
+            if (changed && change == QLatin1String("dark"))
+                state.settings().isDarkMode = true;
+            state.settings().notify();
+            state.catalogue().notify();
+        };
+        apply(true);
+        QVERIFY2(look() != before, "the tile still shows its old look");
+        apply(false);
+        QCOMPARE(look(), before);
     }
 
     // The catalogue widgets follow the catalogue, not the cart: a new cart line repaints none.

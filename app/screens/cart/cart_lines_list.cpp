@@ -13,6 +13,7 @@
 #include "ui/toast_layer.h"
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -35,6 +36,7 @@ constexpr int toolHeight = zone;                // the price row and the stepper
 constexpr int stepperWidth = 3 * zone;          // minus, quantity, plus
 constexpr int stepperInk = stepperWidth - padX; // the stepper's width inside the row's padding
 constexpr int slop = 10;                        // movement before a press becomes a drag
+constexpr int rowBudget = 12 * 1024 * 1024;     // rows kept drawn: a few screens of them
 
 QString identityOf(const CartItem& line)
 {
@@ -182,9 +184,17 @@ public:
     {
         const QList<CartItem>& items = m_state.order().items;
         QList<int> heights;
+        QList<Shape> shapes;
         heights.reserve(items.size());
-        for (const CartItem& line : items)
-            heights.append(measure(line));
+        shapes.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            // A line whose texts are as they were keeps its height: a tap on a long order
+            // measures only the line it changed.
+            Shape shape = shapeOf(items.at(i));
+            heights.append(i < m_shapes.size() && m_shapes.at(i) == shape ? m_heights.at(i) : measure(items.at(i)));
+            shapes.append(std::move(shape));
+        }
+        m_shapes = shapes;
         const qsizetype old = m_heights.size();
         if (heights.size() > old && std::equal(m_heights.begin(), m_heights.end(), heights.begin())) {
             beginInsertRows({}, int(old), int(heights.size() - 1));
@@ -218,6 +228,7 @@ public:
             return;
         m_rowWidth = width;
         m_measured.clear();
+        m_shapes.clear();
         sync();
     }
     int contentWidth() const { return m_rowWidth - 2 * padX; }
@@ -227,6 +238,20 @@ public:
     }
 
 private:
+    // What a row's height follows.
+    struct Shape {
+        QString name, serial;
+        double total = 0;
+        bool comment = false;
+        QList<CartItemModifier> modifiers;
+        bool operator==(const Shape&) const = default;
+    };
+    static Shape shapeOf(const CartItem& line)
+    {
+        return {line.productName(), line.serialNumber.value_or(QString()), line.total(2), hasComment(line),
+                line.selectedModifiers};
+    }
+
     // Wrapping costs a text layout per piece: a row's height is measured once per look of the
     // row and width, not at every change of the cart.
     int measure(const CartItem& line)
@@ -246,6 +271,7 @@ private:
 
     PosState& m_state;
     QList<int> m_heights;
+    QList<Shape> m_shapes; // beside m_heights
     int m_rowWidth = 0;
     QHash<QString, int> m_measured;
 };
@@ -258,9 +284,6 @@ public:
     {
         return {option.rect.width(), m_list->m_model->heightOf(index.row())};
     }
-
-    // What the list is repainting, in its viewport's coordinates; empty: everything.
-    void setExposed(const QRegion& region) { m_exposed = region; }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -278,8 +301,7 @@ public:
         if (offset < 0)
             paintTiles(p, r, line, theme);
         p->translate(offset, 0);
-        p->fillRect(r, theme.card);
-        paintContent(p, r, line, theme);
+        p->drawPixmap(r.topLeft(), rowPicture(r.size(), line, theme));
         p->restore();
         if (m_list->hasRules()) {
             p->setPen(theme.panelBorder);
@@ -288,6 +310,45 @@ public:
     }
 
 private:
+    // Wrapping and shaping a row's texts cost far more than copying the row, and rows are repainted
+    // often without changing (under each frame of a product's flight, when a line is added and the
+    // list moves): each look of a row is drawn once and then only copied. The key holds everything
+    // the row shows.
+    QPixmap rowPicture(QSize size, const CartItem& line, const AppTheme& theme) const
+    {
+        const MoneyFormat money = m_state.money();
+        const qreal ratio = m_list->devicePixelRatioF();
+        QStringList parts{line.productName(),
+                          line.serialNumber.value_or(QString()),
+                          money.formatPrice(line.total(money.decimals())),
+                          money.formatPrice(line.product.price),
+                          line.discountValue > 0 ? line.discountTypeText().value_or(QString()) : QString(),
+                          QString::number(line.discountValue, 'g', 12),
+                          quantityText(line.quantity),
+                          line.comment.value_or(QString()),
+                          QString::number(size.width()),
+                          QString::number(size.height()),
+                          QString::number(ratio),
+                          theme.card.name(QColor::HexArgb)};
+        for (const CartItemModifier& modifier : line.selectedModifiers)
+            parts << modifier.name << money.formatPrice(modifier.price) << QString::number(modifier.price, 'g', 12);
+        const QString key = parts.join(QChar(0x1f));
+        if (const QPixmap* cached = m_rows.object(key))
+            return *cached;
+        QPixmap picture(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRect r(QPoint(0, 0), size);
+            painter.fillRect(r, theme.card);
+            paintContent(&painter, r, line, theme);
+        }
+        m_rows.insert(key, new QPixmap(picture),
+                      int(qMin<qint64>(qint64(picture.width()) * picture.height() * 4, rowBudget)));
+        return picture;
+    }
+
     // Drawing an icon costs paths and a scaled copy per call: each look is drawn once, at the
     // screen's density, and then only copied.
     const QPixmap& icon(AppIcons::Kind kind, int size, const QColor& color) const
@@ -370,12 +431,9 @@ private:
         const RowText text = m_list->m_model->textOf(line);
         const RowGeometry g = geometryOf(r, text);
 
-        // A piece wholly outside the region being repainted (as when the flight of a product
-        // passes over a corner of the row) is not drawn: the painter would clip it all away.
         const QFont bold = fontOf(theme, T::Type::body, true);
         const QFontMetrics boldMetrics(bold);
-        if (shows(p, QRect(g.content.left(), g.content.top(), g.content.width(), text.nameLines() * nameHeight)))
-            paintName(p, g, text, theme, bold);
+        paintName(p, g, text, theme, bold);
 
         // Modifiers, each whole over as many lines as it needs, and the comment on one line.
         const QFont small = fontOf(theme, T::Type::small);
@@ -385,13 +443,11 @@ private:
         p->setPen(theme.textSecondary);
         for (const QStringList& modifier : text.modifiers) {
             for (const QString& part : modifier) {
-                const QRect box(g.content.left(), y, subWidth, subHeight);
-                if (shows(p, box))
-                    p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, part);
+                p->drawText(QRect(g.content.left(), y, subWidth, subHeight), Qt::AlignLeft | Qt::AlignVCenter, part);
                 y += subHeight;
             }
         }
-        if (text.comment && shows(p, QRect(g.content.left(), y, subWidth, subHeight))) {
+        if (text.comment) {
             p->drawPixmap(g.content.left() + 2, y + 2, icon(AppIcons::Kind::note, 14, theme.cartNote));
             QFont italic = small;
             italic.setItalic(true);
@@ -402,8 +458,7 @@ private:
                         QFontMetrics(italic).elidedText(*line.comment, Qt::ElideRight, room));
         }
 
-        if (shows(p, g.price))
-            paintPriceRow(p, g, line, theme, money, small);
+        paintPriceRow(p, g, line, theme, money, small);
         paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
         paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16,
                          theme.cartNote, 32);
@@ -413,19 +468,10 @@ private:
                          theme.statusOccupied, 34);
         paintRoundButton(p, g.plus, T::tinted(theme.statusFree, T::Tint::soft), AppIcons::Kind::plus, 18,
                          theme.statusFree, 34);
-        if (shows(p, g.quantity)) {
-            p->setFont(bold);
-            p->setPen(theme.title);
-            p->drawText(g.quantity, Qt::AlignCenter,
-                        boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
-        }
-    }
-
-    // Whether any of `box` (in the painter's coordinates), with a margin for glyphs that reach
-    // past their line, lies in the region being repainted.
-    bool shows(QPainter* p, const QRect& box) const
-    {
-        return m_exposed.isEmpty() || m_exposed.intersects(p->transform().mapRect(box.adjusted(-4, -6, 4, 6)));
+        p->setFont(bold);
+        p->setPen(theme.title);
+        p->drawText(g.quantity, Qt::AlignCenter,
+                    boldMetrics.elidedText(quantityText(line.quantity), Qt::ElideRight, g.quantity.width()));
     }
 
     // The total, the name's first line left of it, its further lines under it, then the serial
@@ -501,7 +547,7 @@ private:
     PosState& m_state;
     CartLinesList* m_list;
     mutable QHash<QString, QPixmap> m_icons;
-    QRegion m_exposed;
+    mutable QCache<QString, QPixmap> m_rows{rowBudget}; // whole rows as drawn
 };
 
 CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(parent), m_state(state)
@@ -679,10 +725,7 @@ void CartLinesList::paintEvent(QPaintEvent* event)
         for (const QRect& r : event->region())
             painter.fillRect(r, ground);
     }
-    auto* rows = static_cast<CartLineDelegate*>(itemDelegate());
-    rows->setExposed(event->region());
     QListView::paintEvent(event);
-    rows->setExposed({});
 }
 
 void CartLinesList::resizeEvent(QResizeEvent* event)

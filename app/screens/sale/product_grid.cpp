@@ -35,7 +35,6 @@ class TileView : public QListView {
 public:
     std::function<void()> onResized;
     std::function<void(const QModelIndex&, QPoint)> onTap;
-    ProductTileDelegate* tiles = nullptr;
     QColor ground; // the page's background, under the tiles
 
     explicit TileView(QWidget* parent) : QListView(parent)
@@ -57,12 +56,7 @@ protected:
             for (const QRect& r : event->region())
                 painter.fillRect(r, ground);
         }
-        // The tiles skip what lies outside the repainted region.
-        if (tiles)
-            tiles->setExposed(event->region());
         QListView::paintEvent(event);
-        if (tiles)
-            tiles->setExposed({});
     }
     void resizeEvent(QResizeEvent* event) override
     {
@@ -129,7 +123,6 @@ ProductGrid::ProductGrid(PosState& state, QWidget* parent) : QWidget(parent), m_
     m_view = view;
     m_view->setObjectName(QStringLiteral("productTiles"));
     m_delegate = new ProductTileDelegate(state, m_rows, this);
-    view->tiles = m_delegate;
     m_model = new Model(m_rows, this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);

@@ -13,11 +13,12 @@
 
 namespace {
 constexpr int kScaledBudget = 48 * 1024 * 1024;
-constexpr int kTextMargin = 10;   // round the grid tile's name and prices
-constexpr int kRowTextGap = 12;   // between the row's picture and its text
-constexpr int kMarkInset = 8;     // the promotion mark from the picture's corner
-constexpr int kMarkType = 8;      // the promotion mark's type size
-constexpr int kFallbackIcon = 40; // the coffee cup of a tile without picture
+constexpr int kTileBudget = 24 * 1024 * 1024; // about a hundred grid tiles
+constexpr int kTextMargin = 10;               // round the grid tile's name and prices
+constexpr int kRowTextGap = 12;               // between the row's picture and its text
+constexpr int kMarkInset = 8;                 // the promotion mark from the picture's corner
+constexpr int kMarkType = 8;                  // the promotion mark's type size
+constexpr int kFallbackIcon = 40;             // the coffee cup of a tile without picture
 constexpr int kRowFallbackIcon = 26;
 
 QFont typeFace(const AppTheme& theme, int pixelSize, QFont::Weight weight = QFont::Normal)
@@ -68,6 +69,7 @@ ProductTileDelegate::ProductTileDelegate(PosState& state, const QList<ProductTil
     : QStyledItemDelegate(parent), m_state(state), m_rows(rows)
 {
     m_scaled.setMaxCost(kScaledBudget);
+    m_tiles.setMaxCost(kTileBudget);
 }
 
 QRect ProductTileDelegate::tileIn(const QRect& cell) const
@@ -85,24 +87,66 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     const ProductTileRow& row = m_rows.at(index.row());
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    const ProductTileFacts facts = ProductTileFacts::of(m_state, row.product);
     const QRect tile = tileIn(option.rect);
     QPainter& p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_list)
-        paintRow(p, tile, row, facts, theme);
-    else
-        paintTile(p, tile, row, facts, theme);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawPixmap(tile.topLeft(),
+                 tilePicture(tile.size(), row, ProductTileFacts::of(m_state, row.product), theme, ratio));
     if (option.state & QStyle::State_HasFocus) {
         // Where the keyboard is: Enter picks this product.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
         const qreal radius = m_list ? AppTheme::Radius::small : AppTheme::Radius::tile;
         p.setPen(QPen(theme.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), radius, radius);
+        p.restore();
     }
-    p.restore();
+}
+
+// Shaping a tile's texts and clipping its picture cost far more than copying it, and the tiles are
+// repainted often without changing (under each frame of a product's flight, on every scroll): each
+// look of a tile is drawn once and then only copied. The key holds everything the tile shows.
+QPixmap ProductTileDelegate::tilePicture(QSize size, const ProductTileRow& row, const ProductTileFacts& facts,
+                                         const AppTheme& theme, qreal ratio) const
+{
+    PictureLoader& loader = PictureLoader::instance();
+    const QChar pictureState =
+        loader.picture(row.address).isNull() ? (loader.hasFailed(row.address) ? u'f' : u'-') : u'p';
+    const QString key = QStringList{QString::number(row.product.id),
+                                    row.product.name,
+                                    row.address,
+                                    QString(pictureState),
+                                    QString::number(size.width()),
+                                    QString::number(size.height()),
+                                    QString::number(ratio),
+                                    m_list ? QStringLiteral("l") : QStringLiteral("g"),
+                                    theme.card.name(QColor::HexArgb),
+                                    facts.promotion ? QStringLiteral("p") : QString(),
+                                    facts.outOfStock ? QStringLiteral("o") : QString(),
+                                    facts.priceText,
+                                    facts.promotionPriceText,
+                                    m_list ? facts.listStatus : facts.gridStatus,
+                                    AppLocalizations::current().languageCode()}
+                            .join(QChar(0x1f));
+    if (const QPixmap* cached = m_tiles.object(key))
+        return *cached;
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect tile(QPoint(0, 0), size);
+        if (m_list)
+            paintRow(p, tile, row, facts, theme);
+        else
+            paintTile(p, tile, row, facts, theme);
+    }
+    m_tiles.insert(key, new QPixmap(picture),
+                   int(qMin<qint64>(qint64(picture.width()) * picture.height() * 4, kTileBudget)));
+    return picture;
 }
 
 void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const ProductTileRow& row,
@@ -114,11 +158,9 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
     p.drawRoundedRect(QRectF(tile), radius, radius);
 
     const QRectF picture(tile.left(), tile.top(), tile.width(), qMax(0, tile.height() - textBlock));
-    if (isExposed(picture)) {
-        paintPicture(p, picture, roundedTop(picture, radius), row.address, kFallbackIcon, theme);
-        if (facts.promotion)
-            paintPromoMark(p, picture.topLeft() + QPointF(kMarkInset, kMarkInset), theme);
-    }
+    paintPicture(p, picture, roundedTop(picture, radius), row.address, kFallbackIcon, theme);
+    if (facts.promotion)
+        paintPromoMark(p, picture.topLeft() + QPointF(kMarkInset, kMarkInset), theme);
     paintTileText(p, tile, picture, row, facts, theme);
 
     if (facts.outOfStock) {
@@ -131,8 +173,7 @@ void ProductTileDelegate::paintTile(QPainter& p, const QRect& tile, const Produc
     }
 }
 
-// The name, and at the foot the prices at the left and the status text at the right; a line
-// outside the region being repainted is not drawn.
+// The name, and at the foot the prices at the left and the status text at the right.
 void ProductTileDelegate::paintTileText(QPainter& p, const QRect& tile, const QRectF& picture,
                                         const ProductTileRow& row, const ProductTileFacts& facts,
                                         const AppTheme& theme) const
@@ -140,17 +181,13 @@ void ProductTileDelegate::paintTileText(QPainter& p, const QRect& tile, const QR
     const qreal left = tile.left() + kTextMargin;
     const qreal width = tile.width() - 2 * kTextMargin;
     const QRectF nameLine(left, picture.bottom() + kTextMargin, width, 20);
-    if (isExposed(nameLine)) {
-        p.setFont(typeFace(theme, AppTheme::Type::body, QFont::Bold));
-        p.setPen(theme.title);
-        drawLine(p, nameLine, row.product.name, Qt::AlignLeft);
-    }
+    p.setFont(typeFace(theme, AppTheme::Type::body, QFont::Bold));
+    p.setPen(theme.title);
+    drawLine(p, nameLine, row.product.name, Qt::AlignLeft);
 
     // Prices stand at the left of the block's foot, the status text at its right.
     const qreal foot = tile.bottom() + 1 - kTextMargin;
     const QRectF lastLine(left, foot - 18, width, 18);
-    if (!isExposed(lastLine.adjusted(0, facts.promotion ? -14 : 0, 0, 0)))
-        return;
     qreal priceWidth = 0;
     if (!facts.priceText.isEmpty()) {
         if (facts.promotion) {
@@ -173,12 +210,6 @@ void ProductTileDelegate::paintTileText(QPainter& p, const QRect& tile, const QR
         drawLine(p, QRectF(lastLine.right() - room, lastLine.top(), room, lastLine.height()), facts.gridStatus,
                  Qt::AlignRight);
     }
-}
-
-// With a margin for glyphs that reach past their line.
-bool ProductTileDelegate::isExposed(const QRectF& box) const
-{
-    return m_exposed.isEmpty() || m_exposed.intersects(box.toAlignedRect().adjusted(-4, -6, 4, 6));
 }
 
 void ProductTileDelegate::paintRow(QPainter& p, const QRect& tile, const ProductTileRow& row,

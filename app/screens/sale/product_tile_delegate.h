@@ -4,7 +4,6 @@
 
 #include <QCache>
 #include <QPixmap>
-#include <QRegion>
 #include <QStyledItemDelegate>
 
 class PosState;
@@ -42,10 +41,6 @@ public:
     QSize cellSize() const { return m_cell; }
     // The tile (or row) inside a cell.
     QRect tileIn(const QRect& cell) const;
-    // What the view is repainting, in its viewport's coordinates: a tile's picture or text that
-    // lies wholly outside it is not drawn (the painter would clip it all away). Empty: everything.
-    void setExposed(const QRegion& region) { m_exposed = region; }
-
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -61,12 +56,13 @@ private:
                       int fallbackSize, const AppTheme& theme) const;
     void paintPromoMark(QPainter& p, QPointF topLeft, const AppTheme& theme) const;
     QPixmap coverPixmap(const QString& address, const QImage& image, QSize size, qreal ratio) const;
-    bool isExposed(const QRectF& box) const;
+    QPixmap tilePicture(QSize size, const ProductTileRow& row, const ProductTileFacts& facts, const AppTheme& theme,
+                        qreal ratio) const;
 
     PosState& m_state;
     const QList<ProductTileRow>& m_rows;
     bool m_list = false;
-    QRegion m_exposed;
     QSize m_cell{maxTileWidth + gridGap, int(maxTileWidth / tileAspect) + gridGap};
     mutable QCache<QString, QPixmap> m_scaled; // pictures at the size they are drawn
+    mutable QCache<QString, QPixmap> m_tiles;  // whole tiles as drawn
 };
