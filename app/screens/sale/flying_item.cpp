@@ -4,10 +4,12 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 
+#include <QCache>
 #include <QEasingCurve>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QtMath>
 
 namespace {
@@ -75,14 +77,23 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
         });
     }
 
-    m_animation = new QVariantAnimation(this);
-    m_animation->setDuration(durationMs);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { moveToProgress(easedProgress(value.toReal())); });
-    connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
-    m_animation->start();
+    // Each frame is placed by the time since launch, on a precise timer started here: an
+    // animation's shared timer starts a pass of the event loop later, which left the first two
+    // frames further apart than the rest.
+    m_clock.start();
+    m_frames = new QTimer(this);
+    m_frames->setTimerType(Qt::PreciseTimer);
+    m_frames->setInterval(frameMs);
+    connect(m_frames, &QTimer::timeout, this, [this] {
+        const qint64 elapsed = m_clock.elapsed();
+        if (elapsed >= durationMs) {
+            m_frames->stop();
+            deleteLater();
+            return;
+        }
+        moveToProgress(easedProgress(qreal(elapsed) / durationMs));
+    });
+    m_frames->start();
 }
 
 void FlyingItem::moveToProgress(qreal progress)
@@ -105,12 +116,15 @@ void FlyingItem::drawDisc()
     const qreal r = diameter / 2.0;
     const QRectF circle(-r, -r, diameter, diameter);
 
-    // Soft shadow: black at 15 % a little below the circle, in four rings.
-    if (m_shadow.isNull()) {
-        m_shadow = QPixmap(QSize(side, side) * ratio);
-        m_shadow.setDevicePixelRatio(ratio);
-        m_shadow.fill(Qt::transparent);
-        QPainter p(&m_shadow);
+    // Soft shadow: black at 15 % a little below the circle, in four rings; the same for every
+    // flight. Kept for the process, never destroyed: no pixmap may outlive the application object.
+    static auto* shadows = new QHash<qreal, QPixmap>;
+    auto shadow = shadows->find(ratio);
+    if (shadow == shadows->end()) {
+        QPixmap rings(QSize(side, side) * ratio);
+        rings.setDevicePixelRatio(ratio);
+        rings.fill(Qt::transparent);
+        QPainter p(&rings);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(side / 2.0, side / 2.0);
         p.setPen(Qt::NoPen);
@@ -118,6 +132,25 @@ void FlyingItem::drawDisc()
             p.setBrush(QColor(0, 0, 0, 10));
             p.drawEllipse(circle.adjusted(-i, -i + 2, i, i + 2));
         }
+        p.end();
+        shadow = shadows->insert(ratio, rings);
+    }
+    m_shadow = *shadow;
+
+    // A product is often tapped several times in a row: its disc is drawn once.
+    const QImage picture = m_address.isEmpty() ? QImage() : PictureLoader::instance().picture(m_address);
+    m_discHasPicture = !picture.isNull();
+    const bool cup = !m_discHasPicture && (m_address.isEmpty() || PictureLoader::instance().hasFailed(m_address));
+    const QString key = QStringLiteral("%1|%2|%3")
+                            .arg(m_address)
+                            .arg(m_discHasPicture ? 'p'
+                                     : cup        ? 'c'
+                                                  : '-')
+                            .arg(ratio);
+    static auto* discs = new QCache<QString, QPixmap>(32);
+    if (const QPixmap* drawn = discs->object(key)) {
+        m_disc = *drawn;
+        return;
     }
 
     m_disc = QPixmap(QSize(diameter, diameter) * ratio);
@@ -131,8 +164,6 @@ void FlyingItem::drawDisc()
     p.setBrush(theme.onBrand);
     p.drawEllipse(circle);
 
-    const QImage picture = m_address.isEmpty() ? QImage() : PictureLoader::instance().picture(m_address);
-    m_discHasPicture = !picture.isNull();
     if (m_discHasPicture) {
         QPainterPath clip;
         clip.addEllipse(circle);
@@ -142,13 +173,14 @@ void FlyingItem::drawDisc()
         const QSizeF size = QSizeF(picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), picture);
         p.restore();
-    } else if (m_address.isEmpty() || PictureLoader::instance().hasFailed(m_address)) {
-        const QPixmap cup = AppIcons::pixmap(AppIcons::Kind::coffee, 24, theme.flightRing, ratio);
-        p.drawPixmap(QPointF(-12, -12), cup);
+    } else if (cup) {
+        p.drawPixmap(QPointF(-12, -12), AppIcons::pixmap(AppIcons::Kind::coffee, 24, theme.flightRing, ratio));
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(theme.flightRing, 2));
     p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    p.end();
+    discs->insert(key, new QPixmap(m_disc));
 }
 
 void FlyingItem::paintEvent(QPaintEvent*)
@@ -157,11 +189,12 @@ void FlyingItem::paintEvent(QPaintEvent*)
     if (frame.opacity <= 0)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(frame.opacity);
     p.translate(m_offset);
     p.scale(frame.scale, frame.scale);
+    // The shadow is soft throughout: a plain scaled copy of it looks the same as a smoothed one.
     p.drawPixmap(QPointF(-side / 2.0, -side / 2.0), m_shadow);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.rotate(frame.turns * 360.0);
     p.drawPixmap(QPointF(-diameter / 2.0, -diameter / 2.0), m_disc);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 
-class QVariantAnimation;
+class QTimer;
 
 // A product's round picture flying from its tile to the cart along an arc, turning once,
 // shrinking to a quarter and fading over the last fifth. It is a small square over the window
@@ -17,6 +18,7 @@ class FlyingItem : public QWidget {
     Q_OBJECT
 public:
     static constexpr int durationMs = 600;
+    static constexpr int frameMs = 16; // a frame at 60 a second
     static constexpr int diameter = 50;
     // The square the flight occupies at full size: the circle and its shadow below it.
     static constexpr int side = diameter + 14;
@@ -52,5 +54,6 @@ private:
     QPixmap m_disc;   // the circle with the picture or the cup, and its ring
     QPixmap m_shadow;
     bool m_discHasPicture = false;
-    QVariantAnimation* m_animation = nullptr;
+    QElapsedTimer m_clock;
+    QTimer* m_frames = nullptr;
 };
