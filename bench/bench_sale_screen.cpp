@@ -8,6 +8,7 @@
 // `bench_sale_screen --look=DIR [--look-language=km]` flies one product to the cart on the display
 // and saves the screen at a few points of the flight as DIR/flight-*.png, to be looked at.
 #include "bench_main.h"
+#include "l10n/app_localizations.h"
 #include "models/service_type.h"
 #include "models/shift.h"
 #include "screens/sale/flying_item.h"
@@ -15,11 +16,14 @@
 #include "screens/sale/product_grid.h"
 #include "services/api_service.h"
 #include "shell/app_fonts.h"
+#include "shell/app_frame.h"
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractItemView>
@@ -27,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -60,6 +65,10 @@ struct SaleScreen {
         AppFonts::registerBundledFonts();
         state.isLoading = false;
         state.settings().setLanguage(language);
+        // As the terminal's root does when the language or the theme is set: the texts follow the
+        // default locale, the widgets the theme's palette.
+        QLocale::setDefault(QLocale(AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(language))));
+        window.setPalette(AppStyle::palette(AppTheme::forMode(false)));
         state.shifts().activeShift = Shift{};
         state.order().serviceType = ServiceType::takeaway;
         Category category;
