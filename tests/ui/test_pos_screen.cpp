@@ -1171,6 +1171,15 @@ private slots:
         QVERIFY(lines);
         QTRY_VERIFY(lines->isVisible());
         QCoreApplication::processEvents();
+        // The table tools stand above the lines, not over them, however short the window.
+        auto* tools = named<QWidget>(shown.screen, QStringLiteral("tableStrip"));
+        QVERIFY(tools && tools->isVisible());
+        const QRect toolsAt(tools->mapTo(&shown.stack, QPoint(0, 0)), tools->size());
+        const QRect linesAt(lines->viewport()->mapTo(&shown.stack, QPoint(0, 0)), lines->viewport()->size());
+        QVERIFY2(toolsAt.bottom() < linesAt.top(),
+                 qPrintable(QStringLiteral("%1 over %2").arg(toolsAt.bottom()).arg(linesAt.top())));
+        for (auto* button : tools->findChildren<QWidget*>())
+            QVERIFY(!button->isVisible() || tools->rect().contains(button->geometry()));
 
         const MoneyFormat money = state.money();
         const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
