@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display_setup.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryFile>
@@ -29,6 +31,7 @@ int runBenchmarks(int argc, char** argv)
 {
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         useLargeHeadlessScreen();
+    prepareDisplay(); // as the terminal's host does
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -283,6 +283,7 @@ int main(int argc, char** argv)
     }
     if (look.isEmpty())
         return runBenchmarks<QApplication>(argc, argv);
+    prepareDisplay();
     QApplication app(argc, argv);
     return lookAtFlight(look, language);
 }

@@ -1,3 +1,4 @@
+#include "display_setup.h"
 #include "host_window.h"
 #include "messenger.h"
 #include "printer_channel_handler.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     winInitialiseCom();
     const QByteArrayList arguments = winCollectArguments();
 #endif
+    prepareDisplay();
     QApplication app(argc, argv);
 #ifndef Q_OS_WIN
     // Everything but the program name, as UTF-8.

@@ -92,6 +92,8 @@ FlyingItem::FlyingItem(QWidget* window, QPointF start, QPointF end, const QStrin
             return;
         }
         moveToProgress(easedProgress(qreal(elapsed) / durationMs));
+        // Painted on the timer's beat, not after whatever else waits in the queue.
+        repaint();
     });
     m_frames->start();
 }

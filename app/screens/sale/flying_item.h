@@ -18,7 +18,9 @@ class FlyingItem : public QWidget {
     Q_OBJECT
 public:
     static constexpr int durationMs = 600;
-    static constexpr int frameMs = 16; // a frame at 60 a second
+    // A little under a frame of a 60 Hz screen, so that a frame that comes a millisecond or two
+    // late (timers wake to the millisecond) still lands before the next refresh.
+    static constexpr int frameMs = 15;
     static constexpr int diameter = 50;
     // The square the flight occupies at full size: the circle and its shadow below it.
     static constexpr int side = diameter + 14;
