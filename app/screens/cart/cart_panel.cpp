@@ -26,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -74,8 +76,16 @@ CartPanel::CartPanel(PosState& state, QWidget* parent) : QWidget(parent), m_stat
 {
     setObjectName(QStringLiteral("cartPanel"));
     setAttribute(Qt::WA_StyledBackground);
+    // One plain face, painted here: a repaint inside the panel (a product's flight landing on it,
+    // frame after frame) stops at the panel instead of repainting the screen beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     build();
     refresh();
+}
+
+void CartPanel::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), T::forMode(m_state.settings().isDarkMode).card);
 }
 
 void CartPanel::build()

@@ -65,6 +65,9 @@ signals:
     void customerLookupRequested();
     void redeemPointsRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void build();
     QWidget* buildHeader();
