@@ -204,20 +204,21 @@ and page without parents before placing them: while the sheet held a rule for ev
 building the sale screen cost some 70 ms more at every menu length; it now holds rules only for the
 inks in use (commit 6f8c2ae), and the step is back to about 150 ms of CPU at 5,000 products.
 
-Where the flight's cost goes on the X display, from a \`callgrind\` count of ten flights (about 28
-million instructions a flight, 38 frames) and \`perf\`: the flight is a small transparent square
-inside the window, so each frame repaints the widgets beneath where the square was and where it
-is; their items are painted whole, clipped. The cart's rows beneath the landing
-(\`CartLineDelegate\`, their texts shaped again at each paint) take 27 % of the instructions, the
-product tiles beneath the take-off (\`ProductTileDelegate\`: the rounded picture 8 %, the texts 6 %)
-22 %, the flight's own two scaled and turned pictures 14 %, the Attach Customer button 5 %, the
-panels' backgrounds 5 %; text shaping (HarfBuzz) is 23 % of the whole. On the display a further
-third of the CPU time is the kernel's: each frame's copy to the X server (socket writes, the
-shared-memory image's completion, the X reader thread's wake-ups), where the offscreen screen
-has none (run side by side, 29 ms a flight offscreen against 43 ms on the display). The flight's
-CPU time on the display varies with the machine's load by a quarter from run to run, and its
-frames come at the animation timer's 16 ms: the largest gap is a late tick (a wait for a core),
-followed by an early one, and the first frame after the tap's own.`;
+Where the flight's cost goes on the X display, from a \`callgrind\` count of ten flights and \`perf\`:
+the flight is a small square inside the window, so each frame repaints the widgets beneath where
+the square was and where it is. Product tiles and cart rows are drawn once per look and then only
+copied (commit 676b38d); before, shaping their texts again at each frame took half of the
+instructions. The cart panel paints its own face and stops the repaints at its edge (commit
+23258d6). What is left is about 18 million instructions a flight: the flight's own scaled and
+turned disc (a sixth), the copies beneath it, the Attach Customer button where it lands, and the
+tap itself (the new line measured and drawn, a fifth). On the display a further third of the CPU
+time is the kernel's: each frame's copy to the X server and the X reader thread's wake-ups. The
+host sends frames over the connection instead of through shared memory (\`host/display_setup.h\`),
+which saves the round trip that Qt's X backing store makes after each shared-memory frame before
+it paints over it again: about 5 ms a flight. Frames are placed by the time since launch on a
+precise 15 ms timer and painted in its call; timers wake to the millisecond, so a late frame still
+lands within a 60 Hz refresh. The flight's CPU time varies with the machine's load by a quarter
+from run to run; under four builds on the other cores it was 59 ms before these changes.`;
 
 let commit = '';
 try {
