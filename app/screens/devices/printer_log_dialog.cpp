@@ -25,17 +25,19 @@ constexpr int kListHeight = 400;
 
 struct LevelLook {
     AppIcons::Kind icon;
+    Look::Ink ink;
     QColor color;
 };
 
 LevelLook lookOf(LogLevel level, const AppTheme& theme)
 {
+    const auto of = [&theme](AppIcons::Kind icon, Look::Ink ink) { return LevelLook{icon, ink, theme.*ink}; };
     switch (level) {
-    case LogLevel::info: return {AppIcons::Kind::info, theme.statusInfo};
-    case LogLevel::warn: return {AppIcons::Kind::warning, theme.statusBilling};
+    case LogLevel::info: return of(AppIcons::Kind::info, &AppTheme::statusInfo);
+    case LogLevel::warn: return of(AppIcons::Kind::warning, &AppTheme::statusBilling);
     case LogLevel::error: break;
     }
-    return {AppIcons::Kind::error, theme.danger};
+    return of(AppIcons::Kind::error, &AppTheme::danger);
 }
 
 // A log card; a tap anywhere on it runs `onTap`.
@@ -177,7 +179,7 @@ void PrinterLogDialog::rebuild()
         auto* head = new QLabel(QLatin1Char('[') + LogService::levelName(entry.level).toUpper() + QStringLiteral("] ")
                                     + entry.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
                                 card);
-        head->setStyleSheet(AppStyle::text(T::Type::label, look.color, T::Weight::bold));
+        Look::text(head, theme, T::Type::label, look.ink, T::Weight::bold);
         texts->addWidget(head);
         auto* message = new QLabel(entry.message, card);
         message->setWordWrap(true);

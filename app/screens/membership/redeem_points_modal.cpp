@@ -78,7 +78,7 @@ void RedeemPointsModal::buildNoCustomer()
 }
 
 void RedeemPointsModal::addBalanceLine(QGridLayout* grid, const QString& label, const QString& value,
-                                       const QString& name, const QColor& valueInk)
+                                       const QString& name, Look::Ink valueInk)
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     const int row = grid->rowCount();
@@ -88,8 +88,7 @@ void RedeemPointsModal::addBalanceLine(QGridLayout* grid, const QString& label, 
     auto* right = new QLabel(value);
     right->setObjectName(name);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->setStyleSheet(
-        AppStyle::text(T::Type::body, valueInk.isValid() ? valueInk : theme.title, T::Weight::semiBold));
+    Look::text(right, theme, T::Type::body, valueInk, T::Weight::semiBold);
     grid->addWidget(right, row, 1);
 }
 
@@ -130,14 +129,15 @@ void RedeemPointsModal::buildRedeem()
                        QStringLiteral("redeemBalanceOriginal"));
         addBalanceLine(grid, QStringLiteral("Redeemed on Order:"),
                        QStringLiteral("-") + pts(order.loyaltyPointsRedeemed), QStringLiteral("redeemBalanceRedeemed"),
-                       theme.statusOccupied);
+                       &AppTheme::statusOccupied);
         addBalanceLine(grid, QStringLiteral("Remaining Points:"), pts(order.remainingLoyaltyPoints()),
                        QStringLiteral("redeemBalanceRemaining"));
     }
     if (group && group->minimumPoints > 0)
         addBalanceLine(grid, QStringLiteral("Tier Minimum Points to Redeem:"), pts(group->minimumPoints),
                        QStringLiteral("redeemTierMinimum"),
-                       customer.loyaltyPoints < group->minimumPoints ? theme.statusOccupied : theme.statusFree);
+                       customer.loyaltyPoints < group->minimumPoints ? &AppTheme::statusOccupied
+                                                                     : &AppTheme::statusFree);
     layout->addWidget(balance);
 
     auto* foot = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QString>
@@ -33,7 +35,7 @@ private:
     void buildNoCustomer();
     void buildRedeem();
     void addBalanceLine(QGridLayout* grid, const QString& label, const QString& value, const QString& name,
-                        const QColor& valueInk = {});
+                        Look::Ink valueInk = &AppTheme::title);
     void apply(int points);
 
     PosState& m_state;

@@ -35,10 +35,10 @@ QFont typeFace(const QFont& base, const AppTheme& theme, int pixelSize, QFont::W
     return f;
 }
 
-QLabel* capitals(const QString& text, int pixelSize, const QColor& ink, QWidget* parent)
+QLabel* capitals(const QString& text, int pixelSize, const AppTheme& theme, Look::Ink ink, QWidget* parent)
 {
     auto* label = new QLabel(text.toUpper(), parent);
-    label->setStyleSheet(AppStyle::text(pixelSize, ink, AppTheme::Weight::bold));
+    Look::text(label, theme, pixelSize, ink, AppTheme::Weight::bold);
     QFont f = label->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     label->setFont(f);
@@ -214,7 +214,8 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
     auto* icon = new QLabel(panel);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::sizes, 16, theme.accent));
     heading->addWidget(icon);
-    heading->addWidget(capitals(::tr(QStringLiteral("size_variation")), AppTheme::Type::small, theme.accent, panel));
+    heading->addWidget(
+        capitals(::tr(QStringLiteral("size_variation")), AppTheme::Type::small, theme, &AppTheme::accent, panel));
     heading->addStretch();
     column->addLayout(heading);
 
@@ -266,7 +267,7 @@ QWidget* CustomizationDialog::buildGroup(int groupIndex, QWidget* parent)
 
     auto* heading = new QHBoxLayout;
     heading->setContentsMargins(AppTheme::Space::sm, 0, AppTheme::Space::sm, AppTheme::Space::xs);
-    auto* title = capitals(group.name, AppTheme::Type::label, theme.title, panel);
+    auto* title = capitals(group.name, AppTheme::Type::label, theme, &AppTheme::title, panel);
     title->setWordWrap(true);
     heading->addWidget(title, 1);
     const QColor badgeInk = required ? theme.requiredInk : theme.optionalInk;

@@ -448,15 +448,17 @@ void SerialSelectionDialog::refresh()
     const int chosen = int(m_selection.chosen.size());
     const int target = m_selection.target;
     const bool complete = m_selection.isComplete();
-    const QColor ink = complete ? theme.statusFree : theme.primary;
     QString count = ::tr(QStringLiteral("selected_serials_count"))
                         .replace(QStringLiteral("{selected}"), QString::number(chosen))
                         .replace(QStringLiteral("{required}"), QString::number(target));
     if (complete)
         count = QStringLiteral("✓ ") + count;
     m_count->setText(count);
-    m_count->setStyleSheet(
-        AppStyle::text(T::Type::bodyStrong, theme.dark && !complete ? theme.accent : ink, T::Weight::bold));
+    Look::text(m_count, theme, T::Type::bodyStrong,
+               complete         ? &AppTheme::statusFree
+                   : theme.dark ? &AppTheme::accent
+                                : &AppTheme::primary,
+               T::Weight::bold);
     m_target->setText(QString::number(target));
     m_minus->setEnabled(m_selection.canLower());
     m_plus->setEnabled(m_selection.canRaise());

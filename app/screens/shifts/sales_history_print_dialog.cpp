@@ -16,6 +16,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
+#include "ui/kit/text_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -69,13 +70,6 @@ QFont typeFace(const QFont& base, const AppTheme& theme, int pixelSize, bool bol
     f.setPixelSize(pixelSize);
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
     return f;
-}
-
-QLabel* label(const QString& text, int pixelSize, const QColor& ink, int weight, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setStyleSheet(AppStyle::text(pixelSize, ink, weight));
-    return l;
 }
 
 double totalOf(const Json& order)
@@ -298,22 +292,22 @@ QWidget* SalesHistoryPrintDialog::buildSummary()
         const char* key;
         const char* name;
         QString value;
-        QColor ink;
+        Look::Ink ink;
         int weight;
     };
     const Line lines[] = {
-        {"period", "printHistoryPeriod", m_facts.period, theme.title, AppTheme::Weight::semiBold},
-        {"total_invoices", "printHistoryInvoices", invoices, theme.title, AppTheme::Weight::semiBold},
-        {"net_sales", "printHistoryNetSales", m_state.money().formatPrice(m_facts.netSales), theme.statusFree,
+        {"period", "printHistoryPeriod", m_facts.period, &AppTheme::title, AppTheme::Weight::semiBold},
+        {"total_invoices", "printHistoryInvoices", invoices, &AppTheme::title, AppTheme::Weight::semiBold},
+        {"net_sales", "printHistoryNetSales", m_state.money().formatPrice(m_facts.netSales), &AppTheme::statusFree,
          AppTheme::Weight::bold},
     };
     for (const Line& line : lines) {
         auto* row = new QHBoxLayout;
         row->setSpacing(AppTheme::Space::md);
-        row->addWidget(label(::tr(QString::fromLatin1(line.key)), AppTheme::Type::body, theme.textSecondary,
-                             AppTheme::Weight::regular, box));
+        row->addWidget(textLabel(::tr(QString::fromLatin1(line.key)), AppTheme::Type::body, theme,
+                                 &AppTheme::textSecondary, AppTheme::Weight::regular, box));
         row->addStretch();
-        auto* value = label(line.value, AppTheme::Type::body, line.ink, line.weight, box);
+        auto* value = textLabel(line.value, AppTheme::Type::body, theme, line.ink, line.weight, box);
         value->setObjectName(QString::fromLatin1(line.name));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(value);
@@ -331,8 +325,8 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
     column->setSpacing(AppTheme::Space::md);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(
-        label(::tr(QStringLiteral("report_type")), AppTheme::Type::body, theme.title, AppTheme::Weight::bold, panel));
+    head->addWidget(textLabel(::tr(QStringLiteral("report_type")), AppTheme::Type::body, theme, &AppTheme::title,
+                              AppTheme::Weight::bold, panel));
     head->addStretch();
     auto* edit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("edit_template"))), panel);
     edit->setObjectName(QStringLiteral("printHistoryEditTemplate"));
@@ -368,8 +362,8 @@ QWidget* SalesHistoryPrintDialog::buildSections()
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::md);
-    column->addWidget(label(::tr(QStringLiteral("sections_to_print")), AppTheme::Type::body, theme.title,
-                            AppTheme::Weight::bold, panel));
+    column->addWidget(textLabel(::tr(QStringLiteral("sections_to_print")), AppTheme::Type::body, theme,
+                                &AppTheme::title, AppTheme::Weight::bold, panel));
 
     auto* box = new QFrame(panel);
     box->setObjectName(QStringLiteral("printHistorySections"));
