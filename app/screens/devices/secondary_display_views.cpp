@@ -85,8 +85,19 @@ QLabel* pill(const QString& text, const QColor& ink, const QColor& face, int siz
     return l;
 }
 
-// A framed box whose style stays with it and not with its labels.
-QWidget* box(const QString& name, const QColor& face, const QColor& border, int radius)
+// A framed box in the theme's `face` and `border`, dressed so that its labels stay clear.
+QWidget* box(const QString& name, const AppTheme& theme, Look::Ink face, Look::Ink border, int radius)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_StyledBackground);
+    Look::box(w, theme, face, border, 1, radius);
+    return w;
+}
+
+// The same in a face that is no token of the theme (a tint, the white behind a code): a sheet of its
+// own, which selects it by name so that its labels stay clear.
+QWidget* colouredBox(const QString& name, const QColor& face, const QColor& border, int radius)
 {
     auto* w = new QWidget;
     w->setObjectName(name);
@@ -95,11 +106,12 @@ QWidget* box(const QString& name, const QColor& face, const QColor& border, int 
     return w;
 }
 
-QWidget* rule(const QColor& color, bool vertical = false)
+// A hairline in the display's border colour.
+QWidget* rule(const AppTheme& theme, bool vertical = false)
 {
     auto* line = new QWidget;
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(AppStyle::fill(color));
+    Look::fill(line, theme, &AppTheme::displayBorder);
     if (vertical)
         line->setFixedWidth(1);
     else
@@ -192,7 +204,8 @@ QWidget* SecondaryDisplayScreen::buildSplash()
 
 QWidget* SecondaryDisplayScreen::buildLogoBadge(const AppTheme& theme)
 {
-    auto* badge = box(QStringLiteral("displayLogo"), theme.displayPanel, theme.displayBorder, logoSide / 2);
+    auto* badge =
+        box(QStringLiteral("displayLogo"), theme, &AppTheme::displayPanel, &AppTheme::displayBorder, logoSide / 2);
     badge->setFixedSize(logoSide, logoSide);
     auto* layout = new QVBoxLayout(badge);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +274,8 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     auto* hint = label(t("verify_items_pricing_hint"), T::Type::lead, theme, &AppTheme::displayInkSoft);
     hint->setWordWrap(true);
     left->addWidget(hint);
-    QWidget* store = box(QStringLiteral("displayStoreBox"), theme.displayInset, theme.displayBorder, T::Radius::tile);
+    QWidget* store = box(QStringLiteral("displayStoreBox"), theme, &AppTheme::displayInset, &AppTheme::displayBorder,
+                         T::Radius::tile);
     auto* storeRows = new QVBoxLayout(store);
     storeRows->setContentsMargins(T::Space::block, T::Space::md, T::Space::block, T::Space::md);
     storeRows->addWidget(infoRow(t("store_name_colon"), r.storeName, theme));
@@ -273,7 +287,7 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     left->addWidget(store);
     left->addStretch();
     columns->addWidget(leftPane, 4);
-    columns->addWidget(rule(theme.displayBorder, true));
+    columns->addWidget(rule(theme, true));
 
     QBoxLayout* right = nullptr;
     QWidget* rightPane = pane(right, T::Space::card);
@@ -294,7 +308,7 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     for (int i = 0; i < r.items.size(); ++i) {
         const CustomerDisplayReading::Line& line = r.items[i];
         if (i > 0)
-            lines->addWidget(rule(theme.displayBorder));
+            lines->addWidget(rule(theme));
         auto* row = new QHBoxLayout;
         auto* what = new QVBoxLayout;
         what->setSpacing(T::Space::xxs);
@@ -341,7 +355,8 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     KineticScroll::enable(scroll);
     right->addWidget(scroll, 1);
 
-    QWidget* summary = box(QStringLiteral("displaySummary"), theme.displayPanel, theme.displayBorder, T::Radius::tile);
+    QWidget* summary = box(QStringLiteral("displaySummary"), theme, &AppTheme::displayPanel, &AppTheme::displayBorder,
+                           T::Radius::tile);
     auto* sums = new QVBoxLayout(summary);
     sums->setContentsMargins(T::Space::page, T::Space::section, T::Space::page, T::Space::section);
     sums->addWidget(infoRow(t("subtotal"), r.formatPrice(r.subTotal), theme));
@@ -362,7 +377,7 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
         tax->setObjectName(QStringLiteral("displayTax"));
         sums->addWidget(tax);
     }
-    sums->addWidget(rule(theme.displayBorder));
+    sums->addWidget(rule(theme));
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(label(t("total").toUpper(), T::Type::title, theme, &AppTheme::displayInk, T::Weight::bold), 0,
                         Qt::AlignTop);
@@ -419,7 +434,7 @@ QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
     left->addWidget(small);
     left->addStretch();
     columns->addWidget(leftPane, 1);
-    columns->addWidget(rule(theme.displayBorder, true));
+    columns->addWidget(rule(theme, true));
     columns->addWidget(buildTenderPane(theme), 1);
     return page;
 }
@@ -439,7 +454,7 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
         layout->addSpacing(T::Space::section);
         layout->addWidget(infoRow(t("cash_received"), r.formatPrice(r.cashReceived), theme));
         layout->addWidget(infoRow(t("cash_received_sec"), r.formatSecondaryPrice(r.cashReceived), theme));
-        layout->addWidget(rule(theme.displayBorder));
+        layout->addWidget(rule(theme));
         QWidget* change =
             infoRow(t("change_to_return"), r.formatPrice(r.changeReturn), theme, &AppTheme::statusBilling, true);
         change->setObjectName(QStringLiteral("displayChange"));
@@ -452,16 +467,16 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
             centred(label(t("card_payment"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold)));
         layout->addWidget(centred(label(t("card_terminal_hint"), T::Type::lead, theme, &AppTheme::displayInkSoft)));
     } else if (tender == TenderView::qr) {
-        QWidget* frame = box(QStringLiteral("displayQrFrame"), Qt::white, theme.displayBorder, T::Radius::tile);
+        QWidget* frame = colouredBox(QStringLiteral("displayQrFrame"), Qt::white, theme.displayBorder, T::Radius::tile);
         auto* inner = new QVBoxLayout(frame);
         inner->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::section);
         inner->addWidget(buildQrSquare(theme));
         layout->addWidget(frame, 0, Qt::AlignCenter);
     } else {
         const bool member = tender == TenderView::membershipCard;
-        QWidget* badge =
-            box(QStringLiteral("displayTenderBadge"), AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft),
-                theme.displayBorder, T::Size::touch);
+        QWidget* badge = colouredBox(QStringLiteral("displayTenderBadge"),
+                                     AppTheme::tinted(theme.displayAccent, AppTheme::Tint::soft), theme.displayBorder,
+                                     T::Size::touch);
         badge->setFixedSize(T::Size::touch * 2, T::Size::touch * 2);
         auto* badgeLayout = new QVBoxLayout(badge);
         badgeLayout->addWidget(icon(member ? AppIcons::Kind::membershipCard : AppIcons::Kind::receipt, T::Size::touch,
@@ -490,14 +505,15 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     page->setObjectName(QStringLiteral("displayThankYou"));
     auto* outer = new QVBoxLayout(page);
     outer->addStretch();
-    QWidget* card =
-        box(QStringLiteral("displayThankYouCard"), theme.displayPanel, theme.displayBorder, T::Radius::page);
+    QWidget* card = box(QStringLiteral("displayThankYouCard"), theme, &AppTheme::displayPanel, &AppTheme::displayBorder,
+                        T::Radius::page);
     card->setMaximumWidth(thankYouWidth);
     card->setMinimumWidth(std::min(thankYouWidth, T::Size::notice + T::Space::card * 2));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(T::Space::card, T::Space::card, T::Space::card, T::Space::card);
     layout->setSpacing(T::Space::section);
-    QWidget* badge = box(QStringLiteral("displaySuccessBadge"), theme.statusFree, theme.statusFree, T::Size::touch);
+    QWidget* badge =
+        box(QStringLiteral("displaySuccessBadge"), theme, &AppTheme::statusFree, &AppTheme::statusFree, T::Size::touch);
     badge->setFixedSize(T::Size::touch * 2, T::Size::touch * 2);
     auto* badgeLayout = new QVBoxLayout(badge);
     badgeLayout->addWidget(icon(AppIcons::Kind::check, T::Size::touch, theme.onBrand));
@@ -505,7 +521,7 @@ QWidget* SecondaryDisplayScreen::buildThankYou(const AppTheme& theme)
     layout->addWidget(
         centred(label(t("payment_successful"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold)));
     layout->addWidget(centred(label(t("thank_you_collect_receipt"), T::Type::lead, theme, &AppTheme::displayInkSoft)));
-    layout->addWidget(rule(theme.displayBorder));
+    layout->addWidget(rule(theme));
 
     const bool qr = paymentKindNamed(r.paymentMethod) == PaymentKind::qr;
     const bool rielFirst = qr && r.qrCurrencyIsRiel();
