@@ -11,6 +11,7 @@
 
 class CustomerDisplayReceiver;
 struct AppTheme;
+class QLayout;
 class QVBoxLayout;
 
 // The customer-facing display: a separate instance of the app with no store of its own. It
@@ -40,6 +41,10 @@ private:
     QWidget* buildSplash();
     QWidget* buildWelcome(const AppTheme& theme);
     QWidget* buildCart(const AppTheme& theme);
+    QWidget* buildCartIntro(const AppTheme& theme);
+    QWidget* buildCartLines(const AppTheme& theme);
+    QLayout* buildCartLine(const CustomerDisplayReading::Line& line, const AppTheme& theme);
+    QWidget* buildCartSummary(const AppTheme& theme);
     QWidget* buildCheckout(const AppTheme& theme);
     QWidget* buildThankYou(const AppTheme& theme);
     QWidget* buildTenderPane(const AppTheme& theme);

@@ -263,7 +263,29 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
+    columns->addWidget(buildCartIntro(theme), 4);
+    columns->addWidget(rule(theme, true));
 
+    QBoxLayout* right = nullptr;
+    QWidget* rightPane = pane(right, T::Space::card);
+    auto* header = new QHBoxLayout;
+    header->addWidget(label(t("items_ordered"), T::Type::title, theme, &AppTheme::displayInk, T::Weight::bold));
+    header->addStretch();
+    auto* count = label(QString::number(r.items.size()) + QLatin1Char(' ') + t("items"), T::Type::lead, theme,
+                        &AppTheme::displayInkSoft);
+    count->setObjectName(QStringLiteral("displayItemCount"));
+    header->addWidget(count);
+    right->addLayout(header);
+    right->addWidget(buildCartLines(theme), 1);
+    right->addWidget(buildCartSummary(theme));
+    columns->addWidget(rightPane, 6);
+    return page;
+}
+
+// The left of the cart: a basket, the heading and its hint, and the store's name and phone.
+QWidget* SecondaryDisplayScreen::buildCartIntro(const AppTheme& theme)
+{
+    const CustomerDisplayReading& r = m_reading;
     QBoxLayout* left = nullptr;
     QWidget* leftPane = pane(left, T::Space::card * 2);
     left->addStretch();
@@ -286,64 +308,21 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     }
     left->addWidget(store);
     left->addStretch();
-    columns->addWidget(leftPane, 4);
-    columns->addWidget(rule(theme, true));
+    return leftPane;
+}
 
-    QBoxLayout* right = nullptr;
-    QWidget* rightPane = pane(right, T::Space::card);
-    auto* header = new QHBoxLayout;
-    header->addWidget(label(t("items_ordered"), T::Type::title, theme, &AppTheme::displayInk, T::Weight::bold));
-    header->addStretch();
-    auto* count = label(QString::number(r.items.size()) + QLatin1Char(' ') + t("items"), T::Type::lead, theme,
-                        &AppTheme::displayInkSoft);
-    count->setObjectName(QStringLiteral("displayItemCount"));
-    header->addWidget(count);
-    right->addLayout(header);
-
+// The cart's lines, a rule between two, in a list that scrolls by touch.
+QWidget* SecondaryDisplayScreen::buildCartLines(const AppTheme& theme)
+{
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("displayLines"));
     auto* lines = new QVBoxLayout(list);
     lines->setContentsMargins(0, 0, T::Space::md, 0);
     lines->setSpacing(T::Space::md);
-    for (int i = 0; i < r.items.size(); ++i) {
-        const CustomerDisplayReading::Line& line = r.items[i];
+    for (int i = 0; i < m_reading.items.size(); ++i) {
         if (i > 0)
             lines->addWidget(rule(theme));
-        auto* row = new QHBoxLayout;
-        auto* what = new QVBoxLayout;
-        what->setSpacing(T::Space::xxs);
-        auto* name = label(line.name, T::Type::lead, theme, &AppTheme::displayInk, T::Weight::semiBold);
-        name->setWordWrap(true);
-        what->addWidget(name);
-        // Every text of the line wraps: one long option must not push the amounts off the screen.
-        for (const QString& modifier : line.modifiers) {
-            auto* option = label(QStringLiteral("  + ") + modifier, T::Type::label, theme, &AppTheme::displayInkSoft);
-            option->setWordWrap(true);
-            what->addWidget(option);
-        }
-        if (!line.comment.isEmpty()) {
-            auto* note = label(QStringLiteral("  ") + t("note_colon") + QLatin1Char(' ') + line.comment, T::Type::label,
-                               theme, &AppTheme::statusBilling);
-            QFont italic = note->font();
-            italic.setItalic(true);
-            note->setFont(italic);
-            note->setWordWrap(true);
-            what->addWidget(note);
-        }
-        row->addLayout(what, 5);
-        QString quantity = CustomerDisplayReading::formatQty(line.qty);
-        if (!line.itemDeductUnit.isEmpty())
-            quantity += QLatin1Char(' ') + line.itemDeductUnit;
-        quantity += QStringLiteral(" x ") + r.formatPrice(line.price);
-        auto* qty = label(quantity, T::Type::body, theme, &AppTheme::displayInkSoft);
-        qty->setAlignment(Qt::AlignCenter);
-        qty->setWordWrap(true);
-        row->addWidget(qty, 3, Qt::AlignTop);
-        auto* total = label(r.formatPrice(line.total), T::Type::lead, theme, &AppTheme::displayInk, T::Weight::bold);
-        total->setObjectName(QStringLiteral("displayLineTotal"));
-        total->setAlignment(Qt::AlignRight);
-        row->addWidget(total, 2, Qt::AlignTop);
-        lines->addLayout(row);
+        lines->addLayout(buildCartLine(m_reading.items[i], theme));
     }
     lines->addStretch();
     auto* scroll = new QScrollArea;
@@ -353,8 +332,54 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     Look::thinScrollArea(scroll, theme);
     scroll->setWidget(list);
     KineticScroll::enable(scroll);
-    right->addWidget(scroll, 1);
+    return scroll;
+}
 
+// One line: its name, options and note; the quantity at the price; the line's total.
+QLayout* SecondaryDisplayScreen::buildCartLine(const CustomerDisplayReading::Line& line, const AppTheme& theme)
+{
+    const CustomerDisplayReading& r = m_reading;
+    auto* row = new QHBoxLayout;
+    auto* what = new QVBoxLayout;
+    what->setSpacing(T::Space::xxs);
+    auto* name = label(line.name, T::Type::lead, theme, &AppTheme::displayInk, T::Weight::semiBold);
+    name->setWordWrap(true);
+    what->addWidget(name);
+    // Every text of the line wraps: one long option must not push the amounts off the screen.
+    for (const QString& modifier : line.modifiers) {
+        auto* option = label(QStringLiteral("  + ") + modifier, T::Type::label, theme, &AppTheme::displayInkSoft);
+        option->setWordWrap(true);
+        what->addWidget(option);
+    }
+    if (!line.comment.isEmpty()) {
+        auto* note = label(QStringLiteral("  ") + t("note_colon") + QLatin1Char(' ') + line.comment, T::Type::label,
+                           theme, &AppTheme::statusBilling);
+        QFont italic = note->font();
+        italic.setItalic(true);
+        note->setFont(italic);
+        note->setWordWrap(true);
+        what->addWidget(note);
+    }
+    row->addLayout(what, 5);
+    QString quantity = CustomerDisplayReading::formatQty(line.qty);
+    if (!line.itemDeductUnit.isEmpty())
+        quantity += QLatin1Char(' ') + line.itemDeductUnit;
+    quantity += QStringLiteral(" x ") + r.formatPrice(line.price);
+    auto* qty = label(quantity, T::Type::body, theme, &AppTheme::displayInkSoft);
+    qty->setAlignment(Qt::AlignCenter);
+    qty->setWordWrap(true);
+    row->addWidget(qty, 3, Qt::AlignTop);
+    auto* total = label(r.formatPrice(line.total), T::Type::lead, theme, &AppTheme::displayInk, T::Weight::bold);
+    total->setObjectName(QStringLiteral("displayLineTotal"));
+    total->setAlignment(Qt::AlignRight);
+    row->addWidget(total, 2, Qt::AlignTop);
+    return row;
+}
+
+// Subtotal, discount, points redeemed and tax, then the total in both currencies.
+QWidget* SecondaryDisplayScreen::buildCartSummary(const AppTheme& theme)
+{
+    const CustomerDisplayReading& r = m_reading;
     QWidget* summary = box(QStringLiteral("displaySummary"), theme, &AppTheme::displayPanel, &AppTheme::displayBorder,
                            T::Radius::tile);
     auto* sums = new QVBoxLayout(summary);
@@ -393,9 +418,7 @@ QWidget* SecondaryDisplayScreen::buildCart(const AppTheme& theme)
     amounts->addWidget(secondary);
     totalRow->addLayout(amounts);
     sums->addLayout(totalRow);
-    right->addWidget(summary);
-    columns->addWidget(rightPane, 6);
-    return page;
+    return summary;
 }
 
 QWidget* SecondaryDisplayScreen::buildCheckout(const AppTheme& theme)
