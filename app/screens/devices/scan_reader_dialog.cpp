@@ -64,6 +64,32 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
+    buildHeader(layout, icon, texts);
+    layout->addSpacing(AppTheme::Space::section);
+    layout->addWidget(buildScanPanel(icon, texts.hint));
+    layout->addSpacing(AppTheme::Space::section);
+    layout->addLayout(buildEntryRow(texts.entryHint));
+    m_extraArea = new QVBoxLayout;
+    m_extraArea->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_extraArea);
+    layout->addSpacing(AppTheme::Space::md);
+    buildFooter(layout);
+
+    setFocusProxy(m_entry);
+
+    m_openedAt = DateHelper::nowUtc().toMSecsSinceEpoch();
+    RfidNfcService* service = RfidNfcService::instance();
+    service->registerModalListener(this);
+    m_registered = true;
+    connect(service, &RfidNfcService::cardScanned, this, [this](const QString& code) { read(code); });
+    connect(this, &ModalDialog::finished, this, [this] { release(); });
+    scroll->setWidget(m_body);
+}
+
+// The icon tile, the title and the close mark; under them the subtitle, in line with the title.
+void ScanReaderDialog::buildHeader(QVBoxLayout* layout, AppIcons::Kind icon, const Texts& texts)
+{
+    const AppTheme& t = theme();
     QHBoxLayout* header = DialogTitleRow::create(
         this, texts.title, QStringLiteral("scanDialogClose"), t, AppTheme::Type::heading, [this] { done(); },
         AppTheme::Size::touch);
@@ -82,8 +108,12 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     Look::text(subtitle, t, AppTheme::Type::label, &AppTheme::textSecondary);
     subtitle->setContentsMargins(44 + AppTheme::Space::xl, 0, 0, 0);
     layout->addWidget(subtitle);
-    layout->addSpacing(AppTheme::Space::section);
+}
 
+// The large icon, "ready to scan" beside a spinner, the hint, and the room for the result lines.
+QWidget* ScanReaderDialog::buildScanPanel(AppIcons::Kind icon, const QString& hint)
+{
+    const AppTheme& t = theme();
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("scanPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
@@ -105,21 +135,26 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     readyRow->addWidget(ready);
     readyRow->addStretch();
     panelColumn->addLayout(readyRow);
-    panelColumn->addWidget(wrappedLabel(texts.hint, t, AppTheme::Type::label, &AppTheme::textMuted, panel));
+    panelColumn->addWidget(wrappedLabel(hint, t, AppTheme::Type::label, &AppTheme::textMuted, panel));
     // The result lines have their room from the start: nothing moves when one appears.
     m_resultHolder = new QWidget(panel);
     m_resultArea = new QVBoxLayout(m_resultHolder);
     m_resultArea->setContentsMargins(0, 0, 0, 0);
     m_resultArea->setSpacing(AppTheme::Space::sm);
     panelColumn->addWidget(m_resultHolder);
-    layout->addWidget(panel);
-    layout->addSpacing(AppTheme::Space::section);
+    return panel;
+}
 
+// The entry for a code typed or pasted by hand, its send button inside it; the dialogs add their
+// own buttons to the row (addEntryButton).
+QLayout* ScanReaderDialog::buildEntryRow(const QString& entryHint)
+{
+    const AppTheme& t = theme();
     m_entryRow = new QHBoxLayout;
     m_entryRow->setSpacing(AppTheme::Space::md);
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("scanEntry"));
-    m_entry->setPlaceholderText(texts.entryHint);
+    m_entry->setPlaceholderText(entryHint);
     Look::lineEdit(m_entry, t, AppTheme::Type::bodyStrong, entryHeight);
     QPalette palette = m_entry->palette();
     palette.setColor(QPalette::PlaceholderText, t.textMuted);
@@ -147,13 +182,13 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     connect(m_entry, &QLineEdit::returnPressed, this, submit);
     connect(send, &QToolButton::clicked, this, submit);
     m_entryRow->addWidget(m_entry, 1);
-    layout->addLayout(m_entryRow);
+    return m_entryRow;
+}
 
-    m_extraArea = new QVBoxLayout;
-    m_extraArea->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_extraArea);
-    layout->addSpacing(AppTheme::Space::md);
-
+// The continuous-mode box and the close button.
+void ScanReaderDialog::buildFooter(QVBoxLayout* layout)
+{
+    const AppTheme& t = theme();
     m_continuous = new QCheckBox(::tr(QStringLiteral("continuous_scan_mode")), this);
     m_continuous->setObjectName(QStringLiteral("scanContinuous"));
     m_continuous->setMinimumHeight(AppTheme::Size::touch);
@@ -167,16 +202,6 @@ ScanReaderDialog::ScanReaderDialog(PosState& state, AppIcons::Kind icon, const T
     Look::button(close, t, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     layout->addWidget(close);
-
-    setFocusProxy(m_entry);
-
-    m_openedAt = DateHelper::nowUtc().toMSecsSinceEpoch();
-    RfidNfcService* service = RfidNfcService::instance();
-    service->registerModalListener(this);
-    m_registered = true;
-    connect(service, &RfidNfcService::cardScanned, this, [this](const QString& code) { read(code); });
-    connect(this, &ModalDialog::finished, this, [this] { release(); });
-    scroll->setWidget(m_body);
 }
 
 ScanReaderDialog::~ScanReaderDialog() { release(); }

@@ -9,6 +9,7 @@ class PosState;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -54,6 +55,10 @@ protected:
     void finishRead();
 
 private:
+    void buildHeader(QVBoxLayout* layout, AppIcons::Kind icon, const Texts& texts);
+    QWidget* buildScanPanel(AppIcons::Kind icon, const QString& hint);
+    QLayout* buildEntryRow(const QString& entryHint);
+    void buildFooter(QVBoxLayout* layout);
     void release();
 
     const AppTheme* m_theme;

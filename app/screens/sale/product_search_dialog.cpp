@@ -56,7 +56,25 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     layout->setContentsMargins(AppTheme::Space::block, AppTheme::Space::block, AppTheme::Space::block,
                                AppTheme::Space::block);
     layout->setSpacing(0);
+    layout->addLayout(buildHeader(theme));
+    layout->addSpacing(AppTheme::Space::section);
+    layout->addWidget(buildInput(typedQuery, theme));
+    layout->addSpacing(AppTheme::Space::lg);
 
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("searchCount"));
+    Look::text(m_count, theme, AppTheme::Type::label, &AppTheme::textSecondary, AppTheme::Weight::medium);
+    layout->addWidget(m_count);
+    layout->addSpacing(AppTheme::Space::block);
+    layout->addLayout(buildButtons(theme));
+
+    setFocusProxy(m_input);
+    refresh();
+}
+
+// The search tile, the title and the close mark.
+QLayout* ProductSearchDialog::buildHeader(const AppTheme& theme)
+{
     QHBoxLayout* header = DialogTitleRow::create(
         this, ::tr(QStringLiteral("search_products_title")), QStringLiteral("searchDialogClose"), theme,
         AppTheme::Type::heading, [this] { done(); }, AppTheme::Size::touch);
@@ -68,9 +86,12 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     // A fill of its own: the dialog around it clears its labels.
     tile->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::control));
     header->insertWidget(0, tile);
-    layout->addLayout(header);
-    layout->addSpacing(AppTheme::Space::section);
+    return header;
+}
 
+// The entry with its search mark and clear mark; every edit recounts, Return applies.
+QWidget* ProductSearchDialog::buildInput(const QString& typedQuery, const AppTheme& theme)
+{
     m_input = new QLineEdit(typedQuery, this);
     m_input->setObjectName(QStringLiteral("searchInput"));
     m_input->setPlaceholderText(::tr(QStringLiteral("enter_product_search")));
@@ -100,15 +121,12 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     connect(m_inputClear, &QToolButton::clicked, m_input, &QLineEdit::clear);
     connect(m_input, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_input, &QLineEdit::returnPressed, this, [this] { apply(); });
-    layout->addWidget(m_input);
-    layout->addSpacing(AppTheme::Space::lg);
+    return m_input;
+}
 
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("searchCount"));
-    Look::text(m_count, theme, AppTheme::Type::label, &AppTheme::textSecondary, AppTheme::Weight::medium);
-    layout->addWidget(m_count);
-    layout->addSpacing(AppTheme::Space::block);
-
+// Clear search, cancel and apply, at the right.
+QLayout* ProductSearchDialog::buildButtons(const AppTheme& theme)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::Space::md);
     buttons->addStretch();
@@ -130,10 +148,7 @@ ProductSearchDialog::ProductSearchDialog(PosState& state, const QString& typedQu
     Look::button(applyButton, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     buttons->addWidget(applyButton);
-    layout->addLayout(buttons);
-
-    setFocusProxy(m_input);
-    refresh();
+    return buttons;
 }
 
 QSize ProductSearchDialog::sizeHint() const { return {dialogWidth, layout()->totalSizeHint().height()}; }

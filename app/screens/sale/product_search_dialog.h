@@ -10,9 +10,11 @@
 
 class PosState;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+struct AppTheme;
 
 // Asks for the product search: the cashier types a name, SKU or barcode, sees how many menu
 // products match while typing, and applies it, clears the search, or leaves it as it was.
@@ -47,6 +49,9 @@ public:
                                                    bool searchApplied);
 
 private:
+    QLayout* buildHeader(const AppTheme& theme);
+    QWidget* buildInput(const QString& typedQuery, const AppTheme& theme);
+    QLayout* buildButtons(const AppTheme& theme);
     void refresh();
     void apply();
 
