@@ -51,12 +51,31 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
     column->setSpacing(T::Space::xs);
 
     // The banner: the attach bar or the customer's card. Its texts are fixed English.
+    column->addWidget(buildAttachBar());
+    column->addWidget(buildCustomerCard());
+    column->addSpacing(T::Space::xs);
+    buildAmounts(column);
+    column->addSpacing(T::Space::md);
+    column->addWidget(buildActions());
+    column->addSpacing(T::Space::md);
+    column->addWidget(buildCheckout());
+
+    refresh();
+}
+
+QWidget* CartSummary::buildAttachBar()
+{
     m_attach = new QPushButton(QStringLiteral("Attach Customer / Scan Card"), this);
     m_attach->setObjectName(QStringLiteral("attachCustomer"));
     m_attach->setCursor(Qt::PointingHandCursor);
     connect(static_cast<QPushButton*>(m_attach), &QPushButton::clicked, this, &CartSummary::customerLookupRequested);
-    column->addWidget(m_attach);
+    return m_attach;
+}
 
+// The attached customer: initial, name and phone, group, the detach mark; under them the points
+// and the redeem chip.
+QWidget* CartSummary::buildCustomerCard()
+{
     m_customer = new QWidget(this);
     m_customer->setObjectName(QStringLiteral("customerCard"));
     m_customer->setAttribute(Qt::WA_StyledBackground);
@@ -99,10 +118,12 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
     connect(m_redeem, &QPushButton::clicked, this, &CartSummary::redeemPointsRequested);
     loyalty->addWidget(m_redeem);
     card->addLayout(loyalty);
-    column->addWidget(m_customer);
-    column->addSpacing(T::Space::xs);
+    return m_customer;
+}
 
-    // The amounts.
+// Subtotal, discount with its edit button, points redeemed, tax and total, a rule between rows.
+void CartSummary::buildAmounts(QVBoxLayout* column)
+{
     m_discountEdit = new QPushButton(this);
     m_discountEdit->setObjectName(QStringLiteral("editOrderDiscount"));
     m_discountEdit->setFixedSize(T::Size::touch, T::Size::touch);
@@ -118,9 +139,11 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
             column->addWidget(row->rule);
         column->addWidget(row->box);
     }
-    column->addSpacing(T::Space::md);
+}
 
-    // Print bill and send to kitchen, side by side.
+// Print bill and send to kitchen, side by side, each with a spinner while it works.
+QWidget* CartSummary::buildActions()
+{
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("cartActions"));
     auto* actions = new QHBoxLayout(m_actions);
@@ -144,18 +167,18 @@ CartSummary::CartSummary(PosState& state, QWidget* parent) : QWidget(parent), m_
     connect(m_printBill, &QPushButton::clicked, this, &CartSummary::printBillRequested);
     m_sendKitchen = action(QStringLiteral("sendToKitchen"), &m_kitchenSpinner);
     connect(m_sendKitchen, &QPushButton::clicked, this, &CartSummary::sendToKitchenRequested);
-    column->addWidget(m_actions);
+    return m_actions;
+}
 
-    // Checkout, across the whole width, also where the actions above are hidden.
+// Checkout, across the whole width, also where the actions above are hidden.
+QWidget* CartSummary::buildCheckout()
+{
     m_checkout = new QPushButton(this);
     m_checkout->setObjectName(QStringLiteral("checkout"));
     m_checkout->setCursor(Qt::PointingHandCursor);
     m_checkout->setIconSize(QSize(20, 20));
     connect(m_checkout, &QPushButton::clicked, this, &CartSummary::checkoutRequested);
-    column->addSpacing(T::Space::md);
-    column->addWidget(m_checkout);
-
-    refresh();
+    return m_checkout;
 }
 
 CartSummary::Row CartSummary::addRow(const QString& name, bool total, QWidget* trailing)

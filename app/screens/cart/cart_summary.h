@@ -9,6 +9,7 @@ class BusySpinner;
 class PosState;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // The foot of the cart panel: the customer and loyalty banner, the amounts (subtotal, order
 // discount with its edit button, points redeemed, tax, total) and the print bill and send to
@@ -45,6 +46,11 @@ private:
         QLabel* value = nullptr;
         QWidget* rule = nullptr;
     };
+    QWidget* buildAttachBar();
+    QWidget* buildCustomerCard();
+    void buildAmounts(QVBoxLayout* column);
+    QWidget* buildActions();
+    QWidget* buildCheckout();
     Row addRow(const QString& name, bool total = false, QWidget* trailing = nullptr);
     void applyTheme();
     void refreshBanner();

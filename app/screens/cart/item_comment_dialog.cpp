@@ -66,7 +66,19 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
                                AppTheme::Space::page);
     column->setSpacing(AppTheme::Space::section);
+    column->addLayout(buildTitleRow(theme));
+    column->addWidget(buildBody(line, theme), 1);
+    column->addLayout(buildButtons(theme));
 
+    connect(m_clear, &QPushButton::clicked, m_comment, &QPlainTextEdit::clear);
+    connect(m_comment, &QPlainTextEdit::textChanged, this, &ItemCommentDialog::refreshMarks);
+    rebuildPresets();
+    loadPresets(this);
+}
+
+// The title and the mark that clears the comment.
+QLayout* ItemCommentDialog::buildTitleRow(const AppTheme& theme)
+{
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(::tr(QStringLiteral("add_edit_comment")), this);
     Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
@@ -80,8 +92,12 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     Look::roundIconButton(m_clear, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover,
                           AppTheme::Size::touch);
     titleRow->addWidget(m_clear);
-    column->addLayout(titleRow);
+    return titleRow;
+}
 
+// The comment field over the presets, scrolling together when the window is short.
+QWidget* ItemCommentDialog::buildBody(const CartItem& line, const AppTheme& theme)
+{
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, AppTheme::Space::xs, 0);
@@ -95,7 +111,24 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     const int lineHeight = QFontMetrics(m_comment->font()).lineSpacing();
     m_comment->setFixedHeight(2 * lineHeight + 2 * AppTheme::Space::xl + AppTheme::Space::md);
     body->addWidget(m_comment);
+    buildPresets(body, content, theme);
+    body->addStretch();
 
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Look::thinScrollArea(m_scroll, theme);
+    m_scroll->setWidget(content);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    KineticScroll::enable(m_scroll);
+    return m_scroll;
+}
+
+// The presets' caption with its spinner, the category chips and the room for the preset chips,
+// which rebuildPresets() fills.
+void ItemCommentDialog::buildPresets(QVBoxLayout* body, QWidget* content, const AppTheme& theme)
+{
     auto* presetsRow = new QHBoxLayout;
     auto* presetsLabel = new QLabel(::tr(QStringLiteral("quick_presets")), content);
     Look::text(presetsLabel, theme, AppTheme::Type::label, &AppTheme::textSecondary, AppTheme::Weight::bold);
@@ -120,18 +153,11 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     m_presetBox->setObjectName(QStringLiteral("commentPresets"));
     new FlowLayout(m_presetBox, AppTheme::Space::md, AppTheme::Space::md);
     body->addWidget(m_presetBox);
-    body->addStretch();
+}
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Look::thinScrollArea(m_scroll, theme);
-    m_scroll->setWidget(content);
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    KineticScroll::enable(m_scroll);
-    column->addWidget(m_scroll, 1);
-
+// Cancel, and Save, which stores the trimmed comment on the line if it is still in the cart.
+QLayout* ItemCommentDialog::buildButtons(const AppTheme& theme)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
@@ -152,12 +178,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
         done(true);
     });
     buttons->addWidget(save);
-    column->addLayout(buttons);
-
-    connect(m_clear, &QPushButton::clicked, m_comment, &QPlainTextEdit::clear);
-    connect(m_comment, &QPlainTextEdit::textChanged, this, &ItemCommentDialog::refreshMarks);
-    rebuildPresets();
-    loadPresets(this);
+    return buttons;
 }
 
 const QList<NotePreset>& ItemCommentDialog::effectivePresets() const

@@ -9,10 +9,13 @@
 
 class BusySpinner;
 class PosState;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
+struct AppTheme;
 
 // A line's comment for the kitchen, typed or put together from note presets. The comment is
 // read as parts between commas; a preset chip is on while its text is one of the parts, and a
@@ -28,6 +31,10 @@ public:
     static QString togglePreset(const QString& comment, const QString& preset);
 
 private:
+    QLayout* buildTitleRow(const AppTheme& theme);
+    QWidget* buildBody(const CartItem& line, const AppTheme& theme);
+    void buildPresets(QVBoxLayout* body, QWidget* content, const AppTheme& theme);
+    QLayout* buildButtons(const AppTheme& theme);
     static QCoro::Task<void> loadPresets(QPointer<ItemCommentDialog> self);
     const QList<NotePreset>& effectivePresets() const;
     void rebuildPresets();
