@@ -27,6 +27,15 @@ using T = AppTheme;
 namespace {
 constexpr int kWidth = 520;
 constexpr int kPictureHeight = 120;
+
+// A field's caption, a little apart from the field above it.
+void addCaption(QVBoxLayout* layout, const QString& text, const AppTheme& t, QWidget* parent)
+{
+    QLabel* l = textLabel(text, T::Type::label, t, &AppTheme::title, T::Weight::bold, parent);
+    l->setWordWrap(true);
+    layout->addSpacing(T::Space::xs);
+    layout->addWidget(l);
+}
 } // namespace
 
 CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QList<CategoryAdmin::Branch> branches,
@@ -53,14 +62,20 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
                 done(false);
         },
         T::Size::touch));
+    outer->addWidget(DialogScroll::wrap(buildBody(t), t, QStringLiteral("categoryDialogScroll"), this), 1);
+    outer->addLayout(buildFooter(t));
+}
 
+// The picture, the name, the parent, the active switch and, where there are branches, their chips.
+QWidget* CategoryDialog::buildBody(const AppTheme& t)
+{
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("categoryDialogBody"));
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 0, T::Space::xs, 0);
     m_bodyLayout->setSpacing(T::Space::md);
 
-    m_image = new ImageChoice(state, body);
+    m_image = new ImageChoice(m_state, body);
     m_image->setMinimumWidth(0);
     m_image->setMaximumWidth(QWIDGETSIZE_MAX);
     m_image->setFixedHeight(kPictureHeight);
@@ -68,22 +83,36 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     m_image->setImageUrl(m_editing ? m_editing->imageUrl : QString());
     m_bodyLayout->addWidget(m_image);
 
-    auto label = [&](const QString& text) {
-        QLabel* l = textLabel(text, T::Type::label, t, &AppTheme::title, T::Weight::bold, body);
-        l->setWordWrap(true);
-        m_bodyLayout->addSpacing(T::Space::xs);
-        m_bodyLayout->addWidget(l);
-        return l;
-    };
-    label(::tr(QStringLiteral("category_name")) + QStringLiteral(" *"));
+    addCaption(m_bodyLayout, ::tr(QStringLiteral("category_name")) + QStringLiteral(" *"), t, body);
     m_name = new QLineEdit(m_editing ? m_editing->name : QString(), body);
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->setPlaceholderText(::tr(QStringLiteral("eg_beverages")));
     Look::lineEdit(m_name, t, T::Type::body, T::Size::touch);
     m_bodyLayout->addWidget(m_name);
 
-    label(::tr(QStringLiteral("parent_category")));
-    m_parent = new ChoiceBox(body);
+    addCaption(m_bodyLayout, ::tr(QStringLiteral("parent_category")), t, body);
+    m_bodyLayout->addWidget(buildParentChoice(body, t));
+
+    auto* activeRow = new QHBoxLayout;
+    activeRow->setContentsMargins(0, T::Space::xs, 0, 0);
+    activeRow->addWidget(
+        textLabel(::tr(QStringLiteral("is_active")), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, body), 1);
+    m_active = new ToggleSwitch(t.accent, t.outline, t.onBrand, body);
+    m_active->setObjectName(QStringLiteral("categoryActive"));
+    m_active->setChecked(m_editing ? m_editing->isActive : true);
+    activeRow->addWidget(m_active);
+    m_bodyLayout->addLayout(activeRow);
+
+    if (!m_branches.isEmpty())
+        m_bodyLayout->addWidget(buildBranchChoice(body));
+    m_bodyLayout->addStretch();
+    return body;
+}
+
+// "All", then every category that may hold this one; a stored parent stays chosen.
+QWidget* CategoryDialog::buildParentChoice(QWidget* parent, const AppTheme& t)
+{
+    m_parent = new ChoiceBox(parent);
     m_parent->setObjectName(QStringLiteral("categoryParent"));
     m_parent->setMinimumHeight(T::Size::touch);
     Look::dropDown(m_parent, t, T::Type::body);
@@ -99,23 +128,12 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
             m_parent->addItem(QStringLiteral("ID: ") + QString::number(parentId), parentId);
         m_parent->setCurrentIndex(m_parent->findData(parentId));
     }
-    m_bodyLayout->addWidget(m_parent);
+    return m_parent;
+}
 
-    auto* activeRow = new QHBoxLayout;
-    activeRow->setContentsMargins(0, T::Space::xs, 0, 0);
-    activeRow->addWidget(
-        textLabel(::tr(QStringLiteral("is_active")), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, body), 1);
-    m_active = new ToggleSwitch(t.accent, t.outline, t.onBrand, body);
-    m_active->setObjectName(QStringLiteral("categoryActive"));
-    m_active->setChecked(m_editing ? m_editing->isActive : true);
-    activeRow->addWidget(m_active);
-    m_bodyLayout->addLayout(activeRow);
-
-    if (!m_branches.isEmpty())
-        m_bodyLayout->addWidget(buildBranchChoice(body));
-    m_bodyLayout->addStretch();
-    outer->addWidget(DialogScroll::wrap(body, t, QStringLiteral("categoryDialogScroll"), this), 1);
-
+// Cancel, and Submit (Save when editing) with the spinner it shows while busy.
+QLayout* CategoryDialog::buildFooter(const AppTheme& t)
+{
     auto* foot = new QHBoxLayout;
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
@@ -132,7 +150,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     m_spinner->hide();
     connect(m_confirm, &QPushButton::clicked, this, [this] { save(this); });
     foot->addWidget(m_confirm);
-    outer->addLayout(foot);
+    return foot;
 }
 
 QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)

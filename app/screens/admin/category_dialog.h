@@ -12,10 +12,12 @@ class BusySpinner;
 class ChoiceBox;
 class ImageChoice;
 class PosState;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class ToggleSwitch;
+struct AppTheme;
 
 // Adds or edits one category: picture, name, parent, active switch and branches. The dialog keeps
 // its own working values; Submit (Save when editing) writes them to the back office and the
@@ -39,7 +41,10 @@ public:
     bool isBusy() const { return m_busy; }
 
 private:
+    QWidget* buildBody(const AppTheme& t);
+    QWidget* buildParentChoice(QWidget* parent, const AppTheme& t);
     QWidget* buildBranchChoice(QWidget* parent);
+    QLayout* buildFooter(const AppTheme& t);
     void refreshChips();
     void setBusy(bool busy);
     static QCoro::Task<void> save(QPointer<CategoryDialog> self);

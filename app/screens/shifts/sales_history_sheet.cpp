@@ -75,7 +75,20 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, 0);
     layout->setSpacing(T::Space::xl);
+    layout->addLayout(buildHeader(theme));
+    layout->addLayout(buildFilterChips(theme));
+    layout->addWidget(buildRangeRow(theme));
+    layout->addWidget(buildSearch(theme));
+    layout->addWidget(buildList(theme), 1);
 
+    connect(&state.shifts(), &Shifts::changed, this, &SalesHistorySheet::scheduleList);
+    refreshFilters();
+    rebuildList();
+}
+
+// The title, then the print and close buttons.
+QLayout* SalesHistorySheet::buildHeader(const AppTheme& theme)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(T::Space::md);
     auto* title = new ElidedLabel(this);
@@ -92,8 +105,12 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     QToolButton* close = iconButton(AppIcons::Kind::close, QStringLiteral("salesHistoryClose"), theme, this);
     connect(close, &QToolButton::clicked, this, [this] { done(); });
     header->addWidget(close);
-    layout->addLayout(header);
+    return header;
+}
 
+// The two filters, the open shift or a range of days, side by side.
+QLayout* SalesHistorySheet::buildFilterChips(const AppTheme& theme)
+{
     auto* chips = new QHBoxLayout;
     chips->setSpacing(T::Space::md);
     const auto addChip = [&](const QString& key, const QString& name, const QString& filter) {
@@ -123,8 +140,12 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     };
     m_shiftChip = addChip(QStringLiteral("current_shift"), QStringLiteral("historyCurrentShift"), kCurrentShift);
     m_rangeChip = addChip(QStringLiteral("date_range"), QStringLiteral("historyDateRange"), kDateRange);
-    layout->addLayout(chips);
+    return chips;
+}
 
+// The chosen days, a tap away from the range picker.
+QWidget* SalesHistorySheet::buildRangeRow(const AppTheme& theme)
+{
     m_rangeRow = new QPushButton(this);
     m_rangeRow->setObjectName(QStringLiteral("historyRangeRow"));
     m_rangeRow->setCursor(Qt::PointingHandCursor);
@@ -134,8 +155,12 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     Look::toolButton(m_rangeRow, theme, &AppTheme::inputFill, &AppTheme::onSurface, &AppTheme::outline,
                      T::Radius::control, T::Size::touch, T::Type::body);
     connect(m_rangeRow, &QPushButton::clicked, this, [this] { pickRange(this); });
-    layout->addWidget(m_rangeRow);
+    return m_rangeRow;
+}
 
+// The search by order number or cashier.
+QWidget* SalesHistorySheet::buildSearch(const AppTheme& theme)
+{
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("historySearch"));
     m_search->setPlaceholderText(::tr(QStringLiteral("search_invoice_hint")));
@@ -148,19 +173,19 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
         m_state.shifts().historySearchQuery = text;
         m_state.shifts().applyHistoryFilters();
     });
-    layout->addWidget(m_search);
+    return m_search;
+}
 
+// The scrolling list of cards.
+QWidget* SalesHistorySheet::buildList(const AppTheme& theme)
+{
     m_scroll = HistoryParts::scrollArea(QStringLiteral("historyList"), theme, this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         // The next cards join as the end of those built comes into view.
         if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())
             addCards(cardBatch);
     });
-    layout->addWidget(m_scroll, 1);
-
-    connect(&state.shifts(), &Shifts::changed, this, &SalesHistorySheet::scheduleList);
-    refreshFilters();
-    rebuildList();
+    return m_scroll;
 }
 
 QRect SalesHistorySheet::placement(const QSize& area) const

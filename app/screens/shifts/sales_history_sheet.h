@@ -7,10 +7,12 @@
 #include <qcorotask.h>
 
 class PosState;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+struct AppTheme;
 
 // The sales history: the orders of the open shift or of a range of days, searched by order
 // number or cashier, with their count and total, each as a card that opens its receipt or starts
@@ -33,6 +35,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QLayout* buildHeader(const AppTheme& theme);
+    QLayout* buildFilterChips(const AppTheme& theme);
+    QWidget* buildRangeRow(const AppTheme& theme);
+    QWidget* buildSearch(const AppTheme& theme);
+    QWidget* buildList(const AppTheme& theme);
     void refreshFilters();
     void scheduleList();
     void rebuildList();
