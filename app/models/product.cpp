@@ -27,7 +27,7 @@ Product Product::fromJson(const nlohmann::ordered_json& j)
     p.saleUnit = JsonRead::text(j, {"saleUnit", "SaleUnit"}).value_or(QStringLiteral("pcs"));
     p.purchasingUnit = JsonRead::text(j, {"purchasingUnit", "PurchasingUnit"}).value_or(QStringLiteral("pcs"));
     p.lowStockThreshold = JsonRead::whole(j, {"lowStockThreshold", "LowStockThreshold"}).value_or(0);
-    p.type = JsonRead::code(j, {"type", "Type"}, {{"unitconverted", 1}, {"bom", 2}}).value_or(0);
+    p.type = ProductType(JsonRead::code(j, {"type", "Type"}, {{"unitconverted", 1}, {"bom", 2}}).value_or(0));
     // The default of isCompositeItem depends on the recipe lines, so those are read first.
     p.bomItems = JsonRead::objectList<BillOfMaterialItem>(j, {"bomItems", "BOMItems"});
     p.isCompositeItem = JsonRead::flag(j, {"isCompositeItem", "IsCompositeItem"}).value_or(!p.bomItems.isEmpty());
@@ -60,7 +60,7 @@ nlohmann::ordered_json Product::toJson() const
     j["saleUnit"] = JsonWrite::text(saleUnit);
     j["purchasingUnit"] = JsonWrite::text(purchasingUnit);
     j["lowStockThreshold"] = lowStockThreshold;
-    j["type"] = type;
+    j["type"] = int(type);
     j["isCompositeItem"] = isCompositeItem;
     j["isMultiSize"] = isMultiSize;
     j["bomItems"] = JsonWrite::objects(bomItems);
@@ -75,4 +75,9 @@ std::optional<QString> Product::printerStation() const
     if (!printerLocation || printerLocation->trimmed().isEmpty() || *printerLocation == QLatin1String("None"))
         return std::nullopt;
     return printerLocation;
+}
+
+bool Product::madeFromRecipe() const
+{
+    return isCompositeItem || type == ProductType::billOfMaterials || !bomItems.isEmpty();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bill_of_material_item.h"
+#include "models/product_type.h"
 #include "models/record_error.h"
 #include "models/tracking_type.h"
 
@@ -30,7 +31,7 @@ struct Product {
     QString saleUnit = QStringLiteral("pcs");
     QString purchasingUnit = QStringLiteral("pcs");
     int lowStockThreshold = 0;
-    int type = 0; // 0 plain, 1 unit-converted, 2 made from a recipe
+    ProductType type = ProductType::plain;
     bool isCompositeItem = false;
     bool isMultiSize = false;
     QList<BillOfMaterialItem> bomItems;
@@ -46,6 +47,9 @@ struct Product {
     // The station printerLocation names; none when it is unset, blank or "None", the back
     // office's name for no station.
     std::optional<QString> printerStation() const;
+    // Made from a recipe by any of the three marks the back office may set: the flag, the type or
+    // recipe lines.
+    bool madeFromRecipe() const;
 
     bool operator==(const Product&) const = default;
 };

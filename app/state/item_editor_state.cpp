@@ -57,7 +57,7 @@ void ItemEditorState::fill(const std::optional<Product>& product)
     categoryId = p.categoryId != 0 ? std::optional<int>(p.categoryId) : firstCategory;
     trackStock = p.trackStock;
     active = p.isActive;
-    composite = p.isCompositeItem || p.type == 2 || !p.bomItems.isEmpty();
+    composite = p.madeFromRecipe();
     trackingUnit = p.trackingUnit;
     saleUnit = p.saleUnit;
     purchasingUnit = p.purchasingUnit;
@@ -486,7 +486,7 @@ ItemEditorState::Json ItemEditorState::productBody() const
     body["saleUnit"] = saleUnit.toStdString();
     body["purchasingUnit"] = purchasingUnit.toStdString();
     body["printerLocation"] = printerLocation ? Json(printerLocation->toStdString()) : Json(nullptr);
-    body["type"] = composite ? 2 : 0;
+    body["type"] = int(composite ? ProductType::billOfMaterials : ProductType::plain);
     body["isCompositeItem"] = composite;
     body["isMultiSize"] = hasVariants();
     if (itemId() > 0)

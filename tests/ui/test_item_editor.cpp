@@ -740,7 +740,7 @@ private slots:
     void productBodyFollowsTheForm()
     {
         Product stored = offlineLists().products.first();
-        stored.type = 1;
+        stored.type = ProductType::unitConverted;
         stored.categoryId = 0;
         stored.stockQuantity = 40;
         stored.price = 3;

@@ -127,8 +127,8 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     auto* name = new ElidedLabel(row);
     name->setObjectName(QStringLiteral("itemName") + id);
     name->setText(product.name);
-    name->setStyleSheet(AppStyle::text(
-        T::Type::bodyStrong, product.isActive ? theme.title : T::tinted(theme.title, T::Tint::half), T::Weight::bold));
+    Look::text(name, theme, T::Type::bodyStrong, product.isActive ? &AppTheme::title : &AppTheme::textMuted,
+               T::Weight::bold);
     if (!product.isActive) {
         QFont struck = name->font();
         struck.setStrikeOut(true);
@@ -137,7 +137,7 @@ QWidget* ManageItemScreen::buildItemRow(const Product& product, QWidget* parent,
     // As wide as its text while there is room, then cut; the badges follow it.
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     first->addWidget(name);
-    if (product.isCompositeItem || product.type == 2 || !product.bomItems.isEmpty())
+    if (product.madeFromRecipe())
         first->addWidget(badge(QStringLiteral("BOM"), theme.badgePurple, QStringLiteral("itemBom") + id, row));
     if (product.isMultiSize || m_productIdsWithSizes.contains(product.id))
         first->addWidget(badge(QStringLiteral("SIZES"), theme.statusInfo, QStringLiteral("itemSizes") + id, row));

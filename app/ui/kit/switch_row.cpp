@@ -1,7 +1,7 @@
 #include "ui/kit/switch_row.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/kit/toggle_switch.h"
 
 #include <QHBoxLayout>
@@ -19,15 +19,15 @@ QWidget* switchRow(const QString& name, const QString& title, const QString& des
     layout->setSpacing(T::Space::xl);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(T::Space::xxs);
-    auto label = [&](const QString& text, int size, const QColor& ink, int weight) {
+    auto label = [&](const QString& text, int size, Look::Ink ink, int weight) {
         auto* l = new QLabel(text, row);
         l->setWordWrap(true);
-        l->setStyleSheet(AppStyle::text(size, enabled ? ink : theme.textMuted, weight));
+        Look::text(l, theme, size, enabled ? ink : &AppTheme::textMuted, weight);
         texts->addWidget(l);
     };
-    label(title, T::Type::body, theme.title, T::Weight::semiBold);
+    label(title, T::Type::body, &AppTheme::title, T::Weight::semiBold);
     if (!description.isEmpty())
-        label(description, T::Type::small, theme.prose, T::Weight::regular);
+        label(description, T::Type::small, &AppTheme::prose, T::Weight::regular);
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(theme.accent, theme.outline, theme.onBrand, row);
     toggle->setObjectName(name);
