@@ -58,6 +58,71 @@ QLabel* chip(const QString& text, const QColor& ink, QWidget* parent)
                                              T::Radius::small, T::Space::xxs, T::Space::sm));
     return label;
 }
+
+QWidget* noCustomersPage(const AppTheme& theme, QWidget* parent)
+{
+    auto* empty = new QWidget(parent);
+    empty->setObjectName(QStringLiteral("customerLookupEmpty"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(iconLabel(AppIcons::Kind::personOff, 48, theme.textMuted, empty), 0, Qt::AlignHCenter);
+    auto* emptyText = new QLabel(::tr(QStringLiteral("no_customers_found")), empty);
+    emptyText->setWordWrap(true);
+    emptyText->setAlignment(Qt::AlignCenter);
+    Look::text(emptyText, theme, T::Type::body, &AppTheme::textSecondary);
+    emptyLayout->addWidget(emptyText);
+    emptyLayout->addStretch();
+    return empty;
+}
+
+// The name, then the group's chip and an inactive chip.
+QHBoxLayout* titleLine(const CustomerModel& customer, const QColor& groupColor, const AppTheme& theme, QWidget* row)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(T::Space::sm);
+    auto* name = new ElidedLabel(row);
+    name->setObjectName(QStringLiteral("customerName"));
+    name->setText(customer.name);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // its full width when there is room
+    Look::text(name, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
+    line->addWidget(name); // the chips follow the name; the name gives way first
+    if (customer.customerGroup) {
+        QLabel* groupChip = chip(customer.customerGroup->name, groupColor, row);
+        groupChip->setObjectName(QStringLiteral("customerGroupChip"));
+        line->addWidget(groupChip);
+    }
+    if (!customer.isActive) {
+        QLabel* inactive = chip(::tr(QStringLiteral("inactive")), theme.dangerInk, row);
+        inactive->setObjectName(QStringLiteral("customerInactiveChip"));
+        line->addWidget(inactive);
+    }
+    line->addStretch(1);
+    return line;
+}
+
+// The phone, when there is one, and the loyalty points.
+QHBoxLayout* detailsLine(const CustomerModel& customer, const AppTheme& theme, QWidget* row)
+{
+    auto* details = new QHBoxLayout;
+    details->setSpacing(T::Space::xs);
+    if (!customer.phone.isEmpty()) {
+        details->addWidget(iconLabel(AppIcons::Kind::phone, 14, theme.textSecondary, row));
+        auto* phone = new QLabel(customer.phone, row);
+        Look::text(phone, theme, T::Type::small, &AppTheme::textSecondary);
+        details->addWidget(phone);
+        details->addSpacing(T::Space::xl);
+    }
+    details->addWidget(iconLabel(AppIcons::Kind::star, 14, theme.statusBilling, row));
+    auto* points =
+        new QLabel(AppLocalizations::fill(::tr(QStringLiteral("points_count")),
+                                          {{QStringLiteral("count"), QString::number(customer.loyaltyPoints)}}),
+                   row);
+    points->setObjectName(QStringLiteral("customerPoints"));
+    Look::text(points, theme, T::Type::small, &AppTheme::textSecondary);
+    details->addWidget(points);
+    details->addStretch();
+    return details;
+}
 } // namespace
 
 CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
@@ -79,8 +144,16 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     layout->addLayout(DialogTitleRow::create(
         content, ::tr(QStringLiteral("attach_customer")), QStringLiteral("customerLookupClose"), theme,
         T::Type::heading, [this] { done(); }, T::Size::touch));
+    layout->addWidget(buildSearch(theme, content));
+    layout->addWidget(buildResults(theme, content), 1);
 
-    m_input = new QLineEdit(content);
+    loadCustomers();
+}
+
+// The search field with its mark inside at the start and a clear mark at the end.
+QLineEdit* CustomerLookupModal::buildSearch(const AppTheme& theme, QWidget* parent)
+{
+    m_input = new QLineEdit(parent);
     m_input->setObjectName(QStringLiteral("customerSearch"));
     m_input->setPlaceholderText(::tr(QStringLiteral("customer_search_hint")));
     Look::lineEdit(m_input, theme, T::Type::body, inputHeight);
@@ -111,9 +184,13 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
         m_inputClear->setVisible(!text.isEmpty());
         loadCustomers(text);
     });
-    layout->addWidget(m_input);
+    return m_input;
+}
 
-    m_results = new QStackedWidget(content);
+// One page per state of the search, in the order of Page: busy, failed, nothing found, the list.
+QStackedWidget* CustomerLookupModal::buildResults(const AppTheme& theme, QWidget* parent)
+{
+    m_results = new QStackedWidget(parent);
     m_results->setObjectName(QStringLiteral("customerResults"));
     auto* spinnerBox = new QWidget(m_results);
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
@@ -129,18 +206,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     Look::text(m_error, theme, T::Type::body, &AppTheme::dangerInk, T::Weight::medium);
     m_results->addWidget(m_error);
 
-    auto* empty = new QWidget(m_results);
-    empty->setObjectName(QStringLiteral("customerLookupEmpty"));
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(iconLabel(AppIcons::Kind::personOff, 48, theme.textMuted, empty), 0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(::tr(QStringLiteral("no_customers_found")), empty);
-    emptyText->setWordWrap(true);
-    emptyText->setAlignment(Qt::AlignCenter);
-    Look::text(emptyText, theme, T::Type::body, &AppTheme::textSecondary);
-    emptyLayout->addWidget(emptyText);
-    emptyLayout->addStretch();
-    m_results->addWidget(empty);
+    m_results->addWidget(noCustomersPage(theme, m_results));
 
     m_list = new QScrollArea(m_results);
     m_list->setObjectName(QStringLiteral("customerList"));
@@ -153,9 +219,7 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [] { QGuiApplication::inputMethod()->hide(); });
     m_results->addWidget(m_list);
-    layout->addWidget(m_results, 1);
-
-    loadCustomers();
+    return m_results;
 }
 
 QRect CustomerLookupModal::placement(const QSize& area) const
@@ -256,12 +320,11 @@ void CustomerLookupModal::showResults()
 QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* parent)
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    const QString id = QString::number(customer.id);
     const std::optional<CustomerGroupModel>& group = customer.customerGroup;
     const QColor groupColor = group ? hexToColor(group->colorCode).value_or(theme.statusInfo) : theme.statusInfo;
 
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("customerRow_") + id);
+    row->setObjectName(QStringLiteral("customerRow_") + QString::number(customer.id));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(T::Space::xs, T::Space::lg, T::Space::xs, T::Space::lg);
     line->setSpacing(T::Space::xl);
@@ -275,46 +338,8 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
 
     auto* text = new QVBoxLayout;
     text->setSpacing(T::Space::xs);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(T::Space::sm);
-    auto* name = new ElidedLabel(row);
-    name->setObjectName(QStringLiteral("customerName"));
-    name->setText(customer.name);
-    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // its full width when there is room
-    Look::text(name, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
-    titleLine->addWidget(name); // the chips follow the name; the name gives way first
-    if (group) {
-        QLabel* groupChip = chip(group->name, groupColor, row);
-        groupChip->setObjectName(QStringLiteral("customerGroupChip"));
-        titleLine->addWidget(groupChip);
-    }
-    if (!customer.isActive) {
-        QLabel* inactive = chip(::tr(QStringLiteral("inactive")), theme.dangerInk, row);
-        inactive->setObjectName(QStringLiteral("customerInactiveChip"));
-        titleLine->addWidget(inactive);
-    }
-    titleLine->addStretch(1);
-    text->addLayout(titleLine);
-
-    auto* details = new QHBoxLayout;
-    details->setSpacing(T::Space::xs);
-    if (!customer.phone.isEmpty()) {
-        details->addWidget(iconLabel(AppIcons::Kind::phone, 14, theme.textSecondary, row));
-        auto* phone = new QLabel(customer.phone, row);
-        Look::text(phone, theme, T::Type::small, &AppTheme::textSecondary);
-        details->addWidget(phone);
-        details->addSpacing(T::Space::xl);
-    }
-    details->addWidget(iconLabel(AppIcons::Kind::star, 14, theme.statusBilling, row));
-    auto* points =
-        new QLabel(AppLocalizations::fill(::tr(QStringLiteral("points_count")),
-                                          {{QStringLiteral("count"), QString::number(customer.loyaltyPoints)}}),
-                   row);
-    points->setObjectName(QStringLiteral("customerPoints"));
-    Look::text(points, theme, T::Type::small, &AppTheme::textSecondary);
-    details->addWidget(points);
-    details->addStretch();
-    text->addLayout(details);
+    text->addLayout(titleLine(customer, groupColor, theme, row));
+    text->addLayout(detailsLine(customer, theme, row));
     if (group && group->discountPercentage > 0) {
         auto* discount =
             new QLabel(AppLocalizations::fill(::tr(QStringLiteral("tier_auto_discount")),
@@ -325,11 +350,18 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
         text->addWidget(discount);
     }
     line->addLayout(text, 1);
+    line->addWidget(buildAttachButton(customer, row), 0, Qt::AlignVCenter);
+    return row;
+}
 
+// Attach, or Selected for the customer on the order, or a dead Inactive that says why.
+QPushButton* CustomerLookupModal::buildAttachButton(const CustomerModel& customer, QWidget* row)
+{
+    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     const std::optional<CustomerModel>& attached = m_state.order().selectedCustomer;
     const bool selected = attached && attached->id == customer.id;
     auto* button = new QPushButton(row);
-    button->setObjectName(QStringLiteral("customerAttach_") + id);
+    button->setObjectName(QStringLiteral("customerAttach_") + QString::number(customer.id));
     button->setCursor(Qt::PointingHandCursor);
     if (!customer.isActive) {
         button->setText(::tr(QStringLiteral("inactive")));
@@ -344,8 +376,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     }
     button->setMinimumWidth(88);
     connect(button, &QPushButton::clicked, this, [this, customer] { pressRowButton(customer); });
-    line->addWidget(button, 0, Qt::AlignVCenter);
-    return row;
+    return button;
 }
 
 void CustomerLookupModal::pressRowButton(const CustomerModel& customer)

@@ -12,9 +12,11 @@
 class PosState;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+struct AppTheme;
 
 // Finds a customer of the back office by name, phone, code or card and attaches the chosen one
 // to the order. Every change of the search text asks again at once; only the newest answer is
@@ -40,10 +42,14 @@ public:
     static QCoro::Task<void> open(QWidget* anchor, PosState& state);
 
 private:
+    // The dialog's parts under its title.
+    QLineEdit* buildSearch(const AppTheme& theme, QWidget* parent);
+    QStackedWidget* buildResults(const AppTheme& theme, QWidget* parent);
     void loadCustomers(std::optional<QString> query = std::nullopt);
     QCoro::Task<void> fetch(std::optional<QString> query, int generation);
     void showResults();
     QWidget* buildRow(const CustomerModel& customer, QWidget* parent);
+    QPushButton* buildAttachButton(const CustomerModel& customer, QWidget* row);
     void pressRowButton(const CustomerModel& customer);
 
     PosState& m_state;

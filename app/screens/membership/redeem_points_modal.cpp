@@ -38,6 +38,15 @@ QPushButton* footButton(const QString& text, const QString& name, const QString&
     button->setStyleSheet(style);
     return button;
 }
+
+// The buttons' row, kept to the right.
+QHBoxLayout* footRow()
+{
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(T::Space::md);
+    foot->addStretch();
+    return foot;
+}
 } // namespace
 
 RedeemPointsModal::RedeemPointsModal(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
@@ -96,12 +105,26 @@ void RedeemPointsModal::buildRedeem()
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
     const ActiveOrder& order = m_state.order();
-    const CustomerModel& customer = *order.selectedCustomer;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(DialogTitleRow::create(
         this, QStringLiteral("Redeem Loyalty Points"), QStringLiteral("redeemClose"), theme, T::Type::heading,
         [this] { done(); }, T::Size::touch));
+    layout->addWidget(buildBalance(theme));
+    if (const std::optional<QString> refusal = order.customerRedeemEligibilityError()) {
+        buildRefusal(theme, *refusal);
+        return;
+    }
+    m_maximum = order.maxRedeemablePoints();
+    buildEntry(theme);
+    buildFoot(theme);
+    setFocusProxy(m_points);
+}
 
+// The customer, the tier and the points: the balance, or what the order already took of it.
+QWidget* RedeemPointsModal::buildBalance(const AppTheme& theme)
+{
+    const ActiveOrder& order = m_state.order();
+    const CustomerModel& customer = *order.selectedCustomer;
     auto* balance = new QFrame(this);
     balance->setObjectName(QStringLiteral("redeemBalance"));
     Look::box(balance, theme, &AppTheme::pageBackground, &AppTheme::cardBorder, 1, T::Radius::control);
@@ -138,37 +161,42 @@ void RedeemPointsModal::buildRedeem()
                        QStringLiteral("redeemTierMinimum"),
                        customer.loyaltyPoints < group->minimumPoints ? &AppTheme::statusOccupied
                                                                      : &AppTheme::statusFree);
-    layout->addWidget(balance);
+    return balance;
+}
 
-    auto* foot = new QHBoxLayout;
-    foot->setSpacing(T::Space::md);
-    foot->addStretch();
-    if (const std::optional<QString> refusal = order.customerRedeemEligibilityError()) {
-        auto* box = new QFrame(this);
-        box->setObjectName(QStringLiteral("redeemIneligible"));
-        Look::box(box, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, 1, T::Radius::control);
-        auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
-        line->setSpacing(T::Space::lg);
-        auto* icon = new QLabel(box);
-        icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, 20, theme.dangerText));
-        line->addWidget(icon, 0, Qt::AlignTop);
-        auto* text = new QLabel(*refusal, box);
-        text->setObjectName(QStringLiteral("redeemIneligibleText"));
-        text->setWordWrap(true);
-        Look::text(text, theme, T::Type::body, &AppTheme::dangerText, T::Weight::medium);
-        line->addWidget(text, 1);
-        layout->addWidget(box);
-        QPushButton* close =
-            footButton(::tr(QStringLiteral("close")), QStringLiteral("redeemCloseButton"), QString(), this);
-        Look::textButton(close, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
-        connect(close, &QPushButton::clicked, this, [this] { done(); });
-        foot->addWidget(close);
-        layout->addLayout(foot);
-        return;
-    }
+// Why this customer may not redeem, and Close as the only way on.
+void RedeemPointsModal::buildRefusal(const AppTheme& theme, const QString& refusal)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    QHBoxLayout* foot = footRow();
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("redeemIneligible"));
+    Look::box(box, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, 1, T::Radius::control);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(T::Space::xl, T::Space::xl, T::Space::xl, T::Space::xl);
+    line->setSpacing(T::Space::lg);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, 20, theme.dangerText));
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = new QLabel(refusal, box);
+    text->setObjectName(QStringLiteral("redeemIneligibleText"));
+    text->setWordWrap(true);
+    Look::text(text, theme, T::Type::body, &AppTheme::dangerText, T::Weight::medium);
+    line->addWidget(text, 1);
+    layout->addWidget(box);
+    QPushButton* close =
+        footButton(::tr(QStringLiteral("close")), QStringLiteral("redeemCloseButton"), QString(), this);
+    Look::textButton(close, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
+    connect(close, &QPushButton::clicked, this, [this] { done(); });
+    foot->addWidget(close);
+    layout->addLayout(foot);
+}
 
-    m_maximum = order.maxRedeemablePoints();
+// What the order can take, then the points field with its unit inside and USE MAX beside it.
+void RedeemPointsModal::buildEntry(const AppTheme& theme)
+{
+    const ActiveOrder& order = m_state.order();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     const double worth = m_maximum * m_state.settings().pointRedemptionRate;
     auto* maximum = new QLabel(QStringLiteral("Max Redeemable on this order: %1 pts (-%2)")
                                    .arg(m_maximum)
@@ -207,8 +235,13 @@ void RedeemPointsModal::buildRedeem()
     connect(useMax, &QPushButton::clicked, this, [this] { m_points->setText(QString::number(m_maximum)); });
     entry->addWidget(useMax);
     layout->addLayout(entry);
+}
 
-    if (order.loyaltyPointsRedeemed > 0) {
+// Clear Redemption while points are on the order, Cancel and Apply Points.
+void RedeemPointsModal::buildFoot(const AppTheme& theme)
+{
+    QHBoxLayout* foot = footRow();
+    if (m_state.order().loyaltyPointsRedeemed > 0) {
         QPushButton* clear =
             footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"), QString(), this);
         Look::textButton(clear, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
@@ -225,9 +258,8 @@ void RedeemPointsModal::buildRedeem()
                    AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body), this);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(pointsOf(m_points->text(), m_maximum)); });
     foot->addWidget(applyButton);
-    layout->addLayout(foot);
+    static_cast<QVBoxLayout*>(layout())->addLayout(foot);
     m_foot = foot;
-    setFocusProxy(m_points);
 }
 
 void RedeemPointsModal::showEvent(QShowEvent* event)

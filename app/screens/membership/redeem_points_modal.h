@@ -33,7 +33,12 @@ protected:
 
 private:
     void buildNoCustomer();
+    // The redeem form's parts, top to bottom.
     void buildRedeem();
+    QWidget* buildBalance(const AppTheme& theme);
+    void buildRefusal(const AppTheme& theme, const QString& refusal);
+    void buildEntry(const AppTheme& theme);
+    void buildFoot(const AppTheme& theme);
     void addBalanceLine(QGridLayout* grid, const QString& label, const QString& value, const QString& name,
                         Look::Ink valueInk = &AppTheme::title);
     void apply(int points);
