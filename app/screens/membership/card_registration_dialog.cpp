@@ -55,7 +55,24 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
 {
     setObjectName(QStringLiteral("cardRegistrationDialog"));
     const AppTheme& t = theme();
+    buildCustomerPicker(t, customers);
+    buildCardFields(t);
+    buildKindChoice(t);
+    body()->addWidget(buildPaidPart(t));
 
+    addLabel(::tr(QStringLiteral("lbl_expires_at")));
+    m_expiry = new ExpiryField(state, 0);
+    body()->addWidget(m_expiry);
+
+    addLabel(::tr(QStringLiteral("notes_bold")));
+    m_notes = addField(::tr(QStringLiteral("registration_notes_hint")), QStringLiteral("registrationNotes"));
+    body()->addStretch();
+    setPaid(false);
+}
+
+// The customer list, with Quick Add beside its label; the first customer is chosen.
+void CardRegistrationDialog::buildCustomerPicker(const AppTheme& t, const QList<Json>& customers)
+{
     QLabel* customerLabel = addLabel(::tr(QStringLiteral("select_customer_req")));
     auto* customerRow = new QHBoxLayout;
     body()->removeWidget(customerLabel);
@@ -72,7 +89,11 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
         addCustomer(customer);
     if (m_customer->count() > 0)
         m_customer->setCurrentIndex(0);
+}
 
+// The card's code (made by the back office when left empty) and the chip a tap binds.
+void CardRegistrationDialog::buildCardFields(const AppTheme& t)
+{
     addLabel(::tr(QStringLiteral("card_code_auto_gen_hint")));
     m_code = addField(::tr(QStringLiteral("eg_card_code")), QStringLiteral("registrationCode"));
 
@@ -83,7 +104,11 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     connect(m_chip, &ChipField::tapped, this, [this] { scanChip(this); });
     body()->addSpacing(T::Space::xs);
     body()->addWidget(m_chip);
+}
 
+// Free or paid, side by side; the paid one names the fee.
+void CardRegistrationDialog::buildKindChoice(const AppTheme& t)
+{
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(T::Space::md);
     m_free = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("free_registration"))));
@@ -103,7 +128,11 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     connect(m_paid, &QPushButton::clicked, this, [this] { setPaid(true); });
     body()->addSpacing(T::Space::md);
     body()->addLayout(kinds);
+}
 
+// Shown for a paid card only: the fee, the opening deposit, the total and the tender.
+QWidget* CardRegistrationDialog::buildPaidPart(const AppTheme& t)
+{
     m_paidPart = new QWidget;
     auto* paid = new QVBoxLayout(m_paidPart);
     paid->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +141,7 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     feeRow->addWidget(textLabel(::tr(QStringLiteral("registration_fee_colon")), T::Type::body, t,
                                 &AppTheme::textSecondary, T::Weight::regular, m_paidPart),
                       1);
-    feeRow->addWidget(
-        textLabel(dollars(registrationFee), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, m_paidPart));
+    feeRow->addWidget(textLabel(dollars(fee()), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, m_paidPart));
     paid->addLayout(feeRow);
     paid->addWidget(textLabel(::tr(QStringLiteral("initial_deposit_req")), T::Type::label, t, &AppTheme::title,
                               T::Weight::bold, m_paidPart));
@@ -146,16 +174,7 @@ CardRegistrationDialog::CardRegistrationDialog(PosState& state, QWidget* host, Q
     Look::dropDown(m_tender, t, T::Type::body);
     m_tender->setArrowColor(t.textSecondary);
     paid->addWidget(m_tender);
-    body()->addWidget(m_paidPart);
-
-    addLabel(::tr(QStringLiteral("lbl_expires_at")));
-    m_expiry = new ExpiryField(state, 0);
-    body()->addWidget(m_expiry);
-
-    addLabel(::tr(QStringLiteral("notes_bold")));
-    m_notes = addField(::tr(QStringLiteral("registration_notes_hint")), QStringLiteral("registrationNotes"));
-    body()->addStretch();
-    setPaid(false);
+    return m_paidPart;
 }
 
 double CardRegistrationDialog::fee() const { return m_state.settings().membershipRegistrationFee; }

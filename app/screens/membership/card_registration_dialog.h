@@ -23,6 +23,11 @@ protected:
     void confirm() override;
 
 private:
+    // The form's parts, top to bottom; the expiry and the notes follow them.
+    void buildCustomerPicker(const AppTheme& t, const QList<Json>& customers);
+    void buildCardFields(const AppTheme& t);
+    void buildKindChoice(const AppTheme& t);
+    QWidget* buildPaidPart(const AppTheme& t);
     static QCoro::Task<void> save(QPointer<CardRegistrationDialog> self);
     static QCoro::Task<void> quickAdd(QPointer<CardRegistrationDialog> self);
     static QCoro::Task<void> scanChip(QPointer<CardRegistrationDialog> self);

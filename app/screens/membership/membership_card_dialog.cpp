@@ -340,27 +340,7 @@ QWidget* MembershipCardDialog::buildList()
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::sm, AppTheme::Space::sm, AppTheme::Space::sm);
-    bar->addWidget(textLabel(AppLocalizations::fill(::tr(QStringLiteral("cards_list_count")),
-                                                    {{QStringLiteral("count"), QString::number(m_cards.size())}}),
-                             AppTheme::Type::body, theme, &AppTheme::title, AppTheme::Weight::bold, section,
-                             QStringLiteral("cardsCount")),
-                   1);
-    if (m_wasCompact) {
-        auto* refresh = new QToolButton(section);
-        refresh->setObjectName(QStringLiteral("cardsRefresh"));
-        refresh->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, AppTheme::Size::icon, theme.accent));
-        refresh->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        Look::quietGlyph(refresh, theme, &AppTheme::accent, &AppTheme::title, AppTheme::Type::body);
-        const QPointer<MembershipCardDialog> self(this);
-        connect(refresh, &QToolButton::clicked, this, [self] {
-            if (self)
-                self->loadCards();
-        });
-        bar->addWidget(refresh);
-    }
-    layout->addLayout(bar);
+    layout->addLayout(buildListBar(section));
     if (m_cards.isEmpty()) {
         layout->addStretch();
         auto* icon = new QLabel(section);
@@ -386,40 +366,8 @@ QWidget* MembershipCardDialog::buildList()
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
-    const QPointer<MembershipCardDialog> self(this);
     for (const MembershipCard& card : m_cards) {
-        const bool chosen = m_selected && m_selected->id == card.id;
-        auto* tile = new QPushButton(rows);
-        tile->setObjectName(QStringLiteral("cardTile_") + card.cardNumber);
-        tile->setCursor(Qt::PointingHandCursor);
-        tile->setMinimumHeight(64);
-        Look::toolButton(tile, theme, chosen ? &AppTheme::brandSoft : &AppTheme::card, &AppTheme::title,
-                         chosen ? &AppTheme::brandSoft : &AppTheme::card, 0, 64, AppTheme::Type::body);
-        auto* grid = new QHBoxLayout(tile);
-        grid->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
-        auto* left = new QVBoxLayout;
-        left->setSpacing(AppTheme::Space::xxs);
-        left->addWidget(textLabel(card.cardNumber, AppTheme::Type::body, theme,
-                                  chosen ? &AppTheme::accent : &AppTheme::title, AppTheme::Weight::bold, tile));
-        left->addWidget(textLabel(holderText(card), AppTheme::Type::small, theme, &AppTheme::textSecondary,
-                                  AppTheme::Weight::regular, tile));
-        grid->addLayout(left, 1);
-        auto* right = new QVBoxLayout;
-        right->setSpacing(AppTheme::Space::xxs);
-        right->addWidget(textLabel(dollars(card.balance), AppTheme::Type::body, theme, &AppTheme::statusFree,
-                                   AppTheme::Weight::bold, tile),
-                         0, Qt::AlignRight);
-        right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == CardStatus::active, theme, tile,
-                               QStringLiteral("cardTileBadge")),
-                         0, Qt::AlignRight);
-        grid->addLayout(right);
-        for (QLabel* l : tile->findChildren<QLabel*>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(tile, &QPushButton::clicked, this, [self, card] {
-            if (self)
-                self->selectCard(card);
-        });
-        rowsLayout->addWidget(tile);
+        rowsLayout->addWidget(buildCardTile(card, rows));
         auto* line = new QWidget(rows);
         line->setFixedHeight(1);
         Look::fill(line, theme, &AppTheme::divider);
@@ -429,6 +377,72 @@ QWidget* MembershipCardDialog::buildList()
     scroll->setWidget(rows);
     layout->addWidget(scroll, 1);
     return section;
+}
+
+// The count of cards found; in a compact window a refresh beside it.
+QHBoxLayout* MembershipCardDialog::buildListBar(QWidget* section)
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::sm, AppTheme::Space::sm, AppTheme::Space::sm);
+    bar->addWidget(textLabel(AppLocalizations::fill(::tr(QStringLiteral("cards_list_count")),
+                                                    {{QStringLiteral("count"), QString::number(m_cards.size())}}),
+                             AppTheme::Type::body, theme, &AppTheme::title, AppTheme::Weight::bold, section,
+                             QStringLiteral("cardsCount")),
+                   1);
+    if (m_wasCompact) {
+        auto* refresh = new QToolButton(section);
+        refresh->setObjectName(QStringLiteral("cardsRefresh"));
+        refresh->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, AppTheme::Size::icon, theme.accent));
+        refresh->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
+        Look::quietGlyph(refresh, theme, &AppTheme::accent, &AppTheme::title, AppTheme::Type::body);
+        const QPointer<MembershipCardDialog> self(this);
+        connect(refresh, &QToolButton::clicked, this, [self] {
+            if (self)
+                self->loadCards();
+        });
+        bar->addWidget(refresh);
+    }
+    return bar;
+}
+
+// One card of the list: its number and holder, its balance and state; a tap selects it.
+QWidget* MembershipCardDialog::buildCardTile(const MembershipCard& card, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    const bool chosen = m_selected && m_selected->id == card.id;
+    auto* tile = new QPushButton(parent);
+    tile->setObjectName(QStringLiteral("cardTile_") + card.cardNumber);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setMinimumHeight(64);
+    Look::toolButton(tile, theme, chosen ? &AppTheme::brandSoft : &AppTheme::card, &AppTheme::title,
+                     chosen ? &AppTheme::brandSoft : &AppTheme::card, 0, 64, AppTheme::Type::body);
+    auto* grid = new QHBoxLayout(tile);
+    grid->setContentsMargins(AppTheme::Space::xl, AppTheme::Space::md, AppTheme::Space::xl, AppTheme::Space::md);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(AppTheme::Space::xxs);
+    left->addWidget(textLabel(card.cardNumber, AppTheme::Type::body, theme,
+                              chosen ? &AppTheme::accent : &AppTheme::title, AppTheme::Weight::bold, tile));
+    left->addWidget(textLabel(holderText(card), AppTheme::Type::small, theme, &AppTheme::textSecondary,
+                              AppTheme::Weight::regular, tile));
+    grid->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(AppTheme::Space::xxs);
+    right->addWidget(textLabel(dollars(card.balance), AppTheme::Type::body, theme, &AppTheme::statusFree,
+                               AppTheme::Weight::bold, tile),
+                     0, Qt::AlignRight);
+    right->addWidget(badge(badgeText(card), !card.isExpired() && card.status == CardStatus::active, theme, tile,
+                           QStringLiteral("cardTileBadge")),
+                     0, Qt::AlignRight);
+    grid->addLayout(right);
+    for (QLabel* l : tile->findChildren<QLabel*>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QPointer<MembershipCardDialog> self(this);
+    connect(tile, &QPushButton::clicked, this, [self, card] {
+        if (self)
+            self->selectCard(card);
+    });
+    return tile;
 }
 
 QWidget* MembershipCardDialog::buildDetail()
@@ -449,7 +463,6 @@ QWidget* MembershipCardDialog::buildDetail()
         return section;
     }
     const MembershipCard card = *m_selected;
-    const QPointer<MembershipCardDialog> self(this);
     if (m_wasCompact) {
         auto* back = styledButton(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
                                   QString(), section, AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
@@ -461,7 +474,18 @@ QWidget* MembershipCardDialog::buildDetail()
         layout->addWidget(back, 0, Qt::AlignLeft);
     }
     layout->addWidget(buildCardPanel(card));
+    layout->addWidget(buildCardActions(card, section));
+    layout->addWidget(textLabel(::tr(QStringLiteral("transaction_history")), AppTheme::Type::lead, theme,
+                                &AppTheme::title, AppTheme::Weight::bold, section));
+    buildHistory(layout, section);
+    return section;
+}
 
+// Edit, Top Up and Withdraw in one row that scrolls sideways when the window is narrow.
+QWidget* MembershipCardDialog::buildCardActions(const MembershipCard& card, QWidget* section)
+{
+    const AppTheme& theme = themeOf(m_state);
+    const QPointer<MembershipCardDialog> self(this);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const bool can = card.canTransact();
@@ -495,43 +519,47 @@ QWidget* MembershipCardDialog::buildDetail()
     actions->setContentsMargins(0, 0, 0, 0);
     actionScroll->setFixedHeight(AppTheme::Size::touch + AppTheme::Space::md);
     KineticScroll::enable(actionScroll);
-    layout->addWidget(actionScroll);
+    return actionScroll;
+}
 
-    layout->addWidget(textLabel(::tr(QStringLiteral("transaction_history")), AppTheme::Type::lead, theme,
-                                &AppTheme::title, AppTheme::Weight::bold, section));
+// The card's ledger: busy while it is read, a line when it is empty, else its rows.
+void MembershipCardDialog::buildHistory(QVBoxLayout* layout, QWidget* section)
+{
+    const AppTheme& theme = themeOf(m_state);
     if (m_isLoadingTransactions) {
         auto* spinner = new BusySpinner(32, theme.accent, section);
         spinner->setObjectName(QStringLiteral("cardHistoryBusy"));
         layout->addWidget(spinner, 1, Qt::AlignCenter);
-    } else if (m_transactions.isEmpty()) {
+        return;
+    }
+    if (m_transactions.isEmpty()) {
         auto* none =
             textLabel(::tr(QStringLiteral("no_trans_history")), AppTheme::Type::body, theme, &AppTheme::textSecondary,
                       AppTheme::Weight::regular, section, QStringLiteral("cardHistoryEmpty"));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none, 1);
-    } else {
-        auto* scroll = new QScrollArea(section);
-        scroll->setObjectName(QStringLiteral("cardHistory"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        Look::clearScrollArea(scroll);
-        KineticScroll::enable(scroll);
-        auto* rows = new QWidget;
-        auto* rowsLayout = new QVBoxLayout(rows);
-        rowsLayout->setContentsMargins(0, 0, 0, 0);
-        rowsLayout->setSpacing(0);
-        for (const MembershipTransaction& row : m_transactions) {
-            rowsLayout->addWidget(buildHistoryRow(row, rows));
-            auto* line = new QWidget(rows);
-            line->setFixedHeight(1);
-            Look::fill(line, theme, &AppTheme::divider);
-            rowsLayout->addWidget(line);
-        }
-        rowsLayout->addStretch();
-        scroll->setWidget(rows);
-        layout->addWidget(scroll, 1);
+        return;
     }
-    return section;
+    auto* scroll = new QScrollArea(section);
+    scroll->setObjectName(QStringLiteral("cardHistory"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Look::clearScrollArea(scroll);
+    KineticScroll::enable(scroll);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    for (const MembershipTransaction& row : m_transactions) {
+        rowsLayout->addWidget(buildHistoryRow(row, rows));
+        auto* line = new QWidget(rows);
+        line->setFixedHeight(1);
+        Look::fill(line, theme, &AppTheme::divider);
+        rowsLayout->addWidget(line);
+    }
+    rowsLayout->addStretch();
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
 }
 
 QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)

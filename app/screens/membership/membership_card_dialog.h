@@ -10,6 +10,7 @@
 #include <qcorotask.h>
 
 class PosState;
+class QHBoxLayout;
 class QVBoxLayout;
 
 // The cashier's window onto membership cards: find a card by text or by a tap at the reader,
@@ -55,8 +56,12 @@ private:
     QWidget* buildHeader();
     QWidget* buildTools();
     QWidget* buildList();
+    QHBoxLayout* buildListBar(QWidget* section);
+    QWidget* buildCardTile(const MembershipCard& card, QWidget* parent);
     QWidget* buildDetail();
     QWidget* buildCardPanel(const MembershipCard& card);
+    QWidget* buildCardActions(const MembershipCard& card, QWidget* section);
+    void buildHistory(QVBoxLayout* layout, QWidget* section);
     QWidget* buildHistoryRow(const MembershipTransaction& row, QWidget* parent);
     void showSearchDialog();
     QCoro::Task<void> scanCard();
