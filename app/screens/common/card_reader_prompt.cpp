@@ -44,7 +44,25 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::block);
     layout->setSpacing(T::Space::xl);
+    layout->addLayout(buildTitle(theme, texts));
+    layout->addWidget(buildCatcher());
+    layout->addWidget(buildHalo(theme, texts), 0, Qt::AlignHCenter);
+    buildMessage(layout, theme, texts);
+    layout->addWidget(buildErrorBox(theme));
+    if (progressBar) {
+        auto* bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setStyleSheet(AppStyle::progressBar(theme.brandSoft, theme.accent, barHeight));
+        layout->addWidget(bar);
+    }
+    layout->addWidget(buildAction(theme, texts.action));
+    watchCatcher();
+    listenToReader();
+}
 
+QHBoxLayout* CardReaderPrompt::buildTitle(const AppTheme& theme, const Texts& texts)
+{
     auto* head = new QHBoxLayout;
     head->setSpacing(T::Space::md);
     auto* mark = new QLabel(this);
@@ -55,16 +73,24 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     titleLabel->setWordWrap(true);
     Look::text(titleLabel, theme, T::Type::heading, &AppTheme::title, T::Weight::bold);
     head->addWidget(titleLabel, 1);
-    layout->addLayout(head);
+    return head;
+}
 
+// The invisible entry that holds the focus, so text that reaches the prompt lands in it.
+QLineEdit* CardReaderPrompt::buildCatcher()
+{
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("scanCatcher"));
     m_field->setFixedSize(0, 0);
     m_field->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_field->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(m_field);
     setFocusProxy(m_field);
+    return m_field;
+}
 
+// The big icon in its tinted circle, with the spinner that stands in for it while busy.
+QWidget* CardReaderPrompt::buildHalo(const AppTheme& theme, const Texts& texts)
+{
     auto* halo = new QWidget(this);
     halo->setFixedSize(haloSize, haloSize);
     Look::fill(halo, theme, &AppTheme::brandSoft, haloSize / 2);
@@ -78,8 +104,11 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     m_spinner->setObjectName(QStringLiteral("scanPromptBusy"));
     m_spinner->hide();
     haloLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    layout->addWidget(halo, 0, Qt::AlignHCenter);
+    return halo;
+}
 
+void CardReaderPrompt::buildMessage(QVBoxLayout* layout, const AppTheme& theme, const Texts& texts)
+{
     auto* headingLabel = new QLabel(texts.heading, this);
     headingLabel->setObjectName(QStringLiteral("scanPromptHeading"));
     headingLabel->setWordWrap(true);
@@ -93,7 +122,10 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     m_prose->setAlignment(Qt::AlignCenter);
     Look::text(m_prose, theme, T::Type::body, &AppTheme::textSecondary);
     layout->addWidget(m_prose);
+}
 
+QLabel* CardReaderPrompt::buildErrorBox(const AppTheme& theme)
+{
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("scanPromptError"));
     m_error->setWordWrap(true);
@@ -107,24 +139,22 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     m_error->setSizePolicy(keep);
     m_error->setMinimumHeight(2 * m_error->fontMetrics().height() + 3 * T::Space::md);
     m_error->hide();
-    layout->addWidget(m_error);
+    return m_error;
+}
 
-    if (progressBar) {
-        auto* bar = new QProgressBar(this);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setStyleSheet(AppStyle::progressBar(theme.brandSoft, theme.accent, barHeight));
-        layout->addWidget(bar);
-    }
-
-    auto* action = new QPushButton(AppStyle::buttonLabel(texts.action), this);
+QPushButton* CardReaderPrompt::buildAction(const AppTheme& theme, const QString& text)
+{
+    auto* action = new QPushButton(AppStyle::buttonLabel(text), this);
     action->setObjectName(QStringLiteral("scanPromptCancel"));
     action->setCursor(Qt::PointingHandCursor);
     action->setFocusPolicy(Qt::NoFocus);
     Look::button(action, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(action, &QPushButton::clicked, this, [this] { done(); });
-    layout->addWidget(action);
+    return action;
+}
 
+void CardReaderPrompt::watchCatcher()
+{
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quietMs);
     connect(&m_quiet, &QTimer::timeout, this, &CardReaderPrompt::readWhenQuiet);
@@ -141,7 +171,11 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
         }
         refocus();
     });
+}
 
+// The one registration with the card input service, held until the prompt ends.
+void CardReaderPrompt::listenToReader()
+{
     RfidNfcService* service = RfidNfcService::instance();
     service->registerModalListener(this);
     m_registered = true;

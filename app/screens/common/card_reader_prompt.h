@@ -8,8 +8,11 @@
 
 class AppTheme;
 class BusySpinner;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 
 // A dialog that waits at the card reader. While it is open it holds one registration with the
 // card input service and hands on every code that reaches it while it is in front, with where
@@ -51,6 +54,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The prompt's parts, top to bottom, then what it listens to.
+    QHBoxLayout* buildTitle(const AppTheme& theme, const Texts& texts);
+    QLineEdit* buildCatcher();
+    QWidget* buildHalo(const AppTheme& theme, const Texts& texts);
+    void buildMessage(QVBoxLayout* layout, const AppTheme& theme, const Texts& texts);
+    QLabel* buildErrorBox(const AppTheme& theme);
+    QPushButton* buildAction(const AppTheme& theme, const QString& text);
+    void watchCatcher();
+    void listenToReader();
     void refocus();
     void readWhenQuiet();
     void release();

@@ -84,6 +84,29 @@ private:
     bool m_bold;
     const AppTheme& m_theme;
 };
+
+// The version at the foot, centred in its small badge.
+QHBoxLayout* versionFoot(const AppTheme& theme, QWidget* parent)
+{
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, T::Space::md, 0, T::Space::xl);
+    auto* badge = new QWidget(parent);
+    badge->setObjectName(QStringLiteral("drawerVersion"));
+    Look::box(badge, theme, &AppTheme::card, &AppTheme::panelBorder, 1, T::Radius::small);
+    auto* badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(T::Space::md, T::Space::xs, T::Space::md, T::Space::xs);
+    badgeRow->setSpacing(T::Space::xs);
+    auto* tick = new QLabel(badge);
+    tick->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, 14, theme.statusFree));
+    badgeRow->addWidget(tick);
+    auto* versionText = new QLabel(DrawerMenu::version, badge);
+    Look::text(versionText, theme, T::Type::small, &AppTheme::textSecondary, T::Weight::semiBold);
+    badgeRow->addWidget(versionText);
+    foot->addStretch();
+    foot->addWidget(badge);
+    foot->addStretch();
+    return foot;
+}
 } // namespace
 
 void DrawerMenu::addEntry(const DrawerEntry& entry)
@@ -178,7 +201,30 @@ void DrawerMenu::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader(m_content));
+    QWidget* list = buildRows(theme);
+    auto* scroll = new QScrollArea(m_content);
+    scroll->setObjectName(QStringLiteral("drawerScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Look::thinScrollArea(scroll, theme);
+    scroll->setWidget(list);
+    KineticScroll::enable(scroll);
+    column->addWidget(scroll, 1);
+    column->addLayout(versionFoot(theme, m_content));
+    m_content->show();
+    if (scrolled > 0) {
+        // Lay the new rows out now, so the scroll range is known before the next event.
+        layout()->activate();
+        column->activate();
+        scroll->verticalScrollBar()->setValue(scrolled);
+    }
+}
 
+// The theme switch, the language, then every registered entry the store shows.
+QWidget* DrawerMenu::buildRows(const AppTheme& theme)
+{
+    const bool dark = m_state.settings().isDarkMode;
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
@@ -187,9 +233,22 @@ void DrawerMenu::rebuild()
     rows->addWidget(buildRow(QStringLiteral("drawerTheme"), dark ? AppIcons::Kind::lightMode : AppIcons::Kind::darkMode,
                              ::tr(dark ? QStringLiteral("switch_light") : QStringLiteral("switch_dark")), theme.title,
                              false, list));
+    rows->addWidget(buildLanguageRow(theme, list));
+    for (const DrawerEntry& entry : registry()) {
+        if (entry.shown && !entry.shown(m_state))
+            continue;
+        const QColor ink = entry.danger ? theme.dangerInk : entry.primary ? theme.accent : theme.title;
+        rows->addWidget(
+            buildRow(entry.name, entry.icon, ::tr(entry.textKey), ink, entry.primary || entry.danger, list));
+    }
+    rows->addStretch();
+    return list;
+}
 
-    // The language row has no tap of its own: the chooser at its end opens the languages.
-    auto* language = new QWidget(list);
+// The language row has no tap of its own: the chooser at its end opens the languages.
+QWidget* DrawerMenu::buildLanguageRow(const AppTheme& theme, QWidget* parent)
+{
+    auto* language = new QWidget(parent);
     language->setObjectName(QStringLiteral("drawerLanguage"));
     language->setFixedHeight(rowHeight + T::Space::xs);
     auto* languageRow = new QHBoxLayout(language);
@@ -203,53 +262,7 @@ void DrawerMenu::rebuild()
     Look::text(languageText, theme, T::Type::body, &AppTheme::title);
     languageRow->addWidget(languageText, 1);
     languageRow->addWidget(new LanguageSelectorWidget(m_state, false, language));
-    rows->addWidget(language);
-
-    for (const DrawerEntry& entry : registry()) {
-        if (entry.shown && !entry.shown(m_state))
-            continue;
-        const QColor ink = entry.danger ? theme.dangerInk : entry.primary ? theme.accent : theme.title;
-        rows->addWidget(
-            buildRow(entry.name, entry.icon, ::tr(entry.textKey), ink, entry.primary || entry.danger, list));
-    }
-    rows->addStretch();
-
-    auto* scroll = new QScrollArea(m_content);
-    scroll->setObjectName(QStringLiteral("drawerScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Look::thinScrollArea(scroll, theme);
-    scroll->setWidget(list);
-    KineticScroll::enable(scroll);
-    column->addWidget(scroll, 1);
-
-    // The version at the foot.
-    auto* foot = new QHBoxLayout;
-    foot->setContentsMargins(0, T::Space::md, 0, T::Space::xl);
-    auto* badge = new QWidget(m_content);
-    badge->setObjectName(QStringLiteral("drawerVersion"));
-    Look::box(badge, theme, &AppTheme::card, &AppTheme::panelBorder, 1, T::Radius::small);
-    auto* badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(T::Space::md, T::Space::xs, T::Space::md, T::Space::xs);
-    badgeRow->setSpacing(T::Space::xs);
-    auto* tick = new QLabel(badge);
-    tick->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, 14, theme.statusFree));
-    badgeRow->addWidget(tick);
-    auto* versionText = new QLabel(version, badge);
-    Look::text(versionText, theme, T::Type::small, &AppTheme::textSecondary, T::Weight::semiBold);
-    badgeRow->addWidget(versionText);
-    foot->addStretch();
-    foot->addWidget(badge);
-    foot->addStretch();
-    column->addLayout(foot);
-    m_content->show();
-    if (scrolled > 0) {
-        // Lay the new rows out now, so the scroll range is known before the next event.
-        layout()->activate();
-        column->activate();
-        scroll->verticalScrollBar()->setValue(scrolled);
-    }
+    return language;
 }
 
 QWidget* DrawerMenu::buildHeader(QWidget* parent)

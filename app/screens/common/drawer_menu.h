@@ -10,6 +10,7 @@
 
 class PosState;
 class QVBoxLayout;
+struct AppTheme;
 
 // One row of the drawer that opens something: a screen, a dialog or an action. Rows stand in
 // the order of their rank; a screen joins the drawer with one DrawerMenu::addEntry call.
@@ -74,6 +75,8 @@ public:
 private:
     void rebuild();
     QWidget* buildHeader(QWidget* parent);
+    QWidget* buildRows(const AppTheme& theme);
+    QWidget* buildLanguageRow(const AppTheme& theme, QWidget* parent);
     QWidget* buildRow(const QString& name, AppIcons::Kind icon, const QString& text, const QColor& ink, bool bold,
                       QWidget* parent);
 
