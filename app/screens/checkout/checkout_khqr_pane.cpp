@@ -45,7 +45,16 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xl);
+    column->addLayout(buildCurrencySwitch(theme));
+    buildAmount(column, theme);
+    column->addWidget(buildPlate(theme), 0, Qt::AlignHCenter);
+    column->addLayout(buildStatus(theme));
+    followGateway();
+}
 
+// One chip per currency the code can be issued in.
+QHBoxLayout* CheckoutKhqrPane::buildCurrencySwitch(const AppTheme& theme)
+{
     auto* switches = new QHBoxLayout;
     switches->setSpacing(T::Space::md);
     const auto currencyButton = [&](CurrencyCode currency) {
@@ -62,8 +71,11 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     };
     m_usd = currencyButton(CurrencyCode::usd);
     m_khr = currencyButton(CurrencyCode::khr);
-    column->addLayout(switches);
+    return switches;
+}
 
+void CheckoutKhqrPane::buildAmount(QVBoxLayout* column, const AppTheme& theme)
+{
     m_amount = textLabel(QString(), T::Type::display, theme, &AppTheme::accent, T::Weight::bold, this);
     m_amount->setObjectName(QStringLiteral("khqrAmount"));
     m_amount->setAlignment(Qt::AlignCenter);
@@ -73,7 +85,11 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     scan->setAlignment(Qt::AlignCenter);
     scan->setWordWrap(true);
     column->addWidget(scan);
+}
 
+// The code, or the spinner while it loads, or why it failed, on one plate of fixed size.
+QWidget* CheckoutKhqrPane::buildPlate(const AppTheme& theme)
+{
     // The code stays on white in both themes: a banking app reads dark modules on a light ground.
     m_plate = new QWidget(this);
     m_plate->setObjectName(QStringLiteral("khqrPlate"));
@@ -96,8 +112,12 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_failed->setAlignment(Qt::AlignCenter);
     m_failed->setWordWrap(true);
     plate->addWidget(m_failed, 0, Qt::AlignCenter);
-    column->addWidget(m_plate, 0, Qt::AlignHCenter);
+    return m_plate;
+}
 
+// What the gateway says, with a spinner or an icon before it.
+QHBoxLayout* CheckoutKhqrPane::buildStatus(const AppTheme& theme)
+{
     auto* status = new QHBoxLayout;
     status->setSpacing(T::Space::md);
     status->addStretch();
@@ -112,9 +132,13 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     m_statusText->setAlignment(Qt::AlignCenter);
     status->addWidget(m_statusText);
     status->addStretch();
-    column->addLayout(status);
+    return status;
+}
 
-    KhqrPayment& khqr = state.khqr();
+// The payment's reports from the poll; each one counts only for the code on the screen.
+void CheckoutKhqrPane::followGateway()
+{
+    KhqrPayment& khqr = m_state.khqr();
     connect(&khqr, &KhqrPayment::changed, this, &CheckoutKhqrPane::refresh);
     connect(&khqr, &KhqrPayment::abaPaid, this, [this](const QString& tranId) {
         if (m_active && tranId == m_tranId)

@@ -8,8 +8,11 @@
 
 class BusySpinner;
 class PosState;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
+struct AppTheme;
 
 // The KHQR tender of the checkout dialog: the currency switch, the amount, the code the gateway
 // issued and what the gateway says about it. The pane starts a code and its poll when it becomes
@@ -45,6 +48,12 @@ signals:
 private:
     enum class Status { waiting, checking, notPaidYet, paid, expired, unreachable };
 
+    // The pane's parts, top to bottom, then what it listens to.
+    QHBoxLayout* buildCurrencySwitch(const AppTheme& theme);
+    void buildAmount(QVBoxLayout* column, const AppTheme& theme);
+    QWidget* buildPlate(const AppTheme& theme);
+    QHBoxLayout* buildStatus(const AppTheme& theme);
+    void followGateway();
     void start();
     void switchCurrency(CurrencyCode currency);
     void accept(const QString& tranId);

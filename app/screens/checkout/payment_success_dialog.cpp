@@ -59,6 +59,35 @@ QLabel* centred(QLabel* label)
     label->setWordWrap(true);
     return label;
 }
+
+// The invoice number in a monospace face.
+QLabel* orderNumberLabel(const AppTheme& theme, const QString& orderNumber, QWidget* parent)
+{
+    auto* number =
+        centred(textLabel(orderNumber, T::Type::body, theme, &AppTheme::accent, T::Weight::semiBold, parent));
+    number->setObjectName(QStringLiteral("paidOrderNumber"));
+    QFont mono = number->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    number->setFont(mono);
+    return number;
+}
+
+// The waiting number the customer listens for, on a tinted band.
+QWidget* waitingBox(const AppTheme& theme, const QString& waitingNumber, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("paidWaitingBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    Look::box(box, theme, &AppTheme::brandSoft, &AppTheme::brandSoft, 1, T::Radius::control);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
+    auto* text = centred(textLabel(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waitingNumber),
+                                   T::Type::lead, theme, &AppTheme::accent, T::Weight::bold, box));
+    text->setObjectName(QStringLiteral("paidWaitingNumber"));
+    row->addWidget(text);
+    return box;
+}
 } // namespace
 
 void PaymentSuccessDialog::setPaidStateDurationForTesting(int ms) { paidStateMs = ms; }
@@ -115,17 +144,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
 {
     setObjectName(QStringLiteral("paymentSuccessDialog"));
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-    const MoneyFormat& money = state.money();
     setAttribute(Qt::WA_StyledBackground);
     Look::dialogCard(this, theme);
-
-    // A KHQR sale shows what the customer's code asked for, in its own currency.
-    const bool qr = paymentKindNamed(m_paid.paymentMethod.text()) == PaymentKind::qr;
-    QString amountText = money.formatPrice(m_paid.amount);
-    if (qr)
-        amountText = money.formatPriceForCurrency(toText(m_paid.qrCurrency), m_paid.amount);
-    const QString tender =
-        qr ? QStringLiteral("ABA KHQR (%1)").arg(toText(m_paid.qrCurrency)) : m_paid.paymentMethod.text();
     const QString orderNumber = OrderJson::textOf(m_receipt, "orderNumber").value_or(QString());
     const QString waitingNumber = OrderJson::textOf(m_receipt, "waitingNumber").value_or(QString());
 
@@ -142,33 +162,27 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
                                     T::Weight::bold, this));
     title->setObjectName(QStringLiteral("paidTitle"));
     column->addWidget(title);
+    if (!orderNumber.isEmpty())
+        column->addWidget(orderNumberLabel(theme, orderNumber, this));
+    if (!waitingNumber.isEmpty())
+        column->addWidget(waitingBox(theme, waitingNumber, this));
+    buildAmount(column, theme);
+    column->addSpacing(T::Space::md);
+    column->addWidget(buildPrintButton(theme));
+    column->addWidget(buildDoneButton(theme));
+}
 
-    if (!orderNumber.isEmpty()) {
-        auto* number =
-            centred(textLabel(orderNumber, T::Type::body, theme, &AppTheme::accent, T::Weight::semiBold, this));
-        number->setObjectName(QStringLiteral("paidOrderNumber"));
-        QFont mono = number->font();
-        mono.setFamily(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        number->setFont(mono);
-        column->addWidget(number);
-    }
-
-    if (!waitingNumber.isEmpty()) {
-        auto* box = new QWidget(this);
-        box->setObjectName(QStringLiteral("paidWaitingBox"));
-        box->setAttribute(Qt::WA_StyledBackground);
-        Look::box(box, theme, &AppTheme::brandSoft, &AppTheme::brandSoft, 1, T::Radius::control);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(T::Space::section, T::Space::md, T::Space::section, T::Space::md);
-        auto* text =
-            centred(textLabel(ShownText::withDetail(::tr(QStringLiteral("order_waiting_number")), waitingNumber),
-                              T::Type::lead, theme, &AppTheme::accent, T::Weight::bold, box));
-        text->setObjectName(QStringLiteral("paidWaitingNumber"));
-        row->addWidget(text);
-        column->addWidget(box);
-    }
-
+// The amount paid, large, and under it how it was paid.
+void PaymentSuccessDialog::buildAmount(QVBoxLayout* column, const AppTheme& theme)
+{
+    const MoneyFormat& money = m_state.money();
+    // A KHQR sale shows what the customer's code asked for, in its own currency.
+    const bool qr = paymentKindNamed(m_paid.paymentMethod.text()) == PaymentKind::qr;
+    QString amountText = money.formatPrice(m_paid.amount);
+    if (qr)
+        amountText = money.formatPriceForCurrency(toText(m_paid.qrCurrency), m_paid.amount);
+    const QString tender =
+        qr ? QStringLiteral("ABA KHQR (%1)").arg(toText(m_paid.qrCurrency)) : m_paid.paymentMethod.text();
     auto* amount = centred(textLabel(amountText, T::Type::figure, theme, &AppTheme::statusFree, T::Weight::bold, this));
     amount->setObjectName(QStringLiteral("paidAmount"));
     column->addWidget(amount);
@@ -176,8 +190,11 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
         centred(textLabel(tender, T::Type::label, theme, &AppTheme::textSecondary, T::Weight::regular, this));
     tenderLabel->setObjectName(QStringLiteral("paidTender"));
     column->addWidget(tenderLabel);
-    column->addSpacing(T::Space::md);
+}
 
+// Print Receipt: its icon gives way to a spinner while the receipt prints.
+QPushButton* PaymentSuccessDialog::buildPrintButton(const AppTheme& theme)
+{
     m_print = new QPushButton(this);
     m_print->setObjectName(QStringLiteral("paidPrint"));
     m_print->setFocusPolicy(Qt::TabFocus);
@@ -202,16 +219,18 @@ PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidge
                           static_cast<QWidget*>(m_printText)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_print, &QPushButton::clicked, this, [this] { runPrint(this); });
-    column->addWidget(m_print);
+    return m_print;
+}
 
-    auto* done = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("done"))), this);
-    m_done = done;
-    done->setObjectName(QStringLiteral("paidDone"));
-    done->setFocusPolicy(Qt::TabFocus);
-    done->setCursor(Qt::PointingHandCursor);
-    Look::button(done, theme, AppStyle::Button::primary, T::Size::control);
-    connect(done, &QPushButton::clicked, this, [this] { ModalDialog::done(true); });
-    column->addWidget(done);
+QPushButton* PaymentSuccessDialog::buildDoneButton(const AppTheme& theme)
+{
+    m_done = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("done"))), this);
+    m_done->setObjectName(QStringLiteral("paidDone"));
+    m_done->setFocusPolicy(Qt::TabFocus);
+    m_done->setCursor(Qt::PointingHandCursor);
+    Look::button(m_done, theme, AppStyle::Button::primary, T::Size::control);
+    connect(m_done, &QPushButton::clicked, this, [this] { ModalDialog::done(true); });
+    return m_done;
 }
 
 void PaymentSuccessDialog::showEvent(QShowEvent* event)

@@ -12,6 +12,8 @@ class PosState;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
+struct AppTheme;
 
 // The end of a paid sale on the sale screen: the amount paid and how, the order and waiting
 // numbers, and the receipt once more on request. Only Done closes it (from the keyboard: Enter,
@@ -43,6 +45,10 @@ protected:
 
 private:
     static Checkout::PaidSale paidSaleOf(const PosState& state, const Json& receipt);
+    // The dialog's parts under its badge, title and numbers.
+    void buildAmount(QVBoxLayout* column, const AppTheme& theme);
+    QPushButton* buildPrintButton(const AppTheme& theme);
+    QPushButton* buildDoneButton(const AppTheme& theme);
     static QCoro::Task<void> runPrint(QPointer<PaymentSuccessDialog> self);
     void setPrinting(bool printing);
 
