@@ -62,44 +62,31 @@ QString waitingNumber(const PosState& state, const nlohmann::ordered_json& order
         return H::text(order, "waitingNumber");
     return state.tables().orderWaitingNumbers.value(H::whole(order, "id")).value_or(QString());
 }
-} // namespace
 
-PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canVoid, QWidget* screen, QWidget* parent)
-    : ModalDialog(parent), m_state(state)
+// The order number as the title, with a VOIDED tag when voided.
+QHBoxLayout* titleRow(const AppTheme& theme, const nlohmann::ordered_json& order, QWidget* parent)
 {
-    setObjectName(QStringLiteral("pastOrderReceipt"));
-    setAttribute(Qt::WA_StyledBackground);
-    const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    const MoneyFormat money = state.money();
-    const bool voided = H::isVoided(order);
-    Look::dialogCard(this, theme);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
-    layout->setSpacing(T::Space::xl);
-
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new ElidedLabel(this);
+    auto* row = new QHBoxLayout;
+    auto* title = new ElidedLabel(parent);
     title->setObjectName(QStringLiteral("receiptTitle"));
     title->setText(::tr(QStringLiteral("receipt_colon")) + QLatin1Char(' ') + H::text(order, "orderNumber"));
     Look::text(title, theme, T::Type::heading, &AppTheme::title, T::Weight::bold);
-    titleRow->addWidget(title, 1);
-    if (voided) {
+    row->addWidget(title, 1);
+    if (H::isVoided(order)) {
         QLabel* tag = textLabel(::tr(QStringLiteral("voided_caps")), T::Type::caption, theme, &AppTheme::onBrand,
-                                T::Weight::bold, this);
+                                T::Weight::bold, parent);
         tag->setObjectName(QStringLiteral("receiptVoidedTag"));
         Look::chipLabel(tag, theme, &AppTheme::onBrand, &AppTheme::danger, T::Type::caption, T::Weight::bold,
                         T::Radius::small / 2, 2, 8);
-        titleRow->addWidget(tag);
+        row->addWidget(tag);
     }
-    layout->addLayout(titleRow);
+    return row;
+}
 
-    auto* scroll = HistoryParts::scrollArea(QStringLiteral("receiptScroll"), theme, this);
-    auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, T::Space::md, 0);
-    rows->setSpacing(T::Space::sm);
-
+// Waiting number, time, service and tender, one line each.
+void addInfoRows(QVBoxLayout* rows, const PosState& state, const AppTheme& theme, const nlohmann::ordered_json& order)
+{
+    QWidget* body = rows->parentWidget();
     const auto info = [&](const QString& text, Look::Ink ink, const QString& name) {
         QLabel* label = textLabel(text, T::Type::body, theme, ink, T::Weight::regular, body);
         label->setObjectName(name);
@@ -117,8 +104,14 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     info(::tr(QStringLiteral("payment_method_colon")) + QLatin1Char(' ')
              + Checkout::shownTenderName(H::paymentLabel(order)),
          &AppTheme::textSecondary, QStringLiteral("receiptPayment"));
+}
 
-    rows->addWidget(HistoryParts::divider(theme, body));
+// Each line's name, quantity and amount, with its serial number under it in a fixed face.
+void addItemLines(QVBoxLayout* rows, const AppTheme& theme, const MoneyFormat& money,
+                  const nlohmann::ordered_json& order)
+{
+    using Json = nlohmann::ordered_json;
+    QWidget* body = rows->parentWidget();
     rows->addWidget(textLabel(::tr(QStringLiteral("items_header")), T::Type::small, theme, &AppTheme::faint,
                               T::Weight::bold, body));
     const Json lines = order.is_object() && order.contains("orderItems") && order["orderItems"].is_array()
@@ -149,8 +142,13 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
             rows->addWidget(sn);
         }
     }
+}
 
-    rows->addWidget(HistoryParts::divider(theme, body));
+// Subtotal, the discount, points and tax that apply, then the total.
+void addSummaryRows(QVBoxLayout* rows, const AppTheme& theme, const MoneyFormat& money,
+                    const nlohmann::ordered_json& order)
+{
+    QWidget* body = rows->parentWidget();
     rows->addWidget(summaryRow(theme, QStringLiteral("Subtotal"), money.formatPrice(H::number(order, "subTotal")),
                                false, false, body));
     if (const double discount = H::orderDiscount(order); discount > 0) {
@@ -173,10 +171,47 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     rows->addWidget(HistoryParts::divider(theme, body));
     rows->addWidget(summaryRow(theme, QStringLiteral("Total"), money.formatDualPrice(H::number(order, "totalAmount")),
                                false, true, body));
+}
+
+// The scrolling part: the order's facts, its lines and its sums, between dividers.
+QWidget* receiptBody(const PosState& state, const AppTheme& theme, const nlohmann::ordered_json& order, QWidget* parent)
+{
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("receiptScroll"), theme, parent);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, T::Space::md, 0);
+    rows->setSpacing(T::Space::sm);
+    const MoneyFormat money = state.money();
+    addInfoRows(rows, state, theme, order);
+    rows->addWidget(HistoryParts::divider(theme, body));
+    addItemLines(rows, theme, money, order);
+    rows->addWidget(HistoryParts::divider(theme, body));
+    addSummaryRows(rows, theme, money, order);
     rows->addStretch();
     scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    return scroll;
+}
+} // namespace
 
+PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canVoid, QWidget* screen, QWidget* parent)
+    : ModalDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("pastOrderReceipt"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = T::forMode(state.settings().isDarkMode);
+    Look::dialogCard(this, theme);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    layout->setSpacing(T::Space::xl);
+    layout->addLayout(titleRow(theme, order, this));
+    layout->addWidget(receiptBody(state, theme, order, this), 1);
+    layout->addLayout(buildButtons(theme, order, canVoid, screen));
+}
+
+// Void when the card allowed one, reprint unless voided, close.
+QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order, bool canVoid, QWidget* screen)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
     buttons->addStretch();
@@ -185,14 +220,14 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
         auto* voidButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("void_order"))), this);
         voidButton->setObjectName(QStringLiteral("receiptVoid"));
         voidButton->setCursor(Qt::PointingHandCursor);
-        voidButton->setEnabled(!state.shifts().isVoidingOrder());
+        voidButton->setEnabled(!m_state.shifts().isVoidingOrder());
         Look::button(voidButton, theme, AppStyle::Button::danger, T::Size::touch, T::Type::body);
         const int id = H::whole(order, "id");
         connect(voidButton, &QPushButton::clicked, this,
                 [this, screenRef, id] { voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this)); });
         buttons->addWidget(voidButton);
     }
-    if (!voided) {
+    if (!H::isVoided(order)) {
         auto* reprint = new QPushButton(AppIcons::pixmap(AppIcons::Kind::print, 18, theme.onBrand),
                                         AppStyle::buttonLabel(::tr(QStringLiteral("reprint"))), this);
         reprint->setObjectName(QStringLiteral("receiptReprint"));
@@ -210,7 +245,7 @@ PastOrderReceipt::PastOrderReceipt(PosState& state, const Json& order, bool canV
     Look::button(close, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
-    layout->addLayout(buttons);
+    return buttons;
 }
 
 QSize PastOrderReceipt::sizeHint() const

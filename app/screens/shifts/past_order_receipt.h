@@ -7,6 +7,8 @@
 #include <qcorotask.h>
 
 class PosState;
+class QLayout;
+struct AppTheme;
 
 // A past order's receipt, read-only: its number (tagged when voided), waiting number, time,
 // service, tender, lines with serial numbers, the discount, points and tax rows and the total.
@@ -27,5 +29,7 @@ public:
                                        QPointer<ModalDialog> receiptView = {});
 
 private:
+    QLayout* buildButtons(const AppTheme& theme, const Json& order, bool canVoid, QWidget* screen);
+
     PosState& m_state;
 };

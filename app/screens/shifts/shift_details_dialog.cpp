@@ -26,46 +26,16 @@ using T = AppTheme;
 namespace {
 constexpr int kWidth = 450;
 
-} // namespace
-
-ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate, bool dollarBase)
+// Times, float and sales by tender, then the cash expected against the count.
+void addFigureRows(QVBoxLayout* rows, const PosState& state, const Shift& shift, const AppTheme& theme)
 {
-    const double khr = s.openingBalanceKhr;
-    const double closingUsd = s.closingBalance.value_or(0);
-    const double closingKhr = s.closingBalanceKhr.value_or(0);
-    const auto inDollars = [rate](double riel) { return rate > 0 ? riel / rate : 0.0; };
-    if (dollarBase)
-        return {s.openingBalance + inDollars(khr) + s.cashSales, closingUsd + inDollars(closingKhr)};
-    // On a riel base the back office's cashSales is the riel figure, as the close form counts it.
-    return {khr + s.openingBalance * rate + s.cashSales, closingUsd * rate + closingKhr};
-}
-
-ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWidget* parent)
-    : ModalDialog(parent), m_state(state), m_shift(shift)
-{
-    setObjectName(QStringLiteral("shiftDetailsDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    const AppTheme& theme = T::forMode(state.settings().isDarkMode);
-    Look::dialogCard(this, theme);
+    QWidget* body = rows->parentWidget();
     const MoneyFormat money = state.money();
     const bool dollarBase = isText(state.profile().active.baseCurrency, CurrencyCode::usd);
-    const Cash cash = cashFor(shift, state.profile().active.exchangeRate, dollarBase);
+    const ShiftDetailsDialog::Cash cash =
+        ShiftDetailsDialog::cashFor(shift, state.profile().active.exchangeRate, dollarBase);
     const double closingUsd = shift.closingBalance.value_or(0);
     const double closingKhr = shift.closingBalanceKhr.value_or(0);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
-    layout->setSpacing(T::Space::xl);
-    const QString title = ::tr(QStringLiteral("shift")) + QStringLiteral(" #") + QString::number(shift.id)
-        + QLatin1Char(' ') + ::tr(QStringLiteral("table_details"));
-    layout->addLayout(DialogTitleRow::create(
-        this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading, [this] { done(); }, T::Size::touch));
-
-    auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftDetailsScroll"), theme, this);
-    auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, T::Space::md, 0);
-    rows->setSpacing(T::Space::xs);
     const auto row = [&](const QString& key, const QString& value, bool isTotal = false) {
         QWidget* widget = ShiftTexts::shiftDetailRow(theme, ::tr(key), value, isTotal, std::nullopt, body);
         widget->setObjectName(QStringLiteral("shiftDetail_") + key);
@@ -90,28 +60,82 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
         dollarBase ? money.formatPrice(closingUsd) + QStringLiteral(" & ") + money.formatSecondaryPrice(closingKhr)
                    : money.formatPrice(closingKhr) + QStringLiteral(" & ") + money.formatSecondaryPrice(closingUsd));
     row(QStringLiteral("difference"), money.formatPrice(cash.difference()), true);
+}
 
-    if (shift.notes && !shift.notes->isEmpty()) {
-        rows->addWidget(HistoryParts::divider(theme, body));
-        rows->addSpacing(T::Space::xs);
-        rows->addWidget(textLabel(::tr(QStringLiteral("notes")) + QLatin1Char(':'), T::Type::small, theme,
-                                  &AppTheme::bodyMedium, T::Weight::semiBold, body));
-        auto* frame = new QFrame(body);
-        frame->setObjectName(QStringLiteral("shiftDetailNotesBox"));
-        Look::box(frame, theme, &AppTheme::inputFill, &AppTheme::outline, 1, T::Radius::small);
-        auto* framed = new QVBoxLayout(frame);
-        framed->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
-        QLabel* notes = textLabel(*shift.notes, T::Type::body, theme, &AppTheme::title, T::Weight::regular, frame);
-        notes->setObjectName(QStringLiteral("shiftDetailNotes"));
-        notes->setTextFormat(Qt::PlainText);
-        notes->setWordWrap(true);
-        framed->addWidget(notes);
-        rows->addWidget(frame);
-    }
+// The closing notes in a box of their own, as typed.
+void addNotes(QVBoxLayout* rows, const QString& text, const AppTheme& theme)
+{
+    QWidget* body = rows->parentWidget();
+    rows->addWidget(HistoryParts::divider(theme, body));
+    rows->addSpacing(T::Space::xs);
+    rows->addWidget(textLabel(::tr(QStringLiteral("notes")) + QLatin1Char(':'), T::Type::small, theme,
+                              &AppTheme::bodyMedium, T::Weight::semiBold, body));
+    auto* frame = new QFrame(body);
+    frame->setObjectName(QStringLiteral("shiftDetailNotesBox"));
+    Look::box(frame, theme, &AppTheme::inputFill, &AppTheme::outline, 1, T::Radius::small);
+    auto* framed = new QVBoxLayout(frame);
+    framed->setContentsMargins(T::Space::lg, T::Space::lg, T::Space::lg, T::Space::lg);
+    QLabel* notes = textLabel(text, T::Type::body, theme, &AppTheme::title, T::Weight::regular, frame);
+    notes->setObjectName(QStringLiteral("shiftDetailNotes"));
+    notes->setTextFormat(Qt::PlainText);
+    notes->setWordWrap(true);
+    framed->addWidget(notes);
+    rows->addWidget(frame);
+}
+
+// The scrolling part: the figures, then the notes when there are any.
+QWidget* detailsBody(const PosState& state, const Shift& shift, const AppTheme& theme, QWidget* parent)
+{
+    auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftDetailsScroll"), theme, parent);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, T::Space::md, 0);
+    rows->setSpacing(T::Space::xs);
+    addFigureRows(rows, state, shift, theme);
+    if (shift.notes && !shift.notes->isEmpty())
+        addNotes(rows, *shift.notes, theme);
     rows->addStretch();
     scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    return scroll;
+}
+} // namespace
 
+ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate, bool dollarBase)
+{
+    const double khr = s.openingBalanceKhr;
+    const double closingUsd = s.closingBalance.value_or(0);
+    const double closingKhr = s.closingBalanceKhr.value_or(0);
+    const auto inDollars = [rate](double riel) { return rate > 0 ? riel / rate : 0.0; };
+    if (dollarBase)
+        return {s.openingBalance + inDollars(khr) + s.cashSales, closingUsd + inDollars(closingKhr)};
+    // On a riel base the back office's cashSales is the riel figure, as the close form counts it.
+    return {khr + s.openingBalance * rate + s.cashSales, closingUsd * rate + closingKhr};
+}
+
+ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_shift(shift)
+{
+    setObjectName(QStringLiteral("shiftDetailsDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = T::forMode(state.settings().isDarkMode);
+    Look::dialogCard(this, theme);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    layout->setSpacing(T::Space::xl);
+    const QString title = ::tr(QStringLiteral("shift")) + QStringLiteral(" #") + QString::number(shift.id)
+        + QLatin1Char(' ') + ::tr(QStringLiteral("table_details"));
+    layout->addLayout(DialogTitleRow::create(
+        this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading, [this] { done(); }, T::Size::touch));
+    layout->addWidget(detailsBody(state, shift, theme, this), 1);
+    layout->addLayout(buildButtons(theme));
+}
+
+// The close-shift report again, in Khmer or in English.
+QLayout* ShiftDetailsDialog::buildButtons(const AppTheme& theme)
+{
+    const double closingUsd = m_shift.closingBalance.value_or(0);
+    const double closingKhr = m_shift.closingBalanceKhr.value_or(0);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
     const auto reprint = [&](const QString& key, const QString& name, const QString& noticeKey,
@@ -130,7 +154,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
             QStringLiteral("reprinting_report_khmer"), QStringLiteral("Khmer"));
     reprint(QStringLiteral("reprint_en"), QStringLiteral("shiftReprintEnglish"),
             QStringLiteral("reprinting_report_english"), QStringLiteral("English"));
-    layout->addLayout(buttons);
+    return buttons;
 }
 
 QSize ShiftDetailsDialog::sizeHint() const

@@ -6,6 +6,8 @@
 #include <qcorotask.h>
 
 class PosState;
+class QLayout;
+struct AppTheme;
 
 // One closed shift: its times, opening float, sales by tender, the cash the drawer should have
 // held against what was counted and their difference, the closing notes, and the close-shift
@@ -28,6 +30,8 @@ public:
     static QCoro::Task<void> show(QWidget* anchor, PosState& state, Shift shift);
 
 private:
+    QLayout* buildButtons(const AppTheme& theme);
+
     PosState& m_state;
     Shift m_shift;
 };
