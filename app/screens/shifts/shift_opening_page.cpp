@@ -77,85 +77,21 @@ ShiftOpeningPage::ShiftOpeningPage(PosState& state, QWidget* parent) : QWidget(p
     column->setSpacing(0);
     m_cardPage->setCardMargins(T::Space::card, T::Space::card - 4);
 
-    m_lock = new EmblemBadge(AppIcons::Kind::lock, kLock, false, card);
-    column->addWidget(m_lock, 0, Qt::AlignHCenter);
-    space(column, T::Space::section);
-    m_title = new QLabel(card);
-    m_title->setObjectName(QStringLiteral("openShiftTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_title);
-    space(column, T::Space::sm);
-    m_subtitle = new QLabel(card);
-    m_subtitle->setObjectName(QStringLiteral("openShiftSubtitle"));
-    m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setWordWrap(true);
-    column->addWidget(m_subtitle);
+    buildHeading(column, card);
     space(column, T::Space::wide);
-
-    m_cashierLabel = sectionLabel(card, "cashierLabel");
-    column->addWidget(m_cashierLabel);
-    space(column, T::Space::md);
-    m_cashier = new QLineEdit(card);
-    m_cashier->setObjectName(QStringLiteral("cashierField"));
-    m_cashier->setReadOnly(true);
-    m_cashier->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(m_cashier);
+    buildCashier(column, card);
     space(column, T::Space::block);
-
-    m_cashLabel = sectionLabel(card, "startingCashLabel");
-    column->addWidget(m_cashLabel);
-    space(column, T::Space::md);
-    m_fieldRow = new QHBoxLayout;
-    m_fieldRow->setSpacing(T::Space::xl);
-    m_usd = new AmountField(card);
-    m_usd->input()->setObjectName(QStringLiteral("openingUsdInput"));
-    m_usd->input()->setText(QStringLiteral("0"));
-    m_khr = new AmountField(card);
-    m_khr->input()->setObjectName(QStringLiteral("openingKhrInput"));
-    m_khr->input()->setText(QStringLiteral("0"));
-    column->addLayout(m_fieldRow);
+    buildAmounts(column, card);
     space(column, T::Space::xl);
-
-    m_exchange = new QWidget(card);
-    m_exchange->setObjectName(QStringLiteral("exchangeRateLine"));
-    m_exchange->setAttribute(Qt::WA_StyledBackground);
-    auto* exchangeRow = new QHBoxLayout(m_exchange);
-    exchangeRow->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);
-    exchangeRow->setSpacing(T::Space::md);
-    m_exchangeIcon = new QLabel(m_exchange);
-    m_exchangeIcon->setFixedSize(T::Size::icon - 4, T::Size::icon - 4);
-    exchangeRow->addWidget(m_exchangeIcon);
-    m_exchangeText = new QLabel(m_exchange);
-    m_exchangeText->setObjectName(QStringLiteral("exchangeRateText"));
-    m_exchangeText->setWordWrap(true);
-    exchangeRow->addWidget(m_exchangeText, 1);
-    column->addWidget(m_exchange);
+    buildExchangeLine(column, card);
     space(column, T::Space::md);
-
     // The error keeps its room, so that the buttons below never move under the finger.
     m_error = new ErrorBox(card);
     m_error->setObjectName(QStringLiteral("openingFloatError"));
     m_error->reserveLines(1);
     column->addWidget(m_error);
     space(column, T::Space::md);
-
-    m_open = new QPushButton(card);
-    m_open->setObjectName(QStringLiteral("openShiftButton"));
-    m_open->setCursor(Qt::PointingHandCursor);
-    m_open->setIconSize(QSize(T::Size::icon, T::Size::icon));
-    auto* openInside = new QHBoxLayout(m_open);
-    openInside->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new BusySpinner(T::Size::icon + 2, T::light().textSecondary, m_open);
-    m_spinner->setObjectName(QStringLiteral("openShiftSpinner"));
-    m_spinner->hide();
-    openInside->addWidget(m_spinner, 0, Qt::AlignCenter);
-    column->addWidget(m_open);
-    space(column, T::Space::xl);
-
-    m_logout = new QPushButton(QStringLiteral("Logout / Switch User"), card);
-    m_logout->setObjectName(QStringLiteral("logoutSwitchUserButton"));
-    m_logout->setCursor(Qt::PointingHandCursor);
-    column->addWidget(m_logout);
+    buildButtons(column, card);
 
     connect(m_open, &QPushButton::clicked, this, &ShiftOpeningPage::_openShift);
     connect(m_logout, &QPushButton::clicked, this, &ShiftOpeningPage::_logout);
@@ -174,6 +110,95 @@ ShiftOpeningPage::ShiftOpeningPage(PosState& state, QWidget* parent) : QWidget(p
     connect(&m_state.session(), &Session::changed, this, &ShiftOpeningPage::onPartChanged);
     connect(&m_state.loadProblems(), &LoadProblems::changed, this, &ShiftOpeningPage::onPartChanged);
     refresh();
+}
+
+// The lock, the title and the line under it.
+void ShiftOpeningPage::buildHeading(QVBoxLayout* column, QWidget* card)
+{
+    m_lock = new EmblemBadge(AppIcons::Kind::lock, kLock, false, card);
+    column->addWidget(m_lock, 0, Qt::AlignHCenter);
+    space(column, T::Space::section);
+    m_title = new QLabel(card);
+    m_title->setObjectName(QStringLiteral("openShiftTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+    space(column, T::Space::sm);
+    m_subtitle = new QLabel(card);
+    m_subtitle->setObjectName(QStringLiteral("openShiftSubtitle"));
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setWordWrap(true);
+    column->addWidget(m_subtitle);
+}
+
+// Who opens the shift, shown and not typed.
+void ShiftOpeningPage::buildCashier(QVBoxLayout* column, QWidget* card)
+{
+    m_cashierLabel = sectionLabel(card, "cashierLabel");
+    column->addWidget(m_cashierLabel);
+    space(column, T::Space::md);
+    m_cashier = new QLineEdit(card);
+    m_cashier->setObjectName(QStringLiteral("cashierField"));
+    m_cashier->setReadOnly(true);
+    m_cashier->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(m_cashier);
+}
+
+// The two opening amounts; placeFields() puts them in the row, the base currency first.
+void ShiftOpeningPage::buildAmounts(QVBoxLayout* column, QWidget* card)
+{
+    m_cashLabel = sectionLabel(card, "startingCashLabel");
+    column->addWidget(m_cashLabel);
+    space(column, T::Space::md);
+    m_fieldRow = new QHBoxLayout;
+    m_fieldRow->setSpacing(T::Space::xl);
+    m_usd = new AmountField(card);
+    m_usd->input()->setObjectName(QStringLiteral("openingUsdInput"));
+    m_usd->input()->setText(QStringLiteral("0"));
+    m_khr = new AmountField(card);
+    m_khr->input()->setObjectName(QStringLiteral("openingKhrInput"));
+    m_khr->input()->setText(QStringLiteral("0"));
+    column->addLayout(m_fieldRow);
+}
+
+// The exchange rate line under the amounts.
+void ShiftOpeningPage::buildExchangeLine(QVBoxLayout* column, QWidget* card)
+{
+    m_exchange = new QWidget(card);
+    m_exchange->setObjectName(QStringLiteral("exchangeRateLine"));
+    m_exchange->setAttribute(Qt::WA_StyledBackground);
+    auto* exchangeRow = new QHBoxLayout(m_exchange);
+    exchangeRow->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);
+    exchangeRow->setSpacing(T::Space::md);
+    m_exchangeIcon = new QLabel(m_exchange);
+    m_exchangeIcon->setFixedSize(T::Size::icon - 4, T::Size::icon - 4);
+    exchangeRow->addWidget(m_exchangeIcon);
+    m_exchangeText = new QLabel(m_exchange);
+    m_exchangeText->setObjectName(QStringLiteral("exchangeRateText"));
+    m_exchangeText->setWordWrap(true);
+    exchangeRow->addWidget(m_exchangeText, 1);
+    column->addWidget(m_exchange);
+}
+
+// Open Shift, with its spinner inside, and the way out to another cashier.
+void ShiftOpeningPage::buildButtons(QVBoxLayout* column, QWidget* card)
+{
+    m_open = new QPushButton(card);
+    m_open->setObjectName(QStringLiteral("openShiftButton"));
+    m_open->setCursor(Qt::PointingHandCursor);
+    m_open->setIconSize(QSize(T::Size::icon, T::Size::icon));
+    auto* openInside = new QHBoxLayout(m_open);
+    openInside->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new BusySpinner(T::Size::icon + 2, T::light().textSecondary, m_open);
+    m_spinner->setObjectName(QStringLiteral("openShiftSpinner"));
+    m_spinner->hide();
+    openInside->addWidget(m_spinner, 0, Qt::AlignCenter);
+    column->addWidget(m_open);
+    space(column, T::Space::xl);
+
+    m_logout = new QPushButton(QStringLiteral("Logout / Switch User"), card);
+    m_logout->setObjectName(QStringLiteral("logoutSwitchUserButton"));
+    m_logout->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_logout);
 }
 
 QLineEdit* ShiftOpeningPage::usdInput() const { return m_usd->input(); }

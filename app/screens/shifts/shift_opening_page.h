@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // What the sale screen shows while the signed-in cashier has no open shift: one card asking for
 // the opening float in dollars and in riel, with the buttons to open the shift and to sign out.
@@ -42,6 +43,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The card's parts, top to bottom.
+    void buildHeading(QVBoxLayout* column, QWidget* card);
+    void buildCashier(QVBoxLayout* column, QWidget* card);
+    void buildAmounts(QVBoxLayout* column, QWidget* card);
+    void buildExchangeLine(QVBoxLayout* column, QWidget* card);
+    void buildButtons(QVBoxLayout* column, QWidget* card);
     void _openShift();
     void _logout();
     void onPartChanged();
