@@ -49,6 +49,16 @@ void clearLayout(QLayout* layout)
     }
 }
 
+// The tool buttons' face, text and border inks.
+using Tone = std::array<Look::Ink, 3>;
+const Tone plainTone{&AppTheme::card, &AppTheme::bodyLarge, &AppTheme::divider};
+const Tone chosenTone{&AppTheme::statusFree, &AppTheme::onBrand, &AppTheme::statusFree};
+
+void tone(QWidget* button, const AppTheme& theme, const Tone& inks)
+{
+    Look::toolButton(button, theme, inks[0], inks[1], inks[2], AppTheme::Radius::medium, AppTheme::Size::touch - 2,
+                     AppTheme::Type::label);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -100,8 +110,30 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 12);
     outer->setSpacing(10);
+    outer->addWidget(buildHeader());
 
-    // Header: title, merge, refresh, close.
+    // Floor chips, then the arrangement buttons.
+    auto* chipsAndArrange = new QHBoxLayout;
+    chipsAndArrange->setSpacing(10);
+    chipsAndArrange->addWidget(buildChipScroll(), 1);
+    chipsAndArrange->addWidget(buildArrangeRow());
+    outer->addLayout(chipsAndArrange);
+    // The header's buttons and the arrangement tools stay clear of notices.
+    ToastLayer::keepClear(m_header);
+    ToastLayer::keepClear(m_arrangeRow);
+
+    outer->addWidget(buildBody(), 1);
+    m_mergeBar = new MergeBar(state, this);
+    outer->addWidget(m_mergeBar);
+    buildCover();
+
+    connect(&state, &PosState::changed, this, &FloorPlanPanel::rebuild);
+    rebuild();
+}
+
+// Title, merge, refresh (a spinner while it runs), close.
+QWidget* FloorPlanPanel::buildHeader()
+{
     m_header = new QWidget(this);
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
@@ -132,11 +164,12 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_closeButton->setFixedWidth(AppTheme::Size::touch);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.tables().cancelChangeTable(); });
     header->addWidget(m_closeButton);
-    outer->addWidget(m_header);
+    return m_header;
+}
 
-    // Floor chips, then the arrangement buttons.
-    auto* chipsAndArrange = new QHBoxLayout;
-    chipsAndArrange->setSpacing(10);
+// The floor chips' row, scrolled sideways; rebuildChips() fills it.
+QWidget* FloorPlanPanel::buildChipScroll()
+{
     m_chipScroll = new QScrollArea(this);
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setWidgetResizable(true);
@@ -150,7 +183,12 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_chipLayout->setContentsMargins(0, 4, 0, 4);
     m_chipLayout->setSpacing(8);
     m_chipScroll->setWidget(m_chipRow);
-    chipsAndArrange->addWidget(m_chipScroll, 1);
+    return m_chipScroll;
+}
+
+// Auto arrange and edit layout.
+QWidget* FloorPlanPanel::buildArrangeRow()
+{
     m_arrangeRow = new QWidget(this);
     auto* arrange = new QHBoxLayout(m_arrangeRow);
     arrange->setContentsMargins(0, 0, 0, 0);
@@ -169,15 +207,14 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
         m_state.tableLayouts().toggleEditTableLayoutMode();
     });
     arrange->addWidget(m_editButton);
-    chipsAndArrange->addWidget(m_arrangeRow);
-    outer->addLayout(chipsAndArrange);
-    // The header's buttons and the arrangement tools stay clear of notices.
-    ToastLayer::keepClear(m_header);
-    ToastLayer::keepClear(m_arrangeRow);
+    return m_arrangeRow;
+}
 
-    // The tables: a plan on wide screens, a list on narrow ones.
+// The tables: a plan on wide screens, a list on narrow ones.
+QWidget* FloorPlanPanel::buildBody()
+{
     m_body = new QStackedWidget(this);
-    m_canvas = new FloorPlanCanvas(state, m_body);
+    m_canvas = new FloorPlanCanvas(m_state, m_body);
     connect(m_canvas, &FloorPlanCanvas::tableTapped, this,
             [this](const TableModel& table) { applyTapRule(m_state, table, this); });
     m_body->addWidget(m_canvas);
@@ -195,12 +232,13 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     listLayout->addStretch();
     m_listScroll->setWidget(m_list);
     m_body->addWidget(m_listScroll);
-    outer->addWidget(m_body, 1);
+    return m_body;
+}
 
-    m_mergeBar = new MergeBar(state, this);
-    outer->addWidget(m_mergeBar);
-
-    // The cover over everything while loading or after a failed visible refresh.
+// The cover over everything while loading or after a failed visible refresh: a card with the
+// spinner or the error, and Retry.
+void FloorPlanPanel::buildCover()
+{
     m_cover = new FloorPlanCover(this);
     m_coverCard = new QFrame(m_cover);
     m_coverCard->setObjectName(QStringLiteral("floorPlanCoverCard"));
@@ -231,9 +269,6 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     m_retryButton->setCursor(Qt::PointingHandCursor);
     connect(m_retryButton, &QPushButton::clicked, this, [this] { m_state.tables().refreshTables(); });
     card->addWidget(m_retryButton);
-
-    connect(&state, &PosState::changed, this, &FloorPlanPanel::rebuild);
-    rebuild();
 }
 
 bool FloorPlanPanel::showsCanvas() const { return window()->width() >= 600; }
@@ -288,8 +323,25 @@ void FloorPlanPanel::rebuild()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     Look::box(this, theme, &AppTheme::pageBackground, &AppTheme::pageBackground, 0, 0);
 
-    const bool merging = m_state.tables().isMergingTables;
     const bool narrowPortrait = !showsTitle();
+    rebuildHeader(theme, narrowPortrait);
+    rebuildChips();
+    rebuildArrangeRow(theme, narrowPortrait);
+
+    if (showsCanvas()) {
+        m_body->setCurrentWidget(m_canvas);
+        m_canvas->update();
+    } else {
+        m_body->setCurrentWidget(m_listScroll);
+        rebuildList();
+    }
+    rebuildCover(theme);
+    layoutCover();
+}
+
+void FloorPlanPanel::rebuildHeader(const AppTheme& theme, bool narrowPortrait)
+{
+    const bool merging = m_state.tables().isMergingTables;
     m_title->setVisible(!narrowPortrait);
     m_title->setColor(theme.bodyLarge);
     m_title->setText(
@@ -302,41 +354,31 @@ void FloorPlanPanel::rebuild()
     m_refreshSpinner->setVisible(m_state.tables().isLoadingTables);
     m_refreshButton->setVisible(!m_state.tables().isLoadingTables);
     m_refreshButton->setEnabled(!m_state.tables().isLoadingTables);
-    using Tone = std::array<Look::Ink, 3>;
-    const auto tone = [&theme](QWidget* button, const Tone& inks) {
-        Look::toolButton(button, theme, inks[0], inks[1], inks[2], AppTheme::Radius::medium, AppTheme::Size::touch - 2,
-                         AppTheme::Type::label);
-    };
-    const Tone plain{&AppTheme::card, &AppTheme::bodyLarge, &AppTheme::divider};
-    const Tone chosen{&AppTheme::statusFree, &AppTheme::onBrand, &AppTheme::statusFree};
-    tone(m_refreshButton, plain);
-    tone(m_closeButton, plain);
+    tone(m_refreshButton, theme, plainTone);
+    tone(m_closeButton, theme, plainTone);
+}
 
-    rebuildChips();
-
+void FloorPlanPanel::rebuildArrangeRow(const AppTheme& theme, bool narrowPortrait)
+{
     m_arrangeRow->setVisible(!narrowPortrait);
     QString autoText = ::tr(QStringLiteral("auto_arrange"));
     if (m_state.tableLayouts().tablesPerRow >= 1)
         autoText +=
             QStringLiteral(" (%1/%2)").arg(m_state.tableLayouts().tablesPerRow).arg(::tr(QStringLiteral("row_short")));
     m_autoButton->setText(autoText);
-    tone(m_autoButton, m_state.tableLayouts().tableArrangementMode == TableArrangement::automatic ? chosen : plain);
+    tone(m_autoButton, theme,
+         m_state.tableLayouts().tableArrangementMode == TableArrangement::automatic ? chosenTone : plainTone);
     const bool editing = m_state.tableLayouts().isEditingTableLayout;
     m_editButton->setText(::tr(editing ? QStringLiteral("editing_layout") : QStringLiteral("by_dragged_position")));
-    tone(m_editButton,
+    tone(m_editButton, theme,
          editing ? Tone{&AppTheme::statusBilling, &AppTheme::onBrand, &AppTheme::statusBilling}
-             : m_state.tableLayouts().tableArrangementMode == TableArrangement::dragged ? chosen
-                                                                                        : plain);
+             : m_state.tableLayouts().tableArrangementMode == TableArrangement::dragged ? chosenTone
+                                                                                        : plainTone);
+}
 
-    if (showsCanvas()) {
-        m_body->setCurrentWidget(m_canvas);
-        m_canvas->update();
-    } else {
-        m_body->setCurrentWidget(m_listScroll);
-        rebuildList();
-    }
-
-    // Covers: loading first, else a failed visible refresh.
+// Covers: loading first, else a failed visible refresh.
+void FloorPlanPanel::rebuildCover(const AppTheme& theme)
+{
     const bool loading = m_state.tables().isLoadingTables;
     const bool failed = !loading && m_state.tables().tablesError.has_value();
     m_cover->setVisible(loading || failed);
@@ -370,7 +412,6 @@ void FloorPlanPanel::rebuild()
                          AppTheme::Radius::medium, AppTheme::Size::touch - 2, AppTheme::Type::label);
         m_retryButton->show();
     }
-    layoutCover();
 }
 
 void FloorPlanPanel::rebuildChips()

@@ -17,6 +17,7 @@ class FloorPlanCanvas;
 class FloorPlanCover;
 class FittedLabel;
 class MergeBar;
+struct AppTheme;
 
 // The floor plan that covers the sale screen in Dine-in while no table is chosen or the table is
 // being changed: floor chips, the tables with their live status (plan or list), refresh, close,
@@ -45,9 +46,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts, top to bottom; the cover lies over them all.
+    QWidget* buildHeader();
+    QWidget* buildChipScroll();
+    QWidget* buildArrangeRow();
+    QWidget* buildBody();
+    void buildCover();
     void rebuild();
+    void rebuildHeader(const AppTheme& theme, bool narrowPortrait);
     void rebuildChips();
+    void rebuildArrangeRow(const AppTheme& theme, bool narrowPortrait);
     void rebuildList();
+    void rebuildCover(const AppTheme& theme);
     void layoutCover();
     void onMerge();
 
