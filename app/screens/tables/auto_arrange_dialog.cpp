@@ -50,6 +50,27 @@ QPixmap drawIcon(bool grid, int size, const QColor& color)
     return pixmap;
 }
 
+// The grid icon beside the title, and the hint under them.
+void addHeading(QVBoxLayout* layout, const AppTheme& theme, QWidget* parent)
+{
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* icon = new QLabel(parent);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(drawIcon(true, AppTheme::Size::icon, theme.accent));
+    Look::fill(icon, theme, &AppTheme::brandSoft, AppTheme::Radius::dialog);
+    titleRow->addWidget(icon);
+    auto* title = new QLabel(::tr(QStringLiteral("auto_arrange_layout")), parent);
+    Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* hint = new QLabel(::tr(QStringLiteral("select_tables_per_row_hint")), parent);
+    hint->setWordWrap(true);
+    Look::text(hint, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
+    layout->addWidget(hint);
+}
 } // namespace
 
 AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
@@ -65,25 +86,22 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 22);
     layout->setSpacing(14);
+    addHeading(layout, theme, this);
+    layout->addLayout(buildChoices());
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    Look::fill(divider, theme, &AppTheme::cardBorder);
+    layout->addWidget(divider);
+    layout->addLayout(buildCustomCount(theme));
+    layout->addSpacing(6);
+    layout->addLayout(buildActions(theme));
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
-    auto* icon = new QLabel(this);
-    icon->setFixedSize(40, 40);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(drawIcon(true, AppTheme::Size::icon, theme.accent));
-    Look::fill(icon, theme, &AppTheme::brandSoft, AppTheme::Radius::dialog);
-    titleRow->addWidget(icon);
-    auto* title = new QLabel(::tr(QStringLiteral("auto_arrange_layout")), this);
-    Look::text(title, theme, AppTheme::Type::title, &AppTheme::title, AppTheme::Weight::bold);
-    titleRow->addWidget(title, 1);
-    layout->addLayout(titleRow);
+    refresh();
+}
 
-    auto* hint = new QLabel(::tr(QStringLiteral("select_tables_per_row_hint")), this);
-    hint->setWordWrap(true);
-    Look::text(hint, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
-    layout->addWidget(hint);
-
+// "Auto" and 2 to 10 tables a row, three to a line; refresh() marks the chosen one.
+QLayout* AutoArrangeDialog::buildChoices()
+{
     auto* choices = new QGridLayout;
     choices->setHorizontalSpacing(10);
     choices->setVerticalSpacing(10);
@@ -101,13 +119,12 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
         choices->addWidget(chip, i / choiceColumns, i % choiceColumns);
         m_choices.append({n, chip});
     }
-    layout->addLayout(choices);
+    return choices;
+}
 
-    auto* divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    Look::fill(divider, theme, &AppTheme::cardBorder);
-    layout->addWidget(divider);
-
+// Any other count, one step at a time.
+QLayout* AutoArrangeDialog::buildCustomCount(const AppTheme& theme)
+{
     auto* custom = new QHBoxLayout;
     custom->setSpacing(12);
     auto* customLabel = new QLabel(::tr(QStringLiteral("custom_count_colon")), this);
@@ -141,9 +158,12 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
             setCount(m_count + 1);
     });
     custom->addWidget(m_plus);
-    layout->addLayout(custom);
-    layout->addSpacing(6);
+    return custom;
+}
 
+// Cancel, and Apply Layout.
+QLayout* AutoArrangeDialog::buildActions(const AppTheme& theme)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
     actions->addStretch();
@@ -161,9 +181,7 @@ AutoArrangeDialog::AutoArrangeDialog(PosState& state, QWidget* parent)
     Look::button(applyButton, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     actions->addWidget(applyButton);
-    layout->addLayout(actions);
-
-    refresh();
+    return actions;
 }
 
 QCoro::Task<void> AutoArrangeDialog::openOver(QWidget* over, PosState* state)

@@ -7,7 +7,9 @@
 
 class PosState;
 class QLabel;
+class QLayout;
 class QPushButton;
+struct AppTheme;
 
 // The floor plan's choice of how many tables stand in one row of the automatic arrangement.
 // The count starts at the store's tablesPerRow (0: follow the table count) and is only applied
@@ -29,6 +31,10 @@ public:
     QSize sizeHint() const override { return {560, QFrame::sizeHint().height()}; }
 
 private:
+    // The constructor's parts, top to bottom, below the heading.
+    QLayout* buildChoices();
+    QLayout* buildCustomCount(const AppTheme& theme);
+    QLayout* buildActions(const AppTheme& theme);
     void setCount(int count);
     void refresh();
     void apply();

@@ -97,7 +97,34 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     const QString titleText = ::tr(QStringLiteral("move_table_items"));
     layout->addLayout(
         DialogTitleRow::create(this, titleText, QStringLiteral("moveClose"), theme, 19, [this] { done(false); }));
+    buildTargetPicker(layout, theme);
+    buildModeTiles(layout, theme);
+    layout->addWidget(buildLinesBox(theme), 1);
 
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("moveWarning"));
+    m_warning->setWordWrap(true);
+    Look::chipLabel(m_warning, theme, &AppTheme::warningText, &AppTheme::warningSoft, AppTheme::Type::label,
+                    AppTheme::Weight::semiBold, AppTheme::Radius::small, AppTheme::Space::md, AppTheme::Space::lg);
+    layout->addWidget(m_warning);
+    layout->addStretch();
+    layout->addLayout(buildButtons(theme));
+
+    // Table statuses follow the refreshes that run while the dialog is open.
+    connect(&m_state, &PosState::changed, this, [this] {
+        rebuildFloorChips();
+        rebuildTableChips();
+        refresh();
+    });
+    rebuildFloorChips();
+    rebuildTableChips();
+    refresh();
+}
+
+// The heading, the floor chips, the chosen floor's table chips, and the line shown when it has
+// no other table.
+void MoveDialog::buildTargetPicker(QVBoxLayout* layout, const AppTheme& theme)
+{
     auto* targetHeading = new QLabel(::tr(QStringLiteral("select_target_floor_table")), this);
     heading(targetHeading, theme);
     layout->addWidget(targetHeading);
@@ -121,7 +148,11 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     noTablesFont.setItalic(true);
     m_noTables->setFont(noTablesFont);
     layout->addWidget(m_noTables);
+}
 
+// The heading and the two tiles: the whole order, or chosen lines.
+void MoveDialog::buildModeTiles(QVBoxLayout* layout, const AppTheme& theme)
+{
     auto* modeHeading = new QLabel(QStringLiteral("2. Select Move Mode"), this);
     heading(modeHeading, theme);
     layout->addWidget(modeHeading);
@@ -141,7 +172,11 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     connect(m_wholeTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(true); });
     connect(m_chosenTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(false); });
     layout->addLayout(tiles);
+}
 
+// The cart's lines with the quantity of each to move, shown for chosen lines only.
+QWidget* MoveDialog::buildLinesBox(const AppTheme& theme)
+{
     m_linesBox = new QWidget(this);
     auto* linesLayout = new QVBoxLayout(m_linesBox);
     linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -152,17 +187,13 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     m_list = new ChosenQuantityList(m_lines, &ChosenQuantityList::availableText, &ChosenQuantityList::shortQuantity,
                                     theme, m_linesBox);
     linesLayout->addWidget(m_list, 1);
-    layout->addWidget(m_linesBox, 1);
     connect(m_list, &ChosenQuantityList::chosenChanged, this, [this] { refresh(); });
+    return m_linesBox;
+}
 
-    m_warning = new QLabel(this);
-    m_warning->setObjectName(QStringLiteral("moveWarning"));
-    m_warning->setWordWrap(true);
-    Look::chipLabel(m_warning, theme, &AppTheme::warningText, &AppTheme::warningSoft, AppTheme::Type::label,
-                    AppTheme::Weight::semiBold, AppTheme::Radius::small, AppTheme::Space::md, AppTheme::Space::lg);
-    layout->addWidget(m_warning);
-    layout->addStretch();
-
+// Cancel, and Move.
+QLayout* MoveDialog::buildButtons(const AppTheme& theme)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
@@ -178,17 +209,7 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     Look::button(m_move, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_move);
-    layout->addLayout(buttons);
-
-    // Table statuses follow the refreshes that run while the dialog is open.
-    connect(&m_state, &PosState::changed, this, [this] {
-        rebuildFloorChips();
-        rebuildTableChips();
-        refresh();
-    });
-    rebuildFloorChips();
-    rebuildTableChips();
-    refresh();
+    return buttons;
 }
 
 QSize MoveDialog::sizeHint() const { return {600, m_wholeOrder ? 480 : 650}; }

@@ -13,9 +13,11 @@
 class ChosenQuantityList;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+struct AppTheme;
 
 // Chooses the table the open order goes to, and whether the whole order or chosen quantities of
 // its lines move. It ends with true when "Move" was pressed; the choice is then ready.
@@ -44,6 +46,11 @@ public:
     static QCoro::Task<void> open(QWidget* anchor, PosState* state);
 
 private:
+    // The constructor's parts, top to bottom.
+    void buildTargetPicker(QVBoxLayout* layout, const AppTheme& theme);
+    void buildModeTiles(QVBoxLayout* layout, const AppTheme& theme);
+    QWidget* buildLinesBox(const AppTheme& theme);
+    QLayout* buildButtons(const AppTheme& theme);
     void rebuildFloorChips();
     void rebuildTableChips();
     void refresh();
