@@ -130,9 +130,27 @@ void PosScreen::buildSalePage()
     auto* column = new QVBoxLayout(m_salePage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildAppBar());
 
+    m_body = new LayeredBody(m_salePage);
+    m_body->setObjectName(QStringLiteral("saleBody"));
+    m_body->setAttribute(Qt::WA_StyledBackground);
+    column->addWidget(m_body, 1);
+
+    buildSharedPieces();
+    buildWideLayout();
+    buildNarrowLayout();
+    m_floorPlan = new FloorPlanPanel(m_state, m_body);
+    m_orderOverlay = new OrderLoadOverlay(m_state, m_body);
+
+    m_wide = false; // forces the first placement
+    m_wideLayout->hide();
+    applyLayout();
+}
+
+SaleAppBar* PosScreen::buildAppBar()
+{
     m_appBar = new SaleAppBar(m_state, m_salePage);
-    column->addWidget(m_appBar);
     connect(m_appBar, &SaleAppBar::reloadRequested, this, [this] { reloadAll(this); });
     connect(m_appBar, &SaleAppBar::orderPassRequested, this, [this] { printOrderPass(this); });
     connect(m_appBar, &SaleAppBar::lockoutRequested, this, [this] { m_state.session().logoutUser(); });
@@ -142,13 +160,12 @@ void PosScreen::buildSalePage()
     connect(m_appBar, &SaleAppBar::notificationsRequested, this, [this] { openNotifications(this); });
     connect(m_appBar, &SaleAppBar::membershipRequested, this, [this] { MembershipCardDialog::open(this, m_state); });
     m_appBar->setMembershipAvailable(true);
+    return m_appBar;
+}
 
-    m_body = new LayeredBody(m_salePage);
-    m_body->setObjectName(QStringLiteral("saleBody"));
-    m_body->setAttribute(Qt::WA_StyledBackground);
-    column->addWidget(m_body, 1);
-
-    // The pieces both layouts share move between them when the window crosses 800 px.
+// The pieces both layouts share move between them when the window crosses 800 px.
+void PosScreen::buildSharedPieces()
+{
     m_searchBar = new ProductSearchBar(m_state);
     m_searchBar->setScanningAvailable(true);
     connect(m_searchBar, &ProductSearchBar::scanBarcodeRequested, this, [this] { showItemBarcodeReaderDialog(this); });
@@ -169,7 +186,12 @@ void PosScreen::buildSalePage()
         showSerialSelection(line.product, line.discountType.value_or(DiscountType::percentage), line.promoLabel,
                             line.discountValue, line.selectedModifiers);
     });
+}
 
+// Side by side: the categories and the grid under the search bar, a hairline, the cart.
+// applyLayout() moves the shared pieces in.
+void PosScreen::buildWideLayout()
+{
     m_wideLayout = new QWidget(m_body);
     m_wideLayout->setObjectName(QStringLiteral("wideLayout"));
     auto* wideRow = new QHBoxLayout(m_wideLayout);
@@ -195,7 +217,11 @@ void PosScreen::buildSalePage()
     auto* cartColumn = new QVBoxLayout(m_wideCart);
     cartColumn->setContentsMargins(0, 0, 0, 0);
     wideRow->addWidget(m_wideCart, 3);
+}
 
+// Two tabs, items (the category drop-down over the grid) and the ticket, swiped between.
+void PosScreen::buildNarrowLayout()
+{
     m_narrowLayout = new QWidget(m_body);
     m_narrowLayout->setObjectName(QStringLiteral("narrowLayout"));
     auto* narrowColumn = new QVBoxLayout(m_narrowLayout);
@@ -221,13 +247,6 @@ void PosScreen::buildSalePage()
     auto* swipe = new SwipeWatcher(m_narrowPages);
     connect(swipe, &SwipeWatcher::swipedLeft, m_tabBar, [this] { m_tabBar->setCurrentIndex(1); });
     connect(swipe, &SwipeWatcher::swipedRight, m_tabBar, [this] { m_tabBar->setCurrentIndex(0); });
-
-    m_floorPlan = new FloorPlanPanel(m_state, m_body);
-    m_orderOverlay = new OrderLoadOverlay(m_state, m_body);
-
-    m_wide = false; // forces the first placement
-    m_wideLayout->hide();
-    applyLayout();
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event)

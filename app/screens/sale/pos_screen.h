@@ -93,7 +93,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The sale page top to bottom: the header bar over the body, which holds both layouts, the
+    // floor plan and the order-load card.
     void buildSalePage();
+    SaleAppBar* buildAppBar();
+    void buildSharedPieces();
+    void buildWideLayout();
+    void buildNarrowLayout();
     void onStateChanged();
     void onCatalogueChanged();
     void applyLayout();
