@@ -26,6 +26,53 @@ using Json = nlohmann::ordered_json;
 using Kind = ActiveOrder::UnknownWrite::Kind;
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// What the back office holds of a write whose reply was lost.
+struct ReadBack {
+    std::optional<Json> landed; // the order as that write left it (an empty object for a delete)
+    bool gone = false;          // the order is no longer there
+};
+
+// Whether an order read back shows this very write, not one that merely looks like it and may
+// still be on its way.
+bool showsWrite(const ActiveOrder::UnknownWrite& write, const Json& current)
+{
+    switch (write.kind) {
+    case Kind::update: return OrderJson::textOf(current, "transactionNumber") == write.reference;
+    case Kind::voidOrder: return isText(OrderJson::textOf(current, "status").value_or(QString()), OrderStatus::voided);
+    case Kind::clear: return current.at("orderItems").empty();
+    case Kind::remove:
+    case Kind::create: return false;
+    }
+    return false;
+}
+
+// Throws when the back office cannot be read or answers with another order.
+QCoro::Task<ReadBack> readBack(ApiService& api, ActiveOrder::UnknownWrite write)
+{
+    ReadBack found;
+    if (write.kind == Kind::create) {
+        const QList<Json> orders = co_await api.fetchOrders();
+        for (const Json& order : orders) {
+            if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == write.reference) {
+                found.landed = order;
+                break;
+            }
+        }
+        co_return found;
+    }
+    const std::optional<Json> current = co_await api.fetchOrderById(*write.orderId);
+    if (!current) {
+        found.gone = true;
+        if (write.kind == Kind::remove)
+            found.landed = Json::object();
+    } else if (!OrderJson::isOrder(*current, write.orderId)) {
+        throw std::runtime_error("the read-back is not the order");
+    } else if (showsWrite(write, *current)) {
+        found.landed = *current;
+    }
+    co_return found;
+}
 } // namespace
 
 QString ActiveOrder::newWriteReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
@@ -85,52 +132,20 @@ QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
     }
     const bool windowPassed =
         write.sentAt.msecsTo(DateHelper::nowUtc()) >= m_state.saleCompletion().unknownOutcomeWait();
-    std::optional<Json> landed;
-    bool gone = false;
+    ReadBack found;
     try {
-        if (write.kind == Kind::create) {
-            const QList<Json> orders = co_await m_state.api().fetchOrders();
-            if (!self)
-                co_return std::nullopt;
-            for (const Json& order : orders) {
-                if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == write.reference) {
-                    landed = order;
-                    break;
-                }
-            }
-        } else {
-            const std::optional<Json> current = co_await m_state.api().fetchOrderById(*write.orderId);
-            if (!self)
-                co_return std::nullopt;
-            if (!current) {
-                gone = true;
-            } else if (!OrderJson::isOrder(*current, write.orderId)) {
-                throw std::runtime_error("the read-back is not the order");
-            } else {
-                const QString status = OrderJson::textOf(*current, "status").value_or(QString());
-                bool applied = false;
-                switch (write.kind) {
-                // This very update, not one that merely looks like it and may still be on its way.
-                case Kind::update: applied = OrderJson::textOf(*current, "transactionNumber") == write.reference; break;
-                case Kind::voidOrder: applied = isText(status, OrderStatus::voided); break;
-                case Kind::clear: applied = current->at("orderItems").empty(); break;
-                case Kind::remove:
-                case Kind::create: break;
-                }
-                if (applied)
-                    landed = *current;
-            }
-        }
+        found = co_await readBack(m_state.api(), write);
+        if (!self)
+            co_return std::nullopt;
     } catch (const std::exception& error) {
         if (self)
             qCWarning(lcState).noquote() << QStringLiteral("The order's last write could not be read back: ")
                     + errorText(error);
         co_return std::nullopt;
     }
-    if (write.kind == Kind::remove && gone)
-        landed = Json::object();
+    const std::optional<Json>& landed = found.landed;
     if (!landed) {
-        if (!windowPassed && !gone)
+        if (!windowPassed && !found.gone)
             co_return std::nullopt;
         unknownWrite.reset(); // not applied, and past the time a late one could still land
         co_return false;

@@ -41,68 +41,14 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         const QList<FloorModel> read = co_await m_state.api().fetchFloors();
         if (!self)
             co_return;
-
-        QMap<int, QList<Json>> grouped;
-        try {
-            const QList<Json> orders = co_await m_state.api().fetchOrders();
-            if (!self)
-                co_return;
-            for (const Json& order : orders) {
-                const auto table = order.find("tableId");
-                if (table == order.end() || !isOpenOrderStatus(statusOf(order)))
-                    continue;
-                if (const std::optional<int> tableId = JsonRead::checkedNumber<int>(*table))
-                    grouped[*tableId].append(order);
-            }
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return;
-            qCDebug(lcState).noquote() << QStringLiteral("Error fetching all orders for tables: ")
-                    + QString::fromUtf8(error.what());
-        }
-
-        floors = read;
-        if (!floors.isEmpty()) {
-            const auto same = selectedFloor
-                ? std::find_if(floors.begin(), floors.end(),
-                               [this](const FloorModel& f) { return f.id == selectedFloor->id; })
-                : floors.end();
-            selectedFloor = same != floors.end() ? *same : floors.first();
-        }
-        for (FloorModel& floor : floors) {
-            for (TableModel& table : floor.tables) {
-                const QList<Json> open = grouped.value(table.id);
-                const bool billing = std::any_of(open.begin(), open.end(),
-                                                 [](const Json& o) { return statusOf(o) == OrderStatus::billing; });
-                table.status = open.isEmpty() ? TableStatus::available
-                    : billing                 ? TableStatus::billing
-                                              : TableStatus::occupied;
-            }
-        }
-        if (selectedTable) {
-            std::optional<TableModel> found;
-            for (const FloorModel& floor : floors) {
-                for (const TableModel& table : floor.tables)
-                    if (table.id == selectedTable->id) {
-                        found = table;
-                        break;
-                    }
-                if (found)
-                    break;
-            }
-            selectedTable = found;
-        }
-        tableOrders = grouped;
+        const QMap<int, QList<Json>> openByTable = co_await fetchOpenOrdersByTable();
+        if (!self)
+            co_return;
+        takeFloors(read, openByTable);
         co_await m_state.tableLayouts().loadTableLayoutsFromPrefs();
         if (!self)
             co_return;
-        // "Auto" follows the current table count at every refresh; dragged positions stay and
-        // only newcomers are placed.
-        TableLayoutStore& layouts = m_state.tableLayouts();
-        if (layouts.tableArrangementMode == TableArrangement::automatic || layouts.tableLayouts.isEmpty())
-            layouts.autoArrangeTables();
-        else
-            layouts.seedTableLayouts();
+        placeTablesOnTheFloorPlan();
         tablesError.reset();
     } catch (const std::exception& error) {
         if (!self)
@@ -114,6 +60,72 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
     if (!silent)
         isLoadingTables = false;
     notify();
+}
+
+QCoro::Task<QMap<int, QList<Tables::Json>>> Tables::fetchOpenOrdersByTable()
+{
+    QMap<int, QList<Json>> grouped;
+    try {
+        const QList<Json> orders = co_await m_state.api().fetchOrders();
+        for (const Json& order : orders) {
+            const auto table = order.find("tableId");
+            if (table == order.end() || !isOpenOrderStatus(statusOf(order)))
+                continue;
+            if (const std::optional<int> tableId = JsonRead::checkedNumber<int>(*table))
+                grouped[*tableId].append(order);
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching all orders for tables: ")
+                + QString::fromUtf8(error.what());
+    }
+    co_return grouped;
+}
+
+void Tables::takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable)
+{
+    floors = read;
+    if (!floors.isEmpty()) {
+        const auto same = selectedFloor
+            ? std::find_if(floors.begin(), floors.end(),
+                           [this](const FloorModel& f) { return f.id == selectedFloor->id; })
+            : floors.end();
+        selectedFloor = same != floors.end() ? *same : floors.first();
+    }
+    for (FloorModel& floor : floors) {
+        for (TableModel& table : floor.tables) {
+            const QList<Json> open = openByTable.value(table.id);
+            const bool billing = std::any_of(open.begin(), open.end(),
+                                             [](const Json& o) { return statusOf(o) == OrderStatus::billing; });
+            table.status = open.isEmpty() ? TableStatus::available
+                : billing                 ? TableStatus::billing
+                                          : TableStatus::occupied;
+        }
+    }
+    if (selectedTable) {
+        std::optional<TableModel> found;
+        for (const FloorModel& floor : floors) {
+            for (const TableModel& table : floor.tables)
+                if (table.id == selectedTable->id) {
+                    found = table;
+                    break;
+                }
+            if (found)
+                break;
+        }
+        selectedTable = found;
+    }
+    tableOrders = openByTable;
+}
+
+void Tables::placeTablesOnTheFloorPlan()
+{
+    // "Auto" follows the current table count at every refresh; dragged positions stay and only
+    // newcomers are placed.
+    TableLayoutStore& layouts = m_state.tableLayouts();
+    if (layouts.tableArrangementMode == TableArrangement::automatic || layouts.tableLayouts.isEmpty())
+        layouts.autoArrangeTables();
+    else
+        layouts.seedTableLayouts();
 }
 
 QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> forceOrderId)

@@ -151,6 +151,13 @@ private:
         std::optional<int> compareOrderId; // read the active order, reload only when it differs
         bool any() const { return passList || reload || compareOrderId; }
     };
+    // The open orders of the branch by their table; none when the list cannot be read, so the
+    // floors still load and show every table free.
+    QCoro::Task<QMap<int, QList<Json>>> fetchOpenOrdersByTable();
+    // Takes a fresh read of the floors: keeps the chosen floor and table where they still stand
+    // and gives each table the status of its open orders.
+    void takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable);
+    void placeTablesOnTheFloorPlan();
     void requestLiveRefresh();
     QCoro::Task<void> runLiveRefreshes();
     QCoro::Task<void> runLiveCartWork();
