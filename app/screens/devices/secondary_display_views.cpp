@@ -490,7 +490,8 @@ QWidget* SecondaryDisplayScreen::buildTenderPane(const AppTheme& theme)
             centred(label(t("card_payment"), T::Type::display, theme, &AppTheme::displayInk, T::Weight::bold)));
         layout->addWidget(centred(label(t("card_terminal_hint"), T::Type::lead, theme, &AppTheme::displayInkSoft)));
     } else if (tender == TenderView::qr) {
-        QWidget* frame = colouredBox(QStringLiteral("displayQrFrame"), Qt::white, theme.displayBorder, T::Radius::tile);
+        QWidget* frame =
+            box(QStringLiteral("displayQrFrame"), theme, &AppTheme::qrPlate, &AppTheme::displayBorder, T::Radius::tile);
         auto* inner = new QVBoxLayout(frame);
         inner->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::section);
         inner->addWidget(buildQrSquare(theme));
