@@ -59,6 +59,12 @@ public:
 private:
     void build();
     void buildMainSection(QVBoxLayout* into);
+    void buildIdentityFields(QVBoxLayout* main, const AppTheme& t);
+    void buildPlacementFields(QVBoxLayout* main, const AppTheme& t);
+    void buildPriceFields(QVBoxLayout* main, const AppTheme& t);
+    void buildVariantsNotice(QVBoxLayout* main, const AppTheme& t);
+    void buildCostAndActive(QVBoxLayout* main, const AppTheme& t);
+    void buildImageAndDescription(QVBoxLayout* main, const AppTheme& t);
     void buildInventorySection(QVBoxLayout* into);
     // Lays out again what switches, choices, additions and removals change; typing does not.
     void rerender();

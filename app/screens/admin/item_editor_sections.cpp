@@ -37,11 +37,20 @@ void fillUnits(ChoiceBox* box, const QString& current)
 void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
 {
     const AppTheme& t = theme();
-    QWidget* parent = m_content;
-    QVBoxLayout* main = F::section(parent, into, QStringLiteral("itemMainSection"), ::tr(QStringLiteral("item_name")),
-                                   AppIcons::Kind::info, t);
-    ItemEditorState& w = m_work;
+    QVBoxLayout* main = F::section(m_content, into, QStringLiteral("itemMainSection"),
+                                   ::tr(QStringLiteral("item_name")), AppIcons::Kind::info, t);
+    buildIdentityFields(main, t);
+    buildPlacementFields(main, t);
+    buildPriceFields(main, t);
+    buildVariantsNotice(main, t);
+    buildCostAndActive(main, t);
+    buildImageAndDescription(main, t);
+}
 
+void ItemEditorDialog::buildIdentityFields(QVBoxLayout* main, const AppTheme& t)
+{
+    QWidget* parent = m_content;
+    ItemEditorState& w = m_work;
     QLineEdit* name = F::entry(w.name, ::tr(QStringLiteral("eg_cappuccino")), QStringLiteral("itemName"), t, parent,
                                [this](const QString& v) { m_work.name = v; });
     main->addWidget(F::labelled(required(QStringLiteral("item_name")), name, t, parent));
@@ -54,7 +63,13 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     QLineEdit* barcode = F::entry(w.barcode, ::tr(QStringLiteral("eg_barcode")), QStringLiteral("itemBarcode"), t,
                                   parent, [this](const QString& v) { m_work.barcode = v; });
     main->addWidget(F::pair(skuColumn, F::labelled(::tr(QStringLiteral("barcode")), barcode, t, parent), parent));
+}
 
+// The category and the kitchen printer the item's lines go to.
+void ItemEditorDialog::buildPlacementFields(QVBoxLayout* main, const AppTheme& t)
+{
+    QWidget* parent = m_content;
+    ItemEditorState& w = m_work;
     ChoiceBox* category = F::choice(QStringLiteral("itemCategory"), t, parent);
     for (const Category& c : w.lists().categories)
         category->addItem(c.name, c.id);
@@ -76,7 +91,12 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     });
     main->addWidget(F::pair(F::labelled(required(QStringLiteral("category_name")), category, t, parent),
                             F::labelled(::tr(QStringLiteral("printer_location")), printer, t, parent), parent));
+}
 
+void ItemEditorDialog::buildPriceFields(QVBoxLayout* main, const AppTheme& t)
+{
+    QWidget* parent = m_content;
+    ItemEditorState& w = m_work;
     QLineEdit* price = F::entry(
         w.priceText, ::tr(QStringLiteral("eg_price")), QStringLiteral("itemPrice"), t, parent,
         [this](const QString& v) { m_work.priceText = v; }, true);
@@ -87,7 +107,11 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
                          F::labelled(::tr(QStringLiteral("wholesale_price")), wholesale, t, parent), parent);
     m_priceRow->setObjectName(QStringLiteral("itemPriceRow"));
     main->addWidget(m_priceRow);
+}
 
+void ItemEditorDialog::buildVariantsNotice(QVBoxLayout* main, const AppTheme& t)
+{
+    QWidget* parent = m_content;
     m_variantsNotice = F::box(QStringLiteral("itemVariantsNotice"), T::tinted(t.statusInfo, T::Tint::wash), t,
                               T::Radius::small, parent);
     auto* notice = new QHBoxLayout(m_variantsNotice);
@@ -101,7 +125,12 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     noticeText->setWordWrap(true);
     notice->addWidget(noticeText, 1);
     main->addWidget(m_variantsNotice);
+}
 
+void ItemEditorDialog::buildCostAndActive(QVBoxLayout* main, const AppTheme& t)
+{
+    QWidget* parent = m_content;
+    ItemEditorState& w = m_work;
     m_cost = F::entry(
         w.costPriceText, {}, QStringLiteral("itemCostPrice"), t, parent,
         [this](const QString& v) { m_work.costPriceText = v; }, true);
@@ -111,7 +140,12 @@ void ItemEditorDialog::buildMainSection(QVBoxLayout* into)
     });
     QWidget* activeColumn = F::labelled(::tr(QStringLiteral("active_status")), active, t, parent);
     main->addWidget(F::pair(F::labelled(::tr(QStringLiteral("cost_price")), m_cost, t, parent), activeColumn, parent));
+}
 
+void ItemEditorDialog::buildImageAndDescription(QVBoxLayout* main, const AppTheme& t)
+{
+    QWidget* parent = m_content;
+    ItemEditorState& w = m_work;
     m_image = new ImageChoice(m_state, parent);
     m_image->setFixedHeight(90);
     m_image->setImageUrl(w.previewUrl);
