@@ -440,8 +440,27 @@ QWidget* CheckoutDialog::buildOtherPane()
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xl);
-    // The header wears the tender's own colour: its icon square, its name and code, and whether
-    // it kicks the drawer.
+    column->addWidget(buildOtherHeader(pane));
+    column->addWidget(buildOtherAccount(pane));
+    auto* due = new QHBoxLayout;
+    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme, &AppTheme::textSecondary,
+                             T::Weight::semiBold, pane));
+    due->addStretch();
+    m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, pane);
+    m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
+    due->addWidget(m_otherTotal);
+    column->addLayout(due);
+    m_otherRefBox = buildField(Field::reference, QString(), QStringLiteral("reference"), pane).box;
+    column->addWidget(m_otherRefBox);
+    column->addWidget(buildKeypad(pane));
+    return pane;
+}
+
+// The header wears the tender's own colour: its icon square, its name and code, and whether
+// it kicks the drawer.
+QWidget* CheckoutDialog::buildOtherHeader(QWidget* pane)
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     m_otherHeader = new QWidget(pane);
     m_otherHeader->setObjectName(QStringLiteral("otherHeader"));
     m_otherHeader->setAttribute(Qt::WA_StyledBackground);
@@ -471,9 +490,14 @@ QWidget* CheckoutDialog::buildOtherPane()
     m_otherKick->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.statusFree, T::Type::caption, T::Weight::bold,
                                                    T::Radius::small, 2, 8));
     header->addWidget(m_otherKick, 0, Qt::AlignTop);
-    column->addWidget(m_otherHeader);
-    // Where the money goes: the account's name, its number in a fixed-width face to read digit by
-    // digit, and the tender's note in italics.
+    return m_otherHeader;
+}
+
+// Where the money goes: the account's name, its number in a fixed-width face to read digit by
+// digit, and the tender's note in italics.
+QWidget* CheckoutDialog::buildOtherAccount(QWidget* pane)
+{
+    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     m_otherAccountBox = new QWidget(pane);
     m_otherAccountBox->setObjectName(QStringLiteral("otherAccountBox"));
     m_otherAccountBox->setAttribute(Qt::WA_StyledBackground);
@@ -502,19 +526,7 @@ QWidget* CheckoutDialog::buildOtherPane()
     m_otherNote->setWordWrap(true);
     Look::face(m_otherNote, theme, Look::Face::italic);
     account->addWidget(m_otherNote);
-    column->addWidget(m_otherAccountBox);
-    auto* due = new QHBoxLayout;
-    due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme, &AppTheme::textSecondary,
-                             T::Weight::semiBold, pane));
-    due->addStretch();
-    m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, pane);
-    m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
-    due->addWidget(m_otherTotal);
-    column->addLayout(due);
-    m_otherRefBox = buildField(Field::reference, QString(), QStringLiteral("reference"), pane).box;
-    column->addWidget(m_otherRefBox);
-    column->addWidget(buildKeypad(pane));
-    return pane;
+    return m_otherAccountBox;
 }
 
 void CheckoutDialog::refreshCard()

@@ -58,6 +58,8 @@ private:
     FieldBox buildField(CheckoutEntry::Field field, const QString& caption, const QString& name, QWidget* parent);
     QWidget* buildCardPane();
     QWidget* buildOtherPane();
+    QWidget* buildOtherHeader(QWidget* pane);
+    QWidget* buildOtherAccount(QWidget* pane);
     QWidget* buildLetterKeyboard(QWidget* parent);
     QWidget* buildKeypad(QWidget* parent);
     void refreshCard();

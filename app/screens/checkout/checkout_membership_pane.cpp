@@ -66,6 +66,17 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     column->setContentsMargins(T::Space::block, T::Space::section, T::Space::block, T::Space::block);
     column->setSpacing(T::Space::xl);
 
+    column->addLayout(buildHeader(theme));
+    column->addWidget(buildEmptyNote(theme));
+    column->addWidget(buildCardBox(theme));
+    column->addWidget(buildNotChargedNote(theme));
+
+    refresh();
+}
+
+// The card's icon and title, and the button that opens the reader.
+QHBoxLayout* CheckoutMembershipPane::buildHeader(const AppTheme& theme)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(T::Space::md);
     auto* icon = new QLabel(this);
@@ -82,8 +93,11 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     Look::button(m_scan, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::label);
     connect(m_scan, &QPushButton::clicked, this, &CheckoutMembershipPane::openCardReader);
     header->addWidget(m_scan);
-    column->addLayout(header);
+    return header;
+}
 
+QWidget* CheckoutMembershipPane::buildEmptyNote(const AppTheme& theme)
+{
     m_empty = new QWidget(this);
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 0, 0, 0);
@@ -92,14 +106,29 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
                                        &AppTheme::textSecondary, T::Weight::semiBold, m_empty)));
     empty->addWidget(wrapped(textLabel(::tr(QStringLiteral("authorize_nfc_prompt")), T::Type::label, theme,
                                        &AppTheme::textMuted, T::Weight::regular, m_empty)));
-    column->addWidget(m_empty);
+    return m_empty;
+}
 
+// The card read: who holds it, its balance against the total, and whether it can pay.
+QFrame* CheckoutMembershipPane::buildCardBox(const AppTheme& theme)
+{
     m_cardBox = new QFrame(this);
     m_cardBox->setObjectName(QStringLiteral("membershipCardBox"));
     m_cardBox->setAttribute(Qt::WA_StyledBackground);
     auto* card = new QVBoxLayout(m_cardBox);
     card->setContentsMargins(T::Space::section, T::Space::xl, T::Space::section, T::Space::xl);
     card->setSpacing(T::Space::md);
+    buildHolderLines(card, theme);
+    card->addWidget(rule(theme, m_cardBox));
+    buildAmountLines(card, theme);
+    card->addWidget(rule(theme, m_cardBox));
+    buildStatusLines(card, theme);
+    m_cardBox->hide();
+    return m_cardBox;
+}
+
+void CheckoutMembershipPane::buildHolderLines(QVBoxLayout* card, const AppTheme& theme)
+{
     auto* numberRow = new QHBoxLayout;
     m_number = textLabel(QString(), T::Type::body, theme, &AppTheme::title, T::Weight::bold, m_cardBox);
     m_number->setObjectName(QStringLiteral("membershipNumber"));
@@ -114,7 +143,10 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     m_expires = textLabel(QString(), T::Type::label, theme, &AppTheme::textSecondary, T::Weight::regular, m_cardBox);
     m_expires->setObjectName(QStringLiteral("membershipExpires"));
     card->addWidget(m_expires);
-    card->addWidget(rule(theme, m_cardBox));
+}
+
+void CheckoutMembershipPane::buildAmountLines(QVBoxLayout* card, const AppTheme& theme)
+{
     const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, Look::Ink ink) {
         auto* line = new QHBoxLayout;
         line->addWidget(
@@ -127,7 +159,10 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
     amountRow(QStringLiteral("available_balance"), &m_balance, QStringLiteral("membershipBalance"),
               &AppTheme::statusFree);
     amountRow(QStringLiteral("order_total"), &m_total, QStringLiteral("membershipTotal"), &AppTheme::title);
-    card->addWidget(rule(theme, m_cardBox));
+}
+
+void CheckoutMembershipPane::buildStatusLines(QVBoxLayout* card, const AppTheme& theme)
+{
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(T::Space::md);
     m_statusIcon = new QLabel(m_cardBox);
@@ -140,16 +175,15 @@ CheckoutMembershipPane::CheckoutMembershipPane(PosState& state, QWidget* parent)
                                      &AppTheme::warningText, T::Weight::semiBold, m_cardBox));
     m_searchOnly->setObjectName(QStringLiteral("membershipSearchOnly"));
     card->addWidget(m_searchOnly);
-    m_cardBox->hide();
-    column->addWidget(m_cardBox);
+}
 
+QLabel* CheckoutMembershipPane::buildNotChargedNote(const AppTheme& theme)
+{
     m_notChargedNote = wrapped(textLabel(::tr(QStringLiteral("membership_card_not_charged")), T::Type::body, theme,
                                          &AppTheme::dangerText, T::Weight::bold, this));
     m_notChargedNote->setObjectName(QStringLiteral("membershipNotCharged"));
     m_notChargedNote->hide();
-    column->addWidget(m_notChargedNote);
-
-    refresh();
+    return m_notChargedNote;
 }
 
 CheckoutMembershipPane::~CheckoutMembershipPane()

@@ -9,8 +9,11 @@
 
 class CardReaderPrompt;
 class PosState;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
+struct AppTheme;
 
 // The checkout dialog's pane for paying from a membership card. Its scan button (and a tap on
 // the membership tender) opens the card reader, which takes a tap on the reader, a wedge scan or
@@ -43,6 +46,13 @@ private:
     static QCoro::Task<void> runCardReader(QPointer<CheckoutMembershipPane> self);
     static QCoro::Task<void> read(QPointer<CheckoutMembershipPane> self, QPointer<CardReaderPrompt> reader,
                                   QString code);
+    QHBoxLayout* buildHeader(const AppTheme& theme);
+    QWidget* buildEmptyNote(const AppTheme& theme);
+    QFrame* buildCardBox(const AppTheme& theme);
+    void buildHolderLines(QVBoxLayout* card, const AppTheme& theme);
+    void buildAmountLines(QVBoxLayout* card, const AppTheme& theme);
+    void buildStatusLines(QVBoxLayout* card, const AppTheme& theme);
+    QLabel* buildNotChargedNote(const AppTheme& theme);
     void refreshCard(const MembershipCard& card, bool searchOnly);
     QString refusalOf(const MembershipCard& card) const;
 
