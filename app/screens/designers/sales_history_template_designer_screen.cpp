@@ -224,6 +224,27 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     column->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, T::Space::page);
     column->setSpacing(T::Space::section);
 
+    column->addWidget(buildPresetCard());
+    column->addWidget(buildPaperCard());
+    column->addWidget(buildSectionsCard(theme));
+    QPushButton* save =
+        styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"), theme,
+                     AppStyle::Button::primary, T::Size::touch, AppTheme::Type::bodyStrong, body,
+                     AppIcons::pixmap(AppIcons::Kind::disk, T::Size::icon, theme.onBrand));
+    save->setFixedHeight(T::Size::touch);
+    connect(save, &QPushButton::clicked, this, [this] { saveTemplate(this); });
+    column->addWidget(save);
+    column->addStretch(1);
+
+    auto* holder = static_cast<QHBoxLayout*>(m_options->layout());
+    holder->addStretch(1);
+    holder->addWidget(body, 100);
+    holder->addStretch(1);
+    refresh();
+}
+
+QWidget* SalesHistoryTemplateDesignerScreen::buildPresetCard()
+{
     QVBoxLayout* cardColumn = nullptr;
     QWidget* presets = buildCard(QStringLiteral("salesHistoryPresetCard"), ::tr(QStringLiteral("preset")), cardColumn);
     auto* presetRow = new QWidget(presets);
@@ -236,8 +257,12 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
         m_chips.append({chip, value, true});
     }
     cardColumn->addWidget(presetRow);
-    column->addWidget(presets);
+    return presets;
+}
 
+QWidget* SalesHistoryTemplateDesignerScreen::buildPaperCard()
+{
+    QVBoxLayout* cardColumn = nullptr;
     QWidget* paper =
         buildCard(QStringLiteral("salesHistoryPaperCard"), ::tr(QStringLiteral("paper_width")), cardColumn);
     auto* paperRow = new QWidget(paper);
@@ -256,8 +281,13 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
         m_chips.append({chip, value, false});
     }
     cardColumn->addWidget(paperRow);
-    column->addWidget(paper);
+    return paper;
+}
 
+// A switch per section; the subtotals stand under the items they total.
+QWidget* SalesHistoryTemplateDesignerScreen::buildSectionsCard(const AppTheme& theme)
+{
+    QVBoxLayout* cardColumn = nullptr;
     QWidget* sections =
         buildCard(QStringLiteral("salesHistorySectionsCard"), ::tr(QStringLiteral("sections_to_print")), cardColumn);
     QLabel* description = textLabel(::tr(QStringLiteral("sales_history_template_desc")), T::Type::small, theme,
@@ -279,22 +309,7 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
         });
         cardColumn->addWidget(row);
     }
-    column->addWidget(sections);
-
-    QPushButton* save =
-        styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"), theme,
-                     AppStyle::Button::primary, T::Size::touch, AppTheme::Type::bodyStrong, body,
-                     AppIcons::pixmap(AppIcons::Kind::disk, T::Size::icon, theme.onBrand));
-    save->setFixedHeight(T::Size::touch);
-    connect(save, &QPushButton::clicked, this, [this] { saveTemplate(this); });
-    column->addWidget(save);
-    column->addStretch(1);
-
-    auto* holder = static_cast<QHBoxLayout*>(m_options->layout());
-    holder->addStretch(1);
-    holder->addWidget(body, 100);
-    holder->addStretch(1);
-    refresh();
+    return sections;
 }
 
 QCoro::Task<void> SalesHistoryTemplateDesignerScreen::saveTemplate(QPointer<SalesHistoryTemplateDesignerScreen> self)

@@ -14,6 +14,7 @@ class QAbstractButton;
 class QPushButton;
 class QVBoxLayout;
 class SalesHistoryDesignerPreview;
+struct AppTheme;
 
 // The full screen on which a manager chooses what the sales-history report prints: presets,
 // sections and paper width, a sample report, a test print and a save that makes it the default.
@@ -41,6 +42,9 @@ private:
     void setConfig(const Config& config);
     void refresh();
     void buildSettings();
+    QWidget* buildPresetCard();
+    QWidget* buildPaperCard();
+    QWidget* buildSectionsCard(const AppTheme& theme);
     QWidget* buildCard(const QString& name, const QString& title, QVBoxLayout*& column);
     QPushButton* addChip(QWidget* card, const QString& name, const QString& text);
     QWidget* switchRow(QWidget* card, const QString& name, const QString& titleKey, const QString& subtitleKey,

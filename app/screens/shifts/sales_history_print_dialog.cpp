@@ -204,7 +204,17 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
                                AppTheme::Space::section);
     layout->setSpacing(AppTheme::Space::md);
 
-    // Title: the print icon and the name, the designer and the close button at the right.
+    layout->addLayout(buildTitle(theme));
+    m_scroll = DialogScroll::wrap(buildContent(theme), theme, QStringLiteral("printHistoryScroll"), this);
+    layout->addWidget(m_scroll, 1);
+    layout->addLayout(buildPrintButtons(theme));
+
+    refresh();
+}
+
+// Title: the print icon and the name, the designer and the close button at the right.
+QHBoxLayout* SalesHistoryPrintDialog::buildTitle(const AppTheme& theme)
+{
     auto* title = new QHBoxLayout;
     title->setSpacing(AppTheme::Space::md);
     auto* icon = new QLabel(this);
@@ -233,8 +243,12 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
                       AppTheme::Type::lead);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     title->addWidget(close);
-    layout->addLayout(title);
+    return title;
+}
 
+// The figures, the presets, the section switches and the default check, in the scrolled part.
+QWidget* SalesHistoryPrintDialog::buildContent(const AppTheme& theme)
+{
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("printHistoryContent"));
     auto* column = new QVBoxLayout(m_content);
@@ -250,11 +264,12 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     connect(m_saveRow, &QAbstractButton::clicked, this, [this](bool on) { m_saveAsDefault = on; });
     column->addWidget(m_saveRow);
     column->addStretch();
+    return m_content;
+}
 
-    m_scroll = DialogScroll::wrap(m_content, theme, QStringLiteral("printHistoryScroll"), this);
-    layout->addWidget(m_scroll, 1);
-
-    // The two prints, side by side; each closes the dialog with its language.
+// The two prints, side by side; each closes the dialog with its language.
+QHBoxLayout* SalesHistoryPrintDialog::buildPrintButtons(const AppTheme& theme)
+{
     auto* prints = new QHBoxLayout;
     prints->setSpacing(AppTheme::Space::md);
     const std::pair<const char*, const char*> languages[] = {{"print_kh", "Khmer"}, {"print_en", "English"}};
@@ -269,9 +284,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
         connect(button, &QPushButton::clicked, this, [this, word] { done(word); });
         prints->addWidget(button, 1);
     }
-    layout->addLayout(prints);
-
-    refresh();
+    return prints;
 }
 
 QWidget* SalesHistoryPrintDialog::buildSummary()

@@ -11,8 +11,10 @@
 
 class PosState;
 class QAbstractButton;
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
+struct AppTheme;
 
 // Prints the sales history listed now as a report, in Khmer or English. The cashier sees the
 // period, the invoice count and the net sales, picks a preset or switches single sections, and
@@ -44,6 +46,9 @@ public:
 
 private:
     class OptionRow;
+    QHBoxLayout* buildTitle(const AppTheme& theme);
+    QWidget* buildContent(const AppTheme& theme);
+    QHBoxLayout* buildPrintButtons(const AppTheme& theme);
     QWidget* buildSummary();
     QWidget* buildPresets();
     QWidget* buildSections();
