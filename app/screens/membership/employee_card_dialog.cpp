@@ -70,6 +70,75 @@ QString orText(const std::optional<QString>& value, const QString& fallback)
     return value && !value->isEmpty() ? *value : fallback;
 }
 
+// The holder's name on a band in the colour of the record's status.
+QWidget* buildHolderCard(const Employee& e, const AppTheme& theme, QWidget* parent)
+{
+    const StoredWord<CardStatus> status = e.status.value_or(CardStatus::active);
+    const bool active = status == CardStatus::active;
+    const QString shownStatus = shownEmployeeStatus(status);
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("employeeHeaderCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(AppStyle::box(QStringLiteral("#employeeHeaderCard"), active ? theme.primary : theme.danger,
+                                      active ? theme.primary : theme.danger, 0, AppTheme::Radius::control));
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
+                                AppTheme::Space::md);
+    auto* name = new ElidedLabel(card);
+    name->setObjectName(QStringLiteral("employeeName"));
+    name->setText(e.fullName());
+    Look::text(name, theme, AppTheme::Type::heading, &AppTheme::onBrand, AppTheme::Weight::bold);
+    cardRow->addWidget(name, 1);
+    cardRow->addWidget(chip(shownStatus, theme.onBrand, active ? theme.statusFree : theme.statusOccupied, card,
+                            QStringLiteral("employeeStatus")));
+    return card;
+}
+
+// The code and position, and the department when there is one.
+void addHolderFacts(QVBoxLayout* column, const Employee& e, const AppTheme& theme, QWidget* parent)
+{
+    auto* facts = textLabel(ShownText::withDetail(::tr(QStringLiteral("employee_code_label")),
+                                                  orText(e.employeeCode, ::tr(QStringLiteral("not_available"))))
+                                + QStringLiteral("  |  ")
+                                + ShownText::withDetail(::tr(QStringLiteral("position_label")),
+                                                        orText(e.position, ::tr(QStringLiteral("staff")))),
+                            AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular, parent);
+    facts->setWordWrap(true);
+    column->addWidget(facts);
+    if (e.department && !e.department->isEmpty())
+        column->addWidget(textLabel(ShownText::withDetail(::tr(QStringLiteral("department_label")), *e.department),
+                                    AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular,
+                                    parent));
+}
+
+// The serial bound now, masked, or "unassigned".
+QWidget* buildSerialBox(const Employee& e, const AppTheme& theme, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("employeeSerialBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    Look::box(box, theme, &AppTheme::inputFill, &AppTheme::cardBorder, 1, AppTheme::Radius::control);
+    auto* boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
+                                  AppTheme::Space::md);
+    boxColumn->addWidget(textLabel(::tr(QStringLiteral("assigned_rfid_serial")), AppTheme::Type::label, theme,
+                                   &AppTheme::textSecondary, AppTheme::Weight::semiBold, box));
+    auto* serialRow = new QHBoxLayout;
+    const QString serial = serialOf(e);
+    serialRow->addWidget(
+        textLabel(serial.isEmpty() ? ::tr(QStringLiteral("unassigned")) : RfidNfcService::maskSerial(serial),
+                  AppTheme::Type::heading, theme, serial.isEmpty() ? &AppTheme::textMuted : &AppTheme::title,
+                  AppTheme::Weight::bold, box, QStringLiteral("employeeSerial")),
+        1);
+    if (!serial.isEmpty()) {
+        auto* check = new QLabel(box);
+        check->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, AppTheme::Size::icon, theme.statusFree));
+        serialRow->addWidget(check);
+    }
+    boxColumn->addLayout(serialRow);
+    return box;
+}
+
 // The card of one employee: bind, replace or remove its serial, then write the record back.
 // The save button stays disabled while the request (and any approval) runs, so a bounce of
 // the finger sends one record.
@@ -87,6 +156,29 @@ public:
                                    AppTheme::Space::block);
         layout->setSpacing(AppTheme::Space::md);
 
+        layout->addLayout(buildTitle(theme));
+        buildSerialField(layout, theme);
+        layout->addLayout(buildActions(theme));
+
+        setSerial(m_serial);
+        RfidNfcService::instance()->registerModalListener(this);
+        attachCardListener();
+    }
+    ~EmployeeCardEditDialog() override
+    {
+        disconnect(m_cardSub);
+        RfidNfcService::instance()->unregisterModalListener(this);
+    }
+    QSize sizeHint() const override
+    {
+        const int width = qMin(editWidth, hostSize().width() - 2 * AppTheme::Space::block);
+        return {width, layout()->totalHeightForWidth(width)};
+    }
+
+private:
+    // The reader's mark and the employee's code.
+    QLayout* buildTitle(const AppTheme& theme)
+    {
         auto* head = new QHBoxLayout;
         auto* mark = new QLabel(this);
         mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::nfc, AppTheme::Size::icon, theme.accent));
@@ -97,8 +189,13 @@ public:
             AppLocalizations::fill(::tr(QStringLiteral("edit_employee_card_code")), {{QStringLiteral("code"), code}}));
         Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
         head->addWidget(title, 1);
-        layout->addLayout(head);
+        return head;
+    }
 
+    // The serial's label with its clear button, the read-only field with the scan button, and
+    // the caption under them.
+    void buildSerialField(QVBoxLayout* layout, const AppTheme& theme)
+    {
         auto* labelRow = new QHBoxLayout;
         labelRow->addWidget(textLabel(::tr(QStringLiteral("rfid_card_serial")), AppTheme::Type::label, theme,
                                       &AppTheme::textSecondary, AppTheme::Weight::semiBold, this),
@@ -135,7 +232,11 @@ public:
                                   &AppTheme::textMuted, AppTheme::Weight::regular, this);
         caption->setWordWrap(true);
         layout->addWidget(caption);
+    }
 
+    QLayout* buildActions(const AppTheme& theme)
+    {
+        const QPointer<EmployeeCardEditDialog> self(this);
         auto* actions = new QHBoxLayout;
         actions->addStretch();
         auto* cancel =
@@ -154,24 +255,9 @@ public:
         m_spinner->setObjectName(QStringLiteral("employeeCardSaving"));
         m_spinner->hide();
         actions->addWidget(m_spinner);
-        layout->addLayout(actions);
-
-        setSerial(m_serial);
-        RfidNfcService::instance()->registerModalListener(this);
-        attachCardListener();
-    }
-    ~EmployeeCardEditDialog() override
-    {
-        disconnect(m_cardSub);
-        RfidNfcService::instance()->unregisterModalListener(this);
-    }
-    QSize sizeHint() const override
-    {
-        const int width = qMin(editWidth, hostSize().width() - 2 * AppTheme::Space::block);
-        return {width, layout()->totalHeightForWidth(width)};
+        return actions;
     }
 
-private:
     void setSerial(const QString& serial)
     {
         m_serial = serial;
@@ -610,70 +696,21 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::md);
-
-    const StoredWord<CardStatus> status = e.status.value_or(CardStatus::active);
-    const bool active = status == CardStatus::active;
-    const QString shownStatus = shownEmployeeStatus(status);
-    auto* card = new QWidget(view);
-    card->setObjectName(QStringLiteral("employeeHeaderCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(AppStyle::box(QStringLiteral("#employeeHeaderCard"), active ? theme.primary : theme.danger,
-                                      active ? theme.primary : theme.danger, 0, AppTheme::Radius::control));
-    auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
-                                AppTheme::Space::md);
-    auto* name = new ElidedLabel(card);
-    name->setObjectName(QStringLiteral("employeeName"));
-    name->setText(e.fullName());
-    Look::text(name, theme, AppTheme::Type::heading, &AppTheme::onBrand, AppTheme::Weight::bold);
-    cardRow->addWidget(name, 1);
-    cardRow->addWidget(chip(shownStatus, theme.onBrand, active ? theme.statusFree : theme.statusOccupied, card,
-                            QStringLiteral("employeeStatus")));
-    column->addWidget(card);
-
-    auto* facts = textLabel(ShownText::withDetail(::tr(QStringLiteral("employee_code_label")),
-                                                  orText(e.employeeCode, ::tr(QStringLiteral("not_available"))))
-                                + QStringLiteral("  |  ")
-                                + ShownText::withDetail(::tr(QStringLiteral("position_label")),
-                                                        orText(e.position, ::tr(QStringLiteral("staff")))),
-                            AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular, view);
-    facts->setWordWrap(true);
-    column->addWidget(facts);
-    if (e.department && !e.department->isEmpty())
-        column->addWidget(textLabel(ShownText::withDetail(::tr(QStringLiteral("department_label")), *e.department),
-                                    AppTheme::Type::body, theme, &AppTheme::textSecondary, AppTheme::Weight::regular,
-                                    view));
-
-    auto* box = new QWidget(view);
-    box->setObjectName(QStringLiteral("employeeSerialBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    Look::box(box, theme, &AppTheme::inputFill, &AppTheme::cardBorder, 1, AppTheme::Radius::control);
-    auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
-                                  AppTheme::Space::md);
-    boxColumn->addWidget(textLabel(::tr(QStringLiteral("assigned_rfid_serial")), AppTheme::Type::label, theme,
-                                   &AppTheme::textSecondary, AppTheme::Weight::semiBold, box));
-    auto* serialRow = new QHBoxLayout;
-    const QString serial = serialOf(e);
-    serialRow->addWidget(
-        textLabel(serial.isEmpty() ? ::tr(QStringLiteral("unassigned")) : RfidNfcService::maskSerial(serial),
-                  AppTheme::Type::heading, theme, serial.isEmpty() ? &AppTheme::textMuted : &AppTheme::title,
-                  AppTheme::Weight::bold, box, QStringLiteral("employeeSerial")),
-        1);
-    if (!serial.isEmpty()) {
-        auto* check = new QLabel(box);
-        check->setPixmap(AppIcons::pixmap(AppIcons::Kind::checkCircle, AppTheme::Size::icon, theme.statusFree));
-        serialRow->addWidget(check);
-    }
-    boxColumn->addLayout(serialRow);
-    column->addWidget(box);
+    column->addWidget(buildHolderCard(e, theme, view));
+    addHolderFacts(column, e, theme, view);
+    column->addWidget(buildSerialBox(e, theme, view));
     column->addStretch();
+    column->addLayout(buildDetailActions(theme, view));
+    return view;
+}
 
+QLayout* EmployeeCardDialog::buildDetailActions(const AppTheme& theme, QWidget* parent)
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const QPointer<EmployeeCardDialog> self(this);
     auto* edit = styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"), theme,
-                              AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, view,
+                              AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, parent,
                               AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
     connect(edit, &QPushButton::clicked, this, [self] {
         if (self)
@@ -681,12 +718,11 @@ QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
     });
     actions->addWidget(edit, 1);
     auto* again = styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"), theme,
-                               AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, view,
+                               AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, parent,
                                AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
     connect(again, &QPushButton::clicked, this, [this] { startOver(); });
     actions->addWidget(again, 1);
-    column->addLayout(actions);
-    return view;
+    return actions;
 }
 
 QCoro::Task<void> EmployeeCardDialog::editCard()

@@ -9,7 +9,9 @@
 #include <optional>
 #include <qcorotask.h>
 
+struct AppTheme;
 class PosState;
+class QLayout;
 class QLineEdit;
 class QTimer;
 class QVBoxLayout;
@@ -50,6 +52,7 @@ private:
     QWidget* buildStartView(QWidget* parent);
     QWidget* buildResults(QWidget* parent);
     QWidget* buildDetail(QWidget* parent);
+    QLayout* buildDetailActions(const AppTheme& theme, QWidget* parent);
     void onCardCode(const QString& code);
     void onTextEdited(const QString& text);
     void startOver();
