@@ -35,6 +35,23 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
                                AppTheme::Space::page);
     column->setSpacing(AppTheme::Space::xl);
 
+    buildHeading(column, theme);
+    column->addWidget(buildPinField(theme));
+    column->addWidget(buildKeypad(theme));
+    buildStatusLines(column, theme);
+    column->addLayout(buildButtons(theme));
+
+    connect(&state.session().supervisorLockout(), &SupervisorLockout::changed, this, &SupervisorPinDialog::refresh);
+    refresh();
+    QTimer::singleShot(0, m_pin, [pin = QPointer<QLineEdit>(m_pin)] {
+        if (pin)
+            pin->setFocus();
+    });
+}
+
+// The shield, the title and the line that says why a supervisor is asked.
+void SupervisorPinDialog::buildHeading(QVBoxLayout* column, const AppTheme& theme)
+{
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(AppTheme::Space::md);
     auto* shield = new QLabel(this);
@@ -50,7 +67,10 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     message->setWordWrap(true);
     Look::text(message, theme, AppTheme::Type::body, &AppTheme::textSecondary);
     column->addWidget(message);
+}
 
+QLineEdit* SupervisorPinDialog::buildPinField(const AppTheme& theme)
+{
     m_pin = new QLineEdit(this);
     m_pin->setObjectName(QStringLiteral("supervisorPin"));
     m_pin->setEchoMode(QLineEdit::Password);
@@ -63,17 +83,24 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     pinFont.setBold(true);
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     m_pin->setFont(pinFont);
-    column->addWidget(m_pin);
     // Typed on the keyboard or tapped on the pad; Enter authorizes as the button does, so a
     // counter with a number pad approves without reaching for the screen.
     connect(m_pin, &QLineEdit::returnPressed, this, [this] { authorize(this); });
+    return m_pin;
+}
+
+Keypad* SupervisorPinDialog::buildKeypad(const AppTheme& theme)
+{
     m_keypad = new Keypad(theme.dark, Keypad::Keys::pin, this);
     m_keypad->setObjectName(QStringLiteral("supervisorKeypad"));
     connect(m_keypad, &Keypad::keyPressed, m_pin, &QLineEdit::insert);
     connect(m_keypad, &Keypad::backspacePressed, m_pin, &QLineEdit::backspace);
     connect(m_keypad, &Keypad::clearPressed, m_pin, &QLineEdit::clear);
-    column->addWidget(m_keypad);
+    return m_keypad;
+}
 
+void SupervisorPinDialog::buildStatusLines(QVBoxLayout* column, const AppTheme& theme)
+{
     // The error line keeps its room, so the buttons never move under the finger.
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("supervisorError"));
@@ -85,7 +112,10 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     m_spinner = new BusySpinner(20, theme.accent, this);
     m_spinner->setObjectName(QStringLiteral("supervisorBusy"));
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+}
 
+QLayout* SupervisorPinDialog::buildButtons(const AppTheme& theme)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::Space::md);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
@@ -100,14 +130,7 @@ SupervisorPinDialog::SupervisorPinDialog(PosState& state, QWidget* parent) : Mod
     Look::button(m_authorize, theme, AppStyle::Button::primary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(m_authorize, &QPushButton::clicked, this, [this] { authorize(this); });
     buttons->addWidget(m_authorize, 1);
-    column->addLayout(buttons);
-
-    connect(&state.session().supervisorLockout(), &SupervisorLockout::changed, this, &SupervisorPinDialog::refresh);
-    refresh();
-    QTimer::singleShot(0, m_pin, [pin = QPointer<QLineEdit>(m_pin)] {
-        if (pin)
-            pin->setFocus();
-    });
+    return buttons;
 }
 
 QCoro::Task<void> SupervisorPinDialog::authorize(QPointer<SupervisorPinDialog> self)

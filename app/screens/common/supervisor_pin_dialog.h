@@ -4,12 +4,15 @@
 
 #include <qcorotask.h>
 
+struct AppTheme;
 class BusySpinner;
 class Keypad;
 class PosState;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // Asks for a supervisor's PIN. Ends with true once the PIN is approved, with nothing on Cancel.
 // Failures and the lockout are the session's, so a lockout shows (and counts down) in every
@@ -22,6 +25,11 @@ public:
     QSize sizeHint() const override;
 
 private:
+    void buildHeading(QVBoxLayout* column, const AppTheme& theme);
+    QLineEdit* buildPinField(const AppTheme& theme);
+    Keypad* buildKeypad(const AppTheme& theme);
+    void buildStatusLines(QVBoxLayout* column, const AppTheme& theme);
+    QLayout* buildButtons(const AppTheme& theme);
     static QCoro::Task<void> authorize(QPointer<SupervisorPinDialog> self);
     void refresh();
 

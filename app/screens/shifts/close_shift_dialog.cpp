@@ -59,6 +59,21 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
                                             QStringLiteral("closeShiftDismiss"), theme, T::Type::title,
                                             [this] { done(); }));
 
+    outer->addWidget(buildSection(theme), 1);
+    // The reason keeps its room, so the buttons never move under the finger.
+    m_error = new ErrorBox(this);
+    m_error->setObjectName(QStringLiteral("closeShiftError"));
+    m_error->applyTheme(theme);
+    m_error->reserveLines(1);
+    outer->addWidget(m_error);
+
+    outer->addLayout(buildButtons(theme));
+    updateConversions();
+}
+
+// The rate, the summary, the two counts and the note, in a section that scrolls on a low window.
+QWidget* CloseShiftDialog::buildSection(const AppTheme& theme)
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("closeShiftScroll"));
     scroll->setWidgetResizable(true);
@@ -72,20 +87,8 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     column->setContentsMargins(0, 0, T::Space::sm, 0);
     column->setSpacing(T::Space::md);
 
-    const MoneyFormat money = state.money();
-    const double rate = money.exchangeRate;
-    const bool usdBase = isText(money.baseCurrency, CurrencyCode::usd);
-    QString rateText = ::tr(QStringLiteral("dual_currency")) + QStringLiteral("  •  ") + ::tr(QStringLiteral("rate"))
-        + QStringLiteral(": 1 ");
-    if (usdBase)
-        rateText += QStringLiteral("USD = ") + QString::number(rate, 'f', 0) + QStringLiteral(" KHR");
-    else
-        rateText += QStringLiteral("KHR = ") + QString::number(divided(1, rate), 'f', 4) + QStringLiteral(" USD");
-    QLabel* rateLine = textLabel(rateText, T::Type::small, theme, &AppTheme::accent, T::Weight::semiBold, content);
-    rateLine->setObjectName(QStringLiteral("closeShiftRateLine"));
-    rateLine->setWordWrap(true);
-    column->addWidget(rateLine);
-
+    const bool usdBase = isText(m_state.money().baseCurrency, CurrencyCode::usd);
+    column->addWidget(buildRateLine(theme, content));
     column->addWidget(buildSummary(content));
     column->addSpacing(T::Space::md);
     // The base currency's count comes first.
@@ -103,15 +106,29 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
     column->addStretch();
     scroll->setWidget(content);
     scroll->setMinimumHeight(kMinScroll); // the section scrolls; the buttons stay below it
-    outer->addWidget(scroll, 1);
+    return scroll;
+}
 
-    // The reason keeps its room, so the buttons never move under the finger.
-    m_error = new ErrorBox(this);
-    m_error->setObjectName(QStringLiteral("closeShiftError"));
-    m_error->applyTheme(theme);
-    m_error->reserveLines(1);
-    outer->addWidget(m_error);
+// "Dual currency • rate: 1 USD = … KHR", told from the base currency's side.
+QLabel* CloseShiftDialog::buildRateLine(const AppTheme& theme, QWidget* parent)
+{
+    const MoneyFormat money = m_state.money();
+    const double rate = money.exchangeRate;
+    const bool usdBase = isText(money.baseCurrency, CurrencyCode::usd);
+    QString rateText = ::tr(QStringLiteral("dual_currency")) + QStringLiteral("  •  ") + ::tr(QStringLiteral("rate"))
+        + QStringLiteral(": 1 ");
+    if (usdBase)
+        rateText += QStringLiteral("USD = ") + QString::number(rate, 'f', 0) + QStringLiteral(" KHR");
+    else
+        rateText += QStringLiteral("KHR = ") + QString::number(divided(1, rate), 'f', 4) + QStringLiteral(" USD");
+    QLabel* rateLine = textLabel(rateText, T::Type::small, theme, &AppTheme::accent, T::Weight::semiBold, parent);
+    rateLine->setObjectName(QStringLiteral("closeShiftRateLine"));
+    rateLine->setWordWrap(true);
+    return rateLine;
+}
 
+QLayout* CloseShiftDialog::buildButtons(const AppTheme& theme)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
@@ -124,10 +141,9 @@ CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent
         button->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
-    outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(confirm, &QPushButton::clicked, this, &CloseShiftDialog::closeRequested);
-    updateConversions();
+    return buttons;
 }
 
 QSize CloseShiftDialog::sizeHint() const

@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+struct AppTheme;
 class AmountField;
 class ErrorBox;
 class PosState;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -44,8 +46,11 @@ signals:
     void closeRequested();
 
 private:
+    QWidget* buildSection(const AppTheme& theme);
+    QLabel* buildRateLine(const AppTheme& theme, QWidget* parent);
     QWidget* buildSummary(QWidget* parent);
     QWidget* buildCounted(QWidget* parent, bool dollars);
+    QLayout* buildButtons(const AppTheme& theme);
     void updateConversions();
 
     PosState& m_state;
