@@ -239,6 +239,39 @@ AttendanceScannerScreen::AttendanceScannerScreen(PosState& state, bool wide, QWi
     setObjectName(QStringLiteral("attendanceScanner"));
     setAttribute(Qt::WA_StyledBackground);
 
+    buildFrame();
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
+    column->setSpacing(T::Space::lg);
+
+    column->addWidget(buildClockPill(), 0, Qt::AlignHCenter);
+    m_pulse = new PulsingIcon(m_card);
+    column->addWidget(m_pulse, 0, Qt::AlignHCenter);
+    m_title = textLabel(QStringLiteral("attendanceTitle"), m_card);
+    column->addWidget(m_title);
+    m_subtitle = textLabel(QStringLiteral("attendanceSubtitle"), m_card);
+    column->addWidget(m_subtitle);
+
+    column->addWidget(buildViews());
+    startTimers();
+    m_pulse->start();
+
+    applyTheme();
+    applyWidth();
+    showState();
+    connect(&state, &PosState::changed, this, [this] {
+        if (m_dark != int(m_state.settings().isDarkMode))
+            applyTheme();
+    });
+
+    RfidNfcService* service = RfidNfcService::instance();
+    service->registerModalListener(this);
+    m_cardSubscription = connect(service, &RfidNfcService::cardScanned, this, &AttendanceScannerScreen::handleScan);
+}
+
+// The card, centred between stretches; applyWidth sizes it.
+void AttendanceScannerScreen::buildFrame()
+{
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto* row = new QHBoxLayout;
@@ -250,11 +283,11 @@ AttendanceScannerScreen::AttendanceScannerScreen(PosState& state, bool wide, QWi
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(1);
+}
 
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
-    column->setSpacing(T::Space::lg);
-
+// The running clock in its pill.
+QWidget* AttendanceScannerScreen::buildClockPill()
+{
     m_clockPill = new QWidget(m_card);
     m_clockPill->setObjectName(QStringLiteral("attendanceClockPill"));
     m_clockPill->setAttribute(Qt::WA_StyledBackground);
@@ -266,15 +299,12 @@ AttendanceScannerScreen::AttendanceScannerScreen(PosState& state, bool wide, QWi
     m_clock = new QLabel(m_clockPill);
     m_clock->setObjectName(QStringLiteral("attendanceClock"));
     pillRow->addWidget(m_clock);
-    column->addWidget(m_clockPill, 0, Qt::AlignHCenter);
+    return m_clockPill;
+}
 
-    m_pulse = new PulsingIcon(m_card);
-    column->addWidget(m_pulse, 0, Qt::AlignHCenter);
-    m_title = textLabel(QStringLiteral("attendanceTitle"), m_card);
-    column->addWidget(m_title);
-    m_subtitle = textLabel(QStringLiteral("attendanceSubtitle"), m_card);
-    column->addWidget(m_subtitle);
-
+// Pages for the running request, the guide and the result, in that order.
+QStackedWidget* AttendanceScannerScreen::buildViews()
+{
     m_views = new QStackedWidget(m_card);
     m_busy = new QWidget;
     m_busy->setObjectName(QStringLiteral("attendanceBusy"));
@@ -291,8 +321,12 @@ AttendanceScannerScreen::AttendanceScannerScreen(PosState& state, bool wide, QWi
     m_views->addWidget(m_guide);
     m_panel = new AttendanceResultPanel(m_views);
     m_views->addWidget(m_panel);
-    column->addWidget(m_views);
+    return m_views;
+}
 
+// The clock ticks each second; the reset timer takes a shown result away.
+void AttendanceScannerScreen::startTimers()
+{
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this,
@@ -302,19 +336,6 @@ AttendanceScannerScreen::AttendanceScannerScreen(PosState& state, bool wide, QWi
     m_resetTimer = new QTimer(this);
     m_resetTimer->setSingleShot(true);
     connect(m_resetTimer, &QTimer::timeout, this, &AttendanceScannerScreen::clearResult);
-    m_pulse->start();
-
-    applyTheme();
-    applyWidth();
-    showState();
-    connect(&state, &PosState::changed, this, [this] {
-        if (m_dark != int(m_state.settings().isDarkMode))
-            applyTheme();
-    });
-
-    RfidNfcService* service = RfidNfcService::instance();
-    service->registerModalListener(this);
-    m_cardSubscription = connect(service, &RfidNfcService::cardScanned, this, &AttendanceScannerScreen::handleScan);
 }
 
 AttendanceScannerScreen::~AttendanceScannerScreen()

@@ -47,6 +47,10 @@ private:
     void applyTheme();
     void applyWidth();
     void fillResult(const AttendanceResult& result);
+    void buildFrame();
+    QWidget* buildClockPill();
+    QStackedWidget* buildViews();
+    void startTimers();
     QWidget* buildGuide();
     void rebuildGuide();
 

@@ -103,9 +103,25 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
     auto* column = new QVBoxLayout(card);
     column->setSpacing(0);
 
+    column->addLayout(buildTopRow(card));
+    buildGreeting(column, card);
+    buildPinEntry(column, card);
+    column->addWidget(buildHint(card));
+
+    connect(m_keypad, &PinKeypad::keyTapped, this, &LoginScreen::_onKeypadTap);
+    connect(m_exit, &QToolButton::clicked, this, [this] { _confirmExit(); });
+    connect(m_lockout, &SignInLockout::changed, this, &LoginScreen::onLockoutChanged);
+    connect(&m_state, &PosState::changed, this, &LoginScreen::rebuild);
+    applySizing();
+    rebuild();
+}
+
+// The language chooser on the left, the exit button on the right.
+QLayout* LoginScreen::buildTopRow(QWidget* card)
+{
     auto* topRow = new QHBoxLayout;
     topRow->setContentsMargins(0, 0, 0, 0);
-    m_language = new LanguageSelectorWidget(state, false, card);
+    m_language = new LanguageSelectorWidget(m_state, false, card);
     topRow->addWidget(m_language, 0, Qt::AlignLeft | Qt::AlignVCenter);
     topRow->addStretch();
     m_exit = new QToolButton(card);
@@ -115,59 +131,64 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
     m_exit->setIconSize(QSize(T::Size::icon, T::Size::icon));
     m_exit->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::power, T::Size::icon, AppTheme::light().danger)));
     topRow->addWidget(m_exit, 0, Qt::AlignRight | Qt::AlignVCenter);
-    column->addLayout(topRow);
+    return topRow;
+}
 
-    auto addGap = [&] {
-        QWidget* g = gap(card);
-        column->addWidget(g);
-        m_gaps.append(g);
-        return g;
-    };
+// A gap whose height follows the window's size tier; applySizing sets them by their order.
+void LoginScreen::addGap(QVBoxLayout* column, QWidget* card)
+{
+    QWidget* g = gap(card);
+    column->addWidget(g);
+    m_gaps.append(g);
+}
 
-    addGap(); // 0: above the badge
+// The badge, the title and the line that asks for the PIN.
+void LoginScreen::buildGreeting(QVBoxLayout* column, QWidget* card)
+{
+    addGap(column, card); // 0: above the badge
     m_badge = new EmblemBadge(AppIcons::Kind::storefront, 80, true, card);
     m_badge->setObjectName(QStringLiteral("loginBadge"));
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
-    addGap(); // 1: below the badge
+    addGap(column, card); // 1: below the badge
 
     m_title = new QLabel(card);
     m_title->setObjectName(QStringLiteral("loginTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
-    addGap(); // 2: small
+    addGap(column, card); // 2: small
     m_subtitle = new QLabel(card);
     m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
     column->addWidget(m_subtitle);
-    addGap(); // 3: large
+    addGap(column, card); // 3: large
+}
 
+// The PIN's boxes, the error box under them and the keypad.
+void LoginScreen::buildPinEntry(QVBoxLayout* column, QWidget* card)
+{
     m_pinDisplay = new PinDisplay(card);
     column->addWidget(m_pinDisplay);
-    addGap(); // 4: above the error box, shown with it
+    addGap(column, card); // 4: above the error box, shown with it
     m_error = new ErrorBox(card);
     m_error->setObjectName(QStringLiteral("loginError"));
     m_error->label()->setObjectName(QStringLiteral("loginErrorText"));
     m_error->reserveLines(kErrorLines);
     column->addWidget(m_error);
-    addGap(); // 5: large
+    addGap(column, card); // 5: large
 
     m_keypad = new PinKeypad(card);
     column->addWidget(m_keypad);
-    addGap(); // 6: large
+    addGap(column, card); // 6: large
+}
 
+QLabel* LoginScreen::buildHint(QWidget* card)
+{
     m_hint = new QLabel(card);
     m_hint->setObjectName(QStringLiteral("longPressHint"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
-
-    connect(m_keypad, &PinKeypad::keyTapped, this, &LoginScreen::_onKeypadTap);
-    connect(m_exit, &QToolButton::clicked, this, [this] { _confirmExit(); });
-    connect(m_lockout, &SignInLockout::changed, this, &LoginScreen::onLockoutChanged);
-    connect(&m_state, &PosState::changed, this, &LoginScreen::rebuild);
-    applySizing();
-    rebuild();
+    return m_hint;
 }
 
 LoginScreen::~LoginScreen() = default;

@@ -13,7 +13,9 @@ class PinDisplay;
 class PinKeypad;
 class PosState;
 class QLabel;
+class QLayout;
 class QToolButton;
+class QVBoxLayout;
 class SignInLockout;
 class SystemSettingsDetector;
 
@@ -44,6 +46,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QLayout* buildTopRow(QWidget* card);
+    void addGap(QVBoxLayout* column, QWidget* card);
+    void buildGreeting(QVBoxLayout* column, QWidget* card);
+    void buildPinEntry(QVBoxLayout* column, QWidget* card);
+    QLabel* buildHint(QWidget* card);
     void _onKeypadTap(const QString& value);
     QCoro::Task<void> _handleLogin();
     void _recordFailedAttempt(const QString& message);
