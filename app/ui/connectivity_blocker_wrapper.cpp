@@ -83,18 +83,13 @@ QPixmap refreshIcon(int angle, bool busy)
         p.drawPath(head);
     });
 }
-} // namespace
-
-ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* service, QWidget* parent)
-    : QWidget(parent), m_service(service)
+// The veil's card, centred in a scroll area that fills `veil` so a short window still reaches
+// the retry button.
+QFrame* centredCard(QWidget* veil, const AppTheme& theme)
 {
-    setObjectName(QStringLiteral("offlineVeil"));
-    setFocusPolicy(Qt::NoFocus);
-    const AppTheme& theme = veilTheme();
-
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(veil);
     outer->setContentsMargins(16, 16, 16, 16);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(veil);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     Look::clearScrollArea(scroll);
@@ -119,15 +114,37 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     vbox->addStretch();
     holder->setLayout(vbox);
     scroll->setWidget(holder);
+    return card;
+}
+} // namespace
 
-    auto* layout = new QVBoxLayout(card);
+ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* service, QWidget* parent)
+    : QWidget(parent), m_service(service)
+{
+    setObjectName(QStringLiteral("offlineVeil"));
+    setFocusPolicy(Qt::NoFocus);
+    const AppTheme& theme = veilTheme();
+
+    auto* layout = new QVBoxLayout(centredCard(this, theme));
     layout->setContentsMargins(32, 32, 32, 28);
     layout->setSpacing(14);
     auto* icon = new QLabel;
     icon->setPixmap(offlineIcon());
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
+    buildTexts(layout, theme);
+    buildHint(layout, theme);
+    buildRetry(layout, theme);
 
+    connect(service, &ConnectivityService::isOnlineChanged, this, &ConnectivityBlockerWrapper::rebuild);
+    retranslate();
+    rebuild();
+    // The watch starts with the first frame; a later wrapper replaces the earlier timer.
+    service->startMonitoring();
+}
+
+void ConnectivityBlockerWrapper::buildTexts(QVBoxLayout* layout, const AppTheme& theme)
+{
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("offlineTitle"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -140,7 +157,10 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_description->setWordWrap(true);
     m_description->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.prose));
     layout->addWidget(m_description);
+}
 
+void ConnectivityBlockerWrapper::buildHint(QVBoxLayout* layout, const AppTheme& theme)
+{
     auto* hintBox = new QFrame;
     hintBox->setObjectName(QStringLiteral("offlineHint"));
     hintBox->setStyleSheet(AppStyle::box(QLatin1Char('#') + hintBox->objectName(), theme.hintFace, theme.hintBorder, 1,
@@ -155,7 +175,10 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_hint->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.hintText));
     hintRow->addWidget(m_hint, 1);
     layout->addWidget(hintBox);
+}
 
+void ConnectivityBlockerWrapper::buildRetry(QVBoxLayout* layout, const AppTheme& theme)
+{
     m_retry = new QPushButton;
     m_retry->setObjectName(QStringLiteral("retryConnection"));
     m_retry->setMinimumHeight(52);
@@ -165,12 +188,6 @@ ConnectivityBlockerWrapper::ConnectivityBlockerWrapper(ConnectivityService* serv
     m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, 52, AppTheme::Type::lead));
     connect(m_retry, &QPushButton::clicked, this, [this] { handleRetry(); });
     layout->addWidget(m_retry);
-
-    connect(service, &ConnectivityService::isOnlineChanged, this, &ConnectivityBlockerWrapper::rebuild);
-    retranslate();
-    rebuild();
-    // The watch starts with the first frame; a later wrapper replaces the earlier timer.
-    service->startMonitoring();
 }
 
 void ConnectivityBlockerWrapper::retranslate()

@@ -6,6 +6,8 @@
 class ConnectivityService;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
+struct AppTheme;
 
 // The veil over every page and dialog while the back office cannot be reached. It takes every
 // pointer event so nothing beneath reacts, but leaves the keyboard focus where it is, so the
@@ -24,6 +26,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildTexts(QVBoxLayout* layout, const AppTheme& theme);
+    void buildHint(QVBoxLayout* layout, const AppTheme& theme);
+    void buildRetry(QVBoxLayout* layout, const AppTheme& theme);
     void rebuild();
     void retranslate();
 
