@@ -46,7 +46,8 @@ public:
     // --- Closing (shifts_close.cpp) ---
     // Reads the open shift again and answers the orders of it that still wait for payment, in the
     // order the back office lists them. A failed read is logged and answers none: a check that
-    // could not run never blocks a close.
+    // could not run never blocks a close. Held sales are sent first; the cashier's sales still
+    // held follow the orders, each once.
     QCoro::Task<QList<nlohmann::ordered_json>> findUnclearedOrders();
     // "Editing", "Pending" or "Billing", of this shift, or without a shift of this cashier.
     static bool isUnclearedOrder(const nlohmann::ordered_json& order, int shiftId, const QString& cashierId);

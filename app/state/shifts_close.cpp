@@ -5,9 +5,12 @@
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
+#include "state/sale_outbox.h"
 #include "state/session.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -15,6 +18,16 @@ using Json = nlohmann::ordered_json;
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 QString textOf(const Json& order, const char* key) { return JsonRead::anyText(order, {key}).value_or(QString()); }
+
+// A held sale as the uncleared list shows it: the sale it sends, with its order once known.
+Json heldSaleLine(const SaleOutbox::Entry& entry)
+{
+    Json line = entry.document.is_object() ? entry.document : Json::object();
+    line["id"] = entry.orderId ? Json(*entry.orderId) : Json();
+    if (const std::optional<QString> number = JsonRead::anyText(entry.savedOrder, {"orderNumber"}))
+        line["orderNumber"] = number->toStdString();
+    return line;
+}
 } // namespace
 
 bool Shifts::isUnclearedOrder(const Json& order, int shiftId, const QString& cashierId)
@@ -40,6 +53,14 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
             co_return uncleared;
         const int shiftId = activeShift->id;
         const QString cashierId = m_state.session().cashierId;
+        // A sale held while the back office refused it was paid into this shift's drawer: it is
+        // sent now, while its shift is open, since the back office files it under the shift
+        // open when it lands.
+        if (!m_state.saleCompletion().outbox().isEmpty()) {
+            co_await m_state.saleCompletion().resendHeldSales();
+            if (!self)
+                co_return uncleared;
+        }
         const QList<Json> orders = co_await api.fetchOrders();
         for (const Json& order : orders) {
             if (isUnclearedOrder(order, shiftId, cashierId))
@@ -49,6 +70,20 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         qCDebug(lcState).noquote() << QStringLiteral("Error refreshing active shift or checking pending orders: ")
                 + errorText(error);
         uncleared.clear();
+    }
+    if (!self || !activeShift)
+        co_return uncleared;
+    // One still held is known here for certain, whatever the order read met: it keeps the shift
+    // open, listed once even when its order is listed as pending.
+    const QString cashierId = m_state.session().cashierId;
+    for (const SaleOutbox::Entry& entry : m_state.saleCompletion().outbox().entries()) {
+        if (textOf(entry.document, "cashierId") != cashierId)
+            continue;
+        const bool listed = entry.orderId && std::any_of(uncleared.cbegin(), uncleared.cend(), [&](const Json& order) {
+                                return JsonRead::wholeOrText(order, {"id"}) == entry.orderId;
+                            });
+        if (!listed)
+            uncleared.append(heldSaleLine(entry));
     }
     co_return uncleared;
 }

@@ -284,6 +284,71 @@ private slots:
         }
     }
 
+    // Closes the cashier's open shift at the back office, if any: shifts outlive a case.
+    void endOpenShift()
+    {
+        const std::optional<Shift> open = awaitTask(m_state->api().fetchActiveShift(QStringLiteral("E001")));
+        if (open)
+            awaitTask(m_state->api().closeShift(open->id, std::nullopt, 0, 0));
+        m_state->shifts().activeShift.reset();
+    }
+
+    // A sale held while the back office refused it was paid into this shift's drawer: the close
+    // check settles it first, so it lands in this shift and the shift's figures count it; one
+    // that still cannot be saved keeps the shift open. Whatever the close allowed, the invoice
+    // must end in the shift it was paid in, even when the next shift is open when it lands.
+    void closeShiftWhileHeld_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("stillRefused");
+        QTest::newRow("no order yet") << QStringLiteral("first POST") << false;
+        QTest::newRow("order pending") << QStringLiteral("final save") << false;
+        QTest::newRow("no order yet, still refused") << QStringLiteral("first POST") << true;
+        QTest::newRow("order pending, still refused") << QStringLiteral("final save") << true;
+    }
+    void closeShiftWhileHeld()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, stillRefused);
+        endOpenShift();
+        awaitTask(m_state->shifts().openShift(20, 0));
+        QVERIFY(m_state->shifts().activeShift);
+        const int shiftId = m_state->shifts().activeShift->id;
+        const bool firstPost = step == QLatin1String("first POST");
+        if (firstPost)
+            m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        else
+            pushCart();
+        chooseTender(QStringLiteral("Cash"));
+        const QString path = firstPost ? QStringLiteral("/api/orders")
+                                       : QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId);
+        QVERIFY(m_backoffice.script(Json{{"method", firstPost ? "POST" : "PUT"},
+                                         {"path", path.toStdString()},
+                                         {"status", 500},
+                                         {"times", stillRefused ? -1 : 1}}));
+        QVERIFY(awaitTask(sales().finalizePayment()).held);
+
+        const QList<Json> uncleared = awaitTask(m_state->shifts().findUnclearedOrders());
+        if (stillRefused) {
+            QCOMPARE(uncleared.size(), 1); // the close is refused, listing the held sale once
+            QVERIFY(sales().saleIsHeld());
+            QVERIFY(m_backoffice.clearScripts());
+            endOpenShift();
+            return;
+        }
+        if (uncleared.isEmpty()) {
+            QVERIFY(awaitTask(m_state->shifts().closeShift(QString(), 25, 0)));
+            awaitTask(m_state->shifts().openShift(20, 0)); // the next shift is open when it lands
+        }
+        awaitTask(sales().resendHeldSales());
+        QVERIFY(sales().outbox().isEmpty());
+        const QList<Json> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(QString::fromStdString(paid.first()["shiftId"].dump()), QString::number(shiftId));
+        QVERIFY(uncleared.isEmpty()); // nothing was left to clear by hand
+        endOpenShift();
+    }
+
     // What the cashier does while a sale is held, and a restart: the held sale never turns a
     // void into an invoice nor writes over a change made elsewhere.
     void actWhileHeld_data()
