@@ -1,8 +1,11 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "models/customer_model.h"
 #include "models/membership_card.h"
+#include "models/money_rounding.h"
 #include "models/payment_kind.h"
 #include "printing/cash_drawer.h"
+#include "printing/close_shift_report_figures.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order.h"
@@ -49,6 +52,7 @@ class TestSaleCompletion : public QObject {
     BackofficeFixture& m_backoffice = m_env.backoffice();
     VirtualPrinterFixture& m_printer = m_env.printer();
     std::unique_ptr<PosState> m_state;
+    Json m_seededTax;
 
     void makeStore()
     {
@@ -78,6 +82,13 @@ class TestSaleCompletion : public QObject {
 
     void payByCard(const QString& number) { saleRecords::payByCard(m_state->checkout(), number); }
 
+    bool setStoreSettings(const Json& changes)
+    {
+        int status = 0;
+        m_backoffice.control("POST", QStringLiteral("settings"), changes, &status);
+        return status == 204;
+    }
+
     // The order exists on the back office, as the cart's push leaves it.
     void pushCart(const QList<CartItem>& lines) { QVERIFY(saleRecords::pushCart(*m_state, lines)); }
 
@@ -86,6 +97,8 @@ private slots:
     {
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
+        const Json seeded = m_backoffice.data()["settings"];
+        m_seededTax = Json{{"enableTax", seeded["enableTax"]}, {"taxType", seeded["taxType"]}};
     }
 
     void init()
@@ -94,7 +107,11 @@ private slots:
         makeStore();
     }
 
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        QVERIFY(setStoreSettings(m_seededTax));
+    }
 
     // Cash 10.00 for 6.00: one invoice with the tender's amounts and the modifier row, the
     // receipt and then the drawer pulse, and an empty cart.
@@ -153,6 +170,146 @@ private slots:
         QVERIFY(!m_state->order().activeOrderId.has_value());
         QCOMPARE(m_state->checkout().cashReceived, 0.0);
         QVERIFY(sales().outbox().isEmpty());
+    }
+
+    // One bill, several means: dollars and riel, an order discount, points, tax. What the back
+    // office stores, what the receipt prints and what the close-shift report counts for the
+    // tender are one set of figures, and the cash handed over less the change is the total.
+    void mixedMeansAddUp_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("price"); // of each of the two lines
+        QTest::addColumn<double>("percentOff");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("pointsOff"); // what they are worth
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("khr");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("received");
+
+        const QString none;
+        const QString exclusive = QStringLiteral("Exclusive");
+        const QString inclusive = QStringLiteral("Inclusive");
+        const QString cash = QStringLiteral("Cash");
+        const QString dollar = QStringLiteral("USD");
+        const QString riel = QStringLiteral("KHR");
+        // 2 × 3.675 = 7.35; 5 dollars and 9,650 riel at 4,100 are 7.3536...
+        QTest::newRow("dollars and riel")
+            << dollar << 3.675 << 0.0 << 0 << 0.0 << none << cash << 5.0 << 12300.0 << 7.35 << 8.0;
+        QTest::newRow("riel not a whole cent")
+            << dollar << 3.675 << 0.0 << 0 << 0.0 << none << cash << 5.0 << 9650.0 << 7.35 << 7.35;
+        QTest::newRow("riel base, dollars and riel")
+            << riel << 15075.0 << 0.0 << 0 << 0.0 << none << cash << 5.0 << 10000.0 << 30150.0 << 30500.0;
+        QTest::newRow("riel base, discount and points")
+            << riel << 15075.0 << 10.0 << 50 << 2000.0 << exclusive << cash << 0.0 << 30000.0 << 27649.0 << 30000.0;
+        // 10 % off 7.35 is 0.735, whose double lies below the tie: 0.73; with 0.50 of points 6.12
+        // remain, whose 10 % tax is 0.61 on top, or 0.56 within.
+        QTest::newRow("discount, points, exclusive tax")
+            << dollar << 3.675 << 10.0 << 50 << 0.5 << exclusive << cash << 5.0 << 12300.0 << 6.73 << 8.0;
+        QTest::newRow("discount, points, inclusive tax")
+            << dollar << 3.675 << 10.0 << 50 << 0.5 << inclusive << cash << 5.0 << 12300.0 << 6.12 << 8.0;
+        QTest::newRow("card, inclusive tax")
+            << dollar << 3.675 << 10.0 << 50 << 0.5 << inclusive << QStringLiteral("Card") << 0.0 << 0.0 << 6.12 << 0.0;
+        QTest::newRow("KHQR, exclusive tax")
+            << dollar << 3.675 << 0.0 << 0 << 0.0 << exclusive << QStringLiteral("QR") << 0.0 << 0.0 << 8.08 << 0.0;
+        QTest::newRow("member card, points, inclusive tax")
+            << dollar << 3.675 << 10.0 << 50 << 0.5 << inclusive << QStringLiteral("MembershipCard") << 0.0 << 0.0
+            << 6.12 << 0.0;
+    }
+    void mixedMeansAddUp()
+    {
+        QFETCH(QString, base);
+        QFETCH(double, price);
+        QFETCH(double, percentOff);
+        QFETCH(int, points);
+        QFETCH(double, pointsOff);
+        QFETCH(QString, tax);
+        QFETCH(QString, tender);
+        QFETCH(double, usd);
+        QFETCH(double, khr);
+        QFETCH(double, total);
+        QFETCH(double, received);
+        StoreProfile& profile = m_state->profile();
+        profile.overrideStoreProfile = false;
+        profile.webadmin.baseCurrency = base;
+        profile.webadmin.exchangeRate = 4100;
+        profile.activate();
+        // The back office and the till follow the one tax rule of the store.
+        const TaxType taxType = tax == toText(TaxType::inclusive) ? TaxType::inclusive : TaxType::exclusive;
+        QVERIFY(setStoreSettings(Json{{"enableTax", !tax.isEmpty()}, {"taxType", toText(taxType).toStdString()}}));
+        TerminalSettings& settings = m_state->settings();
+        settings.enableTax = !tax.isEmpty();
+        settings.taxPercentage = 10;
+        settings.taxType = taxType;
+        settings.enableLoyaltyPoints = true;
+        settings.loyaltySpendThreshold = 5;
+        settings.loyaltyPointsEarned = 1;
+        setCardBalance(25.0);
+
+        ActiveOrder& order = m_state->order();
+        order.items = {kit::addedLine(1, QStringLiteral("Latte"), price, 1),
+                       kit::addedLine(2, QStringLiteral("Mocha"), price, 1)};
+        order.discountPercentage = percentOff;
+        if (points > 0) {
+            CustomerModel customer;
+            customer.id = 1;
+            customer.name = QStringLiteral("Sophea Lim");
+            customer.loyaltyPoints = 1000;
+            order.selectedCustomer = customer;
+            order.loyaltyPointsRedeemed = points;
+            order.loyaltyDiscountAmount = pointsOff;
+        }
+        QCOMPARE(order.total(), total);
+        Checkout& checkout = m_state->checkout();
+        saleRecords::chooseTender(checkout, tender);
+        checkout.setCashReceivedUSD(usd);
+        checkout.setCashReceivedKHR(khr);
+
+        const SaleResult result = awaitTask(sales().finalizePayment());
+
+        QVERIFY2(result.completed, qPrintable(result.message()));
+        const QList<Json> stored = invoices();
+        QCOMPARE(stored.size(), 1);
+        const Json& invoice = stored.first();
+        const Json& receipt = result.receipt;
+        QCOMPARE(receipt["totalAmount"].get<double>(), total);
+        QCOMPARE(invoice["paidAmount"].get<double>(), total);
+        QCOMPARE(invoice["totalAmount"].get<double>(), total);
+        QCOMPARE(invoice["subTotal"], receipt["subTotal"]);
+        QCOMPARE(invoice["discountAmount"], receipt["totalDiscountAmount"]);
+        QCOMPARE(invoice["taxAmount"], receipt["taxAmount"]);
+        for (const char* key : {"loyaltyPointsRedeemed", "loyaltyPointsDiscountAmount", "loyaltyPointsEarned"})
+            QCOMPARE(invoice[key], receipt[key]);
+        QCOMPARE(invoice["loyaltyPointsRedeemed"].get<int>(), points);
+        QCOMPARE(invoice["cashReceived"], receipt["cashReceived"]);
+        QCOMPARE(invoice["cashChange"], receipt["cashChange"]);
+        if (tender == QLatin1String("Cash")) {
+            const double in = receipt["cashReceived"].get<double>();
+            QCOMPARE(in, received);
+            QCOMPARE(roundMoney(in - receipt["cashChange"].get<double>(), base == "USD" ? 2 : 0), total);
+        }
+        if (tender == QLatin1String("MembershipCard")) {
+            QCOMPARE(receipt["membershipPaidAmount"].get<double>(), total);
+            QCOMPARE(saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")), 25.0 - total);
+            QCOMPARE(receipt["membershipBalance"].get<double>(), 25.0 - total);
+        }
+
+        CloseShiftFigures::Input input;
+        input.orders = stored;
+        input.baseCurrency = base;
+        input.exchangeRate = 4100;
+        input.now = QDateTime::currentDateTimeUtc();
+        input.categoryOf = [](int, const QString&, double) { return std::optional<QString>(); };
+        const CloseShiftFigures figures = CloseShiftFigures::compute(input);
+        const CloseShiftFigures::Tally counted = tender == QLatin1String("Cash") ? figures.cash
+            : tender == QLatin1String("Card")                                    ? figures.card
+            : tender == QLatin1String("QR")                                      ? figures.qr
+                                                                                 : figures.membershipCard;
+        QCOMPARE(counted.count, 1);
+        QCOMPARE(counted.amount, total);
+        QCOMPARE(figures.invoiceDiscount.amount, receipt["totalDiscountAmount"].get<double>());
     }
 
     // A card sale sends only the digits the cashier typed, the rest masked.

@@ -304,6 +304,15 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
         m_scripts.clear();
         return HttpResponse::empty(204);
     }
+    if (action == QLatin1String("settings")) {
+        // The store's settings as its owner would change them: the keys given replace their own.
+        const auto changes = request.jsonBody();
+        if (!changes || !changes->is_object())
+            return HttpResponse::message(QStringLiteral("The settings must be a JSON object"), 400);
+        m_store.data()["settings"].update(*changes);
+        m_store.save();
+        return HttpResponse::empty(204);
+    }
     if (action == QLatin1String("script")) {
         QString error;
         const auto script = readScript(request.jsonBody().value_or(Json()), &error);

@@ -141,10 +141,14 @@ void BackofficeServer::addOrderRoutes()
             subTotal += l["subTotal"].get<double>();
         if (!bo::contains(order, "subTotal") || !order["subTotal"].is_number())
             order["subTotal"] = round2(subTotal);
-        if (!bo::contains(order, "totalAmount") || !order["totalAmount"].is_number())
-            order["totalAmount"] = round2(std::max(0.0,
-                                                   bo::number(order, "subTotal") - bo::number(order, "discountAmount")
-                                                       + bo::number(order, "taxAmount")));
+        if (!bo::contains(order, "totalAmount") || !order["totalAmount"].is_number()) {
+            // Under the store's inclusive tax the prices already hold it: the tax is only reported.
+            const Json& settings = m_store.data()["settings"];
+            const bool taxIncluded = settings.is_object() && settings.value("taxType", Json("")) == "Inclusive";
+            const double tax = taxIncluded ? 0.0 : bo::number(order, "taxAmount");
+            order["totalAmount"] =
+                round2(std::max(0.0, bo::number(order, "subTotal") - bo::number(order, "discountAmount") + tax));
+        }
         if (!previous) {
             const qint64 id = m_store.nextId("order");
             order["id"] = id;
