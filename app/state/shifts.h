@@ -82,9 +82,9 @@ public:
     QCoro::Task<void> refreshShiftHistory();
 
     // Voids a past order on the back office, then reads the open shift and the list again.
-    // Raises when the user may not void (and nothing was sent) or the back office refused; once
-    // the void went through it does not raise, whatever the re-reads meet. A call made while one
-    // runs sends nothing and returns at once.
+    // Raises when the user may not void or the order's sale is still held (and nothing was
+    // sent), or the back office refused; once the void went through it does not raise, whatever
+    // the re-reads meet. A call made while one runs sends nothing and returns at once.
     QCoro::Task<void> voidHistoryOrder(int orderId, bool supervisorApproved);
     bool isVoidingOrder() const { return m_voidingOrder; }
 

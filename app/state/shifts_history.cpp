@@ -1,11 +1,14 @@
 #include "state/shifts.h"
 
+#include "l10n/app_localizations.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/cashier_read.h"
 #include "state/history_order.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
+#include "state/sale_outbox.h"
 #include "state/session.h"
 
 #include <QPointer>
@@ -117,6 +120,10 @@ QCoro::Task<void> Shifts::voidHistoryOrder(int orderId, bool supervisorApproved)
     const Session& session = m_state.session();
     if (!session.isAdmin() && !session.hasPermission(QStringLiteral("void_invoice")) && !supervisorApproved)
         throw std::runtime_error("Unauthorized: void_invoice permission or admin authorization required.");
+    // A sale of this order still held owns it: its invoice may land after a void and undo it.
+    // The invoice is voided once it has landed.
+    if (m_state.saleCompletion().outbox().findOrder(orderId))
+        throw std::runtime_error(::tr(QStringLiteral("sale_held_notice")).toStdString());
 
     m_voidingOrder = true;
     notify();

@@ -349,6 +349,49 @@ private slots:
         endOpenShift();
     }
 
+    // A void from the sales history of an order whose invoice is held: the held sale owns its
+    // order, so a late invoice can never land over a void the cashier was told went through.
+    // Refused or late, what the back office ends with is what the cashier was told.
+    void historyVoidWhileHeld_data()
+    {
+        QTest::addColumn<int>("lateMs"); // 0: the invoice is refused outright
+        QTest::newRow("invoice refused") << 0;
+        QTest::newRow("invoice answered too late") << 2000;
+    }
+    void historyVoidWhileHeld()
+    {
+        QFETCH(int, lateMs);
+        sales().setUnknownOutcomeWait(60000);
+        pushCart();
+        const int orderId = *m_state->order().activeOrderId;
+        chooseTender(QStringLiteral("Cash"));
+        Json fault{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()}};
+        if (lateMs > 0) {
+            fault["delayMs"] = lateMs; // applied after the terminal gave up, both times it is sent
+            fault["times"] = 2;
+        } else {
+            fault["status"] = 500;
+            fault["times"] = -1;
+        }
+        QVERIFY(m_backoffice.script(fault));
+        QVERIFY(awaitTask(sales().finalizePayment()).held);
+
+        QString refusal;
+        try {
+            awaitTask(m_state->shifts().voidHistoryOrder(orderId, true));
+        } catch (const std::exception& error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        if (lateMs > 0) // the late invoice lands, whatever came before it
+            QTRY_COMPARE_WITH_TIMEOUT(text(orders()[0]["status"]), QStringLiteral("Invoice"), 2 * lateMs);
+        QVERIFY(m_backoffice.clearScripts());
+        awaitTask(sales().resendHeldSales());
+
+        QVERIFY(sales().outbox().isEmpty());
+        QCOMPARE(orders().size(), size_t(1));
+        QCOMPARE(text(orders()[0]["status"]), refusal.isEmpty() ? QStringLiteral("Voided") : QStringLiteral("Invoice"));
+    }
+
     // What the cashier does while a sale is held, and a restart: the held sale never turns a
     // void into an invoice nor writes over a change made elsewhere.
     void actWhileHeld_data()
