@@ -281,12 +281,17 @@ signals:
     void changed();
     // The push loop has ended (after its last pass, a failure, or a lost table).
     void orderPushFinished();
+    // A kitchen send has ended; the next one waiting may collect.
+    void kitchenSendFinished();
 
 private:
     std::optional<int> selectedTableId() const; // the table the cart stands at, if any
     int indexOfLine(const CartItem& line) const;
     void afterCartChange(); // loyalty re-check, notify, push
     void startOrderPush();
+    void endKitchenSend();
+    // A void that did not land after its cancellations were made (and maybe printed).
+    void keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool kitchenCancelled);
     bool customerMayRedeem() const;
     double effectiveRedemptionRate() const;
     QCoro::Task<void> runOrderPushLoop();
@@ -338,6 +343,7 @@ private:
     std::function<void()> m_orderLoadRetry; // empty: none
     bool m_isPrintingBill = false;
     bool m_isSendingToKitchen = false;
+    bool m_isKitchenSendRunning = false; // whatever its caller; isSendingToKitchen is the cashier's
     bool m_isSyncingOrder = false;
     bool m_isCompletingSale = false;
     bool m_syncRequestedAgain = false;

@@ -13,6 +13,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 
+#include <QCoroSignal>
 #include <cmath>
 #include <exception>
 
@@ -64,6 +65,11 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
         m_isSendingToKitchen = true;
         notify();
     }
+    // Sends run one after the other: two collecting the same unmarked lines would print them
+    // twice (the cashier's send, a swipe tile's, the bill's or the sale's).
+    while (m_isKitchenSendRunning)
+        co_await qCoro(this, &ActiveOrder::kitchenSendFinished);
+    m_isKitchenSendRunning = true;
     try {
         if (!isFinalizing) {
             co_await takeOverBackOfficePrintedQuantities(this, m_state.api());
@@ -79,6 +85,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
                 m_isSendingToKitchen = false;
                 notify();
             }
+            endKitchenSend();
             co_return true;
         }
 
@@ -126,14 +133,22 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
             m_isSendingToKitchen = false;
             notify();
         }
+        endKitchenSend();
         co_return success&& lastKitchenSend.stationsWithoutPrinter.isEmpty();
     } catch (...) {
         if (!isFinalizing) {
             m_isSendingToKitchen = false;
             notify();
         }
+        endKitchenSend();
         throw;
     }
+}
+
+void ActiveOrder::endKitchenSend()
+{
+    m_isKitchenSendRunning = false;
+    emit kitchenSendFinished();
 }
 
 bool ActiveOrder::hasKitchenChanges() const

@@ -342,13 +342,16 @@ QCoro::Task<void> ActiveOrder::voidOrder()
     if (activeOrderId && activeOrderStatus != OrderStatus::voided) {
         // Lines taken off earlier wait in the list too: the kitchen hears of them before the
         // order goes, beside the lines still on it.
+        const qsizetype waitingBefore = pendingCancellations.size();
         for (const CartItem& line : items) {
             if (line.printedQuantity > 0)
                 recordCancellation(line, line.printedQuantity);
         }
+        const QList<Json> voidRecords = pendingCancellations.mid(waitingBefore);
+        bool kitchenCancelled = false;
         if (!pendingCancellations.isEmpty()) {
             try {
-                co_await sendToKitchen();
+                kitchenCancelled = co_await sendToKitchen();
             } catch (const std::exception& error) {
                 if (!self)
                     co_return;
@@ -362,6 +365,8 @@ QCoro::Task<void> ActiveOrder::voidOrder()
             applied = co_await sendOrderAction(UnknownWrite::Kind::voidOrder, *activeOrderId);
         if (!self)
             co_return;
+        if (!applied)
+            keepOrderAfterVoidFailed(voidRecords, kitchenCancelled);
     }
     sales.endCancelHeldSale(applied);
     if (!applied) {
@@ -369,6 +374,25 @@ QCoro::Task<void> ActiveOrder::voidOrder()
         co_return;
     }
     co_await forgetActiveOrder();
+}
+
+void ActiveOrder::keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool kitchenCancelled)
+{
+    if (kitchenCancelled) {
+        // The kitchen has let go of every line of an order that stays open: nothing of it is
+        // there now, so a second void cancels nothing twice and a send puts the lines back.
+        for (CartItem& line : items)
+            line.printedQuantity = 0;
+        startOrderPush();
+        return;
+    }
+    // Never printed: the records go with the void they were made for, or a second void would
+    // add them again.
+    for (const Json& record : voidRecords) {
+        const qsizetype at = pendingCancellations.indexOf(record);
+        if (at >= 0)
+            pendingCancellations.removeAt(at);
+    }
 }
 
 QCoro::Task<void> ActiveOrder::deleteOrder()

@@ -4,12 +4,14 @@
 #include "messenger.h"
 #include "printing/document_renderer.h"
 #include "printing/print_transport.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "shell/host_link.h"
 #include "standard_codec.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
+#include "state/sale_completion.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -405,6 +407,108 @@ private slots:
         compareLastJob(m_kitchen,
                        ticket("Kitchen", "#" + std::to_string(orderId), m_state->order().waitingNumber->toStdString(),
                               15.0, lines));
+    }
+
+    // The cart panel's send, the swipe tile's or the bill's (finalizing) while one runs: the
+    // lines go to the kitchen once, and end in step.
+    void aSecondSendWhileOneRunsPrintsNothingTwice_data()
+    {
+        QTest::addColumn<bool>("finalizing");
+        QTest::newRow("cashier again") << false;
+        QTest::newRow("bill's send") << true;
+    }
+    void aSecondSendWhileOneRunsPrintsNothingTwice()
+    {
+        QFETCH(bool, finalizing);
+        m_state->order().items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 0)};
+        m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
+        const int kitchenJobs = m_kitchen.jobCount();
+
+        QCoro::Task<bool> first = m_state->order().sendToKitchen();
+        QVERIFY(awaitTask(m_state->order().sendToKitchen(finalizing)));
+        QVERIFY(awaitTask(std::move(first)));
+
+        QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
+        QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + 1);
+        QCOMPARE(printed(*m_state), QList<double>({2}));
+        QVERIFY(!m_state->order().hasKitchenChanges());
+    }
+
+    // A void that did not land keeps the order open. Cancellations printed for it mean the
+    // kitchen holds nothing of the order any more, here and at the back office; cancellations
+    // that did not print go with that void. Either way the void that lands cancels nothing twice.
+    void aVoidThatDidNotLandCancelsNothingTwice_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("kitchenDown");
+        QTest::addColumn<bool>("voidedAtOnce");
+        QTest::newRow("refused") << "500" << false << false;
+        QTest::newRow("refused, kitchen printer down") << "500" << true << false;
+        QTest::newRow("never sent") << "reset" << false << false;
+        QTest::newRow("answer lost") << "lost" << false << true;
+    }
+    void aVoidThatDidNotLandCancelsNothingTwice()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, kitchenDown);
+        QFETCH(bool, voidedAtOnce);
+        ActiveOrder& order = m_state->order();
+        m_state->saleCompletion().setUnknownOutcomeWait(300);
+        order.serviceType = ServiceType::takeaway;
+        order.items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 2),
+                       line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 1)};
+        awaitTask(order.syncActiveOrder());
+        QVERIFY(order.activeOrderId.has_value());
+        const int orderId = *order.activeOrderId;
+        const QString path = QStringLiteral("/api/orders/%1").arg(orderId);
+        const int kitchenJobs = m_kitchen.jobCount();
+        const int barJobs = m_bar.jobCount();
+        const auto stored = [&] {
+            const Json data = m_backoffice.data();
+            for (const Json& o : data["orders"]) {
+                if (o["id"] == orderId)
+                    return o;
+            }
+            return Json();
+        };
+        if (kitchenDown)
+            m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", downPort());
+
+        QVERIFY(m_backoffice.script(
+            saleRecords::faultScript(QStringLiteral("POST"), path + QStringLiteral("/void"), fault)));
+        awaitTask(order.voidOrder());
+        QVERIFY(m_backoffice.clearScripts());
+        QCOMPARE(order.activeOrderId.has_value(), !voidedAtOnce);
+        if (!voidedAtOnce) {
+            QCOMPARE(saleRecords::text(stored()["status"]), QStringLiteral("Pending"));
+            QVERIFY(m_bar.waitForJobs(barJobs + 1));
+            QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + (kitchenDown ? 0 : 1));
+            QCOMPARE(printed(*m_state), kitchenDown ? QList<double>({2, 1}) : QList<double>({0, 0}));
+            QVERIFY(order.pendingCancellations.isEmpty());
+            if (fault == QLatin1String("500")) {
+                QVERIFY(awaitTask(order.settleOrderWrites()));
+                const Json rows = stored()["orderItems"];
+                QCOMPARE(rows.size(), size_t(2));
+                for (const Json& row : rows)
+                    QCOMPARE(row["printedQuantity"].get<double>(), kitchenDown ? row["quantity"].get<double>() : 0.0);
+            }
+            m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", m_kitchen.port());
+            // Once the back office can tell what landed, the cashier's void goes through.
+            for (int tries = 0; tries < 100 && order.activeOrderId; ++tries) {
+                awaitTask(order.voidOrder());
+                if (order.activeOrderId)
+                    QTest::qWait(50);
+            }
+            QVERIFY(!order.activeOrderId);
+        }
+
+        QCOMPARE(saleRecords::text(stored()["status"]), QStringLiteral("Voided"));
+        QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
+        // A failed send prints everything again, also at the station that took it the first time.
+        QVERIFY(m_bar.waitForJobs(barJobs + (kitchenDown ? 2 : 1)));
+        QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + 1);
+        QCOMPARE(m_bar.settledJobCount(), barJobs + (kitchenDown ? 2 : 1));
+        QVERIFY(order.items.isEmpty() && order.pendingCancellations.isEmpty());
     }
 
     void failedReadBackStillSends()
