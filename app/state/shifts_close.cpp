@@ -48,19 +48,19 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
     ApiService& api = m_state.api();
     QList<Json> uncleared;
     try {
-        co_await refreshActiveShift();
-        if (!self || !activeShift)
-            co_return uncleared;
-        const int shiftId = activeShift->id;
-        const QString cashierId = m_state.session().cashierId;
         // A sale held while the back office refused it was paid into this shift's drawer: it is
         // sent now, while its shift is open, since the back office files it under the shift
-        // open when it lands.
+        // open when it lands; and before the shift is read, whose figures then count it.
         if (!m_state.saleCompletion().outbox().isEmpty()) {
             co_await m_state.saleCompletion().resendHeldSales();
             if (!self)
                 co_return uncleared;
         }
+        co_await refreshActiveShift();
+        if (!self || !activeShift)
+            co_return uncleared;
+        const int shiftId = activeShift->id;
+        const QString cashierId = m_state.session().cashierId;
         const QList<Json> orders = co_await api.fetchOrders();
         for (const Json& order : orders) {
             if (isUnclearedOrder(order, shiftId, cashierId))

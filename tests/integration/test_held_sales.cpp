@@ -80,6 +80,39 @@ class TestHeldSales : public QObject {
         QCOMPARE(cardBalance(), byCard ? balanceBefore - 5.0 : balanceBefore);
     }
 
+    // Closes the cashier's open shift at the back office, if any: shifts outlive a case.
+    void endOpenShift(const QString& cashier = QStringLiteral("E001"))
+    {
+        const std::optional<Shift> open = awaitTask(m_state->api().fetchActiveShift(cashier));
+        if (open)
+            awaitTask(m_state->api().closeShift(open->id, std::nullopt, 0, 0));
+        m_state->shifts().activeShift.reset();
+    }
+    // Opens a shift and pays a $5 cash sale whose first POST (no order yet) or invoice (order
+    // pending) the back office refuses `refusals` times (-1: always), so that it is held.
+    // Answers the shift's id, 0 when a step failed.
+    int holdCashSaleInNewShift(bool firstPost, int refusals)
+    {
+        endOpenShift();
+        awaitTask(m_state->shifts().openShift(20, 0));
+        const int shiftId = m_state->shifts().activeShift.value_or(Shift{}).id;
+        if (firstPost)
+            m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        else
+            pushCart();
+        chooseTender(QStringLiteral("Cash"));
+        const std::optional<int> orderId = m_state->order().activeOrderId;
+        if (!firstPost && !orderId)
+            return 0;
+        const QString path = firstPost ? QStringLiteral("/api/orders") : QStringLiteral("/api/orders/%1").arg(*orderId);
+        if (!m_backoffice.script(Json{{"method", firstPost ? "POST" : "PUT"},
+                                      {"path", path.toStdString()},
+                                      {"status", 500},
+                                      {"times", refusals}}))
+            return 0;
+        return awaitTask(sales().finalizePayment()).held ? shiftId : 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -284,49 +317,25 @@ private slots:
         }
     }
 
-    // Closes the cashier's open shift at the back office, if any: shifts outlive a case.
-    void endOpenShift()
-    {
-        const std::optional<Shift> open = awaitTask(m_state->api().fetchActiveShift(QStringLiteral("E001")));
-        if (open)
-            awaitTask(m_state->api().closeShift(open->id, std::nullopt, 0, 0));
-        m_state->shifts().activeShift.reset();
-    }
-
     // A sale held while the back office refused it was paid into this shift's drawer: the close
     // check settles it first, so it lands in this shift and the shift's figures count it; one
     // that still cannot be saved keeps the shift open. Whatever the close allowed, the invoice
     // must end in the shift it was paid in, even when the next shift is open when it lands.
     void closeShiftWhileHeld_data()
     {
-        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("firstPost");
         QTest::addColumn<bool>("stillRefused");
-        QTest::newRow("no order yet") << QStringLiteral("first POST") << false;
-        QTest::newRow("order pending") << QStringLiteral("final save") << false;
-        QTest::newRow("no order yet, still refused") << QStringLiteral("first POST") << true;
-        QTest::newRow("order pending, still refused") << QStringLiteral("final save") << true;
+        QTest::newRow("no order yet") << true << false;
+        QTest::newRow("order pending") << false << false;
+        QTest::newRow("no order yet, still refused") << true << true;
+        QTest::newRow("order pending, still refused") << false << true;
     }
     void closeShiftWhileHeld()
     {
-        QFETCH(QString, step);
+        QFETCH(bool, firstPost);
         QFETCH(bool, stillRefused);
-        endOpenShift();
-        awaitTask(m_state->shifts().openShift(20, 0));
-        QVERIFY(m_state->shifts().activeShift);
-        const int shiftId = m_state->shifts().activeShift->id;
-        const bool firstPost = step == QLatin1String("first POST");
-        if (firstPost)
-            m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
-        else
-            pushCart();
-        chooseTender(QStringLiteral("Cash"));
-        const QString path = firstPost ? QStringLiteral("/api/orders")
-                                       : QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId);
-        QVERIFY(m_backoffice.script(Json{{"method", firstPost ? "POST" : "PUT"},
-                                         {"path", path.toStdString()},
-                                         {"status", 500},
-                                         {"times", stillRefused ? -1 : 1}}));
-        QVERIFY(awaitTask(sales().finalizePayment()).held);
+        const int shiftId = holdCashSaleInNewShift(firstPost, stillRefused ? -1 : 1);
+        QVERIFY(shiftId > 0);
 
         const QList<Json> uncleared = awaitTask(m_state->shifts().findUnclearedOrders());
         if (stillRefused) {
@@ -337,6 +346,8 @@ private slots:
             return;
         }
         if (uncleared.isEmpty()) {
+            // The close form's summary is the shift as read by the check: the sale is in its cash.
+            QCOMPARE(m_state->shifts().activeShift.value_or(Shift{}).cashSales, 5.0);
             QVERIFY(awaitTask(m_state->shifts().closeShift(QString(), 25, 0)));
             awaitTask(m_state->shifts().openShift(20, 0)); // the next shift is open when it lands
         }
@@ -347,6 +358,35 @@ private slots:
         QCOMPARE(QString::fromStdString(paid.first()["shiftId"].dump()), QString::number(shiftId));
         QVERIFY(uncleared.isEmpty()); // nothing was left to clear by hand
         endOpenShift();
+    }
+
+    // The cashier signs out while a sale is held and another signs in and opens a shift: when the
+    // sale lands it is still the first cashier's, in the first cashier's shift.
+    void heldSaleOutlivesASignOut_data()
+    {
+        QTest::addColumn<bool>("firstPost");
+        QTest::newRow("no order yet") << true;
+        QTest::newRow("order pending") << false;
+    }
+    void heldSaleOutlivesASignOut()
+    {
+        QFETCH(bool, firstPost);
+        endOpenShift(QStringLiteral("E002"));
+        const int shiftId = holdCashSaleInNewShift(firstPost, 1);
+        QVERIFY(shiftId > 0);
+
+        awaitTask(m_state->session().logoutUser());
+        m_state->session().cashierId = QStringLiteral("E002");
+        awaitTask(m_state->shifts().openShift(20, 0));
+        QVERIFY(m_state->shifts().activeShift && m_state->shifts().activeShift->id != shiftId);
+        QVERIFY(awaitTask(sales().resendHeldSales()));
+
+        const QList<Json> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(text(paid.first()["cashierId"]), QStringLiteral("E001"));
+        QCOMPARE(QString::fromStdString(paid.first()["shiftId"].dump()), QString::number(shiftId));
+        endOpenShift();
+        endOpenShift(QStringLiteral("E002"));
     }
 
     // A void from the sales history of an order whose invoice is held: the held sale owns its
