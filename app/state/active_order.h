@@ -289,7 +289,11 @@ private:
     int indexOfLine(const CartItem& line) const;
     void afterCartChange(); // loyalty re-check, notify, push
     void startOrderPush();
-    void endKitchenSend();
+    // The body of sendToKitchen once no other send runs; true when every ticket printed.
+    QCoro::Task<bool> collectAndPrintTickets(bool isFinalizing);
+    // One ticket a station for these lines; fills lastKitchenSend, true when each printed.
+    QCoro::Task<bool> printStationTickets(const Json& common, const QList<Json>& ticketLines);
+    void endKitchenSend(bool isFinalizing);
     // A void that did not land after its cancellations were made (and maybe printed).
     void keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool kitchenCancelled);
     bool customerMayRedeem() const;

@@ -71,82 +71,82 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
         co_await qCoro(this, &ActiveOrder::kitchenSendFinished);
     m_isKitchenSendRunning = true;
     try {
-        if (!isFinalizing) {
-            co_await takeOverBackOfficePrintedQuantities(this, m_state.api());
-            co_await syncActiveOrder();
-        }
-
-        // The lines as they stand now are what this send prints and, on success, marks; the cart
-        // stays editable while the tickets print.
-        const KitchenTicketBuilder::Collection collection =
-            KitchenTicketBuilder::collect(items, pendingCancellations, m_state.money());
-        if (collection.isEmpty()) {
-            if (!isFinalizing) {
-                m_isSendingToKitchen = false;
-                notify();
-            }
-            endKitchenSend();
-            co_return true;
-        }
-
-        std::optional<QString> number = waitingNumber;
-        if (m_state.settings().printOrderWaitingNumber) {
-            number = co_await takeWaitingNumber();
-            if (activeOrderId && !number->isEmpty())
-                co_await m_state.tables().associateOrderWithWaitingNumber(*activeOrderId, *number);
-        }
-        const Json common = KitchenTicketBuilder::commonTicket(m_state, number, DateHelper::nowUtc());
-
-        bool success = true;
-        lastKitchenSend = {};
-        const auto groups = KitchenTicketBuilder::groupByLocation(collection.ticketLines);
-        for (const auto& [locationName, lines] : groups) {
-            const std::optional<PrinterLocationConfig> location = locationNamed(m_state, locationName);
-            // A station without a printer keeps its lines unsent: marking them would tell the
-            // cashier the kitchen has what it never received.
-            if (!location || location->kind() == PrinterKind::none) {
-                lastKitchenSend.stationsWithoutPrinter.append(locationName);
-                continue;
-            }
-            Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, m_state);
-            bool printed = false;
-            try {
-                printed = co_await printStationTicket(&m_state, std::move(ticket), *location);
-            } catch (const std::exception& e) {
-                qCDebug(lcState).noquote() << QStringLiteral("Kitchen ticket for ") + locationName
-                        + QStringLiteral(" failed: ") + QString::fromUtf8(e.what());
-            }
-            if (!printed)
-                success = false;
-        }
-        lastKitchenSend.printFailed = !success;
-
-        if (success) {
-            KitchenTicketBuilder::markPrinted(
-                items, pendingCancellations,
-                KitchenTicketBuilder::without(collection, lastKitchenSend.stationsWithoutPrinter));
-            if (!isFinalizing)
-                co_await syncActiveOrder();
-            notify();
-        }
-        if (!isFinalizing) {
-            m_isSendingToKitchen = false;
-            notify();
-        }
-        endKitchenSend();
-        co_return success&& lastKitchenSend.stationsWithoutPrinter.isEmpty();
+        const bool sent = co_await collectAndPrintTickets(isFinalizing);
+        endKitchenSend(isFinalizing);
+        co_return sent;
     } catch (...) {
-        if (!isFinalizing) {
-            m_isSendingToKitchen = false;
-            notify();
-        }
-        endKitchenSend();
+        endKitchenSend(isFinalizing);
         throw;
     }
 }
 
-void ActiveOrder::endKitchenSend()
+QCoro::Task<bool> ActiveOrder::collectAndPrintTickets(bool isFinalizing)
 {
+    if (!isFinalizing) {
+        co_await takeOverBackOfficePrintedQuantities(this, m_state.api());
+        co_await syncActiveOrder();
+    }
+
+    // The lines as they stand now are what this send prints and, on success, marks; the cart
+    // stays editable while the tickets print.
+    const KitchenTicketBuilder::Collection collection =
+        KitchenTicketBuilder::collect(items, pendingCancellations, m_state.money());
+    if (collection.isEmpty())
+        co_return true;
+
+    std::optional<QString> number = waitingNumber;
+    if (m_state.settings().printOrderWaitingNumber) {
+        number = co_await takeWaitingNumber();
+        if (activeOrderId && !number->isEmpty())
+            co_await m_state.tables().associateOrderWithWaitingNumber(*activeOrderId, *number);
+    }
+    const Json common = KitchenTicketBuilder::commonTicket(m_state, number, DateHelper::nowUtc());
+    const bool success = co_await printStationTickets(common, collection.ticketLines);
+    if (success) {
+        KitchenTicketBuilder::markPrinted(
+            items, pendingCancellations,
+            KitchenTicketBuilder::without(collection, lastKitchenSend.stationsWithoutPrinter));
+        if (!isFinalizing)
+            co_await syncActiveOrder();
+        notify();
+    }
+    co_return success&& lastKitchenSend.stationsWithoutPrinter.isEmpty();
+}
+
+QCoro::Task<bool> ActiveOrder::printStationTickets(const Json& common, const QList<Json>& ticketLines)
+{
+    bool success = true;
+    lastKitchenSend = {};
+    const auto groups = KitchenTicketBuilder::groupByLocation(ticketLines);
+    for (const auto& [locationName, lines] : groups) {
+        const std::optional<PrinterLocationConfig> location = locationNamed(m_state, locationName);
+        // A station without a printer keeps its lines unsent: marking them would tell the
+        // cashier the kitchen has what it never received.
+        if (!location || location->kind() == PrinterKind::none) {
+            lastKitchenSend.stationsWithoutPrinter.append(locationName);
+            continue;
+        }
+        Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, m_state);
+        bool printed = false;
+        try {
+            printed = co_await printStationTicket(&m_state, std::move(ticket), *location);
+        } catch (const std::exception& e) {
+            qCDebug(lcState).noquote() << QStringLiteral("Kitchen ticket for ") + locationName
+                    + QStringLiteral(" failed: ") + QString::fromUtf8(e.what());
+        }
+        if (!printed)
+            success = false;
+    }
+    lastKitchenSend.printFailed = !success;
+    co_return success;
+}
+
+void ActiveOrder::endKitchenSend(bool isFinalizing)
+{
+    if (!isFinalizing) {
+        m_isSendingToKitchen = false;
+        notify();
+    }
     m_isKitchenSendRunning = false;
     emit kitchenSendFinished();
 }
