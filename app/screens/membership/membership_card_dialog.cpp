@@ -137,6 +137,30 @@ private:
     QLineEdit* m_card = nullptr;
     QLineEdit* m_customer = nullptr;
 };
+// A scrolling list of rows, a hairline under each; `build` makes the row of one item.
+template <typename Item, typename Build>
+QScrollArea* dividedList(const QList<Item>& items, const AppTheme& theme, QWidget* parent, Build build)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Look::clearScrollArea(scroll);
+    KineticScroll::enable(scroll);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    for (const Item& item : items) {
+        rowsLayout->addWidget(build(item, rows));
+        auto* line = new QWidget(rows);
+        line->setFixedHeight(1);
+        Look::fill(line, theme, &AppTheme::divider);
+        rowsLayout->addWidget(line);
+    }
+    rowsLayout->addStretch();
+    scroll->setWidget(rows);
+    return scroll;
+}
 } // namespace
 
 MembershipCardDialog::MembershipCardDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
@@ -357,25 +381,10 @@ QWidget* MembershipCardDialog::buildList()
         layout->addStretch();
         return section;
     }
-    auto* scroll = new QScrollArea(section);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Look::clearScrollArea(scroll);
-    KineticScroll::enable(scroll);
-    auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    for (const MembershipCard& card : m_cards) {
-        rowsLayout->addWidget(buildCardTile(card, rows));
-        auto* line = new QWidget(rows);
-        line->setFixedHeight(1);
-        Look::fill(line, theme, &AppTheme::divider);
-        rowsLayout->addWidget(line);
-    }
-    rowsLayout->addStretch();
-    scroll->setWidget(rows);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(
+        dividedList(m_cards, theme, section,
+                    [this](const MembershipCard& card, QWidget* rows) { return buildCardTile(card, rows); }),
+        1);
     return section;
 }
 
@@ -540,25 +549,10 @@ void MembershipCardDialog::buildHistory(QVBoxLayout* layout, QWidget* section)
         layout->addWidget(none, 1);
         return;
     }
-    auto* scroll = new QScrollArea(section);
+    QScrollArea* scroll =
+        dividedList(m_transactions, theme, section,
+                    [this](const MembershipTransaction& row, QWidget* rows) { return buildHistoryRow(row, rows); });
     scroll->setObjectName(QStringLiteral("cardHistory"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Look::clearScrollArea(scroll);
-    KineticScroll::enable(scroll);
-    auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    for (const MembershipTransaction& row : m_transactions) {
-        rowsLayout->addWidget(buildHistoryRow(row, rows));
-        auto* line = new QWidget(rows);
-        line->setFixedHeight(1);
-        Look::fill(line, theme, &AppTheme::divider);
-        rowsLayout->addWidget(line);
-    }
-    rowsLayout->addStretch();
-    scroll->setWidget(rows);
     layout->addWidget(scroll, 1);
 }
 
