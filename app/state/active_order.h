@@ -283,6 +283,9 @@ signals:
     void orderPushFinished();
     // A kitchen send has ended; the next one waiting may collect.
     void kitchenSendFinished();
+    // Another terminal's change, read back, took the open order from the cart (paid, voided,
+    // moved or replaced); never for this terminal's own sale. Emitted by the live updates.
+    void orderEndedElsewhere();
 
 private:
     std::optional<int> selectedTableId() const; // the table the cart stands at, if any
