@@ -6,6 +6,48 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <QSaveFile>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// What a test leaves of the disk for writeWhole; negative: no limit.
+std::atomic<qint64> g_freeSpace{-1};
+
+// How many of `wanted` bytes the disk takes now: all of them but when a test made it small.
+qint64 roomFor(qint64 wanted)
+{
+    const qint64 free = g_freeSpace.load();
+    return free < 0 ? wanted : std::min(wanted, free);
+}
+
+void tookRoom(qint64 written)
+{
+    if (g_freeSpace.load() >= 0)
+        g_freeSpace -= written;
+}
+
+bool writeFailed(const QString& path, const QString& why, QString* error)
+{
+    qCWarning(lcState).noquote() << QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString sizeMismatch(qint64 held, qint64 wanted)
+{
+    return QStringLiteral("the file holds %1 of %2 bytes").arg(held).arg(wanted);
+}
+} // namespace
 
 bool LocalFile::makePrivateFolder(const QString& folder)
 {
@@ -19,14 +61,104 @@ bool LocalFile::makePrivate(QFileDevice& file)
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void LocalFile::setFreeSpaceForTesting(qint64 bytes) { g_freeSpace = bytes; }
+
+#ifdef Q_OS_WIN
+
+bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (!makePrivateFolder(QFileInfo(path).absolutePath()))
+        return writeFailed(path, QStringLiteral("its folder cannot be made"), error);
+    // QSaveFile replaces the file with a write-through move; what it cannot prove is checked
+    // here: every write, the flush, and the size that ends in the file's place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailed(path, file.errorString(), error);
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 room = roomFor(bytes.size() - done);
+        const qint64 written = room > 0 ? file.write(bytes.constData() + done, room) : -1;
+        if (written <= 0) {
+            file.cancelWriting();
+            return writeFailed(path, room > 0 ? file.errorString() : QStringLiteral("no space left"), error);
+        }
+        tookRoom(written);
+        done += written;
+    }
+    if (!file.flush() || !file.commit())
+        return writeFailed(path, file.errorString(), error);
+    if (const qint64 held = QFileInfo(path).size(); held != bytes.size())
+        return writeFailed(path, sizeMismatch(held, bytes.size()), error);
+    return true;
+}
+
+#else
+
+bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!makePrivateFolder(folder))
+        return writeFailed(path, QStringLiteral("its folder cannot be made"), error);
+    // A sibling on the same disk, owner-only from its creation (mkostemp makes it 0600), so the
+    // rename below is atomic and no other account ever reads it. Written unbuffered, so each
+    // write's answer is the disk's.
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return writeFailed(path, qt_error_string(errno), error);
+    QString why;
+    for (qint64 done = 0; why.isEmpty() && done < bytes.size();) {
+        const qint64 room = roomFor(bytes.size() - done);
+        if (room == 0) {
+            why = qt_error_string(ENOSPC);
+            break;
+        }
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(room));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            why = written < 0 ? qt_error_string(errno) : QStringLiteral("nothing was written");
+        else {
+            tookRoom(written);
+            done += written;
+        }
+    }
+    if (why.isEmpty() && ::fsync(fd) != 0)
+        why = qt_error_string(errno);
+    struct stat held { };
+    if (why.isEmpty() && ::fstat(fd, &held) != 0)
+        why = qt_error_string(errno);
+    else if (why.isEmpty() && qint64(held.st_size) != bytes.size())
+        why = sizeMismatch(qint64(held.st_size), bytes.size());
+    if (::close(fd) != 0 && why.isEmpty())
+        why = qt_error_string(errno);
+    if (why.isEmpty() && ::rename(temp.constData(), target.constData()) != 0)
+        why = qt_error_string(errno);
+    if (!why.isEmpty()) {
+        ::unlink(temp.constData());
+        return writeFailed(path, why, error);
+    }
+    // The rename itself is on the disk only once the folder is synced. A file system that
+    // cannot sync a folder says so with EINVAL; there the rename is as safe as it gets.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return writeFailed(path, qt_error_string(errno), error);
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    const int syncError = errno;
+    ::close(dir);
+    if (!synced)
+        return writeFailed(path, qt_error_string(syncError), error);
+    return true;
+}
+
+#endif
+
 QString LocalFile::setAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".bad");
-    const QFileInfo old(aside);
-    if (old.isDir() && !old.isSymLink())
-        QDir(aside).removeRecursively();
-    else if (old.exists() || old.isSymLink())
-        QFile::remove(aside);
+    // The first keeps the name people and notices know; each later one takes the next number.
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".bad.") + QString::number(n);
     if (!QFile::rename(path, aside)) {
         qCWarning(lcState).noquote() << QStringLiteral("Cannot set the damaged file aside: ") + path;
         return {};

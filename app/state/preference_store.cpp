@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <utility>
 
 namespace {
@@ -257,16 +256,8 @@ void PreferenceStore::apply(const QList<QPair<QString, std::optional<PreferenceV
 
 void PreferenceStore::writeDocument(const Json& document)
 {
-    if (!LocalFile::makePrivateFolder(m_folder))
-        throw PreferenceError(QStringLiteral("Cannot create the preference folder: ") + m_folder);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || !LocalFile::makePrivate(file))
-        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
     const std::string text = document.dump(2);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
-    }
-    if (!file.commit())
-        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + file.errorString());
+    QString why;
+    if (!LocalFile::writeWhole(filePath(), QByteArray(text.data(), qsizetype(text.size())), &why))
+        throw PreferenceError(QStringLiteral("Cannot write preferences: ") + why);
 }

@@ -22,9 +22,10 @@ using PreferenceValue = std::variant<QString, qint64, double, bool, QStringList>
 
 // The terminal's local settings: typed values under text keys, kept in one JSON file
 // ("preferences.json") in a folder given by the caller. Reads answer from memory; every write
-// replaces the whole file atomically (QSaveFile), so a crash leaves the old or the new file,
-// never half of one. A read tells an absent key (std::nullopt) from an empty value, and a value
-// of another kind raises PreferenceError rather than being converted.
+// replaces the whole file atomically and proven on disk (LocalFile::writeWhole), so a crash or a
+// full disk leaves the old or the new file, never half of one. A read tells an absent key
+// (std::nullopt) from an empty value, and a value of another kind raises PreferenceError rather
+// than being converted.
 //
 // On disk each key holds its JSON value: a string, an integer, a real (written with a decimal
 // point, so 4000.0 stays real), true/false, or an array of strings.
@@ -39,8 +40,9 @@ public:
     QString filePath() const;
 
     // Reads the file once (later calls do nothing); a missing file is an empty store. A file that
-    // cannot be read or is not a JSON object is set aside ("preferences.json.bad") and the store
-    // starts empty; takeSetAside then answers that path once.
+    // cannot be read or is not a JSON object is set aside ("preferences.json.bad", or the next
+    // number after an earlier one) and the store starts empty; takeSetAside then answers that
+    // path once.
     void open();
     bool isOpen() const { return m_open; }
     QString takeSetAside();

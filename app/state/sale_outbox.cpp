@@ -1,50 +1,20 @@
 #include "state/sale_outbox.h"
 
+#include "models/json_read.h"
 #include "shell/log_categories.h"
 #include "state/local_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <utility>
 
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString textAt(const Json& item, const char* key)
-{
-    const auto it = item.find(key);
-    return it != item.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-bool truthAt(const Json& item, const char* key)
-{
-    const auto it = item.find(key);
-    return it != item.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<double> realAt(const Json& item, const char* key)
-{
-    const auto it = item.find(key);
-    return it != item.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
-}
-
-std::optional<QDateTime> momentAt(const Json& item, const char* key)
-{
-    const QDateTime at = QDateTime::fromString(textAt(item, key), Qt::ISODateWithMs);
-    return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
-}
-
 Json momentJson(const std::optional<QDateTime>& at)
 {
     return at ? Json(at->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
-}
-std::optional<QString> optionalTextAt(const Json& item, const char* key)
-{
-    const auto it = item.find(key);
-    return it != item.end() && it->is_string() ? std::optional<QString>(QString::fromStdString(it->get<std::string>()))
-                                               : std::nullopt;
 }
 
 Json optionalTextJson(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
@@ -52,24 +22,46 @@ Json optionalTextJson(const std::optional<QString>& text) { return text ? Json(t
 // Held card movements are told apart from sales by their kind; a sale entry has none.
 constexpr const char* kMovementKind = "cardMovement";
 
-std::optional<SaleOutbox::HeldMovement> movementFrom(const Json& item)
+// The items are read strictly: a field of another kind than this file writes, or a field that
+// finds the sale or the movement missing, throws RecordError, and the item is kept as it is
+// rather than acted on with a guessed value. An absent field (a file from before it existed)
+// takes its default.
+QString textOr(const Json& item, const char* key) { return JsonRead::text(item, {key}).value_or(QString()); }
+
+bool flagAt(const Json& item, const char* key) { return JsonRead::flag(item, {key}).value_or(false); }
+
+std::optional<QDateTime> momentAt(const Json& item, const char* key) { return JsonRead::isoDate(item, {key}, false); }
+
+// A field holding the back office's JSON: of one of `kinds` or null.
+Json jsonAt(const Json& item, const char* key, std::initializer_list<Json::value_t> kinds)
+{
+    const auto it = item.find(key);
+    if (it == item.end() || it->is_null())
+        return Json();
+    if (std::find(kinds.begin(), kinds.end(), it->type()) == kinds.end())
+        JsonRead::fail(key, "an object", *it);
+    return *it;
+}
+
+SaleOutbox::HeldMovement movementFrom(const Json& item)
 {
     SaleOutbox::HeldMovement movement;
-    movement.cardNumber = textAt(item, "cardNumber");
+    movement.cardNumber = textOr(item, "cardNumber");
     const std::optional<QDateTime> sentAt = momentAt(item, "sentAt");
-    if (movement.cardNumber.isEmpty() || !sentAt)
-        return std::nullopt;
+    movement.transactionType = textOr(item, "transactionType");
+    const std::optional<double> amount = JsonRead::real(item, {"amount"});
+    if (movement.cardNumber.isEmpty() || !sentAt || movement.transactionType.isEmpty() || !amount)
+        throw RecordError("A held card movement without its card, kind, amount or time");
     movement.sentAt = *sentAt;
-    movement.cardId = int(realAt(item, "cardId").value_or(0));
-    movement.transactionType = textAt(item, "transactionType");
-    movement.amount = realAt(item, "amount").value_or(0);
-    movement.paymentMethod = textAt(item, "paymentMethod");
-    movement.referenceNo = optionalTextAt(item, "referenceNo");
-    movement.notes = optionalTextAt(item, "notes");
-    movement.operationBy = textAt(item, "operationBy");
-    movement.balanceBefore = realAt(item, "balanceBefore").value_or(0);
-    movement.ledgerMark = int(realAt(item, "ledgerMark").value_or(0));
-    movement.lastError = textAt(item, "lastError");
+    movement.amount = *amount;
+    movement.cardId = JsonRead::whole(item, {"cardId"}).value_or(0);
+    movement.paymentMethod = textOr(item, "paymentMethod");
+    movement.referenceNo = JsonRead::text(item, {"referenceNo"});
+    movement.notes = JsonRead::text(item, {"notes"});
+    movement.operationBy = textOr(item, "operationBy");
+    movement.balanceBefore = JsonRead::real(item, {"balanceBefore"}).value_or(0);
+    movement.ledgerMark = JsonRead::whole(item, {"ledgerMark"}).value_or(0);
+    movement.lastError = textOr(item, "lastError");
     return movement;
 }
 
@@ -89,6 +81,49 @@ Json movementJson(const SaleOutbox::HeldMovement& m)
                 {"sentAt", momentJson(m.sentAt)},
                 {"lastError", m.lastError.toStdString()}};
 }
+
+SaleOutbox::CardCharge chargeFrom(const Json& c)
+{
+    JsonRead::requireObject(c, "charge");
+    SaleOutbox::CardCharge charge;
+    charge.cardNumber = textOr(c, "cardNumber");
+    const std::optional<double> amount = JsonRead::real(c, {"amount"});
+    if (charge.cardNumber.isEmpty() || !amount)
+        throw RecordError("A held card charge without its card or amount");
+    charge.amount = *amount;
+    charge.cardId = JsonRead::whole(c, {"cardId"}).value_or(0);
+    charge.balanceBefore = JsonRead::real(c, {"balanceBefore"}).value_or(0);
+    charge.operatorId = textOr(c, "operatorId");
+    charge.sentAt = momentAt(c, "sentAt");
+    charge.done = flagAt(c, "done");
+    charge.newBalance = JsonRead::real(c, {"newBalance"});
+    return charge;
+}
+
+SaleOutbox::Entry entryFrom(const Json& item)
+{
+    SaleOutbox::Entry entry;
+    entry.key = textOr(item, "key");
+    const auto document = item.find("document");
+    if (entry.key.isEmpty() || document == item.end() || !document->is_object())
+        throw RecordError("A held sale without its key or its invoice");
+    entry.document = *document;
+    entry.orderId = JsonRead::whole(item, {"orderId"});
+    entry.lastError = textOr(item, "lastError");
+    entry.reference = textOr(item, "reference");
+    entry.createSentAt = momentAt(item, "createSentAt");
+    entry.saveSent = flagAt(item, "saveSent");
+    entry.saveSentAt = momentAt(item, "saveSentAt");
+    entry.saved = flagAt(item, "saved");
+    entry.savedOrder = jsonAt(item, "savedOrder", {Json::value_t::object});
+    // An older outbox kept the baseline's lines alone, as a list.
+    entry.baseline = jsonAt(item, "baseline", {Json::value_t::object, Json::value_t::array});
+    entry.priorStatus = textOr(item, "priorStatus");
+    entry.revertOwed = flagAt(item, "revertOwed");
+    if (const auto charge = item.find("charge"); charge != item.end() && !charge->is_null())
+        entry.charge = chargeFrom(*charge);
+    return entry;
+}
 } // namespace
 
 SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName())) { load(); }
@@ -106,54 +141,38 @@ void SaleOutbox::load()
     if (!all.is_array()) {
         // Kept aside rather than overwritten: it may hold a sale that only a person can recover.
         // A folder in its place goes too, or no sale could ever be held again.
-        qCWarning(lcState).noquote() << QStringLiteral("Unreadable sale outbox kept as ") + m_path
-                + QStringLiteral(".bad");
         m_setAside = LocalFile::setAside(m_path);
         if (m_setAside.isEmpty())
             m_setAside = m_path;
+        qCWarning(lcState).noquote() << QStringLiteral("Unreadable sale outbox kept as ") + m_setAside;
         return;
     }
     for (const Json& item : all) {
-        if (item.is_object() && textAt(item, "kind") == QLatin1String(kMovementKind)) {
-            if (std::optional<HeldMovement> movement = movementFrom(item))
-                m_movements.append(std::move(*movement));
-            continue;
+        try {
+            JsonRead::requireObject(item, "held sale");
+            const auto kind = item.find("kind");
+            if (kind == item.end() || kind->is_null())
+                m_entries.append(entryFrom(item));
+            else if (*kind == kMovementKind)
+                m_movements.append(movementFrom(item));
+            else
+                throw RecordError("An item of a kind this terminal does not know");
+        } catch (const RecordError& error) {
+            // It may be a sale that only a person can recover: never acted on with a guess, never
+            // dropped, written back as it was on every write and said at start.
+            qCWarning(lcState).noquote() << QStringLiteral("Unreadable item of the sale outbox kept as it is: ")
+                    + QString::fromUtf8(error.what()) + QStringLiteral(": ")
+                    + QString::fromStdString(item.dump().substr(0, 200));
+            m_unreadable.push_back(item);
         }
-        if (!item.is_object() || !item.contains("key") || !item["key"].is_string() || !item.contains("document"))
-            continue;
-        Entry entry;
-        entry.key = QString::fromStdString(item["key"].get<std::string>());
-        if (item.contains("orderId") && item["orderId"].is_number_integer())
-            entry.orderId = item["orderId"].get<int>();
-        entry.document = item["document"];
-        entry.lastError = textAt(item, "lastError");
-        entry.reference = textAt(item, "reference");
-        entry.createSentAt = momentAt(item, "createSentAt");
-        entry.saveSent = truthAt(item, "saveSent");
-        entry.saveSentAt = momentAt(item, "saveSentAt");
-        entry.saved = truthAt(item, "saved");
-        entry.savedOrder = item.value("savedOrder", Json());
-        entry.baseline = item.value("baseline", Json());
-        entry.priorStatus = textAt(item, "priorStatus");
-        entry.revertOwed = truthAt(item, "revertOwed");
-        if (const auto it = item.find("charge"); it != item.end() && it->is_object()) {
-            const Json& c = *it;
-            SaleOutbox::CardCharge charge;
-            charge.cardNumber = textAt(c, "cardNumber");
-            charge.cardId = int(realAt(c, "cardId").value_or(0));
-            charge.amount = realAt(c, "amount").value_or(0);
-            charge.balanceBefore = realAt(c, "balanceBefore").value_or(0);
-            charge.operatorId = textAt(c, "operatorId");
-            charge.sentAt = momentAt(c, "sentAt");
-            charge.done = truthAt(c, "done");
-            charge.newBalance = realAt(c, "newBalance");
-            entry.charge = charge;
-        }
-        m_entries.append(std::move(entry));
     }
+    if (!m_unreadable.empty())
+        m_unreadableSaid = m_path;
 }
 
 QString SaleOutbox::takeSetAside() { return std::exchange(m_setAside, QString()); }
+
+QString SaleOutbox::takeUnreadable() { return std::exchange(m_unreadableSaid, QString()); }
 
 bool SaleOutbox::write() const
 {
@@ -188,19 +207,10 @@ bool SaleOutbox::write() const
     }
     for (const HeldMovement& movement : m_movements)
         all.push_back(movementJson(movement));
-    QSaveFile file(m_path);
-    if (!LocalFile::makePrivateFolder(QFileInfo(m_path).path()) || !file.open(QIODevice::WriteOnly)
-        || !LocalFile::makePrivate(file)) {
-        qCWarning(lcState).noquote() << QStringLiteral("Cannot write the sale outbox: ") + file.errorString();
-        return false;
-    }
+    for (const Json& kept : m_unreadable)
+        all.push_back(kept);
     const std::string text = all.dump(1);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        qCWarning(lcState).noquote() << QStringLiteral("Cannot write the sale outbox: ") + file.errorString();
-        return false;
-    }
-    return true;
+    return LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())));
 }
 
 const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const

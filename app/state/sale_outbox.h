@@ -70,6 +70,10 @@ public:
     static QString fileName() { return QStringLiteral("sale_outbox.json"); }
     // Where an unreadable outbox found at start was set aside, answered once; else empty.
     QString takeSetAside();
+    // The outbox's path when it holds items that could not be read (of the wrong kinds, or
+    // without what finds their sale), answered once; else empty. Such items are kept as they
+    // are and written back on every write, never acted on and never dropped.
+    QString takeUnreadable();
 
     const QList<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -94,6 +98,8 @@ private:
 
     QString m_path;
     QString m_setAside;
+    QString m_unreadableSaid; // the path, until takeUnreadable() says it
+    QList<Json> m_unreadable; // items that could not be read, as they were
     QList<Entry> m_entries;
     QList<HeldMovement> m_movements;
 };

@@ -486,4 +486,6 @@ void StartupLoad::reportSetAsideFiles()
         m_state.loadProblems().fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
     if (const QString aside = m_state.saleCompletion().outbox().takeSetAside(); !aside.isEmpty())
         m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
+    if (const QString kept = m_state.saleCompletion().outbox().takeUnreadable(); !kept.isEmpty())
+        m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_item_kept"), kept);
 }

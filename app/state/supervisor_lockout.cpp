@@ -1,11 +1,11 @@
 #include "state/supervisor_lockout.h"
 
 #include "l10n/app_localizations.h"
+#include "state/local_file.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -105,12 +105,10 @@ void SupervisorLockout::save() const
         const QDateTime end = QDateTime::currentDateTimeUtc().addMSecs(std::max<qint64>(0, m_lockedUntilMs - now()));
         stored["lockedUntilUtc"] = end.toString(Qt::ISODateWithMs).toStdString();
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    // Owner-only and proven on disk; a failed write is logged there, and the lockout still holds
+    // in memory until the next start.
     const std::string text = stored.dump();
-    file.write(text.data(), qint64(text.size()));
-    file.commit();
+    LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())));
 }
 
 void SupervisorLockout::refresh()

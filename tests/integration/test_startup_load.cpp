@@ -524,6 +524,7 @@ private slots:
             // Sales can be held again, and the key seals again.
             SaleOutbox::Entry entry;
             entry.key = QStringLiteral("after");
+            entry.document = Json::object();
             QVERIFY(state.saleCompletion().outbox().put(entry));
             PosState later(PosState::Options::quiet(dir.path()));
             awaitTask(later.loadConfigSettings());

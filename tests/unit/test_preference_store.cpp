@@ -1,3 +1,5 @@
+#include "small_disk.h"
+#include "state/local_file.h"
 #include "state/preference_store.h"
 #include "state/sale_outbox.h"
 #include "test_registry.h"
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 namespace test_preference_store {
 
@@ -14,13 +17,22 @@ namespace test_preference_store {
 class TestPreferenceStore : public QObject {
     Q_OBJECT
 
-    static QByteArray fileText(const PreferenceStore& store)
+    static QByteArray fileText(const QString& path)
     {
-        QFile file(store.filePath());
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QByteArray fileText(const PreferenceStore& store) { return fileText(store.filePath()); }
+    static void writeFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
     }
 
 private slots:
+    void cleanup() { LocalFile::setFreeSpaceForTesting(-1); }
+
     void absentEmptyAndWrongKindAreTold()
     {
         QTemporaryDir dir;
@@ -114,26 +126,104 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        // An older file set aside makes room for this one.
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("preferences.json.bad")));
+        // One set aside before, which may hold what only a person can recover: it stays, and
+        // this one takes the next number.
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("preferences.json.bad/earlier")));
 
         PreferenceStore store(dir.path());
         store.open();
         QVERIFY(store.keys().isEmpty());
-        QCOMPARE(store.takeSetAside(), path + QStringLiteral(".bad"));
+        QCOMPARE(store.takeSetAside(), path + QStringLiteral(".bad.1"));
         QCOMPARE(store.takeSetAside(), QString());
-        if (content == "<folder>") {
-            QVERIFY(QFileInfo(path + QStringLiteral(".bad/inside")).isDir());
-        } else {
-            QFile aside(path + QStringLiteral(".bad"));
-            QVERIFY(aside.open(QIODevice::ReadOnly));
-            QCOMPARE(aside.readAll(), content);
-        }
+        QVERIFY(QFileInfo(path + QStringLiteral(".bad/earlier")).isDir());
+        if (content == "<folder>")
+            QVERIFY(QFileInfo(path + QStringLiteral(".bad.1/inside")).isDir());
+        else
+            QCOMPARE(fileText(path + QStringLiteral(".bad.1")), content);
         store.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
         PreferenceStore reopened(dir.path());
         reopened.open();
         QCOMPARE(reopened.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
         QCOMPARE(reopened.takeSetAside(), QString());
+
+        // Damaged once more: a third name, the two before untouched.
+        writeFile(path, "{\"client_code\": ");
+        PreferenceStore third(dir.path());
+        third.open();
+        QCOMPARE(third.takeSetAside(), path + QStringLiteral(".bad.2"));
+        QCOMPARE(fileText(path + QStringLiteral(".bad.2")), QByteArray("{\"client_code\": "));
+        QVERIFY(QFileInfo(path + QStringLiteral(".bad/earlier")).isDir());
+        QVERIFY(QFileInfo::exists(path + QStringLiteral(".bad.1")));
+    }
+
+    // A write the disk cannot take whole (a short write, no space at all, a real full tmpfs)
+    // answers a failure and leaves the file as it was, with no half-written sibling: Qt's own
+    // QSaveFile commits an empty file there and says it succeeded.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("preferences"); // else the sale outbox
+        QTest::addColumn<QString>("disk");
+        for (const bool preferences : {true, false}) {
+            for (const char* disk : {"short write", "no space", "full tmpfs"})
+                QTest::addRow("%s, %s", preferences ? "preferences" : "sale outbox", disk) << preferences << disk;
+        }
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(bool, preferences);
+        QFETCH(QString, disk);
+        QTemporaryDir temp;
+        std::optional<SmallDisk> small;
+        QString folder = temp.path();
+        if (disk == QLatin1String("full tmpfs")) {
+            small.emplace();
+            if (!small->isMounted())
+                QSKIP(qPrintable(small->whyNot()));
+            folder = small->path();
+        }
+        const nlohmann::ordered_json invoice = {{"status", "Invoice"}, {"paidAmount", 6.0}};
+        PreferenceStore store(folder);
+        SaleOutbox outbox(folder);
+        const QString path = preferences ? store.filePath() : QDir(folder).filePath(SaleOutbox::fileName());
+        if (preferences)
+            store.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+        else
+            QVERIFY(outbox.put({QStringLiteral("a"), 4, invoice, {}}));
+        const QByteArray before = fileText(path);
+        QVERIFY(!before.isEmpty());
+
+        if (disk == QLatin1String("short write"))
+            LocalFile::setFreeSpaceForTesting(before.size() / 2);
+        else if (disk == QLatin1String("no space"))
+            LocalFile::setFreeSpaceForTesting(0);
+        else
+            QVERIFY(small->fill());
+        bool written = true;
+        if (preferences) {
+            try {
+                store.setText(QStringLiteral("client_code"), QStringLiteral("OTHER"));
+            } catch (const PreferenceError&) {
+                written = false;
+            }
+            QCOMPARE(store.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
+        } else {
+            written = outbox.put({QStringLiteral("b"), 5, invoice, {}});
+        }
+        LocalFile::setFreeSpaceForTesting(-1);
+        QVERIFY(!written);
+        QCOMPARE(fileText(path), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(path).fileName()});
+        if (preferences) {
+            PreferenceStore reopened(folder);
+            QCOMPARE(reopened.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("DEMO")));
+            QCOMPARE(reopened.takeSetAside(), QString());
+        } else {
+            SaleOutbox reopened(folder);
+            QCOMPARE(reopened.entries().size(), 1);
+            QCOMPARE(reopened.find(QStringLiteral("a"))->orderId, std::optional<int>(4));
+            QCOMPARE(reopened.takeSetAside(), QString());
+        }
     }
 
     // The terminal's files are its account's alone: the folder 0700, the files 0600, also when
@@ -210,9 +300,81 @@ private slots:
         damaged.write("[{\"key\": \"a\", \"document\": {");
         damaged.close();
         QVERIFY(SaleOutbox(dir.path()).isEmpty());
-        QFile aside(path + QStringLiteral(".bad"));
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QVERIFY(aside.readAll().startsWith("[{\"key\""));
+        QVERIFY(fileText(path + QStringLiteral(".bad")).startsWith("[{\"key\""));
+
+        // A second damaged outbox in turn: set aside beside the first, which still holds its sale.
+        QVERIFY(SaleOutbox(dir.path()).put({QStringLiteral("c"), 7, invoice, {}}));
+        writeFile(path, "[{\"key\": \"c\", \"docu");
+        SaleOutbox second(dir.path());
+        QVERIFY(second.isEmpty());
+        QCOMPARE(second.takeSetAside(), path + QStringLiteral(".bad.1"));
+        QVERIFY(fileText(path + QStringLiteral(".bad")).startsWith("[{\"key\": \"a\""));
+        QCOMPARE(fileText(path + QStringLiteral(".bad.1")), QByteArray("[{\"key\": \"c\", \"docu"));
+    }
+
+    // An item of the outbox that cannot be read (fields of the wrong kinds, or without what finds
+    // its sale) is not acted on with a guess, and never dropped: the sound items load, it is said
+    // once at start, and every later write keeps it as it was. A file as the terminal writes it
+    // loads whole.
+    void outboxItemThatCannotBeReadIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("item"); // empty: every item is sound
+        QTest::newRow("every item sound") << QByteArray();
+        QTest::newRow("key of the wrong kind") << QByteArray(R"({"key": 5, "document": {}})");
+        QTest::newRow("no invoice") << QByteArray(R"({"key": "c"})");
+        QTest::newRow("saved as a text") << QByteArray(R"({"key": "c", "document": {}, "saved": "true"})");
+        QTest::newRow("order id as a text") << QByteArray(R"({"key": "c", "orderId": "12", "document": {}})");
+        QTest::newRow("charge amount as a text")
+            << QByteArray(R"({"key": "c", "document": {}, "charge": {"cardNumber": "MB-1", "amount": "6"}})");
+        QTest::newRow("a time that is none") << QByteArray(R"({"key": "c", "document": {}, "saveSentAt": "today"})");
+        QTest::newRow("card movement without its time")
+            << QByteArray(R"({"kind": "cardMovement", "cardNumber": "MB-3", "transactionType": "TopUp", "amount": 5})");
+        QTest::newRow("a kind not known here") << QByteArray(R"({"kind": "notYetKnown", "key": "c"})");
+        QTest::newRow("not an object") << QByteArray("42");
+    }
+    void outboxItemThatCannotBeReadIsKept()
+    {
+        using Json = nlohmann::ordered_json;
+        QFETCH(QByteArray, item);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(SaleOutbox::fileName());
+        // A held card sale and a held top-up, as the terminal writes them.
+        Json all = Json::parse(R"([
+ {"key": "order-7", "orderId": 7, "document": {"status": "Invoice", "paidAmount": 6.0}, "lastError": "HTTP 500",
+  "reference": "R-1", "createSentAt": null, "saveSent": true, "saveSentAt": "2024-05-01T03:04:05.678Z",
+  "saved": false, "savedOrder": null, "baseline": [{"productId": 1, "quantity": 1.0}], "priorStatus": "Pending",
+  "revertOwed": false, "charge": {"cardNumber": "MB-0001", "cardId": 3, "amount": 6.0, "balanceBefore": 25.0,
+  "operatorId": "E001", "sentAt": null, "done": false, "newBalance": null}},
+ {"kind": "cardMovement", "cardNumber": "MB-0002", "cardId": 4, "transactionType": "TopUp", "amount": 5.0,
+  "paymentMethod": "Cash", "referenceNo": null, "notes": null, "operationBy": "E001", "balanceBefore": 20.0,
+  "ledgerMark": 12, "sentAt": "2024-05-01T03:04:05.678Z", "lastError": ""}])");
+        const Json unreadable = item.isEmpty() ? Json() : Json::parse(item.toStdString());
+        if (!item.isEmpty())
+            all.push_back(unreadable);
+        writeFile(path, QByteArray::fromStdString(all.dump(1)));
+
+        SaleOutbox outbox(dir.path());
+        QCOMPARE(outbox.entries().size(), 1);
+        const SaleOutbox::Entry& sale = outbox.entries().first();
+        QCOMPARE(sale.orderId, std::optional<int>(7));
+        QVERIFY(sale.saveSent && sale.saveSentAt && !sale.saved);
+        QCOMPARE(sale.charge.value_or(SaleOutbox::CardCharge{}).amount, 6.0);
+        QCOMPARE(outbox.movements().size(), 1);
+        QCOMPARE(outbox.movements().first().ledgerMark, 12);
+        QCOMPARE(outbox.takeUnreadable(), item.isEmpty() ? QString() : path);
+        QCOMPARE(outbox.takeUnreadable(), QString());
+        QCOMPARE(outbox.takeSetAside(), QString());
+
+        // Written over twice, the sound items changing: the unreadable one stays as it was.
+        QVERIFY(outbox.put({QStringLiteral("d"), 9, Json::object(), {}}));
+        QVERIFY(outbox.remove(QStringLiteral("order-7")));
+        const Json kept = Json::parse(fileText(path).toStdString());
+        QCOMPARE(kept.size(), item.isEmpty() ? size_t(2) : size_t(3));
+        if (!item.isEmpty())
+            QCOMPARE(kept.back(), unreadable);
+        SaleOutbox reopened(dir.path());
+        QCOMPARE(reopened.entries().size(), 1);
+        QCOMPARE(reopened.takeUnreadable(), item.isEmpty() ? QString() : path);
     }
 };
 
