@@ -8,6 +8,7 @@
 #include "state/active_order.h"
 #include "state/preference_store.h"
 #include "state/shifts.h"
+#include "state/startup_load.h"
 #include "state/terminal_settings.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ Session::Session(PosState& state) : m_state(state)
 
 void Session::forgetEmployee()
 {
+    ++m_signIns;
     isLoggedIn = false;
     loggedInUserFullName.clear();
     cashierId = m_state.settings().defaultText(Pref::cashierId);
@@ -122,6 +124,7 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
             {Pref::currentUserRoles, PreferenceValue(newRoles)},
             {Pref::currentUserPermissions, PreferenceValue(QStringList())},
         });
+        ++m_signIns;
         isLoggedIn = true;
         cashierId = user;
         loggedInUserFullName = fullName;
@@ -150,7 +153,11 @@ void Session::_signOut(const QString& failure, const QList<TerminalSettings::Cha
 {
     QPointer<Session> self(this);
     forgetEmployee();
+    // Nothing of this cashier's shifts stays for the next one, nor is read again for them: a
+    // read still on its way is dropped when it lands (the sign-in it was asked in has ended).
     m_state.shifts().activeShift.reset();
+    m_state.shifts().closedShifts.clear();
+    m_state.startupLoad().forgetCashierParts();
     try {
         m_state.preferences().open();
         QList<TerminalSettings::Change> changes = alsoForget;

@@ -37,6 +37,16 @@ public:
     QStringList permissions;
     bool permissionsLoaded = false;
 
+    // Whom a read of a cashier's own records was asked for: the cashier and the sign-in it was
+    // asked in. Its answer is written only while that same sign-in lasts; one that comes after a
+    // sign-out, or after another cashier signed in, belongs to nobody at this till.
+    struct SignIn {
+        QString cashierId;
+        int number = 0;
+    };
+    SignIn signIn() const { return {cashierId, m_signIns}; }
+    bool isSignedIn(const SignIn& asked) const { return asked.number == m_signIns && asked.cashierId == cashierId; }
+
     // Fills the binding from the preference store and points the back-office client at it:
     // the client code, the address (the environment's when none is stored) and the branch. A
     // development build binds "DEV" and branch "1" when nothing is stored, and stores them.
@@ -86,4 +96,5 @@ private:
 
     PosState& m_state;
     SupervisorLockout m_supervisorLockout;
+    int m_signIns = 0; // counts sign-ins and sign-outs, so that no two sign-ins look alike
 };

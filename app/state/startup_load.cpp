@@ -32,6 +32,12 @@ using Part = LoadProblems::Part;
 constexpr std::array kCataloguePartsBeforeTenders{Part::categories, Part::menu, Part::notePresets};
 constexpr std::array kPartsAfterTenders{Part::settings, Part::modifiers,   Part::sizes,
                                         Part::floors,   Part::activeShift, Part::closedShifts};
+// The parts read for the signed-in cashier; the rest are the tenant's and the branch's.
+constexpr std::array kCashierParts{Part::activeShift, Part::closedShifts};
+bool isCashierPart(Part part)
+{
+    return std::find(kCashierParts.begin(), kCashierParts.end(), part) != kCashierParts.end();
+}
 
 // The hub link is one per process, whichever store first reaches the end of a load.
 bool g_hubStarted = false;
@@ -191,29 +197,37 @@ QCoro::Task<void> StartupLoad::_readPromotionsAndOpenOrder()
 QCoro::Task<StartupLoad::PartOutcome> StartupLoad::_readPart(LoadProblems::Part part)
 {
     QPointer<StartupLoad> self(this);
+    const Session::SignIn askedFor = m_state.session().signIn();
     std::optional<QString> failure;
     bool network = false;
     try {
-        co_await _loadPart(part);
+        co_await _loadPart(part, askedFor);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
         network = m_state.api().isNetworkFailure(error);
     }
     if (!self)
         co_return PartOutcome::failed;
+    if (failure)
+        qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + *failure;
+    if (network)
+        ConnectivityService::instance()->markOffline();
+    // Whatever came for a cashier who has signed out is theirs alone: the next sign-in's load
+    // reads its own, and a failure here is no reason to read again for them.
+    if (isCashierPart(part) && !m_state.session().isSignedIn(askedFor)) {
+        qCInfo(lcState).noquote() << QStringLiteral("A shift read for a cashier who has signed out was dropped");
+        co_return network ? PartOutcome::offline : PartOutcome::dropped;
+    }
     if (!failure) {
         m_state.loadProblems().partLoaded(part);
         co_return PartOutcome::read;
     }
-    qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + *failure;
-    if (network)
-        ConnectivityService::instance()->markOffline();
     // Offline, the veil says it; a part that could not be read for any other cause is said.
     m_state.loadProblems().partFailed(part, *failure, network ? LoadProblems::Said::quietly : LoadProblems::Said::once);
     co_return network ? PartOutcome::offline : PartOutcome::failed;
 }
 
-QCoro::Task<void> StartupLoad::_loadPart(LoadProblems::Part part)
+QCoro::Task<void> StartupLoad::_loadPart(LoadProblems::Part part, Session::SignIn askedFor)
 {
     QPointer<StartupLoad> self(this);
     switch (part) {
@@ -268,15 +282,15 @@ QCoro::Task<void> StartupLoad::_loadPart(LoadProblems::Part part)
         break;
     }
     case Part::activeShift: {
-        const std::optional<Shift> shift = co_await m_state.api().fetchActiveShift(m_state.session().cashierId);
-        if (!self)
+        const std::optional<Shift> shift = co_await m_state.api().fetchActiveShift(askedFor.cashierId);
+        if (!self || !m_state.session().isSignedIn(askedFor))
             co_return;
         m_state.shifts().activeShift = shift;
         break;
     }
     case Part::closedShifts: {
-        const QList<Shift> closed = co_await m_state.api().fetchClosedShifts(m_state.session().cashierId);
-        if (!self)
+        const QList<Shift> closed = co_await m_state.api().fetchClosedShifts(askedFor.cashierId);
+        if (!self || !m_state.session().isSignedIn(askedFor))
             co_return;
         m_state.shifts().closedShifts = closed;
         break;
@@ -297,6 +311,9 @@ QCoro::Task<void> StartupLoad::_retryFailedParts()
     QPointer<StartupLoad> self(this);
     const QList<Part> parts = m_state.loadProblems().failedParts().keys();
     for (const Part part : parts) {
+        // One forgotten meanwhile (its cashier signed out) or read by a load is not read again.
+        if (!m_state.loadProblems().hasFailed(part))
+            continue;
         const PartOutcome outcome = co_await _readPart(part);
         if (!self)
             co_return;
@@ -310,6 +327,13 @@ QCoro::Task<void> StartupLoad::_retryFailedParts()
         }
     }
     notify();
+}
+
+void StartupLoad::forgetCashierParts()
+{
+    // Forgotten as if read: nothing is said, and the retry stops when no other part waits.
+    for (const Part part : kCashierParts)
+        m_state.loadProblems().partLoaded(part);
 }
 
 void StartupLoad::_initSignalRListener()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/load_problems.h"
+#include "state/session.h"
 
 #include <QHash>
 #include <QList>
@@ -31,6 +32,10 @@ public:
     void rejoinHub();
     bool signalRListenerStarted = false; // for this store; the hub itself starts once per process
 
+    // The signed-in cashier's own parts (the open and the closed shifts) that failed are
+    // forgotten and no longer read again: a sign-out leaves them to the next sign-in's load.
+    void forgetCashierParts();
+
     // Damaged local files found since the last look, set aside and said once.
     void reportSetAsideFiles();
 
@@ -42,16 +47,19 @@ signals:
 private:
     QCoro::Task<bool> _loadWithPendingRerun();
     QCoro::Task<bool> _runInitialLoad();
-    // A part read, its failure noted in loadProblems() and logged, never raised.
-    enum class PartOutcome { read, failed, offline };
+    // A part read, its failure noted in loadProblems() and logged, never raised. A cashier's own
+    // part whose answer (or failure) comes after that cashier's sign-in ended is dropped: neither
+    // written nor noted.
+    enum class PartOutcome { read, failed, offline, dropped };
     QCoro::Task<PartOutcome> _readPart(LoadProblems::Part part);
     // The promotions, then the open order of the table or service type when the cart is empty;
     // failures are console lines.
     QCoro::Task<void> _readPromotionsAndOpenOrder();
     // Reads the promotions into the catalogue; false when the store went away meanwhile.
     QCoro::Task<bool> _readPromotions(bool atStartup);
-    // One part of the load: raises what its read raises.
-    QCoro::Task<void> _loadPart(LoadProblems::Part part);
+    // One part of the load: raises what its read raises. A cashier's own part is asked for
+    // `askedFor` and written only while that sign-in lasts.
+    QCoro::Task<void> _loadPart(LoadProblems::Part part, Session::SignIn askedFor);
     QCoro::Task<void> _loadEverySize(); // raises when the per-product fallback failed
     QCoro::Task<void> _retryFailedParts();
     void _initSignalRListener();

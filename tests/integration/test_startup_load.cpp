@@ -107,6 +107,21 @@ class TestStartupLoad : public QObject {
 
     int m_rowCashier = 0;
 
+    // The open shift of `cashier` at the stand-in, with one closed before it (made once per
+    // program: the stand-in keeps its shifts).
+    Shift openShiftAfterAClosedOne(const QString& cashier)
+    {
+        ApiService& api = m_backoffice.api();
+        std::optional<Shift> open = awaitTask(api.fetchActiveShift(cashier));
+        if (awaitTask(api.fetchClosedShifts(cashier)).isEmpty()) {
+            if (!open)
+                open = awaitTask(api.openShift(cashier, 5, 0));
+            awaitTask(api.closeShift(open->id, std::nullopt, 5, 0));
+            open.reset();
+        }
+        return open ? *open : awaitTask(api.openShift(cashier, 12, 0));
+    }
+
     // The stand-in's own answer at `url`, as the terminal would get it.
     static QByteArray fetchText(const QString& url)
     {
@@ -853,6 +868,119 @@ private slots:
         QCOMPARE(changes.count(), 0);
         for (const Json& entry : m_backoffice.settledJournal())
             QVERIFY(!QString::fromStdString(entry["path"].get<std::string>()).startsWith(QLatin1String("/api/shifts")));
+    }
+
+    // A read of one cashier's shifts that answers after that cashier signed out, row by row: the
+    // read again after a failure, or the sign-in's own load. The next cashier has no shift, and
+    // that cashier's own read fails, so whatever the late answer wrote would stay: the next
+    // cashier never holds the first one's shifts, and nothing more is asked for the first one.
+    void lateShiftReadNeverReachesTheNextCashier_data()
+    {
+        QTest::addColumn<bool>("closed");    // the closed shifts are read late; else the open one
+        QTest::addColumn<bool>("readAgain"); // the read again after a failure; else the load's own
+        QTest::newRow("open shift read again") << false << true;
+        QTest::newRow("open shift, the load's read") << false << false;
+        QTest::newRow("closed shifts read again") << true << true;
+        QTest::newRow("closed shifts, the load's read") << true << false;
+    }
+    void lateShiftReadNeverReachesTheNextCashier()
+    {
+        QFETCH(bool, closed);
+        QFETCH(bool, readAgain);
+        LoadProblems::setRetrySpacingForTesting(50);
+        const auto restore = qScopeGuard([] { LoadProblems::setRetrySpacingForTesting(30000); });
+        const QString first = QStringLiteral("sokha"), next = QStringLiteral("dara"); // PINs 1234, 9999
+        const Shift firstOpen = openShiftAfterAClosedOne(first);
+        QVERIFY(awaitTask(m_backoffice.api().fetchClosedShifts(next)).isEmpty());
+        QVERIFY(!awaitTask(m_backoffice.api().fetchActiveShift(next)));
+        QVERIFY(m_backoffice.resetJournal());
+
+        const LoadProblems::Part part = closed ? LoadProblems::Part::closedShifts : LoadProblems::Part::activeShift;
+        const auto readOf = [closed](const QString& cashier) {
+            if (closed)
+                return Json{{"method", "GET"},
+                            {"path", "/api/shifts"},
+                            {"query", ("status=Closed&cashierId=" + cashier).toStdString()}};
+            return Json{{"method", "GET"}, {"path", ("/api/shifts/active/" + cashier).toStdString()}};
+        };
+        const auto failing = [closed](Json script) {
+            script["status"] = closed ? 200 : 500;
+            script["body"] = closed ? "<html><body>502 Bad Gateway</body></html>" : "{}";
+            script["contentType"] = closed ? "text/html" : "application/json";
+            return script;
+        };
+        // The late answer, and the next cashier's failure after the same wait: the stand-in
+        // answers the first cashier's read, asked earlier, before it.
+        const auto late = [](Json script) {
+            script["delayMs"] = 400;
+            return script;
+        };
+        if (readAgain)
+            QVERIFY(m_backoffice.script(failing(readOf(first))));
+        QVERIFY(m_backoffice.script(late(readOf(first))));
+        QVERIFY(m_backoffice.script(late(failing(readOf(next)))));
+        const auto readsFor = [&](const QString& cashier) {
+            const Json wanted = readOf(cashier);
+            int n = 0;
+            for (const Json& entry : m_backoffice.journal())
+                if (entry["path"] == wanted["path"] && (!closed || entry["query"] == wanted["query"]))
+                    ++n;
+            return n;
+        };
+        const int readsForFirst = readAgain ? 2 : 1;
+
+        const auto state = boundState();
+        m_backoffice.aim(state->api());
+        int answersForFirst = 0; // replies to the first cashier's reads that reached the till
+        connect(&state->api().network(), &QNetworkAccessManager::finished, state.get(),
+                [&, path = QString::fromStdString(readOf(first)["path"].get<std::string>())](QNetworkReply* reply) {
+                    if (reply->url().path() == path && (!closed || reply->url().query().contains(first)))
+                        ++answersForFirst;
+                });
+        bool handedOver = false; // the next cashier ever held the first one's shifts
+        connect(state.get(), &PosState::changed, state.get(), [&] {
+            if (state->session().cashierId == next
+                && (!state->shifts().closedShifts.isEmpty()
+                    || (state->shifts().activeShift && state->shifts().activeShift->id == firstOpen.id)))
+                handedOver = true;
+        });
+        bool firstSignInEnded = false;
+        auto signIn = [](PosState* s, QString pin, bool* ended) -> QCoro::Task<> {
+            try {
+                co_await s->session().loginPinUser(pin);
+            } catch (const std::exception&) { }
+            *ended = true;
+        };
+        signIn(state.get(), QStringLiteral("1234"), &firstSignInEnded);
+        if (readAgain) {
+            QTRY_VERIFY(firstSignInEnded);
+            QVERIFY(state->loadProblems().hasFailed(part));
+        }
+        QTRY_COMPARE(readsFor(first), readsForFirst); // on its way, late
+        QCOMPARE(answersForFirst, readsForFirst - 1);
+
+        // Signed out: nothing of the first cashier's shifts stays, and nothing is read again.
+        awaitTask(state->session().logoutUser());
+        QVERIFY(!state->shifts().activeShift);
+        QVERIFY(state->shifts().closedShifts.isEmpty());
+        QVERIFY(!state->loadProblems().hasFailed(part));
+
+        QVERIFY(awaitTask(state->session().loginPinUser(QStringLiteral("9999"))));
+        QTRY_VERIFY(firstSignInEnded);
+        QCOMPARE(answersForFirst, readsForFirst); // the late answer came
+        QCOMPARE(state->session().cashierId, next);
+        QVERIFY(!state->shifts().activeShift);
+        QVERIFY(state->shifts().closedShifts.isEmpty());
+        QVERIFY(state->loadProblems().hasFailed(part)); // the next cashier's own, read again
+
+        QTRY_VERIFY(state->loadProblems().failedParts().isEmpty());
+        QVERIFY(!state->shifts().activeShift);
+        QVERIFY(state->shifts().closedShifts.isEmpty());
+        QVERIFY(!handedOver);
+        // The back office was asked nothing more for the first cashier, and no shift was opened.
+        QCOMPARE(readsFor(first), readsForFirst);
+        QCOMPARE(readsFor(next), 2);
+        QVERIFY(requestsTo("POST", QStringLiteral("/api/shifts")).isEmpty());
     }
 };
 
