@@ -11,6 +11,7 @@
 #include "models/service_type.h"
 #include "models/stored_word.h"
 #include "models/table_model.h"
+#include "state/sale_outbox.h"
 
 #include <QDateTime>
 #include <QList>
@@ -227,18 +228,12 @@ public:
     QString orderReference;
     QString takeOrderReference(); // the reference, made when the cart has none yet
     static QString newWriteReference();
-    struct UnknownWrite {
-        enum class Kind { create, update, voidOrder, clear, remove } kind = Kind::update;
-        QDateTime sentAt;
-        Json document;              // what a create or update sent
-        std::optional<int> orderId; // the order written (none for a create)
-        QString reference;          // a create's or update's own "transactionNumber"
-        std::optional<int> tableId; // where the cart stood when it went out
-        ServiceType serviceType = ServiceType::dineIn;
-    };
-    // The cart's write whose outcome the back office has not told yet.
-    std::optional<UnknownWrite> unknownWrite;
-    // Waits for the push in flight, then reads back an unknown write. True when nothing of the
+    // A write of the order whose answer was lost; kept by the pending writes, on disk.
+    using OrderWrite = SaleOutbox::OrderWrite;
+    // The cart's write whose outcome the back office has not told yet: one of its order, or a
+    // create made where the cart stands.
+    std::optional<OrderWrite> cartWrite() const;
+    // Waits for the push in flight, then reads back the cart's write. True when nothing of the
     // order is left unknown; the cart then stands on what landed.
     QCoro::Task<bool> settleOrderWrites();
     // The order as the back office last answered this terminal's write (OrderJson::shapeOf).
@@ -305,15 +300,17 @@ private:
     // The back office's answer to a push the cart still stands at: its id (after a create),
     // status, pass code and shape. Notifies.
     void adoptPushAnswer(const Json& answer, bool created);
-    // Reads back the unknown write: true when it landed, false when it did not (or no longer
-    // concerns the cart), none while the back office cannot tell yet.
+    // Reads back the cart's write: true when it landed, false when it did not, none while the
+    // back office cannot tell yet.
     QCoro::Task<std::optional<bool>> resolveUnknownWrite();
+    // A write read back as landed: when it is the cart's, the cart takes what it made.
+    void adoptLandedWrite(const OrderWrite& write, const Json& order);
     // Before a void, clear or delete: the cart's writes are settled and its held sale lets the
     // order be acted on (then endCancelHeldSale follows). False, with the cashier told why.
     QCoro::Task<bool> beginOrderAction();
     // A void, clear or delete of the order: true when the back office applied it; a refusal or
     // an outcome still unknown is told to the cashier, and the cart stays.
-    QCoro::Task<bool> sendOrderAction(UnknownWrite::Kind kind, int orderId);
+    QCoro::Task<bool> sendOrderAction(OrderWrite::Kind kind, int orderId);
     void scheduleWriteCheck(); // a later push reads an unknown write back
     QTimer* m_writeCheck = nullptr;
     // The end of a voided or deleted order on this terminal: empty cart, no order, no table.

@@ -6,6 +6,7 @@
 #include "shell/toast_service.h"
 #include "state/catalogue.h"
 #include "state/checkout.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/tables.h"
@@ -33,7 +34,10 @@ bool sameModifierNames(const QList<CartItemModifier>& lineModifiers, const QList
 }
 } // namespace
 
-ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state) { }
+ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state)
+{
+    connect(&state.pendingWrites(), &PendingWrites::orderWriteLanded, this, &ActiveOrder::adoptLandedWrite);
+}
 
 bool ActiveOrder::stockGuardApplies(const Product& product) const
 {

@@ -10,6 +10,7 @@
 #include "shell/log_categories.h"
 #include "state/checkout.h"
 #include "state/order_json.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
@@ -213,11 +214,11 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
             break;
         // The write before this one is read back first: a late PUT landing after this one would
         // write the older cart over it, a lost POST would be made twice.
-        if (unknownWrite) {
-            co_await resolveUnknownWrite();
+        if (cartWrite()) {
+            const std::optional<bool> landed = co_await resolveUnknownWrite();
             if (!self)
                 co_return;
-            if (unknownWrite) {
+            if (!landed) {
                 scheduleWriteCheck(); // the cart's changes wait here until it is told
                 break;
             }
@@ -234,14 +235,18 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
         const QString reference = orderId ? newWriteReference() : takeOrderReference();
         Json document = buildOrderDocument();
         document["transactionNumber"] = reference.toStdString();
-        UnknownWrite write;
-        write.kind = orderId ? UnknownWrite::Kind::update : UnknownWrite::Kind::create;
+        OrderWrite write;
+        write.kind = orderId ? OrderWrite::Kind::update : OrderWrite::Kind::create;
         write.sentAt = DateHelper::nowUtc();
-        write.document = document;
         write.orderId = orderId;
         write.reference = reference;
         write.tableId = tableId;
         write.serviceType = type;
+        PendingWrites& pending = m_state.pendingWrites();
+        // A create is on disk before it goes: should the terminal stop before its answer, the
+        // order it may have made is looked for by its reference, never made a second time.
+        if (!orderId)
+            pending.holdOrderWrite(write);
         try {
             // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
             Json answer;
@@ -253,6 +258,8 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
                 co_return;
             if (!OrderJson::isOrder(answer, orderId))
                 throw std::runtime_error("the back office answered the order's write with something that is not it");
+            if (!orderId)
+                pending.dropOrderWrite(reference);
             const std::optional<int> tableNow = selectedTableId();
             // An answer for a table or service type the cashier has left belongs to that order, not this cart.
             if (tableNow == tableId && serviceType == type)
@@ -261,13 +268,15 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
             if (!self)
                 co_return;
             if (nothingApplied(error)) {
+                if (!orderId)
+                    pending.dropOrderWrite(reference);
                 // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
                 qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
                 break;
             }
             // The back office may have applied it: nothing more goes until it is read back.
             qCWarning(lcState).noquote() << QStringLiteral("Order push not confirmed: ") + errorText(error);
-            unknownWrite = write;
+            pending.holdOrderWrite(write);
             scheduleWriteCheck();
             break;
         }
@@ -362,7 +371,7 @@ QCoro::Task<void> ActiveOrder::voidOrder()
                 co_return;
         }
         if (activeOrderId)
-            applied = co_await sendOrderAction(UnknownWrite::Kind::voidOrder, *activeOrderId);
+            applied = co_await sendOrderAction(OrderWrite::Kind::voidOrder, *activeOrderId);
         if (!self)
             co_return;
         if (!applied)
@@ -403,7 +412,7 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
     SaleCompletion& sales = m_state.saleCompletion();
     bool applied = true;
     if (activeOrderId) {
-        applied = co_await sendOrderAction(UnknownWrite::Kind::remove, *activeOrderId);
+        applied = co_await sendOrderAction(OrderWrite::Kind::remove, *activeOrderId);
         if (!self)
             co_return;
     }
@@ -426,7 +435,7 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
         clearCart();
         co_return;
     }
-    const bool applied = co_await sendOrderAction(UnknownWrite::Kind::clear, *activeOrderId);
+    const bool applied = co_await sendOrderAction(OrderWrite::Kind::clear, *activeOrderId);
     if (!self)
         co_return;
     sales.endCancelHeldSale(applied);

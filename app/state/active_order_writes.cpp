@@ -7,6 +7,7 @@
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/order_json.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/tables.h"
@@ -23,56 +24,9 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-using Kind = ActiveOrder::UnknownWrite::Kind;
+using Kind = ActiveOrder::OrderWrite::Kind;
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-// What the back office holds of a write whose reply was lost.
-struct ReadBack {
-    std::optional<Json> landed; // the order as that write left it (an empty object for a delete)
-    bool gone = false;          // the order is no longer there
-};
-
-// Whether an order read back shows this very write, not one that merely looks like it and may
-// still be on its way.
-bool showsWrite(const ActiveOrder::UnknownWrite& write, const Json& current)
-{
-    switch (write.kind) {
-    case Kind::update: return OrderJson::textOf(current, "transactionNumber") == write.reference;
-    case Kind::voidOrder: return isText(OrderJson::textOf(current, "status").value_or(QString()), OrderStatus::voided);
-    case Kind::clear: return current.at("orderItems").empty();
-    case Kind::remove:
-    case Kind::create: return false;
-    }
-    return false;
-}
-
-// Throws when the back office cannot be read or answers with another order.
-QCoro::Task<ReadBack> readBack(ApiService& api, ActiveOrder::UnknownWrite write)
-{
-    ReadBack found;
-    if (write.kind == Kind::create) {
-        const QList<Json> orders = co_await api.fetchOrders();
-        for (const Json& order : orders) {
-            if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == write.reference) {
-                found.landed = order;
-                break;
-            }
-        }
-        co_return found;
-    }
-    const std::optional<Json> current = co_await api.fetchOrderById(*write.orderId);
-    if (!current) {
-        found.gone = true;
-        if (write.kind == Kind::remove)
-            found.landed = Json::object();
-    } else if (!OrderJson::isOrder(*current, write.orderId)) {
-        throw std::runtime_error("the read-back is not the order");
-    } else if (showsWrite(write, *current)) {
-        found.landed = *current;
-    }
-    co_return found;
-}
 } // namespace
 
 QString ActiveOrder::newWriteReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
@@ -92,14 +46,14 @@ void ActiveOrder::scheduleWriteCheck()
         m_writeCheck->setTimerType(Qt::PreciseTimer);
         connect(m_writeCheck, &QTimer::timeout, this, [this] {
             // A cart being paid, or whose sale is held, is not pushed: its sale owns the order.
-            const bool pushed =
-                unknownWrite && (unknownWrite->kind == Kind::create || unknownWrite->kind == Kind::update);
+            const std::optional<OrderWrite> write = cartWrite();
+            const bool pushed = write && (write->kind == Kind::create || write->kind == Kind::update);
             if (pushed && !m_isCompletingSale && !m_state.saleCompletion().saleIsHeld())
                 startOrderPush();
         });
     }
     // Soon enough to pick up a late answer, never faster than the window it waits out.
-    m_writeCheck->start(std::clamp(m_state.saleCompletion().unknownOutcomeWait() / 4, 500, 15000));
+    m_writeCheck->start(std::clamp(m_state.pendingWrites().window() / 4, 500, 15000));
 }
 
 QCoro::Task<bool> ActiveOrder::settleOrderWrites()
@@ -110,52 +64,40 @@ QCoro::Task<bool> ActiveOrder::settleOrderWrites()
         if (!self)
             co_return false;
     }
-    if (!unknownWrite)
+    if (!cartWrite())
         co_return true;
     co_await resolveUnknownWrite();
-    co_return self && !unknownWrite;
+    co_return self && !cartWrite();
+}
+
+std::optional<ActiveOrder::OrderWrite> ActiveOrder::cartWrite() const
+{
+    return m_state.pendingWrites().orderWriteFor(activeOrderId, selectedTableId(), serviceType);
 }
 
 QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
 {
-    QPointer<ActiveOrder> self(this);
-    if (!unknownWrite)
+    const std::optional<OrderWrite> write = cartWrite();
+    if (!write)
         co_return false;
-    const UnknownWrite write = *unknownWrite;
-    // A write of an order the cart has left is that order's; the cart's own writes go on.
-    if (write.tableId != selectedTableId() || write.serviceType != serviceType
-        || (write.orderId && write.orderId != activeOrderId)) {
-        unknownWrite.reset();
-        if (write.kind == Kind::create)
-            orderReference.clear();
-        co_return false;
-    }
-    const bool windowPassed =
-        write.sentAt.msecsTo(DateHelper::nowUtc()) >= m_state.saleCompletion().unknownOutcomeWait();
-    ReadBack found;
-    try {
-        found = co_await readBack(m_state.api(), write);
-        if (!self)
-            co_return std::nullopt;
-    } catch (const std::exception& error) {
-        if (self)
-            qCWarning(lcState).noquote() << QStringLiteral("The order's last write could not be read back: ")
-                    + errorText(error);
-        co_return std::nullopt;
-    }
-    const std::optional<Json>& landed = found.landed;
-    if (!landed) {
-        if (!windowPassed && !found.gone)
-            co_return std::nullopt;
-        unknownWrite.reset(); // not applied, and past the time a late one could still land
-        co_return false;
-    }
-    unknownWrite.reset();
-    const Json& order = *landed;
+    // The cart takes what landed through adoptLandedWrite, whoever read it back.
+    const std::optional<bool> landed = co_await m_state.pendingWrites().settleOrderWrite(write->reference);
+    co_return landed;
+}
+
+void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
+{
+    // Only the cart's own order, or a create made where the cart stands without one.
+    const bool ofCart = write.orderId ? write.orderId == activeOrderId
+                                      : !activeOrderId && write.kind == Kind::create
+            && write.tableId == selectedTableId() && write.serviceType == serviceType;
+    if (!ofCart)
+        return;
     switch (write.kind) {
     case Kind::create:
         activeOrderId = OrderJson::wholeOf(order, "id");
-        orderReference.clear();
+        if (orderReference == write.reference)
+            orderReference.clear();
         [[fallthrough]];
     case Kind::update:
         activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
@@ -167,7 +109,6 @@ QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
     case Kind::remove: break;
     }
     notify();
-    co_return true;
 }
 
 QCoro::Task<bool> ActiveOrder::beginOrderAction()
@@ -188,10 +129,11 @@ QCoro::Task<bool> ActiveOrder::beginOrderAction()
     co_return mayGoOn;
 }
 
-QCoro::Task<bool> ActiveOrder::sendOrderAction(UnknownWrite::Kind kind, int orderId)
+QCoro::Task<bool> ActiveOrder::sendOrderAction(OrderWrite::Kind kind, int orderId)
 {
     QPointer<ActiveOrder> self(this);
     const QDateTime sentAt = DateHelper::nowUtc();
+    QString reference;
     const QString refusedKey =
         kind == Kind::voidOrder ? QStringLiteral("order_void_refused") : QStringLiteral("order_write_refused");
     try {
@@ -213,15 +155,17 @@ QCoro::Task<bool> ActiveOrder::sendOrderAction(UnknownWrite::Kind kind, int orde
         }
         qCWarning(lcState).noquote()
             << QStringLiteral("The back office did not answer a write of order %1: ").arg(orderId) + errorText(error);
-        UnknownWrite write;
+        OrderWrite write;
         write.kind = kind;
         write.sentAt = sentAt;
+        write.reference = newWriteReference();
         write.orderId = orderId;
         write.tableId = selectedTableId();
         write.serviceType = serviceType;
-        unknownWrite = write;
+        m_state.pendingWrites().holdOrderWrite(write);
+        reference = write.reference;
     }
-    const std::optional<bool> landed = co_await resolveUnknownWrite();
+    const std::optional<bool> landed = co_await m_state.pendingWrites().settleOrderWrite(reference);
     if (!self)
         co_return false;
     if (!landed)

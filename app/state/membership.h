@@ -52,10 +52,8 @@ public:
     // Reads back every held movement; each one that ends is told through movementSettled. Runs
     // at start-up and on its own timer while movements are held.
     QCoro::Task<void> settleHeldMovements();
-    // How long after a movement went out without an answer a ledger without it proves that it
-    // did not land (a late request may still land before then), and how often a held movement
-    // is read back.
-    void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
+    // How often a held movement is read back (the pending writes' window says how long a ledger
+    // without it is still no proof that it did not land).
     void setMovementRetryInterval(int milliseconds);
     // The holder first (when there is one), then the card; a holder saved stays saved when the
     // card is refused.
@@ -109,7 +107,6 @@ private:
 
     PosState& m_state;
     QTimer* m_settleTimer = nullptr;
-    int m_unknownWaitMs = 60000;
     int m_retryIntervalMs = 10000;
     bool m_settling = false;
 };

@@ -8,8 +8,8 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
-#include "state/sale_completion.h"
 #include "state/session.h"
 
 #include <QPointer>
@@ -33,21 +33,47 @@ std::optional<double> newBalanceOf(const nlohmann::ordered_json& reply)
     return balance->get<double>();
 }
 
-// The newest ledger entry of a card: what lands after it is newer than any movement before.
-QCoro::Task<int> newestMovementOf(ApiService& api, int cardId)
+// Whether a ledger entry is of the movement's kind, amount, reference and notes.
+bool isAlike(const MembershipTransaction& entry, const SaleOutbox::HeldMovement& held)
 {
-    const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(cardId);
-    int newest = 0;
-    for (const MembershipTransaction& entry : ledger)
-        newest = std::max(newest, entry.id);
-    co_return newest;
+    return entry.transactionType == held.transactionType && std::abs(entry.amount - held.amount) < 0.005
+        && entry.referenceNo == held.referenceNo && entry.notes == held.notes;
 }
 
-bool isMovement(const MembershipTransaction& entry, const SaleOutbox::HeldMovement& held)
+// The card's ledger as the movement goes out: its newest numbered entry, and how many entries
+// like it are there already.
+QCoro::Task<void> markLedger(ApiService& api, SaleOutbox::HeldMovement& held)
 {
-    return entry.id > held.ledgerMark && entry.transactionType == held.transactionType
-        && std::abs(entry.amount - held.amount) < 0.005 && entry.referenceNo == held.referenceNo
-        && entry.notes == held.notes;
+    const QList<MembershipTransaction> ledger = co_await api.fetchMembershipCardTransactions(held.cardId);
+    held.ledgerMark = 0;
+    held.ledgerAlike = 0;
+    for (const MembershipTransaction& entry : ledger) {
+        held.ledgerMark = std::max(held.ledgerMark, entry.id);
+        if (isAlike(entry, held))
+            ++held.ledgerAlike;
+    }
+}
+
+// The movement's own entry in the ledger read back, if it is there. A ledger that numbers its
+// entries shows it as newer than the mark; one that does not, as one more entry like it than
+// before (never an older one that merely looks the same).
+const MembershipTransaction* findMovement(const QList<MembershipTransaction>& ledger,
+                                          const SaleOutbox::HeldMovement& held)
+{
+    const MembershipTransaction* unnumbered = nullptr;
+    int alike = 0;
+    for (const MembershipTransaction& entry : ledger) {
+        if (!isAlike(entry, held))
+            continue;
+        if (entry.id > 0 && entry.id > held.ledgerMark)
+            return &entry;
+        ++alike;
+        // The newest of them is this one's (a ledger may list either end first).
+        if (entry.id == 0
+            && (!unnumbered || entry.createdAt.value_or(QDateTime()) >= unnumbered->createdAt.value_or(QDateTime())))
+            unnumbered = &entry;
+    }
+    return alike > held.ledgerAlike ? unnumbered : nullptr;
 }
 } // namespace
 
@@ -62,7 +88,7 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
 {
     QPointer<Membership> self(this);
     ApiService& api = m_state.api();
-    SaleOutbox& outbox = m_state.saleCompletion().outbox();
+    SaleOutbox& outbox = m_state.pendingWrites().outbox();
     movement.operationBy = m_state.session().cashierId;
     const QString number = movement.cardNumber;
     if (outbox.findMovement(number)) {
@@ -77,9 +103,6 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
         co_return 0.0;
     if (!card)
         throw ApiError(QStringLiteral("Membership card not found"));
-    const int mark = co_await newestMovementOf(api, card->id);
-    if (!self)
-        co_return 0.0;
     SaleOutbox::HeldMovement held;
     held.cardNumber = number;
     held.cardId = card->id;
@@ -90,7 +113,9 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
     held.notes = movement.notes;
     held.operationBy = movement.operationBy;
     held.balanceBefore = card->balance;
-    held.ledgerMark = mark;
+    co_await markLedger(api, held);
+    if (!self)
+        co_return 0.0;
     held.sentAt = DateHelper::nowUtc();
     if (!outbox.putMovement(held))
         throw ApiError(::tr(QStringLiteral("card_movement_not_held")));
@@ -139,7 +164,7 @@ QCoro::Task<Membership::ReadBack> Membership::readBack(QString cardNumber)
 {
     QPointer<Membership> self(this);
     ReadBack out;
-    const SaleOutbox::HeldMovement* found = m_state.saleCompletion().outbox().findMovement(cardNumber);
+    const SaleOutbox::HeldMovement* found = m_state.pendingWrites().outbox().findMovement(cardNumber);
     if (!found)
         co_return out;
     const SaleOutbox::HeldMovement held = *found;
@@ -152,16 +177,14 @@ QCoro::Task<Membership::ReadBack> Membership::readBack(QString cardNumber)
     }
     if (!self)
         co_return out;
-    SaleOutbox& outbox = m_state.saleCompletion().outbox();
-    for (const MembershipTransaction& entry : ledger) {
-        if (isMovement(entry, held)) {
-            out.kind = ReadBack::Kind::made;
-            out.balanceAfter = entry.balanceAfter;
-            outbox.removeMovement(cardNumber);
-            co_return out;
-        }
+    SaleOutbox& outbox = m_state.pendingWrites().outbox();
+    if (const MembershipTransaction* entry = findMovement(ledger, held)) {
+        out.kind = ReadBack::Kind::made;
+        out.balanceAfter = entry->balanceAfter;
+        outbox.removeMovement(cardNumber);
+        co_return out;
     }
-    if (held.sentAt.msecsTo(DateHelper::nowUtc()) >= m_unknownWaitMs) {
+    if (m_state.pendingWrites().windowPassed(held.sentAt)) {
         out.kind = ReadBack::Kind::notMade;
         out.why = held.lastError;
         outbox.removeMovement(cardNumber);
@@ -171,7 +194,7 @@ QCoro::Task<Membership::ReadBack> Membership::readBack(QString cardNumber)
 
 bool Membership::movementHeld(const QString& cardNumber) const
 {
-    return m_state.saleCompletion().outbox().findMovement(cardNumber) != nullptr;
+    return m_state.pendingWrites().outbox().findMovement(cardNumber) != nullptr;
 }
 
 QCoro::Task<void> Membership::settleHeldMovements()
@@ -180,7 +203,7 @@ QCoro::Task<void> Membership::settleHeldMovements()
     if (m_settling)
         co_return;
     m_settling = true;
-    const QList<SaleOutbox::HeldMovement> held = m_state.saleCompletion().outbox().movements();
+    const QList<SaleOutbox::HeldMovement> held = m_state.pendingWrites().outbox().movements();
     for (const SaleOutbox::HeldMovement& movement : held) {
         const ReadBack settled = co_await readBack(movement.cardNumber);
         if (!self)
@@ -196,7 +219,7 @@ QCoro::Task<void> Membership::settleHeldMovements()
         }
     }
     m_settling = false;
-    if (!m_state.saleCompletion().outbox().movements().isEmpty())
+    if (!m_state.pendingWrites().outbox().movements().isEmpty())
         scheduleSettle();
 }
 

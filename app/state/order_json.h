@@ -82,7 +82,32 @@ struct OrderJson {
             return false;
         if (id && number->get<long long>() != *id)
             return false;
-        return std::all_of(rows->begin(), rows->end(), [](const Json& row) { return row.is_object(); });
+        return std::all_of(rows->begin(), rows->end(), isReadableRow);
+    }
+    // A row of "orderItems" that can be read as a line: its product (a whole number) and name (a
+    // text), and every number or text it carries of its kind. An empty object, a row of other
+    // names or of values of the wrong kinds says nothing of the order's lines.
+    static bool isReadableRow(const Json& row)
+    {
+        if (!row.is_object())
+            return false;
+        const auto product = row.find("productId");
+        const auto name = row.find("productName");
+        if (product == row.end() || !product->is_number_integer() || name == row.end() || !name->is_string())
+            return false;
+        const auto absentOr = [&row](const char* key, bool (Json::*kind)() const noexcept) {
+            const auto it = row.find(key);
+            return it == row.end() || it->is_null() || ((*it).*kind)();
+        };
+        for (const char* key : {"quantity", "printedQuantity", "discountValue", "discountAmount", "unitPrice"}) {
+            if (!absentOr(key, &Json::is_number))
+                return false;
+        }
+        for (const char* key : {"discountType", "comment"}) {
+            if (!absentOr(key, &Json::is_string))
+                return false;
+        }
+        return true;
     }
     // What another till may change in an order and a sale must not write over: the lines with
     // their discounts, the order discount, the table, the service type and the customer; from

@@ -10,6 +10,7 @@
 #include "state/khqr_payment.h"
 #include "state/membership.h"
 #include "state/notification_center.h"
+#include "state/pending_writes.h"
 #include "state/preference_store.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
@@ -38,8 +39,9 @@ PosState::PosState(const Options& options, QObject* parent)
           std::make_unique<PreferenceStore>(m_scratchDir ? m_scratchDir->path() : preferenceFolder(options.dataDir))),
       m_api(std::make_unique<ApiService>()), m_settings(std::make_unique<TerminalSettings>(*m_preferences, *m_api)),
       m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)), m_session(std::make_unique<Session>(*this)),
-      m_saleCompletion(new SaleCompletion(*this)), m_order(new ActiveOrder(*this)), m_catalogue(new Catalogue(*this)),
-      m_tables(new Tables(*this)), m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
+      m_pendingWrites(new PendingWrites(*this)), m_saleCompletion(new SaleCompletion(*this)),
+      m_order(new ActiveOrder(*this)), m_catalogue(new Catalogue(*this)), m_tables(new Tables(*this)),
+      m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
       m_notifications(new NotificationCenter(*m_api, this)), m_checkout(new Checkout(*this)),
       m_shifts(new Shifts(*this)), m_membership(new Membership(*this)), m_devices(new Devices(*this)),
       m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this)), m_startupLoad(new StartupLoad(*this))

@@ -23,6 +23,7 @@ class Devices;
 class KhqrPayment;
 class Membership;
 class NotificationCenter;
+class PendingWrites;
 class PreferenceStore;
 class SaleCompletion;
 class StartupLoad;
@@ -106,6 +107,9 @@ public:
     const LoadProblems& loadProblems() const { return *m_loadProblems; }
     KhqrPayment& khqr() { return *m_khqr; }
     const KhqrPayment& khqr() const { return *m_khqr; }
+    // Writes that may still land (held sales, card movements, order writes), on disk.
+    PendingWrites& pendingWrites() { return *m_pendingWrites; }
+    const PendingWrites& pendingWrites() const { return *m_pendingWrites; }
     // Paying the cart and the outbox of sales the back office has not settled yet.
     SaleCompletion& saleCompletion() { return *m_saleCompletion; }
     const SaleCompletion& saleCompletion() const { return *m_saleCompletion; }
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<Session> m_session;
     // The parts are children of this store; the tables come before the layouts that read them,
     // and the sale completion before the order it pays, so that it goes first.
+    PendingWrites* m_pendingWrites = nullptr;
     SaleCompletion* m_saleCompletion = nullptr;
     ActiveOrder* m_order = nullptr;
     Catalogue* m_catalogue = nullptr;

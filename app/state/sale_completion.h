@@ -76,15 +76,12 @@ public:
     static QString shownError(const QString& text);
 
     // ---- Held sales (sale_completion_held.cpp) ---------------------------------------------
-    // Sales waiting for the back office; loaded from the data folder on first use.
+    // Sales waiting for the back office: the file of writes that may still land.
     SaleOutbox& outbox();
     // Sends every held sale again; true when none is left. Started at start-up and by the
     // retry timer while sales are held.
     QCoro::Task<bool> resendHeldSales();
     void setHeldSaleRetryInterval(int milliseconds);
-    // How long after a step sent without an answer a read-back that misses it counts as "not
-    // applied" (a late request may still land before then).
-    void setUnknownOutcomeWait(int milliseconds) { m_unknownWaitMs = milliseconds; }
     // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
     bool saleIsHeld() const;
     // Before a void, clear or delete of the cart's order: reads back what the cart's held sale
@@ -94,7 +91,6 @@ public:
     QCoro::Task<bool> beginCancelHeldSale();
     // The void or clear was applied (the held sale is dropped) or not (it stays held).
     void endCancelHeldSale(bool applied);
-    int unknownOutcomeWait() const { return m_unknownWaitMs; }
 
 signals:
     // A held sale was taken by the back office on a later attempt.
@@ -176,10 +172,8 @@ private:
     void scheduleHeldSaleRetry();
 
     PosState& m_state;
-    std::unique_ptr<SaleOutbox> m_outbox;
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
     QString m_savingKey; // the sale whose save, void or clear runs now; a resend leaves it alone
-    int m_unknownWaitMs = 60000;
 };

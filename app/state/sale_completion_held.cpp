@@ -12,6 +12,7 @@
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/order_json.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/receipt_document_builder.h"
@@ -58,12 +59,7 @@ QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry
 }
 } // namespace
 
-SaleOutbox& SaleCompletion::outbox()
-{
-    if (!m_outbox)
-        m_outbox = std::make_unique<SaleOutbox>(m_state.preferences().folder());
-    return *m_outbox;
-}
+SaleOutbox& SaleCompletion::outbox() { return m_state.pendingWrites().outbox(); }
 
 void SaleCompletion::setHeldSaleRetryInterval(int milliseconds)
 {
@@ -152,15 +148,12 @@ struct SaleCompletion::HeldSettle {
     ApiService* api = nullptr;
     bool readFirst = false;
     bool resolveOnly = false;
-    int waitMs = 0;
+    const PendingWrites* writes = nullptr;
     bool createdNow = false; // the order was made by this attempt
 
     // A step sent without an answer counts as not applied only once the back office has had
     // time to apply a late one; until then a miss in the read-back is still unknown.
-    bool settledSince(const std::optional<QDateTime>& sentAt) const
-    {
-        return !sentAt || sentAt->msecsTo(DateHelper::nowUtc()) >= waitMs;
-    }
+    bool settledSince(const std::optional<QDateTime>& sentAt) const { return writes->windowPassed(sentAt); }
     // A first attempt tells the cashier the till's own words; a resend, those of a held sale.
     const char* elsewhere(const char* held) const { return readFirst ? held : "order_changed_elsewhere"; }
 };
@@ -195,9 +188,9 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
     at.key = key;
     at.entry = *found;
     at.api = &m_state.api();
+    at.writes = &m_state.pendingWrites();
     at.readFirst = readFirst;
     at.resolveOnly = resolveOnly;
-    at.waitMs = m_unknownWaitMs;
     try {
         if (at.entry.revertOwed) {
             co_await revertOwedCardSale(at);
@@ -271,15 +264,12 @@ QCoro::Task<bool> SaleCompletion::findLostOrder(HeldSettle& at)
 {
     QPointer<SaleCompletion> self(this);
     SaleOutbox::Entry& entry = at.entry;
-    const QList<Json> orders = co_await at.api->fetchOrders();
+    const std::optional<Json> order = co_await m_state.pendingWrites().findOrderByReference(entry.reference);
     if (!self)
         co_return false;
-    for (const Json& order : orders) {
-        if (OrderJson::isOrder(order) && OrderJson::textOf(order, "transactionNumber") == entry.reference) {
-            entry.orderId = OrderJson::wholeOf(order, "id");
-            entry.baseline = OrderJson::shapeOf(order);
-            break;
-        }
+    if (order) {
+        entry.orderId = OrderJson::wholeOf(*order, "id");
+        entry.baseline = OrderJson::shapeOf(*order);
     }
     if (!entry.orderId && !at.settledSince(entry.createSentAt))
         throw UnknownOutcome("the new order is not shown by the back office yet");
@@ -324,39 +314,39 @@ QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
     std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
     if (!self)
         co_return false;
-    if (!current) {
-        stopHeldSale(at, "held_sale_order_gone");
-        co_return false;
-    }
     // A busy page or an empty object says nothing of the order.
-    if (!OrderJson::isOrder(*current, entry.orderId))
+    if (current && !OrderJson::isOrder(*current, entry.orderId))
         throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
-    const QString status = OrderJson::textOf(*current, "status").value_or(QString());
-    if (isText(status, OrderStatus::voided)) {
-        stopHeldSale(at, at.elsewhere("held_sale_voided"));
+    const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
+    const bool isOwnInvoice = current && isText(status, OrderStatus::invoice) && entry.saveSent
+        && OrderJson::isSaleOf(*current, entry.document);
+    const char* stop = nullptr;
+    if (!current)
+        stop = "held_sale_order_gone";
+    else if (isText(status, OrderStatus::voided))
+        stop = at.elsewhere("held_sale_voided");
+    else if (isText(status, OrderStatus::invoice) && !isOwnInvoice)
+        stop = at.elsewhere("held_sale_paid_elsewhere");
+    else if (!isText(status, OrderStatus::invoice) && !entry.baseline.is_null()
+             && !OrderJson::hasShape(*current, entry.baseline)
+             && !OrderJson::hasShape(*current, OrderJson::shapeOf(entry.document)))
+        stop = at.elsewhere("held_sale_changed");
+    // This sale's own invoice may still land over whatever the read shows: until its window has
+    // passed the sale is neither stopped nor the cashier told to take payment again, and while
+    // only reading back, nothing else may be written over the order.
+    const bool mayStillLand = entry.saveSent && !at.settledSince(entry.saveSentAt);
+    if (current && mayStillLand && !isOwnInvoice && (stop || at.resolveOnly))
+        throw UnknownOutcome("the invoice is not shown by the back office yet");
+    if (stop) {
+        stopHeldSale(at, stop);
         co_return false;
     }
-    if (isText(status, OrderStatus::invoice)) {
-        // Only this sale's own invoice counts as the lost answer's.
-        if (!entry.saveSent || !OrderJson::isSaleOf(*current, entry.document)) {
-            stopHeldSale(at, at.elsewhere("held_sale_paid_elsewhere"));
-            co_return false;
-        }
+    if (isOwnInvoice) {
         entry.saved = true;
         entry.saveSent = false;
         entry.saveSentAt.reset();
         entry.savedOrder = *current;
         keepHeld(entry);
-    } else {
-        if (!entry.baseline.is_null() && !OrderJson::hasShape(*current, entry.baseline)
-            && !OrderJson::hasShape(*current, OrderJson::shapeOf(entry.document))) {
-            stopHeldSale(at, at.elsewhere("held_sale_changed"));
-            co_return false;
-        }
-        // An invoice sent without an answer may still land: until then nothing else may be
-        // written over the order.
-        if (at.resolveOnly && entry.saveSent && !at.settledSince(entry.saveSentAt))
-            throw UnknownOutcome("the invoice is not shown by the back office yet");
     }
     co_return true;
 }
@@ -486,7 +476,7 @@ QCoro::Task<bool> SaleCompletion::chargeHeldCard(HeldSettle& at)
 bool SaleCompletion::saleIsHeld() const
 {
     const QString& key = m_state.order().heldSaleKey;
-    return !key.isEmpty() && m_outbox && m_outbox->find(key);
+    return !key.isEmpty() && m_state.pendingWrites().outbox().find(key);
 }
 
 QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()

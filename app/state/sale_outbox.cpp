@@ -61,6 +61,7 @@ SaleOutbox::HeldMovement movementFrom(const Json& item)
     movement.operationBy = textOr(item, "operationBy");
     movement.balanceBefore = JsonRead::real(item, {"balanceBefore"}).value_or(0);
     movement.ledgerMark = JsonRead::whole(item, {"ledgerMark"}).value_or(0);
+    movement.ledgerAlike = JsonRead::whole(item, {"ledgerAlike"}).value_or(0);
     movement.lastError = textOr(item, "lastError");
     return movement;
 }
@@ -78,8 +79,52 @@ Json movementJson(const SaleOutbox::HeldMovement& m)
                 {"operationBy", m.operationBy.toStdString()},
                 {"balanceBefore", m.balanceBefore},
                 {"ledgerMark", m.ledgerMark},
+                {"ledgerAlike", m.ledgerAlike},
                 {"sentAt", momentJson(m.sentAt)},
                 {"lastError", m.lastError.toStdString()}};
+}
+
+// Order writes that may still land, told apart by their kind too.
+constexpr const char* kOrderWriteKind = "orderWrite";
+
+using WriteKind = SaleOutbox::OrderWrite::Kind;
+constexpr std::pair<WriteKind, const char*> kWriteKinds[] = {{WriteKind::create, "create"},
+                                                             {WriteKind::update, "update"},
+                                                             {WriteKind::voidOrder, "void"},
+                                                             {WriteKind::clear, "clear"},
+                                                             {WriteKind::remove, "delete"}};
+
+SaleOutbox::OrderWrite orderWriteFrom(const Json& item)
+{
+    SaleOutbox::OrderWrite write;
+    const QString kind = textOr(item, "write");
+    const auto known = std::find_if(std::begin(kWriteKinds), std::end(kWriteKinds),
+                                    [&kind](const auto& pair) { return kind == QLatin1String(pair.second); });
+    const std::optional<QDateTime> sentAt = momentAt(item, "sentAt");
+    const std::optional<ServiceType> serviceType = fromText<ServiceType>(textOr(item, "serviceType"));
+    write.reference = textOr(item, "reference");
+    write.orderId = JsonRead::whole(item, {"orderId"});
+    if (known == std::end(kWriteKinds) || !sentAt || !serviceType || write.reference.isEmpty()
+        || (known->first != WriteKind::create && !write.orderId))
+        throw RecordError("An order write without its kind, order, reference, service type or time");
+    write.kind = known->first;
+    write.sentAt = *sentAt;
+    write.serviceType = *serviceType;
+    write.tableId = JsonRead::whole(item, {"tableId"});
+    return write;
+}
+
+Json orderWriteJson(const SaleOutbox::OrderWrite& w)
+{
+    const auto kind = std::find_if(std::begin(kWriteKinds), std::end(kWriteKinds),
+                                   [&w](const auto& pair) { return pair.first == w.kind; });
+    return Json{{"kind", kOrderWriteKind},
+                {"write", kind->second},
+                {"reference", w.reference.toStdString()},
+                {"orderId", w.orderId ? Json(*w.orderId) : Json()},
+                {"tableId", w.tableId ? Json(*w.tableId) : Json()},
+                {"serviceType", toText(w.serviceType).toStdString()},
+                {"sentAt", momentJson(w.sentAt)}};
 }
 
 SaleOutbox::CardCharge chargeFrom(const Json& c)
@@ -155,6 +200,8 @@ void SaleOutbox::load()
                 m_entries.append(entryFrom(item));
             else if (*kind == kMovementKind)
                 m_movements.append(movementFrom(item));
+            else if (*kind == kOrderWriteKind)
+                m_orderWrites.append(orderWriteFrom(item));
             else
                 throw RecordError("An item of a kind this terminal does not know");
         } catch (const RecordError& error) {
@@ -207,6 +254,8 @@ bool SaleOutbox::write() const
     }
     for (const HeldMovement& movement : m_movements)
         all.push_back(movementJson(movement));
+    for (const OrderWrite& write : m_orderWrites)
+        all.push_back(orderWriteJson(write));
     for (const Json& kept : m_unreadable)
         all.push_back(kept);
     const std::string text = all.dump(1);
@@ -277,4 +326,27 @@ bool SaleOutbox::removeMovement(const QString& cardNumber)
         return held.cardNumber.compare(cardNumber, Qt::CaseInsensitive) == 0;
     });
     return m_movements.size() == before || write();
+}
+
+const SaleOutbox::OrderWrite* SaleOutbox::findOrderWrite(const QString& reference) const
+{
+    for (const OrderWrite& write : m_orderWrites) {
+        if (write.reference == reference)
+            return &write;
+    }
+    return nullptr;
+}
+
+bool SaleOutbox::putOrderWrite(const OrderWrite& write)
+{
+    m_orderWrites.removeIf([&write](const OrderWrite& held) { return held.reference == write.reference; });
+    m_orderWrites.append(write);
+    return this->write();
+}
+
+bool SaleOutbox::removeOrderWrite(const QString& reference)
+{
+    const qsizetype before = m_orderWrites.size();
+    m_orderWrites.removeIf([&reference](const OrderWrite& held) { return held.reference == reference; });
+    return m_orderWrites.size() == before || write();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/service_type.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,7 +14,9 @@
 // that is replaced whole on every change, so a sale survives a crash or a restart until it ends.
 // A step marked "sent" went out without a definite answer: the back office may have applied it,
 // so it is read back before it is sent again. A top-up or withdrawal of a membership card whose
-// answer was lost waits here too, one per card, until its read-back settles it.
+// answer was lost waits here too, one per card, until its read-back settles it, and so does a
+// write of an open order (the cart's create and updates, a void, clear or delete) whose answer
+// was lost, until its read-back or the window settles it.
 class SaleOutbox {
 public:
     using Json = nlohmann::ordered_json;
@@ -30,7 +34,9 @@ public:
     };
 
     // A top-up or withdrawal sent without a definite answer, with what finds it in the card's
-    // ledger: an entry newer than `ledgerMark` of its kind, amount, tender, reference and notes.
+    // ledger: an entry of its kind, amount, reference and notes that was not there when it was
+    // sent (newer than `ledgerMark` where the ledger numbers its entries, else one more such
+    // entry than `ledgerAlike`).
     struct HeldMovement {
         QString cardNumber{};
         int cardId = 0;
@@ -42,8 +48,20 @@ public:
         QString operationBy{};
         double balanceBefore = 0; // as the form showed it, for the receipt
         int ledgerMark = 0;       // the newest ledger entry before it was sent
+        int ledgerAlike = 0;      // entries like it in the ledger before it was sent
         QDateTime sentAt{};
         QString lastError{}; // why its answer is not known
+    };
+
+    // A write of an order that may still land: a create (found again by its reference), an
+    // update (whose reference it wrote into the order), a void, a clear or a delete.
+    struct OrderWrite {
+        enum class Kind { create, update, voidOrder, clear, remove } kind = Kind::update;
+        QDateTime sentAt{};
+        QString reference{};          // one per write; a create's or update's own "transactionNumber"
+        std::optional<int> orderId{}; // the order written (none for a create)
+        std::optional<int> tableId{}; // where the cart stood when it went out
+        ServiceType serviceType = ServiceType::dineIn;
     };
 
     struct Entry {
@@ -92,6 +110,13 @@ public:
     bool putMovement(const HeldMovement& movement);
     bool removeMovement(const QString& cardNumber);
 
+    // Order writes that may still land, beside the sales; isEmpty() does not count them.
+    const QList<OrderWrite>& orderWrites() const { return m_orderWrites; }
+    const OrderWrite* findOrderWrite(const QString& reference) const;
+    // Adds the write or replaces the one of its reference. False when the file could not be written.
+    bool putOrderWrite(const OrderWrite& write);
+    bool removeOrderWrite(const QString& reference);
+
 private:
     void load();
     bool write() const;
@@ -102,4 +127,5 @@ private:
     QList<Json> m_unreadable; // items that could not be read, as they were
     QList<Entry> m_entries;
     QList<HeldMovement> m_movements;
+    QList<OrderWrite> m_orderWrites;
 };

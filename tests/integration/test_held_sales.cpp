@@ -8,6 +8,7 @@
 #include "state/catalogue.h"
 #include "state/checkout.h"
 #include "state/membership.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
@@ -49,7 +50,7 @@ class TestHeldSales : public QObject {
                                          .requestMs = 700, // a trickled answer runs past it
                                          .cashierPrinterPort = m_env.printer().port(),
                                          .takeawayNoTax = true});
-        sales().setUnknownOutcomeWait(0);
+        m_state->pendingWrites().setWindow(0);
         sales().setHeldSaleRetryInterval(3600000); // resends only when a case asks
     }
 
@@ -286,6 +287,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, made);
         setCardBalance(25.0);
+        // A movement missing from the ledger is not taken as not made while a late one may land.
+        m_state->pendingWrites().setWindow(60000);
         const QString path =
             topUp ? QStringLiteral("/api/membership-cards/topup") : QStringLiteral("/api/membership-cards/withdraw");
         Json script = saleRecords::faultScript(QStringLiteral("POST"), path, fault);
@@ -315,6 +318,73 @@ private slots:
             QVERIFY(error.contains(QStringLiteral("did not confirm"))
                     || error.contains(::tr(QStringLiteral("card_movement_unknown"))));
         }
+    }
+
+    // A ledger whose entries carry no id (as some back offices send it): a top-up whose answer
+    // was lost is found as one more entry like it than before it went, never taken as not made
+    // (and sent again) because nothing is numbered after the mark, nor found in an older entry
+    // that merely looks the same.
+    void cardLedgerWithoutIds_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("applied, answer cut") << QStringLiteral("lost") << true;
+        QTest::newRow("reset before applying") << QStringLiteral("reset") << false;
+    }
+    void cardLedgerWithoutIds()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, made);
+        setCardBalance(25.0);
+        const std::optional<MembershipCard> card =
+            awaitTask(m_backoffice.api().lookupMembershipCard(QStringLiteral("MB-0001")));
+        QVERIFY(card);
+        // The ledger as this back office sends it, an older top-up of the same amount in it.
+        const Json older{{"transactionType", "TopUp"}, {"amount", 5.0},
+                         {"balanceBefore", 15.0},      {"balanceAfter", 20.0},
+                         {"paymentMethod", "Cash"},    {"referenceNo", nullptr},
+                         {"notes", nullptr},           {"createdAt", "2026-01-01T08:00:00"}};
+        Json before = Json::array({older});
+        Json after = before;
+        after.push_back(Json{{"transactionType", "TopUp"},
+                             {"amount", 5.0},
+                             {"balanceBefore", 25.0},
+                             {"balanceAfter", 30.0},
+                             {"paymentMethod", "Cash"},
+                             {"referenceNo", nullptr},
+                             {"notes", nullptr},
+                             {"createdAt", "2026-01-01T09:00:00"}});
+        const std::string ledger = QStringLiteral("/api/membership-cards/%1/transactions").arg(card->id).toStdString();
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", ledger}, {"status", 200}, {"body", before.dump()}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"},
+                                         {"path", ledger},
+                                         {"status", 200},
+                                         {"body", (made ? after : before).dump()},
+                                         {"times", -1}}));
+        Json post =
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/membership-cards/topup"), fault);
+        if (fault == QLatin1String("reset"))
+            post["times"] = -1;
+        QVERIFY(m_backoffice.script(post));
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = 5;
+        movement.paymentMethod = QStringLiteral("Cash");
+        QString error;
+        double balance = -1;
+        try {
+            balance = awaitTask(m_state->membership().topUp(movement));
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        QVERIFY(m_backoffice.clearScripts());
+        // The window is closed here: what is not found is taken as not made at once.
+        QCOMPARE(cardBalance(), made ? 30.0 : 25.0);
+        QCOMPARE(error.isEmpty(), made);
+        if (made)
+            QCOMPARE(balance, 30.0);
+        QVERIFY(!m_state->membership().movementHeld(QStringLiteral("MB-0001")));
     }
 
     // A sale held while the back office refused it was paid into this shift's drawer: the close
@@ -401,7 +471,7 @@ private slots:
     void historyVoidWhileHeld()
     {
         QFETCH(int, lateMs);
-        sales().setUnknownOutcomeWait(60000);
+        m_state->pendingWrites().setWindow(60000);
         pushCart();
         const int orderId = *m_state->order().activeOrderId;
         chooseTender(QStringLiteral("Cash"));

@@ -9,6 +9,7 @@
 #include "shell/host_link.h"
 #include "standard_codec.h"
 #include "state/active_order.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/sale_completion.h"
@@ -453,7 +454,7 @@ private slots:
         QFETCH(bool, kitchenDown);
         QFETCH(bool, voidedAtOnce);
         ActiveOrder& order = m_state->order();
-        m_state->saleCompletion().setUnknownOutcomeWait(300);
+        m_state->pendingWrites().setWindow(300);
         order.serviceType = ServiceType::takeaway;
         order.items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 2),
                        line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 1)};

@@ -1,10 +1,15 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "models/membership_card.h"
 #include "sale_records.h"
 #include "services/api_service.h"
+#include "small_disk.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
+#include "state/local_file.h"
+#include "state/membership.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
@@ -15,12 +20,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace test_order_writes {
 
@@ -49,7 +56,7 @@ struct Till {
     {
         state = saleRecords::makeTill(
             backoffice, {.dataDir = dir.path(), .cashier = cashier, .requestMs = kRequestMs, .takeawayNoTax = true});
-        state->saleCompletion().setUnknownOutcomeWait(kWindowMs);
+        state->pendingWrites().setWindow(kWindowMs);
         state->saleCompletion().setHeldSaleRetryInterval(3600000); // resends only when a case asks
     }
     ActiveOrder& order() { return state->order(); }
@@ -356,6 +363,11 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
         awaitTask(m_backoffice.api().voidOrder(id));
 
+        // While its own invoice may still land over the void, the sale is not ended.
+        awaitTask(till.sales().resendHeldSales());
+        QVERIFY(!till.sales().outbox().isEmpty());
+        QVERIFY(cardPayments().isEmpty());
+        QTest::qWait(kWindowMs);
         awaitTask(till.sales().resendHeldSales());
         QVERIFY(till.sales().outbox().isEmpty());
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
@@ -453,6 +465,7 @@ private slots:
         pushLatte(till);
         // Once the outbox is open, a folder takes the place of its file: it cannot be replaced.
         QVERIFY(till.sales().outbox().isEmpty());
+        QFile::remove(QDir(till.dir.path()).filePath(SaleOutbox::fileName()));
         QVERIFY(QDir(till.dir.path()).mkdir(SaleOutbox::fileName()));
         QVERIFY(m_backoffice.resetJournal());
         const SaleResult result = till.pay(QStringLiteral("Cash"));
@@ -463,6 +476,103 @@ private slots:
         QCOMPARE(requests(QStringLiteral("PUT"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
         QCOMPARE(requests(QStringLiteral("POST"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
+    }
+
+    // A full disk, as a short write or a real full tmpfs over the till's folder: the money step
+    // is refused before anything is sent and the cashier is told; a sale held before the disk
+    // filled stays on disk as it was, is there at the next start, and lands once when there is
+    // room again.
+    void aFullDiskSendsNothingAndLosesNothing_data()
+    {
+        QTest::addColumn<bool>("tmpfs");
+        QTest::addColumn<bool>("heldBefore");
+        for (const bool tmpfs : {false, true}) {
+            for (const bool heldBefore : {false, true})
+                QTest::addRow("%s, %s", tmpfs ? "full tmpfs" : "short write",
+                              heldBefore ? "sale held before" : "before payment")
+                    << tmpfs << heldBefore;
+        }
+    }
+    void aFullDiskSendsNothingAndLosesNothing()
+    {
+        QFETCH(bool, tmpfs);
+        QFETCH(bool, heldBefore);
+        Till& till = *m_till;
+        const QString outboxPath = QDir(till.dir.path()).filePath(SaleOutbox::fileName());
+        std::optional<SmallDisk> disk;
+        if (tmpfs) {
+            disk.emplace(256 * 1024, till.dir.path());
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->whyNot()));
+        }
+        const auto restoreSpace = qScopeGuard([] { LocalFile::setFreeSpaceForTesting(-1); });
+        const auto fillDisk = [&] { return tmpfs ? disk->fill() : (LocalFile::setFreeSpaceForTesting(16), true); };
+        const auto freeDisk = [&] { tmpfs ? disk->free() : LocalFile::setFreeSpaceForTesting(-1); };
+        pushLatte(till);
+        const int orderId = *till.order().activeOrderId;
+        const std::string orderPath = QStringLiteral("/api/orders/%1").arg(orderId).toStdString();
+
+        if (!heldBefore) {
+            QVERIFY(fillDisk());
+            QVERIFY(m_backoffice.resetJournal());
+            const SaleResult refused = till.pay(QStringLiteral("Cash"));
+            QVERIFY(!refused.completed && !refused.saved && !refused.held);
+            QCOMPARE(refused.errorKey, QStringLiteral("sale_outbox_write_failed"));
+            QCOMPARE(till.order().items.size(), 1);
+            // A card movement is money too: refused before it goes.
+            CardMovement topUp;
+            topUp.cardNumber = QStringLiteral("MB-0001");
+            topUp.amount = 5;
+            topUp.paymentMethod = QStringLiteral("Cash");
+            QString error;
+            try {
+                awaitTask(till.state->membership().topUp(topUp));
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            QVERIFY2(error.contains(::tr(QStringLiteral("card_movement_not_held"))), qPrintable(error));
+            QCOMPARE(requests(QStringLiteral("PUT"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
+            QCOMPARE(requests(QStringLiteral("POST"), QRegularExpression(QStringLiteral("^/api/(orders|membership)"))),
+                     0);
+            QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
+            freeDisk();
+            try {
+                const double b = awaitTask(till.state->membership().topUp(topUp));
+                qWarning() << "TOPUP AFTER FREE" << b;
+            } catch (const std::exception& failure) {
+                qWarning() << "TOPUP AFTER FREE FAILED" << failure.what();
+            }
+            const SaleResult paid = till.pay(QStringLiteral("Cash"));
+            QVERIFY2(paid.completed, qPrintable(paid.message()));
+        } else {
+            QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", orderPath}, {"status", 500}, {"times", -1}}));
+            QVERIFY(till.pay(QStringLiteral("Cash")).held);
+            QFile file(outboxPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray before = file.readAll();
+            file.close();
+            QVERIFY(fillDisk());
+            // Each write of the retry fails on the full disk; none may leave the file emptied.
+            QVERIFY(!awaitTask(till.sales().resendHeldSales()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            file.close();
+
+            // The next start finds the sale where it was.
+            till.state.reset();
+            till.state = saleRecords::makeTill(
+                m_backoffice, {.dataDir = till.dir.path(), .cashier = QStringLiteral("E001"), .requestMs = kRequestMs});
+            till.sales().setHeldSaleRetryInterval(3600000);
+            QCOMPARE(till.sales().outbox().entries().size(), 1);
+            QCOMPARE(till.sales().outbox().takeSetAside(), QString());
+            freeDisk();
+            QVERIFY(m_backoffice.clearScripts());
+            QVERIFY(awaitTask(till.sales().resendHeldSales()));
+            QVERIFY(till.sales().outbox().isEmpty());
+        }
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first()["paidAmount"].get<double>(), 5.0);
+        checkInvariants();
     }
 
     // Proceed once more after the held sale resolved: the cart is empty, nothing is saved.

@@ -9,6 +9,7 @@
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/membership.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
@@ -65,7 +66,7 @@ class TestCardMovements : public QObject {
                                          .cashierPrinterPort = m_env.printer().port(),
                                          .shownInEnglish = true});
         // A late request lands within 1 s here: a ledger without it proves nothing before 2.5 s.
-        m_state->membership().setUnknownOutcomeWait(2500);
+        m_state->pendingWrites().setWindow(2500);
         m_state->membership().setMovementRetryInterval(200);
     }
 
@@ -220,7 +221,7 @@ private slots:
     void heldMovementSurvivesARestart()
     {
         // Lands after 2 s, well inside a 4 s window, and long after the restart.
-        m_state->membership().setUnknownOutcomeWait(4000);
+        m_state->pendingWrites().setWindow(4000);
         Json late = faultScript(QStringLiteral("/api/membership-cards/topup"), QStringLiteral("late"));
         late["delayMs"] = 2000;
         QVERIFY(m_backoffice.script(late));
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(held);
         m_state.reset();
         makeStore();
-        m_state->membership().setUnknownOutcomeWait(4000);
+        m_state->pendingWrites().setWindow(4000);
         QVERIFY(m_state->membership().movementHeld(kCard));
         // Another top-up on the card while the first is open is not sent.
         CardMovement second = movement;
@@ -265,7 +266,7 @@ private slots:
     {
         QFETCH(QString, path);
         SaleCompletion& sales = m_state->saleCompletion();
-        sales.setUnknownOutcomeWait(0);
+        m_state->pendingWrites().setWindow(0);
         sales.setHeldSaleRetryInterval(3600000);
         m_state->order().serviceType = ServiceType::takeaway;
         m_state->settings().enableTax = false;
