@@ -6,6 +6,7 @@
 #include "shell/log_categories.h"
 #include "state/cashier_read.h"
 #include "state/history_order.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/sale_outbox.h"
@@ -120,10 +121,15 @@ QCoro::Task<void> Shifts::voidHistoryOrder(int orderId, bool supervisorApproved)
     const Session& session = m_state.session();
     if (!session.isAdmin() && !session.hasPermission(QStringLiteral("void_invoice")) && !supervisorApproved)
         throw std::runtime_error("Unauthorized: void_invoice permission or admin authorization required.");
-    // A sale of this order still held owns it: its invoice may land after a void and undo it.
-    // The invoice is voided once it has landed.
-    if (m_state.saleCompletion().outbox().findOrder(orderId))
-        throw std::runtime_error(::tr(QStringLiteral("sale_held_notice")).toStdString());
+    // A sale of this order still held owns it, and a write of it may still land: either could
+    // undo the void. The invoice is voided once they have landed.
+    const QList<int> voided{orderId};
+    QPointer<Shifts> asking(this);
+    const QString why = co_await m_state.pendingWrites().whyNotChange(voided, false);
+    if (!asking)
+        co_return;
+    if (!why.isEmpty())
+        throw std::runtime_error(::tr(why).toStdString());
 
     m_voidingOrder = true;
     notify();

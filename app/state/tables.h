@@ -72,8 +72,10 @@ public:
     // Consolidates the open orders of the sources into the target table's order, voids the
     // source orders, loads the target's order into the cart and refreshes the tables. Raises on
     // refusal (unsent kitchen lines, nothing voided then) or failure, leaving merge mode as it
-    // was. Without sources or target, or while a merge runs, it does nothing.
-    QCoro::Task<void> mergeSelectedTablesAndCheckout();
+    // was. Without sources or target, or while a merge runs, it does nothing. False when it did
+    // not merge; while a write of this terminal on one of the orders may still land (or a sale of
+    // one is held), it writes nothing and tells the cashier why.
+    QCoro::Task<bool> mergeSelectedTablesAndCheckout();
 
     // ---- Moving and splitting orders (tables_move_split.cpp) ----------------------------------
     // A line on its way to another table: a copy of a cart line with the quantity to move, and
@@ -90,10 +92,12 @@ public:
     QList<MovedLine> wholeOrderLines() const;
     // Carries the whole order (moveAll, or every cart line at its full quantity) or the chosen
     // quantities to `target`, joined with its open order. Back-office failures reach the caller;
-    // what was written before stays.
-    QCoro::Task<void> moveTable(QList<MovedLine> lines, bool moveAll, TableModel target);
+    // what was written before stays. False when nothing was moved: nothing to move, or a write of
+    // this terminal on either order may still land or a sale of it is held (the cashier is told).
+    QCoro::Task<bool> moveTable(QList<MovedLine> lines, bool moveAll, TableModel target);
     // Chosen quantities of the cart become a new order on the same table; the rest stays on the
-    // current order. False (after a console line) when it did not go through; never raises.
+    // current order. False (after a console line) when it did not go through; never raises. Like
+    // a move, it waits for or refuses over the order's writes that may still land.
     QCoro::Task<bool> splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems);
     // The split lines and the remaining lines for one chosen quantity per cart line, in order.
     static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,

@@ -10,10 +10,12 @@
 #include "shell/log_service.h"
 #include "state/active_order.h"
 #include "state/order_line_consolidation.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -254,10 +256,10 @@ void Tables::cancelMergingTables()
     notify();
 }
 
-QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
+QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
 {
     if (mergeSourceTables.isEmpty() || !mergeTargetTable || isMergeRunning)
-        co_return;
+        co_return false;
     QPointer<Tables> self(this);
     // Taps on the floor plan while the merge runs do not change what is merged.
     const TableModel target = *mergeTargetTable;
@@ -270,12 +272,31 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
     Json body;
     try {
         MergeReads reads;
-        bool alive = co_await readTargetOrder(m_state, self, target.id, reads);
-        if (!alive)
-            co_return;
-        alive = co_await readSourceOrders(m_state, self, sources, target.id, reads);
-        if (!alive)
-            co_return;
+        // The cart's push lands before the orders are read; then no order is written over a
+        // write of this terminal that may still land on it, nor under a sale of it that is held.
+        const bool cartsTable = selectedTable
+            && (selectedTable->id == target.id
+                || std::any_of(sources.begin(), sources.end(),
+                               [this](const TableModel& source) { return source.id == selectedTable->id; }));
+        const QList<int> noOtherOrders;
+        bool alive = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, cartsTable);
+        if (alive)
+            alive = co_await readTargetOrder(m_state, self, target.id, reads);
+        if (alive)
+            alive = co_await readSourceOrders(m_state, self, sources, target.id, reads);
+        if (alive) {
+            QList<int> merged = reads.sourceOrderIds;
+            if (reads.targetOrderId)
+                merged.append(*reads.targetOrderId);
+            alive = co_await m_state.pendingWrites().askBeforeChanging(merged, false);
+        }
+        if (!alive) {
+            if (self) {
+                isMergeRunning = false;
+                notify();
+            }
+            co_return false;
+        }
 
         body = mergedOrder(m_state, floors, target, reads);
 
@@ -284,7 +305,7 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
         for (int id : reads.sourceOrderIds) {
             co_await m_state.api().voidOrder(id);
             if (!self)
-                co_return;
+                co_return false;
             voided.append(id);
         }
 
@@ -294,14 +315,14 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
             co_await m_state.api().createOrder(body);
         }
         if (!self)
-            co_return;
+            co_return false;
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
 
     if (failure) {
         if (!self)
-            co_return;
+            co_return false;
         isMergeRunning = false;
         notify();
         if (!voided.isEmpty())
@@ -317,6 +338,7 @@ QCoro::Task<void> Tables::mergeSelectedTablesAndCheckout()
     selectTable(target); // loads the merged order into the cart; the refresh runs alongside
     co_await refreshTables();
     if (!self)
-        co_return;
+        co_return true;
     notify();
+    co_return true;
 }

@@ -13,6 +13,7 @@
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/order_line_consolidation.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/terminal_settings.h"
@@ -312,19 +313,31 @@ QList<Tables::MovedLine> Tables::wholeOrderLines() const
     return lines;
 }
 
-QCoro::Task<void> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableModel target)
+QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableModel target)
 {
     ActiveOrder& order = m_state.order();
     QPointer<Tables> self(this);
     if (!selectedTable || !order.activeOrderId || target.id == selectedTable->id)
-        co_return;
+        co_return false;
     const TableModel current = *selectedTable;
+    // The cart's order and the target's are written below: never over a write of this terminal
+    // that may still land on either, nor under a sale of either that is held.
+    const QList<int> noOtherOrders;
+    const bool mayMove = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, true);
+    if (!self || !mayMove)
+        co_return false;
 
     const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
     if (!self)
-        co_return;
-    if (!selectedTable || !order.activeOrderId)
-        co_return; // the cashier left the table or its order while the target was read
+        co_return false;
+    if (!selectedTable || selectedTable->id != current.id || !order.activeOrderId)
+        co_return false; // the cashier left the table or its order while the target was read
+    if (targetOrder) {
+        const QList<int> targetIds{orderId(*targetOrder)};
+        const bool mayWrite = co_await m_state.pendingWrites().askBeforeChanging(targetIds, false);
+        if (!self || !mayWrite)
+            co_return false;
+    }
     const QString serviceType = ActiveOrder::dineInLabelFor(floors, target);
 
     bool whole = moveAll;
@@ -344,11 +357,12 @@ QCoro::Task<void> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
         co_await moveChosenLines(&m_state, lines, current, target, targetOrder, serviceType);
     }
     if (!self)
-        co_return;
+        co_return false;
     co_await refreshTables();
     if (!self)
-        co_return;
+        co_return false;
     notify();
+    co_return true;
 }
 
 void Tables::divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
@@ -389,6 +403,15 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
     QPointer<Tables> self(this);
     try {
         if (!selectedTable)
+            co_return false;
+        // The parts are written from the cart's lines: never over a write of the order that may
+        // still land, nor under its held sale.
+        const int table = selectedTable->id;
+        const QList<int> noOtherOrders;
+        const bool maySplit = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, true);
+        if (!self || !maySplit)
+            co_return false;
+        if (!selectedTable || selectedTable->id != table)
             co_return false;
 
         const double splitSubtotal = calculateSubtotal(splitItems);

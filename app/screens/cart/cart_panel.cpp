@@ -12,6 +12,7 @@
 #include "screens/tables/split_order_dialog.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -367,8 +368,10 @@ void CartPanel::refresh()
     if (atTable) {
         setToolTipIfChanged(m_stripClear, clearText);
         m_stripClear->setEnabled(clearEnabled);
-        m_split->setEnabled(hasLines);
-        m_move->setEnabled(hasLines);
+        // A held sale owns its order until it ends: its lines go nowhere else meanwhile.
+        const bool held = m_state.saleCompletion().saleIsHeld();
+        m_split->setEnabled(hasLines && !held);
+        m_move->setEnabled(hasLines && !held);
     }
 
     const bool passStrip = order.serviceType == ServiceType::orderPass;

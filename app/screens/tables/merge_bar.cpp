@@ -137,8 +137,9 @@ QCoro::Task<void> MergeBar::runMerge(QPointer<PosState> state)
     ToastService::info(::tr(QStringLiteral("merging_tables")));
     QString failure;
     bool failed = false;
+    bool merged = false;
     try {
-        co_await state->tables().mergeSelectedTablesAndCheckout();
+        merged = co_await state->tables().mergeSelectedTablesAndCheckout();
     } catch (const std::exception& error) {
         failed = true;
         failure = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
@@ -148,6 +149,6 @@ QCoro::Task<void> MergeBar::runMerge(QPointer<PosState> state)
     if (failed)
         ToastService::error(
             ShownText::withDetail(::tr(QStringLiteral("failed_merge_tables")), ShownText::message(failure)));
-    else
+    else if (merged)
         ToastService::success(::tr(QStringLiteral("tables_merged_success")));
 }

@@ -370,8 +370,9 @@ QCoro::Task<void> MoveDialog::open(QWidget* anchor, PosState* state)
 
     ToastService::info(QStringLiteral("Moving table items..."));
     try {
-        co_await store->tables().moveTable(lines, moveAll, target);
-        ToastService::success(::tr(QStringLiteral("table_items_moved_success")));
+        // Not moved: nothing to move, or the cashier has been told why it must wait.
+        if (co_await store->tables().moveTable(lines, moveAll, target))
+            ToastService::success(::tr(QStringLiteral("table_items_moved_success")));
     } catch (const std::exception& error) {
         // The error as it renders itself, "Exception: " included.
         ToastService::error(
