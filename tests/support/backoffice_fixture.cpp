@@ -138,6 +138,17 @@ BackofficeFixture::Json BackofficeFixture::settledJournal()
     return Json(); // the barrier never reached the journal
 }
 
+bool BackofficeFixture::lateBarrier(int delayMs)
+{
+    // Under the barriers' prefix, so that settledJournal leaves it out too.
+    const QString path = QStringLiteral("/__barrier/late-%1").arg(++m_barriers);
+    if (!script(Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", delayMs}, {"times", 1}}))
+        return false;
+    int status = 0;
+    call("GET", path, {}, &status);
+    return status != 0;
+}
+
 BackofficeFixture::Json BackofficeFixture::data()
 {
     int status = 0;

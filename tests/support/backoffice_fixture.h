@@ -59,6 +59,10 @@ public:
     // The journal up to a barrier request of the fixture's own (left out): every request that
     // reached the stand-in before this call is in it, since the stand-in handles one at a time.
     Json settledJournal();
+    // Waits until every request that reached the stand-in before this call and was scripted to
+    // be answered (and applied) up to `delayMs` late has been applied: a request of the fixture's
+    // own, delayed as long, is answered after them. False when it was not answered.
+    bool lateBarrier(int delayMs);
     // The stand-in's whole data document.
     Json data();
     // Any other control of the stand-in (a path under "/__control/"): the answer's JSON (null

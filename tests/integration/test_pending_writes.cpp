@@ -1,0 +1,550 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "l10n/app_localizations.h"
+#include "sale_records.h"
+#include "services/api_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/sale_completion.h"
+#include "state/tables.h"
+#include "state/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "toast_watch.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+namespace test_pending_writes {
+
+// Where a write that may still land meets another feature: a move, split or merge never acts
+// over a held sale of the order or over a cart write the back office has not told of yet; a
+// restarted till leaves no ghost order and never reopens its invoice; the cashier is never told
+// to take payment again while the till's own invoice may still land; and a read-back whose lines
+// cannot be read keeps a held sale. Checked by the stand-in's orders, invoices and journal once
+// the faults have cleared and whatever was late has landed.
+namespace {
+using Json = nlohmann::ordered_json;
+using SaleResult = SaleCompletion::Result;
+using saleRecords::text;
+
+constexpr int kRequestMs = 700;              // a late answer runs past it
+constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till gave up on it
+constexpr int kWindowMs = 1600;              // how long such a request may still land: beyond kLateMs
+constexpr int kInFlightMs = 800;             // an invoice answered in time, on its way while the cashier acts
+
+// The cart at T1, every line sent to the kitchen (a merge refuses lines that were not).
+QList<CartItem> cartLines()
+{
+    return {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2),
+            kit::addedLine(17, QStringLiteral("Banana Cake"), 1.5, 1, 1)};
+}
+// The line a cart update adds.
+CartItem teaLine() { return kit::addedLine(9, QStringLiteral("Thai Milk Tea"), 2.0, 1, 1); }
+// A line sent to the kitchen, as another till writes it.
+Json printedRow(int productId, const char* name)
+{
+    return Json{{"productId", productId}, {"productName", name},          {"quantity", 1.0},
+                {"printedQuantity", 1.0}, {"discountType", "Percentage"}, {"discountValue", 0.0}};
+}
+
+double numberOr(const Json& object, const char* key, double fallback = 0)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool isOpen(const Json& order)
+{
+    const QString status = text(order.value("status", Json()));
+    return status == QLatin1String("Pending") || status == QLatin1String("Editing")
+        || status == QLatin1String("Billing");
+}
+
+// "1x2 17x1": product id × quantity, by product id.
+QString described(const QMap<int, double>& quantities)
+{
+    QStringList parts;
+    for (auto it = quantities.begin(); it != quantities.end(); ++it)
+        parts << QStringLiteral("%1x%2").arg(it.key()).arg(it.value());
+    return parts.join(QLatin1Char(' '));
+}
+QMap<int, double> quantities(const Json& order)
+{
+    QMap<int, double> out;
+    for (const Json& row : order.value("orderItems", Json::array()))
+        out[int(numberOr(row, "productId"))] += numberOr(row, "quantity");
+    return out;
+}
+QMap<int, double> quantities(const QList<CartItem>& lines)
+{
+    QMap<int, double> out;
+    for (const CartItem& line : lines)
+        out[line.product.id] += line.quantity;
+    return out;
+}
+double totalOf(const QList<CartItem>& lines)
+{
+    double total = 0;
+    for (const CartItem& line : lines)
+        total += line.product.price * line.quantity;
+    return total;
+}
+
+// What the open orders hold by table once the operation has done its job on the updated cart
+// (T2 holding another till's Americano), e.g. "T1: 1x2 17x1 | T2: 4x1".
+QString openAfter(const QString& operation)
+{
+    if (operation == QLatin1String("move whole"))
+        return QStringLiteral("T2: 4x1 | T3: 1x2 9x1 17x1");
+    if (operation == QLatin1String("move lines"))
+        return QStringLiteral("T1: 1x1 9x1 17x1 | T2: 4x1 | T3: 1x1");
+    if (operation == QLatin1String("split"))
+        return QStringLiteral("T1: 1x2 9x1 17x1 | T2: 4x1");
+    if (operation == QLatin1String("merge from cart"))
+        return QStringLiteral("T2: 1x2 4x1 9x1 17x1");
+    return QStringLiteral("T1: 1x2 4x1 9x1 17x1");
+}
+
+// The operations on the cart's order at T1 (and on T2's open order for a merge) × `faults`.
+void addOperationRows(const QStringList& faults)
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("fault");
+    for (const char* operation : {"move whole", "move lines", "split", "merge from cart", "merge into cart"}) {
+        for (const QString& fault : faults)
+            QTest::addRow("%s, %s", operation, qPrintable(fault)) << QString::fromLatin1(operation) << fault;
+    }
+}
+
+// Whether a notice on screen, or the text the cashier read, says the sentence of `key`.
+bool told(const QString& key, const QString& read = QString())
+{
+    return (toastTexts().join(QLatin1Char('\n')) + QLatin1Char('\n') + read).contains(::tr(key));
+}
+bool toldToPayAgain(const SaleResult& result)
+{
+    return told(QStringLiteral("held_sale_changed"), result.message())
+        || told(QStringLiteral("order_changed_elsewhere"), result.message());
+}
+} // namespace
+
+class TestPendingWrites : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<PosState> m_state;
+    int m_cartOrder = 0;  // the cart's order, at T1
+    int m_otherOrder = 0; // another table's open order, at T2
+
+    ActiveOrder& order() { return m_state->order(); }
+    SaleCompletion& sales() { return m_state->saleCompletion(); }
+    Tables& tables() { return m_state->tables(); }
+    QString cartPath() const { return QStringLiteral("/api/orders/%1").arg(m_cartOrder); }
+
+    // A till on the case's data folder (a restart opens another on the same folder): dine-in,
+    // no tax, resending held sales only when a case asks.
+    void openTill(int requestMs = kRequestMs)
+    {
+        m_state = saleRecords::makeTill(
+            m_backoffice, {.dataDir = m_env.storeDir(), .cashier = QStringLiteral("E001"), .requestMs = requestMs});
+        order().serviceType = ServiceType::dineIn;
+        m_state->settings().enableTax = false;
+        m_state->pendingWrites().setWindow(kWindowMs);
+        sales().setHeldSaleRetryInterval(3600000);
+    }
+    TableModel tableById(int id)
+    {
+        for (const FloorModel& floor : tables().floors)
+            for (const TableModel& table : floor.tables)
+                if (table.id == id)
+                    return table;
+        return kit::table(id, QStringLiteral("T%1").arg(id));
+    }
+    void atTable(int id)
+    {
+        awaitTask(tables().refreshTables());
+        awaitTask(tables().selectTable(tableById(id)));
+    }
+    // T2 holds another till's open order; the cart's lines are pushed at T1 as its own order.
+    void openOrders()
+    {
+        const Json other{{"cashierId", "E002"},      {"paymentMethod", "Cash"},
+                         {"serviceType", "Dine-in"}, {"tableId", 2},
+                         {"status", "Pending"},      {"discountType", "Percentage"},
+                         {"discountValue", 0.0},     {"items", Json::array({printedRow(4, "Americano")})}};
+        m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
+        atTable(1);
+        QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
+        m_cartOrder = *order().activeOrderId;
+    }
+    // Every order the stand-in holds (a copy: a loop over a part of a temporary would dangle).
+    Json orders() { return m_backoffice.data()["orders"]; }
+    Json storedOrder(int id)
+    {
+        for (const Json& stored : orders())
+            if (stored["id"] == id)
+                return stored;
+        return {};
+    }
+    QString openByTable()
+    {
+        QMap<int, QMap<int, double>> byTable;
+        for (const Json& stored : orders()) {
+            if (!isOpen(stored))
+                continue;
+            QMap<int, double>& lines = byTable[int(numberOr(stored, "tableId"))];
+            const QMap<int, double> held = quantities(stored);
+            for (auto it = held.begin(); it != held.end(); ++it)
+                lines[it.key()] += it.value();
+        }
+        QStringList tablesText;
+        for (auto it = byTable.begin(); it != byTable.end(); ++it)
+            tablesText << QStringLiteral("T%1: %2").arg(it.key()).arg(described(it.value()));
+        return tablesText.join(QStringLiteral(" | "));
+    }
+    // "METHOD path" of every write of an order that reached the stand-in since its journal was reset.
+    QStringList orderWrites()
+    {
+        QStringList out;
+        for (const QString& arrival : saleRecords::arrivals(m_backoffice.settledJournal())) {
+            if (arrival.contains(QLatin1String(" /api/orders")) && !arrival.startsWith(QLatin1String("GET ")))
+                out << arrival;
+        }
+        return out;
+    }
+    // One invoice holds `lines` and what was paid; no other order records a payment.
+    void checkPaidOnce(const QString& lines, double paid)
+    {
+        const QList<Json> paidOrders = saleRecords::invoices(m_backoffice);
+        QCOMPARE(paidOrders.size(), 1);
+        QCOMPARE(described(quantities(paidOrders.first())), lines);
+        QCOMPARE(numberOr(paidOrders.first(), "paidAmount"), paid);
+        double recorded = 0;
+        for (const Json& stored : orders())
+            recorded += numberOr(stored, "paidAmount");
+        QCOMPARE(recorded, paid);
+    }
+
+    // The merge's choice is made on the floor plan before the cashier confirms.
+    void prepare(const QString& operation)
+    {
+        if (!operation.startsWith(QLatin1String("merge")))
+            return;
+        const bool fromCart = operation == QLatin1String("merge from cart");
+        tables().cancelMergingTables();
+        tables().toggleMergingTablesMode();
+        tables().toggleTableSelectionForMerge(tableById(fromCart ? 1 : 2));
+        tables().startSelectingMergeTarget();
+        tables().setMergeTarget(tableById(fromCart ? 2 : 1));
+    }
+    // The cashier confirms the operation; what it raised, if anything (the screens show it).
+    QString runOperation(const QString& operation)
+    {
+        if (order().items.isEmpty())
+            return QStringLiteral("the cart is empty");
+        try {
+            if (operation == QLatin1String("move whole")) {
+                awaitTask(tables().moveTable(tables().wholeOrderLines(), true, tableById(3)));
+            } else if (operation == QLatin1String("move lines")) {
+                awaitTask(tables().moveTable({Tables::movedLine(order().items[0], 0, 1)}, false, tableById(3)));
+            } else if (operation == QLatin1String("split")) {
+                QList<CartItem> split;
+                QList<CartItem> remaining;
+                Tables::divideForSplit(order().items, {1}, &split, &remaining);
+                awaitTask(tables().splitOrder(split, remaining));
+            } else {
+                awaitTask(tables().mergeSelectedTablesAndCheckout());
+                if (!QTest::qWaitFor([this] { return !order().isLoadingOrder(); }, 5000))
+                    return QStringLiteral("the merged order did not load into the cart");
+            }
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+    // Whether the operation's writes are at the back office.
+    bool operationDone(const QString& operation)
+    {
+        if (operation == QLatin1String("move whole"))
+            return numberOr(storedOrder(m_cartOrder), "tableId") == 3;
+        if (operation == QLatin1String("move lines"))
+            return openByTable().contains(QLatin1String("T3:"));
+        if (operation == QLatin1String("split")) {
+            int open = 0;
+            for (const Json& stored : orders())
+                open += isOpen(stored) && numberOr(stored, "tableId") == 1 ? 1 : 0;
+            return open == 2;
+        }
+        const int source = operation == QLatin1String("merge from cart") ? m_cartOrder : m_otherOrder;
+        return text(storedOrder(source)["status"]) == QLatin1String("Voided");
+    }
+    // The cashier presses pay again (or the held sale is resent): true once the sale ended paid.
+    bool payOrResend()
+    {
+        if (sales().saleIsHeld())
+            return awaitTask(sales().resendHeldSales()) && order().items.isEmpty();
+        saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+        return awaitTask(sales().finalizePayment()).completed;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        clearToasts();
+    }
+    void cleanup() { m_state.reset(); }
+
+    // A sale of the cart's order held (its invoice refused) or with its invoice still on its way:
+    // the operation writes nothing and says so; once the sale lands, its lines are billed once,
+    // paid once, and open nowhere.
+    void whileASaleIsHeld_data()
+    {
+        addOperationRows({QStringLiteral("save refused"), QStringLiteral("invoice in flight")});
+    }
+    void whileASaleIsHeld()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, fault);
+        const bool inFlight = fault == QLatin1String("invoice in flight");
+        openTill(inFlight ? 4 * kInFlightMs : kRequestMs); // in flight: answered within the till's limit
+        openOrders();
+        prepare(operation);
+        Json invoiceFault{{"method", "PUT"}, {"path", cartPath().toStdString()}};
+        if (inFlight) {
+            invoiceFault["delayMs"] = kInFlightMs;
+            invoiceFault["times"] = 1;
+        } else {
+            invoiceFault["status"] = 500;
+            invoiceFault["times"] = -1;
+        }
+        QVERIFY(m_backoffice.script(invoiceFault));
+        saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+        QCoro::Task<SaleResult> paying = sales().finalizePayment();
+        if (inFlight) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                saleRecords::arrivals(m_backoffice.journal()).contains(QStringLiteral("PUT ") + cartPath()), 5000);
+        } else {
+            QVERIFY(awaitTask(std::move(paying)).held);
+        }
+        QVERIFY(m_backoffice.resetJournal());
+
+        const QString raised = runOperation(operation);
+
+        QCOMPARE(orderWrites(), QStringList());
+        QVERIFY2(told(QStringLiteral("sale_held_notice"), raised),
+                 qPrintable(toastTexts().join(QLatin1Char('/')) + QLatin1Char('/') + raised));
+        if (inFlight) {
+            const SaleResult paid = awaitTask(std::move(paying));
+            QVERIFY2(paid.completed || paid.held, qPrintable(paid.message()));
+        }
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(awaitTask(sales().resendHeldSales()));
+        checkPaidOnce(QStringLiteral("1x2 17x1"), totalOf(cartLines()));
+        QCOMPARE(openByTable(), QStringLiteral("T2: 4x1"));
+    }
+
+    // A cart update whose answer was lost after it was applied, or that lands late: the operation
+    // reads it back first and, while the back office cannot tell, refuses and writes nothing;
+    // once the update has landed it does its job, and nothing late lands over it.
+    void whileACartUpdateIsUnknown_data()
+    {
+        addOperationRows({QStringLiteral("update lost"), QStringLiteral("update late")});
+    }
+    void whileACartUpdateIsUnknown()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, fault);
+        const bool late = fault == QLatin1String("update late");
+        openTill();
+        openOrders();
+        QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(),
+                                                             late ? QStringLiteral("late") : QStringLiteral("lost"))));
+        QVERIFY(saleRecords::pushCart(*m_state, cartLines() << teaLine()));
+        prepare(operation);
+        QVERIFY(m_backoffice.resetJournal());
+
+        QString raised = runOperation(operation);
+
+        if (!operationDone(operation)) {
+            // An update applied with its answer lost is read back at once: only a late one is in doubt.
+            QVERIFY2(late, qPrintable(toastTexts().join(QLatin1Char('/')) + QLatin1Char('/') + raised));
+            QCOMPARE(orderWrites(), QStringList());
+            QVERIFY2(told(QStringLiteral("order_write_unknown"), raised),
+                     qPrintable(toastTexts().join(QLatin1Char('/')) + QLatin1Char('/') + raised));
+            QVERIFY(m_backoffice.lateBarrier(kLateMs));
+            prepare(operation);
+            raised = runOperation(operation);
+            QVERIFY2(operationDone(operation), qPrintable(raised));
+        }
+        if (late)
+            QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!order().isLoadingOrder() && !order().isSyncingOrder(), 5000);
+        QVERIFY(!m_backoffice.settledJournal().is_null());
+        QCOMPARE(openByTable(), openAfter(operation));
+        QVERIFY(saleRecords::invoices(m_backoffice).isEmpty());
+    }
+
+    // The till restarts while the cart's first push (a create) or a later one (an update) is in
+    // doubt; the restarted till sells the same cart at the same table: no ghost order beside the
+    // paid one, and the invoice stays an invoice with its amount once the late write has landed.
+    void restartWithAnUnknownWrite_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("fault");
+        for (const bool create : {true, false}) {
+            for (const char* fault : {"lost", "late"})
+                QTest::addRow("%s %s", create ? "create" : "update", fault) << create << QString::fromLatin1(fault);
+        }
+    }
+    void restartWithAnUnknownWrite()
+    {
+        QFETCH(bool, create);
+        QFETCH(QString, fault);
+        openTill();
+        atTable(1);
+        QList<CartItem> lines = cartLines();
+        if (create) {
+            QVERIFY(m_backoffice.script(
+                saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault)));
+            saleRecords::pushCart(*m_state, lines);
+        } else {
+            QVERIFY(saleRecords::pushCart(*m_state, lines));
+            m_cartOrder = *order().activeOrderId;
+            QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(), fault)));
+            lines << teaLine();
+            saleRecords::pushCart(*m_state, lines);
+        }
+
+        m_state.reset();
+        openTill();
+        atTable(1);
+        order().items = lines;
+        awaitTask(order().syncActiveOrder());
+        bool paid = false;
+        QTRY_VERIFY_WITH_TIMEOUT(paid || (paid = payOrResend()), 10000);
+
+        if (fault == QLatin1String("late"))
+            QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QCOMPARE(openByTable(), QString());
+        checkPaidOnce(described(quantities(lines)), totalOf(lines));
+    }
+
+    // Another till adds a line while this till's invoice is on its way and lands late: the
+    // cashier is not told to take payment again while that invoice may still land; paying again
+    // whenever told, what the customer paid is what the back office records.
+    void hubChangeWhileTheInvoiceIsLate()
+    {
+        openTill();
+        atTable(1);
+        QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
+        m_cartOrder = *order().activeOrderId;
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "PUT"}, {"path", cartPath().toStdString()}, {"delayMs", kLateMs}, {"times", 1}}));
+        saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+        double taken = order().total();
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<SaleResult> paying = sales().finalizePayment();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            saleRecords::arrivals(m_backoffice.journal()).contains(QStringLiteral("PUT ") + cartPath()), 5000);
+        Json elsewhere = storedOrder(m_cartOrder);
+        elsewhere["orderItems"].push_back(printedRow(9, "Thai Milk Tea"));
+        awaitTask(m_backoffice.api().updateOrder(m_cartOrder, elsewhere));
+
+        SaleResult result = awaitTask(std::move(paying));
+        // The cashier does as the till says until the sale has ended.
+        for (int round = 0;; ++round) {
+            if (!toldToPayAgain(result) && sales().saleIsHeld()) {
+                bool resolved = false;
+                QTRY_VERIFY_WITH_TIMEOUT(resolved || (resolved = awaitTask(sales().resendHeldSales())), 10000);
+            }
+            if (!toldToPayAgain(result))
+                break;
+            QVERIFY2(clock.elapsed() >= kWindowMs, "told to take payment again while its own invoice may still land");
+            QVERIFY(round < 2);
+            clearToasts();
+            awaitTask(order().reloadCurrentOrder());
+            saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+            taken += order().total();
+            result = awaitTask(sales().finalizePayment());
+        }
+
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QVERIFY(sales().outbox().isEmpty());
+        double recorded = 0;
+        for (const Json& invoice : saleRecords::invoices(m_backoffice))
+            recorded += numberOr(invoice, "paidAmount");
+        QCOMPARE(recorded, taken);
+    }
+
+    // A read-back shaped like the order whose lines cannot be read says nothing of the order:
+    // the held sale stays held (never "changed"), and is saved once the order reads sanely.
+    void unreadableLinesKeepTheHeldSale_data()
+    {
+        QTest::addColumn<QString>("lines");
+        for (const char* lines : {"empty objects", "wrong kinds", "snake_case names"})
+            QTest::newRow(lines) << QString::fromLatin1(lines);
+    }
+    void unreadableLinesKeepTheHeldSale()
+    {
+        QFETCH(QString, lines);
+        openTill();
+        atTable(1);
+        QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
+        m_cartOrder = *order().activeOrderId;
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "PUT"}, {"path", cartPath().toStdString()}, {"status", 500}, {"times", 1}}));
+        saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+        QVERIFY(awaitTask(sales().finalizePayment()).held);
+
+        Json unreadable = storedOrder(m_cartOrder);
+        for (Json& row : unreadable["orderItems"]) {
+            Json changed = Json::object();
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                QString key = QString::fromStdString(it.key());
+                Json value = it.value();
+                if (lines == QLatin1String("wrong kinds"))
+                    value = value.is_string() ? Json::array({value}) : Json(value.dump());
+                if (lines == QLatin1String("snake_case names"))
+                    key = key.replace(QRegularExpression(QStringLiteral("([A-Z])")), QStringLiteral("_\\1")).toLower();
+                if (lines != QLatin1String("empty objects"))
+                    changed[key.toStdString()] = value;
+            }
+            row = changed;
+        }
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"},
+                                         {"path", cartPath().toStdString()},
+                                         {"status", 200},
+                                         {"body", unreadable.dump()},
+                                         {"times", -1}}));
+        QSignalSpy stopped(&sales(), &SaleCompletion::heldSaleStopped);
+
+        QVERIFY(!awaitTask(sales().resendHeldSales()));
+        QVERIFY(sales().saleIsHeld());
+        QCOMPARE(stopped.count(), 0);
+        QVERIFY(!toldToPayAgain(SaleResult{}));
+        QCOMPARE(order().items.size(), 2);
+        QCOMPARE(text(storedOrder(m_cartOrder)["status"]), QStringLiteral("Pending"));
+
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(awaitTask(sales().resendHeldSales()));
+        checkPaidOnce(QStringLiteral("1x2 17x1"), totalOf(cartLines()));
+        QCOMPARE(openByTable(), QString());
+    }
+};
+
+KIRRALO_TEST_MAIN(TestPendingWrites)
+} // namespace test_pending_writes
+#include "test_pending_writes.moc"
