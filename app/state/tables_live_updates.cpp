@@ -69,6 +69,23 @@ bool holdsTheCart(const Json& remote, const ActiveOrder& order)
 }
 QString shown(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
 
+// The cart's order as a reload found it, to tell whether the reload took it away. A sale of
+// this terminal held in the outbox owns its order: what becomes of it is this terminal's doing.
+struct OpenOrder {
+    std::optional<int> id;
+    bool hasLines = false;
+    bool held = false;
+
+    static OpenOrder of(const ActiveOrder& order)
+    {
+        return {order.activeOrderId, !order.items.isEmpty(), !order.heldSaleKey.isEmpty()};
+    }
+    bool endedBy(const ActiveOrder& now) const
+    {
+        return !held && ((id && now.activeOrderId != id) || (hasLines && now.items.isEmpty()));
+    }
+};
+
 } // namespace
 
 // A busy branch sends many updates a second; each refresh reads the floors and every order, so
@@ -159,6 +176,7 @@ QCoro::Task<void> Tables::runLiveCartWork()
             // A push begun while the copy was read is newer than both.
             if (!work.reload || pushing())
                 continue;
+            const OpenOrder before = OpenOrder::of(order);
             if (order.serviceType == ServiceType::dineIn && selectedTable) {
                 // The quiet refresh of the burst reads the floors already.
                 co_await selectTable(*selectedTable);
@@ -167,6 +185,10 @@ QCoro::Task<void> Tables::runLiveCartWork()
             }
             if (!self)
                 co_return;
+            // A sale of this terminal begun meanwhile ends the order itself, and a failed read
+            // knows nothing of it.
+            if (before.endedBy(order) && !pushing() && !order.orderLoadError())
+                emit order.orderEndedElsewhere();
         }
     } catch (const std::exception& error) {
         if (!self)

@@ -10,6 +10,7 @@
 #include "models/stored_word.h"
 #include "printing/cash_drawer.h"
 #include "root/my_app.h"
+#include "sale_records.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/checkout_membership_pane.h"
 #include "screens/checkout/payment_progress_dialog.h"
@@ -20,7 +21,9 @@
 #include "screens/sale/product_grid.h"
 #include "screens/signin/login_screen.h"
 #include "services/api_service.h"
+#include "services/hub_connection.h"
 #include "services/rfid_nfc_service.h"
+#include "services/signalr_service.h"
 #include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 #include "standard_codec.h"
@@ -34,12 +37,14 @@
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/store_profile.h"
+#include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
+#include "ui/toast_layer.h"
 #include "widget_taps.h"
 
 #include <QComboBox>
@@ -47,6 +52,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -175,6 +181,13 @@ class TestCheckoutDialog : public QObject {
         }
         till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         QVERIFY(m_backoffice.resetJournal());
+    }
+
+    // The stand-in's hub has a terminal in a branch's group.
+    bool hubJoined()
+    {
+        const Json hub = m_backoffice.control("GET", QStringLiteral("hub"));
+        return hub.is_object() && hub.contains("joins") && !hub["joins"].empty();
     }
 
     // What the till wrote to the back office since the journal was reset, in order.
@@ -427,6 +440,112 @@ private slots:
         QVERIFY(till.state.order().items.isEmpty());
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
         QCOMPARE(text(m_backoffice.data()["orders"][0]["status"]), QStringLiteral("Invoice"));
+    }
+
+    // Two tills on table 3's order, the second with its checkout open, both hearing the order
+    // hub. The first till pays: the update reaches the second, whose checkout closes and says why
+    // in its cashier's language, with nothing written for the emptied cart. When the second pays
+    // the order itself, an update naming it afterwards says nothing of another terminal.
+    void checkoutClosesWhenAnotherTillPays_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("paidHere");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("another till, Khmer")
+            << "km" << QSize(1366, 768) << false << QStringLiteral("ការបញ្ជាទិញនេះត្រូវបានបង់ (ឬកែប្រែ) នៅម៉ាស៊ីនផ្សេង");
+        QTest::newRow("another till, English")
+            << "en" << QSize(1024, 768) << false
+            << QStringLiteral("This order was paid (or changed) at another terminal");
+        QTest::newRow("this till") << "en" << QSize(1366, 768) << true << QString();
+    }
+    void checkoutClosesWhenAnotherTillPays()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, paidHere);
+        QFETCH(QString, notice);
+        QVERIFY(startStandIn());
+        Tables::setLiveRefreshSpacingForTesting(0); // no real second between the two updates
+        const auto spacing = qScopeGuard([] { Tables::setLiveRefreshSpacingForTesting(1000); });
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        const TableModel tableThree = kit::table(3, QStringLiteral("T3"));
+
+        // The second till, at table 3 before it holds an order, hears the hub.
+        Till till(QStringLiteral("USD"), 5.00, size);
+        till.state.settings().setLanguage(language);
+        QTRY_VERIFY(!till.state.order().isWritingOrder()); // its coffee went nowhere
+        till.state.order().clearActiveOrder();
+        m_backoffice.aim(till.state.api());
+        till.state.session().cashierId = QStringLiteral("E002");
+        till.state.order().serviceType = ServiceType::dineIn;
+        awaitTask(till.state.tables().selectTable(tableThree));
+        QVERIFY(till.state.order().items.isEmpty());
+        SignalRService* hub = SignalRService::instance();
+        hub->setSources([this] { return m_backoffice.api().baseUrl(); },
+                        [this] { return m_backoffice.api().branchId(); });
+        connect(hub, &SignalRService::orderUpdated, &till.state.tables(), &Tables::handleRemoteOrderUpdate);
+        hub->initAndConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(hubJoined(), 10000);
+
+        // The first till opens the table's order; the update brings it to the second.
+        QTemporaryDir firstDir;
+        const auto first =
+            saleRecords::makeTill(m_backoffice, {.dataDir = firstDir.path(), .cashier = QStringLiteral("E001")});
+        first->order().serviceType = ServiceType::dineIn;
+        first->tables().selectedTable = tableThree;
+        QVERIFY(saleRecords::pushCart(*first, {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 1)}));
+        const int orderId = *first->order().activeOrderId;
+        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().activeOrderId == orderId && !till.state.order().isLoadingOrder(),
+                                 10000);
+        QCOMPARE(till.state.order().items.size(), 1);
+
+        clearToasts();
+        ToastLayer notices(&till.stack);
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        QCOMPARE(till.text(QStringLiteral("checkoutTotal")), QStringLiteral("$2.50"));
+        const QString shot = QStringLiteral("checkout_paid_elsewhere_%1_").arg(language);
+        saveScreenshot(&till.stack, shot + QStringLiteral("open"));
+        const QString elsewhere = ::tr(QStringLiteral("order_changed_elsewhere"));
+
+        if (paidHere) {
+            QTest::keyClick(dialog, Qt::Key_Enter);
+            QVERIFY(closeSuccessDialog(till));
+            QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
+            // The hub's update of this sale, heard once the sale is over: the floors are read
+            // again, and nothing is said of another terminal.
+            QVERIFY(m_backoffice.resetJournal());
+            const Json update{{"orderId", orderId}, {"tableId", 3}, {"serviceType", "Dine-in"}, {"branchId", "1"}};
+            const std::string frame =
+                Json{{"type", 1}, {"target", "OrderUpdated"}, {"arguments", Json::array({update})}}.dump() + '\x1e';
+            m_backoffice.control("POST", QStringLiteral("hub/send"), Json{{"frame", frame}});
+            QTRY_VERIFY(
+                saleRecords::arrivals(m_backoffice.settledJournal()).contains(QStringLiteral("GET /api/floors")));
+            QVERIFY(!toastTexts().contains(elsewhere));
+            QCOMPARE(text(invoices().value(0)["cashierId"]), QStringLiteral("E002"));
+        } else {
+            saleRecords::chooseTender(first->checkout(), QStringLiteral("Cash"));
+            const SaleCompletion::Result paid = awaitTask(first->saleCompletion().finalizePayment());
+            QVERIFY2(paid.completed && paid.saved, qPrintable(paid.message()));
+            QTRY_COMPARE_WITH_TIMEOUT(till.stack.modalCount(), 0, 10000);
+            QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+            QCOMPARE(elsewhere, notice);
+            QCOMPARE(toastTexts(), QStringList{notice});
+            QVERIFY(till.state.order().items.isEmpty());
+            // The notice stands whole inside the window, at this size and the other one.
+            ToastWidget* shownNotice = notices.widgetFor(ToastService::instance()->activeToasts().first().id);
+            for (const QSize& at : {size, size.width() == 1366 ? QSize(1024, 768) : QSize(1366, 768)}) {
+                till.stack.resize(at);
+                QTRY_VERIFY(!shownNotice->property("entering").toBool());
+                QTRY_VERIFY(till.stack.rect().contains(shownNotice->geometry()));
+                saveScreenshot(&till.stack, shot + QString::number(at.width()));
+            }
+            // The first till's sale is the one record: nothing was written for the emptied cart.
+            QCOMPARE(invoices().size(), 1);
+            QCOMPARE(text(invoices().first()["cashierId"]), QStringLiteral("E001"));
+        }
+        QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
     }
 
     // A sale the back office takes: "Processing payment..." covers the checkout (a tap outside

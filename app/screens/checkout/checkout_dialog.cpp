@@ -10,6 +10,7 @@
 #include "models/payment_method.h"
 #include "models/stored_word.h"
 #include "screens/checkout/checkout_membership_pane.h"
+#include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/khqr_payment.h"
@@ -153,6 +154,14 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     };
     connect(&state.saleCompletion(), &SaleCompletion::heldSaleSaved, this, closeWhenResolved);
     connect(&state.saleCompletion(), &SaleCompletion::heldSaleStopped, this, closeWhenResolved);
+    // Another terminal paid (or changed) the order: left open, this would show an emptied cart
+    // with nothing to pay and no word why.
+    connect(&state.order(), &ActiveOrder::orderEndedElsewhere, this, [this] {
+        if (m_proceeding || isDone())
+            return;
+        ToastService::warning(::tr(QStringLiteral("order_changed_elsewhere")));
+        done(false);
+    });
     refresh();
 }
 
