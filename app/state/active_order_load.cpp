@@ -7,6 +7,7 @@
 #include "shell/log_categories.h"
 #include "state/catalogue.h"
 #include "state/order_json.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/store_profile.h"
@@ -82,7 +83,7 @@ void ActiveOrder::adoptOrder(const Json& order)
 
 void ActiveOrder::adoptHeldSaleOf(const Json& order)
 {
-    const SaleOutbox::Entry* entry = m_state.saleCompletion().outbox().findOrder(
+    const SaleOutbox::Entry* entry = m_state.pendingWrites().outbox().findOrder(
         OrderJson::wholeOf(order, "id"), OrderJson::textOf(order, "transactionNumber").value_or(QString()));
     if (entry)
         heldSaleKey = entry->key;

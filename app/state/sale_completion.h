@@ -76,8 +76,6 @@ public:
     static QString shownError(const QString& text);
 
     // ---- Held sales (sale_completion_held.cpp) ---------------------------------------------
-    // Sales waiting for the back office: the file of writes that may still land.
-    SaleOutbox& outbox();
     // Sends every held sale again; true when none is left. Started at start-up and by the
     // retry timer while sales are held.
     QCoro::Task<bool> resendHeldSales();
@@ -103,6 +101,8 @@ signals:
     void heldSalesResent();
 
 private:
+    // Held sales are kept in the pending writes' file.
+    SaleOutbox& outbox();
     // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
     // it, so that a retry only ever updates that order), the invoice, the card charge.
     // The steps of finalizePayment, in their order.

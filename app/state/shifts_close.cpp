@@ -4,6 +4,7 @@
 #include "models/order_status.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/sale_outbox.h"
@@ -51,8 +52,14 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         // A sale held while the back office refused it was paid into this shift's drawer: it is
         // sent now, while its shift is open, since the back office files it under the shift
         // open when it lands; and before the shift is read, whose figures then count it.
-        if (!m_state.saleCompletion().outbox().isEmpty()) {
+        if (!m_state.pendingWrites().outbox().isEmpty()) {
             co_await m_state.saleCompletion().resendHeldSales();
+            if (!self)
+                co_return uncleared;
+        }
+        // An order write that may still land could reopen an order counted as cleared below.
+        if (!m_state.pendingWrites().outbox().orderWrites().isEmpty()) {
+            co_await m_state.pendingWrites().settleOrderWrites();
             if (!self)
                 co_return uncleared;
         }
@@ -76,7 +83,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
     // One still held is known here for certain, whatever the order read met: it keeps the shift
     // open, listed once even when its order is listed as pending.
     const QString cashierId = m_state.session().cashierId;
-    for (const SaleOutbox::Entry& entry : m_state.saleCompletion().outbox().entries()) {
+    for (const SaleOutbox::Entry& entry : m_state.pendingWrites().outbox().entries()) {
         if (textOf(entry.document, "cashierId") != cashierId)
             continue;
         const bool listed = entry.orderId && std::any_of(uncleared.cbegin(), uncleared.cend(), [&](const Json& order) {

@@ -10,6 +10,7 @@
 #include "state/catalogue.h"
 #include "state/load_problems.h"
 #include "state/membership.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/sale_completion.h"
@@ -165,11 +166,15 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     // The hub and the held sales retry on their own: started whatever failed above.
     _initSignalRListener();
     // Sales held from before a restart go out now that the back office is known.
-    if (!m_state.saleCompletion().outbox().isEmpty())
+    SaleOutbox& pending = m_state.pendingWrites().outbox();
+    if (!pending.isEmpty())
         m_state.saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
-    // So do card movements whose outcome was not known: each is read back, never sent again.
-    if (!m_state.saleCompletion().outbox().movements().isEmpty())
+    // So do card movements and order writes whose outcome was not known: each is read back,
+    // never sent again.
+    if (!pending.movements().isEmpty())
         m_state.membership().settleHeldMovements(); // not awaited: retries on its own timer
+    if (!pending.orderWrites().isEmpty())
+        m_state.pendingWrites().settleOrderWrites(); // not awaited: retries on its own timer
     m_state.isLoading = false;
     notify();
     co_return everyPartRead && !offline;
@@ -508,8 +513,8 @@ void StartupLoad::reportSetAsideFiles()
         m_state.loadProblems().fileSetAside(QStringLiteral("preferences_set_aside"), aside);
     if (const QString aside = SecretProtector(m_state.preferences().folder()).setAsideDamagedKey(); !aside.isEmpty())
         m_state.loadProblems().fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
-    if (const QString aside = m_state.saleCompletion().outbox().takeSetAside(); !aside.isEmpty())
+    if (const QString aside = m_state.pendingWrites().outbox().takeSetAside(); !aside.isEmpty())
         m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
-    if (const QString kept = m_state.saleCompletion().outbox().takeUnreadable(); !kept.isEmpty())
+    if (const QString kept = m_state.pendingWrites().outbox().takeUnreadable(); !kept.isEmpty())
         m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_item_kept"), kept);
 }

@@ -55,6 +55,7 @@ class TestHeldSales : public QObject {
     }
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
+    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
     Json orders() { return m_backoffice.data()["orders"]; }
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
     double cardBalance() { return saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")); }
@@ -179,7 +180,7 @@ private slots:
             QCOMPARE(invoices().size(), 1);
         if (first.held) {
             QVERIFY(sales().saleIsHeld());
-            QVERIFY(!sales().outbox().isEmpty());
+            QVERIFY(!outbox().isEmpty());
             QCOMPARE(m_state->order().items.size(), 1);
             QVERIFY(invoices().size() <= 1);
             // A second press while held sends nothing.
@@ -204,7 +205,7 @@ private slots:
             const SaleResult second = awaitTask(sales().finalizePayment());
             QVERIFY2(second.completed, qPrintable(second.message()));
         }
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         checkBackOffice(tender, 25.0);
     }
 
@@ -422,7 +423,7 @@ private slots:
             awaitTask(m_state->shifts().openShift(20, 0)); // the next shift is open when it lands
         }
         awaitTask(sales().resendHeldSales());
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         const QList<Json> paid = invoices();
         QCOMPARE(paid.size(), 1);
         QCOMPARE(QString::fromStdString(paid.first()["shiftId"].dump()), QString::number(shiftId));
@@ -497,7 +498,7 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
         awaitTask(sales().resendHeldSales());
 
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         QCOMPARE(orders().size(), size_t(1));
         QCOMPARE(text(orders()[0]["status"]), refusal.isEmpty() ? QStringLiteral("Voided") : QStringLiteral("Invoice"));
     }
@@ -554,7 +555,7 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
         awaitTask(sales().resendHeldSales());
 
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         QCOMPARE(orders().size(), size_t(1));
         const Json order = orders()[0];
         QCOMPARE(text(order["status"]), expected);

@@ -61,6 +61,7 @@ struct Till {
     }
     ActiveOrder& order() { return state->order(); }
     SaleCompletion& sales() { return state->saleCompletion(); }
+    SaleOutbox& outbox() { return state->pendingWrites().outbox(); }
     void atTableThree()
     {
         order().serviceType = ServiceType::dineIn;
@@ -291,7 +292,7 @@ private slots:
         const Json before = onlyOrder();
 
         awaitTask(till.sales().resendHeldSales());
-        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(till.outbox().isEmpty());
         QVERIFY(!till.sales().saleIsHeld());
         const Json after = onlyOrder();
         for (const char* key : {"status", "discountValue", "tableId", "serviceType", "paymentMethod", "paidAmount"})
@@ -365,11 +366,11 @@ private slots:
 
         // While its own invoice may still land over the void, the sale is not ended.
         awaitTask(till.sales().resendHeldSales());
-        QVERIFY(!till.sales().outbox().isEmpty());
+        QVERIFY(!till.outbox().isEmpty());
         QVERIFY(cardPayments().isEmpty());
         QTest::qWait(kWindowMs);
         awaitTask(till.sales().resendHeldSales());
-        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(till.outbox().isEmpty());
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
         QVERIFY(cardPayments().isEmpty());
         QCOMPARE(saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")), 25.0);
@@ -409,7 +410,7 @@ private slots:
         } else {
             QVERIFY(retryUntil([&] { return awaitTask(till.sales().resendHeldSales()); }));
         }
-        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(till.outbox().isEmpty());
         QVERIFY(till.order().items.isEmpty());
         const QList<Json> paid = invoices();
         QCOMPARE(paid.size(), 1);
@@ -464,7 +465,7 @@ private slots:
         Till& till = *m_till;
         pushLatte(till);
         // Once the outbox is open, a folder takes the place of its file: it cannot be replaced.
-        QVERIFY(till.sales().outbox().isEmpty());
+        QVERIFY(till.outbox().isEmpty());
         QFile::remove(QDir(till.dir.path()).filePath(SaleOutbox::fileName()));
         QVERIFY(QDir(till.dir.path()).mkdir(SaleOutbox::fileName()));
         QVERIFY(m_backoffice.resetJournal());
@@ -536,12 +537,6 @@ private slots:
                      0);
             QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
             freeDisk();
-            try {
-                const double b = awaitTask(till.state->membership().topUp(topUp));
-                qWarning() << "TOPUP AFTER FREE" << b;
-            } catch (const std::exception& failure) {
-                qWarning() << "TOPUP AFTER FREE FAILED" << failure.what();
-            }
             const SaleResult paid = till.pay(QStringLiteral("Cash"));
             QVERIFY2(paid.completed, qPrintable(paid.message()));
         } else {
@@ -563,12 +558,12 @@ private slots:
             till.state = saleRecords::makeTill(
                 m_backoffice, {.dataDir = till.dir.path(), .cashier = QStringLiteral("E001"), .requestMs = kRequestMs});
             till.sales().setHeldSaleRetryInterval(3600000);
-            QCOMPARE(till.sales().outbox().entries().size(), 1);
-            QCOMPARE(till.sales().outbox().takeSetAside(), QString());
+            QCOMPARE(till.outbox().entries().size(), 1);
+            QCOMPARE(till.outbox().takeSetAside(), QString());
             freeDisk();
             QVERIFY(m_backoffice.clearScripts());
             QVERIFY(awaitTask(till.sales().resendHeldSales()));
-            QVERIFY(till.sales().outbox().isEmpty());
+            QVERIFY(till.outbox().isEmpty());
         }
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["paidAmount"].get<double>(), 5.0);

@@ -144,6 +144,7 @@ class TestPendingWrites : public QObject {
 
     ActiveOrder& order() { return m_state->order(); }
     SaleCompletion& sales() { return m_state->saleCompletion(); }
+    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
     Tables& tables() { return m_state->tables(); }
     QString cartPath() const { return QStringLiteral("/api/orders/%1").arg(m_cartOrder); }
 
@@ -482,7 +483,7 @@ private slots:
         }
 
         QVERIFY(m_backoffice.lateBarrier(kLateMs));
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         double recorded = 0;
         for (const Json& invoice : saleRecords::invoices(m_backoffice))
             recorded += numberOr(invoice, "paidAmount");

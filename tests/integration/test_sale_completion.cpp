@@ -11,6 +11,7 @@
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/membership.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/sale_completion.h"
@@ -65,6 +66,7 @@ class TestSaleCompletion : public QObject {
     }
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
+    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
 
     QStringList writes()
@@ -169,7 +171,7 @@ private slots:
         QVERIFY(m_state->order().items.isEmpty());
         QVERIFY(!m_state->order().activeOrderId.has_value());
         QCOMPARE(m_state->checkout().cashReceived, 0.0);
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
     }
 
     // One bill, several means: dollars and riel, an order discount, points, tax. What the back
@@ -487,24 +489,23 @@ private slots:
         QVERIFY(!result.message().isEmpty());
         QCOMPARE(m_printer.settledJobCount(), jobs);
         QCOMPARE(m_state->order().items.size(), 1);
-        QCOMPARE(sales().outbox().entries().size(), 1);
+        QCOMPARE(outbox().entries().size(), 1);
         QVERIFY(invoices().isEmpty());
 
         // Restart: a new store on the same data folder finds the held sale and sends it.
         m_state.reset();
         QVERIFY(m_backoffice.clearScripts());
         makeStore();
-        QCOMPARE(sales().outbox().entries().size(), 1);
+        QCOMPARE(outbox().entries().size(), 1);
         QVERIFY(awaitTask(sales().resendHeldSales()));
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         const QList<Json> stored = invoices();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["cashReceived"].get<double>(), 10.0);
         if (orderId)
             QCOMPARE(stored.first()["id"].get<int>(), *orderId);
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
-        QVERIFY(!QFile::exists(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName())
-                || sales().outbox().isEmpty());
+        QVERIFY(!QFile::exists(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName()) || outbox().isEmpty());
     }
 
     // The retry timer sends the held invoice once the back office answers; the cart that still
@@ -522,7 +523,7 @@ private slots:
         QVERIFY(!first.saved && first.held);
         QVERIFY(sales().saleIsHeld());
         QTRY_COMPARE(saved.size(), 1);
-        QVERIFY(sales().outbox().isEmpty());
+        QVERIFY(outbox().isEmpty());
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["id"].get<int>(), saved.first().first().toInt());
         QTRY_VERIFY(m_state->order().items.isEmpty());

@@ -9,6 +9,7 @@
 #include "state/catalogue.h"
 #include "state/load_problems.h"
 #include "state/notification_center.h"
+#include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/sale_completion.h"
@@ -439,7 +440,7 @@ private slots:
         QVERIFY(state->startupLoad().signalRListenerStarted);
         QTRY_VERIFY(SignalRService::instance()->connection()
                     && SignalRService::instance()->connection()->state() == HubConnection::State::Connected);
-        QTRY_VERIFY(state->saleCompletion().outbox().isEmpty());
+        QTRY_VERIFY(state->pendingWrites().outbox().isEmpty());
         QVERIFY(heldSaleReached(reference));
     }
 
@@ -540,7 +541,7 @@ private slots:
             SaleOutbox::Entry entry;
             entry.key = QStringLiteral("after");
             entry.document = Json::object();
-            QVERIFY(state.saleCompletion().outbox().put(entry));
+            QVERIFY(state.pendingWrites().outbox().put(entry));
             PosState later(PosState::Options::quiet(dir.path()));
             awaitTask(later.loadConfigSettings());
             QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-NEW"));
