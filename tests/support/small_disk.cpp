@@ -32,15 +32,14 @@ QString ownMountNamespace()
 #endif
 } // namespace
 
-SmallDisk::SmallDisk(qint64 bytes)
+SmallDisk::SmallDisk(qint64 bytes, const QString& onto) : m_path(onto.isEmpty() ? m_dir.path() : onto)
 {
 #ifdef Q_OS_LINUX
     m_whyNot = ownMountNamespace();
     if (!m_whyNot.isEmpty())
         return;
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
-    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                options.constData())
+    if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
         m_whyNot = QStringLiteral("tmpfs cannot be mounted: ") + qt_error_string(errno);
         return;
@@ -56,11 +55,11 @@ SmallDisk::~SmallDisk()
 {
 #ifdef Q_OS_LINUX
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
 #endif
 }
 
-QString SmallDisk::fillerPath() const { return QDir(m_dir.path()).filePath(QStringLiteral(".filler")); }
+QString SmallDisk::fillerPath() const { return QDir(m_path).filePath(QStringLiteral(".filler")); }
 
 bool SmallDisk::fill()
 {

@@ -2,6 +2,7 @@
 #include "state/local_file.h"
 #include "state/preference_store.h"
 #include "state/sale_outbox.h"
+#include "state/supervisor_lockout.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -236,10 +237,14 @@ private slots:
         QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
         SaleOutbox outbox(folder);
         QVERIFY(outbox.put({QStringLiteral("a"), std::nullopt, nlohmann::ordered_json::object(), {}}));
+        SupervisorLockout lockout;
+        lockout.persistTo(QDir(folder).filePath(QStringLiteral("supervisor_lockout.json")));
+        lockout.startLockout();
         const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
             | QFile::WriteOther | QFile::ExeOther;
-        for (const QString& name : {QStringLiteral("preferences.json"), SaleOutbox::fileName()}) {
+        for (const QString& name :
+             {QStringLiteral("preferences.json"), SaleOutbox::fileName(), QStringLiteral("supervisor_lockout.json")}) {
             const QFile::Permissions rights = QFile::permissions(QDir(folder).filePath(name));
             QVERIFY2((rights & owner) == owner && !(rights & others), qPrintable(name));
         }
