@@ -15,6 +15,7 @@ MembershipTransaction MembershipTransaction::fromJson(const nlohmann::ordered_js
     t.paymentMethod = JsonRead::anyText(j, {"paymentMethod"}).value_or(QStringLiteral("Cash"));
     t.referenceNo = JsonRead::anyText(j, {"referenceNo"});
     t.notes = JsonRead::anyText(j, {"notes"});
+    t.operationBy = JsonRead::anyText(j, {"operationBy"});
     t.createdAt = JsonRead::businessDate(j, {"createdAt"}, false);
     return t;
 }
@@ -30,6 +31,7 @@ nlohmann::ordered_json MembershipTransaction::toJson() const
     j["paymentMethod"] = JsonWrite::text(paymentMethod);
     j["referenceNo"] = JsonWrite::text(referenceNo);
     j["notes"] = JsonWrite::text(notes);
+    j["operationBy"] = JsonWrite::text(operationBy);
     j["createdAt"] = JsonWrite::businessInstant(createdAt);
     return j;
 }

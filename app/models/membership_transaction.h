@@ -16,6 +16,9 @@ struct MembershipTransaction {
     QString paymentMethod = QStringLiteral("Cash");
     std::optional<QString> referenceNo;
     std::optional<QString> notes;
+    // Who made it, as the request named them (a top-up's or withdrawal's signed-in cashier);
+    // none where the back office names no one, as for a registration.
+    std::optional<QString> operationBy;
     std::optional<QDateTime> createdAt;
 
     static MembershipTransaction fromJson(const nlohmann::ordered_json& json);

@@ -204,6 +204,9 @@ private slots:
                   R"({"createdAt":"2025-05-05T10:00:00.000Z"})");
         readerRow("reference from number", R"({"referenceNo":12,"transactionType":"TopUp"})",
                   R"({"referenceNo":"12","transactionType":"TopUp"})");
+        // Who made it tells one cashier's movements from another till's; absent: no one named.
+        readerRow("operator kept", R"({"operationBy":"Sok Dara/2"})", R"({"operationBy":"Sok Dara/2"})");
+        readerRow("no operator", "{}", R"({"operationBy":null})");
     }
     void transaction() { checkReader<MembershipTransaction>(); }
 
@@ -378,7 +381,7 @@ private slots:
         QTest::newRow("card transaction")
             << QByteArray("transaction")
             << QByteArray(
-                   R"({"id":3,"transactionType":"TopUp","amount":20.0,"balanceBefore":5.5,"balanceAfter":25.5,"paymentMethod":"QR","referenceNo":"R-1","notes":null,"createdAt":"2025-01-01T02:03:04.000Z"})");
+                   R"({"id":3,"transactionType":"TopUp","amount":20.0,"balanceBefore":5.5,"balanceAfter":25.5,"paymentMethod":"QR","referenceNo":"R-1","notes":null,"operationBy":"sokha","createdAt":"2025-01-01T02:03:04.000Z"})");
         QTest::newRow("employee")
             << QByteArray("employee")
             << QByteArray(
