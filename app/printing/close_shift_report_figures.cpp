@@ -72,8 +72,14 @@ void addOrderTender(CloseShiftFigures& f, const Json& order, double total)
     }
 }
 
-void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in)
+// `logged`: each movement taken or skipped is told, as the report does; the close form's figure
+// is the same count, quietly.
+void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in, bool logged)
 {
+    const auto info = [logged](const QString& text) {
+        if (logged)
+            LogService::info(text);
+    };
     const QDateTime start = in.shift.startTime;
     const QDateTime end = in.shift.endTime.value_or(in.now);
     const QString startText = CloseShiftReportLayout::formatDateTimeLocal(start);
@@ -81,63 +87,58 @@ void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in)
     const QDateTime from = start.addSecs(-300);
     const QDateTime to = end.addSecs(300);
     const QString tag = QStringLiteral("[CloseShiftReport] ");
-    LogService::info(tag
-                     + QStringLiteral("Processing membership transactions. Total fetched: %1. Shift Window: %2 to %3")
-                           .arg(in.transactions.size())
-                           .arg(startText, endText));
+    info(tag
+         + QStringLiteral("Processing membership transactions. Total fetched: %1. Shift Window: %2 to %3")
+               .arg(in.transactions.size())
+               .arg(startText, endText));
     for (const MembershipTransaction& tx : in.transactions) {
         const QString id = QString::number(tx.id);
         if (!tx.createdAt) {
-            LogService::info(tag + QStringLiteral("Skipping Tx #%1: createdAt is null").arg(id));
+            info(tag + QStringLiteral("Skipping Tx #%1: createdAt is null").arg(id));
             continue;
         }
         if (*tx.createdAt < from || *tx.createdAt > to) {
-            LogService::info(tag
-                             + QStringLiteral("Skipping Tx #%1 (%2, $%3): Time %4 outside shift window (%5 to %6)")
-                                   .arg(id, tx.transactionType, plain(tx.amount),
-                                        CloseShiftReportLayout::formatDateTimeLocal(*tx.createdAt), startText,
-                                        endText));
+            info(tag
+                 + QStringLiteral("Skipping Tx #%1 (%2, $%3): Time %4 outside shift window (%5 to %6)")
+                       .arg(id, tx.transactionType, plain(tx.amount),
+                            CloseShiftReportLayout::formatDateTimeLocal(*tx.createdAt), startText, endText));
             continue;
         }
-        QString type = tx.transactionType.toLower();
-        type.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+        const QString type = CloseShiftFigures::normalisedType(tx.transactionType);
+        const std::optional<CloseShiftFigures::Movement> kind = CloseShiftFigures::movementOf(tx.transactionType);
         Tally* activity = nullptr;
         QString label;
-        bool isWithdrawal = false;
-        if (type == QLatin1String("registration") || type == QLatin1String("registrationfee")
-            || type == QLatin1String("register")) {
+        const bool isWithdrawal = kind == CloseShiftFigures::Movement::withdrawal;
+        if (kind == CloseShiftFigures::Movement::registration) {
             activity = &f.registration;
             label = QStringLiteral("REGISTRATION");
-        } else if (type == QLatin1String("topup")) {
+        } else if (kind == CloseShiftFigures::Movement::topUp) {
             activity = &f.topUp;
             label = QStringLiteral("TOPUP");
-        } else if (type == QLatin1String("withdraw") || type == QLatin1String("withdrawal")) {
+        } else if (isWithdrawal) {
             activity = &f.withdrawal;
             label = QStringLiteral("WITHDRAW");
-            isWithdrawal = true;
         }
         if (!activity) {
-            LogService::info(
-                tag
-                + QStringLiteral("Tx #%1 rawType '%2' (normalized '%3') did not match reg/topup/withdraw filters.")
-                      .arg(id, tx.transactionType, type));
+            info(tag
+                 + QStringLiteral("Tx #%1 rawType '%2' (normalized '%3') did not match reg/topup/withdraw filters.")
+                       .arg(id, tx.transactionType, type));
             continue;
         }
         activity->add(tx.amount);
-        LogService::info(tag
-                         + QStringLiteral("Matched %1 Tx #%2 (%3 -> %4): $%5")
-                               .arg(label, id, tx.transactionType, type, plain(tx.amount)));
+        info(tag
+             + QStringLiteral("Matched %1 Tx #%2 (%3 -> %4): $%5")
+                   .arg(label, id, tx.transactionType, type, plain(tx.amount)));
         membershipTender(f, tx.paymentMethod).add(isWithdrawal ? -tx.amount : tx.amount);
     }
-    LogService::info(
-        tag
-        + QStringLiteral("Final Membership Activity Summary -> Reg: %1 ($%2), TopUp: %3 ($%4), Withdraw: %5 ($%6)")
-              .arg(f.registration.count)
-              .arg(plain(f.registration.amount))
-              .arg(f.topUp.count)
-              .arg(plain(f.topUp.amount))
-              .arg(f.withdrawal.count)
-              .arg(plain(f.withdrawal.amount)));
+    info(tag
+         + QStringLiteral("Final Membership Activity Summary -> Reg: %1 ($%2), TopUp: %3 ($%4), Withdraw: %5 ($%6)")
+               .arg(f.registration.count)
+               .arg(plain(f.registration.amount))
+               .arg(f.topUp.count)
+               .arg(plain(f.topUp.amount))
+               .arg(f.withdrawal.count)
+               .arg(plain(f.withdrawal.amount)));
 }
 
 void addItems(QMap<QString, QList<CloseShiftFigures::Product>>& byCategory, const Json& order,
@@ -195,6 +196,33 @@ CloseShiftFigures::Tally CloseShiftFigures::allTenders() const
     return all;
 }
 
+QString CloseShiftFigures::normalisedType(const QString& transactionType)
+{
+    QString type = transactionType.toLower();
+    type.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+    return type;
+}
+
+std::optional<CloseShiftFigures::Movement> CloseShiftFigures::movementOf(const QString& transactionType)
+{
+    const QString type = normalisedType(transactionType);
+    if (type == QLatin1String("registration") || type == QLatin1String("registrationfee")
+        || type == QLatin1String("register"))
+        return Movement::registration;
+    if (type == QLatin1String("topup"))
+        return Movement::topUp;
+    if (type == QLatin1String("withdraw") || type == QLatin1String("withdrawal"))
+        return Movement::withdrawal;
+    return std::nullopt;
+}
+
+double CloseShiftFigures::membershipCash(const Input& in)
+{
+    CloseShiftFigures f;
+    addMembership(f, in, false);
+    return f.cash.amount;
+}
+
 CloseShiftFigures CloseShiftFigures::compute(const Input& in)
 {
     CloseShiftFigures f;
@@ -212,7 +240,7 @@ CloseShiftFigures CloseShiftFigures::compute(const Input& in)
         addOrderTender(f, order, realOr0(order, "totalAmount"));
         addItems(byCategory, order, in);
     }
-    addMembership(f, in);
+    addMembership(f, in, true);
 
     for (auto it = byCategory.cbegin(); it != byCategory.cend(); ++it) {
         Group group;

@@ -96,4 +96,13 @@ struct CloseShiftFigures {
     // Throws RecordError when an order holds a value of the wrong type. Logs each membership
     // movement it takes or skips.
     static CloseShiftFigures compute(const Input& input);
+    // The membership movements the report counts; a card payment (or any other type) is none of
+    // them. A type is read in any case, without "-", "_" and blanks ("Top-Up" is a top-up).
+    enum class Movement { registration, topUp, withdrawal };
+    static QString normalisedType(const QString& transactionType);
+    static std::optional<Movement> movementOf(const QString& transactionType);
+    // What the input's membership movements put into the drawer (top-ups and registrations in
+    // cash, less withdrawals), counted as compute() counts them, without its log lines; the
+    // orders are not read.
+    static double membershipCash(const Input& input);
 };

@@ -13,6 +13,7 @@
 #include <utility>
 
 class PosState;
+struct CloseShiftFigures;
 struct MembershipTransaction;
 struct SalesHistoryReportTemplateConfig;
 
@@ -88,13 +89,52 @@ public:
     QCoro::Task<void> voidHistoryOrder(int orderId, bool supervisorApproved);
     bool isVoidingOrder() const { return m_voidingOrder; }
 
+    // --- This shift's card movements (shifts_close_movements.cpp) ---
+    // The close counts only the registrations, top-ups and withdrawals paid into this shift's
+    // drawer: a ledger row that names who made it is the shift's when that is the signed-in
+    // cashier (a shift is one cashier's); a row that names no one is the shift's only when this
+    // terminal made it during the shift, which it notes as each one is confirmed. Another
+    // till's movements in the same hours never reach this drawer's figures.
+    struct NotedMovement {
+        int shiftId = 0;
+        QString transactionType; // as sent: "Registration", "TopUp", "Withdraw"
+        double amount = 0;
+        QString paymentMethod;
+        QDateTime at; // UTC; old notes are dropped after a month
+        bool operator==(const NotedMovement&) const = default;
+    };
+    // Called once the back office confirmed a movement made here: noted against the open shift
+    // (with none open, nothing) and kept with the preferences, so a restart keeps it. A failed
+    // write is logged; the close then counts the movement only where the ledger names its
+    // cashier.
+    void noteCardMovement(const QString& transactionType, double amount, const QString& paymentMethod);
+    QList<NotedMovement> notedMovements() const;
+    // The rows of `ledger` that are `shift`'s, in their order: inside the report's window (300 s
+    // either side of the shift; an open shift ends at `now`) and made by `cashierId` or, where a
+    // row names no one, matching a movement noted in the shift (type, amount and tender; each
+    // note stands for one row).
+    static QList<MembershipTransaction> shiftMovements(const QList<MembershipTransaction>& ledger, const Shift& shift,
+                                                       const QDateTime& now, const QString& cashierId,
+                                                       const QList<NotedMovement>& noted);
+    // Reads the whole ledger and answers shiftMovements of it for the signed-in cashier. Never
+    // raises: a failed read is logged and answers none.
+    QCoro::Task<QList<MembershipTransaction>> readShiftMovements(Shift shift);
+    // The cash those movements put into the drawer, as the report counts it: what the close
+    // form adds to the float and the cash sales, so the form and the paper expect one amount.
+    QCoro::Task<double> readMembershipCash(Shift shift);
+
     // --- Close-shift report (shifts_close_report.cpp) ---
-    // Reads the shift's orders and the membership movements around it and prints the report on
+    // Reads the shift's orders and its membership movements and prints the report on
     // the Cashier Printer, in "Khmer" (any case) or else English. Never raises: a report that
     // did not reach paper never stops a close.
     QCoro::Task<void> printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr);
+    // The report's figures from the shift's orders and its membership movements (as
+    // readShiftMovements answers them). Throws when an order holds a value of the wrong type.
+    CloseShiftFigures closeShiftFigures(const Shift& shift, const QList<Json>& orders,
+                                        const QList<MembershipTransaction>& transactions, double countedUsd,
+                                        double countedKhr, const QString& language = QStringLiteral("English")) const;
     // The report's job for a printer 384 (is58mm) or 576 dots wide from the shift's orders and
-    // the membership movements read for it. Throws when an order holds a value of the wrong type.
+    // its membership movements. Throws when an order holds a value of the wrong type.
     QByteArray generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
                                              bool is58mm, const QList<MembershipTransaction>& transactions,
                                              double countedUsd, double countedKhr) const;

@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/membership_transaction.h"
 #include "models/money_format.h"
+#include "printing/close_shift_report_figures.h"
 #include "printing/close_shift_report_layout.h"
 #include "printing/printer_dispatch.h"
 #include "services/api_service.h"
@@ -14,6 +15,8 @@
 #include "state/print_contexts.h"
 #include "state/session.h"
 #include "state/store_profile.h"
+
+#include <QPointer>
 
 namespace {
 const QString kTag = QStringLiteral("[CloseShiftReport] ");
@@ -29,13 +32,11 @@ QString uncategorisedLabel(const QString& language)
 }
 } // namespace
 
-QByteArray Shifts::generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
-                                                 bool is58mm, const QList<MembershipTransaction>& transactions,
-                                                 double countedUsd, double countedKhr) const
+CloseShiftFigures Shifts::closeShiftFigures(const Shift& shift, const QList<Json>& orders,
+                                            const QList<MembershipTransaction>& transactions, double countedUsd,
+                                            double countedKhr, const QString& language) const
 {
     const MoneyFormat format = m_state.money();
-    const QDateTime now = DateHelper::getNowInTz7();
-
     CloseShiftFigures::Input input;
     input.shift = shift;
     input.orders = orders;
@@ -44,7 +45,7 @@ QByteArray Shifts::generateCloseShiftReportBytes(const Shift& shift, const QList
     input.countedKhr = countedKhr;
     input.baseCurrency = format.baseCurrency;
     input.exchangeRate = format.exchangeRate;
-    input.now = now;
+    input.now = DateHelper::getNowInTz7();
     input.uncategorisedLabel = uncategorisedLabel(language);
     const Catalogue& menu = m_state.catalogue();
     input.categoryOf = [&menu](int productId, const QString& name, double unitPrice) -> std::optional<QString> {
@@ -57,7 +58,15 @@ QByteArray Shifts::generateCloseShiftReportBytes(const Shift& shift, const QList
         }
         return std::nullopt;
     };
-    const CloseShiftFigures figures = CloseShiftFigures::compute(input);
+    return CloseShiftFigures::compute(input);
+}
+
+QByteArray Shifts::generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
+                                                 bool is58mm, const QList<MembershipTransaction>& transactions,
+                                                 double countedUsd, double countedKhr) const
+{
+    const MoneyFormat format = m_state.money();
+    const CloseShiftFigures figures = closeShiftFigures(shift, orders, transactions, countedUsd, countedKhr, language);
 
     CloseShiftReportLayout::Context context;
     context.language = language;
@@ -69,7 +78,7 @@ QByteArray Shifts::generateCloseShiftReportBytes(const Shift& shift, const QList
     context.khrSymbol = format.khr.symbol;
     context.start = shift.startTime;
     // A closed shift's report (a reprint) tells when it really ended.
-    context.end = shift.endTime.value_or(now);
+    context.end = shift.endTime.value_or(DateHelper::getNowInTz7());
     return CloseShiftReportLayout::render(figures, context);
 }
 
@@ -92,18 +101,11 @@ QCoro::Task<void> Shifts::printCloseShiftReport(Shift shift, QString language, d
                 orders.append(order);
         }
 
-        LogService::info(kTag + QStringLiteral("Calling ApiService.fetchAllMembershipCardTransactions()..."));
-        QList<MembershipTransaction> transactions;
-        try {
-            transactions = co_await client.fetchAllMembershipCardTransactions();
-            LogService::info(
-                kTag
-                + QStringLiteral("Successfully fetched %1 membership transactions from API.").arg(transactions.size()));
-        } catch (const std::exception& error) {
-            LogService::error(kTag + QStringLiteral("Failed to fetch membership transactions: ")
-                              + QString::fromUtf8(error.what()));
-            transactions.clear();
-        }
+        // Only this shift's movements: another till's top-ups never go into this drawer.
+        QPointer<Shifts> self(this);
+        const QList<MembershipTransaction> transactions = co_await readShiftMovements(shift);
+        if (!self)
+            co_return;
 
         const QByteArray bytes = generateCloseShiftReportBytes(shift, orders, language, printer.is58mm(), transactions,
                                                                countedUsd, countedKhr);

@@ -197,6 +197,8 @@ const QList<Row>& table()
         {Pref::tableArrangementMode, "table_arrangement_mode", Scope::global, text("Auto")},
         {Pref::autoArrangeTablesPerRow, "auto_arrange_tables_per_row", Scope::global, whole(0)},
         {Pref::paymentMethodsCache, "pos_payment_methods_cache", Scope::global, text("")},
+        // A JSON list of the card movements made here, each with its shift; see Shifts.
+        {Pref::shiftCardMovements, "shift_card_movements", Scope::global, text("")},
     };
     return rows;
 }

@@ -158,6 +158,8 @@ public:
         tableArrangementMode,
         autoArrangeTablesPerRow,
         paymentMethodsCache,
+        // card movements this terminal made, by shift
+        shiftCardMovements,
     };
 
     struct Change {

@@ -1,12 +1,18 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "models/membership_transaction.h"
+#include "printing/close_shift_report_figures.h"
 #include "printing/close_shift_report_layout.h"
 #include "printing/raw_tcp_sender.h"
+#include "sale_records.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
+#include "state/active_order.h"
+#include "state/checkout.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
+#include "state/sale_completion.h"
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/store_profile.h"
@@ -16,7 +22,10 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace test_close_shift {
@@ -360,6 +369,192 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 500}, {"times", -1}}));
         QVERIFY(awaitTask(m_state->shifts().findUnclearedOrders()).isEmpty());
         QVERIFY(m_state->shifts().activeShift.has_value());
+    }
+
+    // A manager tops a card up twice at another till while this shift is open: that cash went
+    // into the other drawer. The close form and the paper both expect this drawer's float, its
+    // cash sale and this cashier's own top-up and withdrawal, and agree to the cent.
+    void anotherTillsTopUpsStayOffThisShift()
+    {
+        const Shift opened = openShift();
+        QVERIFY(opened.id > 0);
+        m_state->profile().active.baseCurrency = QStringLiteral("USD");
+        m_state->profile().active.exchangeRate = 4000;
+        m_state->order().serviceType = ServiceType::takeaway;
+        m_state->settings().enableTax = false;
+        m_state->order().items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
+        m_state->checkout().cashReceived = 5;
+        QVERIFY(awaitTask(m_state->saleCompletion().finalizePayment()).completed);
+
+        const QString manager = QStringLiteral("Manager/9");
+        QTemporaryDir otherFolder;
+        const auto otherTill = saleRecords::makeTill(m_backoffice, {.dataDir = otherFolder.path(), .cashier = manager});
+        auto movement = [](double amount) {
+            CardMovement m;
+            m.cardNumber = QStringLiteral("MB-0001");
+            m.amount = amount;
+            m.paymentMethod = QStringLiteral("Cash");
+            return m;
+        };
+        awaitTask(otherTill->membership().topUp(movement(10)));
+        awaitTask(otherTill->membership().topUp(movement(10)));
+        awaitTask(m_state->membership().topUp(movement(5)));
+        awaitTask(m_state->membership().withdraw(movement(2)));
+        // The back office holds all four, each with who made it.
+        QMap<QString, QStringList> ledger;
+        const Json stored = m_backoffice.data();
+        for (const Json& row : stored["membershipTransactions"]) {
+            if (row["operationBy"].is_string())
+                ledger[text(row["operationBy"])]
+                    << text(row["transactionType"]) + QLatin1Char(' ') + QString::number(row["amount"].get<double>());
+        }
+        QCOMPARE(ledger.value(manager), (QStringList{QStringLiteral("TopUp 10"), QStringLiteral("TopUp 10")}));
+        QCOMPARE(ledger.value(m_cashier), (QStringList{QStringLiteral("TopUp 5"), QStringLiteral("Withdraw 2")}));
+
+        // What the close form shows: the shift read again, and the cash of its own card movements.
+        QVERIFY(awaitTask(m_state->shifts().findUnclearedOrders()).isEmpty());
+        const Shift shown = m_state->shifts().activeShift.value_or(Shift{});
+        QCOMPARE(shown.cashSales, 3.3);
+        const double cardCash = awaitTask(m_state->shifts().readMembershipCash(shown));
+        QCOMPARE(cardCash, 3.0);
+        const double formExpected = shown.openingBalance + shown.openingBalanceKhr / 4000 + shown.cashSales + cardCash;
+
+        const FixedClock clock(QDateTime::currentDateTimeUtc());
+        const int jobs = m_printer.jobCount();
+        QVERIFY(awaitTask(
+            m_state->shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(), formExpected, 0)));
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+
+        QList<Json> orders;
+        for (const Json& o : awaitTask(m_state->api().fetchOrders())) {
+            if (o["shiftId"] == shown.id)
+                orders << o;
+        }
+        QCOMPARE(orders.size(), 1);
+        const QList<MembershipTransaction> own = awaitTask(m_state->shifts().readShiftMovements(shown));
+        QCOMPARE(own.size(), 2);
+        const Figures paper = m_state->shifts().closeShiftFigures(shown, orders, own, formExpected, 0);
+        QCOMPARE(paper.topUp.count, 1);
+        QCOMPARE(paper.topUp.amount, 5.0);
+        QCOMPARE(paper.withdrawal.amount, 2.0);
+        QCOMPARE(paper.cash.amount, 3.3 + 3.0);
+        QCOMPARE(paper.expectedCash, formExpected);
+        QVERIFY2(std::abs(paper.difference) < 0.005, qPrintable(QString::number(paper.difference)));
+        const QByteArray printed = m_state->shifts().generateCloseShiftReportBytes(
+            shown, orders, QStringLiteral("English"), false, own, formExpected, 0);
+        QVERIFY2(m_printer.bytes(jobs + 1) == printed, "the report printed is not the one of this shift's movements");
+    }
+
+    // Which ledger rows are the shift's: made by its cashier, or, where the back office names no
+    // one, noted by this terminal in this shift (type, amount and tender; one row per note).
+    void shiftMovements_data()
+    {
+        QTest::addColumn<QString>("by"); // empty: the row names no one
+        QTest::addColumn<QString>("rowType");
+        QTest::addColumn<QString>("rowTender");
+        QTest::addColumn<int>("rows");          // identical rows in the ledger
+        QTest::addColumn<QString>("notedType"); // empty: nothing noted
+        QTest::addColumn<double>("notedAmount");
+        QTest::addColumn<QString>("notedTender");
+        QTest::addColumn<int>("notedShift");
+        QTest::addColumn<int>("kept");
+        const QString none;
+        const QString topUp = QStringLiteral("TopUp");
+        const QString cash = QStringLiteral("Cash");
+        const QString me = QStringLiteral("Sok Dara/2");
+        QTest::newRow("this cashier's") << me << topUp << cash << 2 << none << 0.0 << none << 0 << 2;
+        QTest::newRow("this cashier in other letter case")
+            << QStringLiteral(" sok dara/2 ") << topUp << cash << 1 << none << 0.0 << none << 0 << 1;
+        QTest::newRow("another cashier's, though noted here")
+            << QStringLiteral("Manager/9") << topUp << cash << 1 << topUp << 10.0 << cash << 7 << 0;
+        QTest::newRow("no one named, not noted") << none << topUp << cash << 1 << none << 0.0 << none << 0 << 0;
+        QTest::newRow("no one named, noted here") << none << topUp << cash << 1 << topUp << 10.0 << cash << 7 << 1;
+        QTest::newRow("no one named, one note for two rows")
+            << none << topUp << cash << 2 << topUp << 10.0 << cash << 7 << 1;
+        QTest::newRow("noted in another shift") << none << topUp << cash << 1 << topUp << 10.0 << cash << 6 << 0;
+        QTest::newRow("noted with another amount") << none << topUp << cash << 1 << topUp << 10.5 << cash << 7 << 0;
+        QTest::newRow("noted with another tender")
+            << none << topUp << cash << 1 << topUp << 10.0 << QStringLiteral("QR") << 7 << 0;
+        QTest::newRow("a withdrawal by either name") << none << QStringLiteral("Withdrawal") << QStringLiteral("cash")
+                                                     << 1 << QStringLiteral("Withdraw") << 10.0 << cash << 7 << 1;
+        QTest::newRow("a registration noted here")
+            << none << QStringLiteral("Registration") << QStringLiteral("ABA KHQR") << 1
+            << QStringLiteral("Registration") << 10.0 << QStringLiteral("ABA KHQR") << 7 << 1;
+    }
+    void shiftMovements()
+    {
+        QFETCH(QString, by);
+        QFETCH(QString, rowType);
+        QFETCH(QString, rowTender);
+        QFETCH(int, rows);
+        QFETCH(QString, notedType);
+        QFETCH(double, notedAmount);
+        QFETCH(QString, notedTender);
+        QFETCH(int, notedShift);
+        QFETCH(int, kept);
+        const QDateTime inShift(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+        QList<MembershipTransaction> ledger;
+        for (int i = 1; i <= rows; ++i) {
+            MembershipTransaction row = movement(i, rowType, 10, rowTender, inShift);
+            if (!by.isEmpty())
+                row.operationBy = by;
+            ledger << row;
+        }
+        // This cashier's own row, but from before the shift: never the shift's.
+        MembershipTransaction early =
+            movement(99, QStringLiteral("TopUp"), 10, QStringLiteral("Cash"), inShift.addDays(-1));
+        early.operationBy = m_cashier;
+        ledger << early;
+        QList<Shifts::NotedMovement> noted;
+        if (!notedType.isEmpty())
+            noted << Shifts::NotedMovement{notedShift, notedType, notedAmount, notedTender,
+                                           QDateTime::currentDateTimeUtc()};
+        const QList<MembershipTransaction> own =
+            Shifts::shiftMovements(ledger, dayShift(true), inShift, m_cashier, noted);
+        QCOMPARE(own.size(), kept);
+    }
+
+    // A registration names no cashier on the back office: the one this terminal made counts,
+    // also after a restart, and the one another till made does not.
+    void ownRegistrationCountsAfterARestart()
+    {
+        // A cashier of its own: the window reaches back before the shift, over other cases' rows.
+        const QString cashier = QStringLiteral("Chan Sreyneang/3");
+        m_state->session().cashierId = cashier;
+        const Shift shown = openShift();
+        QTemporaryDir otherFolder;
+        const auto otherTill = saleRecords::makeTill(
+            m_backoffice, {.dataDir = otherFolder.path(), .cashier = QStringLiteral("Manager/9")});
+        auto registration = [](int customerId, double amount) {
+            CardRegistration r;
+            r.customerId = customerId;
+            r.initialBalance = amount;
+            r.paymentMethod = QStringLiteral("Cash");
+            return r;
+        };
+        awaitTask(otherTill->membership().registerCard(registration(2, 7)));
+        awaitTask(m_state->membership().registerCard(registration(3, 4)));
+        // As the membership part notes each movement once the back office confirmed it.
+        m_state->shifts().noteCardMovement(QStringLiteral("Registration"), 4, QStringLiteral("Cash"));
+
+        m_state.reset();
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(m_state->api());
+        m_state->session().cashierId = cashier;
+        awaitTask(m_state->shifts().refreshActiveShift());
+        QCOMPARE(m_state->shifts().activeShift.value_or(Shift{}).id, shown.id);
+
+        const QList<MembershipTransaction> own = awaitTask(m_state->shifts().readShiftMovements(shown));
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(own.first().transactionType, QStringLiteral("Registration"));
+        QCOMPARE(own.first().amount, 4.0);
+        QCOMPARE(awaitTask(m_state->shifts().readMembershipCash(shown)), 4.0);
+
+        // Without an open shift nothing is noted.
+        awaitTask(m_state->shifts().closeShift(QString(), 0, 0));
+        const QList<Shifts::NotedMovement> before = m_state->shifts().notedMovements();
+        m_state->shifts().noteCardMovement(QStringLiteral("TopUp"), 1, QStringLiteral("Cash"));
+        QCOMPARE(m_state->shifts().notedMovements(), before);
     }
 
     // Tenders of invoiced orders and of membership movements.
