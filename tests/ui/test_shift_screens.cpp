@@ -20,6 +20,7 @@
 #include "shell/host_link.h"
 #include "shell/toast_service.h"
 #include "standard_codec.h"
+#include "state/membership.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -842,6 +843,41 @@ private slots:
             if (entry["path"] == QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString())
                 body = Json::parse(entry["body"].get<std::string>());
         QCOMPARE(body, (Json{{"closingBalance", 12.5}, {"closingBalanceKhr", 4100.0}, {"notes", "short by a coin "}}));
+    }
+
+    // The form expects this shift's own card cash on top of the float and the cash sales, shown
+    // on a row of its own; another cashier's top-up in the same hours went into another drawer.
+    void closeFormCountsOnlyThisShiftsCardCash()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        CloseScreen screen(m_backoffice, QStringLiteral("ui_close_cards"));
+        const Shift shift = screen.openShift();
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[]"}, {"times", -1}}));
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = 5;
+        movement.paymentMethod = QStringLiteral("Cash");
+        awaitTask(screen.state.membership().topUp(movement));
+        movement.amount = 10;
+        movement.operationBy = QStringLiteral("ui_close_manager");
+        awaitTask(screen.state.api().topUpMembershipCard(movement));
+
+        screen.startFlow();
+        auto* form = screen.top<CloseShiftDialog>();
+        QVERIFY(form);
+        const auto value = [&](const char* row) {
+            QWidget* found = named(form, QString::fromLatin1(row));
+            return found ? named<QLabel>(found, "shiftDetailValue")->text() : QString();
+        };
+        const MoneyFormat money = screen.state.money();
+        QCOMPARE(value("saleCashRow"), money.formatPrice(0));
+        QCOMPARE(value("membershipCashRow"), money.formatPrice(5));
+        // $20 and 40,000 riel at 4,100, no cash sales, and the $5 top-up.
+        QVERIFY2(value("expectedCashRow").startsWith(money.formatPrice(20 + 40000.0 / 4100 + 5) + " ~ "),
+                 qPrintable(value("expectedCashRow")));
+        form->done();
+        awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
     }
 
     // On a tall window the form shows every field at once; a low one scrolls its section and

@@ -205,7 +205,8 @@ const char* const furtherKeys =
     "cards_list_count customer_number search_membership_cards_hint no_membership_cards_found card_chip "
     "reference_short balance_short expired_caps edit_employee_card_code rfid_card_serial tap_card_to_scan_serial "
     "tap_new_card_to_update_serial searching_ellipsis select_employee_found employee_code_label not_available "
-    "no_card position_label department_label assigned_rfid_serial unassigned customer_inactive_badge";
+    "no_card position_label department_label assigned_rfid_serial unassigned customer_inactive_badge "
+    "membership_card_cash";
 // Chinese leaves these to the Khmer fallback.
 // The back office's status words and the client's messages as the screens show them (7).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "

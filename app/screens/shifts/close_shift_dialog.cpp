@@ -44,8 +44,8 @@ QFrame* divider(const AppTheme& theme, QWidget* parent)
 }
 } // namespace
 
-CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, QWidget* parent)
-    : ModalDialog(parent), m_state(state), m_shift(std::move(shift))
+CloseShiftDialog::CloseShiftDialog(PosState& state, Shift shift, double membershipCash, QWidget* parent)
+    : ModalDialog(parent), m_state(state), m_shift(std::move(shift)), m_membershipCash(membershipCash)
 {
     setObjectName(QStringLiteral("closeShiftDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -185,8 +185,16 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
         row->setObjectName(key);
         rows->addWidget(row);
     };
-    // The shift details count the expected cash the same way, so the history keeps what this form showed.
-    const double expected = ShiftDetailsDialog::cashFor(s, r, usdBase).expected;
+    // The float and the cash sales as the shift details count them, and the cash of the shift's
+    // own card movements, as the report counts them: the form and the paper expect one amount.
+    const double membership = m_membershipCash;
+    const double expected = ShiftDetailsDialog::cashFor(s, r, usdBase).expected + membership;
+    const auto addMembership = [&] {
+        if (std::abs(membership) >= 0.005)
+            add(QStringLiteral("membershipCashRow"),
+                ::tr(QStringLiteral("membership_card_cash")) + QStringLiteral(" (") + base + ')',
+                m.formatPrice(membership));
+    };
     // On a riel base the shift's cash sales are riel and their dollar value is divided out; on a
     // dollar base cashSales is the dollar figure and cashSalesKhr the riel one.
     if (usdBase) {
@@ -197,9 +205,10 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
             m.formatPrice(s.openingBalance + divided(s.openingBalanceKhr, r)));
         add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.cashSales));
+        addMembership();
         add(QStringLiteral("expectedCashRow"), ::tr(QStringLiteral("expected_cash")),
             m.formatPrice(expected) + QStringLiteral(" ~ ")
-                + m.formatSecondaryPrice(s.openingBalanceKhr + s.openingBalance * r + s.cashSalesKhr));
+                + m.formatSecondaryPrice(s.openingBalanceKhr + s.openingBalance * r + s.cashSalesKhr + membership * r));
     } else {
         add(QStringLiteral("openingFloatRow"), ::tr(QStringLiteral("opening_float")),
             m.formatPrice(s.openingBalanceKhr) + QStringLiteral(" & ") + m.formatSecondaryPrice(s.openingBalance));
@@ -208,9 +217,11 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
             m.formatPrice(s.openingBalance * r + s.openingBalanceKhr));
         add(QStringLiteral("saleCashRow"), ::tr(QStringLiteral("total_sale_cash")) + QStringLiteral(" (") + base + ')',
             m.formatPrice(s.cashSales));
+        addMembership();
         add(QStringLiteral("expectedCashRow"), ::tr(QStringLiteral("expected_cash")),
             m.formatPrice(expected) + QStringLiteral(" ~ ")
-                + m.formatSecondaryPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + divided(s.cashSales, r)));
+                + m.formatSecondaryPrice(s.openingBalance + divided(s.openingBalanceKhr, r) + divided(s.cashSales, r)
+                                         + divided(membership, r)));
     }
     const double cardQr = s.cardSales + s.qrSales;
     add(QStringLiteral("cardQrRow"), ::tr(QStringLiteral("card_qr_sales")), m.formatPrice(cardQr), false,

@@ -28,7 +28,9 @@ public:
         double khr = 0;
     };
 
-    CloseShiftDialog(PosState& state, Shift shift, QWidget* parent = nullptr);
+    // `membershipCash`: what the shift's own card movements put into the drawer (base currency),
+    // as the report counts it; the form expects it on top of the float and the cash sales.
+    CloseShiftDialog(PosState& state, Shift shift, double membershipCash = 0, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QRect placement(const QSize& area) const override;
 
@@ -55,6 +57,7 @@ private:
 
     PosState& m_state;
     Shift m_shift;
+    double m_membershipCash = 0;
     AmountField* m_usd = nullptr;
     AmountField* m_khr = nullptr;
     QLabel* m_usdConverted = nullptr;

@@ -102,6 +102,11 @@ QCoro::Task<void> show(QWidget* anchor, PosState& state)
     QPointer<ModalDialog> waiting = new WaitingDialog(dark);
     auto waitingTask = stack->openModal(waiting, false); // ended below
     const QList<nlohmann::ordered_json> uncleared = co_await state.shifts().findUnclearedOrders();
+    double membershipCash = 0;
+    if (screen && stack && state.shifts().activeShift && uncleared.isEmpty()) {
+        const Shift open = *state.shifts().activeShift;
+        membershipCash = co_await state.shifts().readMembershipCash(open);
+    }
     if (waiting)
         waiting->done();
     if (!screen || !stack || !state.shifts().activeShift)
@@ -110,7 +115,7 @@ QCoro::Task<void> show(QWidget* anchor, PosState& state)
         stack->openModal(new UnclearedOrdersDialog(dark, uncleared), true); // not awaited
         co_return;
     }
-    auto* form = new CloseShiftDialog(state, *state.shifts().activeShift);
+    auto* form = new CloseShiftDialog(state, *state.shifts().activeShift, membershipCash);
     QPointer<CloseShiftDialog> guarded(form);
     PosState* store = &state;
     QObject::connect(form, &CloseShiftDialog::closeRequested, form, [guarded, store] { runClosing(guarded, *store); });
