@@ -11,6 +11,7 @@
 #include "state/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/shifts.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -140,6 +141,7 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
     if (answered) {
         if (const std::optional<double> balance = newBalanceOf(reply)) {
             outbox.removeMovement(number);
+            m_state.shifts().noteCardMovement(held.transactionType, held.amount, held.paymentMethod);
             emit cardSaved(number);
             co_return *balance;
         }
@@ -151,6 +153,7 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
     if (!self)
         co_return 0.0;
     if (settled.kind == ReadBack::Kind::made) {
+        m_state.shifts().noteCardMovement(held.transactionType, held.amount, held.paymentMethod);
         emit cardSaved(number);
         co_return settled.balanceAfter;
     }
@@ -210,6 +213,7 @@ QCoro::Task<void> Membership::settleHeldMovements()
             co_return;
         if (settled.kind == ReadBack::Kind::made) {
             qCInfo(lcState).noquote() << QStringLiteral("Held card movement on %1 was made").arg(movement.cardNumber);
+            m_state.shifts().noteCardMovement(movement.transactionType, movement.amount, movement.paymentMethod);
             emit cardSaved(movement.cardNumber);
             emit movementSettled(movement.cardNumber, true, settled.balanceAfter, {});
         } else if (settled.kind == ReadBack::Kind::notMade) {
@@ -271,8 +275,12 @@ QCoro::Task<MembershipCard> Membership::registerCard(CardRegistration registrati
 {
     QPointer<Membership> self(this);
     const MembershipCard card = co_await m_state.api().registerMembershipCard(registration);
-    if (self)
+    if (self) {
+        // The ledger names no cashier for a registration: the close report knows it by this note.
+        m_state.shifts().noteCardMovement(QStringLiteral("Registration"), registration.initialBalance,
+                                          registration.paymentMethod);
         emit cardSaved(card.cardNumber);
+    }
     co_return card;
 }
 
