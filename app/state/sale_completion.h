@@ -167,7 +167,8 @@ private:
     QCoro::Task<Json> sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry, HeldSaleOutcome& out,
                                     std::function<QCoro::Task<Json>()> send);
     // Writes the entry back, unless its sale was cancelled while one of its steps ran.
-    void keepHeld(const SaleOutbox::Entry& entry);
+    // False when the file could not be written (the entry stays in memory).
+    bool keepHeld(const SaleOutbox::Entry& entry);
     QCoro::Task<void> finishHeldSaleInCart(HeldSaleOutcome outcome);
     void scheduleHeldSaleRetry();
 

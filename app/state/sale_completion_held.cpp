@@ -41,6 +41,12 @@ public:
 // A settle that only reads back has come to a step it would send.
 struct WouldSend { };
 
+// The outbox could not be written before a step: nothing was sent.
+class OutboxNotWritten : public std::runtime_error {
+public:
+    OutboxNotWritten() : std::runtime_error("the sale outbox could not be written") { }
+};
+
 QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry)
 {
     // Only an invoice that still says it was paid by this card goes back; a later sale of the
@@ -78,10 +84,9 @@ void SaleCompletion::scheduleHeldSaleRetry()
     m_retryTimer->start(m_retryIntervalMs);
 }
 
-void SaleCompletion::keepHeld(const SaleOutbox::Entry& entry)
+bool SaleCompletion::keepHeld(const SaleOutbox::Entry& entry)
 {
-    if (outbox().find(entry.key))
-        outbox().put(entry);
+    return !outbox().find(entry.key) || outbox().put(entry);
 }
 
 QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry,
@@ -104,7 +109,16 @@ QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, 
         break;
     case MoneyStep::chargeCard: entry.charge->sentAt = now; break;
     }
-    keepHeld(entry);
+    // A step that is not marked on disk as sent is not sent: after a restart nothing would say
+    // that it may have landed.
+    if (!keepHeld(entry)) {
+        entry.createSentAt = priorCreate;
+        entry.saveSent = priorSave;
+        entry.saveSentAt = priorSaveAt;
+        if (entry.charge)
+            entry.charge->sentAt = priorCharge;
+        throw OutboxNotWritten();
+    }
     try {
         Json reply = co_await send();
         co_return reply;
@@ -228,9 +242,11 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
         keepHeld(at.entry);
         at.out.kind = HeldSaleOutcome::Kind::held;
         at.out.orderId = at.entry.orderId;
-        at.out.unknown = dynamic_cast<const ApiError*>(&error) == nullptr;
-        at.out.errorKey =
-            at.out.unknown ? QStringLiteral("sale_outcome_unknown") : QStringLiteral("sale_not_saved_error");
+        const bool notWritten = dynamic_cast<const OutboxNotWritten*>(&error) != nullptr;
+        at.out.unknown = !notWritten && dynamic_cast<const ApiError*>(&error) == nullptr;
+        at.out.errorKey = notWritten ? QStringLiteral("sale_outbox_write_failed")
+            : at.out.unknown         ? QStringLiteral("sale_outcome_unknown")
+                                     : QStringLiteral("sale_not_saved_error");
         // The back office's reason is worth telling; a failed exchange is said by the sentence
         // itself, and its technical text goes to the log only.
         qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 not settled: %2").arg(key, at.entry.lastError);
@@ -496,7 +512,7 @@ QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
     if (!self)
         co_return false;
     if (outcome.orderId && !order.activeOrderId)
-        order.activeOrderId = outcome.orderId; // what a lost create made is what the void acts on
+        order.standOnOrder(*outcome.orderId); // what a lost create made is what the void acts on
     // Held with nothing to tell: it came to a step it would send, and nothing of it is in doubt;
     // it goes if the void or clear is applied.
     if (outcome.kind == HeldSaleOutcome::Kind::held && outcome.errorKey.isEmpty())
@@ -517,7 +533,7 @@ QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
         co_await finishHeldSaleInCart(outcome);
         co_return false;
     }
-    order.heldSaleKey.clear(); // stopped: voided or changed elsewhere, or gone; the void goes on
+    order.releaseHeldSale(); // stopped: voided or changed elsewhere, or gone; the void goes on
     co_return true;
 }
 
@@ -529,7 +545,7 @@ void SaleCompletion::endCancelHeldSale(bool applied)
     if (applied) {
         qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey);
         outbox().remove(order.heldSaleKey);
-        order.heldSaleKey.clear();
+        order.releaseHeldSale();
     }
     m_savingKey.clear();
     emit heldSalesResent();
@@ -559,7 +575,7 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
             co_await reprintSaleReceipt(std::move(receipt), false);
         co_return;
     }
-    order.heldSaleKey.clear();
+    order.releaseHeldSale();
     ToastService::error(ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
     // What the back office holds now is what the cart shows.
     try {
