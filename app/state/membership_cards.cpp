@@ -118,8 +118,11 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
     if (!self)
         co_return 0.0;
     held.sentAt = DateHelper::nowUtc();
-    if (!outbox.putMovement(held))
+    if (!outbox.putMovement(held)) {
+        // Nothing was sent: the next press must not be told that this one may still land.
+        outbox.removeMovement(number);
         throw ApiError(::tr(QStringLiteral("card_movement_not_held")));
+    }
 
     Json reply;
     bool answered = false;

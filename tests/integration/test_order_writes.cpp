@@ -539,6 +539,9 @@ private slots:
             freeDisk();
             const SaleResult paid = till.pay(QStringLiteral("Cash"));
             QVERIFY2(paid.completed, qPrintable(paid.message()));
+            // The refused top-up left nothing waiting: pressed again, it goes.
+            const double before = saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001"));
+            QCOMPARE(awaitTask(till.state->membership().topUp(topUp)), before + 5);
         } else {
             QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", orderPath}, {"status", 500}, {"times", -1}}));
             QVERIFY(till.pay(QStringLiteral("Cash")).held);
