@@ -12,9 +12,10 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-const QString modeKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableArrangementMode);
-const QString perRowKey = TerminalSettings::keyOf(TerminalSettings::Pref::autoArrangeTablesPerRow);
-const QString layoutsKey = TerminalSettings::keyOf(TerminalSettings::Pref::tableLayouts);
+// Looked up when used: the settings table is not there while statics are being made.
+QString modeKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::tableArrangementMode); }
+QString perRowKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::autoArrangeTablesPerRow); }
+QString layoutsKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::tableLayouts); }
 
 constexpr double gridSpan = 87;   // columns spread from 6.5 to 93.5 percent
 constexpr double rowPitch = 21.5; // free-slot rows
@@ -87,9 +88,9 @@ QCoro::Task<void> TableLayoutStore::loadTableLayoutsFromPrefs()
         PreferenceStore& prefs = m_preferences;
         prefs.open();
         tableArrangementMode = StoredWord<TableArrangement>::fromStored(
-            prefs.getText(modeKey).value_or(toText(TableArrangement::automatic)));
-        tablesPerRow = int(prefs.getInt(perRowKey).value_or(0));
-        const std::optional<QString> stored = prefs.getText(layoutsKey);
+            prefs.getText(modeKey()).value_or(toText(TableArrangement::automatic)));
+        tablesPerRow = int(prefs.getInt(perRowKey()).value_or(0));
+        const std::optional<QString> stored = prefs.getText(layoutsKey());
         if (stored && !stored->isEmpty()) {
             const Json decoded = Json::parse(stored->toStdString());
             if (!decoded.is_object())
@@ -119,7 +120,7 @@ QCoro::Task<void> TableLayoutStore::saveTableLayoutsToPrefs()
             all[std::to_string(it.key())] = it->toJson();
         PreferenceStore& prefs = m_preferences;
         prefs.open();
-        prefs.setText(layoutsKey, QString::fromStdString(all.dump()));
+        prefs.setText(layoutsKey(), QString::fromStdString(all.dump()));
         m_draggedSinceSave.clear();
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Failed to save table layouts: ")
@@ -170,7 +171,7 @@ void TableLayoutStore::autoArrangeTables(std::optional<int> perRow)
         tablesPerRow = *perRow;
         try {
             m_preferences.open();
-            m_preferences.setInt(perRowKey, tablesPerRow);
+            m_preferences.setInt(perRowKey(), tablesPerRow);
         } catch (const std::exception&) {
             // The count stays in memory for this session; the next arrangement stores it again.
         }
@@ -206,7 +207,7 @@ void TableLayoutStore::updateTablePosition(int tableId, double x, double y)
         tableArrangementMode = TableArrangement::dragged;
         try {
             m_preferences.open();
-            m_preferences.setText(modeKey, toText(TableArrangement::dragged));
+            m_preferences.setText(modeKey(), toText(TableArrangement::dragged));
         } catch (const std::exception&) {
             // Kept in memory; the edit-layout switch or the next drag stores it again.
         }
@@ -225,7 +226,7 @@ QCoro::Task<void> TableLayoutStore::setTableArrangementMode(TableArrangement mod
     tableArrangementMode = mode;
     try {
         m_preferences.open();
-        m_preferences.setText(modeKey, toText(mode));
+        m_preferences.setText(modeKey(), toText(mode));
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Failed to save table arrangement mode: ")
                 + QString::fromUtf8(error.what());

@@ -10,9 +10,10 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-const QString dateKey = TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberDate);
-const QString seqKey = TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberSeq);
-const QString mapKey = TerminalSettings::keyOf(TerminalSettings::Pref::orderWaitingNumbersMap);
+// Looked up when used: the settings table is not there while statics are being made.
+QString dateKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberDate); }
+QString seqKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberSeq); }
+QString mapKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::orderWaitingNumbersMap); }
 // Orders further back than this lose their number when the map is saved.
 constexpr qsizetype keptOrderNumbers = 200;
 
@@ -21,10 +22,10 @@ QString numberText(int seq) { return QString::number(seq).rightJustified(3, QLat
 // The day and sequence under the branch key first, then the plain key, in one write.
 void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QString& date, int seq)
 {
-    prefs.apply({{dateKey + suffix, PreferenceValue(date)},
-                 {seqKey + suffix, PreferenceValue(qint64(seq))},
-                 {dateKey, PreferenceValue(date)},
-                 {seqKey, PreferenceValue(qint64(seq))}});
+    prefs.apply({{dateKey() + suffix, PreferenceValue(date)},
+                 {seqKey() + suffix, PreferenceValue(qint64(seq))},
+                 {dateKey(), PreferenceValue(date)},
+                 {seqKey(), PreferenceValue(qint64(seq))}});
 }
 } // namespace
 
@@ -38,8 +39,8 @@ QCoro::Task<QString> Tables::getNextWaitingNumber()
     prefs.open();
     const QString today = todayDateText();
     const QString suffix = m_state.branchSuffix();
-    const QString storedDate = prefs.getBranchText(dateKey, suffix).value_or(waitingNumberDate);
-    const qint64 storedSeq = prefs.getBranchInt(seqKey, suffix).value_or(waitingNumberSeq);
+    const QString storedDate = prefs.getBranchText(dateKey(), suffix).value_or(waitingNumberDate);
+    const qint64 storedSeq = prefs.getBranchInt(seqKey(), suffix).value_or(waitingNumberSeq);
 
     if (storedDate == today) {
         waitingNumberDate = storedDate;
@@ -85,7 +86,8 @@ QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString n
         for (const auto& [id, text] : orderWaitingNumbers)
             map[std::to_string(id)] = text.toStdString();
         const QString encoded = QString::fromStdString(map.dump());
-        prefs.apply({{mapKey + m_state.branchSuffix(), PreferenceValue(encoded)}, {mapKey, PreferenceValue(encoded)}});
+        prefs.apply(
+            {{mapKey() + m_state.branchSuffix(), PreferenceValue(encoded)}, {mapKey(), PreferenceValue(encoded)}});
     } catch (const std::exception& error) {
         // The number stays remembered in memory for this session.
         qCDebug(lcState).noquote() << QStringLiteral("Error saving order waiting numbers: ")

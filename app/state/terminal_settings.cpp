@@ -40,8 +40,10 @@ struct WordField<StoredWord<E> TS::*> : std::true_type {
 };
 PreferenceValue whole(qint64 value) { return value; }
 
-const QString kStoreName = QStringLiteral("KIRRALO");
-const QString kPlainUrl = QStringLiteral("https://checkout.payway.com.kh/api/payment-gateway/v1/payments/purchase");
+// Plain characters, so they exist before any code runs: the table may be built while other
+// files' statics are still being made.
+constexpr const char* kStoreName = "KIRRALO";
+constexpr const char* kPlainUrl = "https://checkout.payway.com.kh/api/payment-gateway/v1/payments/purchase";
 
 // The table. Rows that name no field belong to another part, which reads them with text(),
 // flag() and the rest.
@@ -88,12 +90,12 @@ const QList<Row>& table()
         {Pref::pointRedemptionRate, "point_redemption_rate", Scope::branch, 0.01, &TS::pointRedemptionRate},
 
         {Pref::overrideStoreProfile, "override_store_profile", Scope::branch, false},
-        {Pref::webadminStoreName, "webadmin_store_name", Scope::branch, kStoreName},
+        {Pref::webadminStoreName, "webadmin_store_name", Scope::branch, text(kStoreName)},
         {Pref::webadminStoreAddress, "webadmin_store_address", Scope::branch, text("")},
         {Pref::webadminStorePhone, "webadmin_store_phone", Scope::branch, text("")},
         {Pref::webadminReceiptFooter, "webadmin_receipt_footer", Scope::branch, text("")},
         // Where older terminals kept the back office's texts; read only when the above are absent.
-        {Pref::storeName, "store_name", Scope::global, kStoreName},
+        {Pref::storeName, "store_name", Scope::global, text(kStoreName)},
         {Pref::storeAddress, "store_address", Scope::global, text("")},
         {Pref::storePhone, "store_phone", Scope::global, text("")},
         {Pref::receiptFooter, "receipt_footer", Scope::global, text("")},
@@ -141,7 +143,7 @@ const QList<Row>& table()
          "dineInWebOrderBaseUrl"},
         {Pref::abaMerchantId, "aba_merchant_id", Scope::branch, text(""), &TS::abaMerchantId},
         {Pref::abaPublicKey, "aba_public_key", Scope::branch, text("")}, // sealed: load() opens it
-        {Pref::abaApiUrl, "aba_api_url", Scope::branch, kPlainUrl, &TS::abaApiUrl, nullptr, "abaApiUrl"},
+        {Pref::abaApiUrl, "aba_api_url", Scope::branch, text(kPlainUrl), &TS::abaApiUrl, nullptr, "abaApiUrl"},
         {Pref::abaFirstName, "aba_first_name", Scope::branch, text(""), &TS::abaFirstName},
         {Pref::abaLastName, "aba_last_name", Scope::branch, text(""), &TS::abaLastName},
         {Pref::abaEmail, "aba_email", Scope::branch, text(""), &TS::abaEmail},

@@ -113,6 +113,26 @@ private slots:
         prefs().setText(QStringLiteral("api_base_url"), QStringLiteral("http://127.0.0.1:1/api"));
     }
 
+    // First in the process, so nothing read or stored before decides them: a store whose back
+    // office sends no name still shows one, and the gateway has an address without an
+    // installation file.
+    void builtInTextsInAFreshProcess()
+    {
+        using Pref = TerminalSettings::Pref;
+        const QString name = QStringLiteral("KIRRALO");
+        const auto state = loaded();
+        const TerminalSettings& settings = state->settings();
+        QCOMPARE(settings.defaultText(Pref::storeName), name);
+        QCOMPARE(settings.defaultText(Pref::webadminStoreName), name);
+        QCOMPARE(state->profile().webadmin.storeName, name);
+        QCOMPARE(state->profile().active.storeName, name);
+        const QUrl gateway(settings.abaApiUrl);
+        QCOMPARE(gateway.scheme(), QStringLiteral("https"));
+        QVERIFY(!gateway.host().isEmpty());
+        QCOMPARE(gateway.path(), QStringLiteral("/api/payment-gateway/v1/payments/purchase"));
+        QCOMPARE(settings.defaultText(Pref::abaApiUrl), settings.abaApiUrl);
+    }
+
     void businessTypeAndItsDefaults_data()
     {
         QTest::addColumn<QString>("suffixed");
