@@ -154,6 +154,48 @@ public:
     // are forgotten. Notifies.
     void closePaidSale();
     bool stockGuardApplies(const Product& product) const;
+
+    // ---- What the sale completion and the tables change (active_order_cart.cpp) -----------
+    // Each sets only what it names; none notifies unless it says so, and none pushes.
+    // The cart's sale waits in the outbox under `key`: it is neither edited nor paid again.
+    void markSaleHeld(const QString& key);
+    // The cart's sale no longer waits (saved, stopped or cancelled); the outbox keeps its own.
+    void releaseHeldSale();
+    // The cart stands on the order its sale's create made, so that a later write updates that
+    // order and never makes a second one.
+    void standOnOrder(int orderId);
+    // A refused charge leaves the order as it was before the sale: its earlier status, or
+    // pending when it had none.
+    void revertStatusAfterRefusedCharge(const QString& priorStatus);
+    // The sale's invoice is saved: no longer held, the cart stands on the invoice's order.
+    void adoptSavedSale(std::optional<int> orderId);
+    // The cart's whole order went to another table: no line, identity nor order discount is
+    // left here to be pushed back over it.
+    void leaveOrderMovedAway();
+    // A quantity carried from a cart line to another table: the line as it was seen, where,
+    // and what left it.
+    struct TakenQuantity {
+        CartItem seen;
+        int seenAt = -1;
+        double quantity = 0;
+        double printedQuantity = 0;
+    };
+    // The line seen at `seenAt` while it still holds what it held there, else the first line that
+    // does (the cart may have changed meanwhile); -1 when none does.
+    int indexOfSeenLine(const CartItem& seen, int seenAt) const;
+    // Each quantity comes off the very line it was taken from; a line that gave all of it goes.
+    void takeOffMovedQuantities(const QList<TakenQuantity>& taken);
+    // The cart's order was voided as all its lines were split off: the cart stands on none,
+    // its lines stay until the split ends.
+    void leaveVoidedOrder();
+    // The cart's lines now live on the split orders: no order and no line are left to push.
+    void forgetSplitOrder();
+    // The cashier goes to pick another table: no order, empty cart; the order's reference and
+    // its last answer stay. Notifies.
+    void leaveForAnotherTable();
+    // A new order pass the back office made: the cart stands on it, empty, and its waiting
+    // number stays with the new id. Notifies.
+    void startOrderPass(std::optional<int> orderId, std::optional<QString> code);
     // ---- Serial-numbered units (active_order_serials.cpp) ----------------------------------
     // The serial numbers on lines of this product, so that a unit is never sold twice.
     QStringList serialsInCart(int productId) const;
@@ -216,6 +258,8 @@ public:
     // first floor; the table alone without floors): for orders written onto another table.
     static QString dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table);
     QCoro::Task<void> setServiceType(ServiceType serviceType);
+    // The floor plan closed with no table: dine-in gives way to the counter's open order.
+    QCoro::Task<void> leaveDineInForCounter();
     QCoro::Task<void> voidOrder();
     QCoro::Task<void> deleteOrder();
     QCoro::Task<void> clearOrderItems();

@@ -12,6 +12,9 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 {
@@ -247,6 +250,87 @@ void ActiveOrder::closePaidSale()
     passCode.reset();
     waitingNumber.reset();
     notify();
+}
+
+void ActiveOrder::markSaleHeld(const QString& key) { heldSaleKey = key; }
+
+void ActiveOrder::releaseHeldSale() { heldSaleKey.clear(); }
+
+void ActiveOrder::standOnOrder(int orderId) { activeOrderId = orderId; }
+
+void ActiveOrder::revertStatusAfterRefusedCharge(const QString& priorStatus)
+{
+    activeOrderStatus = priorStatus.isEmpty() ? StoredWord<OrderStatus>(OrderStatus::pending)
+                                              : StoredWord<OrderStatus>::fromStored(priorStatus);
+}
+
+void ActiveOrder::adoptSavedSale(std::optional<int> orderId)
+{
+    heldSaleKey.clear();
+    activeOrderId = orderId;
+}
+
+void ActiveOrder::leaveOrderMovedAway()
+{
+    items.clear();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    discountPercentage = 0;
+    fixedDiscountAmount = 0;
+}
+
+int ActiveOrder::indexOfSeenLine(const CartItem& seen, int seenAt) const
+{
+    if (seenAt >= 0 && seenAt < items.size() && items[seenAt] == seen)
+        return seenAt;
+    return int(items.indexOf(seen));
+}
+
+void ActiveOrder::takeOffMovedQuantities(const QList<TakenQuantity>& taken)
+{
+    // A line that gives all it holds stays in place until every quantity is found, so that the
+    // indexes seen still point at the lines they were taken from.
+    QList<int> emptiedLines;
+    for (const TakenQuantity& t : taken) {
+        const int index = indexOfSeenLine(t.seen, t.seenAt);
+        if (index < 0 || emptiedLines.contains(index))
+            continue;
+        CartItem& line = items[index];
+        if (line.quantity > t.quantity) {
+            line.quantity -= t.quantity;
+            line.printedQuantity = std::max(0.0, std::min(line.printedQuantity - t.printedQuantity, line.quantity));
+        } else {
+            emptiedLines.append(index);
+        }
+    }
+    std::sort(emptiedLines.begin(), emptiedLines.end(), std::greater<int>());
+    for (int index : emptiedLines)
+        items.removeAt(index);
+}
+
+void ActiveOrder::leaveVoidedOrder() { activeOrderId.reset(); }
+
+void ActiveOrder::forgetSplitOrder()
+{
+    activeOrderId.reset();
+    items.clear();
+}
+
+void ActiveOrder::leaveForAnotherTable()
+{
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    clearCart(); // notifies
+}
+
+void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QString> code)
+{
+    activeOrderId = orderId;
+    passCode = code;
+    serviceType = ServiceType::orderPass;
+    clearCart(); // the new id is set first, so the waiting number stays; notifies
 }
 
 bool ActiveOrder::refuseWhileHeld()

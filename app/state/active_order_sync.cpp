@@ -324,6 +324,12 @@ QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
         notify();
 }
 
+QCoro::Task<void> ActiveOrder::leaveDineInForCounter()
+{
+    serviceType = ServiceType::walkIn;
+    co_await loadPendingOrderForServiceType(serviceType);
+}
+
 QCoro::Task<void> ActiveOrder::forgetActiveOrder()
 {
     QPointer<ActiveOrder> self(this);

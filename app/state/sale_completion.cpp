@@ -218,7 +218,7 @@ std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry
         result.errorKey = QStringLiteral("sale_outbox_write_failed");
         return result;
     }
-    order.heldSaleKey = key;
+    order.markSaleHeld(key);
     return std::nullopt;
 }
 
@@ -238,15 +238,13 @@ SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outc
     // The cart stands on the order the back office made, so that paying it later updates
     // that order and never makes a second one.
     if (outcome.orderId)
-        order.activeOrderId = outcome.orderId;
+        order.standOnOrder(*outcome.orderId);
     if (result.held) {
         scheduleHeldSaleRetry();
     } else {
-        order.heldSaleKey.clear();
+        order.releaseHeldSale();
         if (outcome.kind == HeldSaleOutcome::Kind::chargeRefused)
-            order.activeOrderStatus = entry.priorStatus.isEmpty()
-                ? StoredWord<OrderStatus>(OrderStatus::pending)
-                : StoredWord<OrderStatus>::fromStored(entry.priorStatus);
+            order.revertStatusAfterRefusedCharge(entry.priorStatus);
     }
     order.notify();
     return result;
@@ -340,8 +338,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
         co_return unsettledSale(outcome, entry, byMembershipCard);
     const Json saved = outcome.saved;
     result.saved = true;
-    order.heldSaleKey.clear();
-    order.activeOrderId = OrderJson::wholeOf(saved, "id");
+    order.adoptSavedSale(OrderJson::wholeOf(saved, "id"));
     if (card) {
         checkout.membershipBalance = outcome.newBalance;
         result.cardCharged = true;

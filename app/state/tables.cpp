@@ -147,8 +147,7 @@ QCoro::Task<void> Tables::cancelChangeTable()
     QPointer<Tables> self(this);
     if (!selectedTable) {
         // Closing the floor plan without a table leaves dine-in for the counter.
-        m_state.order().serviceType = ServiceType::walkIn;
-        co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
+        co_await m_state.order().leaveDineInForCounter();
         if (!self)
             co_return;
     } else {
@@ -161,9 +160,6 @@ void Tables::startChangeTable()
 {
     isChangingTable = true;
     selectedTable.reset();
-    m_state.order().activeOrderId.reset();
-    m_state.order().activeOrderStatus.reset();
-    m_state.order().passCode.reset();
-    m_state.order().clearCart(); // notifies
-    refreshTables();             // not awaited: the floor plan shows its own progress
+    m_state.order().leaveForAnotherTable(); // notifies
+    refreshTables();                        // not awaited: the floor plan shows its own progress
 }

@@ -21,7 +21,6 @@
 #include <QCoroSignal>
 #include <QPointer>
 #include <algorithm>
-#include <functional>
 
 // Orders changed from the tables: a whole order or some of its quantities carried to another
 // table, and chosen quantities split off onto a second order of the same table. These write
@@ -120,15 +119,6 @@ QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>&
     return OrderLineConsolidation::consolidate(lines);
 }
 
-// The cart line a moved line came from: the one at its index while it still holds what it held,
-// else the first line that does (the cart may have changed while the move waited).
-int findSourceLine(const QList<CartItem>& items, const Tables::MovedLine& moved)
-{
-    if (moved.cartIndex >= 0 && moved.cartIndex < items.size() && items[moved.cartIndex] == moved.source)
-        return moved.cartIndex;
-    return int(items.indexOf(moved.source));
-}
-
 QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableModel target,
                                  std::optional<Json> targetOrder, QString serviceType)
 {
@@ -139,12 +129,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
     const double keptDiscountValue =
         order.discountKind() == DiscountType::percentage ? order.discountPercentage : order.fixedDiscountAmount;
 
-    state->order().items.clear();
-    state->order().activeOrderId.reset();
-    state->order().activeOrderStatus.reset();
-    state->order().passCode.reset();
-    state->order().discountPercentage = 0;
-    state->order().fixedDiscountAmount = 0;
+    state->order().leaveOrderMovedAway();
     setTableStatus(*state, state->tables().selectedTable->id, TableStatus::available);
 
     if (!targetOrder) {
@@ -214,23 +199,10 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
     if (!self)
         co_return;
 
-    // Each moved quantity comes off the very line it was taken from.
-    QList<int> emptiedLines;
-    for (const Tables::MovedLine& m : moved) {
-        const int index = findSourceLine(state->order().items, m);
-        if (index < 0 || emptiedLines.contains(index))
-            continue;
-        CartItem& line = state->order().items[index];
-        if (line.quantity > m.line.quantity) {
-            line.quantity -= m.line.quantity;
-            line.printedQuantity = clampTo(line.printedQuantity - m.line.printedQuantity, 0, line.quantity);
-        } else {
-            emptiedLines.append(index);
-        }
-    }
-    std::sort(emptiedLines.begin(), emptiedLines.end(), std::greater<int>());
-    for (int index : emptiedLines)
-        state->order().items.removeAt(index);
+    QList<ActiveOrder::TakenQuantity> taken;
+    for (const Tables::MovedLine& m : moved)
+        taken.append(ActiveOrder::TakenQuantity{m.source, m.cartIndex, m.line.quantity, m.line.printedQuantity});
+    state->order().takeOffMovedQuantities(taken);
 
     co_await state->order().syncActiveOrder();
     // A push already running only takes the reduced cart on its next pass: the reload below
@@ -343,7 +315,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     bool whole = moveAll;
     if (!whole && lines.size() == order.items.size()) {
         whole = std::all_of(lines.begin(), lines.end(), [&order](const MovedLine& m) {
-            const int index = findSourceLine(order.items, m);
+            const int index = order.indexOfSeenLine(m.source, m.cartIndex);
             return index >= 0 && m.line.quantity == order.items[index].quantity;
         });
     }
@@ -440,7 +412,7 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
                 co_await m_state.api().voidOrder(orderId);
                 if (!self)
                     co_return false;
-                order.activeOrderId.reset();
+                order.leaveVoidedOrder();
             }
         } else if (!remainingItems.isEmpty()) {
             co_await m_state.api().createOrder(std::move(remainingDocument));
@@ -454,8 +426,7 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         co_await refreshTables();
         if (!self)
             co_return false;
-        order.activeOrderId.reset();
-        order.items.clear();
+        order.forgetSplitOrder();
         notify();
         co_return true;
     } catch (const std::exception& error) {

@@ -104,11 +104,8 @@ QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
             co_return false;
         const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
         const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
-        m_state.order().activeOrderId = id;
-        m_state.order().passCode = code;
-        m_state.order().serviceType = ServiceType::orderPass;
         selectedTable.reset();
-        m_state.order().clearCart(); // the new id is set first, so the waiting number stays; notifies
+        m_state.order().startOrderPass(id, code); // notifies
         if (code) {
             printed = co_await printOrderPassTicket(*code);
             if (!self)
