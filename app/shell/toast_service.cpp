@@ -28,7 +28,8 @@ void ToastService::add(const QString& message, ToastType type, int durationMs)
     emit toastAdded(toast);
     emit slotsChanged();
     const int id = toast.id;
-    QTimer::singleShot(durationMs, this, [this, id] { dismiss(id); });
+    // A notice stays at least its time: over two seconds a default timer may fire up to 5 % early.
+    QTimer::singleShot(durationMs, Qt::PreciseTimer, this, [this, id] { dismiss(id); });
 }
 
 int ToastService::slotOf(int id) const
