@@ -33,6 +33,11 @@ QString ActiveOrder::newWriteReference() { return QStringLiteral("POS-") + QUuid
 
 QString ActiveOrder::takeOrderReference()
 {
+    // A create of another place still awaited owns its reference: found again by it, it must
+    // not find this cart's order instead.
+    if (const OrderWrite* held = m_state.pendingWrites().outbox().findOrderWrite(orderReference);
+        held && (held->tableId != selectedTableId() || held->serviceType != serviceType))
+        orderReference.clear();
     if (orderReference.isEmpty())
         orderReference = newWriteReference();
     return orderReference;

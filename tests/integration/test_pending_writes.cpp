@@ -442,6 +442,29 @@ private slots:
         checkPaidOnce(described(quantities(lines)), totalOf(lines));
     }
 
+    // A create at one table whose answer is late, then the cashier sells at another: the second
+    // order carries a reference of its own, so neither read-back finds the other's order, and
+    // the late one settles as the first table's.
+    void createAtAnotherTableWhileOneIsLate()
+    {
+        openTill();
+        atTable(1);
+        QVERIFY(m_backoffice.script(
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"))));
+        saleRecords::pushCart(*m_state, cartLines());
+        QCOMPARE(outbox().orderWrites().size(), 1);
+        atTable(3);
+        QVERIFY(saleRecords::pushCart(*m_state, {teaLine()}));
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        awaitTask(m_state->pendingWrites().settleOrderWrites());
+        QVERIFY(outbox().orderWrites().isEmpty());
+        QSet<QString> references;
+        for (const Json& stored : orders())
+            references.insert(saleRecords::text(stored["transactionNumber"]));
+        QCOMPARE(references.size(), 2);
+        QCOMPARE(openByTable(), QStringLiteral("T1: 1x2 17x1 | T3: 9x1"));
+    }
+
     // Another till adds a line while this till's invoice is on its way and lands late: the
     // cashier is not told to take payment again while that invoice may still land; paying again
     // whenever told, what the customer paid is what the back office records.
