@@ -1,11 +1,14 @@
 #include "printing/receipt_layout.h"
 
+#include "l10n/app_localizations.h"
 #include "models/currency_code.h"
 #include "models/layout_alignment.h"
 #include "models/payment_kind.h"
+#include "models/tax_type.h"
 #include "printing/document_pass.h"
 #include "printing/document_renderer.h"
 #include "printing/raster_canvas.h"
+#include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 
 #include <QRegularExpression>
@@ -71,8 +74,9 @@ namespace {
 class ReceiptPass : DocumentPass {
 public:
     ReceiptPass(RasterCanvas& canvas, const DocumentRenderState& state, const ReceiptData& document,
-                const ReceiptTemplateConfig& record, const DocumentRenderContext& context)
-        : DocumentPass(canvas, state, document, context), r(record), money(context.money)
+                const ReceiptTemplateConfig& record, const DocumentRenderContext& context,
+                QList<ReceiptLayout::PrintedRow>* printed = nullptr)
+        : DocumentPass(canvas, state, document, context), r(record), money(context.money), printed(printed)
     { }
 
     double run()
@@ -105,6 +109,11 @@ private:
     }
     QString table() const { return ReceiptLayout::tableText(doc, s.serviceType); }
     double totalAmount() const { return RD::number(doc, "totalAmount"); }
+    void note(ReceiptLayout::RowKind kind, const QStringList& texts)
+    {
+        if (printed)
+            printed->append({kind, texts});
+    }
 
     // Logo, store texts and the title ("UNPAID BILL" on a bill).
     void storeHeader()
@@ -203,6 +212,7 @@ private:
         if (r.showItemDeductUnit && !unit.isEmpty())
             qtyColumn += QLatin1Char(' ') + unit;
         const QString price = itemPriceText(item, pricesInRiel(r, money), money);
+        note(ReceiptLayout::RowKind::item, {name, qtyColumn, price});
 
         y += c.draw3Columns(name, qtyColumn, price,
                             {.y = y,
@@ -247,17 +257,26 @@ private:
         const bool countRow =
             r.summaryStyle == QLatin1String("photo_summary") || r.summaryStyle == QLatin1String("both");
         const bool detailed = r.summaryStyle == QLatin1String("detailed") || r.summaryStyle == QLatin1String("both");
+        // Without the detailed rows, the count row's total would not be what its lines make.
+        if (countRow && !detailed)
+            adjustments(true);
         if (countRow) {
             double totalQty = 0;
             for (const auto& item : s.items)
                 totalQty += RD::number(item, "qty", 1);
-            y += c.draw3Columns(r.totalQtyLabel, DocumentRenderer::quantityText(totalQty),
-                                totalPriceText(doc, pricesInRiel(r, money), money),
-                                {.y = y, .isBold = true, .fontSize = c.pick(22, 26)});
+            const QString quantity = DocumentRenderer::quantityText(totalQty);
+            const QString total = totalPriceText(doc, pricesInRiel(r, money), money);
+            note(ReceiptLayout::RowKind::countRow, {r.totalQtyLabel, quantity, total});
+            y += c.draw3Columns(r.totalQtyLabel, quantity, total, {.y = y, .isBold = true, .fontSize = c.pick(22, 26)});
             y += 6;
         }
         if (detailed) {
-            subtotalDiscountAndTax();
+            if (r.showSubtotal) {
+                const QString subtotal = money.formatPrice(RD::number(doc, "subTotal"));
+                note(ReceiptLayout::RowKind::subtotal, {QStringLiteral("Subtotal:"), subtotal});
+                row(QStringLiteral("Subtotal:"), subtotal, {.fontSize = c.pick(20, 24)});
+            }
+            adjustments(false);
             if (r.showDualCurrencyTotal)
                 totalInBothCurrencies();
             if (isText(s.paymentMethod, PaymentKind::cash) && (r.showCashReceived || r.showCashChange))
@@ -265,24 +284,55 @@ private:
         }
     }
 
-    void subtotalDiscountAndTax()
+    // The rows between the lines' sum and the total: the order discount, the redeemed points and
+    // the tax. Under the count row alone, every one that changes the sum prints whatever the
+    // switches say, in the count row's currency (tax already in the prices changes nothing);
+    // the detailed rows keep their switches, and the points, which have none, print whenever
+    // some were redeemed. A customer's paper whose lines do not make its total is wrong.
+    void adjustments(bool forCountRow)
     {
         const RasterCanvas::Row plain{.fontSize = c.pick(20, 24)};
-        if (r.showSubtotal)
-            row(QStringLiteral("Subtotal:"), money.formatPrice(RD::number(doc, "subTotal")), plain);
+        const bool inRiel = forCountRow && pricesInRiel(r, money);
+        const auto amountText = [&](double amount) {
+            return inRiel ? money.formatSecondaryPrice(amount * money.exchangeRate) : money.formatPrice(amount);
+        };
+        const auto print = [&](ReceiptLayout::RowKind kind, const QString& label, const QString& amount) {
+            note(kind, {label, amount});
+            row(label, amount, plain);
+        };
         const double discountAmount = RD::number(doc, "discountAmount");
-        if (r.showDiscount && discountAmount > 0) {
+        if ((forCountRow || r.showDiscount) && discountAmount > 0) {
             const double value = RD::number(doc, "discountValue");
             const bool percent = RD::discountType(doc) == DiscountType::percentage && value > 0;
-            row(percent ? QStringLiteral("Discount (") + DocumentRenderer::noDecimals(value) + QStringLiteral("%):")
-                        : QStringLiteral("Discount:"),
-                QLatin1Char('-') + money.formatPrice(discountAmount), plain);
+            print(ReceiptLayout::RowKind::adjustment,
+                  percent ? QStringLiteral("Discount (") + DocumentRenderer::noDecimals(value) + QStringLiteral("%):")
+                          : QStringLiteral("Discount:"),
+                  QLatin1Char('-') + amountText(discountAmount));
+        }
+        const double pointsAmount = RD::number(doc, "loyaltyPointsDiscountAmount");
+        if (pointsAmount > 0) {
+            QString label = ctx.translate(QStringLiteral("redeem"));
+            const double points = RD::number(doc, "loyaltyPointsRedeemed");
+            if (points >= 1)
+                label += QStringLiteral(" (")
+                    + AppLocalizations::fill(ctx.translate(QStringLiteral("points_count")),
+                                             {{QStringLiteral("count"), DocumentRenderer::noDecimals(points)}})
+                    + QLatin1Char(')');
+            print(ReceiptLayout::RowKind::adjustment, label + QLatin1Char(':'),
+                  QLatin1Char('-') + amountText(pointsAmount));
         }
         const double taxAmount = RD::number(doc, "taxAmount");
-        if (r.showTax && taxAmount > 0)
-            row(QStringLiteral("Tax (") + DocumentRenderer::noDecimals(RD::number(doc, "taxPercentage", 10))
-                    + QStringLiteral("%):"),
-                money.formatPrice(taxAmount), plain);
+        const bool inclusive = taxTypeOf(RD::text(doc, "taxType")) == TaxType::inclusive;
+        if (taxAmount > 0 && (forCountRow ? !inclusive : r.showTax)) {
+            const QString rate = DocumentRenderer::noDecimals(RD::number(doc, "taxPercentage", 10));
+            // Tax the prices already hold is said so: a reader adds only what is added.
+            if (inclusive)
+                print(ReceiptLayout::RowKind::includedTax, QStringLiteral("Incl. Tax (") + rate + QStringLiteral("%):"),
+                      amountText(taxAmount));
+            else
+                print(ReceiptLayout::RowKind::adjustment, QStringLiteral("Tax (") + rate + QStringLiteral("%):"),
+                      amountText(taxAmount));
+        }
     }
 
     // "TOTAL:" over the amount in dollars (unless the store counts in riel) and in riel.
@@ -294,12 +344,14 @@ private:
         line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
         y += 4;
         if (!isRiel(money.baseCurrency.trimmed().toUpper())) {
-            line(money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount()),
-                 {.isRight = true, .isBold = true, .fontSize = size});
+            const QString dollars = money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount());
+            note(ReceiptLayout::RowKind::total, {dollars});
+            line(dollars, {.isRight = true, .isBold = true, .fontSize = size});
             y += 4;
         }
-        line(money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount()),
-             {.isRight = true, .isBold = true, .fontSize = size});
+        const QString riel = money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount());
+        note(ReceiptLayout::RowKind::total, {riel});
+        line(riel, {.isRight = true, .isBold = true, .fontSize = size});
         y += 8;
     }
 
@@ -394,6 +446,7 @@ private:
 
     const ReceiptTemplateConfig& r;
     const MoneyFormat& money;
+    QList<ReceiptLayout::PrintedRow>* printed;
 };
 } // namespace
 
@@ -401,4 +454,16 @@ double ReceiptLayout::layout(RasterCanvas& c, const DocumentRenderState& s, cons
                              const ReceiptTemplateConfig& r, const DocumentRenderContext& ctx)
 {
     return ReceiptPass(c, s, doc, r, ctx).run();
+}
+
+QList<ReceiptLayout::PrintedRow> ReceiptLayout::printedRows(const ReceiptData& document,
+                                                            const ReceiptTemplateConfig& record,
+                                                            const DocumentRenderContext& context, bool is58mm)
+{
+    AppFonts::registerBundledFonts(); // measured in the fonts the paper is set in
+    RasterCanvas measure(is58mm ? 384 : 576, nullptr);
+    const DocumentRenderState state = DocumentRenderState::fromDocument(document, is58mm);
+    QList<PrintedRow> rows;
+    ReceiptPass(measure, state, document, record, context, &rows).run();
+    return rows;
 }

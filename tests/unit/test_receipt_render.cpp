@@ -1,8 +1,16 @@
+#include "builders.h"
+#include "models/tax_type.h"
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "printing/kitchen_ticket_layout.h"
 #include "printing/receipt_layout.h"
 #include "shell/date_helper.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
+#include "state/receipt_document_builder.h"
+#include "state/session.h"
+#include "state/store_profile.h"
+#include "state/terminal_settings.h"
 #include "test_registry.h"
 
 #include <QFile>
@@ -79,6 +87,17 @@ DocumentRenderContext withReceipt(const ReceiptTemplateConfig& record)
     context.receiptTemplate = record;
     return context;
 }
+// A money text as printed, in hundredths of its currency: "-$0.67" gives -67, "26,800 ៛" 2680000.
+qint64 hundredths(const QString& text)
+{
+    QString digits;
+    for (const QChar ch : text)
+        if (ch.isDigit() || ch == QLatin1Char('.'))
+            digits += ch;
+    const qint64 value = qRound64(digits.toDouble() * 100);
+    return text.trimmed().startsWith(QLatin1Char('-')) ? -value : value;
+}
+
 } // namespace
 
 class TestReceiptRender : public QObject {
@@ -399,6 +418,102 @@ private slots:
         const double narrow = firstBand(render(doc, true, {}, false));
         QVERIFY2(wide > 40 && narrow / wide > 0.72 && narrow / wide < 0.88,
                  qPrintable(QStringLiteral("%1 / %2").arg(narrow).arg(wide)));
+    }
+
+    // What the paper says must add up: the item prices, then every row that changes the sum
+    // (discount, redeemed points, added tax; tax already in the prices is only said), make the
+    // last total printed, whatever the preset. The cart of a 10 % discount and 50 points worth
+    // 0.50 at 10 % tax: 6.70 - 0.67 - 0.50 + 0.55 = 6.08 with the tax added.
+    void everyPresetsPaperAddsUp_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<bool>("points");
+        QTest::addColumn<QString>("tax"); // empty: no tax
+        struct Case {
+            const char* name;
+            bool discount;
+            bool points;
+            const char* tax;
+        };
+        const Case cases[] = {{"discount", true, false, ""},
+                              {"points", false, true, ""},
+                              {"exclusive tax", false, false, "Exclusive"},
+                              {"inclusive tax", false, false, "Inclusive"},
+                              {"all, exclusive tax", true, true, "Exclusive"},
+                              {"all, inclusive tax", true, true, "Inclusive"}};
+        for (const ReceiptTemplateConfig& record : ReceiptTemplateConfig::presets())
+            for (const Case& c : cases)
+                QTest::addRow("%s, %s", qPrintable(record.presetName), c.name)
+                    << record.presetName << c.discount << c.points << QString::fromLatin1(c.tax);
+    }
+    void everyPresetsPaperAddsUp()
+    {
+        QFETCH(QString, preset);
+        QFETCH(bool, discount);
+        QFETCH(bool, points);
+        QFETCH(QString, tax);
+        PosState state;
+        state.profile().webadmin.baseCurrency = QStringLiteral("USD");
+        state.profile().webadmin.exchangeRate = 4000;
+        state.profile().activate();
+        state.session().cashierId = QStringLiteral("EMP-7");
+        CartItem latte;
+        latte.product = kit::product(5, QStringLiteral("Latte"), 3.0);
+        latte.quantity = 2;
+        latte.selectedModifiers = {{31, QStringLiteral("Milk - Oat"), 0.35}};
+        state.order().items = {latte};
+        if (discount)
+            state.order().discountPercentage = 10;
+        if (points) {
+            state.order().loyaltyPointsRedeemed = 50;
+            state.order().loyaltyDiscountAmount = 0.5;
+        }
+        state.settings().enableTax = !tax.isEmpty();
+        state.settings().taxPercentage = 10;
+        state.settings().taxType = taxTypeOf(tax);
+        const Json document =
+            ReceiptDocumentBuilder::billDocument(state, ReceiptDocumentBuilder::billReceiptItems(state), std::nullopt,
+                                                 QDateTime(QDate(2026, 1, 5), QTime(2, 30), Qt::UTC));
+        if (discount && points && tax == QLatin1String("Exclusive"))
+            QCOMPARE(document["totalAmount"].get<double>(), 6.08);
+
+        const ReceiptTemplateConfig record = *ReceiptTemplateConfig::preset(preset);
+        DocumentRenderContext context;
+        context.language = QStringLiteral("en");
+        context.money = state.money();
+        context.receiptTemplate = record;
+        using Kind = ReceiptLayout::RowKind;
+        const QList<ReceiptLayout::PrintedRow> rows =
+            ReceiptLayout::printedRows(document, record, context, record.paperWidth == QLatin1String("58mm"));
+        qint64 items = 0;
+        qint64 sum = 0;
+        QString total; // the last total printed: the count row's, or the first under "TOTAL:"
+        QStringList printed;
+        bool underTotal = false;
+        for (const ReceiptLayout::PrintedRow& row : rows) {
+            printed << row.texts.join(QLatin1Char(' '));
+            const QString amount = row.texts.last();
+            switch (row.kind) {
+            case Kind::item:
+                items += hundredths(amount);
+                sum += hundredths(amount);
+                break;
+            case Kind::subtotal: QCOMPARE(hundredths(amount), items); break;
+            case Kind::adjustment: sum += hundredths(amount); break;
+            case Kind::includedTax: QCOMPARE(tax, QStringLiteral("Inclusive")); break;
+            case Kind::countRow: total = amount; break;
+            case Kind::total:
+                if (!underTotal)
+                    total = amount;
+                underTotal = true;
+                break;
+            }
+        }
+        QVERIFY2(!total.isEmpty(), qPrintable(printed.join(QLatin1String(" | "))));
+        QVERIFY2(sum == hundredths(total), qPrintable(printed.join(QLatin1String(" | "))));
+        // The points are named on the paper, in the reader's words.
+        QCOMPARE(printed.filter(QStringLiteral("Redeem (50 pts):")).size(), points ? 1 : 0);
     }
 };
 
