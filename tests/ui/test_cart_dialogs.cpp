@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "models/money_format.h"
 #include "screens/cart/cart_dialogs.h"
 #include "screens/cart/item_comment_dialog.h"
 #include "screens/cart/keypad_dialog.h"
@@ -251,26 +252,49 @@ private slots:
         QCOMPARE(line().discountValue, 0.0);
     }
 
-    void lineDiscountPreviewAndApply()
+    // The preview is the line the cart then charges, options included: 2 × (5 + a 1.00 option).
+    // A fixed amount is taken off the whole line once, not per unit.
+    void lineDiscountPreviewIsTheChargedLine_data()
     {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("charged");
+        QTest::newRow("10 per cent") << true << QStringList{"1", "0"} << "-$1.20"
+                                     << "$10.80";
+        QTest::newRow("3.33 per cent, rounded as the cart rounds")
+            << true << QStringList{"3", ".", "3", "3"} << "-$0.40"
+            << "$11.60";
+        QTest::newRow("fixed 2") << false << QStringList{"2"} << "-$2.00"
+                                 << "$10.00";
+    }
+    void lineDiscountPreviewIsTheChargedLine()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QStringList, keys);
         CartItem& l = line();
         l.product.price = 5;
         l.quantity = 2;
         l.selectedModifiers = {CartItemModifier{0, QStringLiteral("Shot"), 1}};
         CartDialogs::showItemDiscount(anchor(), *m_state, l);
-        QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview0"))->text(), QStringLiteral("$10.00"));
-        tap(top(), QStringLiteral("quick_10"));
-        QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview1"))->text(), QStringLiteral("-$1.00"));
-        QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview2"))->text(), QStringLiteral("$9.00"));
-        tap(top(), QStringLiteral("tabAmount"));
-        QVERIFY(named(top(), QStringLiteral("quick_5")));
-        QVERIFY(!named(top(), QStringLiteral("quick_10")));
-        press({"2"});
-        QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview2"))->text(), QStringLiteral("$6.00"));
+        QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview0"))->text(), QStringLiteral("$12.00"));
+        if (!percent) {
+            tap(top(), QStringLiteral("tabAmount"));
+            // The amount chips stop at the product's own price.
+            QVERIFY(named(top(), QStringLiteral("quick_5")));
+            QVERIFY(!named(top(), QStringLiteral("quick_10")));
+        }
+        press(keys);
+        QTEST(named<QLabel>(top(), QStringLiteral("keypadPreview1"))->text(), "discount");
+        QTEST(named<QLabel>(top(), QStringLiteral("keypadPreview2"))->text(), "charged");
+        const QString previewed = named<QLabel>(top(), QStringLiteral("keypadPreview2"))->text();
         tap(top(), QStringLiteral("keypadApply"));
         QTRY_COMPARE(m_window->modalCount(), 0);
-        QCOMPARE(line().discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
-        QCOMPARE(line().discountValue, 2.0);
+        QCOMPARE(line().discountTypeText(),
+                 std::optional<QString>(percent ? QStringLiteral("Percentage") : QStringLiteral("FixedAmount")));
+        const MoneyFormat money = m_state->money();
+        QCOMPARE(money.formatPrice(line().total(money.decimals())), previewed);
+        QCOMPARE(money.formatPrice(m_state->order().subtotal()), previewed);
     }
 
     // The line discount opens on the tab of the line's type, and Apply stores the type of the tab

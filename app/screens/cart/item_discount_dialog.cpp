@@ -52,12 +52,15 @@ QList<KeypadDialog::QuickValue> ItemDiscountDialog::quickValues() const
 
 QStringList ItemDiscountDialog::previewValues() const
 {
-    // Per unit on the product's own price: the figure the cashier typed is what one unit loses.
+    // The line as the cart will charge it once applied, options included: the cart's own
+    // arithmetic on a copy, so the preview cannot read the entry differently from the cart.
     const MoneyFormat money = m_state.money();
-    const double perUnit = percentageChosen() ? m_price * value() / 100 : value();
-    const double unitAfter = qMax(0.0, m_price - perUnit);
-    return {money.formatPrice(m_quantity * m_price), QStringLiteral("-") + money.formatPrice(perUnit * m_quantity),
-            money.formatPrice(unitAfter * m_quantity)};
+    CartItem after = m_seen;
+    after.discountType = StoredWord<DiscountType>(kind().value_or(DiscountType::percentage));
+    after.discountValue = value();
+    return {money.formatPrice(after.gross()),
+            QStringLiteral("-") + money.formatPrice(after.discountAmount(money.decimals())),
+            money.formatPrice(after.total(money.decimals()))};
 }
 
 QCoro::Task<void> ItemDiscountDialog::apply()

@@ -3,9 +3,9 @@
 #include "models/cart_item.h"
 #include "screens/cart/keypad_dialog.h"
 
-// A line's discount: a percentage (at most 100) or an amount per unit (at most the product's own
-// price P), previewed per unit on P for the line's quantity at opening. Needs `apply_discounts`
-// or a supervisor's approval.
+// A line's discount: a percentage (at most 100) or an amount for the whole line (at most the
+// product's own price P), previewed as the cart charges the line as it was at opening, options
+// included. Needs `apply_discounts` or a supervisor's approval.
 class ItemDiscountDialog : public KeypadDialog {
     Q_OBJECT
 public:
