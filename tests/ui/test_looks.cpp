@@ -1,10 +1,14 @@
+#include "ink_pixels.h"
 #include "test_registry.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
 #include "ui/kit/look_sheet.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 #include <iterator>
@@ -134,6 +138,43 @@ private slots:
         Look::roundIconButton(&button, theme, &AppTheme::card, &AppTheme::outline, hovers[hover], diameter);
         QCOMPARE(button.styleSheet().isEmpty(), byName);
         QCOMPARE(button.property("roundIcon").isValid(), byName);
+    }
+
+    // A round glyph button draws its glyph whatever its size, whether the sheet has a rule for
+    // that size or the button carries a sheet of its own: a title's close and the order passes'
+    // refresh are 36 across.
+    void glyphButtonsDrawTheirGlyphAtEverySize_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("diameter");
+        for (bool dark : {false, true})
+            for (int diameter : {36, 40, 44, 48, 54})
+                QTest::addRow("%d %s", diameter, dark ? "dark" : "light") << dark << diameter;
+    }
+    void glyphButtonsDrawTheirGlyphAtEverySize()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, diameter);
+        const AppTheme& theme = AppTheme::forMode(dark);
+        Look::use(theme);
+        QWidget dialog;
+        QHBoxLayout* row = DialogTitleRow::create(
+            &dialog, QStringLiteral("Orders"), QStringLiteral("close"), theme, AppTheme::Type::heading, [] {},
+            diameter);
+        auto* refresh = new QPushButton(QStringLiteral("\u21BB"), &dialog);
+        refresh->setFixedSize(diameter, diameter);
+        Look::glyphButton(refresh, theme, &AppTheme::accent, &AppTheme::divider, diameter, AppTheme::Type::lead);
+        row->insertWidget(1, refresh);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addLayout(row);
+        dialog.resize(400, 80);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* close = dialog.findChild<QPushButton*>(QStringLiteral("close"));
+        QVERIFY(close);
+        QCOMPARE(close->size(), QSize(diameter, diameter));
+        QVERIFY2(inkPixels(close, theme.bodyMedium, theme.card) >= 8, "the close glyph draws no ink");
+        QVERIFY2(inkPixels(refresh, theme.accent, theme.card) >= 8, "the refresh glyph draws no ink");
     }
 
     void lastDressingHolds_data()

@@ -1,6 +1,8 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "ink_pixels.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/split_order_dialog.h"
@@ -10,6 +12,7 @@
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "ui/kit/app_theme.h"
@@ -237,6 +240,34 @@ private slots:
             QTRY_COMPARE(m_window->modalCount(), 0);
             QCOMPARE(m_state->order().items.size(), 3);
             QCOMPARE(m_state->order().activeOrderId, std::optional<int>(12));
+        }
+    }
+
+    // ---- both --------------------------------------------------------------------------
+
+    // The head's close glyph shows on the dialog's card and closes it, in Khmer and English at the
+    // till's two windows (pictures for a person with KIRRALO_SCREENSHOTS=folder).
+    void closeGlyphShowsAndCloses_data() { addTillWindowRows(); }
+    void closeGlyphShowsAndCloses()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        m_state->settings().setLanguage(language);
+        m_window->resize(size);
+        const AppTheme& theme = AppTheme::light();
+        for (const char* name : {"move", "split"}) {
+            if (QByteArray(name) == "move")
+                MoveDialog::open(m_page, m_state.get());
+            else
+                SplitOrderDialog::open(m_page, m_state.get());
+            QCOMPARE(m_window->modalCount(), 1);
+            saveScreenshot(m_window.get(), QStringLiteral("%1-%2").arg(QLatin1String(name), row.tag));
+            auto* close = named<QPushButton>(top(), QLatin1String(name) + QStringLiteral("Close"));
+            QVERIFY2(close, name);
+            QVERIFY2(inkPixels(close, theme.bodyMedium, theme.card) >= 8, name);
+            QTest::mouseClick(close, Qt::LeftButton);
+            QTRY_COMPARE(m_window->modalCount(), 0);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "ink_pixels.h"
 #include "models/money_format.h"
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
@@ -7,6 +8,7 @@
 #include "state/pos_state.h"
 #include "test_registry.h"
 #include "test_support.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 
 #include <QLabel>
@@ -241,6 +243,10 @@ private slots:
         QVERIFY(empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("No unpaid Order Pass invoices found"));
         shoot(*m_stack, "order_pass_list_empty.png");
+        // The refresh is a glyph of its own in the title, and shows.
+        QVERIFY(inkPixels(dialog->findChild<QPushButton*>(QStringLiteral("orderPassRefresh")), AppTheme::light().accent,
+                          AppTheme::light().card)
+                >= 8);
 
         scriptOrders(passes(), 200);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("orderPassRefresh")), Qt::LeftButton);

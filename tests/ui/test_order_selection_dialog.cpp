@@ -1,11 +1,16 @@
 #include "builders.h"
+#include "ink_pixels.h"
+#include "look_cases.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
+#include "state/terminal_settings.h"
 #include "test_registry.h"
 #include "touch_drag.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -109,17 +114,27 @@ private slots:
         QTRY_COMPARE(stack.modalCount(), 0);
     }
 
+    // The close glyph shows (the dialog has no other way out but a tap beside it) and chooses
+    // nothing, in Khmer and English at the till's two windows (pictures for a person with
+    // KIRRALO_SCREENSHOTS=folder).
+    void closingChoosesNothing_data() { addTillWindowRows(); }
     void closingChoosesNothing()
     {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
         PosState state;
+        state.settings().setLanguage(language);
         LayerStack stack;
-        stack.resize(900, 700);
+        stack.resize(size);
         auto* page = new QWidget;
         stack.setPage(page);
         stack.show();
         OrderSelectionDialog::show(page, state, table4(), twoOrders());
+        saveScreenshot(&stack, QStringLiteral("order-selection-") + row.tag);
         auto* close = stack.findChild<QPushButton*>(QStringLiteral("orderSelectionClose"));
         QVERIFY(close);
+        QVERIFY(inkPixels(close, AppTheme::light().bodyMedium, AppTheme::light().card) >= 8);
         close->click();
         QTRY_COMPARE(stack.modalCount(), 0);
         QVERIFY(!state.tables().selectedTable);

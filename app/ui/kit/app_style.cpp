@@ -137,7 +137,7 @@ QString AppStyle::textButton(const QColor& ink, const AppTheme& theme, int heigh
 
 QString AppStyle::glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize)
 {
-    return QStringLiteral("QPushButton { border: none; border-radius: %3px; font-size: %4px; color: %1; "
+    return QStringLiteral("QPushButton { border: none; border-radius: %3px; padding: 0; font-size: %4px; color: %1; "
                           "background: transparent; } QPushButton:hover { background: %2; }")
         .arg(rgba(ink), rgba(hover))
         .arg(diameter / 2)
