@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <optional>
 
@@ -427,6 +428,39 @@ private slots:
         state.settings().receiptTemplate = Config::photoStyle().copyWith(QStringLiteral("photo_style"), fractional);
         Opened other(state);
         QCOMPARE(other.control<QLabel>(QStringLiteral("receiptItemFontSizeText"))->text(), QStringLiteral("26 pt"));
+    }
+
+    // A wheel turned over the slider while the page scrolls neither takes the focus nor moves the
+    // size (the layout stays the preset); once the slider has the focus, the wheel moves it.
+    void sliderTakesTheWheelOnlyWithFocus()
+    {
+        PosState state;
+        Opened shown(state);
+        auto* slider = shown.control<QSlider>(QStringLiteral("receiptItemFontSize"));
+        QVERIFY(slider);
+        const Config before = shown.config();
+        // As the platform delivers it: a spontaneous event gives the focus to a widget that takes
+        // it by wheel.
+        const auto wheel = [&](int steps) {
+            const QPoint at = slider->rect().center();
+            QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::sendEvent(slider, &event);
+            QCoreApplication::processEvents();
+        };
+        for (const int steps : {1, -1}) {
+            wheel(steps);
+            QCOMPARE(slider->value(), int(before.itemFontSize));
+            QCOMPARE(shown.config(), before);
+            QVERIFY(!slider->hasFocus());
+        }
+
+        slider->setFocus();
+        QTRY_VERIFY(slider->hasFocus());
+        wheel(1);
+        QCOMPARE(shown.config().itemFontSize, before.itemFontSize + 1);
+        QCOMPARE(shown.config().presetName, QStringLiteral("custom"));
     }
 
     void widthChoosesTabsOrPanesAndKeepsTheWork()

@@ -10,6 +10,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui/kit/wheel_focus.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -362,6 +363,7 @@ QWidget* ReceiptTemplateDesignerScreen::buildItemsConfigCard(QWidget* parent, co
     slider->setSingleStep(1);
     slider->setPageStep(1);
     slider->setCursor(Qt::PointingHandCursor);
+    WheelFocus::onlyWhileFocused(slider);
     sizeRow->addWidget(slider, 1);
     auto* value = new QLabel(frame);
     value->setObjectName(QStringLiteral("receiptItemFontSizeText"));

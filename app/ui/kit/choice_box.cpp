@@ -2,13 +2,13 @@
 
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/wheel_focus.h"
 
 #include <QListView>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
-#include <QWheelEvent>
 
 namespace {
 constexpr int kArrow = 20;
@@ -31,18 +31,7 @@ ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
     setItemDelegate(new TallRows(this));
     setMaxVisibleItems(8);
     setMinimumHeight(AppTheme::Size::touch);
-    // Not Qt's wheel focus: a wheel passing over the box must not take the focus, and with it
-    // the choice.
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void ChoiceBox::wheelEvent(QWheelEvent* event)
-{
-    if (!hasFocus()) {
-        event->ignore(); // on to the page that scrolls
-        return;
-    }
-    QComboBox::wheelEvent(event);
+    WheelFocus::onlyWhileFocused(this);
 }
 
 void ChoiceBox::setArrowColor(const QColor& color)

@@ -5,8 +5,8 @@
 
 // A drop-down list for touch: its arrow drawn in `arrowColor`, the rows of its open list at
 // least a finger high, a chosen entry too long for the box ending in "…" before the arrow.
-// It takes the mouse wheel only while it has the focus: a wheel turned over a page that scrolls
-// scrolls the page, never the choice under the pointer. Style it with Look::dropDown.
+// It takes the mouse wheel only while it has the focus (WheelFocus): a wheel turned over a page
+// that scrolls scrolls the page, never the choice under the pointer. Style it with Look::dropDown.
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
@@ -18,7 +18,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The room left of the arrow for the text, from the style's text field.
