@@ -43,6 +43,7 @@
 #include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
 #include "widget_taps.h"
@@ -52,8 +53,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -1137,6 +1140,121 @@ private slots:
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog->sizeHint().width() <= 480);
         saveScreenshot(&till.stack, QStringLiteral("checkout_narrow"));
+    }
+
+    // The tender tabs: equal tiles sharing the row's width less 16 px, none under 100 px, in one
+    // row that scrolls sideways when tiles of 100 px and their 4 px margins do not fit; the keys
+    // reach and choose a tile out of sight; a name too long for its tile ends in an ellipsis.
+    void tenderTilesShareOneRow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("extra"); // back-office tenders beside the three built-in tabs
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1366 two tabs fit") << QSize(1366, 768) << -1 << false;
+        QTest::newRow("1366 three tabs fit") << QSize(1366, 768) << 0 << false;
+        QTest::newRow("1024 seven tabs at the least width") << QSize(1024, 768) << 4 << true;
+        QTest::newRow("narrow one column, five tabs") << QSize(600, 1000) << 2 << true;
+    }
+    void tenderTilesShareOneRow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, extra);
+        QFETCH(bool, scrolls);
+        Till till(QStringLiteral("USD"), 12.30, size);
+        till.state.settings().enableMembershipCard = extra >= 0;
+        // Choosing KHQR asks the gateway for a code: a closed port answers at once.
+        till.state.settings().abaApiUrl = QStringLiteral("http://127.0.0.1:1/purchase");
+        const QString longName = QStringLiteral("Wing Money Transfer Wallet Account");
+        for (int i = 0; i < extra; ++i) {
+            PaymentMethod transfer = bankTransfer();
+            transfer.id = 20 + i;
+            transfer.name = i == 0 ? longName : QStringLiteral("Bank %1").arg(i);
+            transfer.code = QStringLiteral("B%1").arg(i);
+            till.state.catalogue().paymentMethods.append(transfer);
+        }
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        QTest::qWait(50); // posted layout passes
+        auto* row = named<QScrollArea>(dialog, QStringLiteral("checkoutTenderRow"));
+        const QList<QPushButton*> tiles = row->widget()->findChildren<QPushButton*>(QRegularExpression("^tender_"));
+        const int count = std::max(extra, 0) + (extra >= 0 ? 3 : 2);
+        QCOMPARE(tiles.size(), count);
+        const int width = row->viewport()->width();
+        QVERIFY(width > 200);
+        const int tile = std::max(100, (width - 16) / count);
+        QCOMPARE(scrolls, (width - 16) / count < 100);
+        const int margin = scrolls ? 4 : 2; // apart from each other and the ends
+        int free = margin;                  // where the next tile may start
+        for (QPushButton* button : tiles) {
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->width(), tile);
+            QCOMPARE(button->y(), tiles.first()->y());
+            QVERIFY2(button->x() >= free, qPrintable(button->objectName()));
+            free = button->x() + tile + 2 * margin;
+        }
+        QVERIFY(free - margin <= row->widget()->width());
+        QCOMPARE(row->horizontalScrollBar()->maximum() > 0, scrolls);
+        QVERIFY(tiles.last()->height() >= AppTheme::Size::touch);
+        // The whole tile row stands inside the visible row, bar and all.
+        QVERIFY(row->viewport()->height() >= tiles.first()->height());
+        if (extra > 0) {
+            auto* wing = named<QPushButton>(dialog, QStringLiteral("tender_") + longName);
+            auto* name = named<QLabel>(wing, QStringLiteral("tenderName"));
+            QVERIFY(name->text().endsWith(QChar(0x2026)));
+            QCOMPARE(wing->toolTip(), longName);
+            QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) < tile);
+            QVERIFY(wing->rect().contains(name->geometry()));
+        }
+
+        // To the last tile by keys: it scrolls into sight and Enter chooses it.
+        QTest::keyClick(dialog, Qt::Key_Backtab);
+        QTRY_VERIFY(tiles.first()->hasFocus());
+        for (int i = 1; i < count; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(tiles.last()->hasFocus());
+        const QRect seen(tiles.last()->mapTo(row->viewport(), QPoint(0, 0)), tiles.last()->size());
+        QVERIFY(row->viewport()->rect().contains(seen));
+        QTest::keyClick(tiles.last(), Qt::Key_Return);
+        QCOMPARE(till.state.checkout().paymentMethod.text(), tiles.last()->property("tenderKey").toString());
+        QVERIFY(tiles.last()->isChecked());
+    }
+
+    // The tender row at both window sizes in Khmer and English: the built-in three, and four
+    // scrolled to either end.
+    void lookTenders_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("transfer");
+        QTest::newRow("km 1024") << "km" << QSize(1024, 768) << true;
+        QTest::newRow("km 1366") << "km" << QSize(1366, 768) << true;
+        QTest::newRow("en 1024") << "en" << QSize(1024, 768) << true;
+        QTest::newRow("en 1366") << "en" << QSize(1366, 768) << true;
+        QTest::newRow("km 1024 built-in") << "km" << QSize(1024, 768) << false;
+        QTest::newRow("en 1366 built-in") << "en" << QSize(1366, 768) << false;
+    }
+    void lookTenders()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, transfer);
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        Till till(QStringLiteral("USD"), 12.30, size);
+        till.state.settings().setLanguage(language);
+        if (transfer) {
+            PaymentMethod method = bankTransfer();
+            method.name = QStringLiteral("Wing Money Transfer Wallet Account");
+            till.state.catalogue().paymentMethods.append(method);
+        }
+        CheckoutDialog* dialog = till.open();
+        QVERIFY(dialog);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        saveScreenshot(&till.stack, QStringLiteral("checkout_tenders_") + tag);
+        QScrollBar* bar = named<QScrollArea>(dialog, QStringLiteral("checkoutTenderRow"))->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        saveScreenshot(&till.stack, QStringLiteral("checkout_tenders_end_") + tag);
     }
 
     // ---- KHQR ---------------------------------------------------------------------------------

@@ -20,13 +20,13 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/flow_layout.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +43,15 @@ using Field = CheckoutEntry::Field;
 constexpr int twoColumnWidth = 880;
 constexpr int oneColumnWidth = 480;
 constexpr int proceedHeight = 52;
+// The tender row: tiles share the row's width less its ends, none narrower than a readable tile;
+// tiles at that least width keep a margin on either side and scroll sideways.
+constexpr int tenderRowEnds = 16;
+constexpr int tenderTileMinimum = 100;
+constexpr int tenderTileMargin = 4;
+constexpr int tenderBarHeight = 6; // the thin sideways bar under the tiles
+constexpr int tenderTileHeight = 64;
+constexpr int tenderIconSize = 24;
+constexpr int tenderTilePadding = 6;
 
 bool isBaseUsd(const PosState& state) { return isText(state.money().baseCurrency, CurrencyCode::usd); }
 
@@ -180,10 +189,21 @@ QWidget* CheckoutDialog::buildSummaryColumn()
     m_total->setObjectName(QStringLiteral("checkoutTotal"));
     column->addWidget(m_total);
 
-    m_tenderBox = new QWidget(box);
+    m_tenderRow = new QScrollArea(box);
+    m_tenderRow->setObjectName(QStringLiteral("checkoutTenderRow"));
+    m_tenderRow->setFrameShape(QFrame::NoFrame);
+    m_tenderRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tenderRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tenderRow->setFixedHeight(tenderTileHeight + tenderBarHeight + T::Space::xxs);
+    m_tenderRow->setFocusPolicy(Qt::NoFocus);
+    Look::thinScrollArea(m_tenderRow, theme);
+    KineticScroll::enable(m_tenderRow);
+    m_tenderBox = new QWidget;
     m_tenderBox->setObjectName(QStringLiteral("checkoutTenders"));
-    new FlowLayout(m_tenderBox, T::Space::md, T::Space::md);
-    column->addWidget(m_tenderBox);
+    m_tenderRow->setWidget(m_tenderBox);
+    // The tiles follow the row's width.
+    m_tenderRow->viewport()->installEventFilter(this);
+    column->addWidget(m_tenderRow);
 
     m_proceed = new QPushButton(box);
     m_proceed->setObjectName(QStringLiteral("checkoutProceed"));
@@ -616,9 +636,9 @@ void CheckoutDialog::rebuildTenders()
     bool same = tabs.size() == m_tenders.size();
     for (int i = 0; same && i < tabs.size(); ++i)
         same = m_tenders[i]->property("tenderKey").toString() == tabs[i].key.text();
+    const bool keyboardOnTabs =
+        std::any_of(m_tenders.cbegin(), m_tenders.cend(), [](const QPushButton* tab) { return tab->hasFocus(); });
     if (!same) {
-        const bool keyboardOnTabs =
-            std::any_of(m_tenders.cbegin(), m_tenders.cend(), [](const QPushButton* tab) { return tab->hasFocus(); });
         qDeleteAll(m_tenders);
         m_tenders.clear();
         for (const Checkout::TenderTab& tab : tabs) {
@@ -626,16 +646,33 @@ void CheckoutDialog::rebuildTenders()
             // back office gave its tender stays as written.
             const bool builtInCash = fromText<PaymentKind>(tab.type) == PaymentKind::cash
                 && fromText<PaymentKind>(tab.name) == PaymentKind::cash;
-            auto* button = new QPushButton(
-                AppStyle::buttonLabel(builtInCash ? ::tr(QStringLiteral("cash")) : tab.label), m_tenderBox);
+            auto* button = new QPushButton(m_tenderBox);
             button->setObjectName(QStringLiteral("tender_") + tab.key.text());
             button->setProperty("tenderKey", tab.key.text());
+            // The tile reads top to bottom: the tender's icon, then its name on one line.
+            const QString label = builtInCash ? ::tr(QStringLiteral("cash")) : tab.label;
+            button->setAccessibleName(label);
+            auto* inside = new QVBoxLayout(button);
+            inside->setContentsMargins(tenderTilePadding, tenderTilePadding, tenderTilePadding, tenderTilePadding);
+            inside->setSpacing(T::Space::xxs);
+            auto* icon = new QLabel(button);
+            icon->setObjectName(QStringLiteral("tenderIcon"));
+            icon->setAlignment(Qt::AlignCenter);
+            icon->setProperty("tenderColour", tenderColour(tab.colorHex, theme.tenderFallback));
+            icon->setProperty("tenderIconKind", int(tenderIcon(tab.icon, tab.type)));
+            auto* name = new QLabel(button);
+            name->setObjectName(QStringLiteral("tenderName"));
+            name->setAlignment(Qt::AlignCenter);
+            name->setProperty("tenderLabel", label);
+            for (QLabel* part : {icon, name}) {
+                part->setAttribute(Qt::WA_TransparentForMouseEvents);
+                inside->addWidget(part);
+            }
             // Reached by the keyboard only: a tap leaves the keys with the pane.
             button->setFocusPolicy(Qt::TabFocus);
             button->installEventFilter(this);
             button->setCursor(Qt::PointingHandCursor);
             button->setCheckable(true);
-            button->setMinimumHeight(T::Size::touch);
             Look::choiceChip(button, theme);
             connect(button, &QPushButton::clicked, this, [this, key = tab.key] {
                 m_state.checkout().setPaymentMethod(key);
@@ -645,15 +682,66 @@ void CheckoutDialog::rebuildTenders()
                 if (paneFor(key) == Pane::member)
                     m_memberPane->openCardReader();
             });
-            m_tenderBox->layout()->addWidget(button);
             button->show();
             m_tenders.append(button);
         }
+    }
+    for (int i = 0; i < tabs.size(); ++i) {
+        QPushButton* button = m_tenders[i];
+        const bool chosen = m_state.checkout().isSelected(tabs[i]);
+        if (!same || button->isChecked() != chosen) {
+            button->setChecked(chosen);
+            dressTender(button, theme);
+        }
+    }
+    if (!same) {
+        placeTenders();
         if (keyboardOnTabs)
             focusTenders();
     }
-    for (int i = 0; i < tabs.size(); ++i)
-        m_tenders[i]->setChecked(m_state.checkout().isSelected(tabs[i]));
+}
+
+void CheckoutDialog::dressTender(QPushButton* button, const AppTheme& theme)
+{
+    const bool chosen = button->isChecked();
+    auto* icon = button->findChild<QLabel*>(QStringLiteral("tenderIcon"));
+    const QColor ink = chosen ? theme.onBrand : icon->property("tenderColour").value<QColor>();
+    icon->setPixmap(AppIcons::pixmap(AppIcons::Kind(icon->property("tenderIconKind").toInt()), tenderIconSize, ink));
+    Look::text(button->findChild<QLabel*>(QStringLiteral("tenderName")), theme, T::Type::small,
+               chosen ? &AppTheme::onBrand : &AppTheme::title, T::Weight::bold);
+}
+
+void CheckoutDialog::placeTenders()
+{
+    const int count = int(m_tenders.size());
+    if (count == 0)
+        return;
+    int row = m_tenderRow->viewport()->width();
+    if (row <= 0)
+        row = m_twoColumns ? 390 : 370;
+    const int share = (row - tenderRowEnds) / count;
+    const int tile = std::max(tenderTileMinimum, share);
+    // Shared tiles fit by their making, their ends spread between them: margins on top would push
+    // the last one past the edge by a few pixels and scroll the row for nothing.
+    const int margin = share >= tenderTileMinimum ? 0 : tenderTileMargin;
+    const int slot = tile + 2 * margin;
+    const int width = std::max(row, count * slot);
+    // Room left over is spread evenly before, between and after the tiles.
+    const int gap = (width - count * slot) / (count + 1);
+    const int height = tenderTileHeight;
+    m_tenderBox->resize(width, height);
+    for (int i = 0; i < count; ++i) {
+        QPushButton* button = m_tenders[i];
+        button->setGeometry(gap * (i + 1) + slot * i + margin, 0, tile, height);
+        // One line: a name longer than its tile ends in an ellipsis and reads whole as a tip.
+        auto* name = button->findChild<QLabel*>(QStringLiteral("tenderName"));
+        name->ensurePolished();
+        const QString label = name->property("tenderLabel").toString();
+        const QString shown =
+            name->fontMetrics().elidedText(label, Qt::ElideRight, tile - 2 * tenderTilePadding - 2 * 3);
+        name->setText(shown);
+        button->setToolTip(shown == label ? QString() : label);
+    }
 }
 
 void CheckoutDialog::focusTenders()
@@ -690,9 +778,16 @@ bool CheckoutDialog::tenderKey(QPushButton* tab, int key)
 
 bool CheckoutDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_tenderRow && watched == m_tenderRow->viewport() && event->type() == QEvent::Resize) {
+        placeTenders();
+        return false;
+    }
     auto* tab = qobject_cast<QPushButton*>(watched);
     if (!tab || !m_tenders.contains(tab))
         return ModalDialog::eventFilter(watched, event);
+    // A tile the keys reach scrolls into sight.
+    if (event->type() == QEvent::FocusIn)
+        m_tenderRow->ensureWidgetVisible(tab, 0, 0);
     // Tab arrives at the row on the chosen tender, wherever the row stands in the focus chain (the
     // arrows move along the row with another reason).
     if (event->type() == QEvent::FocusIn && !tab->isChecked()) {

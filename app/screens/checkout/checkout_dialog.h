@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <qcorotask.h>
 
+struct AppTheme;
 class CheckoutKhqrPane;
 class PosState;
 class CheckoutMembershipPane;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 // Taking payment for the cart: the total, the tender row, the pane of the chosen tender and the
@@ -65,6 +67,10 @@ private:
     void refreshCard();
     void refreshOther();
     void rebuildTenders();
+    // Equal tiles in one row as wide as the row allows, scrolling sideways when they do not fit.
+    void placeTenders();
+    // A tile's icon and name in the tender's colour, or white on the chosen one.
+    static void dressTender(QPushButton* button, const AppTheme& theme);
     // The keyboard's way through the tender tabs: the chosen tab takes the focus from the pane,
     // arrows move it along the row, and Enter or Space chooses, handing the keys back to the pane.
     void focusTenders();
@@ -82,6 +88,7 @@ private:
     bool m_cartSaleHeld = false; // the cart's sale has waited in the outbox while this was open
 
     QLabel* m_total = nullptr;
+    QScrollArea* m_tenderRow = nullptr;
     QWidget* m_tenderBox = nullptr;
     QList<QPushButton*> m_tenders;
     QPushButton* m_proceed = nullptr;
