@@ -70,14 +70,6 @@ void MyApp::watchReachability()
 
 void MyApp::rebuild()
 {
-    // What the load could not read and the damaged files set aside, each said once; the reason
-    // is the back office's English text (without the error's "Exception: " mark), in the
-    // cashier's language where the table holds it.
-    for (const LoadProblems::Notice& notice : m_state->loadProblems().takeNotices()) {
-        const QString reason = ShownText::message(QString(notice.detail).remove(QStringLiteral("Exception: ")));
-        ToastService::error(ShownText::withDetail(::tr(notice.key), reason), kProblemNoticeMs);
-    }
-
     const bool dark = m_state->settings().isDarkMode;
     if (m_dark != dark) {
         m_dark = dark;
@@ -89,6 +81,15 @@ void MyApp::rebuild()
 
     m_locale = AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(m_state->settings().selectedLanguage));
     QLocale::setDefault(QLocale(m_locale));
+
+    // What the load could not read and the damaged files set aside, each said once the load has
+    // read the terminal's settings, so in the language the cashier chose, not the default; the
+    // reason is the back office's English text, in that language where the table holds it.
+    for (const LoadProblems::Notice& notice :
+         m_state->isLoading ? QList<LoadProblems::Notice>() : m_state->loadProblems().takeNotices()) {
+        const QString reason = ShownText::message(QString(notice.detail).remove(QStringLiteral("Exception: ")));
+        ToastService::error(ShownText::withDetail(::tr(notice.key), reason), kProblemNoticeMs);
+    }
 
     const FirstPage page =
         AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);

@@ -11,6 +11,7 @@
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/tables.h"
+#include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -153,9 +154,13 @@ QCoro::Task<bool> ActiveOrder::sendOrderAction(OrderWrite::Kind kind, int orderI
         if (!self)
             co_return false;
         if (nothingApplied(error)) {
+            // The cashier reads the back office's reason in the interface language; the raw
+            // answer goes to the log.
             const auto* refusal = dynamic_cast<const ApiError*>(&error);
-            ToastService::error(::tr(refusedKey) + QStringLiteral(" ")
-                                + (refusal ? refusal->message() : errorText(error)));
+            const QString raw = refusal ? refusal->message() : errorText(error);
+            qCWarning(lcState).noquote() << QStringLiteral("A write of order %1 was refused: ").arg(orderId) + raw;
+            const QString why = ShownText::reason(raw);
+            ToastService::error(ShownText::withDetail(::tr(refusedKey), why.isEmpty() ? ShownText::message(raw) : why));
             co_return false;
         }
         qCWarning(lcState).noquote()

@@ -7,6 +7,18 @@
 
 namespace test_shown_text {
 
+// The interface language for one test row, put back after it.
+struct DefaultLanguage {
+    QLocale saved;
+    explicit DefaultLanguage(const QString& code)
+    {
+        QLocale::setDefault(QLocale(code == QLatin1String("km")       ? QLocale::Khmer
+                                        : code == QLatin1String("zh") ? QLocale::Chinese
+                                                                      : QLocale::English));
+    }
+    ~DefaultLanguage() { QLocale::setDefault(saved); }
+};
+
 // A message with a detail appended: the colon of the sentence's script takes the place of its
 // own full stop or exclamation, so no two marks meet ("។៖", "！：", ".: ").
 class TestShownText : public QObject {
@@ -63,6 +75,59 @@ private slots:
         const QString head = joined.chopped(QStringLiteral("Connection refused").size()).trimmed();
         QCOMPARE(head.count(QRegularExpression(QStringLiteral("[.!?\u17D4\u17D5\u3002\uFF01\uFF1F:\u17D6\uFF1A]"))), 1);
         QVERIFY(QStringLiteral(":\u17D6\uFF1A").contains(head.back()));
+    }
+
+    // A client error as a Khmer, English or Chinese screen shows it: the client's sentence in the
+    // screen's language, the back office's "message" as its reason, and never the raw body, a
+    // status code or (on a Khmer or Chinese screen) the client's English sentence.
+    void clientErrorsShowTheirReasonNotTheBody_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("reason");
+        struct Row {
+            const char* name;
+            const char* error;
+            const char* key;
+            const char* reason;
+        };
+        const Row rows[] = {
+            {"refused void", R"(Exception: Failed to void order: {"message":"Order locked"})", "failed_void_order",
+             "Order locked"},
+            {"update, empty body", "Failed to update order: ", "failed_update_order", ""},
+            {"update, body without message", R"(Failed to update order: {"title":"Bad Request","status":400})",
+             "failed_update_order", ""},
+            {"create, a page", "Failed to create order: <html><body>502 Bad Gateway</body></html>",
+             "failed_create_order", ""},
+            {"shift, status code", "Exception: Failed to load the active shift (HTTP 500)", "failed_load_active_shift",
+             ""},
+            {"a body alone", R"({"message":"Order locked"})", "", "Order locked"},
+            {"a body alone without message", R"({"errors":["x"]})", "back_office_refused", ""},
+        };
+        for (const char* language : {"km", "en", "zh"})
+            for (const Row& row : rows)
+                QTest::addRow("%s %s", language, row.name)
+                    << QString::fromLatin1(language) << QString::fromUtf8(row.error) << QString::fromLatin1(row.key)
+                    << QString::fromLatin1(row.reason);
+    }
+    void clientErrorsShowTheirReasonNotTheBody()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        QFETCH(QString, key);
+        QFETCH(QString, reason);
+        const DefaultLanguage screen(language);
+        const QString shown = ShownText::message(error);
+        const QString sentence = key.isEmpty() ? QString() : AppLocalizations(language).translate(key);
+        QVERIFY2(shown.startsWith(sentence), qPrintable(shown));
+        QVERIFY2(shown.endsWith(reason), qPrintable(shown));
+        for (const char* raw : {"{", "<", "HTTP", "Exception", "message"})
+            QVERIFY2(!shown.contains(QLatin1String(raw)), qPrintable(shown));
+        if (language != QLatin1String("en"))
+            QVERIFY2(!shown.contains(QLatin1String("Failed")), qPrintable(shown));
+        // A notice that already says what failed takes only the back office's reason.
+        QCOMPARE(ShownText::reason(error), reason);
     }
 };
 

@@ -208,9 +208,12 @@ const char* const furtherKeys =
     "no_card position_label department_label assigned_rfid_serial unassigned customer_inactive_badge "
     "membership_card_cash";
 // Chinese leaves these to the Khmer fallback.
-// The back office's status words and the client's messages as the screens show them (7).
+// The back office's status words and the client's messages as the screens show them (19).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
-                                  "bills_count failed_to_load_floors";
+                                  "bills_count failed_to_load_floors failed_void_order failed_update_order "
+                                  "failed_create_order failed_delete_order failed_clear_order_items "
+                                  "failed_load_active_shift failed_load_order failed_load_orders failed_close_shift "
+                                  "failed_load_membership_cards failed_load_card_transactions back_office_refused";
 const char* const keysWithoutChinese =
     "security_verification enter_pin_access_config invalid_pin_try_again api_connection_string currency_config "
     "base_currency exchange_rate_usd_khr long_press_settings_hint membership_payment_error unpaid_order_pass_invoices "
@@ -307,6 +310,10 @@ private slots:
         QTest::newRow("rate_limit_exceeded")
             << QStringLiteral("Too many failed attempts. Please try again in {seconds} seconds.");
         QTest::newRow("exit_app") << QStringLiteral("Exit Application");
+        // The client's own error sentences, word for word: the screens find them by this text.
+        QTest::newRow("failed_void_order") << QStringLiteral("Failed to void order");
+        QTest::newRow("failed_update_order") << QStringLiteral("Failed to update order");
+        QTest::newRow("failed_load_active_shift") << QStringLiteral("Failed to load the active shift");
         QTest::newRow("exit_confirm") << QStringLiteral("Are you sure you want to exit KIRRALO Terminal?");
         QTest::newRow("cancel") << QStringLiteral("Cancel");
         QTest::newRow("client_setup") << QStringLiteral("Client Setup");

@@ -298,5 +298,5 @@ QCoro::Task<void> PastOrderReceipt::voidOrder(QPointer<QWidget> screen, PosState
     }
     // The sheet follows the store, so a void that went through needs no further step here.
     if (!failure.isEmpty() && screen)
-        ToastService::error(failure);
+        ToastService::error(ShownText::message(failure));
 }

@@ -1,8 +1,10 @@
 #include "ui/kit/shown_text.h"
 
 #include "l10n/app_localizations.h"
+#include "models/json_read.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 // Marks that end a sentence: ASCII, Khmer (khan and bariyoosan) and full-width.
@@ -35,10 +37,11 @@ QString ShownText::withDetail(const QString& text, const QString& detail)
     return head + QStringLiteral(": ") + detail;
 }
 
-QString ShownText::message(const QString& text)
+namespace {
+// The key whose English text is `text`, or an empty string. Of two keys with the same English
+// the first in order wins, so the choice does not depend on hashing.
+QString keyOfEnglish(const QString& text)
 {
-    // English text to key, made once; of two keys with the same English the first in order wins,
-    // so the choice does not depend on hashing.
     static const QHash<QString, QString> keyOf = [] {
         QHash<QString, QString> map;
         const AppLocalizations english(QStringLiteral("en"));
@@ -50,8 +53,78 @@ QString ShownText::message(const QString& text)
         }
         return map;
     }();
-    const auto it = keyOf.constFind(text.trimmed());
-    return it != keyOf.constEnd() ? ::tr(*it) : text;
+    return keyOf.value(text.trimmed());
+}
+
+// An error text without its "Exception: " marks and without a closing status code: the code
+// says nothing to a cashier.
+QString bare(const QString& text)
+{
+    static const QRegularExpression status(QStringLiteral("\\s*\\((?:HTTP|Status) \\d+\\)$"));
+    return QString(text).remove(QStringLiteral("Exception: ")).trimmed().remove(status);
+}
+
+// What a back-office answer gives as its reason: the "message" field of a JSON object, or a short
+// line of plain words. A JSON body without one, a page or a long text gives none.
+QString answerReason(const QString& body)
+{
+    const QString answer = body.trimmed();
+    if (answer.startsWith(QLatin1Char('{')) || answer.startsWith(QLatin1Char('['))) {
+        const auto json = JsonRead::Json::parse(answer.toStdString(), nullptr, false);
+        if (!json.is_object())
+            return {};
+        return JsonRead::text(json, {"message"}, JsonRead::Mode::lenient).value_or(QString()).trimmed();
+    }
+    constexpr qsizetype longestPlainReason = 160;
+    if (answer.startsWith(QLatin1Char('<')) || answer.size() > longestPlainReason || answer.contains(QLatin1Char('\n')))
+        return {};
+    return answer;
+}
+
+// The client's fixed sentence and the answer after it, when the text is "Sentence: answer" and the
+// table holds the sentence; otherwise no key.
+struct ClientError {
+    QString key;
+    QString answer;
+};
+ClientError splitClientError(const QString& text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return {};
+    const QString key = keyOfEnglish(text.left(colon));
+    if (key.isEmpty())
+        return {};
+    return {key, text.mid(colon + 1).trimmed()};
+}
+} // namespace
+
+QString ShownText::message(const QString& text)
+{
+    if (const QString key = keyOfEnglish(text); !key.isEmpty())
+        return ::tr(key);
+    const QString error = bare(text);
+    if (const QString key = keyOfEnglish(error); !key.isEmpty())
+        return ::tr(key);
+    if (const ClientError client = splitClientError(error); !client.key.isEmpty()) {
+        const QString why = answerReason(client.answer);
+        return withDetail(::tr(client.key), why.isEmpty() ? QString() : message(why));
+    }
+    if (error.startsWith(QLatin1Char('{'))) {
+        const QString why = answerReason(error);
+        return why.isEmpty() ? ::tr(QStringLiteral("back_office_refused")) : message(why);
+    }
+    return text;
+}
+
+QString ShownText::reason(const QString& text)
+{
+    const QString error = bare(text);
+    if (!keyOfEnglish(error).isEmpty())
+        return {};
+    const ClientError client = splitClientError(error);
+    const QString why = answerReason(client.key.isEmpty() ? error : client.answer);
+    return why.isEmpty() ? QString() : message(why);
 }
 
 QString ShownText::status(const QString& status)
