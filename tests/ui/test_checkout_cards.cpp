@@ -377,6 +377,49 @@ private slots:
         QTRY_COMPARE(serials->size(), QSize(620, 680));
     }
 
+    // The success dialog names a built-in tender in the screen's language, whatever the word the
+    // sale stored; a tender the back office named stays as named.
+    void successDialogNamesTheTenderInTheScreensLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("key");
+        for (const char* language : {"km", "en", "zh"}) {
+            const QString code = QString::fromLatin1(language);
+            QTest::addRow("%s cash", language) << code << "Cash"
+                                               << "cash";
+            QTest::addRow("%s membership card", language) << code << "MembershipCard"
+                                                          << "member_card";
+            QTest::addRow("%s card", language) << code << "Card"
+                                               << "card";
+            QTest::addRow("%s back-office tender", language) << code << "Bank Transfer"
+                                                             << "";
+        }
+    }
+    void successDialogNamesTheTenderInTheScreensLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, tender);
+        QFETCH(QString, key);
+        const InterfaceLanguage shown(language == QLatin1String("km")       ? QLocale::Khmer
+                                          : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                            : QLocale::English);
+        Till till(QSize(1024, 768), language);
+        const nlohmann::ordered_json receipt{{"orderNumber", "INV-7"},
+                                             {"waitingNumber", nullptr},
+                                             {"paymentMethod", tender.toStdString()},
+                                             {"totalAmount", 12.30},
+                                             {"selectedQrCurrency", nullptr}};
+        PaymentSuccessDialog::open(till.page, till.state, receipt);
+        QTRY_VERIFY(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()));
+        const QString expected = key.isEmpty() ? tender : AppLocalizations(language).translate(key);
+        QCOMPARE(till.text(QStringLiteral("paidTender")), expected);
+        if (language != QLatin1String("en") && !key.isEmpty())
+            QVERIFY(!till.text(QStringLiteral("paidTender")).contains(tender));
+        // The sale keeps the stored word; only what is shown changes.
+        QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), tender);
+    }
+
     // Pictures for a person: the checkout (cash and another tender), the membership card dialog
     // with a card, and the drawer's card rows, in Khmer and English at the two sizes and narrow.
     void look_data()
@@ -418,6 +461,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!cards->transactions().isEmpty(), 10000);
         saveScreenshot(&till.stack, QStringLiteral("checkout_cards_membership_") + tag);
         cards->done();
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+
+        const nlohmann::ordered_json paidByCard{{"orderNumber", "INV-7"},
+                                                {"waitingNumber", "12"},
+                                                {"paymentMethod", "MembershipCard"},
+                                                {"totalAmount", 12.30},
+                                                {"selectedQrCurrency", nullptr}};
+        PaymentSuccessDialog::open(till.page, till.state, paidByCard);
+        QTRY_VERIFY(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()));
+        auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
+        saveScreenshot(&till.stack, QStringLiteral("checkout_cards_paid_") + tag);
+        paid->done();
         QTRY_COMPARE(till.stack.modalCount(), 0);
 
         registerDrawerEntries();

@@ -181,8 +181,9 @@ void PaymentSuccessDialog::buildAmount(QVBoxLayout* column, const AppTheme& them
     QString amountText = money.formatPrice(m_paid.amount);
     if (qr)
         amountText = money.formatPriceForCurrency(toText(m_paid.qrCurrency), m_paid.amount);
-    const QString tender =
-        qr ? QStringLiteral("ABA KHQR (%1)").arg(toText(m_paid.qrCurrency)) : m_paid.paymentMethod.text();
+    // The built-in tenders in the cashier's language; a tender the back office named as named.
+    const QString tender = qr ? QStringLiteral("ABA KHQR (%1)").arg(toText(m_paid.qrCurrency))
+                              : Checkout::shownTenderName(m_paid.paymentMethod.text());
     auto* amount = centred(textLabel(amountText, T::Type::figure, theme, &AppTheme::statusFree, T::Weight::bold, this));
     amount->setObjectName(QStringLiteral("paidAmount"));
     column->addWidget(amount);
