@@ -397,6 +397,58 @@ private slots:
         QCOMPARE(SalesHistoryPrintDialog::Facts::of(screen.state).period, QStringLiteral("Current Shift"));
     }
 
+    // The report's language decides its period as it does every other label: an English report
+    // printed from a Khmer or Chinese screen reads "Current Shift", a Khmer one from an English
+    // screen the Khmer words; the bytes are the report rendered with that period.
+    void printedPeriodIsInTheReportsLanguage_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<QString>("period");
+        const std::pair<const char*, QLocale::Language> screens[] = {
+            {"km", QLocale::Khmer}, {"en", QLocale::English}, {"zh", QLocale::Chinese}};
+        for (const auto& [name, language] : screens) {
+            QTest::addRow("%s screen, English report, shift", name)
+                << int(language) << "printEnglish" << false << "Current Shift";
+            QTest::addRow("%s screen, Khmer report, shift", name)
+                << int(language) << "printKhmer" << false << "វេនបច្ចុប្បន្ន";
+            QTest::addRow("%s screen, English report, range", name)
+                << int(language) << "printEnglish" << true << "2026-01-01 to 2026-01-05";
+            QTest::addRow("%s screen, Khmer report, range", name)
+                << int(language) << "printKhmer" << true << "2026-01-01 ដល់ 2026-01-05";
+        }
+    }
+    void printedPeriodIsInTheReportsLanguage()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, button);
+        QFETCH(bool, range);
+        QFETCH(QString, period);
+        const InterfaceLanguage shown(QLocale::Language(screen));
+        // One printing time for the job and the report it is compared with.
+        DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(2, 30), Qt::UTC); });
+        PrintDialogScreen till;
+        Shifts& shifts = till.state.shifts();
+        shifts.filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4)};
+        if (range) {
+            shifts.historyFilter = QStringLiteral("DateRange");
+            shifts.historyDateRange = std::pair{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC),
+                                                QDateTime(QDate(2026, 1, 5), QTime(23, 59), Qt::UTC)};
+        }
+        auto task = till.open();
+        QVERIFY(till.dialog());
+        const SalesHistoryReportTemplateConfig layout = till.dialog()->layoutRecord();
+        tap(till.dialog(), button);
+        awaitTask(std::move(task));
+        QCOMPARE(till.jobs.size(), 1);
+        const QString language = button.mid(int(qstrlen("print")));
+        const QByteArray expected =
+            shifts.generateSalesHistoryReportBytes(shifts.filteredHistoryOrders, period, language, true, layout);
+        DateHelper::resetClock();
+        QCOMPARE(till.jobs[0], expected);
+    }
+
     void printDialogPresetThenSwitchIsKeptAsDefault()
     {
         const InterfaceLanguage english(QLocale::English);
@@ -1073,9 +1125,10 @@ private slots:
             const char* button;
             const char* print;
             const char* language;
-            bool inList; // the summary bar scrolls with the list
-        } presses[] = {{"salesHistoryPrint", "printKhmer", "Khmer", false},
-                       {"historySummaryPrint", "printEnglish", "English", true}};
+            const char* period; // in the report's language
+            bool inList;        // the summary bar scrolls with the list
+        } presses[] = {{"salesHistoryPrint", "printKhmer", "Khmer", "វេនបច្ចុប្បន្ន", false},
+                       {"historySummaryPrint", "printEnglish", "English", "Current Shift", true}};
         int printed = before;
         for (const auto& press : presses) {
             clearToasts();
@@ -1092,7 +1145,7 @@ private slots:
             QCOMPARE(listed.size(), 3);
             QCOMPARE(m_printer.bytes(printed),
                      ui.state.shifts().generateSalesHistoryReportBytes(
-                         listed, QStringLiteral("Current Shift"), QString::fromLatin1(press.language), false,
+                         listed, QString::fromUtf8(press.period), QString::fromLatin1(press.language), false,
                          SalesHistoryReportTemplateConfig::defaultPreset()));
             QTRY_COMPARE(toastTexts(),
                          (QStringList{QStringLiteral("Printing sales history report..."),

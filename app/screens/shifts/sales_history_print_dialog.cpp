@@ -174,13 +174,7 @@ SalesHistoryPrintDialog::Facts SalesHistoryPrintDialog::Facts::of(const PosState
 {
     const Shifts& shifts = state.shifts();
     Facts facts;
-    if (shifts.historyFilter == QLatin1String("DateRange") && shifts.historyDateRange) {
-        const QString format = QStringLiteral("yyyy-MM-dd");
-        facts.period = shifts.historyDateRange->first.date().toString(format) + QStringLiteral(" to ")
-            + shifts.historyDateRange->second.date().toString(format);
-    } else {
-        facts.period = ::tr(QStringLiteral("current_shift"));
-    }
+    facts.period = periodIn(state, AppLocalizations::current());
     facts.listedCount = int(shifts.filteredHistoryOrders.size());
     for (const Json& order : shifts.filteredHistoryOrders) {
         if (SalesHistoryFigures::isVoided(order))
@@ -189,6 +183,17 @@ SalesHistoryPrintDialog::Facts SalesHistoryPrintDialog::Facts::of(const PosState
         facts.netSales += totalOf(order);
     }
     return facts;
+}
+
+QString SalesHistoryPrintDialog::Facts::periodIn(const PosState& state, const AppLocalizations& texts)
+{
+    const Shifts& shifts = state.shifts();
+    if (shifts.historyFilter != QLatin1String("DateRange") || !shifts.historyDateRange)
+        return texts.translate(QStringLiteral("current_shift"));
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return AppLocalizations::fill(texts.translate(QStringLiteral("date_range_from_to")),
+                                  {{QStringLiteral("start"), shifts.historyDateRange->first.date().toString(format)},
+                                   {QStringLiteral("end"), shifts.historyDateRange->second.date().toString(format)}});
 }
 
 SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, QWidget* parent)
@@ -451,7 +456,8 @@ QCoro::Task<void> SalesHistoryPrintDialog::open(QWidget* anchor, PosState& state
     const QString language = answer.toString();
     const SalesHistoryReportTemplateConfig layout = dialog->layoutRecord();
     const bool saveAsDefault = dialog->saveAsDefault();
-    const QString period = dialog->m_facts.period;
+    // Every label of the report is in the language it is printed in, the period too.
+    const QString period = Facts::periodIn(state, AppLocalizations(language));
 
     ToastService::info(::tr(QStringLiteral("printing_sales_history")));
     if (saveAsDefault)

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <qcorotask.h>
 
+class AppLocalizations;
 class PosState;
 class QAbstractButton;
 class QHBoxLayout;
@@ -31,6 +32,9 @@ public:
         double netSales = 0;  // "totalAmount" of the orders that are not voided
 
         static Facts of(const PosState& state);
+        // The period in the words of `texts`: a report printed in English from a Khmer screen
+        // reads "Current Shift", not the screen's words.
+        static QString periodIn(const PosState& state, const AppLocalizations& texts);
     };
 
     SalesHistoryPrintDialog(PosState& state, Facts facts, QWidget* parent = nullptr);
