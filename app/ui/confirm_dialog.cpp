@@ -7,7 +7,6 @@
 #include "ui/kit/look.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,7 +47,6 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     buttons->setSpacing(12);
     buttons->addStretch();
     auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
-    m_cancel = cancel;
     cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
@@ -63,15 +61,16 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     layout->addLayout(buttons);
 }
 
-void ConfirmDialog::keyPressEvent(QKeyEvent* event)
+bool ConfirmDialog::acceptByKey()
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: done(!m_cancel->hasFocus()); break;
-    case Qt::Key_Escape: done(false); break;
-    default: ModalDialog::keyPressEvent(event); return;
-    }
-    event->accept();
+    done(true);
+    return true;
+}
+
+bool ConfirmDialog::rejectByKey()
+{
+    done(false);
+    return true;
 }
 
 QCoro::Task<bool> ConfirmDialog::ask(QWidget* anchor, bool dark, Texts texts)

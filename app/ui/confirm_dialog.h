@@ -5,9 +5,6 @@
 
 #include <QString>
 
-class QKeyEvent;
-class QPushButton;
-
 // A question with a red answer: an icon, a title, a sentence, `cancel` (ends with false) and the
 // red confirming button (true). Its parts are named after `name`: `<name>Cancel`, `<name>Confirm`.
 // From the keyboard: Enter confirms (Cancel, when it has the focus), Esc cancels.
@@ -23,11 +20,11 @@ public:
     };
     ConfirmDialog(bool dark, const Texts& texts, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {420, QFrame::sizeHint().height()}; }
-    void keyPressEvent(QKeyEvent* event) override;
 
     // Asks over `anchor`'s window; a tap outside is Cancel.
     static QCoro::Task<bool> ask(QWidget* anchor, bool dark, Texts texts);
 
-private:
-    QPushButton* m_cancel = nullptr;
+protected:
+    bool acceptByKey() override;
+    bool rejectByKey() override;
 };

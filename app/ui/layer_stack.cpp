@@ -3,8 +3,10 @@
 #include "services/rfid_nfc_service.h"
 #include "ui/kit/app_theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <qcorosignal.h>
 
@@ -46,6 +48,31 @@ bool ModalDialog::focusNextPrevChild(bool next)
         }
     }
     return true; // nothing to move to here: the focus stays
+}
+
+void ModalDialog::keyPressEvent(QKeyEvent* event)
+{
+    bool taken = false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // A checkable button is a choice, not an action: Enter on it still accepts.
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && isAncestorOf(button) && !button->isCheckable() && button->isEnabled()) {
+            button->click();
+            taken = true;
+        } else {
+            taken = acceptByKey();
+        }
+        break;
+    }
+    case Qt::Key_Escape: taken = rejectByKey(); break;
+    default: break;
+    }
+    if (taken)
+        event->accept();
+    else
+        QFrame::keyPressEvent(event);
 }
 
 void ModalDialog::done(const QVariant& result)

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <qcorotask.h>
 
+class QKeyEvent;
+
 // A dialog shown inside the window. It ends by calling done(); destroying it unanswered ends it
 // with an invalid result, so an awaiting caller never hangs.
 class ModalDialog : public QFrame {
@@ -32,6 +34,12 @@ protected:
     static QRect centredAt(const QSize& area, const QSize& size);
     // Tab and Backtab go round the dialog's own controls: the screen behind it is out of reach.
     bool focusNextPrevChild(bool next) override;
+    // The keyboard's answers, for every dialog alike: Enter presses the action button that has the
+    // focus (so Enter on Cancel cancels), else accepts; Esc rejects. A dialog says what accepting
+    // and rejecting are; false leaves the key unanswered.
+    void keyPressEvent(QKeyEvent* event) override;
+    virtual bool acceptByKey() { return false; }
+    virtual bool rejectByKey() { return false; }
 
 private:
     bool m_done = false;

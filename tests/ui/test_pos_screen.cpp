@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "ink_pixels.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/cart_item.h"
@@ -94,6 +95,32 @@ void fillSellingStore(PosState& state)
     tea.trackStock = true;
     tea.stockQuantity = 0;
     state.catalogue().products = {latte, tea};
+}
+
+// The latte asks for its Required sauce: Chili (+0.50, chosen at first) or Garlic.
+void offerSauce(PosState& state)
+{
+    ProductModifierGroup sauce;
+    sauce.id = QStringLiteral("5");
+    sauce.name = QStringLiteral("Sauce");
+    sauce.type = QStringLiteral("Required");
+    ProductModifierOption chili;
+    chili.id = QStringLiteral("a");
+    chili.name = QStringLiteral("Chili");
+    chili.price = 0.5;
+    ProductModifierOption garlic;
+    garlic.id = QStringLiteral("b");
+    garlic.name = QStringLiteral("Garlic");
+    sauce.options = {chili, garlic};
+    sauce.targetProductIds = {10};
+    state.catalogue().modifierGroups = {sauce};
+}
+
+// The pixels of `button` (on the dialog's card) in the colour of the keyboard's focus ring.
+int ringInk(QWidget* button)
+{
+    const AppTheme& theme = AppTheme::light();
+    return inkPixels(button, theme.focusRing, theme.card);
 }
 
 // Dine-in at table T1 of the named floor, with order #12 open on it; answers the floor.
@@ -492,20 +519,7 @@ private slots:
     {
         PosState state;
         fillSellingStore(state);
-        ProductModifierGroup sauce;
-        sauce.id = QStringLiteral("5");
-        sauce.name = QStringLiteral("Sauce");
-        sauce.type = QStringLiteral("Required");
-        ProductModifierOption chili;
-        chili.id = QStringLiteral("a");
-        chili.name = QStringLiteral("Chili");
-        chili.price = 0.5;
-        ProductModifierOption garlic;
-        garlic.id = QStringLiteral("b");
-        garlic.name = QStringLiteral("Garlic");
-        sauce.options = {chili, garlic};
-        sauce.targetProductIds = {10};
-        state.catalogue().modifierGroups = {sauce};
+        offerSauce(state);
         Shown shown(state);
 
         const QRect tile(QPoint(100, 200), QSize(120, 150));
@@ -523,6 +537,87 @@ private slots:
         // The tapped product flies to the cart.
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
         QTRY_VERIFY(!shown.stack.window()->findChild<FlyingItem*>());
+    }
+
+    // The options dialog by keys alone: Enter adds the chosen line; Esc, and Enter on Cancel, add
+    // nothing. Backtab from the dialog reaches Add, then Cancel.
+    void optionsDialogAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<int>("backtabs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("return adds") << 0 << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad enter adds") << 0 << int(Qt::Key_Enter) << true;
+        QTest::newRow("esc cancels") << 0 << int(Qt::Key_Escape) << false;
+        QTest::newRow("return on add adds") << 1 << int(Qt::Key_Return) << true;
+        QTest::newRow("return on cancel cancels") << 2 << int(Qt::Key_Return) << false;
+        QTest::newRow("esc on add cancels") << 1 << int(Qt::Key_Escape) << false;
+    }
+    void optionsDialogAnswersTheKeyboard()
+    {
+        QFETCH(int, backtabs);
+        QFETCH(int, key);
+        QFETCH(bool, added);
+        PosState state;
+        fillSellingStore(state);
+        offerSauce(state);
+        Shown shown(state);
+        shown.screen->handleProductSelection(state.catalogue().products.at(0));
+        QTRY_VERIFY(qobject_cast<CustomizationDialog*>(shown.stack.topModal()));
+        QWidget* dialog = shown.stack.topModal();
+        for (int i = 0; i < backtabs; ++i)
+            keyAtWindow(dialog, Qt::Key_Backtab, QString());
+        if (backtabs > 0)
+            QCOMPARE(dialog->focusWidget()->objectName(),
+                     backtabs == 1 ? QStringLiteral("customAdd") : QStringLiteral("customCancel"));
+        keyAtWindow(dialog, key, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        if (added)
+            QTRY_COMPARE(state.order().items.size(), 1);
+        QCoreApplication::processEvents(); // what a cancel could still add
+        QCOMPARE(state.order().items.size(), added ? 1 : 0);
+        if (added)
+            QCOMPARE(state.order().items.at(0).selectedModifiers.at(0).name, QStringLiteral("Sauce - Chili"));
+    }
+
+    // Cancel and Add wear a ring a cashier can see while the keyboard is on them, and none
+    // before the keyboard comes, in both languages at both widths.
+    void optionsButtonsShowTheKeyboardRing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("window");
+        for (const char* language : {"kh", "en"})
+            for (const QSize window : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::addRow("%s %dx%d", language, window.width(), window.height())
+                    << QString::fromLatin1(language) << window;
+    }
+    void optionsButtonsShowTheKeyboardRing()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, window);
+        const InterfaceLanguage shownIn(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        offerSauce(state);
+        Shown shown(state, window);
+        shown.screen->handleProductSelection(state.catalogue().products.at(0));
+        QTRY_VERIFY(qobject_cast<CustomizationDialog*>(shown.stack.topModal()));
+        QWidget* dialog = shown.stack.topModal();
+        auto* add = named<QPushButton>(dialog, QStringLiteral("customAdd"));
+        auto* cancel = named<QPushButton>(dialog, QStringLiteral("customCancel"));
+        QCOMPARE(ringInk(add), 0);
+        QCOMPARE(ringInk(cancel), 0);
+        // A ring all round: at least the button's width twice over, a finger's height and more.
+        keyAtWindow(dialog, Qt::Key_Backtab, QString());
+        QVERIFY2(ringInk(add) > 2 * add->width(), qPrintable(QString::number(ringInk(add))));
+        QCOMPARE(ringInk(cancel), 0);
+        const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+        saveScreenshot(&shown.stack, QStringLiteral("options_ring_add_%1_%2").arg(language, size));
+        keyAtWindow(dialog, Qt::Key_Backtab, QString());
+        QVERIFY2(ringInk(cancel) > 2 * cancel->width(), qPrintable(QString::number(ringInk(cancel))));
+        QCOMPARE(ringInk(add), 0);
+        saveScreenshot(&shown.stack, QStringLiteral("options_ring_cancel_%1_%2").arg(language, size));
     }
 
     void scannedProductDoesNotFly()

@@ -186,12 +186,14 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     cancel->setObjectName(QStringLiteral("customCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::keyRing(cancel, theme);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("customAdd"));
     m_add->setCursor(Qt::PointingHandCursor);
     Look::button(m_add, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::keyRing(m_add, theme);
     connect(m_add, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
@@ -332,6 +334,20 @@ QSize CustomizationDialog::sizeHint() const
         height += qMin(content, qRound(window.height() * 0.75));
     }
     return {width, qMin(height, window.height() - 2 * AppTheme::Space::page)};
+}
+
+bool CustomizationDialog::acceptByKey()
+{
+    if (!m_add->isEnabled())
+        return false;
+    done(true);
+    return true;
+}
+
+bool CustomizationDialog::rejectByKey()
+{
+    done();
+    return true;
 }
 
 CustomizationResult CustomizationDialog::result() const { return {m_choice.size, m_choice.modifiers()}; }

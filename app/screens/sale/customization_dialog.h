@@ -25,7 +25,7 @@ struct CustomizationResult {
 
 // Chooses a product's size and modifier options before it goes into the cart. The add button
 // shows the price of what is chosen and is never disabled: a Required group without options
-// blocks nothing.
+// blocks nothing. From the keyboard: Enter adds, Esc cancels.
 class CustomizationDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -43,6 +43,10 @@ public:
     static QCoro::Task<std::optional<CustomizationResult>> ask(QWidget* anchor, PosState& state, const Product& product,
                                                                const QList<ProductSize>& sizes,
                                                                const QList<ProductModifierGroup>& groups);
+
+protected:
+    bool acceptByKey() override;
+    bool rejectByKey() override;
 
 private:
     class OptionRow;

@@ -202,6 +202,12 @@ void filledField(QWidget* entry, const AppTheme& theme, int fontPixelSize)
 
 void choiceChip(QWidget* chip, const AppTheme& theme) { dress(chip, theme, "chip", QString::fromLatin1("choice")); }
 
+void keyRing(QWidget* button, const AppTheme& theme)
+{
+    button->setFocusPolicy(Qt::TabFocus);
+    dress(button, theme, "keyRing", QStringLiteral("true"));
+}
+
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)
 {
     use(theme);

@@ -41,6 +41,9 @@ void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int heig
 void filledField(QWidget* entry, const AppTheme& theme, int fontPixelSize);
 // A chip that can be chosen: a quiet card until checked, then filled with the brand colour.
 void choiceChip(QWidget* chip, const AppTheme& theme);
+// A button that wears a clear ring while it has the keyboard's focus. It takes the focus from Tab
+// only, so a finger's tap leaves no ring behind.
+void keyRing(QWidget* button, const AppTheme& theme);
 // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
 // A round tool button holding an icon, on a soft face with a hairline border that lights up under
