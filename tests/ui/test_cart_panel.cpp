@@ -578,6 +578,52 @@ private slots:
         QCOMPARE(*state.order().activeOrderId, 7);
     }
 
+    // The void's question answers the keyboard alone: Esc keeps the order, Enter voids it, on the
+    // back office too.
+    void voidOrderAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("voided");
+        QTest::newRow("esc keeps") << int(Qt::Key_Escape) << false;
+        QTest::newRow("return voids") << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad enter voids") << int(Qt::Key_Enter) << true;
+    }
+    void voidOrderAnswersTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, voided);
+        if (!startBackoffice())
+            QSKIP("the stand-in back office did not start");
+        QVERIFY(m_backoffice->prepareOrders());
+        QVERIFY(m_backoffice->resetJournal());
+        PosState state;
+        fillStore(state);
+        m_backoffice->aim(state.api());
+        state.session().permissions = {QStringLiteral("void_items_after_printed_order")};
+        using Json = nlohmann::ordered_json;
+        const Json body{
+            {"serviceType", "Walk-in"}, {"status", "Pending"}, {"totalAmount", 3.0}, {"items", Json::array()}};
+        const Json created = awaitTask(m_backoffice->api().createOrder(body));
+        const int id = created["id"].get<int>();
+        state.order().activeOrderId = id;
+        state.order().activeOrderStatus = OrderStatus::pending;
+        state.order().recordCancellation(kit::cartLine(1, QStringLiteral("Soup"), 3, 1, 1), 1);
+        Shown shown(state);
+        state.notify();
+        tap(shown.panel, QStringLiteral("emptyCartVoid"));
+        QTRY_COMPARE(shown.stack.modalCount(), 1);
+        keyAtWindow(shown.stack.topModal(), key, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+        if (voided)
+            QTRY_VERIFY(!state.order().activeOrderId);
+        QCOMPARE(state.order().activeOrderId.has_value(), !voided);
+        const QString voidPath = QStringLiteral("/api/orders/%1/void").arg(id);
+        int voids = 0;
+        for (const Json& entry : m_backoffice->settledJournal())
+            voids += QString::fromStdString(entry.value("path", std::string())) == voidPath;
+        QCOMPARE(voids, voided ? 1 : 0);
+    }
+
     void summaryLabels_data()
     {
         QTest::addColumn<QString>("kind"); // "discount" or "tax"

@@ -60,6 +60,8 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
         });
         row->addWidget(button);
         m_buttons.append(button);
+        if (!m_default && !answer.isEmpty())
+            m_default = button;
     }
     layout->addLayout(row);
 }
@@ -75,6 +77,20 @@ QPushButton* CartChoiceDialog::button(const QString& answer) const
         if (button->objectName() == answer)
             return button;
     return nullptr;
+}
+
+bool CartChoiceDialog::acceptByKey()
+{
+    if (!m_default || !m_default->isEnabled())
+        return false;
+    m_default->click(); // as a tap: a guard still decides
+    return true;
+}
+
+bool CartChoiceDialog::rejectByKey()
+{
+    done();
+    return true;
 }
 
 QCoro::Task<QString> CartChoiceDialog::ask(QWidget* anchor, bool dark, QString title, QString message,

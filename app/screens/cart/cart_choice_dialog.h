@@ -13,7 +13,8 @@ class QPushButton;
 
 // A short question of the cart: a title, a message and a row of buttons, each ending the dialog
 // with its answer text. Cancel answers nothing. A button may hold the dialog open while a guard
-// (e.g. a supervisor's approval) decides; the guard ends it itself.
+// (e.g. a supervisor's approval) decides; the guard ends it itself. From the keyboard: Enter
+// presses the first answering button (the default), Esc cancels.
 class CartChoiceDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -34,7 +35,12 @@ public:
     // Asks over `anchor`'s window; the answer, or an empty text for Cancel or a tap outside.
     static QCoro::Task<QString> ask(QWidget* anchor, bool dark, QString title, QString message, QList<Choice> choices);
 
+protected:
+    bool acceptByKey() override;
+    bool rejectByKey() override;
+
 private:
     QList<QPushButton*> m_buttons;
+    QPushButton* m_default = nullptr;
     QHash<QString, std::function<void()>> m_guards;
 };
