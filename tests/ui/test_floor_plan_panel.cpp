@@ -21,6 +21,7 @@
 #include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -252,6 +253,116 @@ private slots:
         QVERIFY(screen.state.order().isLoadingOrder());
     }
 
+    // The keyboard walks the plan's tables in reading order (Tab) or by direction (arrows), and
+    // Enter or Space chooses the table it is on, as a tap does.
+    void keysChooseOnThePlan_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("on"); // the table the keyboard ends on
+        QTest::addColumn<int>("choose");
+        QTest::newRow("Tab enters at the first, Space chooses") << QList<int>{} << 1 << int(Qt::Key_Space);
+        QTest::newRow("Tab walks rows from the top, each from the left")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << 4 << int(Qt::Key_Return);
+        QTest::newRow("Shift+Tab walks back")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab} << 2 << int(Qt::Key_Enter);
+        QTest::newRow("Right to the nearest, then Down")
+            << QList<int>{Qt::Key_Right, Qt::Key_Down} << 4 << int(Qt::Key_Return);
+        QTest::newRow("Right twice passes the middle")
+            << QList<int>{Qt::Key_Right, Qt::Key_Right} << 3 << int(Qt::Key_Return);
+        QTest::newRow("Up from below comes back") << QList<int>{Qt::Key_Down, Qt::Key_Up} << 1 << int(Qt::Key_Return);
+        QTest::newRow("nothing that way: it stays") << QList<int>{Qt::Key_Up, Qt::Key_Left} << 1 << int(Qt::Key_Return);
+    }
+    void keysChooseOnThePlan()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, on);
+        QFETCH(int, choose);
+        Screen screen(QSize(1200, 800));
+        screen.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+        auto* canvas = screen.panel->findChild<FloorPlanCanvas*>();
+        screen.panel->findChild<QWidget*>(QStringLiteral("floorPlanEditLayout"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Tab);
+        QVERIFY(canvas->hasFocus());
+        for (const int key : keys)
+            QTest::keyClick(screen.stack.windowHandle(), Qt::Key(key));
+        QVERIFY(canvas->hasFocus());
+        QCOMPARE(canvas->keyboardTableId(), std::optional<int>(on));
+
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key(choose));
+        if (on == 4) {
+            QCOMPARE(screen.stack.modalCount(), 1); // two open orders: the choice
+            QVERIFY(!screen.state.tables().selectedTable);
+        } else {
+            QVERIFY(screen.state.tables().selectedTable);
+            QCOMPARE(screen.state.tables().selectedTable->id, on);
+        }
+    }
+
+    // Tab goes from the header to the floor chips, the arrangement, the tables and on past the
+    // last one; a chip chosen by keys keeps the focus and turns chosen; nothing is chosen by keys
+    // while the tiles are being arranged.
+    void tabReachesFloorsAndTables()
+    {
+        Screen screen(QSize(1200, 800));
+        screen.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+        auto* canvas = screen.panel->findChild<FloorPlanCanvas*>();
+        auto focused = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        auto key = [&](Qt::Key k) { QTest::keyClick(screen.stack.windowHandle(), k); };
+        screen.panel->findChild<QWidget*>(QStringLiteral("floorPlanClose"))->setFocus(Qt::TabFocusReason);
+        const QStringList walk{QStringLiteral("floorChip1"), QStringLiteral("floorChip2"),
+                               QStringLiteral("floorPlanAutoArrange"), QStringLiteral("floorPlanEditLayout"),
+                               QStringLiteral("floorPlanCanvas")};
+        for (const QString& name : walk) {
+            key(Qt::Key_Tab);
+            QCOMPARE(focused(), name);
+        }
+        for (int table = 2; table <= 4; ++table)
+            key(Qt::Key_Tab);
+        QCOMPARE(canvas->keyboardTableId(), std::optional<int>(4));
+        key(Qt::Key_Tab);
+        QVERIFY(!canvas->hasFocus()); // past the last table
+        canvas->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(canvas->keyboardTableId(), std::optional<int>(4)); // where the keyboard left it
+
+        screen.state.tableLayouts().isEditingTableLayout = true;
+        screen.state.notify();
+        key(Qt::Key_Return);
+        QVERIFY(!screen.state.tables().selectedTable);
+        QCOMPARE(screen.stack.modalCount(), 0);
+        screen.state.tableLayouts().isEditingTableLayout = false;
+
+        for (int back = 0; back < 6; ++back) // T3, T2, T1, then the two arrangement buttons
+            key(Qt::Key_Backtab);
+        auto* roof = screen.panel->findChild<QPushButton*>(QStringLiteral("floorChip2"));
+        QCOMPARE(focused(), QStringLiteral("floorChip2"));
+        key(Qt::Key_Return);
+        QCOMPARE(screen.state.tables().selectedFloor->id, 2);
+        QVERIFY(roof->hasFocus());
+        QVERIFY(roof->isChecked());
+        QVERIFY(!screen.panel->findChild<QPushButton*>(QStringLiteral("floorChip1"))->isChecked());
+        key(Qt::Key_Backtab);
+        key(Qt::Key_Space);
+        QCOMPARE(screen.state.tables().selectedFloor->id, 1);
+    }
+
+    // In the narrow list each card takes the keyboard and Enter chooses it.
+    void listCardsTakeTheKeyboard()
+    {
+        Screen screen(QSize(560, 800));
+        screen.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+        QWidget* first = screen.panel->findChild<QWidget*>(QStringLiteral("tableCard1"));
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Tab);
+        QVERIFY(screen.panel->findChild<QWidget*>(QStringLiteral("tableCard2"))->hasFocus());
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
+        QCOMPARE(screen.state.tables().selectedTable->id, 2);
+    }
+
     void tapsInMergeMode()
     {
         Screen screen(QSize(1200, 800));
@@ -461,6 +572,14 @@ private slots:
                         screen.state.settings().setLanguage(language);
                         screen.state.notify();
                         screen.save(QStringLiteral("floor-") + tag);
+                        // With the keyboard on a table, then on a floor chip.
+                        screen.stack.activateWindow();
+                        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+                        screen.panel->findChild<FloorPlanCanvas*>()->setFocus(Qt::TabFocusReason);
+                        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Right);
+                        screen.save(QStringLiteral("floor-keys-") + tag);
+                        screen.panel->findChild<QWidget*>(QStringLiteral("floorChip2"))->setFocus(Qt::TabFocusReason);
+                        screen.save(QStringLiteral("floor-chip-keys-") + tag);
                     }
                     // The narrow list, at the same height.
                     Screen narrow(QSize(560, size.height()));
@@ -468,6 +587,10 @@ private slots:
                     narrow.state.settings().setLanguage(language);
                     narrow.state.notify();
                     narrow.save(QStringLiteral("floor-list-") + tag);
+                    narrow.stack.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&narrow.stack));
+                    narrow.panel->findChild<QWidget*>(QStringLiteral("tableCard2"))->setFocus(Qt::TabFocusReason);
+                    narrow.save(QStringLiteral("floor-list-keys-") + tag);
                 }
             }
         }

@@ -8,6 +8,8 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/shown_text.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +26,7 @@ FloorPlanCanvas::FloorPlanCanvas(PosState& state, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("floorPlanCanvas"));
     setMouseTracking(false);
     setMinimumSize(200, 160);
+    setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
 }
 
 QRectF FloorPlanCanvas::area() const
@@ -62,6 +65,78 @@ std::optional<QRectF> FloorPlanCanvas::tileRect(int tableId) const
             return QRectF(area().topLeft() + m_pan + tile.topLeft() * m_zoom, tile.size() * m_zoom);
     }
     return std::nullopt;
+}
+
+QList<QPair<TableModel, QRectF>> FloorPlanCanvas::inReadingOrder() const
+{
+    QList<QPair<TableModel, QRectF>> all = tiles();
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+    // Tiles whose tops lie within half a tile of a row's first one stand in that row.
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = start + 1;
+        while (end < all.size() && all[end].second.top() - all[start].second.top() < FloorTileGeometry::tileHeight / 2)
+            ++end;
+        std::stable_sort(all.begin() + start, all.begin() + end,
+                         [](const auto& a, const auto& b) { return a.second.left() < b.second.left(); });
+        start = end;
+    }
+    return all;
+}
+
+std::optional<int> FloorPlanCanvas::keyboardTableId() const
+{
+    for (const TableModel& table : FloorPlanItems::shownTables(m_state)) {
+        if (m_keyTable == table.id)
+            return table.id;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> FloorPlanCanvas::nearestToward(double dx, double dy) const
+{
+    const auto all = tiles();
+    const auto from = std::find_if(all.cbegin(), all.cend(), [&](const auto& t) { return t.first.id == m_keyTable; });
+    if (from == all.cend())
+        return std::nullopt;
+    // Within the quarter that way first; failing that, anywhere on that side.
+    std::optional<int> best;
+    double bestScore = 0;
+    bool bestInQuarter = false;
+    for (const auto& [table, tile] : all) {
+        const QPointF v = tile.center() - from->second.center();
+        const double along = v.x() * dx + v.y() * dy;
+        const double across = std::abs(v.x() * dy - v.y() * dx);
+        if (table.id == from->first.id || along < 1)
+            continue;
+        const bool inQuarter = across <= along;
+        const double score = along + 2 * across;
+        if (!best || (inQuarter && !bestInQuarter) || (inQuarter == bestInQuarter && score < bestScore)) {
+            best = table.id;
+            bestScore = score;
+            bestInQuarter = inQuarter;
+        }
+    }
+    return best;
+}
+
+void FloorPlanCanvas::keyTo(int tableId)
+{
+    m_keyTable = tableId;
+    if (const auto tile = tileRect(tableId)) {
+        const QRectF view = QRectF(rect()).adjusted(kCanvasMargin, kCanvasMargin, -kCanvasMargin, -kCanvasMargin);
+        QPointF shift;
+        if (tile->left() < view.left())
+            shift.rx() = view.left() - tile->left();
+        else if (tile->right() > view.right())
+            shift.rx() = view.right() - tile->right();
+        if (tile->top() < view.top())
+            shift.ry() = view.top() - tile->top();
+        else if (tile->bottom() > view.bottom())
+            shift.ry() = view.bottom() - tile->bottom();
+        m_pan += shift;
+    }
+    update();
 }
 
 QString FloorPlanCanvas::secondLine(const TableModel& table) const
@@ -124,6 +199,13 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
         p.setFont(second);
         p.setPen(lit ? theme.onBrand : bills ? theme.statusBilling : status);
         p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, secondLine(table));
+        if (hasFocus() && m_keyTable == table.id) {
+            // The theme's keyboard ring, as a focused chip wears it, kept 3 px wide at any zoom.
+            const double gap = 4 / m_zoom;
+            p.setPen(QPen(theme.focusRing, 3 / m_zoom));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(tile.adjusted(-gap, -gap, gap, gap), radius + gap, radius + gap);
+        }
     }
 }
 
@@ -132,6 +214,8 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
     m_pressAt = m_lastAt = event->position();
     m_moved = false;
     m_pressedTable = tableAt(event->position());
+    if (m_pressedTable)
+        m_keyTable = m_pressedTable->id; // the keyboard goes on from the table last touched
     m_dragging = m_pressedTable && m_state.tableLayouts().isEditingTableLayout;
     if (m_dragging) {
         const QRectF room = area();
@@ -178,4 +262,63 @@ void FloorPlanCanvas::wheelEvent(QWheelEvent* event)
     const QPointF anchor = event->position() - area().topLeft();
     m_pan = anchor - (anchor - m_pan) * (m_zoom / before);
     update();
+}
+
+void FloorPlanCanvas::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const auto order = inReadingOrder();
+    if (!order.isEmpty() && !keyboardTableId())
+        keyTo((event->reason() == Qt::BacktabFocusReason ? order.last() : order.first()).first.id);
+    else if (m_keyTable)
+        keyTo(*m_keyTable);
+}
+
+bool FloorPlanCanvas::focusNextPrevChild(bool next)
+{
+    const auto order = inReadingOrder();
+    const auto at = std::find_if(order.cbegin(), order.cend(), [&](const auto& t) { return t.first.id == m_keyTable; });
+    if (hasFocus() && at != order.cend()) {
+        const qsizetype index = at - order.cbegin() + (next ? 1 : -1);
+        if (index >= 0 && index < order.size()) {
+            keyTo(order[index].first.id);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next); // past the last table (or before the first): on to the next control
+}
+
+void FloorPlanCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (!keyboardTableId()) {
+        const auto order = inReadingOrder();
+        if (order.isEmpty()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        keyTo(order.first().first.id);
+    }
+    std::optional<int> toward;
+    switch (event->key()) {
+    case Qt::Key_Left: toward = nearestToward(-1, 0); break;
+    case Qt::Key_Right: toward = nearestToward(1, 0); break;
+    case Qt::Key_Up: toward = nearestToward(0, -1); break;
+    case Qt::Key_Down: toward = nearestToward(0, 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // As a tap: nothing is chosen while the tiles are being arranged.
+        if (!m_state.tableLayouts().isEditingTableLayout) {
+            for (const TableModel& table : FloorPlanItems::shownTables(m_state)) {
+                if (table.id == m_keyTable) {
+                    emit tableTapped(table);
+                    break;
+                }
+            }
+        }
+        return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (toward)
+        keyTo(*toward);
 }

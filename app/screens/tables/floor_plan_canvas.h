@@ -12,7 +12,10 @@
 class PosState;
 
 // The tables of the selected floor as a plan that can be panned and zoomed; in edit mode the
-// tiles are dragged to new places.
+// tiles are dragged to new places. From the keyboard, Tab walks the tables in reading order (rows
+// from the top, each from the left) and leaves the plan after the last, the arrows go to the
+// nearest table that way, and Enter or Space chooses, as a tap does; the table the keyboard is on
+// wears the focus ring.
 class FloorPlanCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +24,8 @@ public:
     std::optional<QRectF> tileRect(int tableId) const;
     // The line under a tile's name: the table's status, or its count of bills when it has two or more.
     QString secondLine(const TableModel& table) const;
+    // The table the keyboard is on, when it is on this floor.
+    std::optional<int> keyboardTableId() const;
 
 signals:
     void tableTapped(const TableModel& table);
@@ -31,12 +36,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QRectF area() const;                            // the room inside the canvas's margin, before pan and zoom
     QList<QPair<TableModel, QRectF>> tiles() const; // unzoomed, relative to area()
     QPointF toPlan(QPointF widgetPoint) const;
     std::optional<TableModel> tableAt(QPointF widgetPoint) const;
+    QList<QPair<TableModel, QRectF>> inReadingOrder() const;
+    // The nearest table from the keyboard's one in the direction (dx, dy), if any.
+    std::optional<int> nearestToward(double dx, double dy) const;
+    // Puts the keyboard on the table and pans it into view.
+    void keyTo(int tableId);
 
     PosState& m_state;
     double m_zoom = 1.0;
@@ -48,4 +61,5 @@ private:
     QRectF m_dragStartTile;
     bool m_moved = false;
     bool m_dragging = false;
+    std::optional<int> m_keyTable;
 };

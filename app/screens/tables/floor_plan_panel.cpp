@@ -416,32 +416,47 @@ void FloorPlanPanel::rebuildCover(const AppTheme& theme)
 
 void FloorPlanPanel::rebuildChips()
 {
-    // Rebuilt only when the floors or the chosen one changed: a drag notifies on every move.
+    // Rebuilt only when the floors changed: a drag notifies on every move, and a chip chosen by
+    // keys keeps the focus while it turns chosen.
     QString signature;
     for (const FloorModel& floor : m_state.tables().floors)
         signature += QString::number(floor.id) + QLatin1Char(':') + floor.name + QLatin1Char(';');
-    signature += QString::number(m_state.tables().selectedFloor ? m_state.tables().selectedFloor->id : -1);
     signature += m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
-    if (m_chipRow->property("signature").toString() == signature)
-        return;
-    m_chipRow->setProperty("signature", signature);
-
-    clearLayout(m_chipLayout);
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    for (const FloorModel& floor : m_state.tables().floors) {
-        const bool chosen = m_state.tables().selectedFloor && m_state.tables().selectedFloor->id == floor.id;
-        auto* chip = new QPushButton(floor.name, m_chipRow);
-        chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
-        chip->setCursor(Qt::PointingHandCursor);
-        Look::toolButton(chip, theme, chosen ? &AppTheme::primary : &AppTheme::card,
-                         chosen ? &AppTheme::onBrand : &AppTheme::bodyLarge,
-                         chosen ? &AppTheme::primary : &AppTheme::divider, AppTheme::Size::touch / 2,
-                         AppTheme::Size::touch - 2, AppTheme::Type::label);
-        const FloorModel copy = floor;
-        connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.tables().selectFloor(copy); });
-        m_chipLayout->addWidget(chip);
+    if (m_chipRow->property("signature").toString() != signature) {
+        m_chipRow->setProperty("signature", signature);
+        clearLayout(m_chipLayout);
+        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+        QWidget* before = m_closeButton;
+        for (const FloorModel& floor : m_state.tables().floors) {
+            auto* chip = new QPushButton(floor.name, m_chipRow);
+            chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
+            chip->setProperty("floorId", floor.id);
+            chip->setCheckable(true);
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+            chip->setAutoDefault(true);         // Enter chooses it, as Space does
+            chip->setMinimumHeight(AppTheme::Size::touch);
+            Look::choiceChip(chip, theme);
+            // The keyboard's ring is 2 px wider than the border on each side: room for it, so the
+            // name is not cut while the chip has the focus.
+            chip->ensurePolished();
+            chip->setMinimumWidth(chip->sizeHint().width() + 4);
+            const FloorModel copy = floor;
+            connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.tables().selectFloor(copy); });
+            m_chipLayout->addWidget(chip);
+            // Tab goes from the header to the floors, then to the arrangement and the tables.
+            QWidget::setTabOrder(before, chip);
+            before = chip;
+        }
+        m_chipLayout->addStretch();
+        QWidget::setTabOrder(before, m_autoButton);
+        QWidget::setTabOrder(m_autoButton, m_editButton);
+        QWidget::setTabOrder(m_editButton, m_canvas);
     }
-    m_chipLayout->addStretch();
+    const std::optional<int> chosen =
+        m_state.tables().selectedFloor ? std::optional<int>(m_state.tables().selectedFloor->id) : std::nullopt;
+    for (auto* chip : m_chipRow->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        chip->setChecked(chosen == chip->property("floorId").toInt());
 }
 
 void FloorPlanPanel::rebuildList()

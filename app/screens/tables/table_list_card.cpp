@@ -8,6 +8,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/shown_text.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +17,7 @@ TableListCard::TableListCard(PosState& state, const TableModel& table, QWidget* 
 {
     setFixedHeight(76);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
     setTable(table);
 }
 
@@ -45,6 +47,11 @@ void TableListCard::paintEvent(QPaintEvent*)
     p.setPen(QPen(lit ? theme.statusFree : AppTheme::tinted(status, AppTheme::Tint::half), lit ? 2 : 1.2));
     p.setBrush(lit ? AppTheme::tinted(theme.statusFree, AppTheme::Tint::wash) : theme.card);
     p.drawRoundedRect(card, 12, 12);
+    if (hasFocus()) {
+        p.setPen(QPen(theme.focusRing, 3)); // the theme's keyboard ring, as on a focused chip
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+    }
 
     const bool round = FloorPlanItems::layoutOf(m_state, m_table.id).shape == QLatin1String("Circle");
     const QRectF badge(14, (height() - 48) / 2.0, 48, 48);
@@ -92,4 +99,13 @@ void TableListCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (rect().contains(event->position().toPoint()))
         FloorPlanPanel::applyTapRule(m_state, m_table, this);
+}
+
+void TableListCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        FloorPlanPanel::applyTapRule(m_state, m_table, this);
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -7,6 +7,7 @@
 class PosState;
 
 // One table of the list: badge, name, status, the bills badge and the check when highlighted.
+// Tab reaches it and Enter or Space chooses it, as a tap does; then it wears the focus ring.
 class TableListCard : public QWidget {
 public:
     TableListCard(PosState& state, const TableModel& table, QWidget* parent);
@@ -20,6 +21,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     PosState& m_state;
