@@ -591,6 +591,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
     }
 
+    // The branch step by keys alone: the picker has the keyboard, Up and Down choose, and Enter
+    // goes on as the primary button does, from the picker or the button.
+    void branchStepByKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("Enter at once: the first") << QList<int>{} << QStringLiteral("1");
+        QTest::newRow("Down: the next") << QList<int>{Qt::Key_Down} << QStringLiteral("2");
+        QTest::newRow("Down past the last stays") << QList<int>{Qt::Key_Down, Qt::Key_Down} << QStringLiteral("2");
+        QTest::newRow("Up comes back") << QList<int>{Qt::Key_Down, Qt::Key_Up} << QStringLiteral("1");
+        QTest::newRow("Enter on the button") << QList<int>{Qt::Key_Down, Qt::Key_Tab} << QStringLiteral("2");
+    }
+    void branchStepByKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, branch);
+        auto app = makeApp(false);
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        ClientCodeScreen* screen = clientScreen(*app);
+        QTRY_VERIFY(named(screen, "clientCodeInput")->hasFocus());
+        QTest::keyClicks(named(screen, "clientCodeInput"), QStringLiteral("demo"));
+        QTest::keyClick(app->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(screen->isBranchStep());
+        QTRY_VERIFY(named(screen, "branchPicker")->hasFocus());
+        for (const int key : keys)
+            QTest::keyClick(app->windowHandle(), Qt::Key(key));
+        QCOMPARE(screen->selectedBranchId(), std::optional<QString>(branch));
+        QVERIFY(app->state().session().clientCode.isEmpty()); // choosing binds nothing yet
+
+        QTest::keyClick(app->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(app->state().session().clientCode, QStringLiteral("DEMO"), 15000);
+        QCOMPARE(app->state().api().branchId(), std::optional<QString>(branch));
+        QCOMPARE(app->state().settings().text(TerminalSettings::Pref::branchId), branch); // kept for the next start
+        QTRY_COMPARE_WITH_TIMEOUT(app->currentPage(), FirstPage::signIn, 15000);
+    }
+
     void oneBranchBindsWithoutAsking()
     {
         auto app = makeApp(false);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -271,4 +272,21 @@ void BranchPicker::paintEvent(QPaintEvent*)
     const QRectF textBox = box.adjusted(14 + iconSize + 12, 0, -48, 0);
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                QFontMetrics(p.font()).elidedText(currentLabel(), Qt::ElideRight, int(textBox.width())));
+}
+
+void BranchPicker::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0 || m_entries.isEmpty()) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    const auto at =
+        std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) { return e.value == m_value; });
+    const qsizetype index =
+        at == m_entries.cend() ? 0 : std::clamp<qsizetype>(at - m_entries.cbegin() + step, 0, m_entries.size() - 1);
+    if (m_entries[index].value == m_value)
+        return;
+    setCurrentValue(m_entries[index].value);
+    emit valueChosen(m_value);
 }

@@ -10,7 +10,8 @@ class BranchPickerList;
 // The branch drop-down of client setup: a field showing the chosen branch; a tap opens the list
 // of branches just below it, inside the window (never a separate popup window). Each entry has a
 // label and a value (the branch id as text). The field is named "branchPicker", the open list
-// "branchPickerList" and its rows "branchOption_<n>" in the order given.
+// "branchPickerList" and its rows "branchOption_<n>" in the order given. From the keyboard, Up and
+// Down choose the previous or next branch without opening the list, and Space opens it.
 class BranchPicker : public QAbstractButton {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<Entry> m_entries;

@@ -19,6 +19,7 @@
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -280,6 +281,17 @@ void ClientCodeScreen::rebuild()
     m_steps->setCurrentIndex(m_branchStep ? 1 : 0);
 }
 
+void ClientCodeScreen::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_branchStep && enter) {
+        if (m_finalize->isEnabled())
+            _handleBranchSubmit(); // not awaited
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QCoro::Task<void> ClientCodeScreen::_handleSubmit()
 {
     if (m_lockout->isLockedOut() || m_busy)
@@ -341,6 +353,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
     }
     m_busy = false;
     rebuild();
+    focusBranchStep();
 }
 
 QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
@@ -361,6 +374,15 @@ QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
         m_errorText = result.error;
     m_busy = false;
     rebuild();
+    focusBranchStep();
+}
+
+void ClientCodeScreen::focusBranchStep()
+{
+    // The busy moment (the code's check, a refused binding) disabled what held the focus: the
+    // picker takes it, so the step's keys reach the screen.
+    if (m_branchStep)
+        m_branchPicker->setFocus(Qt::OtherFocusReason);
 }
 
 void ClientCodeScreen::_recordFailedAttempt(const QString& message)

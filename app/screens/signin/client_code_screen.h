@@ -13,6 +13,7 @@ class EmblemBadge;
 class ErrorBox;
 class LanguageSelectorWidget;
 class PosState;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +46,10 @@ public:
     static QString branchIdOf(const Json& branch, const QString& fallback);
     static QString branchLabelOf(const Json& branch);
 
+protected:
+    // On the branch step Enter goes on, as the primary button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCoro::Task<void> _handleSubmit();
     QCoro::Task<void> _handleBranchSubmit();
@@ -54,6 +59,7 @@ private:
     QWidget* _buildBranchSelector();
     void onLockoutChanged();
     void rebuild();
+    void focusBranchStep();
 
     PosState& m_state;
     bool m_busy = false;
