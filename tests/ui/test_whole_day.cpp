@@ -282,6 +282,16 @@ class TestWholeDay : public QObject {
         tap(root, name);
     }
 
+    // The keyboard's way to a table on the floor plan: Tab until the plan has the focus and is on
+    // the table (the tables come in reading order), then Enter chooses it as a tap does.
+    void chooseTableByKeys(FloorPlanCanvas* plan, int tableId)
+    {
+        for (int i = 0; i < 60 && !(plan->hasFocus() && plan->keyboardTableId() == tableId); ++i)
+            QTest::keyClick(app().windowHandle(), Qt::Key_Tab);
+        QVERIFY2(plan->hasFocus() && plan->keyboardTableId() == tableId, "Tab never reached the table");
+        QTest::keyClick(app().windowHandle(), Qt::Key_Return);
+    }
+
     // Every invoice and voided order the back office holds, by order number.
     Json orders()
     {
@@ -535,8 +545,9 @@ private slots:
         auto* plan = screen()->findChild<FloorPlanCanvas*>();
         QTRY_VERIFY(plan->tileRect(1).has_value());
         saveScreenshot(&app(), QStringLiteral("day_05_floor"));
-        QTest::mouseClick(plan, Qt::LeftButton, {}, plan->tileRect(1)->center().toPoint());
+        STEP(chooseTableByKeys(plan, 1));
         QTRY_VERIFY(m_state->tables().selectedTable.has_value());
+        QCOMPARE(m_state->tables().selectedTable->id, 1);
         STEP(settle());
         STEP(bakery({16, 18}));
         STEP(sendToKitchen());
@@ -588,7 +599,7 @@ private slots:
         plan = screen()->findChild<FloorPlanCanvas*>();
         QTRY_VERIFY(plan && plan->isVisible() && plan->tileRect(2).has_value());
         saveScreenshot(&app(), QStringLiteral("day_10_floor_later"));
-        QTest::mouseClick(plan, Qt::LeftButton, {}, plan->tileRect(2)->center().toPoint());
+        STEP(chooseTableByKeys(plan, 2));
         QTRY_VERIFY_WITH_TIMEOUT(m_state->order().items.size() == 2, 15000);
         STEP(settle());
         STEP(payCash({QStringLiteral("2"), QStringLiteral("0")}, false));
