@@ -12,6 +12,7 @@
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +23,20 @@ namespace test_order_selection_dialog {
 // Picking one of a table's several open orders.
 namespace {
 using Json = nlohmann::ordered_json;
+
+// A store and its window in a language at a size.
+struct TillWindow {
+    TillWindow(const QString& language, QSize size)
+    {
+        state.settings().setLanguage(language);
+        stack.resize(size);
+        stack.setPage(page);
+        stack.show();
+    }
+    PosState state;
+    LayerStack stack;
+    QWidget* page = new QWidget; // the stack's once set
+};
 
 TableModel table4() { return kit::table(4, QStringLiteral("T4"), QStringLiteral("Billing")); }
 
@@ -123,13 +138,10 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         const LookRow row(language, false, size);
-        PosState state;
-        state.settings().setLanguage(language);
-        LayerStack stack;
-        stack.resize(size);
-        auto* page = new QWidget;
-        stack.setPage(page);
-        stack.show();
+        TillWindow till(language, size);
+        PosState& state = till.state;
+        LayerStack& stack = till.stack;
+        QWidget* page = till.page;
         OrderSelectionDialog::show(page, state, table4(), twoOrders());
         saveScreenshot(&stack, QStringLiteral("order-selection-") + row.tag);
         auto* close = stack.findChild<QPushButton*>(QStringLiteral("orderSelectionClose"));
@@ -139,6 +151,38 @@ private slots:
         QTRY_COMPARE(stack.modalCount(), 0);
         QVERIFY(!state.tables().selectedTable);
         QVERIFY(!state.order().isLoadingOrder());
+    }
+
+    // A name of 58 letters without a break cannot wrap: it is cut with an ellipsis, and every
+    // card's total stays inside the dialog, in Khmer and English at the till's windows.
+    void longNameKeepsTheTotalsInSight_data() { addTillWindowRows(); }
+    void longNameKeepsTheTotalsInSight()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        TillWindow till(language, size);
+        QList<Json> orders = twoOrders();
+        // Capitals, as a back office may send a name.
+        orders[1]["orderItems"][0]["productName"] = "ICEDCARAMELMACCHIATOWITHEXTRASHOTOATMILKANDVANILLASYRUPXXL";
+        OrderSelectionDialog::show(till.page, till.state, table4(), orders);
+        QCoreApplication::processEvents();
+        auto* scroll = till.stack.topModal()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        for (const int id : {1024, 1031}) {
+            auto* total = named<QLabel>(till.stack.topModal(), QStringLiteral("orderTotal%1").arg(id));
+            QVERIFY(total && total->isVisible());
+            const QPoint end = total->mapTo(scroll->viewport(), QPoint(total->width(), total->height() / 2));
+            QVERIFY2(end.x() <= scroll->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(end.x()).arg(scroll->viewport()->width())));
+        }
+        // The name shows as far as the card lets it, cut at its end where it would not fit.
+        auto* summary = named<QLabel>(till.stack.topModal(), QStringLiteral("orderSummary1031"));
+        QVERIFY(summary->text().startsWith(QLatin1String("1x ICEDCARAMEL")));
+        for (const QString& word : summary->text().split(QLatin1Char(' ')))
+            QVERIFY2(summary->fontMetrics().horizontalAdvance(word) <= summary->contentsRect().width(),
+                     qPrintable(word));
+        saveScreenshot(&till.stack, QStringLiteral("order-selection-long-name-") + row.tag);
     }
 };
 

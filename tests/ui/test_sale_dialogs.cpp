@@ -1,6 +1,8 @@
 #include "builders.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "screens/sale/customization_dialog.h"
+#include "screens/sale/notifications_dialog.h"
 #include "screens/sale/product_search_bar.h"
 #include "screens/sale/product_search_dialog.h"
 #include "shell/app_fonts.h"
@@ -10,6 +12,7 @@
 #include "state/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
+#include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
@@ -572,6 +575,32 @@ private slots:
         grab(QStringLiteral("custom-") + suffix);
         tap(top(), QStringLiteral("customCancel"));
         awaitTask(std::move(custom));
+    }
+
+    // The notifications' Close keeps a finger's width however short its word ("បិទ" is narrower
+    // than 48 px), in Khmer and English at the till's windows; pictures with KIRRALO_SCREENSHOTS.
+    void notificationsCloseKeepsTheTouchSize_data() { addTillWindowRows(); }
+    void notificationsCloseKeepsTheTouchSize()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        PosState state;
+        LayerStack stack;
+        stack.resize(size);
+        auto* page = new QWidget;
+        stack.setPage(page);
+        stack.show();
+        auto shown = NotificationsDialog::show(page, state);
+        QTRY_VERIFY(qobject_cast<NotificationsDialog*>(stack.topModal()));
+        QCoreApplication::processEvents();
+        auto* close = named<QPushButton>(stack.topModal(), QStringLiteral("notificationsClose"));
+        QVERIFY(close);
+        QVERIFY2(close->width() >= AppTheme::Size::touch && close->height() >= AppTheme::Size::touch,
+                 qPrintable(QStringLiteral("%1x%2").arg(close->width()).arg(close->height())));
+        saveScreenshot(&stack, QStringLiteral("notifications-") + row.tag);
+        tap(stack.topModal(), QStringLiteral("notificationsClose"));
+        awaitTask(std::move(shown));
     }
 };
 

@@ -102,6 +102,8 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     close->setObjectName(QStringLiteral("notificationsClose"));
     close->setCursor(Qt::PointingHandCursor);
     Look::textButton(close, theme, &AppTheme::title, T::Size::touch, T::Type::body);
+    // A short word (Khmer "បិទ") would leave the button narrower than a finger.
+    close->setMinimumWidth(T::Size::touch);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -14,11 +14,13 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -59,6 +61,17 @@ private:
     int m_orderId;
     std::function<void(int)> m_onChoose;
 };
+
+// A word wider than the card's text (a long name with no space in it) cannot wrap: it would widen
+// every card and push their totals out of the dialog, so it is cut with an ellipsis instead.
+QString fittedWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (metrics.horizontalAdvance(word) > width)
+            word = metrics.elidedText(word, Qt::ElideRight, width);
+    return words.join(QLatin1Char(' '));
+}
 } // namespace
 
 QString OrderSelectionDialog::summaryOf(const Json& order)
@@ -94,7 +107,14 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     Look::dialogCard(this, theme);
-    setFixedWidth(448);
+    constexpr int dialogWidth = 448;
+    constexpr int dialogMargins = 24 + 18;
+    constexpr int cardPadding = 14;
+    setFixedWidth(dialogWidth);
+    // What a card's text may take: the dialog less its margins, the card's frame and padding and
+    // a scroll bar that may show.
+    const int textWidth =
+        dialogWidth - dialogMargins - 2 * (cardPadding + 1) - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 18, 24);
@@ -116,7 +136,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         card->setAttribute(Qt::WA_StyledBackground);
         Look::box(card, theme, &AppTheme::card, &AppTheme::divider, 1, AppTheme::Radius::control);
         auto* body = new QVBoxLayout(card);
-        body->setContentsMargins(14, 12, 14, 12);
+        body->setContentsMargins(cardPadding, 12, cardPadding, 12);
         body->setSpacing(6);
 
         auto* top = new QHBoxLayout;
@@ -133,9 +153,12 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         top->addWidget(statusChip);
         body->addLayout(top);
 
-        auto* summary = new QLabel(summaryOf(order), card);
+        auto* summary = new QLabel(card);
+        summary->setObjectName(QStringLiteral("orderSummary%1").arg(id));
         summary->setWordWrap(true);
         Look::text(summary, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
+        summary->ensurePolished(); // the style's font measures the words
+        summary->setText(fittedWords(summaryOf(order), summary->fontMetrics(), textWidth));
         body->addWidget(summary);
 
         auto* bottom = new QHBoxLayout;
@@ -144,6 +167,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         bottom->addWidget(totalLabel);
         bottom->addStretch();
         auto* total = new QLabel(totalOf(order), card);
+        total->setObjectName(QStringLiteral("orderTotal%1").arg(id));
         Look::text(total, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::bold);
         bottom->addWidget(total);
         body->addLayout(bottom);
