@@ -331,6 +331,80 @@ private slots:
             QVERIFY(till.state.checkout().transactionRef.isEmpty());
     }
 
+    // Esc leaves the checkout and sells nothing; digits typed into the field are cleared by a
+    // first Esc, and the second leaves. The prefilled total is not typing: one Esc leaves.
+    void escapeLeavesTheCheckout_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("escapes");
+        QTest::newRow("prefilled total") << "" << 1;
+        QTest::newRow("digits typed") << "20" << 2;
+        QTest::newRow("digits typed, then removed") << "2\b" << 1;
+    }
+    void escapeLeavesTheCheckout()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, escapes);
+        Till till;
+        CheckoutDialog* dialog = till.open();
+        for (const QChar c : typed)
+            keyAtWindow(dialog, c == QLatin1Char('\b') ? int(Qt::Key_Backspace) : c.unicode(), QString(c));
+        for (int i = 1; i < escapes; ++i) {
+            keyAtWindow(dialog, Qt::Key_Escape, QStringLiteral("\x1b"));
+            QCOMPARE(till.stack.topModal(), dialog);
+            QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 0"));
+        }
+        keyAtWindow(dialog, Qt::Key_Escape, QStringLiteral("\x1b"));
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QCOMPARE(till.state.order().items.size(), 1);
+        QVERIFY(!till.state.order().activeOrderId);
+    }
+
+    // Back on Cash by the tender row's keys, the cash starts from the total in the base currency
+    // as at the opening, not from nothing.
+    void cashByKeysStartsFromTheTotal_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("dollars") << "USD";
+        QTest::newRow("riel") << "KHR";
+    }
+    void cashByKeysStartsFromTheTotal()
+    {
+        QFETCH(QString, base);
+        Till till(base, base == QLatin1String("USD") ? 12.30 : 49200);
+        CheckoutDialog* dialog = till.open();
+        const Checkout& checkout = till.state.checkout();
+        const QString usd = till.text(QStringLiteral("cashUsdValue"));
+        const QString khr = till.text(QStringLiteral("cashKhrValue"));
+        const double usdAmount = checkout.cashReceivedUsd;
+        const double khrAmount = checkout.cashReceivedKhr;
+        QVERIFY(usdAmount + khrAmount > 0);
+        const CheckoutEntry::Field field = dialog->entry().activeField();
+
+        // To the QR tile and back, by keys alone.
+        const auto choose = [&](const QString& tender) {
+            keyAtWindow(dialog, Qt::Key_Backtab, QString());
+            QCoreApplication::processEvents(); // the row hands the focus to its chosen tile
+            for (int i = 0; i < 5 && dialog->focusWidget()->objectName() != QStringLiteral("tender_") + tender; ++i)
+                keyAtWindow(dialog, Qt::Key_Right, QString());
+            QCOMPARE(dialog->focusWidget()->objectName(), QStringLiteral("tender_") + tender);
+            keyAtWindow(dialog, Qt::Key_Return, QStringLiteral("\r"));
+            QCOMPARE(checkout.paymentMethod.text(), tender);
+        };
+        choose(QStringLiteral("QR"));
+        QCOMPARE(checkout.cashReceived, 0.0);
+        choose(QStringLiteral("Cash"));
+        QCOMPARE(checkout.cashReceivedUsd, usdAmount);
+        QCOMPARE(checkout.cashReceivedKhr, khrAmount);
+        QCOMPARE(till.text(QStringLiteral("cashUsdValue")), usd);
+        QCOMPARE(till.text(QStringLiteral("cashKhrValue")), khr);
+        QCOMPARE(dialog->entry().activeField(), field);
+        QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
+        // The next digit replaces the total, as at the opening.
+        keyAtWindow(dialog, Qt::Key_5, QStringLiteral("5"));
+        QCOMPARE(checkout.cashReceivedUsd + checkout.cashReceivedKhr, 5.0);
+    }
+
     // Typing replaces the prefilled amount, then extends it to two decimals; a short payment
     // disables Proceed and Enter then does nothing; Backspace to empty reads "0".
     void typingFollowsTheProceedRule()

@@ -676,6 +676,10 @@ void CheckoutDialog::rebuildTenders()
             Look::choiceChip(button, theme);
             connect(button, &QPushButton::clicked, this, [this, key = tab.key] {
                 m_state.checkout().setPaymentMethod(key);
+                // Back on Cash, the cash starts from the total again, as at the opening: the
+                // change empties it and a cashier would otherwise have to type the total.
+                if (paneFor(key) == Pane::cash)
+                    m_state.checkout().prepareCheckout();
                 m_entry.selectFieldForTender();
                 refresh();
                 // Choosing the membership tender is choosing to read a card.
@@ -1014,8 +1018,8 @@ void CheckoutDialog::keyPressEvent(QKeyEvent* event)
         }
     } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         m_entry.deleteChar();
-    } else if (key == Qt::Key_Escape) {
-        m_entry.clearBuffer();
+    } else if (key == Qt::Key_Escape && fieldHoldsTyping()) {
+        m_entry.clearBuffer(); // the next Esc leaves
     } else if (key == Qt::Key_Period || key == Qt::Key_Comma) {
         m_entry.updateBuffer(QStringLiteral("."));
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
@@ -1028,6 +1032,30 @@ void CheckoutDialog::keyPressEvent(QKeyEvent* event)
     }
     event->accept();
     refresh();
+}
+
+bool CheckoutDialog::rejectByKey()
+{
+    if (m_proceeding)
+        return false;
+    done(false);
+    return true;
+}
+
+bool CheckoutDialog::fieldHoldsTyping() const
+{
+    switch (m_entry.activeField()) {
+    case Field::cashUsd:
+    case Field::cashKhr: return !m_entry.replacesOnNextKey();
+    case Field::cardName: return !m_state.checkout().cardName.isEmpty();
+    case Field::cardSuffix: return !m_entry.cardSuffixText().isEmpty();
+    case Field::approvalCode: return !m_entry.approvalCodeText().isEmpty();
+    case Field::qrRef: return !m_entry.qrRefText().isEmpty();
+    case Field::reference: return !m_entry.referenceText().isEmpty();
+    case Field::membership:
+    case Field::none: break;
+    }
+    return false;
 }
 
 void CheckoutDialog::showEvent(QShowEvent* event)

@@ -24,7 +24,8 @@ class QWidget;
 // proceed button. Every amount and reference is typed through the dialog's own pads or the
 // physical keys into a CheckoutEntry, which writes through to the checkout at once, so a dialog
 // dismissed by a tap outside leaves what was typed for the next opening. The proceed button and
-// Enter follow the one rule of Checkout::proceedCheck.
+// Enter follow the one rule of Checkout::proceedCheck. Esc first clears what was typed into the
+// active field, then leaves (at once when nothing was typed: a prefilled total is not typing).
 class CheckoutDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool rejectByKey() override;
 
 private:
     QWidget* buildSummaryColumn();
@@ -78,6 +80,8 @@ private:
     void rebuildQuickCash();
     void refresh();
     void applyFieldLooks();
+    // Whether the active field holds what the cashier typed (Esc clears it before it leaves).
+    bool fieldHoldsTyping() const;
     void proceed();
     static QCoro::Task<void> runProceed(QPointer<CheckoutDialog> self, bool gatewayConfirmed = false);
 
