@@ -349,6 +349,33 @@ private slots:
         QCOMPARE(screen.state.tables().selectedFloor->id, 1);
     }
 
+    // The plan takes the keyboard when it shows, so Enter chooses at once; the ring waits for the
+    // first key and goes again with a tap.
+    void planTakesTheKeyboardWhenShown()
+    {
+        Screen screen(QSize(1200, 800));
+        screen.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+        auto* canvas = screen.panel->findChild<FloorPlanCanvas*>();
+        QTRY_VERIFY(canvas->hasFocus());
+        auto ringOnT1 = [&] {
+            const QImage image = canvas->grab().toImage();
+            const QRectF tile = *canvas->tileRect(1);
+            const QColor seen = image.pixelColor(int(tile.left() - 4), int(tile.center().y()));
+            const QColor ring = AppTheme::light().focusRing;
+            return std::abs(seen.red() - ring.red()) + std::abs(seen.green() - ring.green())
+                + std::abs(seen.blue() - ring.blue())
+                < 60;
+        };
+        QVERIFY(!ringOnT1());
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Left); // nothing that way: only the ring
+        QVERIFY(ringOnT1());
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().bottomRight() - QPoint(30, 30));
+        QVERIFY(!ringOnT1());
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
+        QCOMPARE(screen.state.tables().selectedTable->id, 1);
+    }
+
     // In the narrow list each card takes the keyboard and Enter chooses it.
     void listCardsTakeTheKeyboard()
     {

@@ -282,11 +282,13 @@ class TestWholeDay : public QObject {
         tap(root, name);
     }
 
-    // The keyboard's way to a table on the floor plan: Tab until the plan has the focus and is on
-    // the table (the tables come in reading order), then Enter chooses it as a tap does.
+    // The keyboard's way to a table on the floor plan, which takes the focus when it shows: Tab
+    // until the keyboard is on the table (the tables come in reading order), then Enter chooses
+    // it as a tap does.
     void chooseTableByKeys(FloorPlanCanvas* plan, int tableId)
     {
-        for (int i = 0; i < 60 && !(plan->hasFocus() && plan->keyboardTableId() == tableId); ++i)
+        QTRY_VERIFY(plan->hasFocus());
+        for (int i = 0; i < 10 && plan->keyboardTableId() != tableId; ++i)
             QTest::keyClick(app().windowHandle(), Qt::Key_Tab);
         QVERIFY2(plan->hasFocus() && plan->keyboardTableId() == tableId, "Tab never reached the table");
         QTest::keyClick(app().windowHandle(), Qt::Key_Return);

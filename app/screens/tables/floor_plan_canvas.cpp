@@ -199,7 +199,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
         p.setFont(second);
         p.setPen(lit ? theme.onBrand : bills ? theme.statusBilling : status);
         p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, secondLine(table));
-        if (hasFocus() && m_keyTable == table.id) {
+        if (hasFocus() && m_ringShown && m_keyTable == table.id) {
             // The theme's keyboard ring, as a focused chip wears it, kept 3 px wide at any zoom.
             const double gap = 4 / m_zoom;
             p.setPen(QPen(theme.focusRing, 3 / m_zoom));
@@ -216,6 +216,8 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
     m_pressedTable = tableAt(event->position());
     if (m_pressedTable)
         m_keyTable = m_pressedTable->id; // the keyboard goes on from the table last touched
+    m_ringShown = false;
+    update();
     m_dragging = m_pressedTable && m_state.tableLayouts().isEditingTableLayout;
     if (m_dragging) {
         const QRectF room = area();
@@ -267,6 +269,7 @@ void FloorPlanCanvas::wheelEvent(QWheelEvent* event)
 void FloorPlanCanvas::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    m_ringShown = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     const auto order = inReadingOrder();
     if (!order.isEmpty() && !keyboardTableId())
         keyTo((event->reason() == Qt::BacktabFocusReason ? order.last() : order.first()).first.id);
@@ -281,6 +284,7 @@ bool FloorPlanCanvas::focusNextPrevChild(bool next)
     if (hasFocus() && at != order.cend()) {
         const qsizetype index = at - order.cbegin() + (next ? 1 : -1);
         if (index >= 0 && index < order.size()) {
+            m_ringShown = true;
             keyTo(order[index].first.id);
             return true;
         }
@@ -290,6 +294,8 @@ bool FloorPlanCanvas::focusNextPrevChild(bool next)
 
 void FloorPlanCanvas::keyPressEvent(QKeyEvent* event)
 {
+    m_ringShown = true;
+    update();
     if (!keyboardTableId()) {
         const auto order = inReadingOrder();
         if (order.isEmpty()) {

@@ -26,13 +26,16 @@
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
+#include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
@@ -290,6 +293,13 @@ void FloorPlanPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_stale)
         rebuild();
+    // The keyboard lands on the tables, not thirty Tabs away behind the cart and the header; the
+    // ring waits for the first key. A dialog open over the plan keeps its focus.
+    QTimer::singleShot(0, m_canvas, [this] {
+        const LayerStack* stack = LayerStack::of(this);
+        if (m_canvas->isVisible() && (!stack || stack->modalCount() == 0) && !isAncestorOf(QApplication::focusWidget()))
+            m_canvas->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void FloorPlanPanel::onMerge()
