@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "models/membership_card.h"
 #include "models/payment_kind.h"
 #include "sale_records.h"
@@ -21,6 +22,7 @@
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -179,6 +181,10 @@ private slots:
             QVERIFY(m_state->membership().movementHeld(kCard));
             QVERIFY(form);
             QVERIFY(!confirmOf(form)->isEnabled());
+            // The form itself says why, for as long as Confirm stays disabled.
+            QVERIFY(named<QWidget>(form, QStringLiteral("membershipFormWaiting"))->isVisible());
+            QCOMPARE(named<QLabel>(form, QStringLiteral("membershipFormWaitingText"))->text(),
+                     ::tr(QStringLiteral("card_movement_waiting")));
             if (pressAgain)
                 confirmOf(form)->click();
         }
@@ -190,6 +196,7 @@ private slots:
             QVERIFY(toastTexts().contains(success));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(form && confirmOf(form)->isEnabled(), 8000);
+            QVERIFY(!named<QWidget>(form, QStringLiteral("membershipFormWaiting"))->isVisible());
             QVERIFY(!toastTexts().contains(success));
             QVERIFY(!toastTexts().isEmpty());
             QVERIFY(toastTexts().last() != unknown); // why it was not made
@@ -214,6 +221,31 @@ private slots:
             QCOMPARE(newMovements().size(), 1);
             QCOMPARE(saleRecords::cardBalance(m_backoffice, kCard), topUp ? 30.0 : 20.0);
         }
+    }
+
+    // Pictures for a person (KIRRALO_SCREENSHOTS=folder): a late top-up's form while it waits on
+    // the back office, in Khmer and English at the till's two windows.
+    void waitingLook_data() { addTillWindowRows(); }
+    void waitingLook()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("KIRRALO_SCREENSHOTS not set");
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        m_stack->resize(size);
+        QVERIFY(
+            m_backoffice.script(faultScript(QStringLiteral("/api/membership-cards/topup"), QStringLiteral("late"))));
+        auto task = CardMovementDialog::open(m_host, *m_state, CardMovementDialog::Kind::topUp, seededCard(25),
+                                             presentedCard());
+        QTRY_VERIFY(qobject_cast<CardMovementDialog*>(m_stack->topModal()));
+        QPointer<ModalDialog> form = m_stack->topModal();
+        named<QLineEdit>(form, QStringLiteral("movementAmount"))->setText(QStringLiteral("5"));
+        confirmOf(form)->click();
+        QTRY_VERIFY(named<QWidget>(form, QStringLiteral("membershipFormWaiting"))->isVisible());
+        saveScreenshot(m_stack.get(), QStringLiteral("card-movement-waiting-") + row.tag);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 8000);
+        QVERIFY(awaitTask(std::move(task)));
     }
 
     // A movement still unresolved when the terminal stops is held on disk: after a restart it is

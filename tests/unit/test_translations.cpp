@@ -186,6 +186,7 @@ const char* const furtherKeys =
     "reply_not_readable failed_load_products failed_load_categories failed_load_modifier_groups "
     "sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided "
     "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
+    "card_movement_waiting "
     "order_changed_elsewhere order_write_unknown order_void_refused order_write_refused sale_outbox_write_failed "
     "membership_looking_up membership_search_only "
     "load_failed_categories load_failed_menu load_failed_note_presets load_failed_settings load_failed_modifiers "

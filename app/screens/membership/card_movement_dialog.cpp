@@ -165,8 +165,12 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
         if (!host)
             co_return;
         ToastService::error(QString::fromUtf8(held.what()));
-        if (self)
+        if (self) {
+            // The notice goes before the back office answers: the form itself keeps saying why
+            // Confirm stays disabled.
+            self->showWaiting(::tr(QStringLiteral("card_movement_waiting")));
             self->holdUntilSettled(movement);
+        }
     } catch (const std::exception& error) {
         if (!host)
             co_return;

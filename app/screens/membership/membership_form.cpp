@@ -7,6 +7,7 @@
 #include "state/terminal_settings.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
@@ -53,6 +54,19 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     m_bodyLayout->setContentsMargins(0, 0, T::Space::xs, 0);
     m_bodyLayout->setSpacing(T::Space::md);
     outer->addWidget(DialogScroll::wrap(m_body, t, QStringLiteral("membershipFormScroll"), this), 1);
+
+    m_waiting = new QWidget(this);
+    m_waiting->setObjectName(QStringLiteral("membershipFormWaiting"));
+    auto* waitingRow = new QHBoxLayout(m_waiting);
+    waitingRow->setContentsMargins(0, 0, 0, 0);
+    waitingRow->setSpacing(T::Space::md);
+    waitingRow->addWidget(new BusySpinner(T::Size::icon, t.accent, m_waiting), 0, Qt::AlignTop);
+    m_waitingText = textLabel(QString(), T::Type::body, t, &AppTheme::title, T::Weight::semiBold, m_waiting);
+    m_waitingText->setObjectName(QStringLiteral("membershipFormWaitingText"));
+    m_waitingText->setWordWrap(true);
+    waitingRow->addWidget(m_waitingText, 1);
+    m_waiting->hide();
+    outer->addWidget(m_waiting);
 
     auto* foot = new QHBoxLayout;
     foot->setSpacing(T::Space::xl);
@@ -160,6 +174,13 @@ void MembershipForm::endRequest()
 {
     m_busy = false;
     m_confirm->setEnabled(true);
+    m_waiting->hide();
+}
+
+void MembershipForm::showWaiting(const QString& text)
+{
+    m_waitingText->setText(text);
+    m_waiting->show();
 }
 
 // ---------------------------------------------------------------------------------------------

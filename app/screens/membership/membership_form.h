@@ -45,6 +45,9 @@ protected:
     // Runs while the confirm button is disabled; true only when the caller may go on.
     bool beginRequest();
     void endRequest();
+    // While a request's outcome waits on the back office, the confirm button stays disabled and
+    // a line above it says so (with a spinner), until endRequest or the form closes.
+    void showWaiting(const QString& text);
     virtual void confirm() = 0;
 
     PosState& m_state;
@@ -53,6 +56,8 @@ private:
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QPushButton* m_confirm = nullptr;
+    QWidget* m_waiting = nullptr;
+    QLabel* m_waitingText = nullptr;
     int m_maxWidth;
     bool m_busy = false;
 };
