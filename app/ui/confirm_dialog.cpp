@@ -63,7 +63,8 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
 
 bool ConfirmDialog::acceptByKey()
 {
-    done(true);
+    if (!pressFocusedButton())
+        done(true);
     return true;
 }
 

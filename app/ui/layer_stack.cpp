@@ -55,17 +55,7 @@ void ModalDialog::keyPressEvent(QKeyEvent* event)
     bool taken = false;
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        // A checkable button is a choice, not an action: Enter on it still accepts.
-        auto* button = qobject_cast<QPushButton*>(focusWidget());
-        if (button && isAncestorOf(button) && !button->isCheckable() && button->isEnabled()) {
-            button->click();
-            taken = true;
-        } else {
-            taken = acceptByKey();
-        }
-        break;
-    }
+    case Qt::Key_Enter: taken = acceptByKey(); break;
     case Qt::Key_Escape: taken = rejectByKey(); break;
     default: break;
     }
@@ -73,6 +63,16 @@ void ModalDialog::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QFrame::keyPressEvent(event);
+}
+
+bool ModalDialog::pressFocusedButton()
+{
+    // A checkable button is a choice, not an action: Enter on it still accepts.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button || !isAncestorOf(button) || !button->hasFocus() || button->isCheckable() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
 }
 
 void ModalDialog::done(const QVariant& result)

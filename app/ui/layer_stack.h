@@ -34,12 +34,15 @@ protected:
     static QRect centredAt(const QSize& area, const QSize& size);
     // Tab and Backtab go round the dialog's own controls: the screen behind it is out of reach.
     bool focusNextPrevChild(bool next) override;
-    // The keyboard's answers, for every dialog alike: Enter presses the action button that has the
-    // focus (so Enter on Cancel cancels), else accepts; Esc rejects. A dialog says what accepting
-    // and rejecting are; false leaves the key unanswered.
+    // The keyboard's answers, for every dialog alike: Enter accepts, Esc rejects. A dialog says
+    // what accepting and rejecting are; false leaves the key unanswered.
     void keyPressEvent(QKeyEvent* event) override;
     virtual bool acceptByKey() { return false; }
     virtual bool rejectByKey() { return false; }
+    // For acceptByKey: presses the dialog's action button that has the keyboard, so Enter on
+    // Cancel cancels; false when none has it. Only a dialog that asks: in another, Enter may
+    // have moved the focus (a disabled field hands it on) before the key reaches the dialog.
+    bool pressFocusedButton();
 
 private:
     bool m_done = false;

@@ -81,6 +81,8 @@ QPushButton* CartChoiceDialog::button(const QString& answer) const
 
 bool CartChoiceDialog::acceptByKey()
 {
+    if (pressFocusedButton())
+        return true;
     if (!m_default || !m_default->isEnabled())
         return false;
     m_default->click(); // as a tap: a guard still decides

@@ -338,6 +338,8 @@ QSize CustomizationDialog::sizeHint() const
 
 bool CustomizationDialog::acceptByKey()
 {
+    if (pressFocusedButton())
+        return true;
     if (!m_add->isEnabled())
         return false;
     done(true);
