@@ -9,6 +9,7 @@
 #include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
+#include "state/sale_outbox.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
@@ -18,6 +19,8 @@
 #include "widget_taps.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -179,6 +182,56 @@ private slots:
                      ::tr(QStringLiteral("load_failed_active_shift")));
         QCOMPARE(named<QPushButton>(shiftPage, QStringLiteral("openShiftButton"))->text(),
                  AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+    }
+
+    // A damaged sale outbox set aside and an open shift answered 500, in the language the cashier
+    // chose (read by the same load that reports them): the notices and the shift page speak that
+    // language, with no status code or client sentence in English on a Khmer screen.
+    void setAsideAndServerErrorInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Khmer") << "kh";
+        QTest::newRow("English") << "en";
+    }
+    void setAsideAndServerErrorInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"},
+                                         {"path", "/api/shifts/active/" + kCashier.toStdString()},
+                                         {"status", 500},
+                                         {"times", -1}}));
+        {
+            QFile damaged(QDir(m_dir->path()).filePath(SaleOutbox::fileName()));
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("[{\"key\": \"a\", \"docu");
+        }
+        PosState* state = signedInState(language);
+        MyApp app(state);
+        app.resize(1024, 768);
+        app.show();
+        awaitTask(state->loadInitialData());
+        const AppLocalizations chosen(language);
+        const QString outboxHead = chosen.translate(QStringLiteral("sale_outbox_set_aside")).left(20);
+        const QString shiftHead = chosen.translate(QStringLiteral("load_failed_active_shift"));
+        const auto bothSaid = [&] {
+            const QStringList texts = toastTexts();
+            return std::count_if(
+                       texts.begin(), texts.end(),
+                       [&](const QString& text) { return text.startsWith(outboxHead) || text.startsWith(shiftHead); })
+                == 2;
+        };
+        QTRY_VERIFY2(bothSaid(), qPrintable(toastTexts().join(u'|')));
+        const QStringList shown = toastTexts();
+        const auto shift =
+            std::find_if(shown.begin(), shown.end(), [&](const QString& text) { return text.startsWith(shiftHead); });
+        QVERIFY(!shift->contains(QLatin1String("HTTP")));
+        if (language == QLatin1String("kh")) {
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            QVERIFY2(!shift->contains(latin), qPrintable(*shift));
+        }
+        auto* shiftPage = app.findChild<ShiftOpeningPage*>();
+        QVERIFY(shiftPage);
+        QTRY_COMPARE(named<QLabel>(shiftPage, QStringLiteral("openShiftTitle"))->text(), shiftHead);
     }
 };
 
