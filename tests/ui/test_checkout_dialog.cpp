@@ -467,6 +467,58 @@ private slots:
         QCOMPARE(till.state.checkout().cashReceivedKhr, 4.0);
     }
 
+    // Every quick-cash chip of either currency shows its whole amount inside the visible row,
+    // and the money lines keep room for the riel sign, whose glyph reaches past its advance.
+    void cashPaneTextsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"km", "en"})
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(600, 1000)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+    }
+    void cashPaneTextsFitTheirBoxes()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        Till till(QStringLiteral("USD"), 12.30, size);
+        till.state.settings().setLanguage(language);
+        CheckoutDialog* dialog = till.open();
+        const QString shot =
+            QStringLiteral("checkout-cash-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        for (const QString& field : {QStringLiteral("cashUsdField"), QStringLiteral("cashKhrField")}) {
+            tap(dialog, field);
+            QTest::qWait(0); // the posted layout pass of the rebuilt row
+            auto* row = named<QWidget>(dialog, QStringLiteral("quickCash"));
+            const QWidget* viewport = row->parentWidget();
+            const auto chips = row->findChildren<QPushButton*>();
+            QVERIFY(chips.size() >= 4);
+            for (QPushButton* chip : chips) {
+                const QRect seen(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+                QVERIFY2(viewport->rect().contains(seen), qPrintable(chip->text()));
+                const int textWidth = chip->fontMetrics().horizontalAdvance(chip->text());
+                // The amount keeps clear of the rounded ends: a few pixels of air on either side.
+                QVERIFY2(
+                    textWidth + 2 * 6 <= chip->contentsRect().width(),
+                    qPrintable(QStringLiteral("%1: %2 in %3").arg(chip->text()).arg(textWidth).arg(chip->width())));
+            }
+            saveScreenshot(&till.stack, shot + QLatin1Char('-') + field);
+        }
+        for (const QString& name :
+             {QStringLiteral("cashDue"), QStringLiteral("cashReceived"), QStringLiteral("cashChange")}) {
+            auto* label = named<QLabel>(dialog, name);
+            QVERIFY(label->text().endsWith(QChar(0x17DB)));
+            const QFontMetrics metrics = label->fontMetrics();
+            const int advance = metrics.horizontalAdvance(label->text());
+            QRect ink = metrics.boundingRect(label->text());
+            ink.translate(label->contentsRect().right() + 1 - advance, 0);
+            QVERIFY2(ink.right() <= label->rect().right(),
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(name).arg(ink.right()).arg(label->width())));
+        }
+    }
+
     // A sale the back office does not take keeps the dialog open with the error and the cart;
     // a tap outside then closes it and the checkout is no longer active, the amounts kept.
     void failedSaleStaysOpenWithItsError()

@@ -40,6 +40,19 @@ namespace {
 using T = AppTheme;
 using Field = CheckoutEntry::Field;
 
+// A quick-cash chip keeps its padded width where the row has room, and gives up padding, not
+// digits, where it has not: it may shrink down to its amount in the bolder checked face with a
+// little air, so that the whole row of amounts stays in sight on a narrow pane.
+void fitChipToNarrowRow(QPushButton* chip)
+{
+    chip->ensurePolished();
+    QFont bold = chip->font();
+    bold.setWeight(QFont::Bold);
+    const int least = QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * T::Space::md;
+    chip->setMinimumWidth(std::min(least, chip->sizeHint().width()));
+    chip->setSizePolicy(QSizePolicy::Preferred, chip->sizePolicy().verticalPolicy());
+}
+
 constexpr int twoColumnWidth = 880;
 constexpr int oneColumnWidth = 480;
 constexpr int proceedHeight = 52;
@@ -305,6 +318,7 @@ QWidget* CheckoutDialog::buildCashPane()
         line->addStretch();
         *value = textLabel(QString(), T::Type::bodyStrong, theme, ink, T::Weight::bold, pane, name);
         (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Look::rielRoom(*value, theme);
         line->addWidget(*value);
         column->addLayout(line);
     };
@@ -477,6 +491,7 @@ QWidget* CheckoutDialog::buildOtherPane()
     due->addStretch();
     m_otherTotal = textLabel(QString(), T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, pane);
     m_otherTotal->setObjectName(QStringLiteral("otherTotal"));
+    Look::rielRoom(m_otherTotal, theme);
     due->addWidget(m_otherTotal);
     column->addLayout(due);
     m_otherRefBox = buildField(Field::reference, QString(), QStringLiteral("reference"), pane).box;
@@ -836,6 +851,7 @@ void CheckoutDialog::rebuildQuickCash()
             button->setCheckable(true);
             button->setMinimumHeight(T::Size::touch);
             Look::choiceChip(button, theme);
+            fitChipToNarrowRow(button);
             connect(button, &QPushButton::clicked, this, [this, currency, amount] {
                 m_entry.applyQuickCash(currency == Checkout::CashCurrency::khr, amount);
                 refresh();

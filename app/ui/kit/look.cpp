@@ -202,6 +202,8 @@ void filledField(QWidget* entry, const AppTheme& theme, int fontPixelSize)
 
 void choiceChip(QWidget* chip, const AppTheme& theme) { dress(chip, theme, "chip", QString::fromLatin1("choice")); }
 
+void rielRoom(QWidget* label, const AppTheme& theme) { dress(label, theme, "rielRoom", QStringLiteral("true")); }
+
 void keyRing(QWidget* button, const AppTheme& theme)
 {
     button->setFocusPolicy(Qt::TabFocus);

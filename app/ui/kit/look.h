@@ -41,6 +41,9 @@ void lineEdit(QWidget* entry, const AppTheme& theme, int fontPixelSize, int heig
 void filledField(QWidget* entry, const AppTheme& theme, int fontPixelSize);
 // A chip that can be chosen: a quiet card until checked, then filled with the brand colour.
 void choiceChip(QWidget* chip, const AppTheme& theme);
+// A money text set flush right that may end in the riel sign, whose glyph reaches past its advance:
+// the label keeps a sliver of room on its right so the sign's last pixels are not cut.
+void rielRoom(QWidget* label, const AppTheme& theme);
 // A button that wears a clear ring while it has the keyboard's focus. It takes the focus from Tab
 // only, so a finger's tap leaves no ring behind.
 void keyRing(QWidget* button, const AppTheme& theme);
