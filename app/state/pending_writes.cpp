@@ -170,16 +170,6 @@ void PendingWrites::scheduleSettle()
     m_settleTimer->start(std::clamp(m_windowMs / 4, 500, 15000));
 }
 
-bool PendingWrites::orderIsUnsettled(int orderId) const
-{
-    if (!m_outbox)
-        return false;
-    if (m_outbox->findOrder(orderId))
-        return true;
-    return std::any_of(m_outbox->orderWrites().begin(), m_outbox->orderWrites().end(),
-                       [orderId](const OrderWrite& write) { return write.orderId == orderId; });
-}
-
 QCoro::Task<bool> PendingWrites::askBeforeChanging(QList<int> orderIds, bool cartsOrder)
 {
     QPointer<PendingWrites> self(this);

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -62,8 +61,6 @@ public:
     QCoro::Task<bool> askBeforeChanging(QList<int> orderIds, bool cartsOrder);
     // The same without telling: the key of the sentence that says why not, or empty when it may.
     QCoro::Task<QString> whyNotChange(QList<int> orderIds, bool cartsOrder);
-    // Whether a write of this terminal may still land on the order, or a sale of it is held.
-    bool orderIsUnsettled(int orderId) const;
 
 signals:
     // A write read back as landed; `order` as it left it (an empty object for a delete).
