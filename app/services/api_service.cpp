@@ -421,6 +421,9 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::_lookupAttempt(QString 
         co_return _object(reply.body);
     if (reply.status == 429)
         throw ApiError(QStringLiteral("TOO_MANY_REQUESTS"));
+    // A failing directory has not said that it does not know the code.
+    if (reply.status >= 500)
+        throw ApiError(QStringLiteral("The client directory failed (HTTP %1)").arg(reply.status));
     co_return std::nullopt;
 }
 
@@ -434,19 +437,19 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::lookupClient(QString cl
         co_return std::nullopt;
     try {
         co_return co_await _lookupAttempt(*url, m_timeouts.requestMs);
+    } catch (const ApiError&) {
+        throw; // the directory answered (its rate limit, its own failure): asking again changes nothing
     } catch (const std::exception& error) {
         _handleNetworkFailure(error);
-        if (QString::fromUtf8(error.what()).contains(QLatin1String("TOO_MANY_REQUESTS")))
-            throw;
     }
+    // A second failure is raised, not read as "unknown code": behind a captive portal or a broken
+    // directory a valid code must not be called wrong.
     try {
         co_return co_await _lookupAttempt(*url, m_timeouts.lookupRetryMs);
     } catch (const std::exception& error) {
         _handleNetworkFailure(error);
-        if (QString::fromUtf8(error.what()).contains(QLatin1String("TOO_MANY_REQUESTS")))
-            throw;
+        throw;
     }
-    co_return std::nullopt;
 }
 
 QCoro::Task<ApiBytes> ApiService::fetchBytes(QString address)

@@ -236,6 +236,9 @@ public:
     // One multipart part "file" named `fileName`, of `contentType`; no branch header.
     QCoro::Task<QString> uploadImageBytes(QByteArray bytes, QString fileName,
                                           QString contentType = QStringLiteral("application/octet-stream"));
+    // The directory's record for the code, or none when it answers that it does not know it (a
+    // refusal other than 429 and 5xx). Raises "TOO_MANY_REQUESTS" on 429, and an error when the
+    // directory failed (5xx) or could not be reached or read in two attempts.
     QCoro::Task<std::optional<Json>> lookupClient(QString clientCode);
     // A plain GET of any address (the store logo): no branch header, no network-failure signal,
     // the whole exchange limited to timeouts().downloadMs. Any status is returned.

@@ -72,9 +72,12 @@ public:
     static const QStringList& cashierPermissions();
     SupervisorLockout& supervisorLockout() { return m_supervisorLockout; }
 
-    // True when the directory knows the code; the back-office client then points at the
+    // What the client directory said of a code. `unreadable`: it could not be reached, failed or
+    // sent what is not a record, so nothing is known of the code.
+    enum class ClientCodeCheck { known, unknown, unreadable };
+    // The directory's word on the code; when known, the back-office client now points at the
     // tenant. Raises only the directory's "TOO_MANY_REQUESTS".
-    QCoro::Task<bool> verifyClientCodeOnly(QString code);
+    QCoro::Task<ClientCodeCheck> verifyClientCodeOnly(QString code);
     // Stores the binding (client code, address, branch) and runs the start-up load. When the
     // binding cannot be stored nothing moves on: the result carries the error text and the
     // onboarding screen stays.

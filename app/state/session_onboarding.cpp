@@ -15,37 +15,44 @@
 
 using Pref = TerminalSettings::Pref;
 
-QCoro::Task<bool> Session::verifyClientCodeOnly(QString code)
+QCoro::Task<Session::ClientCodeCheck> Session::verifyClientCodeOnly(QString code)
 {
+    const QString asked = code.trimmed().toUpper();
+    // A dot segment names no entry of the directory (the client refuses to send it).
+    if (asked == QLatin1String(".") || asked == QLatin1String(".."))
+        co_return ClientCodeCheck::unknown;
+    std::optional<nlohmann::ordered_json> record;
     try {
-        const std::optional<nlohmann::ordered_json> record =
-            co_await m_state.api().lookupClient(code.trimmed().toUpper());
-        if (!record || !record->is_object())
-            co_return false;
-        const nlohmann::ordered_json* index = nullptr;
-        for (const char* key : {"clientIndex", "ClientIndex"}) {
-            const auto it = record->find(key);
-            if (it != record->end() && !it->is_null()) {
-                index = &*it;
-                break;
-            }
-        }
-        int clientIndex = 0;
-        if (index) {
-            const std::optional<int> read = JsonRead::checkedNumber<int>(*index);
-            if (!read)
-                throw std::runtime_error("The client index is not a whole number");
-            clientIndex = *read;
-        }
-        m_state.api().setBaseUrl(m_state.api().normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
-        co_return true;
+        record = co_await m_state.api().lookupClient(asked);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         qCDebug(lcState).noquote() << QStringLiteral("Error verifying client code only: ") + text;
         if (text.contains(QLatin1String("TOO_MANY_REQUESTS")))
             throw;
+        co_return ClientCodeCheck::unreadable;
     }
-    co_return false;
+    if (!record || !record->is_object())
+        co_return ClientCodeCheck::unknown;
+    const nlohmann::ordered_json* index = nullptr;
+    for (const char* key : {"clientIndex", "ClientIndex"}) {
+        const auto it = record->find(key);
+        if (it != record->end() && !it->is_null()) {
+            index = &*it;
+            break;
+        }
+    }
+    int clientIndex = 0;
+    if (index) {
+        const std::optional<int> read = JsonRead::checkedNumber<int>(*index);
+        if (!read) {
+            qCDebug(lcState).noquote() << QStringLiteral(
+                "Error verifying client code only: The client index is not a whole number");
+            co_return ClientCodeCheck::unknown;
+        }
+        clientIndex = *read;
+    }
+    m_state.api().setBaseUrl(m_state.api().normalizeUrl(EnvironmentConfig::getApiUrlForClientIndex(clientIndex)));
+    co_return ClientCodeCheck::known;
 }
 
 QCoro::Task<QList<Session::Json>> Session::fetchBranches() { co_return co_await m_state.api().fetchBranches(); }

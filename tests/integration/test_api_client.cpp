@@ -541,8 +541,15 @@ private slots:
                                             << "{}" << 429 << 0 << 1 << 1 << "Exception: TOO_MANY_REQUESTS" << 0;
         QTest::newRow("malformed reply is retried") << "DEMO"
                                                     << "not json" << 200 << 0 << 1 << 2 << "index 0" << 0;
-        QTest::newRow("time-outs: two attempts, then none") << "DEMO"
-                                                            << "" << 0 << 3000 << 2 << 2 << "none" << 2;
+        QTest::newRow("time-outs: two attempts, then the error")
+            << "DEMO"
+            << "" << 0 << 3000 << 2 << 2 << "TimeoutError: no complete reply within 200 ms" << 2;
+        QTest::newRow("a page twice is not a record")
+            << "DEMO"
+            << "<html></html>" << 200 << 0 << 2 << 2 << "The back office sent a reply the terminal cannot read" << 0;
+        QTest::newRow("a failing directory is not asked again")
+            << "DEMO"
+            << "{}" << 503 << 0 << 1 << 1 << "Exception: The client directory failed (HTTP 503)" << 0;
     }
     void clientLookup()
     {

@@ -38,7 +38,7 @@ class TestOnboardingSignIn : public QObject {
     // Onboards as the screen does: check the code, read the branches, bind to the one given.
     void onboard(const QString& code, const QString& branch)
     {
-        QVERIFY(awaitTask(state().session().verifyClientCodeOnly(code)));
+        QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(code)), Session::ClientCodeCheck::known);
         const auto result = awaitTask(state().session().finalizeOnboarding(code, branch));
         QVERIFY2(result.ok, qPrintable(result.error));
     }
@@ -73,22 +73,57 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
     }
 
+    // Only the directory's own "no" makes a code unknown; a page in its place (a captive portal
+    // answers every address with one) or a failing directory says nothing of the code.
     void clientCodeCheck_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("known");
-        QTest::newRow("blanks and small letters") << "  demo " << true;
-        QTest::newRow("unknown code") << "NOPE42" << false;
+        QTest::addColumn<int>("status"); // 0: the stand-in answers as itself
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<int>("requests");
+        const int known = int(Session::ClientCodeCheck::known);
+        const int unknown = int(Session::ClientCodeCheck::unknown);
+        const int unreadable = int(Session::ClientCodeCheck::unreadable);
+        QTest::newRow("record, blanks and small letters") << "  demo " << 0 << ""
+                                                          << "" << known << 1;
+        QTest::newRow("not found") << "NOPE42" << 0 << ""
+                                   << "" << unknown << 1;
+        QTest::newRow("record with a client index as text") << "DEMO" << 200 << "application/json"
+                                                            << R"({"clientIndex":"0"})" << unknown << 1;
+        QTest::newRow("portal page") << "DEMO" << 200 << "text/html"
+                                     << "<html><body>Sign in to the Wi-Fi</body></html>" << unreadable << 2;
+        QTest::newRow("list, not a record") << "DEMO" << 200 << "application/json"
+                                            << "[]" << unreadable << 2;
+        QTest::newRow("directory failing") << "DEMO" << 500 << "application/json"
+                                           << R"({"message":"boom"})" << unreadable << 1;
     }
     void clientCodeCheck()
     {
         QFETCH(QString, code);
-        QFETCH(bool, known);
-        QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(code)), known);
+        QFETCH(int, status);
+        QFETCH(QString, contentType);
+        QFETCH(QString, body);
+        QFETCH(int, check);
+        QFETCH(int, requests);
+        const std::string path =
+            std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString();
+        if (status)
+            QVERIFY(m_backoffice.script({{"method", "GET"},
+                                         {"path", path},
+                                         {"status", status},
+                                         {"contentType", contentType.toStdString()},
+                                         {"body", body.toStdString()},
+                                         {"times", -1}}));
+        QCOMPARE(int(awaitTask(state().session().verifyClientCodeOnly(code))), check);
         const Json journal = m_backoffice.journal();
-        QCOMPARE(journal[0]["path"].get<std::string>(),
-                 std::string("/directory/api/subscriptions/client/") + code.trimmed().toUpper().toStdString());
-        QCOMPARE(state().api().baseUrl(), known ? m_backoffice.apiUrl() : QStringLiteral("http://127.0.0.1:1/api"));
+        QCOMPARE(int(journal.size()), requests);
+        for (const Json& entry : journal)
+            QCOMPARE(entry["path"].get<std::string>(), path);
+        QCOMPARE(state().api().baseUrl(),
+                 check == int(Session::ClientCodeCheck::known) ? m_backoffice.apiUrl()
+                                                               : QStringLiteral("http://127.0.0.1:1/api"));
         QVERIFY(!stored().contains(QStringLiteral("client_code")));
     }
 
@@ -125,7 +160,8 @@ private slots:
         if (!branches.isEmpty())
             QVERIFY(m_backoffice.script(
                 {{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", branches.toStdString()}}));
-        QVERIFY(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral(" demo"))));
+        QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral(" demo"))),
+                 Session::ClientCodeCheck::known);
         const QList<Json> list = awaitTask(state().session().fetchBranches());
         QCOMPARE(list.size(), branches.isEmpty() ? 2 : qsizetype(Json::parse(branches.toStdString()).size()));
         const auto result = awaitTask(state().session().finalizeOnboarding(QStringLiteral(" demo"), branch));
@@ -147,7 +183,8 @@ private slots:
 
     void failedWriteKeepsTheScreen()
     {
-        QVERIFY(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral("DEMO"))));
+        QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral("DEMO"))),
+                 Session::ClientCodeCheck::known);
         // The preference file cannot be replaced: nothing is bound, no load starts.
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("preferences.json")));
         QVERIFY(m_backoffice.resetJournal());

@@ -538,6 +538,60 @@ private slots:
         QVERIFY(app->state().session().clientCode.isEmpty());
     }
 
+    // Only the directory's own "no" tells the installer the code is wrong: a page in place of a
+    // record (a captive portal answers every address with one) or a failing directory says that
+    // the directory could not be reached or read. Both count as failed attempts.
+    void directoryAnswerDecidesTheMessage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status"); // 0: the stand-in answers as itself
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("key"); // empty: the code is taken
+        QTest::newRow("portal page") << "DEMO" << 200 << "text/html"
+                                     << "<html><body>Log in to the Wi-Fi</body></html>"
+                                     << "client_directory_unreadable";
+        QTest::newRow("unknown code") << "NOPE" << 0 << ""
+                                      << ""
+                                      << "invalid_client_code";
+        QTest::newRow("record") << "DEMO" << 0 << ""
+                                << ""
+                                << "";
+        QTest::newRow("directory failing") << "DEMO" << 500 << "application/json"
+                                           << R"({"message":"down"})"
+                                           << "client_directory_unreadable";
+    }
+    void directoryAnswerDecidesTheMessage()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(QString, contentType);
+        QFETCH(QString, body);
+        QFETCH(QString, key);
+        if (status)
+            script(Json{{"path", "/directory/api/subscriptions/client/" + code.toStdString()},
+                        {"status", status},
+                        {"contentType", contentType.toStdString()},
+                        {"body", body.toStdString()},
+                        {"times", -1}});
+        auto app = makeApp(false);
+        ClientCodeScreen* screen = clientScreen(*app);
+        submitCode(screen, code);
+        QVERIFY(screen->isBusy());
+        QTRY_VERIFY(!screen->isBusy());
+        if (key.isEmpty()) {
+            QVERIFY(screen->isBranchStep());
+            QCOMPARE(shownError(screen, "clientCodeError"), QString());
+            QCOMPARE(screen->failedAttempts(), 0);
+        } else {
+            QCOMPARE(shownError(screen, "clientCodeError"), ::tr(key));
+            QCOMPARE(screen->failedAttempts(), 1);
+            QVERIFY(!screen->isBranchStep());
+        }
+        QVERIFY(app->state().session().clientCode.isEmpty());
+        QVERIFY(m_backoffice.clearScripts());
+    }
+
     void directoryRateLimitLocksTheForm()
     {
         auto app = makeApp(false);

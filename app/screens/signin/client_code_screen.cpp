@@ -309,11 +309,11 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
     QPointer<ClientCodeScreen> self(this);
     PosState& state = m_state;
     std::optional<QString> failure;
-    bool known = false;
+    Session::ClientCodeCheck check = Session::ClientCodeCheck::unknown;
     QList<Json> branches;
     try {
-        known = co_await state.session().verifyClientCodeOnly(code);
-        if (known && self) {
+        check = co_await state.session().verifyClientCodeOnly(code);
+        if (check == Session::ClientCodeCheck::known && self) {
             m_lockout->recordSuccess();
             branches = co_await state.session().fetchBranches();
         }
@@ -331,8 +331,11 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         else
             _recordFailedAttempt(
                 ShownText::withDetail(::tr(QStringLiteral("connection_error")), ShownText::message(*failure)));
-    } else if (!known) {
+    } else if (check == Session::ClientCodeCheck::unknown) {
         _recordFailedAttempt(::tr(QStringLiteral("invalid_client_code")));
+    } else if (check == Session::ClientCodeCheck::unreadable) {
+        // Not the code's fault: the installer must not be told to check it.
+        _recordFailedAttempt(::tr(QStringLiteral("client_directory_unreadable")));
     } else if (branches.size() >= 2) {
         m_branches = branches;
         m_selectedBranchId = branchIdOf(branches.first(), QStringLiteral("1"));
