@@ -83,6 +83,11 @@ public:
     // Why the last read-back failed; it stands beside the retry that repeats that read.
     const std::optional<QString>& orderLoadError() const { return m_orderLoadError; }
     bool canRetryOrderLoad() const { return bool(m_orderLoadRetry); }
+    // The last load got no answer within the request limit: the back office (or the way to it)
+    // took the request and stayed silent. Unlike a lost connection, a probe that connects again
+    // says nothing new of it, so only the cashier starts that read again. It stays after a
+    // dismissal, until a load starts.
+    bool orderLoadTimedOut() const { return m_orderLoadTimedOut; }
     // Repeats the failed read (which clears the failure as it starts).
     void retryOrderLoad();
     // The cashier closes the failure without a retry. Notifies.
@@ -389,6 +394,7 @@ private:
     bool m_isLoadingOrder = false;
     std::optional<QString> m_orderLoadError;
     std::function<void()> m_orderLoadRetry; // empty: none
+    bool m_orderLoadTimedOut = false;
     bool m_isPrintingBill = false;
     bool m_isSendingToKitchen = false;
     bool m_isKitchenSendRunning = false; // whatever its caller; isSendingToKitchen is the cashier's

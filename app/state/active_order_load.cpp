@@ -179,6 +179,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
     QPointer<ActiveOrder> self(this);
     m_isLoadingOrder = true;
     m_orderLoadError.reset();
+    m_orderLoadTimedOut = false;
     m_orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
     activeOrderId.reset();
     activeOrderStatus.reset();
@@ -251,6 +252,7 @@ void ActiveOrder::_beginOrderLoad(std::function<void()> retry)
 {
     m_isLoadingOrder = true;
     m_orderLoadError.reset();
+    m_orderLoadTimedOut = false;
     m_orderLoadRetry = std::move(retry);
     notify();
 }
@@ -259,6 +261,8 @@ void ActiveOrder::_orderLoadFailed(const char* what, const std::exception& error
 {
     qCDebug(lcState).noquote() << QString::fromLatin1(what) + QString::fromUtf8(error.what());
     m_orderLoadError = withoutExceptionPrefix(error);
+    const auto* network = dynamic_cast<const NetworkError*>(&error);
+    m_orderLoadTimedOut = network && network->kind() == NetworkError::Kind::timeout;
 }
 
 void ActiveOrder::_endOrderLoad()

@@ -879,6 +879,66 @@ private slots:
         QVERIFY(!overlay->isVisible());
     }
 
+    // A back office that takes the request and never answers: the read ends at the request
+    // limit and the card says why, with Retry and Dismiss. The probe still connects, so the
+    // terminal comes back online at once; that must not start the same read again and cover the
+    // sale with "Loading" until the cashier gives up.
+    void silentBackOfficeEndsTheLoadAtTheLimit()
+    {
+        QVERIFY(startBackoffice());
+        const std::string path = "/api/orders/service-type/Takeaway/pending";
+        QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", path}, {"delayMs", 60000}, {"times", -1}}));
+        QVERIFY(m_backoffice->resetJournal());
+        const auto reads = [&] {
+            int count = 0;
+            for (const Json& entry : m_backoffice->settledJournal())
+                count += entry["path"] == path;
+            return count;
+        };
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        state.api().setTimeouts({.requestMs = 300});
+        // Wired as the root view wires them.
+        ConnectivityService* watch = ConnectivityService::instance();
+        watch->setBaseUrlProvider([&state] { return state.api().baseUrl(); });
+        connect(&state.api(), &ApiService::networkFailure, watch, &ConnectivityService::markOffline);
+        Shown screen(state);
+        auto* overlay = screen.screen->findChild<QWidget*>(QStringLiteral("orderLoadOverlay"));
+        auto* detail = screen.screen->findChild<QLabel*>(QStringLiteral("orderLoadErrorText"));
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (attempt == 1)
+                state.order().loadPendingOrderForServiceType(ServiceType::takeaway);
+            else
+                QTest::mouseClick(screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadRetry")),
+                                  Qt::LeftButton);
+            QVERIFY(state.order().isLoadingOrder());
+            QTRY_VERIFY(!state.order().isLoadingOrder());
+            QVERIFY(!watch->isOnline()); // the time-out counts as a network failure
+            QVERIFY(state.order().orderLoadTimedOut());
+            QVERIFY(overlay->isVisible());
+            QVERIFY(detail->isVisible());
+            QCOMPARE(detail->text(), ::tr(QStringLiteral("back_office_no_answer")));
+            // The probe connects: online again, and the card stays for the cashier to answer.
+            QVERIFY(awaitTask(watch->checkConnection()));
+            QVERIFY(!state.order().isLoadingOrder());
+            QVERIFY(state.order().orderLoadError() && state.order().canRetryOrderLoad());
+            QCOMPARE(reads(), attempt);
+        }
+
+        // Dismissed, the sale is the cashier's again; a later reconnection leaves it so.
+        QTest::mouseClick(screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadDismiss")), Qt::LeftButton);
+        QVERIFY(!overlay->isVisible());
+        watch->markOffline();
+        QVERIFY(awaitTask(watch->checkConnection()));
+        QVERIFY(!state.order().isLoadingOrder());
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(reads(), 2);
+        watch->setBaseUrlProvider({});
+        QVERIFY(m_backoffice->clearScripts());
+    }
+
     void badges()
     {
         PosState state;

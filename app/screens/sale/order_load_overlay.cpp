@@ -86,7 +86,11 @@ void OrderLoadOverlay::refresh()
     else if (order.orderLoadError() && order.canRetryOrderLoad())
         mode = Mode::failed;
 
-    const QString detail = mode == Mode::failed ? order.orderLoadError()->trimmed() : QString();
+    // A read that got no answer says so in the cashier's words; a refusal shows its own reason.
+    const bool silent = mode == Mode::failed && order.orderLoadTimedOut();
+    const QString detail = mode != Mode::failed ? QString()
+        : silent                                ? ::tr(QStringLiteral("back_office_no_answer"))
+                                                : order.orderLoadError()->trimmed();
     const QString key = QString::number(int(mode)) + m_state.settings().selectedLanguage
         + (m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l")) + detail;
     if (key == m_shownKey)
@@ -104,7 +108,8 @@ void OrderLoadOverlay::refresh()
     m_errorTitle->setText(::tr(QStringLiteral("failed_to_load_order_details")));
     // At most two lines of the back office's text: the card must not grow with it.
     const QFontMetrics metrics(m_errorText->font());
-    m_errorText->setText(metrics.elidedText(detail, Qt::ElideRight, (380 - 2 * T::Space::page) * 2 - 24));
+    m_errorText->setText(silent ? detail
+                                : metrics.elidedText(detail, Qt::ElideRight, (380 - 2 * T::Space::page) * 2 - 24));
     m_errorText->setVisible(!detail.isEmpty());
     m_dismiss->setText(AppStyle::buttonLabel(::tr(QStringLiteral("dismiss"))));
     m_retry->setText(AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));

@@ -430,10 +430,16 @@ QCoro::Task<void> PosScreen::reloadOnReconnection(QPointer<PosScreen> self)
         co_return;
     PosState& state = self->m_state;
     try {
-        if (state.shifts().activeShift && !state.catalogue().products.isEmpty())
+        if (state.shifts().activeShift && !state.catalogue().products.isEmpty()) {
+            // A read that met a silent back office is the cashier's to start again (Retry): a probe
+            // that connects would only cover the sale with the same wait, over and over. A read
+            // still running answers by itself.
+            if (state.order().orderLoadTimedOut() || state.order().isLoadingOrder())
+                co_return;
             co_await state.order().reloadCurrentOrder();
-        else
+        } else {
             co_await state.loadInitialData();
+        }
     } catch (const std::exception& error) {
         qCWarning(lcUi).noquote() << QStringLiteral("Error reloading order on internet restored: ")
                 + QString::fromUtf8(error.what());
