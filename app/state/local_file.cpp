@@ -47,6 +47,17 @@ QString sizeMismatch(qint64 held, qint64 wanted)
 {
     return QStringLiteral("the file holds %1 of %2 bytes").arg(held).arg(wanted);
 }
+
+LocalFile::Contents refused(const QString& path, const QString& why)
+{
+    qCWarning(lcState).noquote() << QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), why);
+    return {LocalFile::Contents::Found::refused, {}, why};
+}
+
+QString tooLarge(qint64 size, qint64 maxBytes)
+{
+    return QStringLiteral("it holds %1 bytes, more than the %2 such a file can hold").arg(size).arg(maxBytes);
+}
 } // namespace
 
 bool LocalFile::makePrivateFolder(const QString& folder)
@@ -64,6 +75,27 @@ bool LocalFile::makePrivate(QFileDevice& file)
 void LocalFile::setFreeSpaceForTesting(qint64 bytes) { g_freeSpace = bytes; }
 
 #ifdef Q_OS_WIN
+
+LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return refused(path, QStringLiteral("it is a link"));
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return refused(path, QStringLiteral("it is not a plain file"));
+    if (info.size() > maxBytes)
+        return refused(path, tooLarge(info.size(), maxBytes));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(path, file.errorString());
+    // Read one byte past the bound: a file grown since it was looked at is refused too.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return refused(path, tooLarge(bytes.size(), maxBytes));
+    return {Contents::Found::bytes, std::move(bytes), {}};
+}
 
 bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -92,6 +124,76 @@ bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString
 }
 
 #else
+
+namespace {
+QString notPlain(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("it is a symbolic link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(mode))
+        return QStringLiteral("it is a device or a socket");
+    return {};
+}
+} // namespace
+
+LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened, without following a link: opening a pipe for reading waits
+    // for a writer, and a link may lead to a device that never ends (/dev/zero).
+    struct stat seen { };
+    if (::lstat(name.constData(), &seen) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            qCWarning(lcState).noquote()
+                << QStringLiteral("Cannot look at %1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
+        return {};
+    }
+    if (const QString why = notPlain(seen.st_mode); !why.isEmpty())
+        return refused(path, why);
+    if (qint64(seen.st_size) > maxBytes)
+        return refused(path, tooLarge(qint64(seen.st_size), maxBytes));
+    // Swapped for a link or a pipe since it was looked at, the open fails or answers at once
+    // rather than follow it or wait; what was opened is looked at again.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refused(path, errno == ELOOP ? notPlain(S_IFLNK) : qt_error_string(errno));
+    struct stat opened { };
+    QString why;
+    if (::fstat(fd, &opened) != 0)
+        why = qt_error_string(errno);
+    else
+        why = notPlain(opened.st_mode);
+    // A file of the terminal that others may read (made by hand, or by an older terminal) is
+    // closed to them now, not only at its next write.
+    if (why.isEmpty() && (opened.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        qCWarning(lcState).noquote() << QStringLiteral("Cannot close %1 to other accounts: %2")
+                                            .arg(QDir::toNativeSeparators(path), qt_error_string(errno));
+    // Read one byte past the bound: a file that grew since it was looked at is refused too.
+    QByteArray bytes;
+    while (why.isEmpty() && bytes.size() <= maxBytes) {
+        char chunk[65536];
+        const qint64 wanted = std::min<qint64>(qint64(sizeof chunk), maxBytes + 1 - bytes.size());
+        const ssize_t got = ::read(fd, chunk, size_t(wanted));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            why = qt_error_string(errno);
+        else if (got == 0)
+            break;
+        else
+            bytes.append(chunk, qsizetype(got));
+    }
+    ::close(fd);
+    if (why.isEmpty() && bytes.size() > maxBytes)
+        why = tooLarge(bytes.size(), maxBytes);
+    if (!why.isEmpty())
+        return refused(path, why);
+    return {Contents::Found::bytes, std::move(bytes), {}};
+}
 
 bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -159,7 +261,14 @@ QString LocalFile::setAside(const QString& path)
     QString aside = path + QStringLiteral(".bad");
     for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = path + QStringLiteral(".bad.") + QString::number(n);
-    if (!QFile::rename(path, aside)) {
+#ifdef Q_OS_WIN
+    const bool moved = QFile::rename(path, aside);
+#else
+    // The name itself is moved: a link stays a link (what it leads to is left alone), and a pipe
+    // is never opened, as QFile::rename would to copy what it cannot rename.
+    const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+#endif
+    if (!moved) {
         qCWarning(lcState).noquote() << QStringLiteral("Cannot set the damaged file aside: ") + path;
         return {};
     }

@@ -5,11 +5,27 @@
 
 class QFileDevice;
 
-// The terminal's own files (preferences, the key, the sale outbox): readable by its account
-// only, written so that a write that answers true is on the disk, and one that cannot be read
-// set aside rather than left to stop every start.
+// The terminal's own files (preferences, the key, the sale outbox, the supervisor lockout):
+// readable by its account only, written so that a write that answers true is on the disk, and one
+// that cannot be read set aside rather than left to stop every start.
 class LocalFile {
 public:
+    // What readWhole found at a path.
+    struct Contents {
+        enum class Found { nothing, bytes, refused };
+        Found found = Found::nothing;
+        QByteArray bytes{}; // the whole file, when found
+        QString why{};      // why it was refused
+    };
+
+    // Reads one of the terminal's files whole, and only a plain file of at most `maxBytes`. A
+    // symbolic link (even to a plain file: the terminal never makes one), a named pipe, a device,
+    // a folder or a larger file is refused without being followed, waited on or read, so that
+    // none can hang or exhaust a start; the caller sets it aside. A file that others may read is
+    // closed to them (0600) as it is read. Nothing at the path (or a path that cannot be looked
+    // at) is found nothing.
+    static Contents readWhole(const QString& path, qint64 maxBytes);
+
     // Makes the folder (and its parents) when missing and closes it to other accounts (0700).
     static bool makePrivateFolder(const QString& folder);
     // Owner read and write only (0600), for a file about to be committed or just created.

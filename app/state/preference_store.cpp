@@ -4,7 +4,6 @@
 #include "state/local_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <utility>
 
 namespace {
@@ -51,20 +50,22 @@ void PreferenceStore::open()
 {
     if (m_open)
         return;
-    QFile file(filePath());
-    if (!file.exists()) {
+    // A file in real use holds a few tens of kilobytes (settings, layouts, cached lists); 8 MB is
+    // far beyond any, and still read and parsed in well under a second.
+    constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+    const LocalFile::Contents contents = LocalFile::readWhole(filePath(), maxFileBytes);
+    if (contents.found == LocalFile::Contents::Found::nothing) {
         m_document = Json::object();
         m_open = true;
         return;
     }
     // A file that cannot be read as one JSON object (empty, cut short, garbage, not UTF-8, a
-    // folder in its place) is set aside and the store starts empty, as on a new install: no
-    // local file may stop the terminal for good, and what was in it stays for a person to see.
+    // folder, link, pipe or oversized file in its place) is set aside and the store starts empty,
+    // as on a new install: no local file may stop the terminal for good, and what was in it stays
+    // for a person to see.
     std::optional<Json> parsed;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
-        Json read = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (contents.found == LocalFile::Contents::Found::bytes) {
+        Json read = Json::parse(contents.bytes.constBegin(), contents.bytes.constEnd(), nullptr, false);
         if (!read.is_discarded() && read.is_object())
             parsed = std::move(read);
     }

@@ -5,7 +5,6 @@
 #include "state/local_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <utility>
 
@@ -175,17 +174,20 @@ SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName()
 
 void SaleOutbox::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    // A held sale is a few kilobytes (the invoice, the order as saved, its lines as last known);
+    // 32 MB holds thousands of them, more than a long day offline makes, and still reads in
+    // about a second.
+    constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+    const LocalFile::Contents contents = LocalFile::readWhole(m_path, maxFileBytes);
+    if (contents.found == LocalFile::Contents::Found::nothing)
         return;
     Json all;
-    if (file.open(QIODevice::ReadOnly)) {
-        all = Json::parse(file.readAll().toStdString(), nullptr, false);
-        file.close();
-    }
+    if (contents.found == LocalFile::Contents::Found::bytes)
+        all = Json::parse(contents.bytes.constBegin(), contents.bytes.constEnd(), nullptr, false);
     if (!all.is_array()) {
         // Kept aside rather than overwritten: it may hold a sale that only a person can recover.
-        // A folder in its place goes too, or no sale could ever be held again.
+        // A folder, link, pipe or oversized file in its place goes too, or no sale could ever be
+        // held again.
         m_setAside = LocalFile::setAside(m_path);
         if (m_setAside.isEmpty())
             m_setAside = m_path;

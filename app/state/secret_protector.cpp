@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
@@ -81,22 +80,29 @@ std::optional<QString> SecretProtector::unprotect(const QString& stored) const
 
 #else
 
+namespace {
+// A key is 32 bytes; a longer file is damaged whatever it holds, and the bound only spares reading
+// a large one whole to learn that.
+constexpr qint64 kMaxKeyFileBytes = 4096;
+} // namespace
+
 std::optional<QByteArray> SecretProtector::loadKey() const
 {
-    QFile file(keyFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as a plain file only, and closed to other accounts (0600) if an older terminal or a
+    // person left it readable to them.
+    const LocalFile::Contents contents = LocalFile::readWhole(keyFilePath(), kMaxKeyFileBytes);
+    if (contents.found != LocalFile::Contents::Found::bytes || contents.bytes.size() != kKeyBytes)
         return std::nullopt;
-    const QByteArray key = file.readAll();
-    if (key.size() != kKeyBytes)
-        return std::nullopt;
-    return key;
+    return contents.bytes;
 }
 
 QString SecretProtector::setAsideDamagedKey() const
 {
-    // Any length but a key's, or a folder in its place: the secrets it sealed are lost either
-    // way, and left where it is it would refuse every new key.
-    if (!QFileInfo::exists(keyFilePath()) || loadKey())
+    // Any length but a key's, or a folder, link, pipe or device in its place: the secrets it
+    // sealed are lost either way, and left where it is it would refuse every new key.
+    const LocalFile::Contents contents = LocalFile::readWhole(keyFilePath(), kMaxKeyFileBytes);
+    if (contents.found == LocalFile::Contents::Found::nothing
+        || (contents.found == LocalFile::Contents::Found::bytes && contents.bytes.size() == kKeyBytes))
         return {};
     const QString aside = LocalFile::setAside(keyFilePath());
     return aside.isEmpty() ? keyFilePath() : aside;

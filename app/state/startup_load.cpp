@@ -517,4 +517,6 @@ void StartupLoad::reportSetAsideFiles()
         m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
     if (const QString kept = m_state.pendingWrites().outbox().takeUnreadable(); !kept.isEmpty())
         m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_item_kept"), kept);
+    if (const QString aside = m_state.session().supervisorLockout().takeSetAside(); !aside.isEmpty())
+        m_state.loadProblems().fileSetAside(QStringLiteral("supervisor_lockout_set_aside"), aside);
 }

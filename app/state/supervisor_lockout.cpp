@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace {
 qint64 steadyNowMs()
@@ -76,11 +76,23 @@ void SupervisorLockout::startLockout()
 void SupervisorLockout::persistTo(const QString& path)
 {
     m_path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The file holds one moment (some 50 bytes); the bound only spares reading a large one whole.
+    constexpr qint64 maxFileBytes = 64 * 1024;
+    const LocalFile::Contents contents = LocalFile::readWhole(path, maxFileBytes);
+    if (contents.found == LocalFile::Contents::Found::nothing)
         return;
-    const auto stored = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    const auto until = stored.is_object() ? stored.find("lockedUntilUtc") : stored.end();
+    nlohmann::json stored;
+    if (contents.found == LocalFile::Contents::Found::bytes)
+        stored = nlohmann::json::parse(contents.bytes.constBegin(), contents.bytes.constEnd(), nullptr, false);
+    if (!stored.is_object()) {
+        // A link, pipe or oversized file in its place, or no JSON object: set aside and said,
+        // as the other local files are; no lockout is known to be running.
+        m_setAside = LocalFile::setAside(path);
+        if (m_setAside.isEmpty())
+            m_setAside = path;
+        return;
+    }
+    const auto until = stored.find("lockedUntilUtc");
     if (until == stored.end() || !until->is_string())
         return;
     const QDateTime end = QDateTime::fromString(QString::fromStdString(until->get<std::string>()), Qt::ISODateWithMs);
@@ -95,6 +107,8 @@ void SupervisorLockout::persistTo(const QString& path)
     m_tick.start();
     emit changed();
 }
+
+QString SupervisorLockout::takeSetAside() { return std::exchange(m_setAside, QString()); }
 
 void SupervisorLockout::save() const
 {

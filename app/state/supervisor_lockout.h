@@ -38,7 +38,10 @@ public:
     void setClockForTesting(std::function<qint64()> nowMs);
     // Keeps a lockout in `path` (a small JSON file of the terminal's data folder) by its end in
     // UTC, and takes up one that was still running there: a restart does not lift it.
+    // A file there that cannot be read (not a plain file, too large, not a JSON object) is set
+    // aside; takeSetAside answers where, once.
     void persistTo(const QString& path);
+    QString takeSetAside();
 
 signals:
     void changed();
@@ -47,6 +50,7 @@ private:
     qint64 now() const;
     void save() const;
     QString m_path;
+    QString m_setAside; // a damaged file set aside by persistTo(), not yet reported
 
     std::function<qint64()> m_clock;
     int m_failures = 0;

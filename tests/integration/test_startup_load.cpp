@@ -37,11 +37,57 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace test_startup_load {
 
 using Json = nlohmann::ordered_json;
+
+// Stands in for a writer that never comes to the named pipe at `path`: a reader waiting on it is
+// found within moments, noted and let go (it reads an empty file), so a start that would wait on
+// the pipe for good fails its case instead of hanging the run.
+class PipeWatch {
+public:
+    explicit PipeWatch(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~PipeWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool readerWaited() const { return m_waited; }
+
+private:
+    void watch()
+    {
+        while (!m_stop) {
+            // Opening for writing without waiting succeeds only while a reader is there.
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                struct stat opened { };
+                if (::fstat(fd, &opened) == 0 && S_ISFIFO(opened.st_mode))
+                    m_waited = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_waited{false};
+    std::thread m_thread;
+};
 
 // The start-up load against the stand-in back office: what it asks for and in which order, and
 // what it keeps; and the cashier's open shift, which the load reads and the shift screens open
@@ -199,7 +245,7 @@ private slots:
         QVERIFY(loadRequests().isEmpty());
     }
 
-    void requestsComeInOrderAndTheStoreIsFilled()
+    void everyPartIsAskedForAndTheStoreIsFilled()
     {
         const auto state = boundState();
         QVERIFY(awaitTask(state->loadInitialData()));
@@ -216,7 +262,21 @@ private slots:
                                    QStringLiteral("GET /api/shifts"),
                                    QStringLiteral("GET /api/promotions"),
                                    QStringLiteral("GET /api/orders/service-type/Dine-in/pending")};
-        QCOMPARE(loadRequests(), expected);
+        // The parts that need no other's answer are asked for together, in no fixed order; what
+        // needs an answer comes after it: the sizes after the menu, the tables' open orders after
+        // the floors, the open order last.
+        QStringList requests = loadRequests();
+        QCOMPARE(requests.indexOf(QStringLiteral("GET /api/sizes"))
+                     > requests.indexOf(QStringLiteral("GET /api/products/menu")),
+                 true);
+        QCOMPARE(requests.indexOf(QStringLiteral("GET /api/orders"))
+                     > requests.indexOf(QStringLiteral("GET /api/floors")),
+                 true);
+        QCOMPARE(requests.last(), expected.last());
+        QStringList sortedExpected = expected;
+        requests.sort();
+        sortedExpected.sort();
+        QCOMPARE(requests, sortedExpected);
         QCOMPARE(sizeRequests(), 0);
 
         QVERIFY(!state->isLoading);
@@ -235,6 +295,39 @@ private slots:
         QCOMPARE(stored.getReal(QStringLiteral("webadmin_exchange_rate_1")), std::optional<double>(4100.0));
         QCOMPARE(stored.getBool(QStringLiteral("enable_tax")), std::optional<bool>(false));
         QCOMPARE(stored.getText(QStringLiteral("store_logo_1")), std::optional<QString>(QString()));
+    }
+
+    // A slow back office: every part that needs no other's answer is asked for before the first
+    // answer comes, so the start waits about one answer per step, not one per part; the sizes
+    // wait for the menu, the tables' open orders for the floors, the open order for them all.
+    void independentPartsAreAskedForTogether()
+    {
+        for (const char* path : {"/api/categories", "/api/products/menu", "/api/notepresets", "/api/paymentmethods",
+                                 "/api/settings", "/api/modifiers", "/api/floors",
+                                 "/api/shifts/active/Brisvel_Cashier_1", "/api/shifts", "/api/promotions"})
+            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", path}, {"delayMs", 200}, {"times", -1}}));
+        const auto state = boundState();
+        QNetworkAccessManager& network = state->api().network();
+        QStringList inFlight; // the load's requests under way when its first answer came
+        connect(&network, &QNetworkAccessManager::finished, state.get(), [&](QNetworkReply* answered) {
+            if (!inFlight.isEmpty() || answered->url().path().endsWith(QLatin1String("/permissions")))
+                return;
+            for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>())
+                if ((reply == answered || !reply->isFinished())
+                    && !reply->url().path().endsWith(QLatin1String("/permissions")))
+                    inFlight << reply->url().path();
+        });
+        QVERIFY(awaitTask(state->loadInitialData()));
+        inFlight.sort();
+        const QStringList together{
+            QStringLiteral("/api/categories"),     QStringLiteral("/api/floors"),
+            QStringLiteral("/api/modifiers"),      QStringLiteral("/api/notepresets"),
+            QStringLiteral("/api/paymentmethods"), QStringLiteral("/api/products/menu"),
+            QStringLiteral("/api/promotions"),     QStringLiteral("/api/settings"),
+            QStringLiteral("/api/shifts"),         QStringLiteral("/api/shifts/active/Brisvel_Cashier_1")};
+        QCOMPARE(inFlight, together);
+        QVERIFY(!state->catalogue().productSizes.isEmpty());
+        QCOMPARE(state->tables().floors.size(), 2);
     }
 
     // A back office that refuses the list of every size is asked product by product; either way
@@ -401,11 +494,14 @@ private slots:
                 listed = qsizetype(answer.size());
             body = QByteArray::fromStdString(answer.dump()).replace("\"@BAD@\"", value);
         }
+        // The bad answer holds until the checks below are done: the quick read again cannot mend
+        // the part while they look at it (they wait on the stand-in, and the retry runs meanwhile).
         QVERIFY(m_backoffice.script({{"method", "GET"},
                                      {"path", path.toStdString()},
                                      {"status", 200},
                                      {"body", body.toStdString()},
-                                     {"contentType", "application/json"}}));
+                                     {"contentType", "application/json"},
+                                     {"times", -1}}));
 
         const auto state = cashierState(cashier);
         const bool loaded = awaitTask(state->loadInitialData());
@@ -430,7 +526,9 @@ private slots:
             awaitTask(state->shifts().openShift(5, 0));
             QCOMPARE(requestsTo("POST", QStringLiteral("/api/shifts")).size(), opens);
         }
-        // Read again shortly, the part that failed comes in; nothing more is said.
+        // Read again shortly once the back office answers well, the part that failed comes in;
+        // nothing more is said.
+        QVERIFY(m_backoffice.clearScripts());
         QTRY_VERIFY(state->loadProblems().failedParts().isEmpty());
         QTRY_VERIFY(state->shifts().activeShift.has_value());
         QCOMPARE(state->shifts().activeShift->id, open.id);
@@ -474,6 +572,18 @@ private slots:
         QTest::newRow("outbox garbage") << outbox << garbage << outboxAside;
         QTest::newRow("outbox a folder") << outbox << folder << outboxAside;
         QTest::newRow("outbox not UTF-8") << outbox << QByteArray("[{\"key\": \"\xe9\"}]") << outboxAside;
+        // Not plain files: none is followed, waited on or read whole; each is set aside.
+        const QString lockout = QStringLiteral("supervisor_lockout.json");
+        const QString lockoutAside = QStringLiteral("supervisor_lockout_set_aside");
+        QTest::newRow("lockout garbage") << lockout << garbage << lockoutAside;
+        const QList<QPair<QString, QString>> files{
+            {prefs, prefsAside}, {key, keyAside}, {outbox, outboxAside}, {lockout, lockoutAside}};
+        for (const auto& [name, said] : files) {
+            for (const char* odd : {"<link to /dev/zero>", "<pipe>", "<oversized>"})
+                QTest::addRow("%s %s", qPrintable(name), odd) << name << QByteArray(odd) << said;
+        }
+        // A link is not what the terminal writes: the link goes, what it leads to stays.
+        QTest::newRow("preferences a link to a sound file") << prefs << QByteArray("<link to a file>") << prefsAside;
     }
     void damagedLocalFileIsSetAside()
     {
@@ -502,9 +612,38 @@ private slots:
             written.write(QByteArray::fromStdString(bound.dump()));
         }
         QVERIFY(!QFileInfo(path).isDir() || QDir(path).removeRecursively());
+        const QString linkTarget = dir.filePath(QStringLiteral("elsewhere.json"));
+        if (content.startsWith("<link to") || content == "<pipe>")
+            QFile::remove(path);
         if (content == "<folder>") {
             QFile::remove(path);
             QVERIFY(dir.mkpath(file + QStringLiteral("/inside")));
+        } else if (content == "<link to /dev/zero>") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (content == "<link to a file>") {
+            QFile target(linkTarget);
+            QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            target.write(QByteArray::fromStdString(bound.dump()));
+            target.close();
+            QVERIFY(QFile::link(linkTarget, path));
+        } else if (content == "<pipe>") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (content == "<oversized>") {
+            // Sound in itself (a lockout still running, the bound terminal, an empty outbox), only
+            // far larger than such a file is: refused unread rather than read for seconds.
+            QByteArray sound = "[]";
+            if (preferences)
+                sound = QByteArray::fromStdString(bound.dump());
+            else if (file == QLatin1String("supervisor_lockout.json"))
+                sound = QByteArray::fromStdString(
+                    Json{{"lockedUntilUtc",
+                          QDateTime::currentDateTimeUtc().addSecs(200).toString(Qt::ISODateWithMs).toStdString()}}
+                        .dump());
+            const qint64 size = preferences ? (8 << 20) + 1 : file == SaleOutbox::fileName() ? (32 << 20) + 1 : 70000;
+            sound.insert(1, QByteArray(size - sound.size(), ' '));
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(big.write(sound), size);
         } else {
             QFile damaged(path);
             QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -515,11 +654,22 @@ private slots:
         QVERIFY(m_backoffice.script(
             {{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
 
+        // A start that waits on the pipe is let go at once and fails the case, rather than hang.
+        PipeWatch watch(path);
         PosState state(PosState::Options::quiet(dir.path()));
         m_backoffice.aim(state.api());
         const bool loaded = awaitTask(state.loadInitialData());
+        watch.stop();
+        QVERIFY2(!watch.readerWaited(), "the start waited on a pipe");
         QVERIFY(!state.isLoading);
+        QVERIFY(!state.session().supervisorLockout().isLockedOut());
         const QString aside = path + QStringLiteral(".bad");
+        if (content == "<link to a file>") {
+            QVERIFY(QFileInfo(aside).isSymLink());
+            QFile target(linkTarget);
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray::fromStdString(bound.dump()));
+        }
         if (notice.isEmpty()) {
             QVERIFY(!QFileInfo::exists(aside));
             QVERIFY(state.loadProblems().pendingNotices().isEmpty());

@@ -2,6 +2,7 @@
 #include "state/local_file.h"
 #include "state/preference_store.h"
 #include "state/sale_outbox.h"
+#include "state/secret_protector.h"
 #include "state/supervisor_lockout.h"
 #include "test_registry.h"
 
@@ -240,15 +241,47 @@ private slots:
         SupervisorLockout lockout;
         lockout.persistTo(QDir(folder).filePath(QStringLiteral("supervisor_lockout.json")));
         lockout.startLockout();
+        SecretProtector(folder).protect(QStringLiteral("gateway key"));
         const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
             | QFile::WriteOther | QFile::ExeOther;
-        for (const QString& name :
-             {QStringLiteral("preferences.json"), SaleOutbox::fileName(), QStringLiteral("supervisor_lockout.json")}) {
+        for (const QString& name : {QStringLiteral("preferences.json"), SaleOutbox::fileName(),
+                                    QStringLiteral("supervisor_lockout.json"), QStringLiteral("secret.key")}) {
             const QFile::Permissions rights = QFile::permissions(QDir(folder).filePath(name));
-            QVERIFY2((rights & owner) == owner && !(rights & others), qPrintable(name));
+            QVERIFY2((rights & (owner | others | QFile::ExeOwner)) == owner, qPrintable(name));
         }
         QVERIFY(!(QFile::permissions(folder) & others));
+    }
+
+    // A file of the terminal left open to other accounts (by hand, or by an older terminal) is
+    // closed to them when it is read, before any write: the key above all.
+    void filesOpenToOthersAreClosedWhenRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"secret.key", "preferences.json", "sale_outbox.json", "supervisor_lockout.json"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void filesOpenToOthersAreClosedWhenRead()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const SecretProtector protector(dir.path());
+        const QString sealed = protector.protect(QStringLiteral("gateway key"));
+        const QString path = QDir(dir.path()).filePath(name);
+        if (name != QLatin1String("secret.key"))
+            writeFile(path, name == SaleOutbox::fileName() ? "[]" : "{}");
+        QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6644)));
+
+        if (name == QLatin1String("secret.key"))
+            QCOMPARE(protector.unprotect(sealed), std::optional<QString>(QStringLiteral("gateway key")));
+        else if (name == QLatin1String("preferences.json"))
+            PreferenceStore(dir.path()).open();
+        else if (name == SaleOutbox::fileName())
+            (void)SaleOutbox(dir.path());
+        else
+            SupervisorLockout().persistTo(path);
+        QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7777), QFile::Permissions(0x6600));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
     }
 
     void branchKeys_data()
