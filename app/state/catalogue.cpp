@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/terminal_settings.h"
@@ -41,7 +42,12 @@ QCoro::Task<void> Catalogue::refreshPaymentMethods()
             nlohmann::ordered_json cache = nlohmann::ordered_json::array();
             for (const PaymentMethod& method : answer)
                 cache.push_back(method.toJson());
-            m_state.preferences().setText(cacheKey, QString::fromStdString(cache.dump()));
+            // A cache that cannot be stored leaves the answer in use; the cashier is told.
+            try {
+                m_state.preferences().setText(cacheKey, QString::fromStdString(cache.dump()));
+            } catch (const PreferenceError& error) {
+                m_state.loadProblems().preferencesNotSaved(error.text());
+            }
         }
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Error loading payment methods: ")

@@ -59,4 +59,13 @@ void LoadProblems::fileSetAside(const QString& key, const QString& path)
     notify();
 }
 
+void LoadProblems::preferencesNotSaved(const QString& detail)
+{
+    // Every later write fails the same way until the disk is mended; one notice says it.
+    if (std::exchange(m_notSavedSaid, true))
+        return;
+    m_notices.append({QStringLiteral("preferences_not_saved"), detail});
+    notify();
+}
+
 QList<LoadProblems::Notice> LoadProblems::takeNotices() { return std::exchange(m_notices, {}); }

@@ -34,6 +34,9 @@ public:
     void partLoaded(Part part);
     // A damaged local file was set aside; `key` names the notice.
     void fileSetAside(const QString& key, const QString& path);
+    // The preference file could not take what the back office answered (a full or read-only
+    // disk): what was read holds in memory for this session; said once, with the reason.
+    void preferencesNotSaved(const QString& detail);
 
     // The notices not yet shown, oldest first; taking them empties the list.
     QList<Notice> takeNotices();
@@ -54,5 +57,6 @@ signals:
 private:
     QMap<Part, QString> m_failed;
     QList<Notice> m_notices;
+    bool m_notSavedSaid = false;
     QTimer m_retry;
 };

@@ -7,6 +7,7 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 
+#include <QPointer>
 #include <stdexcept>
 
 namespace {
@@ -41,20 +42,34 @@ QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
     m_preferences->open();
     // Every value read goes to its field and into one batch of preference changes; the batch is
     // written when the reply has been read, and also when a later key fails, so what was
-    // applied before that key stays stored. The logo is fetched once its address is stored.
+    // applied before that key stays stored. The logo is fetched once its address is stored. A
+    // preference file that cannot be written does not undo what was read: the fields hold it
+    // for this session, and the cashier is told it was not saved.
+    QString notSaved;
+    const auto flush = [&] {
+        if (const QString why = read.flushInto(settings); notSaved.isEmpty())
+            notSaved = why;
+    };
+    QPointer<PosState> self(this);
     try {
         profile.readStoreTexts(read);
-        read.flushInto(settings);
+        flush();
         co_await profile.updateStoreLogoImage(profile.storeLogo);
+        if (!self)
+            co_return;
         read.read("dineInWebOrderBaseUrl", tables().dineInWebOrderBaseUrl,
                   TerminalSettings::Pref::dineInWebOrderBaseUrl);
         settings.readGateway(read);
         profile.readMoneyTexts(read);
         settings.readSaleRules(read);
     } catch (...) {
-        read.flushInto(settings);
+        flush();
+        if (!notSaved.isEmpty())
+            loadProblems().preferencesNotSaved(notSaved);
         throw;
     }
-    read.flushInto(settings);
+    flush();
+    if (!notSaved.isEmpty())
+        loadProblems().preferencesNotSaved(notSaved);
     profile.activate();
 }

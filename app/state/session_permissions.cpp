@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "shell/log_categories.h"
+#include "state/load_problems.h"
 #include "state/preference_store.h"
 #include "state/terminal_settings.h"
 
@@ -101,7 +102,13 @@ QCoro::Task<void> Session::fetchCurrentUserPermissions()
         }
         permissions = names;
         permissionsLoaded = true;
-        m_state.settings().write(Pref::currentUserPermissions, permissions);
+        // Read is read: a preference file that cannot take them leaves them in use for this
+        // session, and the cashier is told.
+        try {
+            m_state.settings().write(Pref::currentUserPermissions, permissions);
+        } catch (const PreferenceError& error) {
+            m_state.loadProblems().preferencesNotSaved(error.text());
+        }
         emit changed();
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("Error fetching user permissions: ")

@@ -1,5 +1,8 @@
 #include "state/system_settings_reply.h"
 
+#include "shell/log_categories.h"
+#include "state/preference_store.h"
+
 #include <cctype>
 #include <stdexcept>
 #include <string>
@@ -128,9 +131,17 @@ void SystemSettingsReply::read(const char* key, bool& field, Pref pref)
     }
 }
 
-void SystemSettingsReply::flushInto(TerminalSettings& settings)
+QString SystemSettingsReply::flushInto(TerminalSettings& settings)
 {
-    if (!m_changes.isEmpty())
-        settings.apply(m_changes);
-    m_changes.clear();
+    const QList<TerminalSettings::Change> changes = std::exchange(m_changes, {});
+    if (changes.isEmpty())
+        return {};
+    try {
+        settings.apply(changes);
+    } catch (const PreferenceError& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("The settings read are kept for this session only: ")
+                + error.text();
+        return error.text();
+    }
+    return {};
 }

@@ -40,8 +40,9 @@ public:
     void change(Pref pref, std::optional<PreferenceValue> value) { m_changes.append({pref, std::move(value)}); }
 
     // Writes the batch so far in one replacement of the preference file (nothing when it is
-    // empty) and starts a new one.
-    void flushInto(TerminalSettings& settings);
+    // empty) and starts a new one. A file that cannot be written raises nothing: the values
+    // read stay in their fields, and the reason is answered (empty when written).
+    QString flushInto(TerminalSettings& settings);
 
 private:
     const Json& m_reply;

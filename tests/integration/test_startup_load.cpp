@@ -8,6 +8,7 @@
 #include "state/active_order.h"
 #include "state/catalogue.h"
 #include "state/load_problems.h"
+#include "state/local_file.h"
 #include "state/notification_center.h"
 #include "state/pending_writes.h"
 #include "state/pos_state.h"
@@ -720,6 +721,65 @@ private slots:
         PosState later(PosState::Options::quiet(m_dir->path()));
         awaitTask(later.loadConfigSettings());
         QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
+    }
+
+    // A preference file that cannot be written (a full or read-only disk) undoes nothing the
+    // back office answered: the settings, the tenders and the cashier's permissions are loaded
+    // for this session, and one notice says they were not saved.
+    void unwritablePreferencesKeepWhatTheBackOfficeAnswered()
+    {
+        PreferenceStore(m_dir->path())
+            .apply({{QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
+                    {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
+                    {QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("1"))},
+                    {QStringLiteral("is_logged_in"), PreferenceValue(true)},
+                    {QStringLiteral("cashier_id"), PreferenceValue(QStringLiteral("unsaved"))},
+                    {QStringLiteral("current_user_roles"), PreferenceValue(QStringList{QStringLiteral("cashier")})}});
+        const QByteArray before = [this] {
+            QFile file(PreferenceStore(m_dir->path()).filePath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        Json settings = m_backoffice.data()["settings"];
+        settings["storeName"] = "Not Saved Cafe";
+        settings["abaPublicKey"] = "GATEWAY-UNSAVED";
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+        const QList<PaymentMethod> tenders = awaitTask(m_backoffice.api().fetchPaymentMethods(1));
+        QVERIFY(!tenders.isEmpty());
+        QStringList granted;
+        const std::optional<RolePermissions> table = awaitTask(m_backoffice.api().fetchAllRolePermissions());
+        QVERIFY(table);
+        for (const auto& [role, names] : *table)
+            if (role == QLatin1String("cashier"))
+                granted = names;
+        QVERIFY(!granted.isEmpty());
+
+        const auto restore = qScopeGuard([] { LocalFile::setFreeSpaceForTesting(-1); });
+        LocalFile::setFreeSpaceForTesting(0);
+        PosState state(PosState::Options::quiet(m_dir->path()));
+        m_backoffice.aim(state.api());
+        QVERIFY(awaitTask(state.loadInitialData()));
+        QTRY_VERIFY(state.session().permissionsLoaded);
+
+        QVERIFY(state.loadProblems().failedParts().isEmpty());
+        QCOMPARE(state.profile().webadmin.storeName, QStringLiteral("Not Saved Cafe"));
+        QCOMPARE(state.profile().active.storeName, QStringLiteral("Not Saved Cafe"));
+        QCOMPARE(state.settings().abaPublicKey, QStringLiteral("GATEWAY-UNSAVED"));
+        QCOMPARE(state.catalogue().paymentMethods.size(), tenders.size());
+        for (qsizetype i = 0; i < tenders.size(); ++i)
+            QCOMPARE(state.catalogue().paymentMethods[i].name, tenders[i].name);
+        QCOMPARE(state.session().permissions, granted);
+        QList<LoadProblems::Notice> notSaved;
+        for (const LoadProblems::Notice& notice : state.loadProblems().pendingNotices())
+            if (notice.key != QLatin1String("preferences_not_saved"))
+                QFAIL(qPrintable(notice.key));
+            else
+                notSaved << notice;
+        QCOMPARE(notSaved.size(), 1);
+        QVERIFY(!notSaved.first().detail.isEmpty());
+        QFile file(state.preferences().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void settingOfTheWrongKindStopsTheSettingsAlone()

@@ -192,6 +192,7 @@ const char* const furtherKeys =
     "load_failed_categories load_failed_menu load_failed_note_presets load_failed_settings load_failed_modifiers "
     "load_failed_sizes load_failed_floors load_failed_active_shift load_failed_closed_shifts preferences_set_aside "
     "secret_key_set_aside sale_outbox_set_aside sale_outbox_item_kept supervisor_lockout_set_aside "
+    "preferences_not_saved "
     "membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable "
     "printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed "
     "category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed "
