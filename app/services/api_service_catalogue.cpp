@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 
+#include "services/reply_summary.h"
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
 
@@ -287,11 +288,13 @@ QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()
         for (const char* path :
              {"/notepresets?activeOnly=true", "/NotePresets?activeOnly=true", "/note-presets?activeOnly=true"}) {
             reply = co_await _get(_url(QLatin1String(path)));
+            qCDebug(lcApi).noquote() << QStringLiteral("Note presets: ")
+                    + replySummary("GET", _url(QLatin1String(path)), reply.status,
+                                   reply.utf8.isNull() ? reply.body.size() : reply.utf8.size(),
+                                   reply.headers.value(QStringLiteral("content-type")));
             if (reply.status != 404)
                 break;
         }
-        qCDebug(lcApi).noquote()
-            << QStringLiteral("FETCH NOTE PRESETS STATUS: %1, BODY: %2").arg(reply.status).arg(reply.body);
         if (reply.status == 200) {
             QList<NotePreset> presets = _records<NotePreset>(reply);
             qCDebug(lcApi).noquote()

@@ -2,6 +2,7 @@
 
 #include "models/currency_code.h"
 #include "services/api_error.h"
+#include "services/reply_summary.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/qr_code.h"
@@ -218,9 +219,11 @@ QCoro::Task<KhqrService::Json> KhqrService::post(QString url, Json body, int tim
 {
     const QString kind = QString::fromLatin1(banner);
     const QByteArray payload = QByteArray::fromStdString(body.dump());
-    qCDebug(lcNet).noquote() << QStringLiteral("--- [ABA KHQR %1 START] ---").arg(kind);
-    qCDebug(lcNet).noquote() << QStringLiteral("URL: ") + url;
-    qCDebug(lcNet).noquote() << QStringLiteral("Payload: ") + QString::fromUtf8(payload);
+    // The request and its answer carry the merchant, the amount, the signature and the QR text:
+    // the log says only how they went.
+    qCDebug(lcNet).noquote() << QStringLiteral("ABA KHQR ") + kind + QStringLiteral(": POST ")
+            + QUrl(url).path(QUrl::FullyEncoded) + QStringLiteral(", ") + QString::number(payload.size())
+            + QStringLiteral(" bytes sent");
     try {
         const QUrl parsed(url, QUrl::StrictMode);
         if (!parsed.isValid() || parsed.host().isEmpty())
@@ -228,27 +231,20 @@ QCoro::Task<KhqrService::Json> KhqrService::post(QString url, Json body, int tim
         QNetworkRequest request(parsed);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         const ApiBytes reply = co_await finishReply(sendRequest(*m_network, request, "POST", payload), timeoutMs);
-        qCDebug(lcNet).noquote() << QStringLiteral("--- [ABA KHQR %1 RESPONSE] ---").arg(kind);
-        qCDebug(lcNet).noquote() << QStringLiteral("Status Code: ") + QString::number(reply.status);
-        QStringList headers;
-        for (auto it = reply.headers.cbegin(); it != reply.headers.cend(); ++it)
-            headers << it.key() + QStringLiteral(": ") + it.value();
-        qCDebug(lcNet).noquote() << QStringLiteral("Headers: ") + headers.join(QStringLiteral(", "));
-        const QString text = QString::fromUtf8(reply.body);
-        qCDebug(lcNet).noquote() << QStringLiteral("Body: ") + text;
+        qCDebug(lcNet).noquote() << QStringLiteral("ABA KHQR %1: ").arg(kind)
+                + replySummary("POST", url, reply.status, reply.body.size(),
+                               reply.headers.value(QStringLiteral("content-type")));
+        // The reason names the status alone: it is logged and shown, and the body may be a page
+        // of HTML or echo what was sent.
         if (reply.status != 200)
-            throw std::runtime_error(QStringLiteral("%1: Status %2, Body: %3")
-                                         .arg(QString::fromLatin1(failure))
-                                         .arg(reply.status)
-                                         .arg(text)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: Status %2").arg(QString::fromLatin1(failure)).arg(reply.status).toStdString());
         Json decoded = Json::parse(reply.body.toStdString());
         if (!decoded.is_object())
             throw std::runtime_error("FormatException: the gateway's reply is not an object");
         co_return decoded;
     } catch (const std::exception& e) {
-        qCDebug(lcNet).noquote() << QStringLiteral("--- [ABA KHQR %1 ERROR] ---").arg(kind);
-        qCDebug(lcNet).noquote() << QStringLiteral("Error details: ") + QString::fromUtf8(e.what());
+        qCDebug(lcNet).noquote() << QStringLiteral("ABA KHQR %1 failed: ").arg(kind) + QString::fromUtf8(e.what());
         throw;
     }
 }

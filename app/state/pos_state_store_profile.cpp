@@ -13,23 +13,21 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-// The reply as logged: the gateway key is never written anywhere.
-QString loggableReply(const std::optional<Json>& reply)
+// The reply as logged: its shape, never its values (the gateway key and the store's own texts
+// are no business of a log).
+QString replySummary(const std::optional<Json>& reply)
 {
     if (!reply)
         return QStringLiteral("null");
-    Json copy = *reply;
-    if (copy.is_object()) {
-        copy.erase("abaPublicKey");
-        copy.erase("AbaPublicKey");
-    }
-    return QString::fromStdString(copy.dump());
+    if (!reply->is_object())
+        return QStringLiteral("not a JSON object");
+    return QStringLiteral("an object of %1 keys").arg(reply->size());
 }
 } // namespace
 
 QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
 {
-    qCDebug(lcState).noquote() << QStringLiteral("API FETCHED SETTINGS: ") + loggableReply(reply);
+    qCDebug(lcState).noquote() << QStringLiteral("Settings fetched: ") + replySummary(reply);
     if (!reply)
         co_return;
     if (!reply->is_object())

@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "log_capture.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -780,6 +781,33 @@ private slots:
         QFile file(state.preferences().filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    // A reply is logged by its method, path, status, size and type, never by what it holds: not
+    // a login page answered in place of the note presets, not the settings' gateway key.
+    void replyBodiesStayOutOfTheLog()
+    {
+        const auto state = boundState();
+        m_backoffice.aim(state->api());
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/notepresets"},
+                                     {"status", 200},
+                                     {"contentType", "text/html"},
+                                     {"body", "<!DOCTYPE html><html><body>Portal sign-in 7f3a</body></html>"}}));
+        Json settings = m_backoffice.data()["settings"];
+        settings["abaPublicKey"] = "GATEWAY-KEY-9c1e";
+        QVERIFY(m_backoffice.script(
+            {{"method", "GET"}, {"path", "/api/settings"}, {"status", 200}, {"body", settings.dump()}}));
+        QString logged;
+        {
+            const LogCapture capture;
+            awaitTask(state->loadInitialData());
+            logged = capture.text();
+        }
+        QCOMPARE(state->settings().abaPublicKey, QStringLiteral("GATEWAY-KEY-9c1e"));
+        QVERIFY2(logged.contains(QStringLiteral("GET /api/notepresets: 200, 60 bytes, text/html")), qPrintable(logged));
+        for (const char* said : {"DOCTYPE", "Portal sign-in", "7f3a", "GATEWAY-KEY", "9c1e"})
+            QVERIFY2(!logged.contains(QLatin1String(said)), said);
     }
 
     void settingOfTheWrongKindStopsTheSettingsAlone()

@@ -1,4 +1,7 @@
+#include "log_capture.h"
+#include "scripted_network.h"
 #include "services/khqr_service.h"
+#include "task_wait.h"
 #include "test_registry.h"
 
 #include <QtTest>
@@ -200,6 +203,41 @@ private slots:
         QCOMPARE(code.width(), code.height());
         QCOMPARE(code.pixelColor(0, 0), QColor(Qt::white));         // the quiet zone
         QCOMPARE(code.pixelColor(4 * 4, 4 * 4), QColor(Qt::black)); // a finder pattern's corner
+    }
+
+    // The gateway's exchanges are logged by path, status, size and type: neither what was sent
+    // (merchant, amount, signature) nor what came back (an error page, a QR text) reaches the
+    // log, nor the reason a refusal gives.
+    void exchangesAreLoggedWithoutTheirBodies()
+    {
+        ScriptedNetwork network;
+        ScriptedNetwork::Answer page;
+        page.status = 502;
+        page.headers = {{"Content-Type", "text/html"}};
+        page.body = "<!DOCTYPE html><html>Gateway down 5d2b</html>";
+        network.answer(page);
+        network.answer(ScriptedNetwork::json(200, R"({"status":{"code":"0"},"qrString":"000201QR-TEXT-8e4f"})"));
+        KhqrService service(&network);
+        const GatewaySettings settings = demoSettings();
+        QString reason;
+        QString logged;
+        {
+            const LogCapture capture;
+            try {
+                awaitTask(service.generateAbaQr(settings, QStringLiteral("USD"), 12.5, QStringLiteral("TRAN-77")));
+            } catch (const std::exception& error) {
+                reason = QString::fromUtf8(error.what());
+            }
+            const Json issued =
+                awaitTask(service.generateAbaQr(settings, QStringLiteral("USD"), 12.5, QStringLiteral("TRAN-77")));
+            QCOMPARE(str(issued["qrString"]), QStringLiteral("000201QR-TEXT-8e4f"));
+            logged = capture.text();
+        }
+        QVERIFY2(reason.contains(QLatin1String("502")) && !reason.contains(QLatin1String("5d2b")), qPrintable(reason));
+        QVERIFY2(logged.contains(QLatin1String("/api/payment-gateway/v1/payments/purchase: 502, 45 bytes, text/html")),
+                 qPrintable(logged));
+        for (const char* said : {"DOCTYPE", "5d2b", "QR-TEXT", "ec000001", "TRAN-77", "12.5", "demo-key", "hash"})
+            QVERIFY2(!logged.contains(QLatin1String(said)), said);
     }
 };
 
