@@ -920,6 +920,15 @@ private slots:
             QVERIFY(overlay->isVisible());
             QVERIFY(detail->isVisible());
             QCOMPARE(detail->text(), ::tr(QStringLiteral("back_office_no_answer")));
+            if (attempt == 1 && !qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS")) {
+                for (const QLocale::Language language : {QLocale::Khmer, QLocale::English}) {
+                    QLocale::setDefault(QLocale(language)); // as the root view sets it
+                    state.settings().setLanguage(language == QLocale::Khmer ? QStringLiteral("kh")
+                                                                            : QStringLiteral("en"));
+                    saveScreenshot(&screen.stack,
+                                   QStringLiteral("order-no-answer-") + state.settings().selectedLanguage);
+                }
+            }
             // The probe connects: online again, and the card stays for the cashier to answer.
             QVERIFY(awaitTask(watch->checkConnection()));
             QVERIFY(!state.order().isLoadingOrder());
