@@ -31,6 +31,10 @@ public:
     // The payment gateway stand-in's merchant, the key its hashes are checked with, and how long
     // after its code request a transaction counts as paid (< 0: only when a test pays it).
     void setGateway(const QString& merchantId, const QString& key, int paidAfterMs);
+    // Adds `count` paid orders of today, as tills make them: each pushed as a pending takeaway
+    // order of `cashierId` and then paid in cash, filed under the cashier's open shift, dated
+    // through the day up to now.
+    void seedDayOrders(int count, const QString& cashierId);
 
 signals:
     // Raised whenever an order is created, updated, voided, emptied or deleted through REST.
@@ -90,6 +94,9 @@ private:
     void announceOrder(const Json& order);
 
     // Order helpers shared by the order, floor and shift routes.
+    // The stored order made from a document a till sent, keeping what the back office itself
+    // owns (id, number, date, pass code, branch, shift).
+    Json composeOrder(const Json& body, const Json* previous, std::optional<qint64> branch);
     Json priceLines(const Json& lines) const;
     static bool isOpenOrder(const Json& order);
     Json shiftView(const Json& shift);

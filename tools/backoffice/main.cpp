@@ -61,6 +61,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("open-shift"),
                       QStringLiteral("Open a shift for CASHIER at start unless one is open (branch 1)."),
                       QStringLiteral("CASHIER")});
+    // Measuring a busy day: the orders a branch's tills have paid so far today.
+    parser.addOption({QStringLiteral("day-orders"),
+                      QStringLiteral("Add N orders paid in cash today by the --open-shift cashier (or \"sokha\")."),
+                      QStringLiteral("N"), QStringLiteral("0")});
     parser.process(app);
 
     bool ok = false;
@@ -79,6 +83,11 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("open-shift")))
         ensureOpenShiftOfCashier(store, parser.value(QStringLiteral("open-shift")));
     BackofficeServer server(store, parser.value(QStringLiteral("api-key")));
+    if (const int dayOrders = parser.value(QStringLiteral("day-orders")).toInt(); dayOrders > 0) {
+        const QString cashier = parser.isSet(QStringLiteral("open-shift")) ? parser.value(QStringLiteral("open-shift"))
+                                                                           : QStringLiteral("sokha");
+        server.seedDayOrders(dayOrders, cashier);
+    }
     server.setGateway(parser.value(QStringLiteral("gateway-merchant")), parser.value(QStringLiteral("gateway-key")),
                       parser.value(QStringLiteral("gateway-paid-after-ms")).toInt());
     // The order hub sits beside the API on the same port and tells each branch of its order changes.

@@ -1,6 +1,8 @@
 #include "backoffice_server.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
 
 // Orders: the terminal sends its lines without prices under "items"; the back office prices them
 // from the catalogue and answers them under "orderItems", with the id, order number, date and,
@@ -105,72 +107,75 @@ Json BackofficeServer::priceLines(const Json& lines) const
     return priced;
 }
 
+Json BackofficeServer::composeOrder(const Json& body, const Json* previous, std::optional<qint64> branch)
+{
+    Json order = Json::object();
+    if (previous) {
+        for (const char* key : {"id", "orderNumber", "orderDate", "passCode", "branchId", "shiftId"})
+            order[key] = (*previous).value(key, Json(nullptr));
+    }
+    if (!bo::contains(order, "shiftId")) {
+        const Json* cashier = bo::contains(body, "cashierId")  ? &body["cashierId"]
+            : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"]
+                                                               : nullptr;
+        const Json* shift = cashier ? openShiftOf(bo::text(*cashier)) : nullptr;
+        order["shiftId"] = shift ? (*shift)["id"] : Json(nullptr);
+    }
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() == "items" || it.key() == "orderItems" || order.contains(it.key()))
+            continue;
+        order[it.key()] = it.value();
+    }
+    const Json* lines = body.contains("items") ? &body["items"]
+        : body.contains("orderItems")          ? &body["orderItems"]
+                                               : nullptr;
+    if (lines)
+        order["orderItems"] = priceLines(*lines);
+    else
+        order["orderItems"] = previous ? (*previous).value("orderItems", Json::array()) : Json::array();
+    if (!bo::contains(order, "status"))
+        order["status"] = "Pending";
+    double subTotal = 0;
+    for (const auto& l : order["orderItems"])
+        subTotal += l["subTotal"].get<double>();
+    if (!bo::contains(order, "subTotal") || !order["subTotal"].is_number())
+        order["subTotal"] = round2(subTotal);
+    if (!bo::contains(order, "totalAmount") || !order["totalAmount"].is_number()) {
+        // Under the store's inclusive tax the prices already hold it: the tax is only reported.
+        const Json& settings = m_store.data()["settings"];
+        const bool taxIncluded = settings.is_object() && settings.value("taxType", Json("")) == "Inclusive";
+        const double tax = taxIncluded ? 0.0 : bo::number(order, "taxAmount");
+        order["totalAmount"] =
+            round2(std::max(0.0, bo::number(order, "subTotal") - bo::number(order, "discountAmount") + tax));
+    }
+    if (!previous) {
+        const qint64 id = m_store.nextId("order");
+        order["id"] = id;
+        order["orderNumber"] =
+            bo::str(QStringLiteral("ORD-%1-%2").arg(bo::businessDate()).arg(id, 4, 10, QLatin1Char('0')));
+        order["orderDate"] = bo::str(bo::nowIso());
+        const QString serviceType = bo::contains(order, "serviceType") ? bo::text(order["serviceType"]) : QString();
+        order["passCode"] = serviceType.startsWith(QStringLiteral("Order Pass"))
+            ? Json(bo::str(newPassCode(m_store.list("orders"))))
+            : Json(nullptr);
+        order["branchId"] = branch.value_or(1);
+    }
+    order["updatedAt"] = bo::str(bo::nowIso());
+    // The back office's own keys first, as its replies list them.
+    Json ordered = Json::object();
+    for (const char* key : {"id", "orderNumber", "orderDate", "status", "branchId", "shiftId", "passCode"})
+        ordered[key] = order[key];
+    for (auto it = order.begin(); it != order.end(); ++it) {
+        if (!ordered.contains(it.key()))
+            ordered[it.key()] = it.value();
+    }
+    return ordered;
+}
+
 void BackofficeServer::addOrderRoutes()
 {
-    // Builds the stored order from a document the terminal sent, keeping what the back office
-    // itself owns (id, number, date, pass code, branch).
     auto compose = [this](const Json& body, const Json* previous, const HttpRequest& request) {
-        Json order = Json::object();
-        if (previous) {
-            for (const char* key : {"id", "orderNumber", "orderDate", "passCode", "branchId", "shiftId"})
-                order[key] = (*previous).value(key, Json(nullptr));
-        }
-        if (!bo::contains(order, "shiftId")) {
-            const Json* cashier = bo::contains(body, "cashierId")  ? &body["cashierId"]
-                : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"]
-                                                                   : nullptr;
-            const Json* shift = cashier ? openShiftOf(bo::text(*cashier)) : nullptr;
-            order["shiftId"] = shift ? (*shift)["id"] : Json(nullptr);
-        }
-        for (auto it = body.begin(); it != body.end(); ++it) {
-            if (it.key() == "items" || it.key() == "orderItems" || order.contains(it.key()))
-                continue;
-            order[it.key()] = it.value();
-        }
-        const Json* lines = body.contains("items") ? &body["items"]
-            : body.contains("orderItems")          ? &body["orderItems"]
-                                                   : nullptr;
-        if (lines)
-            order["orderItems"] = priceLines(*lines);
-        else
-            order["orderItems"] = previous ? (*previous).value("orderItems", Json::array()) : Json::array();
-        if (!bo::contains(order, "status"))
-            order["status"] = "Pending";
-        double subTotal = 0;
-        for (const auto& l : order["orderItems"])
-            subTotal += l["subTotal"].get<double>();
-        if (!bo::contains(order, "subTotal") || !order["subTotal"].is_number())
-            order["subTotal"] = round2(subTotal);
-        if (!bo::contains(order, "totalAmount") || !order["totalAmount"].is_number()) {
-            // Under the store's inclusive tax the prices already hold it: the tax is only reported.
-            const Json& settings = m_store.data()["settings"];
-            const bool taxIncluded = settings.is_object() && settings.value("taxType", Json("")) == "Inclusive";
-            const double tax = taxIncluded ? 0.0 : bo::number(order, "taxAmount");
-            order["totalAmount"] =
-                round2(std::max(0.0, bo::number(order, "subTotal") - bo::number(order, "discountAmount") + tax));
-        }
-        if (!previous) {
-            const qint64 id = m_store.nextId("order");
-            order["id"] = id;
-            order["orderNumber"] =
-                bo::str(QStringLiteral("ORD-%1-%2").arg(bo::businessDate()).arg(id, 4, 10, QLatin1Char('0')));
-            order["orderDate"] = bo::str(bo::nowIso());
-            const QString serviceType = bo::contains(order, "serviceType") ? bo::text(order["serviceType"]) : QString();
-            order["passCode"] = serviceType.startsWith(QStringLiteral("Order Pass"))
-                ? Json(bo::str(newPassCode(m_store.list("orders"))))
-                : Json(nullptr);
-            order["branchId"] = branchOf(request).value_or(1);
-        }
-        order["updatedAt"] = bo::str(bo::nowIso());
-        // The back office's own keys first, as its replies list them.
-        Json ordered = Json::object();
-        for (const char* key : {"id", "orderNumber", "orderDate", "status", "branchId", "shiftId", "passCode"})
-            ordered[key] = order[key];
-        for (auto it = order.begin(); it != order.end(); ++it) {
-            if (!ordered.contains(it.key()))
-                ordered[it.key()] = it.value();
-        }
-        return ordered;
+        return composeOrder(body, previous, branchOf(request));
     };
     auto sameBranch = [](const Json& order, const HttpRequest& request) {
         const auto branch = branchOf(request);
@@ -289,4 +294,84 @@ void BackofficeServer::addOrderRoutes()
         announceOrder(copy);
         return HttpResponse::empty(204);
     });
+}
+
+void BackofficeServer::seedDayOrders(int count, const QString& cashierId)
+{
+    if (count <= 0)
+        return;
+    const Json& products = m_store.list("products");
+    if (!products.is_array() || products.empty())
+        return;
+    // The day so far: the orders a second to ten apart up to now, within today's business day
+    // (UTC+7), filed under the cashier's open shift, which began before the first of them.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime dayStart(QDateTime(now.addSecs(7 * 3600).date(), QTime(0, 0), Qt::UTC).addSecs(-7 * 3600));
+    const qint64 spacing = std::clamp<qint64>(dayStart.secsTo(now) / (count + 1), 1, 10);
+    const QDateTime first = now.addSecs(-spacing * count);
+    const auto iso = [](const QDateTime& at) {
+        return bo::str(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'")));
+    };
+    if (Json* shift = openShiftOf(cashierId)) {
+        const QDateTime started = QDateTime::fromString(bo::text((*shift)["startTime"]), Qt::ISODateWithMs);
+        if (!started.isValid() || started > first)
+            (*shift)["startTime"] = iso(first.addSecs(-60));
+    }
+    Json& orders = m_store.list("orders");
+    for (int i = 0; i < count; ++i) {
+        // As a till sends them: the cart's lines pushed as a pending order, then paid in cash.
+        Json lines = Json::array();
+        for (int line = 0; line <= i % 3; ++line) {
+            const Json& product = products[std::size_t((i * 7 + line * 3) % products.size())];
+            lines.push_back(Json{{"productId", product["id"]},
+                                 {"productName", product["name"]},
+                                 {"quantity", double(1 + (i + line) % 2)},
+                                 {"printedQuantity", 0.0},
+                                 {"discountType", "Percentage"},
+                                 {"discountValue", 0.0},
+                                 {"discountAmount", 0.0},
+                                 {"comment", nullptr},
+                                 {"productStockItemId", nullptr},
+                                 {"serialNumber", nullptr},
+                                 {"lotBatchNumber", nullptr},
+                                 {"expirationDate", nullptr}});
+        }
+        Json cart{{"cashierId", bo::str(cashierId)},
+                  {"paymentMethod", "Cash"},
+                  {"serviceType", "Takeaway"},
+                  {"tableId", nullptr},
+                  {"customerId", nullptr},
+                  {"customerName", nullptr},
+                  {"customerPhone", nullptr},
+                  {"loyaltyPointsRedeemed", 0},
+                  {"loyaltyPointsDiscountAmount", 0.0},
+                  {"loyaltyPointsEarned", 0},
+                  {"status", "Pending"},
+                  {"paidAmount", 0.0},
+                  {"discountType", "Percentage"},
+                  {"discountValue", 0.0},
+                  {"discountAmount", 0.0},
+                  {"taxAmount", 0.0},
+                  {"items", lines}};
+        Json order = composeOrder(cart, nullptr, 1);
+        double subTotal = 0;
+        for (const Json& row : order["orderItems"])
+            subTotal += row["subTotal"].get<double>();
+        subTotal = round2(subTotal);
+        Json paid = cart;
+        paid["subTotal"] = subTotal;
+        paid["status"] = "Invoice";
+        paid["paidAmount"] = subTotal;
+        paid["cardholderName"] = nullptr;
+        paid["cardNumber"] = nullptr;
+        paid["transactionNumber"] = nullptr;
+        paid["cashReceived"] = std::ceil(subTotal);
+        paid["cashChange"] = round2(std::ceil(subTotal) - subTotal);
+        order = composeOrder(paid, &order, 1);
+        const QDateTime at = first.addSecs(spacing * i);
+        order["orderDate"] = iso(at);
+        order["updatedAt"] = iso(at.addSecs(std::min<qint64>(spacing, 5)));
+        orders.push_back(std::move(order));
+    }
+    m_store.save();
 }
