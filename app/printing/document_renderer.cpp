@@ -87,7 +87,7 @@ double DocumentRenderer::layoutContent(RasterCanvas& canvas, const DocumentRende
 }
 
 QImage DocumentRenderer::renderImage(const ReceiptData& document, bool is58mm, bool isReceipt,
-                                     const DocumentRenderContext& context)
+                                     const DocumentRenderContext& context, CanvasTranscript* transcript)
 {
     AppFonts::registerBundledFonts();
     const int width = is58mm ? 384 : 576;
@@ -106,6 +106,7 @@ QImage DocumentRenderer::renderImage(const ReceiptData& document, bool is58mm, b
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     RasterCanvas canvas(width, &painter);
     canvas.reuseLayoutsOf(measure);
+    canvas.recordInto(transcript);
     layoutContent(canvas, state, document, isReceipt, context);
     painter.end();
     return picture;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/document_render_context.h"
+#include "printing/raster_canvas.h"
 #include "printing/receipt_data.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QString>
 
 class EscPosBuilder;
-class RasterCanvas;
 
 // What one render reads of the document before laying it out, shared by the layouts.
 struct DocumentRenderState {
@@ -49,9 +49,9 @@ public:
                                            const DocumentRenderContext& context, DocumentJobOptions options = {});
 
     // The picture alone: 384 or 576 pixels wide, exactly as tall as the layout. A null image
-    // when the layout has no height.
+    // when the layout has no height. The texts it paints go to `transcript` when one is given.
     static QImage renderImage(const ReceiptData& document, bool is58mm, bool isReceipt,
-                              const DocumentRenderContext& context);
+                              const DocumentRenderContext& context, CanvasTranscript* transcript = nullptr);
 
     // The raster part of a job for an already drawn picture: one GS v 0 per strip of at most
     // 200 rows, preceded by ESC a 1 once and FS . each (the reports use this too).

@@ -184,9 +184,17 @@ double RasterCanvas::drawText(const QString& text, const Text& o)
         }
     }
     const Laid& laid = layOut(*m_layouts, text, size, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
-    if (o.draw && m_painter)
+    if (o.draw && m_painter) {
         paint(m_painter, laid, QPointF(o.x, o.y), o.color, o.isStrikeThrough);
+        record(text, QPointF(o.x, o.y));
+    }
     return laid.height;
+}
+
+void RasterCanvas::record(const QString& text, QPointF at)
+{
+    if (m_transcript)
+        m_transcript->append({at + QPointF(0, m_transcriptOffset), text});
 }
 
 double RasterCanvas::naturalWidth(const QString& text, double fontSize, bool bold) const
@@ -213,6 +221,8 @@ double RasterCanvas::drawLeftRight(const QString& left, const QString& right, co
     if (o.draw && m_painter) {
         paint(m_painter, l, QPointF(0, o.y), o.color, o.isStrikeThrough);
         paint(m_painter, r, QPointF(m_width - r.width, o.y), o.color, o.isStrikeThrough);
+        record(left, QPointF(0, o.y));
+        record(right, QPointF(m_width - r.width, o.y));
     }
     return std::max(l.height, r.height);
 }

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <memory>
 
@@ -37,6 +39,15 @@ struct CanvasRow {
     bool shrinkToFit = false;
 };
 
+// A text a canvas painted, at the top left of its box (x is where the text's own box starts, so
+// a right-aligned text sits at its left end). A transcript lists them in the order they were
+// drawn, so a page can be read back as lines without reading pixels.
+struct CanvasInk {
+    QPointF at;
+    QString text;
+};
+using CanvasTranscript = QList<CanvasInk>;
+
 // The drawing primitives every document layout uses, one pixel per printer dot. A canvas
 // without a painter measures only: every primitive returns the same height as when it paints,
 // which is how the renderer learns the exact height of the picture before drawing it.
@@ -58,6 +69,14 @@ public:
 
     double width() const { return m_width; }
     bool is58mm() const { return m_width <= 384; }
+    // Every text painted from now on is also written to `transcript` (none when null), moved down
+    // by `yOffset`: the place of this canvas on a page made of several pictures.
+    void recordInto(CanvasTranscript* transcript, double yOffset = 0)
+    {
+        m_transcript = transcript;
+        m_transcriptOffset = yOffset;
+    }
+
     // Whether primitives paint (the draw pass) or only measure.
     bool painting() const { return m_painter != nullptr; }
     QPainter* painter() const { return m_painter; }
@@ -87,8 +106,12 @@ public:
     double naturalWidth(const QString& text, double fontSize, bool bold) const;
 
 private:
+    void record(const QString& text, QPointF at);
+
     double m_width;
     QPainter* m_painter;
+    CanvasTranscript* m_transcript = nullptr;
+    double m_transcriptOffset = 0;
     // Each text, font and width is shaped once per canvas (and per document with reuseLayoutsOf),
     // against the device the layouts keep, so fonts measure the same in both passes.
     std::shared_ptr<RasterCanvasLayouts> m_layouts;

@@ -55,10 +55,12 @@ QString utf8(const char* text) { return QString::fromUtf8(text); }
 class Report {
 public:
     Report(const QList<Json>& orders, const QString& period, const QString& language, bool use58mm,
-           const SalesHistoryReportTemplateConfig& config, const SalesHistoryReportContext& context)
+           const SalesHistoryReportTemplateConfig& config, const SalesHistoryReportContext& context,
+           CanvasTranscript* transcript)
         : m_orders(orders), m_period(period), m_config(config), m_context(context), m_width(use58mm ? 384 : 576),
           m_khmerMode(language.toLower() == QLatin1String("khmer")), m_texts(language),
-          m_khmerTexts(QStringLiteral("km")), m_separator(QString(use58mm ? 56 : 85, QLatin1Char('-')))
+          m_khmerTexts(QStringLiteral("km")), m_separator(QString(use58mm ? 56 : 85, QLatin1Char('-'))),
+          m_transcript(transcript)
     {
         m_figures =
             SalesHistoryFigures::compute(orders, config.showSalesByItems, context.catalog, builtIn(kUncategorized));
@@ -117,11 +119,13 @@ private:
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         RasterCanvas canvas(m_width, &painter);
+        canvas.recordInto(m_transcript, m_pageHeight);
         m_canvas = &canvas;
         m_y = 0;
         build();
         painter.end();
         m_canvas = nullptr;
+        m_pageHeight += height;
         return image;
     }
 
@@ -345,6 +349,8 @@ private:
     const AppLocalizations m_texts;
     const AppLocalizations m_khmerTexts;
     const QString m_separator;
+    CanvasTranscript* const m_transcript;
+    double m_pageHeight = 0; // of the pictures made so far
     SalesHistoryFigures m_figures;
     RasterCanvas* m_canvas = nullptr;
     double m_y = 0;
@@ -354,9 +360,9 @@ private:
 QList<QImage> SalesHistoryReportLayout::sections(const QList<Json>& orders, const QString& period,
                                                  const QString& language, bool use58mm,
                                                  const SalesHistoryReportTemplateConfig& config,
-                                                 const SalesHistoryReportContext& context)
+                                                 const SalesHistoryReportContext& context, CanvasTranscript* transcript)
 {
-    return Report(orders, period, language, use58mm, config, context).sections();
+    return Report(orders, period, language, use58mm, config, context, transcript).sections();
 }
 
 QByteArray SalesHistoryReportLayout::generate(const QList<Json>& orders, const QString& period, const QString& language,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/raster_canvas.h"
 #include "printing/sales_history_figures.h"
 #include "printing/sales_history_report_template_config.h"
 
@@ -33,10 +34,11 @@ public:
     static constexpr int rowsPerPage = 15;
 
     // The pictures in print order: 384 dots wide when use58mm, else 576. Throws RecordError for
-    // an order that holds a value of the wrong kind.
+    // an order that holds a value of the wrong kind. The texts they paint go to `transcript`
+    // when one is given, placed as on the paper where the pictures follow each other.
     static QList<QImage> sections(const QList<nlohmann::ordered_json>& orders, const QString& period,
                                   const QString& language, bool use58mm, const SalesHistoryReportTemplateConfig& config,
-                                  const SalesHistoryReportContext& context);
+                                  const SalesHistoryReportContext& context, CanvasTranscript* transcript = nullptr);
 
     // The whole job: no initialise command, ESC a 1 once before the first block, FS . and GS v 0
     // per section, then five line feeds and a full cut. Empty when no section has a height.
