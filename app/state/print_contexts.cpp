@@ -49,4 +49,14 @@ PrinterLocationConfig cashierPrinter(const PosState& state)
                                                         settings.printerConnectionType);
 }
 
+bool salesHistoryOn58mm(const PosState& state, const SalesHistoryReportTemplateConfig& config)
+{
+    if (config.paperWidth == QLatin1String("58mm"))
+        return true;
+    if (config.paperWidth == QLatin1String("80mm"))
+        return false;
+    const PrinterLocationConfig cashier = cashierPrinter(state);
+    return cashier.kind() == PrinterKind::none || cashier.is58mm();
+}
+
 } // namespace PrintContexts

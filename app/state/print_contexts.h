@@ -3,6 +3,7 @@
 #include "printing/document_render_context.h"
 #include "printing/item_label.h"
 #include "printing/print_router.h"
+#include "printing/sales_history_report_template_config.h"
 
 class PosState;
 
@@ -18,4 +19,7 @@ PrintRouteSettings route(const PosState& state);
 // The Cashier Printer's entry (the default one when none is configured), for the cash drawer
 // and the direct receipts.
 PrinterLocationConfig cashierPrinter(const PosState& state);
+// Whether the sales-history report is laid out for 58 mm paper: as the layout says, else as the
+// Cashier Printer is (the built-in 58 mm printer when it is set to None).
+bool salesHistoryOn58mm(const PosState& state, const SalesHistoryReportTemplateConfig& config);
 } // namespace PrintContexts

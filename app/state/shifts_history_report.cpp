@@ -54,12 +54,7 @@ QCoro::Task<void> Shifts::printSalesHistoryReport(QString language, QList<Json> 
                                             "'Built-In POS 58mm' built-in printer."));
             cashier.connectionType = toText(PrinterKind::builtIn58mm);
         }
-        bool use58mm = cashier.is58mm();
-        if (config.paperWidth == QLatin1String("58mm"))
-            use58mm = true;
-        else if (config.paperWidth == QLatin1String("80mm"))
-            use58mm = false;
-
+        const bool use58mm = PrintContexts::salesHistoryOn58mm(m_state, config);
         const QByteArray bytes = generateSalesHistoryReportBytes(orders, period, language, use58mm, config);
         if (bytes.isEmpty()) {
             LogService::warn(QStringLiteral("[SalesHistoryReport] No bytes generated for report."));
