@@ -6,15 +6,18 @@
 #include <QtTest>
 
 // The rows of a screen's look case: Khmer and English, light and dark, the usual window and a
-// narrow one. Columns: language ("kh", "en"), dark, size.
-inline void addLookRows(QSize narrow = {600, 960})
+// narrow one (and the small till window when asked). Columns: language ("kh", "en"), dark, size.
+inline void addLookRows(QSize narrow = {600, 960}, bool smallTill = false)
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QSize>("size");
+    QList<QSize> sizes{QSize(1366, 768), narrow};
+    if (smallTill)
+        sizes.prepend(QSize(1024, 768));
     for (const char* language : {"kh", "en"})
         for (bool dark : {false, true})
-            for (const QSize size : {QSize(1366, 768), narrow})
+            for (const QSize size : sizes)
                 QTest::addRow("%s-%s-%dx%d", language, dark ? "dark" : "light", size.width(), size.height())
                     << QString::fromLatin1(language) << dark << size;
 }

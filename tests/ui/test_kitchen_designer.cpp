@@ -582,7 +582,7 @@ private slots:
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
-    void look_data() { addLookRows(QSize(800, 900)); }
+    void look_data() { addLookRows(QSize(800, 900), true); }
 
     void look()
     {

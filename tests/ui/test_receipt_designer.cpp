@@ -662,7 +662,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
-        for (const QSize size : {QSize(1366, 768), QSize(800, 900)})
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(800, 900)})
             for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
                 for (const bool dark : {false, true})
                     QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language),

@@ -3,6 +3,7 @@
 #include "printing/sales_history_report_template_config.h"
 #include "screens/common/drawer_menu.h"
 #include "screens/designers/designer_frame.h"
+#include "screens/designers/paper_preview.h"
 #include "screens/designers/sales_history_designer_preview.h"
 #include "screens/designers/sales_history_template_designer_screen.h"
 #include "state/pos_state.h"
@@ -101,14 +102,19 @@ const char* const kSwitches[] = {"showSalesByItems", "showCategorySubtotals", "s
                                  "showInvoiceList",  "showSummary",           "showPaymentMethods",
                                  "showHeader",       "showCashier",           "showVoidedInvoices"};
 
+// A separator of the report on 58 mm paper: the default Cashier Printer is the built-in 58 mm one.
+const QString kRule(56, QLatin1Char('-'));
+
 QString switchName(const char* field) { return QStringLiteral("salesHistorySwitch_") + QString::fromLatin1(field); }
 
+// The sample report's lines for `config`, in English, as the preview shows them.
 QStringList sampleTexts(const Config& config)
 {
-    QStringList texts;
-    for (const auto& line : SalesHistoryDesignerPreview::linesFor(config, {}))
-        texts << line.cells.join(QLatin1Char('\t'));
-    return texts;
+    PosState state;
+    state.settings().selectedLanguage = QStringLiteral("en");
+    SalesHistoryDesignerPreview preview(state);
+    preview.setConfig(config);
+    return preview.texts();
 }
 
 // A preference folder that cannot be made: every write fails.
@@ -151,6 +157,9 @@ private slots:
         QCOMPARE(window.modalCount(), 0);
     }
 
+    // The preview is the printed report of a fixed sample in the interface's language; the
+    // store's texts and the signed-in user's name come from the store, with sample ones where it
+    // has none.
     void previewTakesTheStore_data()
     {
         QTest::addColumn<QString>("name");
@@ -158,29 +167,28 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("fullName");
         QTest::addColumn<QStringList>("head"); // the lines down to the first separator
-        const QString rule(42, QLatin1Char('-'));
         QTest::newRow("nothing known") << ""
                                        << ""
                                        << ""
                                        << ""
-                                       << QStringList{"SALES HISTORY REPORT",
+                                       << QStringList{"Sales History Report",
                                                       "TAMVEL STORE",
-                                                      "Cashier: admin",
+                                                      "Username: admin",
                                                       "Period: Today (Current Shift)",
-                                                      "Printed At: 04-11-2026 03:30:00 PM",
-                                                      rule};
+                                                      "Printed At: 04-11-2026 3:30:00 PM",
+                                                      kRule};
         QTest::newRow("all known") << "Kirralo Café"
                                    << "St 271, Phnom Penh"
                                    << "012 345 678"
                                    << "Sokha Chan"
-                                   << QStringList{"SALES HISTORY REPORT",
+                                   << QStringList{"Sales History Report",
                                                   "Kirralo Café",
                                                   "St 271, Phnom Penh",
                                                   "Tel: 012 345 678",
-                                                  "Cashier: Sokha Chan",
+                                                  "Username: Sokha Chan",
                                                   "Period: Today (Current Shift)",
-                                                  "Printed At: 04-11-2026 03:30:00 PM",
-                                                  rule};
+                                                  "Printed At: 04-11-2026 3:30:00 PM",
+                                                  kRule};
     }
 
     void previewTakesTheStore()
@@ -191,6 +199,7 @@ private slots:
         QFETCH(QString, fullName);
         QFETCH(QStringList, head);
         PosState state;
+        state.settings().selectedLanguage = QStringLiteral("en");
         state.profile().active.storeName = name;
         state.profile().active.storeAddress = address;
         state.profile().active.storePhone = phone;
@@ -200,9 +209,10 @@ private slots:
         QCOMPARE(lines.mid(0, head.size()), head);
         if (phone.isEmpty())
             QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("Tel: ")));
-        QCOMPARE(lines.last(), QStringLiteral("*** END OF REPORT ***"));
+        // The end mark the printer leaves above the cut.
+        QCOMPARE(lines.last(), QStringLiteral("-"));
         QCOMPARE(named<QWidget>(shown.screen, QStringLiteral("salesHistoryPreview"))->sizeHint().width(),
-                 SalesHistoryDesignerPreview::stripWidth);
+                 SalesHistoryDesignerPreview::stripWidth + 2 * PaperPreview::shadowRoom);
     }
 
     void paperWidthAfterAPresetMakesItCustom()
@@ -236,62 +246,65 @@ private slots:
     void summaryPresetShowsOnlyItsSections()
     {
         PosState state;
+        state.settings().selectedLanguage = QStringLiteral("en");
         state.profile().active.storeName = QStringLiteral("Kirralo");
         Opened shown(state);
         QVERIFY(shown.shown(switchName("showCategorySubtotals")));
         shown.press(QStringLiteral("salesHistoryPreset_summary"));
         QCOMPARE(shown.screen->config(), Config::summary());
         QVERIFY(!shown.shown(switchName("showCategorySubtotals")));
-        const QString rule(42, QLatin1Char('-'));
-        const QStringList expected{"SALES HISTORY REPORT",
+        const QStringList expected{"Sales History Report",
                                    "Kirralo",
-                                   "Cashier: admin",
+                                   "Username: admin",
                                    "Period: Today (Current Shift)",
-                                   "Printed At: 04-11-2026 03:30:00 PM",
-                                   rule,
-                                   "SALES SUMMARY",
-                                   "Total Invoices\t12\t$145.00\t580.000",
-                                   "Gross Sales\t\t$150.00\t600.000",
-                                   "Discounts\t\t-$5.00\t-20.000",
-                                   "Net Sales\t\t$145.00\t580.000",
-                                   "Voided Invoices\t1\t$10.00\t40.000",
-                                   rule,
-                                   "PAYMENT METHODS",
-                                   "Cash\t7\t$85.00\t340.000",
-                                   "ABA KHQR\t4\t$45.00\t180.000",
-                                   "Card\t1\t$15.00\t60.000",
-                                   rule,
-                                   "*** END OF REPORT ***"};
+                                   "Printed At: 04-11-2026 3:30:00 PM",
+                                   kRule,
+                                   "Summary Report",
+                                   "Description\tQty\tUSD\tKHR",
+                                   "Total Invoices\t12\t145.00\t580.000",
+                                   "Gross Sales\t\t150.00\t600.000",
+                                   "Total Invoice Discount\t\t5.00\t20.000",
+                                   "Net Sales\t\t145.00\t580.000",
+                                   "Voided Invoices\t1\t10.00\t40.000",
+                                   kRule,
+                                   "Payment Method",
+                                   "Method\tQty\tUSD\tKHR",
+                                   "Cash\t7\t85.00\t340.000",
+                                   "ABA KHQR\t4\t45.00\t180.000",
+                                   "Card\t1\t15.00\t60.000",
+                                   kRule,
+                                   "-"};
         QCOMPARE(shown.preview(), expected);
     }
 
     // The item section's rows follow the two switches; the invoice list has its own head.
     void itemAndInvoiceSections()
     {
-        const QStringList items{"SALE BY ITEMS (BY CATEGORY)",
-                                "Item\tQty\tUSD\tKHR",
-                                "[BEVERAGES]\t\t\t",
-                                "  Iced Latte\t10\t$35.00\t140.000",
-                                "  Green Tea Frappe\t6\t$24.00\t96.000",
-                                "  Americano\t4\t$10.00\t40.000",
-                                "Subtotal (BEVERAGES)\t20\t$69.00\t276.000",
-                                "[BAKERY]\t\t\t",
-                                "  Croissant\t12\t$30.00\t120.000",
-                                "  Chocolate Muffin\t8\t$20.00\t80.000",
-                                "Subtotal (BAKERY)\t20\t$50.00\t200.000"};
+        const QStringList items{"Sale by Items (by Category)",
+                                "Description\tQty\tUSD\tKHR",
+                                "[BEVERAGES]",
+                                "Iced Latte\t10\t35.00\t140.000",
+                                "Green Tea Frappe\t6\t24.00\t96.000",
+                                "Americano\t4\t10.00\t40.000",
+                                "Category Subtotal:\t20\t69.00\t276.000",
+                                "[BAKERY]",
+                                "Croissant\t12\t30.00\t120.000",
+                                "Chocolate Muffin\t8\t20.00\t80.000",
+                                "Category Subtotal:\t20\t50.00\t200.000"};
         const QStringList full = sampleTexts(Config::full());
         const qsizetype at = full.indexOf(items.first());
         QVERIFY(at > 0);
         QCOMPARE(full.mid(at, items.size()), items);
-        QCOMPARE(full.mid(at + items.size() + 1, 1), QStringList{"Total Items Sold\t40\t$119.00\t476.000"});
-        QVERIFY(full.contains(QStringLiteral("INV-003 [V]\t10:00 AM\tCard\t$25.00")));
-        QVERIFY(full.contains(QStringLiteral("INV #\tTime\tMethod\tTotal")));
+        QCOMPARE(full.mid(at + items.size() + 1, 1), QStringList{"Total Items Sold\t40\t119.00\t476.000"});
+        // On 58 mm paper an invoice's time goes under its number.
+        QVERIFY(full.contains(QStringLiteral("INV-003 [VOID]\n10:00 AM\tCard\t$10.00")));
+        QVERIFY(full.contains(QStringLiteral("INV / Time\tMethod\tTotal")));
 
         SalesHistoryReportTemplatePatch patch;
         patch.showCategorySubtotals = false;
         const QStringList plain = sampleTexts(Config::full().copyWith(patch));
-        QVERIFY(!plain.join(QLatin1Char('\n')).contains(QStringLiteral("Subtotal (")));
-        QVERIFY(plain.contains(QStringLiteral("Total Items Sold\t40\t$119.00\t476.000")));
+        QVERIFY(!plain.join(QLatin1Char('\n')).contains(QStringLiteral("Subtotal")));
+        QVERIFY(plain.contains(QStringLiteral("Total Items Sold\t40\t119.00\t476.000")));
     }
 
     void saveStoresTheWorkingCopy_data()
@@ -476,7 +489,7 @@ private slots:
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
-    void look_data() { addLookRows(QSize(800, 900)); }
+    void look_data() { addLookRows(QSize(800, 900), true); }
 
     void look()
     {

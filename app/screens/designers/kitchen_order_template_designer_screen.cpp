@@ -45,6 +45,7 @@ KitchenOrderTemplateDesignerScreen::KitchenOrderTemplateDesignerScreen(PosState&
     connect(&state, &PosState::changed, this, [this] {
         if (m_state.settings().selectedLanguage == m_drawnLanguage && int(m_state.settings().isDarkMode) == m_drawnDark)
             return;
+        m_preview->setConfig(m_config);
         QWidget* old = m_frame->optionsScroll()->takeWidget();
         buildCards();
         m_frame->optionsScroll()->setWidget(m_cards);

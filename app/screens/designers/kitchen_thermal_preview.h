@@ -1,25 +1,28 @@
 #pragma once
 
 #include "printing/kitchen_order_template_config.h"
-#include "screens/designers/thermal_paper.h"
+#include "printing/receipt_data.h"
+#include "screens/designers/paper_preview.h"
 
 class PosState;
 
-// The live picture of a sample kitchen ticket on a strip of thermal paper, laid out by the record being
-// edited. It prints nothing and reads no order: the sample content is fixed; only the store
-// texts and the signed-in cashier come from the store. The time shown is that of the last
-// setConfig(), not a running clock. The widget itself is transparent: the ground of the screen
-// shows around the strip and its torn edges.
-class KitchenThermalPreview : public ThermalStripView {
+// The kitchen ticket designer's live picture: the test print's sample ticket with a modifier on
+// each line, a note on the first and a customer, so that every switch shows; laid out by the
+// record being edited and drawn by the ticket printing itself, on a strip 290 px wide for "58mm"
+// paper and 360 px for any other. The time is that of the last setConfig().
+class KitchenThermalPreview : public PaperPreview {
     Q_OBJECT
 public:
     explicit KitchenThermalPreview(const PosState& state, QWidget* parent = nullptr);
 
     void setConfig(const KitchenOrderTemplateConfig& config);
     const KitchenOrderTemplateConfig& config() const { return m_config; }
-    // The sample ticket laid out by `config` with the store's texts, cashier and time in `facts`.
-    static ThermalLayout layOut(const KitchenOrderTemplateConfig& config, const ThermalFacts& facts);
+
+    // The document the strip shows and the page the printing makes of it.
+    static ReceiptData sampleDocument(const PosState& state, const KitchenOrderTemplateConfig& config);
+    static Page pageFor(const PosState& state, const KitchenOrderTemplateConfig& config);
 
 private:
+    const PosState& m_state;
     KitchenOrderTemplateConfig m_config;
 };

@@ -1,28 +1,28 @@
 #pragma once
 
+#include "printing/receipt_data.h"
 #include "printing/receipt_template_config.h"
-#include "screens/designers/thermal_paper.h"
+#include "screens/designers/paper_preview.h"
 
 class PosState;
 
-// The live picture of a sample receipt on a strip of thermal paper, laid out by the record being
-// edited. It prints nothing and reads no order: the sample content is fixed; only the store
-// texts and the signed-in cashier come from the store. The time shown is that of the last
-// setConfig(), not a running clock. The widget itself is transparent: the ground of the screen
-// shows around the strip and its torn edges.
-class ReceiptThermalPreview : public ThermalStripView {
+// The receipt designer's live picture: the test print's sample receipt, laid out by the record
+// being edited and drawn by the receipt printing itself, on a strip 290 px wide for "58mm" paper
+// and 360 px for any other. Only the store's texts, logo and money, the signed-in cashier and
+// the time come from the store; the time is that of the last setConfig(), not a running clock.
+class ReceiptThermalPreview : public PaperPreview {
     Q_OBJECT
 public:
     explicit ReceiptThermalPreview(const PosState& state, QWidget* parent = nullptr);
 
     void setConfig(const ReceiptTemplateConfig& config);
     const ReceiptTemplateConfig& config() const { return m_config; }
-    // The sample receipt laid out by `config` with the store's texts, cashier and time in `facts`.
-    static ThermalLayout layOut(const ReceiptTemplateConfig& config, const ThermalFacts& facts);
 
-    // The cashier shown when nobody's id is known.
-    static QString sampleCashier();
+    // The document the strip shows and the page the printing makes of it.
+    static ReceiptData sampleDocument(const PosState& state, const ReceiptTemplateConfig& config);
+    static Page pageFor(const PosState& state, const ReceiptTemplateConfig& config);
 
 private:
+    const PosState& m_state;
     ReceiptTemplateConfig m_config;
 };

@@ -1,229 +1,216 @@
 #include "screens/designers/sales_history_designer_preview.h"
 
+#include "l10n/app_localizations.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/session.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_theme.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 
 namespace {
-using Line = SalesHistoryDesignerPreview::Line;
-using Kind = Line::Kind;
+using Json = nlohmann::ordered_json;
 
-constexpr int padding = 16;
-constexpr int rowPixels = 10;     // the rows' type size
-constexpr int headingPixels = 12; // headings stand out from the rows
-constexpr int separatorLength = 42;
-constexpr int columnShares[] = {4, 2, 3, 3};
-
-struct Row {
-    const char* label;
-    const char* count;
-    const char* usd;
-    const char* khr;
-    bool bold = false;
+// One sample invoice: its number, business time of day, tender, service, total and discount
+// (dollars), whether it was voided, and its lines as name, category, quantity and amount.
+struct SampleLine {
+    const char* name;
+    const char* category;
+    double quantity;
+    double amount;
+};
+struct SampleOrder {
+    const char* number;
+    const char* time;
+    const char* payment;
+    const char* service;
+    double total;
+    double discount;
+    bool voided;
+    std::initializer_list<SampleLine> lines;
 };
 
-Line centre(const QString& text, bool bold = false) { return {Kind::centre, {text}, bold}; }
+// Seven cash, four QR and one card invoice for $145 after $5 of discounts (Walk-in 6 for $75,
+// Dine-in 4 for $50, Takeaway 2 for $20) and one voided for $10; the lines sell 20 beverages for
+// $69 and 20 pastries for $50.
+const SampleOrder kOrders[] = {
+    {"INV-001",
+     "08:30",
+     "Cash",
+     "Walk-in",
+     13.5,
+     0,
+     false,
+     {{"Iced Latte", "Beverages", 2, 7}, {"Croissant", "Bakery", 2, 5}}},
+    {"INV-002", "09:15", "QR", "Dine-in", 8, 0, false, {{"Green Tea Frappe", "Beverages", 2, 8}}},
+    {"INV-003", "10:00", "Card", "Dine-in", 10, 0, true, {{"Iced Latte", "Beverages", 2, 7}}},
+    {"INV-004",
+     "10:20",
+     "Cash",
+     "Dine-in",
+     15,
+     2,
+     false,
+     {{"Americano", "Beverages", 2, 5}, {"Chocolate Muffin", "Bakery", 4, 10}}},
+    {"INV-005",
+     "10:45",
+     "Cash",
+     "Walk-in",
+     11.5,
+     0,
+     false,
+     {{"Iced Latte", "Beverages", 2, 7}, {"Croissant", "Bakery", 2, 5}}},
+    {"INV-006",
+     "11:10",
+     "QR",
+     "Dine-in",
+     12,
+     0,
+     false,
+     {{"Green Tea Frappe", "Beverages", 2, 8}, {"Croissant", "Bakery", 2, 5}}},
+    {"INV-007",
+     "11:40",
+     "Card",
+     "Dine-in",
+     15,
+     3,
+     false,
+     {{"Iced Latte", "Beverages", 2, 7}, {"Chocolate Muffin", "Bakery", 4, 10}}},
+    {"INV-008",
+     "12:05",
+     "Cash",
+     "Walk-in",
+     12,
+     0,
+     false,
+     {{"Iced Latte", "Beverages", 2, 7}, {"Croissant", "Bakery", 2, 5}}},
+    {"INV-009",
+     "12:30",
+     "QR",
+     "Walk-in",
+     13,
+     0,
+     false,
+     {{"Green Tea Frappe", "Beverages", 2, 8}, {"Americano", "Beverages", 2, 5}}},
+    {"INV-010",
+     "13:15",
+     "Cash",
+     "Takeaway",
+     12,
+     0,
+     false,
+     {{"Iced Latte", "Beverages", 2, 7}, {"Croissant", "Bakery", 2, 5}}},
+    {"INV-011", "14:00", "Cash", "Takeaway", 8, 0, false, {{"Croissant", "Bakery", 2, 5}}},
+    {"INV-012", "14:45", "QR", "Walk-in", 12, 0, false, {}},
+    {"INV-013", "15:10", "Cash", "Walk-in", 13, 0, false, {}},
+};
 
-Line heading(const char* text) { return {Kind::heading, {QString::fromLatin1(text)}, true}; }
+// The sample day and the moment the sample report was printed, in business time.
+const QDate kSampleDay(2026, 11, 4);
+const QTime kPrintedAt(15, 30);
 
-Line separator() { return {Kind::separator, {QString(separatorLength, QLatin1Char('-'))}, false}; }
-
-Line row(const Row& r)
+std::string utcText(const QTime& businessTime)
 {
-    return {Kind::row,
-            {QString::fromLatin1(r.label), QString::fromLatin1(r.count), QString::fromLatin1(r.usd),
-             QString::fromLatin1(r.khr)},
-            r.bold};
+    // Business time is UTC+7.
+    const QDateTime utc(kSampleDay, businessTime.addSecs(-7 * 3600), Qt::UTC);
+    return utc.toString(Qt::ISODate).toStdString();
 }
 
-void addRows(QList<Line>& lines, std::initializer_list<Row> rows)
-{
-    for (const Row& r : rows)
-        lines.append(row(r));
-}
-
-QFont monoFont(int pixels, bool bold)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QFont fontOf(const Line& line) { return monoFont(line.kind == Kind::heading ? headingPixels : rowPixels, line.bold); }
+bool khmer(const QString& language) { return language == QLatin1String("Khmer"); }
 } // namespace
 
-SalesHistoryDesignerPreview::Store SalesHistoryDesignerPreview::Store::of(const PosState& state)
-{
-    const StoreProfile::Details& profile = state.profile().active;
-    return {profile.storeName, profile.storeAddress, profile.storePhone, state.session().loggedInUserFullName};
-}
-
 SalesHistoryDesignerPreview::SalesHistoryDesignerPreview(const PosState& state, QWidget* parent)
-    : QWidget(parent), m_state(state)
+    : PaperPreview(parent), m_state(state)
 {
     setObjectName(QStringLiteral("salesHistoryPreview"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setConfig(m_config);
 }
 
 void SalesHistoryDesignerPreview::setConfig(const SalesHistoryReportTemplateConfig& config)
 {
     m_config = config;
-    m_lines = linesFor(config, Store::of(m_state));
-    updateGeometry();
-    update();
+    showPage(pageFor(m_state, m_config));
 }
 
-QList<Line> SalesHistoryDesignerPreview::linesFor(const SalesHistoryReportTemplateConfig& c, const Store& store)
+QList<Json> SalesHistoryDesignerPreview::sampleOrders()
 {
-    QList<Line> lines;
-    lines.append(centre(QStringLiteral("SALES HISTORY REPORT")));
-    if (c.showHeader) {
-        lines.append(centre(store.name.isEmpty() ? QStringLiteral("TAMVEL STORE") : store.name, true));
-        if (!store.address.isEmpty())
-            lines.append(centre(store.address));
-        if (!store.phone.isEmpty())
-            lines.append(centre(QStringLiteral("Tel: ") + store.phone));
+    QList<Json> orders;
+    int id = 1;
+    for (const SampleOrder& sample : kOrders) {
+        Json lines = Json::array();
+        for (const SampleLine& line : sample.lines)
+            lines.push_back(Json{{"productName", line.name},
+                                 {"quantity", line.quantity},
+                                 {"unitPrice", line.amount / line.quantity},
+                                 {"subTotal", line.amount},
+                                 {"categoryName", line.category}});
+        Json order = Json::object();
+        order["id"] = id++;
+        order["orderNumber"] = sample.number;
+        order["orderDate"] = utcText(QTime::fromString(QString::fromLatin1(sample.time), QStringLiteral("HH:mm")));
+        order["paymentMethod"] = sample.payment;
+        order["serviceType"] = sample.service;
+        order["subTotal"] = sample.total + sample.discount;
+        order["discountAmount"] = sample.discount;
+        order["totalAmount"] = sample.total;
+        order["status"] = sample.voided ? "Voided" : "Invoice";
+        order["orderItems"] = std::move(lines);
+        orders.append(std::move(order));
     }
-    if (c.showCashier) {
-        lines.append(
-            centre(QStringLiteral("Cashier: ") + (store.cashier.isEmpty() ? QStringLiteral("admin") : store.cashier)));
-        lines.append(centre(QStringLiteral("Period: Today (Current Shift)")));
-        lines.append(centre(QStringLiteral("Printed At: 04-11-2026 03:30:00 PM")));
-    }
-    lines.append(separator());
-    if (c.showSummary) {
-        lines.append(heading("SALES SUMMARY"));
-        addRows(lines,
-                {{"Total Invoices", "12", "$145.00", "580.000"},
-                 {"Gross Sales", "", "$150.00", "600.000"},
-                 {"Discounts", "", "-$5.00", "-20.000"},
-                 {"Net Sales", "", "$145.00", "580.000", true}});
-        if (c.showVoidedInvoices)
-            addRows(lines, {{"Voided Invoices", "1", "$10.00", "40.000"}});
-        lines.append(separator());
-    }
-    if (c.showPaymentMethods) {
-        lines.append(heading("PAYMENT METHODS"));
-        addRows(lines,
-                {{"Cash", "7", "$85.00", "340.000"},
-                 {"ABA KHQR", "4", "$45.00", "180.000"},
-                 {"Card", "1", "$15.00", "60.000"}});
-        lines.append(separator());
-    }
-    if (c.showServiceTypes) {
-        lines.append(heading("SERVICE BREAKDOWN"));
-        addRows(lines,
-                {{"Walk-in", "6", "$75.00", "300.000"},
-                 {"Dine-in", "4", "$50.00", "200.000"},
-                 {"Takeaway", "2", "$20.00", "80.000"}});
-        lines.append(separator());
-    }
-    if (c.showSalesByItems) {
-        lines.append(heading("SALE BY ITEMS (BY CATEGORY)"));
-        addRows(lines, {{"Item", "Qty", "USD", "KHR", true}, {"[BEVERAGES]", "", "", ""}});
-        addRows(lines,
-                {{"  Iced Latte", "10", "$35.00", "140.000"},
-                 {"  Green Tea Frappe", "6", "$24.00", "96.000"},
-                 {"  Americano", "4", "$10.00", "40.000"}});
-        if (c.showCategorySubtotals)
-            addRows(lines, {{"Subtotal (BEVERAGES)", "20", "$69.00", "276.000", true}});
-        addRows(lines,
-                {{"[BAKERY]", "", "", ""},
-                 {"  Croissant", "12", "$30.00", "120.000"},
-                 {"  Chocolate Muffin", "8", "$20.00", "80.000"}});
-        if (c.showCategorySubtotals)
-            addRows(lines, {{"Subtotal (BAKERY)", "20", "$50.00", "200.000", true}});
-        lines.append(separator());
-        addRows(lines, {{"Total Items Sold", "40", "$119.00", "476.000", true}});
-        lines.append(separator());
-    }
-    if (c.showInvoiceList) {
-        lines.append(heading("INVOICE LIST"));
-        addRows(lines,
-                {{"INV #", "Time", "Method", "Total", true},
-                 {"INV-001", "08:30 AM", "Cash", "$13.50"},
-                 {"INV-002", "09:15 AM", "KHQR", "$8.00"},
-                 {"INV-003 [V]", "10:00 AM", "Card", "$25.00"}});
-        lines.append(separator());
-    }
-    lines.append(centre(QStringLiteral("*** END OF REPORT ***")));
-    return lines;
+    return orders;
 }
 
-QStringList SalesHistoryDesignerPreview::texts() const
+SalesHistoryReportContext SalesHistoryDesignerPreview::sampleContext(const PosState& state)
 {
-    QStringList texts;
-    for (const Line& line : m_lines)
-        texts << line.cells.join(QLatin1Char('\t'));
-    return texts;
+    const StoreProfile::Details& store = state.profile().active;
+    SalesHistoryReportContext context;
+    context.storeName = store.storeName.isEmpty() ? QStringLiteral("TAMVEL STORE") : store.storeName;
+    context.storeAddress = store.storeAddress;
+    context.storePhone = store.storePhone;
+    const QString fullName = state.session().loggedInUserFullName;
+    context.cashierName = fullName.isEmpty() ? QStringLiteral("admin") : fullName;
+    // The sample figures are dollars, at the usual rate.
+    context.baseCurrency = QStringLiteral("USD");
+    context.exchangeRate = 4000;
+    context.printedAt = QDateTime(kSampleDay, kPrintedAt);
+    return context;
 }
 
-int SalesHistoryDesignerPreview::lineHeight(const Line& line) const
+QString SalesHistoryDesignerPreview::sampleLanguage(const PosState& state)
 {
-    const int text = QFontMetrics(fontOf(line)).height();
-    // Headings get air above them; rows sit close as on the printed strip.
-    return line.kind == Kind::heading ? text + 8 : text + 3;
+    // The report prints in Khmer or in English; a Chinese interface previews the English one.
+    return AppLocalizations::normalizeLanguageCode(state.settings().selectedLanguage) == QLatin1String("km")
+        ? QStringLiteral("Khmer")
+        : QStringLiteral("English");
 }
 
-QSize SalesHistoryDesignerPreview::sizeHint() const
+QString SalesHistoryDesignerPreview::samplePeriod(const QString& language)
 {
-    int height = 2 * padding;
-    for (const Line& line : m_lines)
-        height += lineHeight(line);
-    return {stripWidth, height};
+    return khmer(language) ? QStringLiteral("ថ្ងៃនេះ (វេនបច្ចុប្បន្ន)") : QStringLiteral("Today (Current Shift)");
 }
 
-void SalesHistoryDesignerPreview::paintEvent(QPaintEvent*)
+PaperPreview::Page SalesHistoryDesignerPreview::pageFor(const PosState& state,
+                                                        const SalesHistoryReportTemplateConfig& config)
 {
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF strip = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(theme.paperRule, 1));
-    p.setBrush(theme.paperFace);
-    p.drawRoundedRect(strip, 2, 2);
-
-    p.setPen(theme.paperInk);
-    const int inner = stripWidth - 2 * padding;
-    int y = padding;
-    for (const Line& line : m_lines) {
-        const int h = lineHeight(line);
-        const QFont font = fontOf(line);
-        p.setFont(font);
-        const QFontMetrics metrics(font);
-        const QRect band(padding, y, inner, h);
-        switch (line.kind) {
-        case Kind::centre:
-        case Kind::separator:
-            p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter,
-                       metrics.elidedText(line.cells.value(0), Qt::ElideRight, inner));
-            break;
-        case Kind::heading:
-            p.drawText(band.adjusted(0, 6, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
-            break;
-        case Kind::row: {
-            int x = padding;
-            for (int i = 0; i < 4; ++i) {
-                const int w = inner * columnShares[i] / 12;
-                const QRect cell(x, y, w, h);
-                const QString text = line.cells.value(i);
-                if (i == 0)
-                    p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, w));
-                else
-                    p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, text);
-                x += w;
-            }
-            break;
-        }
-        }
-        y += h;
+    const QString language = sampleLanguage(state);
+    Page page{.stripWidth = stripWidth, .sideMargin = 16};
+    const QList<QImage> sections = SalesHistoryReportLayout::sections(sampleOrders(), samplePeriod(language), language,
+                                                                      PrintContexts::salesHistoryOn58mm(state, config),
+                                                                      config, sampleContext(state), &page.transcript);
+    if (sections.isEmpty())
+        return page;
+    int height = 0;
+    for (const QImage& section : sections)
+        height += section.height();
+    // The sections follow each other on the paper with nothing between them.
+    page.picture = QImage(sections.first().width(), height, QImage::Format_RGB32);
+    page.picture.fill(Qt::white);
+    QPainter painter(&page.picture);
+    int top = 0;
+    for (const QImage& section : sections) {
+        painter.drawImage(0, top, section);
+        top += section.height();
     }
+    return page;
 }

@@ -105,7 +105,8 @@ SalesHistoryTemplateDesignerScreen::SalesHistoryTemplateDesignerScreen(PosState&
         if (m_state.settings().selectedLanguage != m_drawnLanguage
             || int(m_state.settings().isDarkMode) != m_drawnDark) {
             buildSettings();
-            m_preview->update();
+            // The sample report prints in the interface's language.
+            m_preview->setConfig(m_config);
         }
     });
 }

@@ -80,12 +80,6 @@ void fillCommon(AppTheme& t)
     t.badgePurple = argb(0xFF8B5CF6);
     t.badgeTeal = argb(0xFF0D9488);
     t.qrPlate = Qt::white;
-    t.thermalInk = argb(0xFF2B2B2B);
-    t.thermalGrey = argb(0xFF757575);
-    t.thermalBar = argb(0xFF33201C);
-    t.thermalShade = argb(0xFFF2EFE9);
-    t.thermalLogoPlate = argb(0xFFE4E4E4);
-    t.thermalLogoInk = argb(0xFF9A9A9A);
     t.thermalShadow = argb(0x0C000000);
     t.displaySplash = argb(0xFF0F172A);
 }
@@ -200,8 +194,6 @@ const AppTheme& AppTheme::light()
         t.tilePlate = argb(0xFFE2E8F0);
         t.paperGround = argb(0xFFCBD2DC);
         t.paperFace = Qt::white;
-        t.paperInk = Qt::black;
-        t.paperRule = argb(0xFFB8C0CC);
         t.displayPage = argb(0xFFF1F5F9);
         t.displayPanel = Qt::white;
         t.displayInset = argb(0xFFF8FAFC);
@@ -284,8 +276,6 @@ const AppTheme& AppTheme::darkTheme()
         t.tilePlate = argb(0xFF334155);
         t.paperGround = argb(0xFF0B1220);
         t.paperFace = Qt::white;
-        t.paperInk = Qt::black;
-        t.paperRule = argb(0xFF475569);
         t.displayPage = argb(0xFF0F172A);
         t.displayPanel = argb(0xFF1E293B);
         t.displayInset = white(10);

@@ -93,12 +93,8 @@ struct AppTheme {
     QColor keyFace, keyInk;          // a number key of the cart's keypads
     QColor qrPlate;                  // behind a payment code, light in both themes so cameras read it
     QColor paperGround;              // behind a white strip of receipt paper, so its edges show
-    QColor paperFace, paperInk,
-        paperRule; // a sample printout: white paper, black print, its hairline edge (both themes alike)
-    // The thermal strip of the layout designers' previews (both themes alike): its print, the grey
-    // of secondary lines, the column bar, the shaded payment box, the logo placeholder and the
-    // shadow under the strip.
-    QColor thermalInk, thermalGrey, thermalBar, thermalShade, thermalLogoPlate, thermalLogoInk, thermalShadow;
+    QColor paperFace;                // a strip of receipt paper (both themes alike)
+    QColor thermalShadow;            // under the strip of the layout designers' previews
 
     // --- Colours: the cart ---
     QColor cartPassInk;                      // the order-pass strip
