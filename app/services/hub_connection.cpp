@@ -280,8 +280,8 @@ void HubConnection::onTextMessage(const QString& message)
             continue;
         }
         if (!json.is_object()) {
-            qCDebug(lcHub()).noquote() << (QStringLiteral("SignalR: Ignored an unreadable hub message: ")
-                                           + frame.left(200));
+            qCDebug(lcHub()).noquote()
+                << QStringLiteral("SignalR: Ignored an unreadable hub message of %1 characters").arg(frame.size());
             continue;
         }
         try {
