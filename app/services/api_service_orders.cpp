@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -11,6 +12,30 @@ QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load orders"));
     co_return _objects(reply.body);
+}
+
+QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each)
+{
+    const ApiReply reply = co_await _getList(_url(QStringLiteral("/orders")));
+    if (reply.status != 200)
+        throw ApiError(QStringLiteral("Failed to load orders"));
+    const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
+    std::exception_ptr raised;
+    const std::function<void(const Json&)> relay = [&each, &raised](const Json& order) {
+        try {
+            each(order);
+        } catch (...) {
+            raised = std::current_exception();
+            throw;
+        }
+    };
+    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), relay))
+        co_return;
+    if (raised)
+        std::rethrow_exception(raised);
+    // Not a list of objects: the ordinary reading names the fault.
+    _objectArray(QString::fromUtf8(bytes));
+    throw RecordError("The reply's list could not be read");
 }
 
 // A look-up that answers one order or none: only 200 with an object is an order; 200 with JSON

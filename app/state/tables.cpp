@@ -12,7 +12,11 @@
 #include "state/table_layout_store.h"
 #include "state/terminal_settings.h"
 
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <functional>
 
 namespace {
 std::optional<OrderStatus> statusOf(const nlohmann::ordered_json& order)
@@ -27,6 +31,14 @@ std::optional<OrderStatus> statusOf(const nlohmann::ordered_json& order)
 Tables::Tables(PosState& state) : QObject(&state), m_state(state)
 {
     dineInWebOrderBaseUrl = state.settings().defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
+    // Any request but a read may have changed orders; it has landed, if at all, once it ended.
+    connect(&state.api().network(), &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+        const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+        const bool read = reply->operation() == QNetworkAccessManager::GetOperation
+            || reply->operation() == QNetworkAccessManager::HeadOperation || verb == "GET" || verb == "HEAD";
+        if (!read)
+            noteOrdersChanged();
+    });
 }
 
 QCoro::Task<void> Tables::refreshTables(bool silent)
@@ -37,14 +49,20 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         tablesError.reset();
         notify();
     }
+    const std::shared_ptr<FloorRead> read = currentFloorRead();
+    while (!read->done) {
+        co_await qCoro(this, &Tables::floorsRead);
+        if (!self)
+            co_return;
+    }
     try {
-        const QList<FloorModel> read = co_await m_state.api().fetchFloors();
-        if (!self)
-            co_return;
-        const QMap<int, QList<Json>> openByTable = co_await fetchOpenOrdersByTable();
-        if (!self)
-            co_return;
-        takeFloors(read, openByTable);
+        if (!read->floors)
+            throw std::runtime_error(read->floorError.toStdString());
+        // A read sent before one whose floors were taken already knows less.
+        if (read->number > m_floorReadTaken) {
+            takeFloors(*read->floors, read->openByTable);
+            m_floorReadTaken = read->number;
+        }
         co_await m_state.tableLayouts().loadTableLayoutsFromPrefs();
         if (!self)
             co_return;
@@ -62,19 +80,56 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
     notify();
 }
 
+std::shared_ptr<Tables::FloorRead> Tables::currentFloorRead()
+{
+    // A read already answered, or sent before the orders may have changed, could miss what the
+    // caller has just done or been told of.
+    if (m_floorRead && !m_floorRead->done && m_floorRead->changes == m_orderChanges)
+        return m_floorRead;
+    m_floorRead = std::make_shared<FloorRead>();
+    m_floorRead->number = ++m_floorReadsSent;
+    m_floorRead->changes = m_orderChanges;
+    runFloorRead(m_floorRead); // not awaited: every caller waits for floorsRead
+    return m_floorRead;
+}
+
+QCoro::Task<void> Tables::runFloorRead(std::shared_ptr<FloorRead> read)
+{
+    QPointer<Tables> self(this);
+    try {
+        QList<FloorModel> floorList = co_await m_state.api().fetchFloors();
+        if (!self)
+            co_return;
+        read->floors = std::move(floorList);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        read->floorError = QString::fromUtf8(error.what());
+    }
+    if (read->floors) {
+        read->openByTable = co_await fetchOpenOrdersByTable();
+        if (!self)
+            co_return;
+    }
+    read->done = true;
+    emit floorsRead();
+}
+
 QCoro::Task<QMap<int, QList<Tables::Json>>> Tables::fetchOpenOrdersByTable()
 {
     QMap<int, QList<Json>> grouped;
     try {
-        const QList<Json> orders = co_await m_state.api().fetchOrders();
-        for (const Json& order : orders) {
+        const std::function<void(const Json&)> keepOpen = [&grouped](const Json& order) {
             const auto table = order.find("tableId");
             if (table == order.end() || !isOpenOrderStatus(statusOf(order)))
-                continue;
+                return;
             if (const std::optional<int> tableId = JsonRead::checkedNumber<int>(*table))
                 grouped[*tableId].append(order);
-        }
+        };
+        co_await m_state.api().readOrders(keepOpen);
     } catch (const std::exception& error) {
+        // As when the list cannot be read at all: what was grouped before the fault is not kept.
+        grouped.clear();
         qCDebug(lcState).noquote() << QStringLiteral("Error fetching all orders for tables: ")
                 + QString::fromUtf8(error.what());
     }

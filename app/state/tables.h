@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
@@ -146,6 +147,8 @@ public:
 
 signals:
     void changed();
+    // A read of the floors ended; the refreshes that share it go on.
+    void floorsRead();
 
 private:
     // What live updates still ask of the cart, merged across a burst.
@@ -155,9 +158,26 @@ private:
         std::optional<int> compareOrderId; // read the active order, reload only when it differs
         bool any() const { return passList || reload || compareOrderId; }
     };
-    // The open orders of the branch by their table; none when the list cannot be read, so the
-    // floors still load and show every table free.
+    // One read of the floors and of the open orders on their tables. Refreshes that ask while one
+    // runs share it, unless the back office's orders may have changed since it was sent: then
+    // they start a newer one, which later askers share in turn.
+    struct FloorRead {
+        quint64 number = 0;  // reads count up in the order they are sent
+        quint64 changes = 0; // m_orderChanges when it was sent
+        bool done = false;
+        std::optional<QList<FloorModel>> floors; // none when the floor read failed
+        QString floorError;
+        QMap<int, QList<Json>> openByTable;
+    };
+    std::shared_ptr<FloorRead> currentFloorRead();
+    QCoro::Task<void> runFloorRead(std::shared_ptr<FloorRead> read);
+    // The open orders of the branch by their table, read one order at a time so that the day's
+    // closed orders are never held; none when the list cannot be read, so the floors still load
+    // and show every table free.
     QCoro::Task<QMap<int, QList<Json>>> fetchOpenOrdersByTable();
+    // Something may have changed the back office's orders: a write of this terminal ended, or
+    // the hub told of a change. A read sent before that may not show it.
+    void noteOrdersChanged() { ++m_orderChanges; }
     // Takes a fresh read of the floors: keeps the chosen floor and table where they still stand
     // and gives each table the status of its open orders.
     void takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable);
@@ -167,6 +187,10 @@ private:
     QCoro::Task<void> runLiveCartWork();
 
     PosState& m_state;
+    std::shared_ptr<FloorRead> m_floorRead; // the newest read sent
+    quint64 m_floorReadsSent = 0;
+    quint64 m_floorReadTaken = 0; // the newest read whose floors were taken
+    quint64 m_orderChanges = 0;
     bool m_liveRefreshRunning = false;
     bool m_liveRefreshQueued = false;
     bool m_liveCartRunning = false;
