@@ -82,7 +82,7 @@ struct Shown {
                 record.paperWidth = paper;
             narrow = record.paperWidth == QLatin1String("58mm");
             const ReceiptData sample = state.devices().layoutSampleReceipt(record);
-            DocumentRenderer::renderImage(sample, narrow, true, PrintContexts::render(state)); // see warmUp
+            DocumentRenderer::renderImage(sample, narrow, true, PrintContexts::render(state)); // the warm-up
             auto* preview = new ReceiptThermalPreview(state);
             preview->setConfig(record);
             widget.reset(preview);
@@ -97,7 +97,7 @@ struct Shown {
                 record.paperWidth = paper;
             narrow = record.paperWidth == QLatin1String("58mm");
             const ReceiptData sample = KitchenThermalPreview::sampleDocument(state, record);
-            DocumentRenderer::renderImage(sample, narrow, false, PrintContexts::render(state)); // see warmUp
+            DocumentRenderer::renderImage(sample, narrow, false, PrintContexts::render(state)); // the warm-up
             auto* preview = new KitchenThermalPreview(state);
             preview->setConfig(record);
             widget.reset(preview);
@@ -115,7 +115,7 @@ struct Shown {
             const QString period = SalesHistoryDesignerPreview::samplePeriod(language);
             const auto orders = SalesHistoryDesignerPreview::sampleOrders();
             const auto context = SalesHistoryDesignerPreview::sampleContext(state);
-            SalesHistoryReportLayout::sections(orders, period, language, narrow, record, context); // see warmUp
+            SalesHistoryReportLayout::sections(orders, period, language, narrow, record, context); // the warm-up
             auto* preview = new SalesHistoryDesignerPreview(state);
             preview->setConfig(record);
             widget.reset(preview);
@@ -127,9 +127,9 @@ struct Shown {
             for (const QImage& section : sections)
                 height += section.height();
             picture = QImage(narrow ? 384 : 576, height, QImage::Format_RGB32);
-            QPainter paper(&picture);
+            QPainter stack(&picture);
             for (int top = 0; const QImage& section : sections) {
-                paper.drawImage(0, top, section);
+                stack.drawImage(0, top, section);
                 top += section.height();
             }
             break;
