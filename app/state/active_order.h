@@ -97,6 +97,9 @@ public:
     // endTableOrdersRead when it starts none. Both notify.
     void beginTableOrdersRead();
     void endTableOrdersRead();
+    // The tables could not be read (`error`, as the tables part keeps it): the order is not read
+    // either, since it would wait on the same back office, and the card shows why, with `retry`.
+    void tableOrdersReadFailed(const QString& error, std::function<void()> retry);
     bool isPrintingBill() const { return m_isPrintingBill; }
     bool isSendingToKitchen() const { return m_isSendingToKitchen; }
     // The push loop: a pass is running; pushes asked for since the loop last ended; one was

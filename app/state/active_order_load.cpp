@@ -296,3 +296,13 @@ void ActiveOrder::endTableOrdersRead()
     m_isLoadingOrder = false;
     notify();
 }
+
+void ActiveOrder::tableOrdersReadFailed(const QString& error, std::function<void()> retry)
+{
+    qCDebug(lcState).noquote() << QStringLiteral("Error reading the tables before the table's order: ") + error;
+    m_isLoadingOrder = false;
+    m_orderLoadError = error;
+    m_orderLoadTimedOut = error.startsWith(NetworkError::kindName(NetworkError::Kind::timeout));
+    m_orderLoadRetry = std::move(retry);
+    notify();
+}

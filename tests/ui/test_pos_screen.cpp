@@ -276,6 +276,24 @@ class TestPosScreen : public QObject {
         }
         return true;
     }
+    // Points the store at the stand-in with a short request limit, wired to the connectivity
+    // watch as the root view wires it: network failures mark it offline, its probe aims there.
+    void aimWithShortLimit(PosState& state)
+    {
+        m_backoffice->aim(state.api());
+        state.api().setTimeouts({.requestMs = 300});
+        ConnectivityService* watch = ConnectivityService::instance();
+        watch->setBaseUrlProvider([&state] { return state.api().baseUrl(); });
+        connect(&state.api(), &ApiService::networkFailure, watch, &ConnectivityService::markOffline);
+    }
+    // How many requests for `path` have reached the stand-in.
+    int reads(const std::string& path)
+    {
+        int count = 0;
+        for (const Json& entry : m_backoffice->settledJournal())
+            count += entry["path"] == path;
+        return count;
+    }
 
 private slots:
     void initTestCase()
@@ -889,20 +907,10 @@ private slots:
         const std::string path = "/api/orders/service-type/Takeaway/pending";
         QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", path}, {"delayMs", 60000}, {"times", -1}}));
         QVERIFY(m_backoffice->resetJournal());
-        const auto reads = [&] {
-            int count = 0;
-            for (const Json& entry : m_backoffice->settledJournal())
-                count += entry["path"] == path;
-            return count;
-        };
         PosState state;
         fillSellingStore(state);
-        m_backoffice->aim(state.api());
-        state.api().setTimeouts({.requestMs = 300});
-        // Wired as the root view wires them.
+        aimWithShortLimit(state);
         ConnectivityService* watch = ConnectivityService::instance();
-        watch->setBaseUrlProvider([&state] { return state.api().baseUrl(); });
-        connect(&state.api(), &ApiService::networkFailure, watch, &ConnectivityService::markOffline);
         Shown screen(state);
         auto* overlay = screen.screen->findChild<QWidget*>(QStringLiteral("orderLoadOverlay"));
         auto* detail = screen.screen->findChild<QLabel*>(QStringLiteral("orderLoadErrorText"));
@@ -933,7 +941,7 @@ private slots:
             QVERIFY(awaitTask(watch->checkConnection()));
             QVERIFY(!state.order().isLoadingOrder());
             QVERIFY(state.order().orderLoadError() && state.order().canRetryOrderLoad());
-            QCOMPARE(reads(), attempt);
+            QCOMPARE(reads(path), attempt);
         }
 
         // Dismissed, the sale is the cashier's again; a later reconnection leaves it so.
@@ -943,7 +951,47 @@ private slots:
         QVERIFY(awaitTask(watch->checkConnection()));
         QVERIFY(!state.order().isLoadingOrder());
         QVERIFY(!overlay->isVisible());
-        QCOMPARE(reads(), 2);
+        QCOMPARE(reads(path), 2);
+        watch->setBaseUrlProvider({});
+        QVERIFY(m_backoffice->clearScripts());
+    }
+
+    // The cart's reload of a table reads the tables first. When that read gets no answer within
+    // the limit the order is not read as well (another limit under the loading card): the card
+    // says why at once, and its Retry runs the whole reload again.
+    void silentTablesEndTheTableReloadAtTheLimit()
+    {
+        QVERIFY(startBackoffice());
+        QVERIFY(m_backoffice->prepareOrders());
+        QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", "/api/floors"}, {"delayMs", 60000}, {"times", 1}}));
+        QVERIFY(m_backoffice->resetJournal());
+        PosState state;
+        fillSellingStore(state);
+        seatAtTable(state, QStringLiteral("Ground"));
+        aimWithShortLimit(state);
+        ConnectivityService* watch = ConnectivityService::instance();
+        Shown screen(state);
+        auto* detail = screen.screen->findChild<QLabel*>(QStringLiteral("orderLoadErrorText"));
+
+        QTest::mouseClick(named<QToolButton>(screen.screen, QStringLiteral("reloadTable")), Qt::LeftButton);
+        QVERIFY(state.order().isLoadingOrder());
+        QTRY_VERIFY(!state.order().isLoadingOrder());
+        QVERIFY(state.order().orderLoadTimedOut());
+        QVERIFY(state.order().canRetryOrderLoad());
+        QVERIFY(detail->isVisible());
+        QCOMPARE(detail->text(), ::tr(QStringLiteral("back_office_no_answer")));
+        QCOMPARE(reads("/api/floors"), 1);
+        QCOMPARE(reads("/api/orders/table/5/pending"), 0);
+        QVERIFY(awaitTask(watch->checkConnection())); // online again; the card stays
+        QVERIFY(!state.order().isLoadingOrder());
+
+        // The back office answers again: Retry reads the tables, then the table's order.
+        QTest::mouseClick(screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadRetry")), Qt::LeftButton);
+        QVERIFY(state.order().isLoadingOrder());
+        QTRY_VERIFY(!state.order().isLoadingOrder());
+        QVERIFY(!state.order().orderLoadError());
+        QCOMPARE(reads("/api/floors"), 2);
+        QCOMPARE(reads("/api/orders/table/5/pending"), 1);
         watch->setBaseUrlProvider({});
         QVERIFY(m_backoffice->clearScripts());
     }

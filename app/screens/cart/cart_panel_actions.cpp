@@ -178,7 +178,16 @@ QCoro::Task<void> CartPanel::reloadTable()
     }
     order.beginTableOrdersRead();
     try {
-        co_await tables.refreshTables(true);
+        // Not silent, so that a failed read keeps its reason: the order's read would then wait on
+        // the same back office, and the card says why at once, with a retry of the whole reload.
+        co_await tables.refreshTables(false);
+        if (tables.tablesError) {
+            order.tableOrdersReadFailed(*tables.tablesError, [self] {
+                if (self)
+                    self->reloadTable();
+            });
+            co_return;
+        }
         if (!tables.selectedTable)
             throw std::runtime_error("the table was left while the tables were read");
         const TableModel table = *tables.selectedTable;
