@@ -15,6 +15,7 @@
 #include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/session.h"
+#include "state/startup_load.h"
 #include "state/terminal_settings.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/kit/app_style.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // Long enough to read a sentence and its reason.
@@ -91,20 +93,63 @@ void MyApp::rebuild()
         ToastService::error(ShownText::withDetail(::tr(notice.key), reason), kProblemNoticeMs);
     }
 
+    // A load that got no answer in time leaves the terminal on the loading page, which says what
+    // is missing and offers Retry: a sale screen without its data would only reload and wait again.
+    const bool loading = m_state->isLoading || m_state->startupLoad().isStalled();
     const FirstPage page =
-        AppFrame::chooseFirstPage(m_state->isLoading, m_state->session().clientCode, m_state->session().isLoggedIn);
+        AppFrame::chooseFirstPage(loading, m_state->session().clientCode, m_state->session().isLoggedIn);
     m_title = AppFrame::titleFor(page);
     setWindowTitle(m_title);
     if (m_page != page) {
         m_page = page;
         m_layers->setPage(createPage(page));
     }
+    if (page == FirstPage::loading)
+        sayOnLoadingPage();
+}
+
+void MyApp::sayOnLoadingPage()
+{
+    if (!m_loadingPage)
+        return;
+    const StartupLoad& load = m_state->startupLoad();
+    const auto named = [](const QStringList& keys) {
+        QStringList names;
+        for (const QString& key : keys)
+            names << ::tr(key);
+        return names.join(QStringLiteral(", "));
+    };
+    const QString seconds = QString::number(std::max(1, (m_state->api().timeouts().requestMs + 999) / 1000));
+    LoadingPage::Words words;
+    if (m_state->isLoading && load.isSlow()) {
+        words.title = ::tr(QStringLiteral("startup_waiting_title"));
+        const QStringList waits = load.slowWaits();
+        if (!waits.isEmpty())
+            words.detail = ::tr(QStringLiteral("startup_waiting_for")).replace(QStringLiteral("{parts}"), named(waits));
+        words.hint = ::tr(QStringLiteral("startup_wait_limit")).replace(QStringLiteral("{seconds}"), seconds);
+        // Asked while the reads are under way, the reading again follows them.
+        words.retry = ::tr(load.isRetryQueued() ? QStringLiteral("startup_retry_queued") : QStringLiteral("retry"));
+        words.retryEnabled = !load.isRetryQueued();
+    } else if (!m_state->isLoading && load.isStalled()) {
+        words.title = ::tr(QStringLiteral("startup_not_answered_title"));
+        words.detail = ::tr(QStringLiteral("startup_not_answered"))
+                           .replace(QStringLiteral("{seconds}"), seconds)
+                           .replace(QStringLiteral("{parts}"), named(load.unanswered()));
+        words.hint = ::tr(QStringLiteral("startup_not_answered_hint"));
+        words.retry = ::tr(QStringLiteral("retry"));
+        words.spinning = false;
+    }
+    m_loadingPage->say(words);
 }
 
 QWidget* MyApp::createPage(FirstPage page)
 {
     switch (page) {
-    case FirstPage::loading: return new SystemSettingsDetector(new LoadingPage, *m_state);
+    case FirstPage::loading: {
+        m_loadingPage = new LoadingPage;
+        connect(m_loadingPage, &LoadingPage::retryRequested, m_state, [this] { m_state->startupLoad().retry(); });
+        return new SystemSettingsDetector(m_loadingPage, *m_state);
+    }
     case FirstPage::sale: {
         FirstPaintExit::mark("start-up load done");
         auto* screen = new PosScreen(*m_state);

@@ -2,11 +2,13 @@
 
 #include "shell/app_frame.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 class LayerStack;
+class LoadingPage;
 class PosState;
 class ToastLayer;
 
@@ -32,11 +34,14 @@ private:
     void watchReachability();
     void rebuild();
     QWidget* createPage(FirstPage page);
+    // What the loading page says: what a slow load waits for, or what the last one got no answer for.
+    void sayOnLoadingPage();
 
     PosState* m_state;
     LayerStack* m_layers;
     ToastLayer* m_toasts;
     std::optional<FirstPage> m_page;
+    QPointer<LoadingPage> m_loadingPage;
     std::optional<bool> m_dark;
     QString m_title;
     QString m_locale;

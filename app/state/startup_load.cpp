@@ -1,6 +1,7 @@
 #include "state/startup_load.h"
 
 #include "models/service_type.h"
+#include "services/api_error.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -29,15 +30,27 @@
 
 namespace {
 using Part = LoadProblems::Part;
-// The load's parts in their order; the tenders, which never fail, come between the two lists.
-constexpr std::array kCataloguePartsBeforeTenders{Part::categories, Part::menu, Part::notePresets};
-constexpr std::array kPartsAfterTenders{Part::settings, Part::modifiers,   Part::sizes,
-                                        Part::floors,   Part::activeShift, Part::closedShifts};
 // The parts read for the signed-in cashier; the rest are the tenant's and the branch's.
 constexpr std::array kCashierParts{Part::activeShift, Part::closedShifts};
 bool isCashierPart(Part part)
 {
     return std::find(kCashierParts.begin(), kCashierParts.end(), part) != kCashierParts.end();
+}
+
+// After this share (in tenths) of the request limit a load that still waits says what for: a
+// quick start shows the ring alone, a slow one is explained well before its reads give up.
+constexpr int kSlowAfterTenths = 3;
+
+const QString kWaitTenders = QStringLiteral("startup_part_payment_methods");
+const QString kWaitPromotions = QStringLiteral("startup_part_promotions");
+const QString kWaitOpenOrder = QStringLiteral("startup_part_open_order");
+
+bool isTimeout(const std::exception& error)
+{
+    if (const auto* network = dynamic_cast<const NetworkError*>(&error))
+        return network->kind() == NetworkError::Kind::timeout;
+    // A part that keeps its error as text (the floors) names the kind in it.
+    return QString::fromUtf8(error.what()).contains(NetworkError::kindName(NetworkError::Kind::timeout));
 }
 
 // The hub link is one per process, whichever store first reaches the end of a load.
@@ -61,6 +74,59 @@ QList<Category> branchCategories(const QList<Category>& all, int branch)
 StartupLoad::StartupLoad(PosState& state) : QObject(&state), m_state(state)
 {
     connect(&state.loadProblems(), &LoadProblems::retryDue, this, [this] { _retryFailedParts(); });
+    m_slowTimer.setSingleShot(true);
+    m_slowTimer.setTimerType(Qt::PreciseTimer); // said before the reads' own limit, never after
+    connect(&m_slowTimer, &QTimer::timeout, this, [this] {
+        m_slow = true;
+        notify();
+    });
+}
+
+QString StartupLoad::waitKey(LoadProblems::Part part)
+{
+    switch (part) {
+    case Part::categories: return QStringLiteral("startup_part_categories");
+    case Part::menu: return QStringLiteral("startup_part_menu");
+    case Part::notePresets: return QStringLiteral("startup_part_note_presets");
+    case Part::settings: return QStringLiteral("startup_part_settings");
+    case Part::modifiers: return QStringLiteral("startup_part_modifiers");
+    case Part::sizes: return QStringLiteral("startup_part_sizes");
+    case Part::floors: return QStringLiteral("startup_part_floors");
+    case Part::activeShift: return QStringLiteral("startup_part_active_shift");
+    case Part::closedShifts: return QStringLiteral("startup_part_closed_shifts");
+    }
+    return {};
+}
+
+QStringList StartupLoad::unanswered() const
+{
+    // In the load's order. A part read since (by a retry), or forgotten with its cashier, is no
+    // longer missing.
+    QStringList keys;
+    for (const Part part : {Part::categories, Part::menu, Part::notePresets, Part::settings, Part::modifiers,
+                            Part::sizes, Part::floors, Part::activeShift, Part::closedShifts})
+        if (m_unanswered.contains(part) && m_state.loadProblems().hasFailed(part))
+            keys << waitKey(part);
+    return keys;
+}
+
+void StartupLoad::retry()
+{
+    if (m_loadRunning) {
+        m_loadRerunRequested = true;
+        notify();
+        return;
+    }
+    loadInitialData(); // not awaited: the loading page shows it
+}
+
+void StartupLoad::_beginWait(const QString& key) { m_waiting.append(key); }
+
+void StartupLoad::_endWait(const QString& key)
+{
+    m_waiting.removeOne(key);
+    if (m_slow)
+        notify();
 }
 
 // Suspends a caller until the running load (or the run after it) has ended.
@@ -125,43 +191,39 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     }
 
     // Each part on its own: one that fails is said and read again later, and the load goes on,
-    // so the open shift, the open order, the held sales and the hub never wait on the menu. Only
-    // a network failure stops the reads: the rest would fail the same way (each after its own
-    // time-out), the terminal shows it is offline, and they are read again when it is back.
-    bool everyPartRead = true;
-    bool offline = false;
-    for (const Part part : kCataloguePartsBeforeTenders) {
-        const PartOutcome outcome = co_await _readPart(part);
-        if (!self)
-            co_return false;
-        everyPartRead = everyPartRead && outcome == PartOutcome::read;
-        if (outcome == PartOutcome::offline) {
-            offline = true;
-            break;
-        }
+    // so the open shift, the open order, the held sales and the hub never wait on the menu. The
+    // parts that need no other's answer are asked for together: a slow back office then costs
+    // about one answer's wait per step, not one per part. A network failure stops what is not
+    // yet asked (the rest would fail the same way, each after its own time-out): the terminal
+    // shows it is offline, and they are read again when it is back.
+    Run run;
+    m_waiting.clear();
+    m_slow = false;
+    m_slowTimer.start(std::max(1, m_state.api().timeouts().requestMs * kSlowAfterTenths / 10));
+    const QList<QList<Part>> chains{{Part::categories},  {Part::menu, Part::sizes}, {Part::notePresets},
+                                    {Part::settings},    {Part::modifiers},         {Part::floors},
+                                    {Part::activeShift}, {Part::closedShifts}};
+    std::vector<QCoro::Task<void>> reads;
+    for (qsizetype i = 0; i < chains.size(); ++i) {
+        reads.push_back(_readChain(chains[i], &run));
+        if (chains[i].first() == Part::notePresets)
+            reads.push_back(_readTenders()); // never raises
     }
-    if (!offline) {
-        co_await m_state.catalogue().refreshPaymentMethods(); // never raises
-        if (!self)
-            co_return false;
-    }
-    for (const Part part : kPartsAfterTenders) {
-        if (offline) {
-            m_state.loadProblems().partFailed(part, QString(), LoadProblems::Said::quietly);
-            continue;
-        }
-        const PartOutcome outcome = co_await _readPart(part);
-        if (!self)
-            co_return false;
-        everyPartRead = everyPartRead && outcome == PartOutcome::read;
-        offline = outcome == PartOutcome::offline;
-    }
+    reads.push_back(_readStartupPromotions()); // never raises
+    for (auto& read : reads)
+        co_await read;
+    if (!self)
+        co_return false;
 
-    if (!offline) {
-        co_await _readPromotionsAndOpenOrder();
+    if (!run.offline) {
+        // The open order is priced with the settings and found on the tables read above.
+        co_await _readOpenOrder();
         if (!self)
             co_return false;
     }
+    m_slowTimer.stop();
+    m_slow = false;
+    m_waiting.clear();
 
     // The hub and the held sales retry on their own: started whatever failed above.
     _initSignalRListener();
@@ -177,16 +239,53 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
         m_state.pendingWrites().settleOrderWrites(); // not awaited: retries on its own timer
     m_state.isLoading = false;
     notify();
-    co_return everyPartRead && !offline;
+    co_return run.everyPartRead && !run.offline;
 }
 
-QCoro::Task<void> StartupLoad::_readPromotionsAndOpenOrder()
+QCoro::Task<void> StartupLoad::_readChain(QList<LoadProblems::Part> parts, Run* run)
 {
     QPointer<StartupLoad> self(this);
-    const bool alive = co_await _readPromotions(true);
-    if (!alive || !self)
-        co_return;
+    for (const Part part : parts) {
+        if (run->offline) {
+            m_state.loadProblems().partFailed(part, QString(), LoadProblems::Said::quietly);
+            continue;
+        }
+        const QString key = waitKey(part);
+        _beginWait(key);
+        const PartOutcome outcome = co_await _readPart(part);
+        if (!self)
+            co_return;
+        _endWait(key);
+        if (outcome == PartOutcome::unanswered && !m_unanswered.contains(part))
+            m_unanswered.append(part);
+        run->everyPartRead = run->everyPartRead && outcome == PartOutcome::read;
+        if (outcome == PartOutcome::offline || outcome == PartOutcome::unanswered)
+            run->offline = true;
+    }
+}
 
+QCoro::Task<void> StartupLoad::_readTenders()
+{
+    QPointer<StartupLoad> self(this);
+    _beginWait(kWaitTenders);
+    co_await m_state.catalogue().refreshPaymentMethods(); // never raises
+    if (self)
+        _endWait(kWaitTenders);
+}
+
+QCoro::Task<void> StartupLoad::_readStartupPromotions()
+{
+    QPointer<StartupLoad> self(this);
+    _beginWait(kWaitPromotions);
+    co_await _readPromotions(true);
+    if (self)
+        _endWait(kWaitPromotions);
+}
+
+QCoro::Task<void> StartupLoad::_readOpenOrder()
+{
+    QPointer<StartupLoad> self(this);
+    _beginWait(kWaitOpenOrder);
     try {
         if (m_state.order().items.isEmpty()) {
             if (m_state.order().serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
@@ -195,8 +294,12 @@ QCoro::Task<void> StartupLoad::_readPromotionsAndOpenOrder()
                 co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
         }
     } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ") + QString::fromUtf8(error.what());
+        if (self)
+            qCDebug(lcState).noquote() << QStringLiteral("Error loading initial data: ")
+                    + QString::fromUtf8(error.what());
     }
+    if (self)
+        _endWait(kWaitOpenOrder);
 }
 
 QCoro::Task<StartupLoad::PartOutcome> StartupLoad::_readPart(LoadProblems::Part part)
@@ -205,11 +308,13 @@ QCoro::Task<StartupLoad::PartOutcome> StartupLoad::_readPart(LoadProblems::Part 
     const Session::SignIn askedFor = m_state.session().signIn();
     std::optional<QString> failure;
     bool network = false;
+    bool timedOut = false;
     try {
         co_await _loadPart(part, askedFor);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
         network = m_state.api().isNetworkFailure(error);
+        timedOut = isTimeout(error);
     }
     if (!self)
         co_return PartOutcome::failed;
@@ -223,12 +328,18 @@ QCoro::Task<StartupLoad::PartOutcome> StartupLoad::_readPart(LoadProblems::Part 
         qCInfo(lcState).noquote() << QStringLiteral("A shift read for a cashier who has signed out was dropped");
         co_return network ? PartOutcome::offline : PartOutcome::dropped;
     }
+    // Answered now, or failing for another cause (which is said), it is no longer unanswered.
+    if (!timedOut)
+        m_unanswered.removeAll(part);
     if (!failure) {
         m_state.loadProblems().partLoaded(part);
         co_return PartOutcome::read;
     }
-    // Offline, the veil says it; a part that could not be read for any other cause is said.
+    // Offline, the veil says it (and the loading page what went unanswered); a part that could
+    // not be read for any other cause is said.
     m_state.loadProblems().partFailed(part, *failure, network ? LoadProblems::Said::quietly : LoadProblems::Said::once);
+    if (timedOut)
+        co_return PartOutcome::unanswered;
     co_return network ? PartOutcome::offline : PartOutcome::failed;
 }
 
@@ -322,7 +433,7 @@ QCoro::Task<void> StartupLoad::_retryFailedParts()
         const PartOutcome outcome = co_await _readPart(part);
         if (!self)
             co_return;
-        if (outcome == PartOutcome::offline)
+        if (outcome == PartOutcome::offline || outcome == PartOutcome::unanswered)
             break;
         // Sizes follow the products they belong to.
         if (outcome == PartOutcome::read && part == Part::menu && !parts.contains(Part::sizes)) {

@@ -6,14 +6,18 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <coroutine>
 #include <qcorotask.h>
 
 class PosState;
 
 // The start-up load and the reloads of the back office's data: each part read on its own (a
-// failed one noted in the store's loadProblems() and read again later), then the open order, the
-// hub link and the held sales. Loads run one at a time; the store's isLoading says one runs.
+// failed one noted in the store's loadProblems() and read again later), the parts that need no
+// other's answer side by side, then the open order, the hub link and the held sales. Loads run one
+// at a time; the store's isLoading says one runs. A load that waits long says what it waits for,
+// and one whose parts did not answer within the request limit says which.
 class StartupLoad : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +43,21 @@ public:
     // Damaged local files found since the last look, set aside and said once.
     void reportSetAsideFiles();
 
+    // What a running load still waits for (translation keys, in the order asked), once it has
+    // waited past a short share of the request limit; empty while it is quick or none runs.
+    QStringList slowWaits() const { return m_slow ? m_waiting : QStringList(); }
+    bool isSlow() const { return m_slow; }
+    // The parts that the last full load got no answer for within the request limit and that have
+    // not been read since (translation keys). While any is left the terminal lacks what it sells
+    // with: the root view keeps the loading page, with a Retry.
+    QStringList unanswered() const;
+    bool isStalled() const { return !unanswered().isEmpty(); }
+    // The loading page's Retry: a load now, or once more right after the running one.
+    void retry();
+    bool isRetryQueued() const { return m_loadRunning && m_loadRerunRequested; }
+    // The translation key that names a part of the load to the cashier.
+    static QString waitKey(LoadProblems::Part part);
+
     void notify() { emit changed(); }
 
 signals:
@@ -50,11 +69,21 @@ private:
     // A part read, its failure noted in loadProblems() and logged, never raised. A cashier's own
     // part whose answer (or failure) comes after that cashier's sign-in ended is dropped: neither
     // written nor noted.
-    enum class PartOutcome { read, failed, offline, dropped };
+    // `unanswered`: no answer within the request limit (a network failure too).
+    enum class PartOutcome { read, failed, offline, unanswered, dropped };
+    // One full load's shared outcome, written by the reads that run side by side.
+    struct Run {
+        bool everyPartRead = true;
+        bool offline = false;
+    };
+    // Reads `parts` one after the other (each needs the one before), unless the run went offline.
+    QCoro::Task<void> _readChain(QList<LoadProblems::Part> parts, Run* run);
+    QCoro::Task<void> _readTenders();
+    QCoro::Task<void> _readStartupPromotions();
+    QCoro::Task<void> _readOpenOrder();
+    void _beginWait(const QString& key);
+    void _endWait(const QString& key);
     QCoro::Task<PartOutcome> _readPart(LoadProblems::Part part);
-    // The promotions, then the open order of the table or service type when the cart is empty;
-    // failures are console lines.
-    QCoro::Task<void> _readPromotionsAndOpenOrder();
     // Reads the promotions into the catalogue; false when the store went away meanwhile.
     QCoro::Task<bool> _readPromotions(bool atStartup);
     // One part of the load: raises what its read raises. A cashier's own part is asked for
@@ -74,4 +103,9 @@ private:
     QHash<int, bool> m_loadResults;
     struct LoadWait;
     QList<std::coroutine_handle<>> m_loadWaiting;
+    // What the running load waits for, and whether it has waited long enough to say so.
+    QStringList m_waiting;
+    bool m_slow = false;
+    QTimer m_slowTimer;
+    QList<LoadProblems::Part> m_unanswered;
 };

@@ -2,10 +2,13 @@
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
 #include "root/my_app.h"
+#include "screens/sale/pos_screen.h"
 #include "screens/shifts/shift_opening_page.h"
 #include "services/api_service.h"
+#include "shell/connectivity_service.h"
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
+#include "state/catalogue.h"
 #include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/preference_store.h"
@@ -16,6 +19,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
+#include "ui/loading_page.h"
 #include "widget_taps.h"
 
 #include <QApplication>
@@ -160,6 +164,82 @@ private slots:
         // The back office answers now, with no open shift: the page offers to open one.
         auto* title = named<QLabel>(shiftPage, QStringLiteral("openShiftTitle"));
         QTRY_COMPARE(title->text(), ::tr(QStringLiteral("open_shift")));
+    }
+
+    // A back office that answers every read after the request limit (shortened here): before the
+    // limit runs out the loading page says what the terminal waits for and offers Retry; once the
+    // reads gave up it says what got no answer and stays there (a sale screen without its data
+    // would only reload and wait again, round after round), and its Retry reads again.
+    void slowBackOfficeIsSaidWithRetry_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Khmer") << "kh";
+        QTest::newRow("English") << "en";
+    }
+    void slowBackOfficeIsSaidWithRetry()
+    {
+        QFETCH(QString, language);
+        const std::string shiftPath = "/api/shifts/active/" + kCashier.toStdString();
+        for (const std::string& path :
+             {std::string("/api/categories"), std::string("/api/products/menu"), std::string("/api/notepresets"),
+              std::string("/api/paymentmethods"), std::string("/api/settings"), std::string("/api/modifiers"),
+              std::string("/api/floors"), shiftPath, std::string("/api/shifts"), std::string("/api/promotions")})
+            QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path}, {"delayMs", 1500}, {"times", -1}}));
+        PosState* state = signedInState(language);
+        state->api().setTimeouts({.requestMs = 500});
+        MyApp app(state);
+        app.resize(1024, 768);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+        // What the page said and offered when the first read gave up.
+        std::optional<LoadingPage::Words> saidAtLimit;
+        bool retryShownAtLimit = false;
+        connect(&state->api(), &ApiService::networkFailure, &app, [&] {
+            auto* page = app.findChild<LoadingPage*>();
+            if (saidAtLimit || !page)
+                return;
+            saidAtLimit = page->words();
+            retryShownAtLimit = named<QPushButton>(page, QStringLiteral("loadingRetry"))->isVisible();
+        });
+        QVERIFY(!awaitTask(state->loadInitialData()));
+        QVERIFY(saidAtLimit);
+        QCOMPARE(saidAtLimit->title, ::tr(QStringLiteral("startup_waiting_title")));
+        for (const char* part : {"startup_part_menu", "startup_part_floors", "startup_part_active_shift"})
+            QVERIFY2(saidAtLimit->detail.contains(::tr(QLatin1String(part))), qPrintable(saidAtLimit->detail));
+        QVERIFY(retryShownAtLimit);
+
+        // The reads gave up: the page says what got no answer, and the terminal is not reloading.
+        QCOMPARE(app.currentPage(), FirstPage::loading);
+        QVERIFY(!app.findChild<PosScreen*>());
+        auto* page = app.findChild<LoadingPage*>();
+        QVERIFY(page);
+        QCOMPARE(page->words().title, ::tr(QStringLiteral("startup_not_answered_title")));
+        QVERIFY2(page->words().detail.contains(::tr(QStringLiteral("startup_part_menu"))),
+                 qPrintable(page->words().detail));
+        QVERIFY(!page->words().spinning);
+        if (language == QLatin1String("kh")) {
+            // The cashier's language only: no English part names on a Khmer screen.
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            for (const QString& text : {saidAtLimit->title, saidAtLimit->detail, page->words().title,
+                                        page->words().detail, page->words().hint})
+                QVERIFY2(!text.contains(latin), qPrintable(text));
+        }
+        // The host still takes connections: online again, and the page stays for the cashier.
+        QVERIFY(awaitTask(ConnectivityService::instance()->checkConnection()));
+        QCOMPARE(app.currentPage(), FirstPage::loading);
+        auto* retry = named<QPushButton>(page, QStringLiteral("loadingRetry"));
+        QVERIFY(retry->isVisible());
+        saveScreenshot(&app, QStringLiteral("startup_back_office_not_answered_") + language);
+
+        // The back office answers in time again: Retry reads everything and the sale screen comes.
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.resetJournal());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(app.currentPage(), FirstPage::sale);
+        QVERIFY(state->loadProblems().failedParts().isEmpty());
+        QVERIFY(!state->catalogue().products.isEmpty());
+        QCOMPARE(shiftReads(), 1);
     }
 
     // A back office that fails the open shift's read (a server error, not "none open") leaves
