@@ -3,7 +3,10 @@
 #include "shell/log_categories.h"
 #include "ui/kit/look_sheet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
@@ -14,6 +17,32 @@ using LookSheet::inkName;
 using LookSheet::ruled;
 
 namespace {
+// Enter or Return on a button that has the keyboard presses it, as Space does; a held key does not
+// press it again.
+class EnterPresses : public QObject {
+public:
+    static EnterPresses* instance()
+    {
+        static EnterPresses one;
+        return &one;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat() && button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+
 // A look's property value naming `inks` in order, as the sheet's selectors write them; empty
 // when one of them has no name there.
 QString named(std::initializer_list<Look::Ink> inks)
@@ -207,7 +236,16 @@ void rielRoom(QWidget* label, const AppTheme& theme) { dress(label, theme, "riel
 void keyRing(QWidget* button, const AppTheme& theme)
 {
     button->setFocusPolicy(Qt::TabFocus);
+    enterPresses(button);
     dress(button, theme, "keyRing", QStringLiteral("true"));
+}
+
+void enterPresses(QWidget* button)
+{
+    if (auto* push = qobject_cast<QPushButton*>(button))
+        push->setAutoDefault(true);
+    else if (qobject_cast<QAbstractButton*>(button))
+        button->installEventFilter(EnterPresses::instance());
 }
 
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)

@@ -45,8 +45,11 @@ void choiceChip(QWidget* chip, const AppTheme& theme);
 // the label keeps a sliver of room on its right so the sign's last pixels are not cut.
 void rielRoom(QWidget* label, const AppTheme& theme);
 // A button that wears a clear ring while it has the keyboard's focus. It takes the focus from Tab
-// only, so a finger's tap leaves no ring behind.
+// only, so a finger's tap leaves no ring behind; Enter presses it (enterPresses).
 void keyRing(QWidget* button, const AppTheme& theme);
+// Enter or Return on the button while it has the keyboard presses it, as Space does; for a button
+// that draws its own ring.
+void enterPresses(QWidget* button);
 // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
 // A round tool button holding an icon, on a soft face with a hairline border that lights up under
