@@ -3,6 +3,7 @@
 #include "services/rfid_nfc_service.h"
 #include "ui/kit/app_theme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -170,6 +171,7 @@ void LayerStack::setPage(QWidget* page)
 
 QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissible, Placement placement)
 {
+    const QPointer<QWidget> before = QApplication::focusWidget();
     QPointer<ModalBarrier> barrier = new ModalBarrier(this, dialog, dismissible, placement == Placement::aboveVeil);
     barrier->setGeometry(rect());
     m_modals.append(barrier);
@@ -184,11 +186,23 @@ QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissibl
     QPointer<LayerStack> self(this);
     const QVariant result = co_await qCoro(relay, &ModalRelay::resolved);
     relay->deleteLater();
-    if (barrier)
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusLeaves = !focused || (barrier && barrier->isAncestorOf(focused));
+    if (barrier) {
+        barrier->hide();
         barrier->deleteLater();
+    }
     if (self) {
         self->m_modals.removeAll(barrier);
         self->m_modals.removeAll(nullptr);
+        // The keyboard goes back to the control it was on when the dialog opened while that
+        // stands in front, else to the dialog now on top, so the next key lands where it was.
+        if (focusLeaves) {
+            if (before && before->isVisible() && before->isEnabled() && isInFront(before))
+                before->setFocus(Qt::OtherFocusReason);
+            else if (ModalDialog* top = self->topModal())
+                top->setFocus(Qt::OtherFocusReason);
+        }
     }
     co_return result;
 }
