@@ -12,10 +12,12 @@
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace test_order_selection_dialog {
@@ -127,6 +129,87 @@ private slots:
         QCOMPARE(state.tables().selectedTable->id, 4);
         QVERIFY(state.order().isLoadingOrder()); // the load of order 1031 has started
         QTRY_COMPARE(stack.modalCount(), 0);
+    }
+
+    // By keys alone: Down from nowhere goes to the first card and Up to the last, the arrows
+    // stop at the ends, Enter or Space on a card loads that order, and Esc closes choosing nothing.
+    void keysChooseAnOrder_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("chosen"); // the order loaded, 0 for none
+        QTest::newRow("esc closes") << QList<int>{Qt::Key_Escape} << 0;
+        QTest::newRow("down, enter: the first") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1024;
+        QTest::newRow("down twice, enter: the second") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 1031;
+        QTest::newRow("up from nowhere, space: the last") << QList<int>{Qt::Key_Up, Qt::Key_Space} << 1031;
+        QTest::newRow("down stops at the last")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 1031;
+        QTest::newRow("up stops at the first")
+            << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return} << 1024;
+        QTest::newRow("esc on a card closes") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << 0;
+        QTest::newRow("enter on no card chooses nothing") << QList<int>{Qt::Key_Return} << -1;
+    }
+    void keysChooseAnOrder()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, chosen);
+        TillWindow till(QStringLiteral("en"), QSize(1024, 768));
+        QVERIFY(QTest::qWaitForWindowActive(&till.stack));
+        OrderSelectionDialog::show(till.page, till.state, table4(), twoOrders());
+        ModalDialog* dialog = till.stack.topModal();
+        QVERIFY(dialog);
+        QSignalSpy finished(dialog, &ModalDialog::finished);
+        for (const int key : keys) {
+            QWidget* at = QApplication::focusWidget();
+            QVERIFY(at && (at == dialog || dialog->isAncestorOf(at)));
+            QTest::keyClick(at, Qt::Key(key));
+        }
+        if (chosen < 0) { // still open, nothing loading
+            QCOMPARE(till.stack.modalCount(), 1);
+            QVERIFY(!till.state.tables().selectedTable);
+            return;
+        }
+        QTRY_COMPARE(till.stack.modalCount(), 0);
+        QCOMPARE(finished.size(), 1);
+        if (chosen == 0) {
+            QVERIFY(!finished.first().first().isValid());
+            QVERIFY(!till.state.tables().selectedTable);
+            QVERIFY(!till.state.order().isLoadingOrder());
+        } else {
+            QCOMPARE(finished.first().first().toInt(), chosen);
+            QCOMPARE(till.state.tables().selectedTable->id, 4);
+            QVERIFY(till.state.order().isLoadingOrder());
+        }
+    }
+
+    // The card the keyboard is on wears the theme's ring, which no card wears before a key, in
+    // Khmer and English at the till's two windows (pictures for a person with
+    // KIRRALO_SCREENSHOTS=folder).
+    void focusedCardWearsTheRing_data() { addTillWindowRows(); }
+    void focusedCardWearsTheRing()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        TillWindow till(language, size);
+        QVERIFY(QTest::qWaitForWindowActive(&till.stack));
+        OrderSelectionDialog::show(till.page, till.state, table4(), twoOrders());
+        QCoreApplication::processEvents();
+        auto* first = named(till.stack.topModal(), QStringLiteral("orderCard1024"));
+        auto* second = named(till.stack.topModal(), QStringLiteral("orderCard1031"));
+        QVERIFY(first && second);
+        // The ring's colour also paints a status chip: what counts is what the focus adds.
+        const QColor ring = AppTheme::light().focusRing;
+        const QColor ground = AppTheme::light().card;
+        const int firstAlone = inkPixels(first, ring, ground);
+        const int secondAlone = inkPixels(second, ring, ground);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(second->hasFocus());
+        // A ring all round the card: at least its width twice over.
+        const int added = inkPixels(second, ring, ground) - secondAlone;
+        QVERIFY2(added > 2 * second->width(), qPrintable(QString::number(added)));
+        QCOMPARE(inkPixels(first, ring, ground), firstAlone);
+        saveScreenshot(&till.stack, QStringLiteral("order-selection-keys-") + row.tag);
     }
 
     // The close glyph shows (the dialog has no other way out but a tap beside it) and chooses

@@ -16,12 +16,15 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,13 +44,17 @@ double numberOf(const Json& object, const char* key, double fallback)
     return it != object.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
-// One order as a card; the whole card is the tap target.
+// One order as a card; the whole card is the tap target. Tab or the arrows reach it and Enter or
+// Space choose it, as a tap does; then it wears the keyboard's ring.
 class OrderCard : public QFrame {
 public:
-    OrderCard(int orderId, std::function<void(int)> onChoose, QWidget* parent)
-        : QFrame(parent), m_orderId(orderId), m_onChoose(std::move(onChoose))
+    OrderCard(int orderId, const AppTheme& theme, std::function<void(int)> onChoose,
+              std::function<void(QWidget*, int)> onStep, QWidget* parent)
+        : QFrame(parent), m_orderId(orderId), m_theme(theme), m_onChoose(std::move(onChoose)),
+          m_onStep(std::move(onStep))
     {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
     }
 
 protected:
@@ -56,10 +63,34 @@ protected:
         if (rect().contains(event->position().toPoint()))
             m_onChoose(m_orderId);
     }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            m_onChoose(m_orderId);
+        else if (key == Qt::Key_Up || key == Qt::Key_Down) // before the list would scroll on them
+            m_onStep(this, key == Qt::Key_Down ? 1 : -1);
+        else
+            QFrame::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_theme.focusRing, 3)); // the theme's keyboard ring, as on a focused chip
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), AppTheme::Radius::control,
+                          AppTheme::Radius::control);
+    }
 
 private:
     int m_orderId;
+    const AppTheme& m_theme;
     std::function<void(int)> m_onChoose;
+    std::function<void(QWidget*, int)> m_onStep;
 };
 
 // A word wider than the card's text (a long name with no space in it) cannot wrap: it would widen
@@ -131,7 +162,9 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     for (const Json& order : orders) {
         const int id = int(numberOf(order, "id", 0));
         auto* card = new OrderCard(
-            id, [this](int chosen) { choose(chosen); }, list);
+            id, theme, [this](int chosen) { choose(chosen); },
+            [this](QWidget* from, int step) { stepFrom(from, step); }, list);
+        m_cards << card;
         card->setObjectName(QStringLiteral("orderCard%1").arg(id));
         card->setAttribute(Qt::WA_StyledBackground);
         Look::box(card, theme, &AppTheme::card, &AppTheme::divider, 1, AppTheme::Radius::control);
@@ -185,6 +218,36 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     list->adjustSize();
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), 520));
     layout->addWidget(scroll);
+    m_scroll = scroll;
+}
+
+void OrderSelectionDialog::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !m_cards.isEmpty()) {
+        stepFrom(nullptr, key == Qt::Key_Down ? 1 : -1);
+        event->accept();
+        return;
+    }
+    ModalDialog::keyPressEvent(event);
+}
+
+void OrderSelectionDialog::stepFrom(QWidget* card, int step)
+{
+    // From no card, Down goes to the first and Up to the last; the ends hold; the list follows.
+    const int at = m_cards.indexOf(card);
+    const int last = int(m_cards.size()) - 1;
+    const int next = at < 0 ? (step > 0 ? 0 : last) : std::clamp(at + step, 0, last);
+    m_cards[next]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    m_scroll->ensureWidgetVisible(m_cards[next], 0, 0);
+}
+
+bool OrderSelectionDialog::acceptByKey() { return pressFocusedButton(); }
+
+bool OrderSelectionDialog::rejectByKey()
+{
+    done();
+    return true;
 }
 
 void OrderSelectionDialog::choose(int orderId)

@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 
 class PosState;
+class QScrollArea;
 
-// The open orders of one table, one card each; a tap loads that order into the cart. What it
-// shows is fixed when it opens.
+// The open orders of one table, one card each; a tap, or Enter on the card the keyboard is on,
+// loads that order into the cart. What it shows is fixed when it opens.
 class OrderSelectionDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -28,9 +29,18 @@ public:
     // "$" and the order's "subTotal" with two decimals, whatever the base currency.
     static QString totalOf(const Json& order);
 
+protected:
+    // Up and Down move between the cards; Enter or Space on one chooses it; Esc closes.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool acceptByKey() override;
+    bool rejectByKey() override;
+
 private:
     void choose(int orderId);
+    void stepFrom(QWidget* card, int step);
 
     PosState& m_state;
     TableModel m_table;
+    QList<QWidget*> m_cards;
+    QScrollArea* m_scroll = nullptr;
 };
