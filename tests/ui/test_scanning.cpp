@@ -541,6 +541,7 @@ private slots:
         PosState state;
         fill(state);
         Shown shown(state);
+        shown.screen->setFocus(); // the checkout holds the keyboard: no button of the sale has it
         state.checkout().isCheckoutActive = true;
         type(shown.screen, QStringLiteral("001112223"));
         state.checkout().isCheckoutActive = false;

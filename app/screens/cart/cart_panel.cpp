@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -39,6 +40,23 @@ using T = AppTheme;
 
 namespace {
 constexpr int stripButton = T::Size::touch;
+
+// Printable keys on the service type's box go no further: a scanner's code typed while the box
+// has the keyboard must not choose a type by its first letter. The reader still hears them; the
+// arrows, Space, Enter and Esc still work the box.
+class TypingPassesBy : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        return !typed.isEmpty() && typed.front().isPrint() && typed != QStringLiteral(" ");
+    }
+};
 
 QToolButton* iconButton(const QString& name, QWidget* parent)
 {
@@ -145,7 +163,8 @@ QWidget* CartPanel::buildHeader()
     row->setSpacing(T::Space::md);
     m_serviceType = new ChoiceBox(header); // finger-high rows in its open list
     m_serviceType->setObjectName(QStringLiteral("serviceTypeChooser"));
-    m_serviceType->setFocusPolicy(Qt::NoFocus); // the keyboard belongs to the scanner
+    m_serviceType->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+    m_serviceType->installEventFilter(new TypingPassesBy(m_serviceType));
     for (const auto& [type, text] : DomainWord<ServiceType>::texts)
         m_serviceType->addItem(QString::fromLatin1(text.data(), qsizetype(text.size())), int(type));
     m_serviceType->setSizeAdjustPolicy(QComboBox::AdjustToContents); // leaves the table's name its room
@@ -268,6 +287,10 @@ void CartPanel::applyTheme()
     static_cast<ChoiceBox*>(m_serviceType)->setArrowColor(theme.textSecondary);
     Look::text(m_tableLabel, theme, T::Type::body, &AppTheme::statusFree, T::Weight::bold);
     Look::textButton(m_clearOrVoid, theme, &AppTheme::statusOccupied, T::Size::touch, T::Type::body);
+    for (QWidget* button :
+         {static_cast<QWidget*>(m_clearOrVoid), static_cast<QWidget*>(m_stripClear), static_cast<QWidget*>(m_split),
+          static_cast<QWidget*>(m_move), static_cast<QWidget*>(m_changeTable), static_cast<QWidget*>(m_reloadTable)})
+        Look::keyRing(button, theme);
     m_stripClear->setIcon(statefulIcon(AppIcons::Kind::trash, theme.statusOccupied, theme));
     Look::toneRoundIcon(m_stripClear, theme, &AppTheme::statusOccupied, stripButton);
     const QList<std::pair<QToolButton*, AppIcons::Kind>> green = {{m_split, AppIcons::Kind::split},

@@ -250,6 +250,8 @@ void CartSummary::applyTheme()
     m_checkout->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 20, theme.onBrand)));
     Look::gradientButton(m_checkout, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::disabledFace,
                          &AppTheme::disabledInk, &AppTheme::onBrand, actionHeight, T::Type::body);
+    for (QPushButton* button : {m_printBill, m_sendKitchen, m_checkout})
+        Look::keyRing(button, theme);
     m_redeeming = !m_redeeming; // forces the chip's look on the next refresh
 }
 

@@ -3,6 +3,7 @@
 #include "services/picture_loader.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,7 @@ CategoryEntry::CategoryEntry(int categoryId, const QString& address, QWidget* pa
     setObjectName(QStringLiteral("category_%1").arg(categoryId));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    Look::enterPresses(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -88,8 +90,11 @@ void CategoryEntry::paintEvent(QPaintEvent*)
         p.fillRect(rect(), theme.pageBackground);
         p.fillRect(QRect(0, 0, kBar, height()), theme.primary);
     }
-    if (hasFocus())
-        p.fillRect(rect(), AppTheme::tinted(theme.primary, AppTheme::Tint::wash));
+    if (hasFocus()) { // the theme's keyboard ring, as on a focused chip
+        p.setPen(QPen(theme.focusRing, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+    }
 
     const QColor ink = m_selected ? theme.accent : theme.textSecondary;
     const int visual = visualHeight();

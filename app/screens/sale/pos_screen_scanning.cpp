@@ -56,10 +56,12 @@ QString logged(const QString& code) { return QLatin1Char('\'') + RfidNfcService:
 void PosScreen::startCodeReader()
 {
     m_lastKeyEventMs = nowMs();
-    // The reader only watches: the key goes on to the focused control whatever it answers.
+    // The reader only watches: the key goes on to the focused control whatever it answers, but
+    // for the Enter that ends a code, which must not press the button that has the keyboard.
     KeyboardHook::instance()->addHandler(this, [this](const QKeyEvent& event, QObject* focus) {
-        handleKeyEvent(event, focus);
-        return false;
+        const bool endsCode = event.type() == QEvent::KeyPress
+            && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && !m_barcodeBuffer.isEmpty();
+        return handleKeyEvent(event, focus) && endsCode;
     });
 }
 

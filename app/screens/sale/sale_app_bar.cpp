@@ -160,6 +160,8 @@ void SaleAppBar::refresh()
         m_logo->setIcon(BrandBar::mark(36, theme));
         m_logo->setIconSize(QSize(36, 36));
         Look::saleAppBar(this, theme);
+        Look::keyRing(m_logo, theme); // the keyboard's way to the drawer, in a wide window or narrow
+        Look::keyRing(m_menu, theme);
         Look::chipLabel(m_badge, theme, &AppTheme::onBrand, &AppTheme::promotion, 9, T::Weight::bold, 8, 0, 3);
         m_orderPass->setIcon(AppIcons::pixmap(AppIcons::Kind::qrCode, 18, ink));
         m_membership->setIcon(AppIcons::pixmap(AppIcons::Kind::membershipCard, 18, ink));

@@ -270,8 +270,10 @@ void FloorPlanCanvas::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     m_ringShown = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // Tab comes in at the first table and Backtab at the last, as they left; otherwise the plan
+    // is back on the table it was on.
     const auto order = inReadingOrder();
-    if (!order.isEmpty() && !keyboardTableId())
+    if (!order.isEmpty() && (m_ringShown || !keyboardTableId()))
         keyTo((event->reason() == Qt::BacktabFocusReason ? order.last() : order.first()).first.id);
     else if (m_keyTable)
         keyTo(*m_keyTable);
