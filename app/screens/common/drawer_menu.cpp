@@ -51,6 +51,8 @@ public:
         setToolTip(text);
         setAccessibleName(text);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+        Look::enterPresses(this);
     }
 
 protected:
@@ -63,6 +65,12 @@ protected:
             p.setBrush(m_theme.pressed);
             p.drawRoundedRect(QRectF(rect()).adjusted(T::Space::md, 2, -T::Space::md, -2), T::Radius::small,
                               T::Radius::small);
+        }
+        if (hasFocus()) { // the theme's keyboard ring, as on a focused chip
+            p.setPen(QPen(m_theme.focusRing, 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(T::Space::md - 1.5, 1.5, -T::Space::md + 1.5, -1.5),
+                              T::Radius::small, T::Radius::small);
         }
         const int left = T::Space::block;
         p.drawPixmap(left, (height() - 20) / 2, m_icon);
@@ -166,6 +174,12 @@ DrawerMenu::DrawerMenu(PosState& state, QWidget* parent) : ModalDialog(parent), 
             rebuild();
         });
     });
+}
+
+bool DrawerMenu::rejectByKey()
+{
+    done();
+    return true;
 }
 
 QRect DrawerMenu::placement(const QSize& area) const

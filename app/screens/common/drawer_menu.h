@@ -72,6 +72,9 @@ public:
     // key when the table has one, else as received; joined by ", ".
     static QString rolesText(const QStringList& roles);
 
+protected:
+    bool rejectByKey() override; // Esc closes the drawer
+
 private:
     void rebuild();
     QWidget* buildHeader(QWidget* parent);

@@ -137,13 +137,21 @@ QLayout* CloseShiftDialog::buildButtons(const AppTheme& theme)
     auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close_shift"))), this);
     confirm->setObjectName(QStringLiteral("closeShiftConfirm"));
     Look::solidButton(confirm, theme, &AppTheme::danger, &AppTheme::onBrand, T::Size::touch, T::Type::body);
-    for (QPushButton* button : {cancel, confirm})
+    for (QPushButton* button : {cancel, confirm}) {
         button->setCursor(Qt::PointingHandCursor);
+        Look::keyRing(button, theme);
+    }
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     connect(confirm, &QPushButton::clicked, this, &CloseShiftDialog::closeRequested);
     return buttons;
+}
+
+bool CloseShiftDialog::rejectByKey()
+{
+    done();
+    return true;
 }
 
 QSize CloseShiftDialog::sizeHint() const

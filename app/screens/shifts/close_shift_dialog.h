@@ -47,6 +47,11 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    // Enter presses the focused button (a field's Enter closes nothing); Esc cancels.
+    bool acceptByKey() override { return pressFocusedButton(); }
+    bool rejectByKey() override;
+
 private:
     QWidget* buildSection(const AppTheme& theme);
     QLabel* buildRateLine(const AppTheme& theme, QWidget* parent);

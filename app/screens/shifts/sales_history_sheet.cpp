@@ -119,7 +119,9 @@ QLayout* SalesHistorySheet::buildFilterChips(const AppTheme& theme)
         button->setCheckable(true);
         button->setMinimumHeight(T::Size::touch);
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
         Look::choiceChip(button, theme);
+        Look::enterPresses(button);
         connect(button, &QPushButton::clicked, this, [this, filter] {
             Shifts& shifts = m_state.shifts();
             if (shifts.historyFilter == filter) {
@@ -193,6 +195,12 @@ QRect SalesHistorySheet::placement(const QSize& area) const
     const int width = area.width() >= 600 ? 500 : area.width();
     const int height = qRound(area.height() * 0.85);
     return {(area.width() - width) / 2, area.height() - height, width, height};
+}
+
+bool SalesHistorySheet::rejectByKey()
+{
+    done();
+    return true;
 }
 
 bool SalesHistorySheet::event(QEvent* event)
@@ -377,6 +385,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
         voidButton->setCursor(Qt::PointingHandCursor);
         voidButton->setEnabled(!m_state.shifts().isVoidingOrder());
         Look::textButton(voidButton, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
+        Look::keyRing(voidButton, theme);
         connect(voidButton, &QPushButton::clicked, this, [this, id] { startVoid(this, id); });
         bottom->addWidget(voidButton, 0, Qt::AlignBottom);
     }

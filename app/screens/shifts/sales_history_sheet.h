@@ -33,6 +33,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool rejectByKey() override; // Esc closes the sheet
 
 private:
     QLayout* buildHeader(const AppTheme& theme);

@@ -209,6 +209,9 @@ void ShiftOpeningPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_stale)
         refresh();
+    // The keyboard starts in the first amount with its zero chosen, so typing replaces it and
+    // Enter opens the shift.
+    (m_dollarFirst.value_or(true) ? m_usd : m_khr)->input()->setFocus(Qt::TabFocusReason);
 }
 
 void ShiftOpeningPage::onPartChanged()
@@ -285,6 +288,7 @@ void ShiftOpeningPage::applyTheme(bool dark)
     Look::text(m_exchangeText, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     m_error->applyTheme(theme);
     Look::button(m_open, theme, AppStyle::Button::primary, kOpenHeight, T::Type::lead);
+    Look::keyRing(m_open, theme);
     m_openIcon = QIcon(AppIcons::pixmap(AppIcons::Kind::play, T::Size::icon, theme.onBrand));
     m_openIconShown.reset();
     m_spinner->setColor(theme.textSecondary); // it turns only on the disabled button

@@ -13,6 +13,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shown_text.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,6 +61,40 @@ void clearRow(QHBoxLayout* row)
         delete item;
     }
 }
+
+// A chip the keyboard reaches by Tab and chooses with Enter or Space; its ring is 2 px wider than
+// its border on each side, so room is kept for it.
+void keyChip(QPushButton* chip, const AppTheme& theme)
+{
+    chip->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+    Look::choiceChip(chip, theme);
+    Look::enterPresses(chip);
+    chip->ensurePolished();
+    chip->setMinimumWidth(chip->sizeHint().width() + 4);
+}
+
+// The chips of a row are made anew when one is chosen: the chip the keyboard was on keeps it in
+// its new form.
+class KeptFocus {
+public:
+    explicit KeptFocus(QWidget* box) : m_box(box)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && box->isAncestorOf(focused))
+            m_name = focused->objectName();
+    }
+    ~KeptFocus()
+    {
+        if (QWidget* again = m_name.isEmpty() ? nullptr : m_box->findChild<QWidget*>(m_name))
+            again->setFocus(Qt::TabFocusReason);
+    }
+    KeptFocus(const KeptFocus&) = delete;
+    KeptFocus& operator=(const KeptFocus&) = delete;
+
+private:
+    QWidget* m_box;
+    QString m_name;
+};
 
 // A row of chips that scrolls sideways when it is wider than the card; room is kept for the thin
 // bar below the chips.
@@ -166,7 +201,9 @@ void MoveDialog::buildModeTiles(QVBoxLayout* layout, const AppTheme& theme)
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(52);
+        tile->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
         Look::choiceTile(tile, theme);
+        Look::enterPresses(tile); // Enter chooses the mode, as Space does, and moves nothing
         tiles->addWidget(tile, 1);
     }
     connect(m_wholeTile, &QPushButton::clicked, this, [this] { chooseWholeOrder(true); });
@@ -201,12 +238,14 @@ QLayout* MoveDialog::buildButtons(const AppTheme& theme)
     cancel->setObjectName(QStringLiteral("moveCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::keyRing(cancel, theme);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
     m_move = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
     m_move->setObjectName(QStringLiteral("moveConfirm"));
     m_move->setCursor(Qt::PointingHandCursor);
     Look::button(m_move, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::keyRing(m_move, theme);
     connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_move);
     return buttons;
@@ -227,6 +266,7 @@ const FloorModel* MoveDialog::shownFloor() const
 
 void MoveDialog::rebuildFloorChips()
 {
+    const KeptFocus kept(m_floorBox);
     clearRow(m_floorRow);
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     for (const FloorModel& floor : m_state.tables().floors) {
@@ -235,7 +275,7 @@ void MoveDialog::rebuildFloorChips()
         chip->setCheckable(true);
         chip->setChecked(m_shownFloorId == floor.id);
         chip->setCursor(Qt::PointingHandCursor);
-        Look::choiceChip(chip, theme);
+        keyChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, floor] { chooseFloor(floor); });
         m_floorRow->addWidget(chip);
         chip->show(); // at once, not when the layout gets round to it
@@ -246,6 +286,7 @@ void MoveDialog::rebuildFloorChips()
 
 void MoveDialog::rebuildTableChips()
 {
+    const KeptFocus kept(m_tableBox);
     clearRow(m_tableRow);
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const FloorModel* floor = shownFloor();
@@ -264,7 +305,7 @@ void MoveDialog::rebuildTableChips()
         chip->setIcon(tableIcon(chosen ? theme.onBrand : theme.tableStatus(table.status.value())));
         chip->setIconSize(QSize(18, 18));
         chip->setCursor(Qt::PointingHandCursor);
-        Look::choiceChip(chip, theme);
+        keyChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, table] { chooseTarget(table); });
         m_tableRow->addWidget(chip);
         chip->show();
@@ -330,6 +371,20 @@ void MoveDialog::refresh()
         setFixedSize(fitted);
         move((host->width() - fitted.width()) / 2, (host->height() - fitted.height()) / 2);
     }
+}
+
+bool MoveDialog::acceptByKey()
+{
+    // Enter on Cancel cancels; anywhere else it moves once a table is chosen.
+    if (!pressFocusedButton())
+        accept();
+    return true;
+}
+
+bool MoveDialog::rejectByKey()
+{
+    done(false);
+    return true;
 }
 
 void MoveDialog::accept()

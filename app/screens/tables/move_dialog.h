@@ -45,6 +45,11 @@ public:
     // dialog, then the move with its notices.
     static QCoro::Task<void> open(QWidget* anchor, PosState* state);
 
+protected:
+    // Enter moves (Enter on Cancel cancels); Esc cancels.
+    bool acceptByKey() override;
+    bool rejectByKey() override;
+
 private:
     // The constructor's parts, top to bottom.
     void buildTargetPicker(QVBoxLayout* layout, const AppTheme& theme);
