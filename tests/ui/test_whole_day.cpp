@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "counter_day.h"
 #include "integration_fixture.h"
 #include "models/membership_transaction.h"
 #include "models/shift.h"
@@ -470,22 +471,8 @@ private slots:
     {
         QVERIFY(m_env.prepare());
         QVERIFY(m_backoffice.resetGateway());
-        InstallationSettings::setForTesting(
-            {{QStringLiteral("environment"), QStringLiteral("prod")},
-             {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")},
-             {QStringLiteral("tenantApiUrl"), m_backoffice.apiUrl()},
-             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()},
-             {QStringLiteral("dataDir"), m_env.storeDir()}});
-        {
-            // The terminal's one receipt printer was set up before the day: the virtual printer.
-            PreferenceStore preferences(m_env.storeDir());
-            preferences.open();
-            preferences.setText(
-                QStringLiteral("printer_location_configs"),
-                QString::fromStdString(PrinterLocationConfig::listToJson(
-                                           {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())})
-                                           .dump()));
-        }
+        // The terminal's one receipt printer was set up before the day: the virtual printer.
+        installCounterDay(m_env, {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())});
         m_app = std::make_unique<MyApp>(new PosState(PosState::Options{true, false, m_env.storeDir(), false}));
         m_state = &app().state();
         app().resize(1366, 768);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "integration_fixture.h"
+#include "printing/printer_location_config.h"
+#include "shell/installation_settings.h"
+#include "state/preference_store.h"
+
+#include <QList>
+
+// A day at the counter through the real root view: the terminal is installed against the stand-in
+// (its addresses, the store's folder) and its printers were set up before the day.
+inline void installCounterDay(IntegrationFixture& env, const QList<PrinterLocationConfig>& printers)
+{
+    BackofficeFixture& backoffice = env.backoffice();
+    InstallationSettings::setForTesting(
+        {{QStringLiteral("environment"), QStringLiteral("prod")},
+         {QStringLiteral("clientDirectoryUrl"), backoffice.rootUrl() + QStringLiteral("/directory/api")},
+         {QStringLiteral("tenantApiUrl"), backoffice.apiUrl()},
+         {QStringLiteral("apiUrl"), backoffice.apiUrl()},
+         {QStringLiteral("dataDir"), env.storeDir()}});
+    PreferenceStore preferences(env.storeDir());
+    preferences.open();
+    preferences.setText(QStringLiteral("printer_location_configs"),
+                        QString::fromStdString(PrinterLocationConfig::listToJson(printers).dump()));
+}

@@ -1,0 +1,470 @@
+#include "builders.h"
+#include "counter_day.h"
+#include "integration_fixture.h"
+#include "root/my_app.h"
+#include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
+#include "screens/sale/pos_screen.h"
+#include "screens/sale/product_grid.h"
+#include "screens/signin/client_code_screen.h"
+#include "screens/signin/login_screen.h"
+#include "screens/tables/floor_plan_canvas.h"
+#include "services/api_service.h"
+#include "shell/app_fonts.h"
+#include "shell/toast_service.h"
+#include "state/active_order.h"
+#include "state/pos_state.h"
+#include "state/tables.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "ui/layer_stack.h"
+#include "widget_taps.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QtTest>
+
+namespace test_keyboard_day {
+
+// A business day at the counter by a cashier without a touch screen or a mouse: every step is a
+// key pressed where the keyboard is (Tab to reach a control, arrows to move in a list, Enter to
+// choose or confirm, Esc to leave), through the real root view at 1366x768 against the stand-in
+// back office. What the day leaves is read in the back office's records.
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+int whole(const Json& value) { return value.is_number() ? value.get<int>() : text(value).toInt(); }
+
+// A helper's failed check ends the day there: later steps would only fail for it.
+#define STEP(...)                                                                                                      \
+    do {                                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
+// What has the keyboard, for a failure's message.
+QString focusName()
+{
+    if (!QApplication::activeWindow())
+        return QStringLiteral("(no active window)");
+    QWidget* at = QApplication::focusWidget();
+    return at ? at->objectName() + QLatin1Char('(') + QLatin1String(at->metaObject()->className()) + QLatin1Char(')')
+              : QStringLiteral("(nothing)");
+}
+
+// One key where the keyboard is, as a keyboard delivers it: after what the last key started has
+// been handled, as a person's next key comes.
+void key(Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QCoreApplication::processEvents();
+    QWidget* at = QApplication::focusWidget();
+    QVERIFY2(at, "nothing has the keyboard");
+    QTest::keyClick(at, pressed, modifiers);
+}
+
+// Text typed where the keyboard is.
+void type(const QString& typed)
+{
+    QCoreApplication::processEvents();
+    QWidget* at = QApplication::focusWidget();
+    QVERIFY2(at, "nothing has the keyboard");
+    QTest::keyClicks(at, typed);
+}
+
+bool focusIs(const QString& name)
+{
+    QWidget* at = QApplication::focusWidget();
+    return at && at->objectName() == name;
+}
+
+// Tab (or Backtab) until the control named `name` has the keyboard; a cashier gives up after a
+// screen's worth of Tabs.
+void tabTo(const QString& name, Qt::Key way = Qt::Key_Tab)
+{
+    for (int i = 0; i < 80 && !focusIs(name); ++i)
+        STEP(key(way));
+    QVERIFY2(focusIs(name),
+             qPrintable(QStringLiteral("Tab never reached %1; the keyboard is on %2").arg(name, focusName())));
+}
+
+// Waits for the control named `name` to have the keyboard by itself.
+void waitForFocus(const QString& name)
+{
+    QVERIFY2(QTest::qWaitFor([&] { return focusIs(name); }, 10000),
+             qPrintable(QStringLiteral("%1 never took the keyboard; it is on %2").arg(name, focusName())));
+}
+} // namespace
+
+class TestKeyboardDay : public QObject {
+    Q_OBJECT
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    VirtualPrinterFixture& m_printer = m_env.printer();
+
+    std::unique_ptr<MyApp> m_app;
+    PosState* m_state = nullptr; // read to wait for the back office's answers, never driven
+
+    MyApp& app() { return *m_app; }
+    QWidget* top() { return app().layers()->topModal(); }
+    bool topIs(const char* name) { return top() && top()->objectName() == QLatin1String(name); }
+    PosScreen* screen() { return qobject_cast<PosScreen*>(app().layers()->page()); }
+
+    Json records(const char* kind) { return m_backoffice.data()[kind]; }
+    Json orderWithNumber(const QString& number)
+    {
+        for (const Json& order : records("orders"))
+            if (text(order.value("orderNumber", Json())) == number)
+                return order;
+        return {};
+    }
+    Json orderWithId(int id)
+    {
+        for (const Json& order : records("orders"))
+            if (whole(order.value("id", Json())) == id)
+                return order;
+        return {};
+    }
+    QList<int> openOrdersOn(int tableId)
+    {
+        QList<int> ids;
+        for (const Json& order : records("orders"))
+            if (whole(order.value("tableId", Json())) == tableId && order.value("status", Json()) != Json("Invoice")
+                && order.value("status", Json()) != Json("Voided"))
+                ids << whole(order["id"]);
+        return ids;
+    }
+
+    // Each add pushes the order and the hub's echo of it reloads the cart: let both end.
+    void settle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->order().isSyncingOrder() && !m_state->order().isLoadingOrder(), 15000);
+    }
+
+    // The service type from its drop-down: Tab to it, open it, the arrows to the type, Enter.
+    void chooseServiceType(const QString& type)
+    {
+        STEP(settle());
+        STEP(tabTo(QStringLiteral("serviceTypeChooser")));
+        auto* chooser = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        STEP(key(Qt::Key_Space));
+        QTRY_VERIFY(chooser->view()->isVisible());
+        const int wanted = chooser->findText(type);
+        QVERIFY(wanted >= 0);
+        for (int i = 0; i < 6 && chooser->view()->currentIndex().row() != wanted; ++i)
+            STEP(key(chooser->view()->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(!chooser->view()->isVisible());
+        // A desktop hands the window its activation back when the open list closes; the
+        // offscreen platform leaves no window active.
+        QTest::qWait(0);
+        if (!app().isActiveWindow()) {
+            app().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&app()));
+        }
+        QTRY_COMPARE(toText(m_state->order().serviceType), type);
+        STEP(settle());
+    }
+
+    // A product from the catalogue: Tab to its category, Enter; Tab into the tiles, the arrows
+    // to the product, Enter.
+    void addProduct(int categoryId, int productId)
+    {
+        STEP(settle());
+        STEP(tabTo(QStringLiteral("category_%1").arg(categoryId)));
+        STEP(key(Qt::Key_Return));
+        STEP(tabTo(QStringLiteral("productTiles")));
+        auto* tiles = qobject_cast<QListView*>(QApplication::focusWidget());
+        ProductGrid* grid = screen()->productGrid();
+        const QList<Product> shown = grid->shownProducts();
+        const auto wanted =
+            std::find_if(shown.begin(), shown.end(), [&](const Product& p) { return p.id == productId; });
+        QVERIFY(wanted != shown.end());
+        const int row = int(wanted - shown.begin());
+        const auto productAt = [&] {
+            return tiles->currentIndex().isValid() ? shown.at(tiles->currentIndex().row()).id : 0;
+        };
+        if (!tiles->currentIndex().isValid())
+            STEP(key(Qt::Key_Right));
+        for (int i = 0; i < 40 && productAt() != productId; ++i)
+            STEP(key(tiles->currentIndex().row() < row ? Qt::Key_Right : Qt::Key_Left));
+        QVERIFY2(productAt() == productId, "the arrows never reached the product");
+        const int lines = m_state->order().items.size();
+        STEP(key(Qt::Key_Return));
+        if (m_state->order().items.size() == lines && !topIs("customizationDialog"))
+            QTRY_VERIFY(m_state->order().items.size() > lines || topIs("customizationDialog"));
+    }
+
+    // A table on the floor plan, which takes the keyboard when it shows: Tab (round the screen
+    // if need be) until the keyboard is on the table, then Enter.
+    void chooseTable(int tableId)
+    {
+        auto* plan = screen()->findChild<FloorPlanCanvas*>();
+        QTRY_VERIFY(plan && plan->isVisible() && plan->tileRect(tableId).has_value());
+        QTRY_VERIFY(plan->hasFocus());
+        for (int i = 0; i < 80 && !(plan->hasFocus() && plan->keyboardTableId() == tableId); ++i)
+            STEP(key(Qt::Key_Tab));
+        QVERIFY2(plan->hasFocus() && plan->keyboardTableId() == tableId, qPrintable(focusName()));
+        STEP(key(Qt::Key_Return));
+    }
+
+    // A button of the sale screen, by Tab and Enter.
+    void pressByKeys(const QString& name)
+    {
+        STEP(tabTo(name));
+        STEP(key(Qt::Key_Return));
+    }
+
+    // The store wants every line sent to the kitchen before a bill or the checkout.
+    void sendToKitchen()
+    {
+        STEP(settle());
+        QVERIFY(m_state->order().hasKitchenChanges());
+        STEP(pressByKeys(QStringLiteral("sendToKitchen")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->order().hasKitchenChanges(), 15000);
+        STEP(settle());
+    }
+
+    // Checkout by keys; the cash field holds the total, so Enter pays it.
+    void payCashByKeys()
+    {
+        STEP(settle());
+        if (m_state->order().hasKitchenChanges())
+            STEP(sendToKitchen());
+        STEP(pressByKeys(QStringLiteral("checkout")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
+        STEP(key(Qt::Key_Return));
+    }
+
+    // The success dialog's order number; Enter closes it.
+    QString finishSale()
+    {
+        if (!QTest::qWaitFor([&] { return qobject_cast<PaymentSuccessDialog*>(top()) != nullptr; }, 20000))
+            return QStringLiteral("(no success dialog)");
+        const QString number = named<QLabel>(top(), QStringLiteral("paidOrderNumber"))->text();
+        if (!QTest::qWaitFor([&] { return focusIs(QStringLiteral("paidDone")); }, 5000))
+            return QStringLiteral("(Done never had the keyboard)");
+        key(Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return app().layers()->modalCount() == 0; }, 10000))
+            return QStringLiteral("(the success dialog stayed)");
+        return number;
+    }
+
+    // The drawer from the sale screen's logo, then one of its rows, by Tab and Enter.
+    void openDrawerRow(const QString& row)
+    {
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        STEP(pressByKeys(QStringLiteral("saleLogo")));
+        QTRY_VERIFY(topIs("drawerMenu"));
+        STEP(tabTo(row));
+        STEP(key(Qt::Key_Return));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::registerBundledFonts();
+        ToastService::instance()->setLeaveDurationForTesting(0);
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
+
+    void keyboardDay()
+    {
+        QVERIFY(m_env.prepare());
+        // One virtual printer takes the receipts and the bar's tickets.
+        installCounterDay(m_env,
+                          {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port()),
+                           kit::networkPrinter(QStringLiteral("Bar"), m_printer.port())});
+        m_app = std::make_unique<MyApp>(new PosState(PosState::Options{true, false, m_env.storeDir(), false}));
+        m_state = &app().state();
+        app().resize(1366, 768);
+        app().show();
+        QVERIFY(QTest::qWaitForWindowActive(&app()));
+
+        // Sign in: the client code, the branch, the PIN.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ClientCodeScreen*>(app().layers()->page()), 15000);
+        auto* setup = qobject_cast<ClientCodeScreen*>(app().layers()->page());
+        STEP(waitForFocus(QStringLiteral("clientCodeInput")));
+        STEP(type(QStringLiteral("demo")));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(setup->isBranchStep(), 15000);
+        QTRY_VERIFY(QApplication::focusWidget() && setup->isAncestorOf(QApplication::focusWidget()));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(app().layers()->page()), 15000);
+        STEP(type(QStringLiteral("1234")));
+        QTRY_VERIFY_WITH_TIMEOUT(screen(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->route() != PosScreen::Route::loading, 15000);
+
+        // The shift opens with $20 in the drawer: the field has the keyboard, Enter opens.
+        QCOMPARE(screen()->route(), PosScreen::Route::shiftOpening);
+        STEP(waitForFocus(QStringLiteral("openingUsdInput")));
+        STEP(type(QStringLiteral("20")));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->route(), PosScreen::Route::sale, 15000);
+        STEP(settle());
+        const Json shifts = records("shifts");
+        QCOMPARE(shifts.size(), size_t(1));
+        const int shiftId = whole(shifts[0]["id"]);
+        QCOMPARE(shifts[0]["openingBalance"].get<double>(), 20.0);
+
+        // A takeaway sale: a product with options (Enter adds it as chosen), a plain one; the
+        // checkout is opened and left once with Esc, then paid in cash with Enter.
+        STEP(chooseServiceType(QStringLiteral("Takeaway")));
+        STEP(addProduct(1, 1));
+        QTRY_VERIFY(topIs("customizationDialog"));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE(m_state->order().items.size(), 1);
+        STEP(addProduct(4, 16));
+        QTRY_COMPARE(m_state->order().items.size(), 2);
+        STEP(sendToKitchen());
+        STEP(pressByKeys(QStringLiteral("checkout")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        QCOMPARE(m_state->order().items.size(), 2); // leaving the checkout keeps the sale
+        STEP(payCashByKeys());
+        const QString takeaway = finishSale();
+        QVERIFY2(!takeaway.startsWith(QLatin1Char('(')), qPrintable(takeaway));
+        const Json paidTakeaway = orderWithNumber(takeaway);
+        QVERIFY2(paidTakeaway.is_object(), qPrintable(takeaway));
+        QCOMPARE(text(paidTakeaway["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(text(paidTakeaway["paymentMethod"]), QStringLiteral("Cash"));
+        QCOMPARE(whole(paidTakeaway["shiftId"]), shiftId);
+
+        // A dine-in sale on table 1, chosen on the floor plan: sent to the kitchen, its bill
+        // printed, the party moved to table 2.
+        STEP(chooseServiceType(QStringLiteral("Dine-in")));
+        STEP(chooseTable(1));
+        QTRY_VERIFY(m_state->tables().selectedTable && m_state->tables().selectedTable->id == 1);
+        STEP(addProduct(4, 18));
+        STEP(sendToKitchen());
+        int tableOrder = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(!openOrdersOn(1).isEmpty() && (tableOrder = openOrdersOn(1).first()), 15000);
+        const int printedBefore = m_printer.settledJobCount();
+        STEP(pressByKeys(QStringLiteral("printBill")));
+        QVERIFY(m_printer.waitForJobs(printedBefore + 1, 20000));
+        STEP(settle());
+        STEP(pressByKeys(QStringLiteral("moveTable")));
+        QTRY_VERIFY(topIs("moveDialog"));
+        STEP(tabTo(QStringLiteral("moveTable2")));
+        STEP(key(Qt::Key_Return));
+        STEP(tabTo(QStringLiteral("moveConfirm")));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE_WITH_TIMEOUT(app().layers()->modalCount(), 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(openOrdersOn(2) == QList<int>{tableOrder}, 15000);
+        QVERIFY(openOrdersOn(1).isEmpty());
+        STEP(settle());
+
+        // A second party sits at table 2, its order taken at another till. The first party pays:
+        // the table chosen again on the plan offers its two orders; Esc leaves that choice, then
+        // Down goes to the party's order and Enter takes it; paid in cash by Enter.
+        const Json other{
+            {"cashierId", "c2"},
+            {"paymentMethod", "Cash"},
+            {"serviceType", "Dine-in"},
+            {"tableId", 2},
+            {"status", "Pending"},
+            {"items",
+             Json::array({Json{
+                 {"productId", 19}, {"productName", "Num Pang Pâté"}, {"quantity", 1}, {"printedQuantity", 1}}})}};
+        const int otherOrder = whole(awaitTask(m_backoffice.api().createOrder(other))["id"]);
+        STEP(chooseServiceType(QStringLiteral("Takeaway")));
+        STEP(chooseServiceType(QStringLiteral("Dine-in")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->tables().tableOrders.value(2).size() == 2, 15000);
+        STEP(chooseTable(2));
+        auto* plan = screen()->findChild<FloorPlanCanvas*>();
+        QTRY_VERIFY(topIs("orderSelectionDialog"));
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        QVERIFY(!m_state->tables().selectedTable);
+        QTRY_VERIFY(plan->hasFocus()); // the keyboard is back on the plan, on the same table
+        QCOMPARE(plan->keyboardTableId(), 2);
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(topIs("orderSelectionDialog"));
+        const QString partyCard = QStringLiteral("orderCard%1").arg(tableOrder);
+        for (int i = 0; i < 3 && !focusIs(partyCard); ++i)
+            STEP(key(Qt::Key_Down));
+        QVERIFY2(focusIs(partyCard), qPrintable(focusName()));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId == tableOrder, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().items.size() == 1, 15000);
+        STEP(settle());
+        STEP(payCashByKeys());
+        const QString table = finishSale();
+        QVERIFY2(!table.startsWith(QLatin1Char('(')), qPrintable(table));
+        QCOMPARE(whole(orderWithNumber(table)["id"]), tableOrder);
+        QCOMPARE(whole(orderWithNumber(table)["tableId"]), 2);
+        QCOMPARE(text(orderWithNumber(table)["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(openOrdersOn(2), QList<int>{otherOrder}); // the other party's order stays open
+
+        // A takeaway voided from the cart: sent, then the cart's void, confirmed with Enter.
+        STEP(chooseServiceType(QStringLiteral("Takeaway")));
+        STEP(addProduct(4, 17));
+        STEP(sendToKitchen());
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId.has_value(), 15000);
+        const int cartVoided = *m_state->order().activeOrderId;
+        STEP(pressByKeys(QStringLiteral("clearOrVoid")));
+        // The kitchen has had the dishes: a supervisor's PIN, typed, then the question, by Enter.
+        QTRY_VERIFY(topIs("supervisorPinDialog"));
+        STEP(type(QStringLiteral("5555")));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("cartChoiceDialog"), 15000);
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE_WITH_TIMEOUT(text(orderWithId(cartVoided)["status"]), QStringLiteral("Voided"), 15000);
+
+        // The paid takeaway voided from the sales history with a supervisor's PIN; Esc closes.
+        STEP(openDrawerRow(QStringLiteral("drawerSalesHistory")));
+        QTRY_VERIFY(topIs("salesHistorySheet"));
+        QWidget* sheet = top();
+        const int takeawayId = whole(paidTakeaway["id"]);
+        const QString card = QStringLiteral("historyOrder%1").arg(takeawayId);
+        QTRY_VERIFY_WITH_TIMEOUT(named(sheet, card), 15000);
+        for (int i = 0; i < 80
+             && !(focusIs(QStringLiteral("historyVoid"))
+                  && named(sheet, card)->isAncestorOf(QApplication::focusWidget()));
+             ++i)
+            STEP(key(Qt::Key_Tab));
+        QVERIFY2(named(sheet, card)->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(topIs("supervisorPinDialog"));
+        STEP(type(QStringLiteral("5555")));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("voidOrderDialog"), 15000);
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE_WITH_TIMEOUT(text(orderWithId(takeawayId)["status"]), QStringLiteral("Voided"), 15000);
+        QTRY_VERIFY(top() == sheet);
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+
+        // The shift closes from the drawer with the cash counted: the float and the table's sale.
+        STEP(openDrawerRow(QStringLiteral("drawerCloseShift")));
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("closeShiftDialog"), 15000);
+        const double counted = 20 + orderWithNumber(table)["totalAmount"].get<double>();
+        STEP(tabTo(QStringLiteral("countedUsdInput")));
+        STEP(type(QString::number(counted, 'f', 2)));
+        STEP(tabTo(QStringLiteral("countedKhrInput")));
+        STEP(type(QStringLiteral("0")));
+        STEP(tabTo(QStringLiteral("closeShiftConfirm")));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("cartChoiceDialog"), 15000); // the report's language
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(app().layers()->page()), 15000);
+        const Json closed = records("shifts")[0];
+        QCOMPARE(closed["closingBalance"].get<double>(), counted);
+        QVERIFY(!closed.value("endTime", Json()).is_null());
+    }
+};
+
+KIRRALO_TEST_MAIN(TestKeyboardDay)
+} // namespace test_keyboard_day
+#include "test_keyboard_day.moc"
