@@ -41,6 +41,12 @@ bool isCashierPart(Part part)
 // quick start shows the ring alone, a slow one is explained well before its reads give up.
 constexpr int kSlowAfterTenths = 3;
 
+// Reads under way at once. Over HTTP/1.1 Qt opens six connections to a host and queues the rest,
+// and a queued request's time limit runs while it waits: with a back office that takes half the
+// limit to answer, a read queued behind six others would give up just as its answer came. One
+// connection stays for the requests beside the load (the permissions, a sale sent meanwhile).
+constexpr int kReadsAtOnce = 5;
+
 const QString kWaitTenders = QStringLiteral("startup_part_payment_methods");
 const QString kWaitPromotions = QStringLiteral("startup_part_promotions");
 const QString kWaitOpenOrder = QStringLiteral("startup_part_open_order");
@@ -118,6 +124,23 @@ void StartupLoad::retry()
         return;
     }
     loadInitialData(); // not awaited: the loading page shows it
+}
+
+// Suspends a read until fewer than kReadsAtOnce are under way; the read then holds a slot until
+// it gives it back with _releaseReadSlot.
+struct StartupLoad::ReadSlot {
+    StartupLoad* load;
+    bool await_ready() const noexcept { return load->m_readsUnderWay < kReadsAtOnce; }
+    void await_suspend(std::coroutine_handle<> read) { load->m_readsWaiting.append(read); }
+    void await_resume() const noexcept { ++load->m_readsUnderWay; }
+};
+
+void StartupLoad::_releaseReadSlot()
+{
+    --m_readsUnderWay;
+    // The longest waiting read goes next, in the load's order.
+    if (!m_readsWaiting.isEmpty())
+        m_readsWaiting.takeFirst().resume();
 }
 
 void StartupLoad::_beginWait(const QString& key) { m_waiting.append(key); }
@@ -252,9 +275,11 @@ QCoro::Task<void> StartupLoad::_readChain(QList<LoadProblems::Part> parts, Run* 
         }
         const QString key = waitKey(part);
         _beginWait(key);
+        co_await ReadSlot{this};
         const PartOutcome outcome = co_await _readPart(part);
         if (!self)
             co_return;
+        _releaseReadSlot();
         _endWait(key);
         if (outcome == PartOutcome::unanswered && !m_unanswered.contains(part))
             m_unanswered.append(part);
@@ -268,18 +293,24 @@ QCoro::Task<void> StartupLoad::_readTenders()
 {
     QPointer<StartupLoad> self(this);
     _beginWait(kWaitTenders);
+    co_await ReadSlot{this};
     co_await m_state.catalogue().refreshPaymentMethods(); // never raises
-    if (self)
-        _endWait(kWaitTenders);
+    if (!self)
+        co_return;
+    _releaseReadSlot();
+    _endWait(kWaitTenders);
 }
 
 QCoro::Task<void> StartupLoad::_readStartupPromotions()
 {
     QPointer<StartupLoad> self(this);
     _beginWait(kWaitPromotions);
+    co_await ReadSlot{this};
     co_await _readPromotions(true);
-    if (self)
-        _endWait(kWaitPromotions);
+    if (!self)
+        co_return;
+    _releaseReadSlot();
+    _endWait(kWaitPromotions);
 }
 
 QCoro::Task<void> StartupLoad::_readOpenOrder()

@@ -83,6 +83,9 @@ private:
     QCoro::Task<void> _readOpenOrder();
     void _beginWait(const QString& key);
     void _endWait(const QString& key);
+    // At most a few reads under way at once (see the source); a read waits for a free one.
+    struct ReadSlot;
+    void _releaseReadSlot();
     QCoro::Task<PartOutcome> _readPart(LoadProblems::Part part);
     // Reads the promotions into the catalogue; false when the store went away meanwhile.
     QCoro::Task<bool> _readPromotions(bool atStartup);
@@ -108,4 +111,6 @@ private:
     bool m_slow = false;
     QTimer m_slowTimer;
     QList<LoadProblems::Part> m_unanswered;
+    int m_readsUnderWay = 0;
+    QList<std::coroutine_handle<>> m_readsWaiting;
 };

@@ -299,9 +299,11 @@ private slots:
         QCOMPARE(stored.getText(QStringLiteral("store_logo_1")), std::optional<QString>(QString()));
     }
 
-    // A slow back office: every part that needs no other's answer is asked for before the first
-    // answer comes, so the start waits about one answer per step, not one per part; the sizes
-    // wait for the menu, the tables' open orders for the floors, the open order for them all.
+    // A slow back office: the parts that need no other's answer are asked for together, five at
+    // once (Qt queues a request past a host's sixth connection, and its time limit runs while it
+    // waits), so the start waits about one answer per step, not one per part. The first five in
+    // the load's order are all under way before any answers; the sizes wait for the menu, the
+    // tables' open orders for the floors, the open order for them all.
     void independentPartsAreAskedForTogether()
     {
         for (const char* path : {"/api/categories", "/api/products/menu", "/api/notepresets", "/api/paymentmethods",
@@ -310,24 +312,31 @@ private slots:
             QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", path}, {"delayMs", 200}, {"times", -1}}));
         const auto state = boundState();
         QNetworkAccessManager& network = state->api().network();
-        QStringList inFlight; // the load's requests under way when its first answer came
-        connect(&network, &QNetworkAccessManager::finished, state.get(), [&](QNetworkReply* answered) {
-            if (!inFlight.isEmpty() || answered->url().path().endsWith(QLatin1String("/permissions")))
-                return;
+        const auto underWay = [&network](const QNetworkReply* answered) {
+            QStringList paths; // the load's requests under way as `answered` ends, it among them
             for (const QNetworkReply* reply : network.findChildren<QNetworkReply*>())
                 if ((reply == answered || !reply->isFinished())
                     && !reply->url().path().endsWith(QLatin1String("/permissions")))
-                    inFlight << reply->url().path();
+                    paths << reply->url().path();
+            return paths;
+        };
+        QStringList atFirstAnswer;
+        qsizetype most = 0;
+        connect(&network, &QNetworkAccessManager::finished, state.get(), [&](QNetworkReply* answered) {
+            if (answered->url().path().endsWith(QLatin1String("/permissions")))
+                return;
+            const QStringList paths = underWay(answered);
+            if (atFirstAnswer.isEmpty())
+                atFirstAnswer = paths;
+            most = std::max(most, paths.size());
         });
         QVERIFY(awaitTask(state->loadInitialData()));
-        inFlight.sort();
-        const QStringList together{
-            QStringLiteral("/api/categories"),     QStringLiteral("/api/floors"),
-            QStringLiteral("/api/modifiers"),      QStringLiteral("/api/notepresets"),
-            QStringLiteral("/api/paymentmethods"), QStringLiteral("/api/products/menu"),
-            QStringLiteral("/api/promotions"),     QStringLiteral("/api/settings"),
-            QStringLiteral("/api/shifts"),         QStringLiteral("/api/shifts/active/Brisvel_Cashier_1")};
-        QCOMPARE(inFlight, together);
+        atFirstAnswer.sort();
+        const QStringList firstFive{QStringLiteral("/api/categories"), QStringLiteral("/api/notepresets"),
+                                    QStringLiteral("/api/paymentmethods"), QStringLiteral("/api/products/menu"),
+                                    QStringLiteral("/api/settings")};
+        QCOMPARE(atFirstAnswer, firstFive);
+        QCOMPARE(most, qsizetype(5));
         QVERIFY(!state->catalogue().productSizes.isEmpty());
         QCOMPARE(state->tables().floors.size(), 2);
     }
