@@ -154,6 +154,7 @@ class TestKeyboardDay : public QObject {
     {
         STEP(settle());
         STEP(tabTo(QStringLiteral("serviceTypeChooser")));
+        saveScreenshot(&app(), QStringLiteral("keys_service_type"));
         auto* chooser = qobject_cast<QComboBox*>(QApplication::focusWidget());
         STEP(key(Qt::Key_Space));
         QTRY_VERIFY(chooser->view()->isVisible());
@@ -180,6 +181,7 @@ class TestKeyboardDay : public QObject {
     {
         STEP(settle());
         STEP(tabTo(QStringLiteral("category_%1").arg(categoryId)));
+        saveScreenshot(&app(), QStringLiteral("keys_category"));
         STEP(key(Qt::Key_Return));
         STEP(tabTo(QStringLiteral("productTiles")));
         auto* tiles = qobject_cast<QListView*>(QApplication::focusWidget());
@@ -220,6 +222,7 @@ class TestKeyboardDay : public QObject {
     void pressByKeys(const QString& name)
     {
         STEP(tabTo(name));
+        saveScreenshot(&app(), QStringLiteral("keys_") + name);
         STEP(key(Qt::Key_Return));
     }
 
@@ -265,6 +268,7 @@ class TestKeyboardDay : public QObject {
         STEP(pressByKeys(QStringLiteral("saleLogo")));
         QTRY_VERIFY(topIs("drawerMenu"));
         STEP(tabTo(row));
+        saveScreenshot(&app(), QStringLiteral("keys_") + row);
         STEP(key(Qt::Key_Return));
     }
 
@@ -307,6 +311,7 @@ private slots:
         // The shift opens with $20 in the drawer: the field has the keyboard, Enter opens.
         QCOMPARE(screen()->route(), PosScreen::Route::shiftOpening);
         STEP(waitForFocus(QStringLiteral("openingUsdInput")));
+        saveScreenshot(&app(), QStringLiteral("keys_shift_opening"));
         STEP(type(QStringLiteral("20")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(screen()->route(), PosScreen::Route::sale, 15000);
@@ -357,6 +362,7 @@ private slots:
         QTRY_VERIFY(topIs("moveDialog"));
         STEP(tabTo(QStringLiteral("moveTable2")));
         STEP(key(Qt::Key_Return));
+        saveScreenshot(&app(), QStringLiteral("keys_move_chip"));
         STEP(tabTo(QStringLiteral("moveConfirm")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(app().layers()->modalCount(), 0, 15000);
@@ -394,6 +400,7 @@ private slots:
         for (int i = 0; i < 3 && !focusIs(partyCard); ++i)
             STEP(key(Qt::Key_Down));
         QVERIFY2(focusIs(partyCard), qPrintable(focusName()));
+        saveScreenshot(&app(), QStringLiteral("keys_order_choice"));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId == tableOrder, 15000);
@@ -435,6 +442,7 @@ private slots:
              ++i)
             STEP(key(Qt::Key_Tab));
         QVERIFY2(named(sheet, card)->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+        saveScreenshot(&app(), QStringLiteral("keys_history_void"));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY(topIs("supervisorPinDialog"));
         STEP(type(QStringLiteral("5555")));
@@ -455,6 +463,7 @@ private slots:
         STEP(tabTo(QStringLiteral("countedKhrInput")));
         STEP(type(QStringLiteral("0")));
         STEP(tabTo(QStringLiteral("closeShiftConfirm")));
+        saveScreenshot(&app(), QStringLiteral("keys_close_shift"));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("cartChoiceDialog"), 15000); // the report's language
         STEP(key(Qt::Key_Return));
