@@ -30,6 +30,8 @@ public:
     QString rootUrl() const; // http://127.0.0.1:PORT
     QString apiUrl() const;  // rootUrl() + "/api"
     QString dataDir() const { return m_dir.path(); }
+    // The stand-in's process, to read its CPU time apart from the caller's.
+    qint64 processId() const { return m_process.processId(); }
 
     // Makes the next `times` requests (-1: all) of method and path (as sent, percent-encoded,
     // without the query; "query" also matches the query as sent) answer "status" (any three
