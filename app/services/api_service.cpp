@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 #include "services/network_reply.h"
+#include "services/reply_summary.h"
 
 #include "models/json_read.h"
 #include "shell/environment_config.h"
@@ -300,13 +301,20 @@ QCoro::Task<ApiReply> ApiService::_delete(QString url)
 
 ApiService::Json ApiService::_parse(const QString& body)
 {
+    const std::string text = body.toStdString();
     try {
-        return Json::parse(body.toStdString());
+        return Json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Where the reading stopped helps whoever reads the log; the parser's own words quote the
+        // reply's text, which is no log's business. The cashier sees the plain reason.
+        qCWarning(lcApi).noquote() << QStringLiteral("The reply is not JSON: unreadable at byte %1 of %2")
+                                          .arg(qulonglong(e.byte))
+                                          .arg(qulonglong(text.size()));
     } catch (const nlohmann::json::exception& e) {
-        // The parser's words help whoever reads the log; the cashier sees the plain reason.
-        qCWarning(lcApi).noquote() << QStringLiteral("The reply is not JSON: ") + QString::fromUtf8(e.what());
-        throw RecordError("The back office sent a reply the terminal cannot read");
+        qCWarning(lcApi).noquote()
+            << QStringLiteral("The reply is not JSON (error %1, %2 bytes)").arg(e.id).arg(qulonglong(text.size()));
     }
+    throw RecordError("The back office sent a reply the terminal cannot read");
 }
 
 ApiService::Json ApiService::_object(const QString& body)
@@ -359,6 +367,13 @@ QString ApiService::_messageOr(const QString& body, const QString& fallback)
     return JsonRead::anyText(_object(body), {"message"}).value_or(fallback);
 }
 
+QString ApiService::_refusal(const QString& sentence, const ApiReply& reply)
+{
+    const QString reason = replyReason(reply.body);
+    const QString status = QStringLiteral(" (HTTP %1)").arg(reply.status);
+    return reason.isEmpty() ? sentence + status : sentence + QStringLiteral(": ") + reason + status;
+}
+
 QHash<QString, QString> ApiService::_jsonHeaders()
 {
     return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
@@ -402,7 +417,7 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
     const ApiReply answer{raw.status, raw.headers,
                           decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
     if (answer.status != 200 && answer.status != 201)
-        throw ApiError(QStringLiteral("Failed to upload image: ") + answer.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to upload image"), answer));
     const Json reply_ = _object(answer.body);
     const QString address = JsonRead::anyText(reply_, {"url", "Url"}).value_or(QString());
     co_return address;

@@ -344,6 +344,10 @@ private:
     // The reply's "message" when it is a JSON object holding one, else the fallback; a body
     // that is not a JSON object raises the reading error.
     static QString _messageOr(const QString& body, const QString& fallback);
+    // A refused request's error text: the client's sentence, the back office's reason where it
+    // gives one (see replyReason) and the status, as "Failed to void order: Order locked (HTTP
+    // 409)" or "Failed to void order (HTTP 500)"; never the body, which errors carry into logs.
+    static QString _refusal(const QString& sentence, const ApiReply& reply);
     static QHash<QString, QString> _jsonHeaders();
     static QByteArray _dump(const Json& value);
     QString _url(const QString& path) const;

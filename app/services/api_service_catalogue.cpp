@@ -58,7 +58,7 @@ QCoro::Task<Product> ApiService::createProduct(Json product)
 {
     const ApiReply reply = co_await _post(_url(QStringLiteral("/products")), _jsonHeaders(), _dump(product));
     if (reply.status != 200 && reply.status != 201)
-        throw ApiError(QStringLiteral("Failed to create product: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to create product"), reply));
     co_return Product::fromJson(_object(reply.body));
 }
 
@@ -67,14 +67,14 @@ QCoro::Task<void> ApiService::updateProduct(int productId, Json product)
     const ApiReply reply =
         co_await _put(_url(QStringLiteral("/products/") + id(productId)), _jsonHeaders(), _dump(product));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to update product: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to update product"), reply));
 }
 
 QCoro::Task<void> ApiService::deleteProduct(int productId)
 {
     const ApiReply reply = co_await _delete(_url(QStringLiteral("/products/") + id(productId)));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to delete product: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to delete product"), reply));
 }
 
 QCoro::Task<bool> ApiService::saveBOMItems(int productId, QList<BillOfMaterialItem> items)
@@ -106,7 +106,7 @@ QCoro::Task<Category> ApiService::createCategory(Json category)
 {
     const ApiReply reply = co_await _post(_url(QStringLiteral("/categories")), _jsonHeaders(), _dump(category));
     if (reply.status != 200 && reply.status != 201)
-        throw ApiError(QStringLiteral("Failed to create category: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to create category"), reply));
     co_return Category::fromJson(_object(reply.body));
 }
 
@@ -115,14 +115,14 @@ QCoro::Task<void> ApiService::updateCategory(int categoryId, Json category)
     const ApiReply reply =
         co_await _put(_url(QStringLiteral("/categories/") + id(categoryId)), _jsonHeaders(), _dump(category));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to update category: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to update category"), reply));
 }
 
 QCoro::Task<void> ApiService::deleteCategory(int categoryId)
 {
     const ApiReply reply = co_await _delete(_url(QStringLiteral("/categories/") + id(categoryId)));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to delete category: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to delete category"), reply));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ QCoro::Task<bool> ApiService::saveModifiersForProduct(int productId, QList<Produ
         body.push_back(group.toJson());
     const ApiReply reply = co_await _post(_url(path), _jsonHeaders(), _dump(body));
     if (reply.status != 200 && reply.status != 201 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to save modifiers: %1 - %2").arg(reply.status).arg(reply.body));
+        throw ApiError(_refusal(QStringLiteral("Failed to save modifiers"), reply));
     co_return true;
 }
 
@@ -221,7 +221,7 @@ QCoro::Task<bool> ApiService::saveSharedModifierGroup(ProductModifierGroup group
     const ApiReply reply = co_await _post(_url(path), _jsonHeaders(), _dump(group.toJson()));
     // A new group may come back as 201 Created: it was stored all the same.
     if (reply.status != 200 && reply.status != 201 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to save shared modifier: %1 - %2").arg(reply.status).arg(reply.body));
+        throw ApiError(_refusal(QStringLiteral("Failed to save shared modifier"), reply));
     co_return true;
 }
 
@@ -230,7 +230,7 @@ QCoro::Task<bool> ApiService::deleteModifierGroup(QString groupId)
     const ApiReply reply =
         co_await _delete(_url(QStringLiteral("/modifiers/") + _segment(groupId, "modifier group id")));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to delete modifier group: %1 - %2").arg(reply.status).arg(reply.body));
+        throw ApiError(_refusal(QStringLiteral("Failed to delete modifier group"), reply));
     co_return true;
 }
 
@@ -324,8 +324,7 @@ QCoro::Task<QList<HappyHourPromotion>> ApiService::fetchPromotions()
 {
     const ApiReply reply = co_await _get(_url(QStringLiteral("/promotions")));
     if (reply.status != 200)
-        throw ApiError(
-            QStringLiteral("Failed to load promotions: Status %1, Body: %2").arg(reply.status).arg(reply.body));
+        throw ApiError(_refusal(QStringLiteral("Failed to load promotions"), reply));
     QList<HappyHourPromotion> promotions = _records<HappyHourPromotion>(reply);
     qCDebug(lcApi).noquote()
         << QStringLiteral("Successfully fetched promotions from API: %1 items").arg(promotions.size());

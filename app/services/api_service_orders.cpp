@@ -93,7 +93,7 @@ QCoro::Task<ApiService::Json> ApiService::createOrder(Json order)
 {
     const ApiReply reply = co_await _post(_url(QStringLiteral("/orders")), _jsonHeaders(), _dump(order));
     if (reply.status != 200 && reply.status != 201)
-        throw ApiError(QStringLiteral("Failed to create order: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to create order"), reply));
     co_return _object(reply.body);
 }
 
@@ -102,7 +102,7 @@ QCoro::Task<ApiService::Json> ApiService::updateOrder(int orderId, Json order)
     const ApiReply reply =
         co_await _put(_url(QStringLiteral("/orders/") + QString::number(orderId)), _jsonHeaders(), _dump(order));
     if (reply.status != 200 && reply.status != 201)
-        throw ApiError(QStringLiteral("Failed to update order: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to update order"), reply));
     co_return _object(reply.body);
 }
 
@@ -111,14 +111,14 @@ QCoro::Task<void> ApiService::voidOrder(int orderId)
     const ApiReply reply =
         co_await _post(_url(QStringLiteral("/orders/") + QString::number(orderId) + QStringLiteral("/void")));
     if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to void order: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to void order"), reply));
 }
 
 QCoro::Task<void> ApiService::deleteOrder(int orderId)
 {
     const ApiReply reply = co_await _delete(_url(QStringLiteral("/orders/") + QString::number(orderId)));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to delete order: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to delete order"), reply));
 }
 
 QCoro::Task<void> ApiService::clearOrderItems(int orderId)
@@ -126,5 +126,5 @@ QCoro::Task<void> ApiService::clearOrderItems(int orderId)
     const ApiReply reply =
         co_await _post(_url(QStringLiteral("/orders/") + QString::number(orderId) + QStringLiteral("/clear-items")));
     if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to clear order items: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to clear order items"), reply));
 }

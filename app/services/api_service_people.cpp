@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/payment_kind.h"
+#include "services/reply_summary.h"
 #include "shell/log_service.h"
 
 // Sign-in, permissions, branches, employees, shifts, customers, membership cards and
@@ -35,7 +36,12 @@ QCoro::Task<ApiService::Json> ApiService::loginPin(QString pin)
         co_return _object(reply.body);
     if (reply.status == 429)
         throw ApiError(QStringLiteral("TOO_MANY_REQUESTS"));
-    throw ApiError(reply.body.isEmpty() ? QStringLiteral("Invalid PIN") : reply.body);
+    // The back office's own words are shown on the sign-in screen; a reply without a reason
+    // (empty, a page, a dump) reads as a refused PIN.
+    const QString reason = replyReason(reply.body);
+    if (reason.isEmpty())
+        throw ApiError(QStringLiteral("Invalid PIN"));
+    throw ApiError(reason);
 }
 
 QCoro::Task<std::optional<RolePermissions>> ApiService::fetchAllRolePermissions()
@@ -123,9 +129,12 @@ QCoro::Task<Shift> ApiService::openShift(QString cashierId, double openingBalanc
                     {"openingBalance", openingBalance},
                     {"openingBalanceKhr", openingBalanceKhr}};
     const ApiReply reply = co_await _post(_url(QStringLiteral("/shifts")), _jsonHeaders(), _dump(body));
-    if (reply.status != 200 && reply.status != 201)
-        throw ApiError(reply.body);
-    co_return Shift::fromJson(_object(reply.body));
+    if (reply.status == 200 || reply.status == 201)
+        co_return Shift::fromJson(_object(reply.body));
+    // The back office's own reason is the error; without one, the refusal and its status.
+    if (const QString reason = replyReason(reply.body); !reason.isEmpty())
+        throw ApiError(reason);
+    throw ApiError(_refusal(QStringLiteral("The back office refused the request"), reply));
 }
 
 QCoro::Task<void> ApiService::closeShift(int shiftId, std::optional<QString> notes, double closingBalance,
@@ -136,7 +145,7 @@ QCoro::Task<void> ApiService::closeShift(int shiftId, std::optional<QString> not
     const ApiReply reply = co_await _post(_url(QStringLiteral("/shifts/") + id(shiftId) + QStringLiteral("/close")),
                                           _jsonHeaders(), _dump(body));
     if (reply.status != 200 && reply.status != 204)
-        throw ApiError(QStringLiteral("Failed to close shift: ") + reply.body);
+        throw ApiError(_refusal(QStringLiteral("Failed to close shift"), reply));
 }
 
 // ---------------------------------------------------------------------------------------------

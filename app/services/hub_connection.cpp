@@ -273,10 +273,11 @@ void HubConnection::onTextMessage(const QString& message)
         const auto json = nlohmann::ordered_json::parse(frame.toStdString(), nullptr, false);
         if (!m_handshakeDone) {
             m_handshakeDone = true;
-            emit handshakeAnswered(m_attempt,
-                                   json.is_object()
-                                       ? jsonError(json)
-                                       : QStringLiteral("The handshake reply is unreadable: ") + frame.left(200));
+            emit handshakeAnswered(
+                m_attempt,
+                json.is_object()
+                    ? jsonError(json)
+                    : QStringLiteral("The handshake reply of %1 characters is unreadable").arg(frame.size()));
             continue;
         }
         if (!json.is_object()) {

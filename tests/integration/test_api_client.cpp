@@ -1,9 +1,12 @@
 #include "backoffice_fixture.h"
+#include "l10n/app_localizations.h"
+#include "log_capture.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
 #include "shell/log_service.h"
 #include "task_wait.h"
 #include "test_registry.h"
+#include "ui/kit/shown_text.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -438,23 +441,23 @@ private slots:
     }
 
     // Which statuses each order write takes for success; any other one raises with the call's
-    // own message and the reply's body.
+    // own sentence and the status (the reply's body, which gives no message, is left out).
     void orderWriteStatuses_data()
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("errorPrefix"); // "" when the status is a success
-        const QString create = QStringLiteral("Failed to create order: ");
-        const QString update = QStringLiteral("Failed to update order: ");
-        const QString remove = QStringLiteral("Failed to delete order: ");
-        const QString voiding = QStringLiteral("Failed to void order: ");
-        const QString clear = QStringLiteral("Failed to clear order items: ");
+        QTest::addColumn<QString>("sentence"); // "" when the status is a success
+        const QString create = QStringLiteral("Failed to create order");
+        const QString update = QStringLiteral("Failed to update order");
+        const QString remove = QStringLiteral("Failed to delete order");
+        const QString voiding = QStringLiteral("Failed to void order");
+        const QString clear = QStringLiteral("Failed to clear order items");
         auto row = [](const char* name, const char* call, const char* method, const char* path, int status,
-                      const QString& prefix) {
+                      const QString& sentence) {
             QTest::newRow(name) << QString::fromLatin1(call) << QString::fromLatin1(method) << QString::fromLatin1(path)
-                                << status << prefix;
+                                << status << sentence;
         };
         row("create 200", "create", "POST", "/api/orders", 200, {});
         row("create 201", "create", "POST", "/api/orders", 201, {});
@@ -482,7 +485,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(int, status);
-        QFETCH(QString, errorPrefix);
+        QFETCH(QString, sentence);
         // A 204 carries no body.
         const std::string body = status == 204 ? "" : R"({"id":5,"status":"Pending","note":"from the script"})";
         script(
@@ -503,14 +506,128 @@ private slots:
         });
         QCOMPARE(text(lastRequest()["method"]), method);
         QCOMPARE(text(lastRequest()["path"]), path);
-        if (errorPrefix.isEmpty()) {
+        if (sentence.isEmpty()) {
             QVERIFY2(error.isEmpty(), qPrintable(error));
             if (call == QLatin1String("create") || call == QLatin1String("update"))
                 QCOMPARE(text(answer["note"]), QStringLiteral("from the script"));
         } else {
-            QCOMPARE(error, QStringLiteral("Exception: ") + errorPrefix + QString::fromStdString(body));
+            QCOMPARE(error, QStringLiteral("Exception: %1 (HTTP %2)").arg(sentence).arg(status));
         }
         QCOMPARE(m_failures, 0);
+    }
+
+    // A refusal or an unreadable reply reaches the log and the screen as the client's sentence,
+    // the status and the back office's own reason, never as its body: not a page a proxy
+    // answered, not a JSON dump, not a token. The cashier still reads the translated sentence and
+    // the back office's message where it gave one. Every body holds SECRET.
+    void repliesKeepTheirBodiesOut_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("key");    // the sentence's translation key; "" when the table lacks it
+        QTest::addColumn<QString>("reason"); // what the screen shows after the sentence
+        const auto reply = [](const char* method, const char* path, int status, const char* type, const char* body) {
+            return Json{{"method", method}, {"path", path}, {"status", status}, {"contentType", type}, {"body", body}};
+        };
+        const char* page = "<!DOCTYPE html><html><body><h1>Sign in</h1><p>SECRET portal 7f3a</p></body></html>";
+        QTest::newRow("page answered to a JSON read")
+            << "promotions" << reply("GET", "/api/promotions", 200, "text/html", page)
+            << "The back office sent a reply the terminal cannot read"
+            << "reply_not_readable"
+            << "";
+        QTest::newRow("refusal with a message")
+            << "void"
+            << reply("POST", "/api/orders/5/void", 409, "application/json",
+                     R"({"message":"Order locked","detail":"SECRET row 17 held by till 2"})")
+            << "Exception: Failed to void order: Order locked (HTTP 409)"
+            << "failed_void_order"
+            << "Order locked";
+        QTest::newRow("server error page")
+            << "update"
+            << reply("PUT", "/api/orders/5", 500, "text/html",
+                     "<html><body><h1>Server Error</h1>\n<pre>SECRET NullReferenceException</pre></body></html>")
+            << "Exception: Failed to update order (HTTP 500)"
+            << "failed_update_order"
+            << "";
+        QTest::newRow("JSON without a message")
+            << "update" << reply("PUT", "/api/orders/5", 400, "application/json", R"({"title":"SECRET","status":400})")
+            << "Exception: Failed to update order (HTTP 400)"
+            << "failed_update_order"
+            << "";
+        QTest::newRow("token in a JSON body")
+            << "create product"
+            << reply("POST", "/api/products", 401, "application/json",
+                     R"({"error":"invalid_token","token":"eyJhbGciOiJIUzI1NiJ9.SECRETc3ViIjoiMSJ9.c2ln"})")
+            << "Exception: Failed to create product (HTTP 401)"
+            << ""
+            << "";
+        QTest::newRow("token in the message") << "void"
+                                              << reply("POST", "/api/orders/5/void", 401, "application/json",
+                                                       R"({"message":"Token 9f8e7d6c5b4a3928SECRET1706 has expired"})")
+                                              << "Exception: Failed to void order (HTTP 401)"
+                                              << "failed_void_order"
+                                              << "";
+        QTest::newRow("token as plain text")
+            << "promotions" << reply("GET", "/api/promotions", 403, "text/plain", "Bearer 9f8e7d6c5b4a39281706SECRET")
+            << "Exception: Failed to load promotions (HTTP 403)"
+            << ""
+            << "";
+        QTest::newRow("page refusing a PIN")
+            << "pin" << reply("POST", "/api/auth/login-pin", 502, "text/html", page) << "Exception: Invalid PIN"
+            << "invalid_pin"
+            << "";
+        QTest::newRow("page refusing the modifiers")
+            << "modifiers" << reply("POST", "/api/modifiers/product/3", 500, "text/html", page)
+            << "Exception: Failed to save modifiers (HTTP 500)"
+            << ""
+            << "";
+    }
+    void repliesKeepTheirBodiesOut()
+    {
+        QFETCH(QString, call);
+        QFETCH(Json, reply);
+        QFETCH(QString, error);
+        QFETCH(QString, key);
+        QFETCH(QString, reason);
+        script(reply);
+        QString raised;
+        QString logged;
+        {
+            const LogCapture capture;
+            raised = errorOf([&] {
+                if (call == QLatin1String("promotions"))
+                    wait(m_api.fetchPromotions());
+                else if (call == QLatin1String("void"))
+                    wait(m_api.voidOrder(5));
+                else if (call == QLatin1String("update"))
+                    wait(m_api.updateOrder(5, Json{{"items", Json::array()}}));
+                else if (call == QLatin1String("create product"))
+                    wait(m_api.createProduct(Json{{"name", "Tea"}}));
+                else if (call == QLatin1String("pin"))
+                    wait(m_api.loginPin(QStringLiteral("0001")));
+                else
+                    wait(m_api.saveModifiersForProduct(3, {}, 0));
+            });
+            // As the callers do: the error goes to the log whole.
+            LogService::error(QStringLiteral("Call failed: ") + raised);
+            logged = capture.text();
+        }
+        QCOMPARE(raised, error);
+        QVERIFY2(!logged.contains(QLatin1String("SECRET")), qPrintable(logged));
+        if (call == QLatin1String("promotions")
+            && reply["status"] == 200) // where the reading stopped, not what it read
+            QVERIFY2(logged.contains(QLatin1String("unreadable at byte 1 of")), qPrintable(logged));
+
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Khmer));
+        const auto restore = qScopeGuard([&saved] { QLocale::setDefault(saved); });
+        const QString shown = ShownText::message(raised);
+        QVERIFY2(!shown.contains(QLatin1String("SECRET")) && !shown.contains(QLatin1String("HTTP")), qPrintable(shown));
+        if (key.isEmpty())
+            QCOMPARE(shown, QString(error).remove(QRegularExpression(QStringLiteral(" \\(HTTP \\d+\\)$"))));
+        else
+            QCOMPARE(shown, ShownText::withDetail(::tr(key), reason));
     }
 
     void replyCharset()

@@ -68,7 +68,7 @@ private slots:
         wait(m_api.deleteCategory(created.id));
         QCOMPARE(wait(m_api.fetchCategories(true)).size(), 6);
         QCOMPARE(errorOf([&] { wait(m_api.deleteCategory(created.id)); }),
-                 QStringLiteral(R"(Failed to delete category: {"message":"Category not found"})"));
+                 QStringLiteral("Failed to delete category: Category not found (HTTP 404)"));
     }
 
     void productsRecipesSizesModifiers()
@@ -135,14 +135,15 @@ private slots:
             names << g.name;
         QCOMPARE(names, (QStringList{"Sugar Level កម្រិតស្ករ", "Extra Shot បន្ថែមកាហ្វេ", "Toppings គ្រឿងបន្ថែម", "Syrup"}));
         QVERIFY(wait(m_api.deleteModifierGroup(saved.id)));
-        QVERIFY(errorOf([&] {
-                    wait(m_api.deleteModifierGroup(saved.id));
-                }).startsWith(QLatin1String("Failed to delete modifier group: 404 - ")));
+        const QString groupGone = errorOf([&] { wait(m_api.deleteModifierGroup(saved.id)); });
+        QVERIFY2(groupGone.startsWith(QLatin1String("Failed to delete modifier group"))
+                     && groupGone.endsWith(QLatin1String(" (HTTP 404)")),
+                 qPrintable(groupGone));
 
         wait(m_api.deleteProduct(created.id));
         QVERIFY(!wait(m_api.fetchProductById(created.id)));
         QCOMPARE(errorOf([this] { wait(m_api.createProduct(Json::object())); }),
-                 QStringLiteral(R"(Failed to create product: {"message":"Product name is required"})"));
+                 QStringLiteral("Failed to create product: Product name is required (HTTP 400)"));
     }
 
     void stockUnitsTendersPresetsPromotionsSettings()

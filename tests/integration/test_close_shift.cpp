@@ -266,7 +266,7 @@ private slots:
         } catch (const ApiError& error) {
             failure = error.message();
         }
-        QCOMPARE(failure, QStringLiteral("Failed to close shift: Cash count pending"));
+        QCOMPARE(failure, QStringLiteral("Failed to close shift: Cash count pending (HTTP 409)"));
         QCOMPARE(m_state->shifts().activeShift, std::optional<Shift>(shown));
         QVERIFY(m_state->shifts().closedShifts.isEmpty());
         QCOMPARE(requests(), QStringList{QStringLiteral("POST /api/shifts/%1/close").arg(shown.id)});

@@ -286,6 +286,23 @@ private slots:
         QCOMPARE(patient.state(), HubConnection::State::Connected);
     }
 
+    // A handshake reply that is no JSON (behind a proxy, a page) fails the attempt by its size:
+    // its words are no error's or log's business.
+    void unreadableHandshakeIsNamedBySize()
+    {
+        HubConnection hub(hubAddress(), {});
+        m_hub->scriptHandshake(0, record("<html><body>Proxy sign-in SECRET 7f3a</body></html>"));
+        QString error;
+        try {
+            awaitTask(hub.start());
+            QFAIL("an unreadable handshake connected");
+        } catch (const HubError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error, QStringLiteral("The handshake reply of 51 characters is unreadable"));
+        QCOMPARE(hub.state(), HubConnection::State::Disconnected);
+    }
+
     // Dropping one connection leaves the others alone; the dropped one reconnects by itself.
     void oneConnectionDrops()
     {

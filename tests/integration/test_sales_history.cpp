@@ -388,7 +388,7 @@ private slots:
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
-        QCOMPARE(failure, QStringLiteral("Exception: Failed to void order: Order is locked"));
+        QCOMPARE(failure, QStringLiteral("Exception: Failed to void order: Order is locked (HTTP 409)"));
         QVERIFY(state->shifts().activeShift.has_value()); // nothing read again
         QVERIFY(requests(QStringLiteral("GET"), QStringLiteral("/api/")).isEmpty());
         QVERIFY(!state->shifts().isVoidingOrder());

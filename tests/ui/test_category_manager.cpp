@@ -266,7 +266,8 @@ private slots:
         QTRY_VERIFY(shown.dialog());
         typeName(shown.dialog(), QStringLiteral("Green Tea"));
         tap(shown.dialog(), QStringLiteral("categoryDialogConfirm"));
-        QTRY_VERIFY(toastTexts().contains(QStringLiteral("Exception: Failed to update category: database offline")));
+        QTRY_VERIFY(
+            toastTexts().contains(QStringLiteral("Exception: Failed to update category: database offline (HTTP 500)")));
         QVERIFY(shown.dialog());
         QVERIFY(!shown.dialog()->isBusy());
         QCOMPARE(named<QLineEdit>(shown.dialog(), QStringLiteral("categoryName"))->text(), QStringLiteral("Green Tea"));
@@ -364,10 +365,10 @@ private slots:
         QTRY_VERIFY(named<QWidget>(&shown.stack, QStringLiteral("deleteCategoryConfirm")));
         tap(&shown.stack, QStringLiteral("deleteCategoryConfirm"));
         QTRY_VERIFY(!toastTexts().isEmpty());
-        // The back office's reason travels as its reply body.
+        // The back office's reason travels as its reply's message, with the status.
         QCOMPARE(toastTexts(),
                  QStringList{QStringLiteral("Delete failed: Exception: Failed to delete category: "
-                                            "{\"message\":\"The category still holds products\"}")});
+                                            "The category still holds products (HTTP 400)")});
         QTRY_VERIFY(shown.settled());
         QVERIFY(ids(shown.screen->categories()).contains(1));
     }

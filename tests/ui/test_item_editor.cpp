@@ -501,7 +501,7 @@ private slots:
         QCOMPARE(errors.size(), refused ? 1 : 0);
         if (refused)
             QCOMPARE(errors.first(),
-                     QStringLiteral("Failed to upload image: Exception: Failed to upload image: ") + body);
+                     QStringLiteral("Failed to upload image: Exception: Failed to upload image: too big (HTTP 413)"));
     }
 
     // Without a replacement the chooser is Qt's own file dialog as a layer of the window (no

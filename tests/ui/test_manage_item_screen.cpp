@@ -311,8 +311,9 @@ private slots:
         tapShown(screen, QStringLiteral("itemDelete%1").arg(kept.id));
         QTRY_VERIFY(named<QPushButton>(shown.top(), QStringLiteral("deleteItemConfirm")));
         tap(shown.top(), QStringLiteral("deleteItemConfirm"));
-        QTRY_COMPARE(toastTexts(),
-                     QStringList{QStringLiteral("Delete failed: Exception: Failed to delete product: in use")});
+        QTRY_COMPARE(
+            toastTexts(),
+            QStringList{QStringLiteral("Delete failed: Exception: Failed to delete product: in use (HTTP 409)")});
         QTRY_VERIFY(!screen->isBusy());
         QVERIFY(screen->listedItemIds().contains(kept.id));
         QCOMPARE(requests(), QStringList{QStringLiteral("DELETE ") + path}); // no reload after a failure
@@ -385,7 +386,7 @@ private slots:
         type(dialog, QStringLiteral("sharedGroupOptionName0"), QStringLiteral("No ice"));
         tap(dialog, QStringLiteral("sharedGroupSave"));
         QTRY_COMPARE(toastTexts(),
-                     QStringList{QStringLiteral("Exception: Failed to save shared modifier: 500 - boom")});
+                     QStringList{QStringLiteral("Exception: Failed to save shared modifier: boom (HTTP 500)")});
         QTRY_VERIFY(!dialog->isBusy());
         QCOMPARE(shown.top(), dialog);
         QCOMPARE(named<QLineEdit>(dialog, QStringLiteral("sharedGroupName"))->text(), QStringLiteral("Ice Level"));

@@ -401,7 +401,7 @@ private slots:
         tap(top(), "moveTable4");
         tap(top(), "moveConfirm");
         const QString expected = ::tr(QStringLiteral("failed_move_table_items"))
-            + QStringLiteral(": Exception: Failed to update order: database busy");
+            + QStringLiteral(": Exception: Failed to update order: database busy (HTTP 500)");
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(expected), 10000);
         QVERIFY(m_backoffice.clearScripts());
     }

@@ -981,7 +981,7 @@ private slots:
         tap(form, QStringLiteral("closeShiftConfirm"));
         QTRY_VERIFY(screen.top<CartChoiceDialog>());
         tap(screen.top<CartChoiceDialog>(), QStringLiteral("Khmer"));
-        const QString reason = QStringLiteral("Failed to close shift: Shift is busy");
+        const QString reason = QStringLiteral("Failed to close shift: Shift is busy (HTTP 400)");
         auto shown = [&] {
             const QList<QLabel*> labels = screen.stack.findChildren<QLabel*>();
             return std::any_of(labels.cbegin(), labels.cend(), [&](QLabel* l) { return l->text() == reason; });

@@ -95,6 +95,8 @@ private slots:
         const Row rows[] = {
             {"refused void", R"(Exception: Failed to void order: {"message":"Order locked"})", "failed_void_order",
              "Order locked"},
+            {"refused void, status", "Exception: Failed to void order: Order locked (HTTP 409)", "failed_void_order",
+             "Order locked"},
             {"update, empty body", "Failed to update order: ", "failed_update_order", ""},
             {"update, body without message", R"(Failed to update order: {"title":"Bad Request","status":400})",
              "failed_update_order", ""},

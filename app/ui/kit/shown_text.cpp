@@ -56,12 +56,17 @@ QString keyOfEnglish(const QString& text)
     return keyOf.value(text.trimmed());
 }
 
-// An error text without its "Exception: " marks and without a closing status code: the code
-// says nothing to a cashier.
+// A text without a closing status code: the code says nothing to a cashier.
+QString withoutStatus(const QString& text)
+{
+    static const QRegularExpression status(QStringLiteral("\\s*\\((?:HTTP|Status) \\d+\\)\\s*$"));
+    return QString(text).remove(status);
+}
+
+// An error text without its "Exception: " marks and without a closing status code.
 QString bare(const QString& text)
 {
-    static const QRegularExpression status(QStringLiteral("\\s*\\((?:HTTP|Status) \\d+\\)$"));
-    return QString(text).remove(QStringLiteral("Exception: ")).trimmed().remove(status);
+    return withoutStatus(QString(text).remove(QStringLiteral("Exception: "))).trimmed();
 }
 
 // What a back-office answer gives as its reason: the "message" field of a JSON object, or a short
@@ -114,7 +119,7 @@ QString ShownText::message(const QString& text)
         const QString why = answerReason(error);
         return why.isEmpty() ? ::tr(QStringLiteral("back_office_refused")) : message(why);
     }
-    return text;
+    return withoutStatus(text);
 }
 
 QString ShownText::reason(const QString& text)
