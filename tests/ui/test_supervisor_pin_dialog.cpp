@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,30 @@ private slots:
         dialog->done();
 
         QTRY_COMPARE(state.session().supervisorLockout().failedAttempts(), 1);
+    }
+
+    // Esc from the PIN field cancels as Cancel does: the dialog ends with false, no PIN is sent.
+    void escCancels()
+    {
+        QTemporaryDir folder;
+        PosState state(PosState::Options::quiet(folder.path()));
+        m_backoffice.aim(state.api());
+        QVERIFY(m_backoffice.resetJournal());
+        LayerStack stack;
+        stack.resize(1024, 768);
+        stack.setPage(new QWidget);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowActive(&stack));
+        auto* dialog = new SupervisorPinDialog(state);
+        QSignalSpy finished(dialog, &ModalDialog::finished);
+        QCoro::Task<QVariant> shown = stack.openModal(dialog);
+        auto* pin = dialog->findChild<QLineEdit*>(QStringLiteral("supervisorPin"));
+        QTRY_VERIFY(pin->hasFocus());
+        QTest::keyClicks(pin, QStringLiteral("55"));
+        QTest::keyClick(pin, Qt::Key_Escape);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first(), QVariant(false));
+        QCOMPARE(m_backoffice.settledJournal().size(), size_t(0));
     }
 };
 

@@ -181,6 +181,15 @@ void SupervisorPinDialog::refresh()
         m_pin->setFocus();
 }
 
+bool SupervisorPinDialog::rejectByKey()
+{
+    auto* cancel = findChild<QPushButton*>(QStringLiteral("supervisorCancel"));
+    if (!cancel || !cancel->isEnabled())
+        return false;
+    cancel->click();
+    return true;
+}
+
 QSize SupervisorPinDialog::sizeHint() const
 {
     const int width =

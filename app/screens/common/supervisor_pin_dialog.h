@@ -24,6 +24,9 @@ public:
     explicit SupervisorPinDialog(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
+protected:
+    bool rejectByKey() override; // Esc cancels as Cancel does, while Cancel can be pressed
+
 private:
     void buildHeading(QVBoxLayout* column, const AppTheme& theme);
     QLineEdit* buildPinField(const AppTheme& theme);
