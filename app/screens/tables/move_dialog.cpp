@@ -85,8 +85,16 @@ public:
     }
     ~KeptFocus()
     {
-        if (QWidget* again = m_name.isEmpty() ? nullptr : m_box->findChild<QWidget*>(m_name))
-            again->setFocus(Qt::TabFocusReason);
+        QWidget* again = m_name.isEmpty() ? nullptr : m_box->findChild<QWidget*>(m_name);
+        if (!again)
+            return;
+        again->setFocus(Qt::TabFocusReason);
+        for (QWidget* up = m_box->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(again); // the whole chip and its ring in view
+                break;
+            }
+        }
     }
     KeptFocus(const KeptFocus&) = delete;
     KeptFocus& operator=(const KeptFocus&) = delete;
