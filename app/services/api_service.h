@@ -188,7 +188,10 @@ public:
     // --- Settings, tenders, note presets, floors, promotions ---
     QCoro::Task<std::optional<Json>> fetchSystemSettings();
     QCoro::Task<QList<PaymentMethod>> fetchPaymentMethods(int branchId); // never raises
-    QCoro::Task<QList<NotePreset>> fetchNotePresets();                   // never raises
+    // The branch's tenders as the back office answers them (possibly none), or std::nullopt when
+    // it could not be asked or read; the error is logged. Never raises.
+    QCoro::Task<std::optional<QList<PaymentMethod>>> fetchPaymentMethodsOrNone(int branchId);
+    QCoro::Task<QList<NotePreset>> fetchNotePresets(); // never raises
     QCoro::Task<QList<FloorModel>> fetchFloors();
     QCoro::Task<QList<HappyHourPromotion>> fetchPromotions();
 

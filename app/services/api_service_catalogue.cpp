@@ -258,6 +258,16 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchSystemSettings()
 
 QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods(int branch)
 {
+    const std::optional<QList<PaymentMethod>> methods = co_await fetchPaymentMethodsOrNone(branch);
+    if (methods && !methods->isEmpty()) {
+        QList<PaymentMethod> answer = *methods;
+        co_return answer;
+    }
+    co_return defaultPaymentMethods();
+}
+
+QCoro::Task<std::optional<QList<PaymentMethod>>> ApiService::fetchPaymentMethodsOrNone(int branch)
+{
     const QString query = QStringLiteral("activeOnly=true&branchId=") + id(branch);
     try {
         ApiReply reply;
@@ -269,15 +279,15 @@ QCoro::Task<QList<PaymentMethod>> ApiService::fetchPaymentMethods(int branch)
         }
         if (reply.status == 200) {
             QList<PaymentMethod> methods = _records<PaymentMethod>(reply);
-            if (!methods.isEmpty())
-                co_return methods;
+            co_return methods;
         }
+        qCDebug(lcApi).noquote() << QStringLiteral("Payment methods refused (HTTP %1)").arg(reply.status);
     } catch (const std::exception& error) {
         const QString line = QStringLiteral("Error fetching payment methods: ") + QString::fromUtf8(error.what());
         qCDebug(lcApi).noquote() << line;
         LogService::error(line);
     }
-    co_return defaultPaymentMethods();
+    co_return std::nullopt;
 }
 
 QCoro::Task<QList<NotePreset>> ApiService::fetchNotePresets()

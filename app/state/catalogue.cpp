@@ -33,39 +33,53 @@ QCoro::Task<void> Catalogue::refreshPaymentMethods()
 {
     QPointer<Catalogue> self(this);
     const QString cacheKey = TerminalSettings::keyOf(TerminalSettings::Pref::paymentMethodsCache);
-    const QList<PaymentMethod> answer = co_await m_state.api().fetchPaymentMethods(m_state.branchNumber());
+    const std::optional<QList<PaymentMethod>> answer =
+        co_await m_state.api().fetchPaymentMethodsOrNone(m_state.branchNumber());
     if (!self)
         co_return;
-    try {
-        if (!answer.isEmpty()) {
-            paymentMethods = answer;
-            nlohmann::ordered_json cache = nlohmann::ordered_json::array();
-            for (const PaymentMethod& method : answer)
-                cache.push_back(method.toJson());
-            // A cache that cannot be stored leaves the answer in use; the cashier is told.
-            try {
-                m_state.preferences().setText(cacheKey, QString::fromStdString(cache.dump()));
-            } catch (const PreferenceError& error) {
-                m_state.loadProblems().preferencesNotSaved(error.text());
-            }
-        }
-    } catch (const std::exception& error) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error loading payment methods: ")
-                + QString::fromUtf8(error.what());
+    if (answer && !answer->isEmpty()) {
+        paymentMethods = *answer;
+        nlohmann::ordered_json cache = nlohmann::ordered_json::array();
+        for (const PaymentMethod& method : *answer)
+            cache.push_back(method.toJson());
+        // A cache that cannot be stored leaves the answer in use; the cashier is told.
         try {
-            if (const auto text = m_state.preferences().getText(cacheKey)) {
-                QList<PaymentMethod> cached;
-                for (const nlohmann::ordered_json& element : nlohmann::ordered_json::parse(text->toStdString()))
-                    cached.append(PaymentMethod::fromJson(element));
-                paymentMethods = cached;
-            }
-        } catch (const std::exception&) {
-            // A damaged cache is no worse than none.
+            m_state.preferences().setText(cacheKey, QString::fromStdString(cache.dump()));
+        } catch (const PreferenceError& error) {
+            m_state.loadProblems().preferencesNotSaved(error.text());
         }
+    } else if (!answer) {
+        // Offline, the tenders the back office gave last time are the branch's, not the built-in
+        // ones; the cache is only read here, so a failure never overwrites it.
+        qCDebug(lcState).noquote() << QStringLiteral(
+            "Error loading payment methods: the back office could not be read; using the cache");
+        if (const std::optional<QList<PaymentMethod>> cached = cachedPaymentMethods(); cached && !cached->isEmpty())
+            paymentMethods = *cached;
+    } else {
+        // The back office offers none: the built-in tenders stand in, and the cache keeps the
+        // branch's own list for a day without the back office.
+        paymentMethods.clear();
     }
     if (paymentMethods.isEmpty())
         paymentMethods = m_state.api().defaultPaymentMethods();
     notify();
+}
+
+std::optional<QList<PaymentMethod>> Catalogue::cachedPaymentMethods() const
+{
+    try {
+        const std::optional<QString> text =
+            m_state.preferences().getText(TerminalSettings::keyOf(TerminalSettings::Pref::paymentMethodsCache));
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        QList<PaymentMethod> cached;
+        for (const nlohmann::ordered_json& element : nlohmann::ordered_json::parse(text->toStdString()))
+            cached.append(PaymentMethod::fromJson(element));
+        return cached;
+    } catch (const std::exception&) {
+        // A damaged cache is no worse than none.
+        return std::nullopt;
+    }
 }
 
 QList<Product> Catalogue::filteredProducts() const

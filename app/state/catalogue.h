@@ -49,8 +49,10 @@ public:
     // trimmed and lower-cased); an empty query matches every product.
     static bool matchesSearch(const Product& product, const QString& loweredQuery);
 
-    // The branch's tenders; the cache under "pos_payment_methods_cache" stands in when the
-    // back office fails. Never raises; notifies.
+    // The branch's tenders. An answer with tenders is used and cached under
+    // "pos_payment_methods_cache"; when the back office cannot be read the cached list stands in
+    // (the one in use when there is none), and the built-in tenders only when neither holds any.
+    // The built-in list is never cached. Never raises; notifies.
     QCoro::Task<void> refreshPaymentMethods();
     // The back office's active note presets, else the built-in ones; never empty, never raises.
     // Leaves notePresets (the list loaded at start) as it is.
@@ -79,5 +81,8 @@ signals:
     void changed();
 
 private:
+    // The tenders cached from the back office's last answer; none when absent or unreadable.
+    std::optional<QList<PaymentMethod>> cachedPaymentMethods() const;
+
     PosState& m_state;
 };
