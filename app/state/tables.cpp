@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -36,9 +38,50 @@ Tables::Tables(PosState& state) : QObject(&state), m_state(state)
         const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
         const bool read = reply->operation() == QNetworkAccessManager::GetOperation
             || reply->operation() == QNetworkAccessManager::HeadOperation || verb == "GET" || verb == "HEAD";
-        if (!read)
-            noteOrdersChanged();
+        if (read)
+            return;
+        noteOrdersChanged();
+        // The hub tells this terminal of its own changes to an order too.
+        static const QRegularExpression orderPath(QStringLiteral("/orders/(\\d+)(/void|/clear-items)?$"));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QRegularExpressionMatch match = orderPath.match(reply->url().path());
+        if (status >= 200 && status < 300 && match.hasMatch())
+            ownOrderWriteEnded(match.captured(1).toInt());
     });
+    m_echoClock.start();
+}
+
+void Tables::pruneEchoes()
+{
+    const qint64 now = m_echoClock.elapsed();
+    m_echoes.erase(std::remove_if(m_echoes.begin(), m_echoes.end(),
+                                  [now](const Echo& echo) { return now - echo.at > kEchoWindowMs; }),
+                   m_echoes.end());
+}
+
+void Tables::ownOrderWriteEnded(int orderId)
+{
+    pruneEchoes();
+    // An update for the order that came while the write was on its way may have been its echo.
+    const auto early = std::find_if(m_echoes.begin(), m_echoes.end(),
+                                    [orderId](const Echo& e) { return e.orderId == orderId && e.updateFirst; });
+    if (early != m_echoes.end())
+        m_echoes.erase(early);
+    else
+        m_echoes.append({orderId, m_echoClock.elapsed(), false});
+}
+
+bool Tables::echoesOwnWrite(int orderId)
+{
+    pruneEchoes();
+    const auto expected = std::find_if(m_echoes.begin(), m_echoes.end(),
+                                       [orderId](const Echo& e) { return e.orderId == orderId && !e.updateFirst; });
+    if (expected != m_echoes.end()) {
+        m_echoes.erase(expected);
+        return true;
+    }
+    m_echoes.append({orderId, m_echoClock.elapsed(), true});
+    return false;
 }
 
 QCoro::Task<void> Tables::refreshTables(bool silent)

@@ -178,6 +178,21 @@ private:
     // Something may have changed the back office's orders: a write of this terminal ended, or
     // the hub told of a change. A read sent before that may not show it.
     void noteOrdersChanged() { ++m_orderChanges; }
+    // The hub's update for a change of this terminal's own tells nothing that a read sent after
+    // the write ended does not show. The hub tells changes in the order they were made, so an
+    // update for an order that this terminal wrote moments ago and whose echo has not come is
+    // that echo, or tells of a change made before the write. An update that comes before the
+    // write's answer is matched with it when it ends. Only what is seen within a short window
+    // is matched, so an echo that never comes cannot hide a later change for long.
+    struct Echo {
+        int orderId = 0;
+        qint64 at = 0;           // m_echoClock
+        bool updateFirst = true; // the update came, the write's end not yet; else the reverse
+    };
+    static constexpr qint64 kEchoWindowMs = 2000;
+    void pruneEchoes();
+    void ownOrderWriteEnded(int orderId);
+    bool echoesOwnWrite(int orderId); // consumes the match
     // Takes a fresh read of the floors: keeps the chosen floor and table where they still stand
     // and gives each table the status of its open orders.
     void takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable);
@@ -191,6 +206,8 @@ private:
     quint64 m_floorReadsSent = 0;
     quint64 m_floorReadTaken = 0; // the newest read whose floors were taken
     quint64 m_orderChanges = 0;
+    QList<Echo> m_echoes;
+    QElapsedTimer m_echoClock;
     bool m_liveRefreshRunning = false;
     bool m_liveRefreshQueued = false;
     bool m_liveCartRunning = false;

@@ -216,7 +216,8 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
                     + QStringLiteral(" (Current branch: ") + current + QLatin1Char(')');
             co_return;
         }
-        noteOrdersChanged(); // a floors' read already on its way may not show it
+        if (!orderId || !echoesOwnWrite(*orderId))
+            noteOrdersChanged(); // a floors' read already on its way may not show it
         // Our own push would come back as an update: reloading then would undo the cashier's typing.
         // The invoice of a sale being completed comes back too, while its receipt is still read
         // from the cart.

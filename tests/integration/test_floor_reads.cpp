@@ -140,6 +140,27 @@ private slots:
         QCOMPARE(reads("/api/orders"), 2);
     }
 
+    // The hub tells this terminal of its own writes too: that echo shares the read sent after the
+    // write ended. A second update for the same order is another change and reads again.
+    void theEchoOfAnOwnWriteSharesTheRead()
+    {
+        const int id = createOrder(tableOrder(5, "Pending"))["id"].get<int>();
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        awaitTask(state.api().updateOrder(id, tableOrder(5, "Billing")));
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/floors"}, {"delayMs", 300}}));
+        QVERIFY(m_backoffice.resetJournal());
+        QCoro::Task<void> afterTheWrite = state.tables().refreshTables();
+        const Json update{{"orderId", id}, {"tableId", 5}, {"serviceType", "Dine-in"}, {"branchId", "1"}};
+        awaitTask(state.tables().handleRemoteOrderUpdate(update));
+        awaitTask(std::move(afterTheWrite));
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(state, 5), QStringLiteral("Billing"), 5000);
+        QCOMPARE(reads("/api/floors"), 1);
+
+        awaitTask(state.tables().handleRemoteOrderUpdate(update));
+        QTRY_COMPARE_WITH_TIMEOUT(reads("/api/floors"), 2, 5000);
+    }
+
     // An order list that cannot be read leaves every table free and keeps nothing of the part
     // read before the fault; the floors still load.
     void anUnreadableOrderListLeavesTheTablesFree_data()
