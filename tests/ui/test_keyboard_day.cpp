@@ -37,12 +37,6 @@ namespace test_keyboard_day {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString text(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-int whole(const Json& value) { return value.is_number() ? value.get<int>() : text(value).toInt(); }
-
 // A helper's failed check ends the day there: later steps would only fail for it.
 #define STEP(...)                                                                                                      \
     do {                                                                                                               \
@@ -122,14 +116,14 @@ class TestKeyboardDay : public QObject {
     Json orderWithNumber(const QString& number)
     {
         for (const Json& order : records("orders"))
-            if (text(order.value("orderNumber", Json())) == number)
+            if (recordText(order.value("orderNumber", Json())) == number)
                 return order;
         return {};
     }
     Json orderWithId(int id)
     {
         for (const Json& order : records("orders"))
-            if (whole(order.value("id", Json())) == id)
+            if (recordId(order.value("id", Json())) == id)
                 return order;
         return {};
     }
@@ -137,9 +131,9 @@ class TestKeyboardDay : public QObject {
     {
         QList<int> ids;
         for (const Json& order : records("orders"))
-            if (whole(order.value("tableId", Json())) == tableId && order.value("status", Json()) != Json("Invoice")
+            if (recordId(order.value("tableId", Json())) == tableId && order.value("status", Json()) != Json("Invoice")
                 && order.value("status", Json()) != Json("Voided"))
-                ids << whole(order["id"]);
+                ids << recordId(order["id"]);
         return ids;
     }
 
@@ -318,7 +312,7 @@ private slots:
         STEP(settle());
         const Json shifts = records("shifts");
         QCOMPARE(shifts.size(), size_t(1));
-        const int shiftId = whole(shifts[0]["id"]);
+        const int shiftId = recordId(shifts[0]["id"]);
         QCOMPARE(shifts[0]["openingBalance"].get<double>(), 20.0);
 
         // A takeaway sale: a product with options (Enter adds it as chosen), a plain one; the
@@ -341,9 +335,9 @@ private slots:
         QVERIFY2(!takeaway.startsWith(QLatin1Char('(')), qPrintable(takeaway));
         const Json paidTakeaway = orderWithNumber(takeaway);
         QVERIFY2(paidTakeaway.is_object(), qPrintable(takeaway));
-        QCOMPARE(text(paidTakeaway["status"]), QStringLiteral("Invoice"));
-        QCOMPARE(text(paidTakeaway["paymentMethod"]), QStringLiteral("Cash"));
-        QCOMPARE(whole(paidTakeaway["shiftId"]), shiftId);
+        QCOMPARE(recordText(paidTakeaway["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(recordText(paidTakeaway["paymentMethod"]), QStringLiteral("Cash"));
+        QCOMPARE(recordId(paidTakeaway["shiftId"]), shiftId);
 
         // A dine-in sale on table 1, chosen on the floor plan: sent to the kitchen, its bill
         // printed, the party moved to table 2.
@@ -382,7 +376,7 @@ private slots:
             {"items",
              Json::array({Json{
                  {"productId", 19}, {"productName", "Num Pang Pâté"}, {"quantity", 1}, {"printedQuantity", 1}}})}};
-        const int otherOrder = whole(awaitTask(m_backoffice.api().createOrder(other))["id"]);
+        const int otherOrder = recordId(awaitTask(m_backoffice.api().createOrder(other))["id"]);
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(chooseServiceType(QStringLiteral("Dine-in")));
         QTRY_VERIFY_WITH_TIMEOUT(m_state->tables().tableOrders.value(2).size() == 2, 15000);
@@ -409,9 +403,9 @@ private slots:
         STEP(payCashByKeys());
         const QString table = finishSale();
         QVERIFY2(!table.startsWith(QLatin1Char('(')), qPrintable(table));
-        QCOMPARE(whole(orderWithNumber(table)["id"]), tableOrder);
-        QCOMPARE(whole(orderWithNumber(table)["tableId"]), 2);
-        QCOMPARE(text(orderWithNumber(table)["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(recordId(orderWithNumber(table)["id"]), tableOrder);
+        QCOMPARE(recordId(orderWithNumber(table)["tableId"]), 2);
+        QCOMPARE(recordText(orderWithNumber(table)["status"]), QStringLiteral("Invoice"));
         QCOMPARE(openOrdersOn(2), QList<int>{otherOrder}); // the other party's order stays open
 
         // A takeaway voided from the cart: sent, then the cart's void, confirmed with Enter.
@@ -427,13 +421,13 @@ private slots:
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("cartChoiceDialog"), 15000);
         STEP(key(Qt::Key_Return));
-        QTRY_COMPARE_WITH_TIMEOUT(text(orderWithId(cartVoided)["status"]), QStringLiteral("Voided"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(recordText(orderWithId(cartVoided)["status"]), QStringLiteral("Voided"), 15000);
 
         // The paid takeaway voided from the sales history with a supervisor's PIN; Esc closes.
         STEP(openDrawerRow(QStringLiteral("drawerSalesHistory")));
         QTRY_VERIFY(topIs("salesHistorySheet"));
         QWidget* sheet = top();
-        const int takeawayId = whole(paidTakeaway["id"]);
+        const int takeawayId = recordId(paidTakeaway["id"]);
         const QString card = QStringLiteral("historyOrder%1").arg(takeawayId);
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, card), 15000);
         for (int i = 0; i < 80
@@ -449,7 +443,7 @@ private slots:
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("voidOrderDialog"), 15000);
         STEP(key(Qt::Key_Return));
-        QTRY_COMPARE_WITH_TIMEOUT(text(orderWithId(takeawayId)["status"]), QStringLiteral("Voided"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(recordText(orderWithId(takeawayId)["status"]), QStringLiteral("Voided"), 15000);
         QTRY_VERIFY(top() == sheet);
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);

@@ -48,13 +48,6 @@ namespace test_whole_day {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString text(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-// An id as the back office writes it: a number, or a number in text.
-int whole(const Json& value) { return value.is_number() ? value.get<int>() : text(value).toInt(); }
-
 // --- Reading the paper ---
 
 // One raster image a job carried (GS v 0), as the printer's dots.
@@ -310,7 +303,7 @@ class TestWholeDay : public QObject {
     int openOrderOn(int tableId)
     {
         for (const Json& order : records("orders"))
-            if (whole(order.value("tableId", Json())) == tableId && order.value("status", Json()) != Json("Invoice"))
+            if (recordId(order.value("tableId", Json())) == tableId && order.value("status", Json()) != Json("Invoice"))
                 return order["id"].get<int>();
         return 0;
     }
@@ -593,7 +586,7 @@ private slots:
         STEP(settle());
         STEP(payCash({QStringLiteral("2"), QStringLiteral("0")}, false));
         const auto table = finishSale(QStringLiteral("day_11_paid_table"));
-        QCOMPARE(whole(orderWithNumber(table.first)["id"]), tableOrder);
+        QCOMPARE(recordId(orderWithNumber(table.first)["id"]), tableOrder);
         QCOMPARE(printedTender(m_job, true), QStringLiteral("CASH"));
 
         // Sales history: the dollar sale reprinted, the riel sale voided with a supervisor's PIN.
@@ -640,16 +633,16 @@ private slots:
         for (const auto& [sale, tender] : sold) {
             const Json order = held.value(sale.first.toStdString(), Json());
             QVERIFY2(order.is_object(), qPrintable(sale.first));
-            QCOMPARE(text(order["status"]), QStringLiteral("Invoice"));
-            QCOMPARE(text(order["paymentMethod"]), tender);
-            QCOMPARE(whole(order["shiftId"]), shiftId);
+            QCOMPARE(recordText(order["status"]), QStringLiteral("Invoice"));
+            QCOMPARE(recordText(order["paymentMethod"]), tender);
+            QCOMPARE(recordId(order["shiftId"]), shiftId);
             QCOMPARE(order["totalAmount"].get<double>(), sale.second);
             soldTotal += sale.second;
             soldCash += tender == QLatin1String("Cash") ? sale.second : 0;
         }
-        QCOMPARE(whole(held[riel.first.toStdString()]["shiftId"]), shiftId);
-        QCOMPARE(text(held[riel.first.toStdString()]["status"]), QStringLiteral("Voided"));
-        QCOMPARE(whole(held[table.first.toStdString()]["tableId"]), 2);
+        QCOMPARE(recordId(held[riel.first.toStdString()]["shiftId"]), shiftId);
+        QCOMPARE(recordText(held[riel.first.toStdString()]["status"]), QStringLiteral("Voided"));
+        QCOMPARE(recordId(held[table.first.toStdString()]["tableId"]), 2);
         QCOMPARE(held[riel.first.toStdString()]["cashReceived"].get<double>(), 4.88); // 20,000 riel at 4,100
         for (const Json& card : records("membershipCards"))
             if (card["cardNumber"] == "MB-0001")
@@ -681,7 +674,7 @@ private slots:
         input.shift = Shift::fromJson(closed);
         input.shift.endTime.reset();
         for (const Json& order : records("orders"))
-            if (whole(order.value("shiftId", Json())) == shiftId)
+            if (recordId(order.value("shiftId", Json())) == shiftId)
                 input.orders << order;
         for (const Json& movement : records("membershipTransactions"))
             input.transactions << MembershipTransaction::fromJson(movement);
