@@ -918,9 +918,11 @@ private slots:
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (attempt == 1)
                 state.order().loadPendingOrderForServiceType(ServiceType::takeaway);
-            else
-                QTest::mouseClick(screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadRetry")),
-                                  Qt::LeftButton);
+            else { // by keys: the card gave Retry the keyboard
+                auto* retry = screen.screen->findChild<QPushButton*>(QStringLiteral("orderLoadRetry"));
+                QCOMPARE(retry->window()->focusWidget(), retry);
+                QTest::keyClick(retry, Qt::Key_Return);
+            }
             QVERIFY(state.order().isLoadingOrder());
             QTRY_VERIFY(!state.order().isLoadingOrder());
             QVERIFY(!watch->isOnline()); // the time-out counts as a network failure

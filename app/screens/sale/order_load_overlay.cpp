@@ -1,6 +1,7 @@
 #include "screens/sale/order_load_overlay.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/sale/pos_screen.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
@@ -104,6 +105,13 @@ void OrderLoadOverlay::refresh()
     m_loadingCard->setVisible(mode == Mode::loading);
     m_errorCard->setVisible(mode == Mode::failed);
     applyTheme();
+    // The card covers the sale: a keyboard that was on the sale goes to Retry, not under the card.
+    QWidget* sale = parentWidget();
+    while (sale && !qobject_cast<PosScreen*>(sale))
+        sale = sale->parentWidget();
+    const QWidget* focus = window()->focusWidget();
+    if (mode == Mode::failed && (!focus || (sale && sale->isAncestorOf(focus))))
+        m_retry->setFocus(Qt::OtherFocusReason);
     m_loadingText->setText(::tr(QStringLiteral("loading_order_details")));
     m_errorTitle->setText(::tr(QStringLiteral("failed_to_load_order_details")));
     // At most two lines of the back office's text: the card must not grow with it.
@@ -129,6 +137,7 @@ void OrderLoadOverlay::applyTheme()
     Look::toneFill(m_errorIcon, theme, &AppTheme::promotion, 28);
     Look::button(m_dismiss, theme, AppStyle::Button::secondary, T::Size::touch);
     Look::button(m_retry, theme, AppStyle::Button::primary, T::Size::touch);
+    Look::keyRing(m_retry, theme);
     m_retry->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.onBrand));
 }
 
