@@ -93,6 +93,9 @@ private slots:
                               << QStringList();
         QTest::newRow("darker") << rule(QStringLiteral("@danger:darker125@"))
                                 << rule(AppStyle::rgba(t.danger.darker(125))) << QStringList();
+        // Every colour of the theme is a token, whether or not the shipped sheet uses it yet.
+        QTest::newRow("any colour") << rule(QStringLiteral("@badgeTeal@")) << rule(AppStyle::rgba(t.badgeTeal))
+                                    << QStringList();
         QTest::newRow("secondary button")
             << rule(QStringLiteral("@secondaryButtonInk@")) << rule(AppStyle::rgba(t.title)) << QStringList();
         QTest::newRow("family") << QStringLiteral("* { font-family: '@fontFamily@'; }")
@@ -113,7 +116,8 @@ private slots:
         const LookSheet::Filled result = LookSheet::fill(written, AppTheme::darkTheme());
         QCOMPARE(result.sheet, filled);
         QCOMPARE(result.unknown, unknown);
-        QVERIFY(result.unused.contains(QStringLiteral("card")));
+        QCOMPARE(result.unused.contains(QStringLiteral("fontFamily")),
+                 !written.contains(QStringLiteral("@fontFamily@")));
     }
 
     // A widget is dressed by name only in a look the sheet has a rule for, in every ink it names;

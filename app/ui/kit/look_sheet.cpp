@@ -11,89 +11,7 @@
 #include <utility>
 
 namespace {
-// The inks the sheet names, as its rules and placeholders write them.
-constexpr std::pair<const char*, LookSheet::Ink> inks[] = {
-    {"title", &AppTheme::title},
-    {"textSecondary", &AppTheme::textSecondary},
-    {"bodyMedium", &AppTheme::bodyMedium},
-    {"bodyLarge", &AppTheme::bodyLarge},
-    {"onBrand", &AppTheme::onBrand},
-    {"textMuted", &AppTheme::textMuted},
-    {"faint", &AppTheme::faint},
-    {"prose", &AppTheme::prose},
-    {"accent", &AppTheme::accent},
-    {"statusFree", &AppTheme::statusFree},
-    {"statusOccupied", &AppTheme::statusOccupied},
-    {"dangerInk", &AppTheme::dangerInk},
-    {"dangerText", &AppTheme::dangerText},
-    {"danger", &AppTheme::danger},
-    {"hintText", &AppTheme::hintText},
-    {"cartPassInk", &AppTheme::cartPassInk},
-    {"displayInkMuted", &AppTheme::displayInkMuted},
-    {"displayInk", &AppTheme::displayInk},
-    {"displayInkSoft", &AppTheme::displayInkSoft},
-    {"displayAccent", &AppTheme::displayAccent},
-    {"price", &AppTheme::price},
-    {"memberCardBalance", &AppTheme::memberCardBalance},
-    {"divider", &AppTheme::divider},
-    {"panelBorder", &AppTheme::panelBorder},
-    {"cardBorder", &AppTheme::cardBorder},
-    {"brandSoft", &AppTheme::brandSoft},
-    {"dangerSoft", &AppTheme::dangerSoft},
-    {"primary", &AppTheme::primary},
-    {"card", &AppTheme::card},
-    {"outline", &AppTheme::outline},
-    {"hover", &AppTheme::hover},
-    {"pressed", &AppTheme::pressed},
-    {"dangerBorder", &AppTheme::dangerBorder},
-    {"promotion", &AppTheme::promotion},
-    {"redeemInk", &AppTheme::redeemInk},
-    {"tabInkEnd", &AppTheme::tabInkEnd},
-    {"tabInkStart", &AppTheme::tabInkStart},
-    {"kitchenIdle", &AppTheme::kitchenIdle},
-    {"kitchenFace", &AppTheme::kitchenFace},
-    {"billEnd", &AppTheme::billEnd},
-    {"billStart", &AppTheme::billStart},
-    {"onSurface", &AppTheme::onSurface},
-    {"dangerSoftHover", &AppTheme::dangerSoftHover},
-    {"onBarFace", &AppTheme::onBarFace},
-    {"onBarBorder", &AppTheme::onBarBorder},
-    {"onBarFaceHot", &AppTheme::onBarFaceHot},
-    {"noticeMuted", &AppTheme::noticeMuted},
-    {"inputFill", &AppTheme::inputFill},
-    {"inputOutline", &AppTheme::inputOutline},
-    {"pageBackground", &AppTheme::pageBackground},
-    {"hintFace", &AppTheme::hintFace},
-    {"hintBorder", &AppTheme::hintBorder},
-    {"warningSoft", &AppTheme::warningSoft},
-    {"qrPlate", &AppTheme::qrPlate},
-    {"displayPanel", &AppTheme::displayPanel},
-    {"displayInset", &AppTheme::displayInset},
-    {"displayBorder", &AppTheme::displayBorder},
-    {"paperGround", &AppTheme::paperGround},
-    {"tilePlate", &AppTheme::tilePlate},
-    {"surface", &AppTheme::surface},
-    {"warningText", &AppTheme::warningText},
-    {"statusInfo", &AppTheme::statusInfo},
-    {"requiredInk", &AppTheme::requiredInk},
-    {"customerBar", &AppTheme::customerBar},
-    {"statusIdle", &AppTheme::statusIdle},
-    {"statusBilling", &AppTheme::statusBilling},
-    {"scaleAccent", &AppTheme::scaleAccent},
-    {"disabledFace", &AppTheme::disabledFace},
-    {"disabledInk", &AppTheme::disabledInk},
-    {"referenceRequired", &AppTheme::referenceRequired},
-    {"brandHover", &AppTheme::brandHover},
-    {"brandPressed", &AppTheme::brandPressed},
-    {"dangerHover", &AppTheme::dangerHover},
-    {"dangerPressed", &AppTheme::dangerPressed},
-    {"scrollHandle", &AppTheme::scrollHandle},
-    {"focusRing", &AppTheme::focusRing},
-    {"chosenRow", &AppTheme::chosenRow},
-    {"chosenInk", &AppTheme::chosenInk},
-};
-
-// Tokens that are no ink of the theme as it stands.
+// Tokens that are no colour of the theme (themeInks lists those).
 constexpr char fontFamilyToken[] = "fontFamily";
 constexpr char secondaryButtonToken[] = "secondaryButtonInk";
 
@@ -101,7 +19,7 @@ std::optional<QColor> inkOf(QStringView name, const AppTheme& theme)
 {
     if (name == QLatin1String(secondaryButtonToken))
         return secondaryButtonInk(theme);
-    for (const auto& [each, ink] : inks)
+    for (const auto& [each, ink] : themeInks)
         if (name == QLatin1String(each))
             return theme.*ink;
     return std::nullopt;
@@ -180,9 +98,6 @@ Filled fill(QStringView written, const AppTheme& theme)
     for (const char* token : {fontFamilyToken, secondaryButtonToken})
         if (!named.contains(QLatin1String(token)))
             filled.unused << QLatin1String(token);
-    for (const auto& [name, ink] : inks)
-        if (!named.contains(QLatin1String(name)))
-            filled.unused << QLatin1String(name);
     return filled;
 }
 
@@ -215,7 +130,7 @@ bool ruled(const QString& selector)
 
 const char* inkName(Ink ink)
 {
-    for (const auto& [name, member] : inks)
+    for (const auto& [name, member] : themeInks)
         if (member == ink)
             return name;
     return nullptr;

@@ -14,7 +14,7 @@ using Ink = QColor AppTheme::*;
 struct Filled {
     QString sheet;
     QStringList unknown; // placeholders that name no token, left as written
-    QStringList unused;  // tokens the text never names
+    QStringList unused;  // tokens of the kit's own (not colours of the theme) that the text never names
 };
 // Fills `written` for `theme`, without its comments.
 Filled fill(QStringView written, const AppTheme& theme);
@@ -23,7 +23,7 @@ const QString& shipped();
 // Whether the shipped sheet has a rule for `selector`, written as in the sheet without its state
 // (`:hover`) or sub-control (`::handle`).
 bool ruled(const QString& selector);
-// The token that names `ink`, as the sheet's rules and placeholders write it; null for an ink the
-// sheet never names.
+// The token that names `ink` (its member's name, themeInks), as the sheet's rules and placeholders
+// write it.
 const char* inkName(Ink ink);
 } // namespace LookSheet
