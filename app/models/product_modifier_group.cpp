@@ -10,8 +10,10 @@ ProductModifierGroup ProductModifierGroup::fromJson(const nlohmann::ordered_json
     g.id = JsonRead::anyText(j, {"id", "Id"}).value_or(QString());
     g.productId = JsonRead::whole(j, {"productId", "ProductId"}).value_or(0);
     g.name = JsonRead::text(j, {"name", "Name"}).value_or(QString());
-    g.type = JsonRead::text(j, {"type", "Type"}).value_or(QStringLiteral("Optional"));
-    g.scope = JsonRead::text(j, {"scope", "Scope"}).value_or(QStringLiteral("Product"));
+    g.type = StoredWord<ModifierGroupType>::fromStored(
+        JsonRead::text(j, {"type", "Type"}).value_or(toText(ModifierGroupType::optional)));
+    g.scope = StoredWord<ModifierGroupScope>::fromStored(
+        JsonRead::text(j, {"scope", "Scope"}).value_or(toText(ModifierGroupScope::product)));
     g.targetCategoryIds = JsonRead::wholeList(j, {"targetCategoryIds", "TargetCategoryIds"});
     g.targetProductIds = JsonRead::wholeList(j, {"targetProductIds", "TargetProductIds"});
     g.options = JsonRead::objectList<ProductModifierOption>(j, {"options", "Options"});
@@ -24,8 +26,8 @@ nlohmann::ordered_json ProductModifierGroup::toJson() const
     j["id"] = JsonWrite::text(id);
     j["productId"] = productId;
     j["name"] = JsonWrite::text(name);
-    j["type"] = JsonWrite::text(type);
-    j["scope"] = JsonWrite::text(scope);
+    j["type"] = JsonWrite::text(type.text());
+    j["scope"] = JsonWrite::text(scope.text());
     j["targetCategoryIds"] = JsonWrite::wholeList(targetCategoryIds);
     j["targetProductIds"] = JsonWrite::wholeList(targetProductIds);
     j["options"] = JsonWrite::objects(options);

@@ -180,11 +180,11 @@ QList<ProductModifierGroup> Catalogue::getModifiersForProduct(int productId, int
     QList<ProductModifierGroup> result;
     for (const ProductModifierGroup& group : modifierGroups) {
         bool applies = false;
-        if (isText(group.scope, ModifierGroupScope::global)) {
+        if (group.scope == ModifierGroupScope::global) {
             applies = true;
-        } else if (isText(group.scope, ModifierGroupScope::category)) {
+        } else if (group.scope == ModifierGroupScope::category) {
             applies = group.targetCategoryIds.contains(categoryId);
-        } else if (isText(group.scope, ModifierGroupScope::product)) {
+        } else if (group.scope == ModifierGroupScope::product) {
             applies = (!group.targetProductIds.isEmpty() && group.targetProductIds.contains(productId))
                 || (group.targetProductIds.isEmpty() && group.productId == 0) || group.productId == productId;
         } else {

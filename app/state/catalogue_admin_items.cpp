@@ -54,9 +54,9 @@ int defaultCategoryId(const ProductModifierGroup& group, const QList<Product>& p
                       const QList<Category>& categories)
 {
     int id = 0;
-    if (isText(group.scope, ModifierGroupScope::category) && !group.targetCategoryIds.isEmpty()) {
+    if (group.scope == ModifierGroupScope::category && !group.targetCategoryIds.isEmpty()) {
         id = group.targetCategoryIds.first();
-    } else if (isText(group.scope, ModifierGroupScope::product) && !group.targetProductIds.isEmpty()) {
+    } else if (group.scope == ModifierGroupScope::product && !group.targetProductIds.isEmpty()) {
         const int target = group.targetProductIds.first();
         for (const Product& product : products) {
             if (product.id == target) {

@@ -21,7 +21,7 @@ CustomizationChoice CustomizationChoice::start(const QList<ProductSize>& sizes,
 
 bool CustomizationChoice::isRequired(const ProductModifierGroup& group)
 {
-    return isText(group.type, ModifierGroupType::required);
+    return group.type == ModifierGroupType::required;
 }
 
 void CustomizationChoice::chooseSize(int sizeIndex)

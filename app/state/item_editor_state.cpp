@@ -13,11 +13,6 @@
 
 Q_LOGGING_CATEGORY(lcItemEditor, "kirralo.admin.items")
 
-namespace {
-const QString optionalType = QStringLiteral("Optional");
-const QString productScope = QStringLiteral("Product");
-} // namespace
-
 const QStringList& ItemEditorState::units()
 {
     static const QStringList list{QStringLiteral("pcs"),   QStringLiteral("kg"),  QStringLiteral("g"),
@@ -277,7 +272,7 @@ QList<int> ItemEditorState::itemSpecificGroupIndexes() const
         const ProductModifierGroup& g = modifierGroups.at(i);
         const bool shared = std::any_of(m_lists.sharedGroups.cbegin(), m_lists.sharedGroups.cend(),
                                         [&](const ProductModifierGroup& s) { return s.name == g.name; });
-        if (g.scope == productScope || !shared)
+        if (g.scope == ModifierGroupScope::product || !shared)
             out << int(i);
     }
     return out;
@@ -289,8 +284,8 @@ void ItemEditorState::addItemGroup()
     group.id = nextClockId();
     group.productId = itemId();
     group.name = QStringLiteral("New Modifier Group");
-    group.type = optionalType;
-    group.scope = productScope;
+    group.type = ModifierGroupType::optional;
+    group.scope = ModifierGroupScope::product;
     group.targetProductIds = {itemId()};
     ProductModifierOption option;
     option.id = nextClockId();
@@ -305,9 +300,9 @@ void ItemEditorState::setGroupName(int group, const QString& text)
         modifierGroups[group].name = text;
 }
 
-void ItemEditorState::setGroupType(int group, const QString& type)
+void ItemEditorState::setGroupType(int group, ModifierGroupType type)
 {
-    if (group >= 0 && group < modifierGroups.size() && !type.isEmpty())
+    if (group >= 0 && group < modifierGroups.size())
         modifierGroups[group].type = type;
 }
 
@@ -352,11 +347,9 @@ void ItemEditorState::removeOption(int group, int option)
         modifierGroups[group].options.removeAt(option);
 }
 
-QString ItemEditorState::shownGroupType(const QString& type)
+ModifierGroupType ItemEditorState::shownGroupType(const StoredWord<ModifierGroupType>& type)
 {
-    if (const auto known = fromText<ModifierGroupType>(type, Qt::CaseInsensitive))
-        return toText(*known);
-    return optionalType;
+    return fromText<ModifierGroupType>(type.text(), Qt::CaseInsensitive).value_or(ModifierGroupType::optional);
 }
 
 // ---------------------------------------------------------------------------------------------

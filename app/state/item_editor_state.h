@@ -113,14 +113,14 @@ public:
     QList<int> itemSpecificGroupIndexes() const;
     void addItemGroup();
     void setGroupName(int group, const QString& text);
-    void setGroupType(int group, const QString& type);
+    void setGroupType(int group, ModifierGroupType type);
     void removeGroup(int group);
     void addOption(int group);
     void setOptionName(int group, int option, const QString& text);
     void setOptionPrice(int group, int option, const QString& text);
     void removeOption(int group, int option);
-    // The type a group's drop-down shows: its type matched ignoring case, else "Optional".
-    static QString shownGroupType(const QString& type);
+    // The type a group's drop-down shows: its type matched ignoring case, else optional.
+    static ModifierGroupType shownGroupType(const StoredWord<ModifierGroupType>& type);
 
     // --- Recipe ---
     QList<Product> ingredientCandidates() const;

@@ -109,7 +109,7 @@ private slots:
 
         ProductModifierGroup syrup;
         syrup.name = QStringLiteral("Syrup");
-        syrup.scope = QStringLiteral("Category");
+        syrup.scope = ModifierGroupScope::category;
         ProductModifierOption vanilla;
         vanilla.name = QStringLiteral("Vanilla");
         vanilla.price = 0.3;
@@ -123,7 +123,7 @@ private slots:
 
         ProductModifierGroup ice;
         ice.name = QStringLiteral("Ice");
-        ice.type = QStringLiteral("Instructional");
+        ice.type = ModifierGroupType::instructional;
         QVERIFY(wait(m_api.saveModifiersForProduct(created.id, {ice}, 0)));
         QStringList names;
         for (const auto& g : wait(m_api.fetchModifiersForProduct(created.id, 1)))

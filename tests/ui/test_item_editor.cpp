@@ -770,7 +770,7 @@ private slots:
         ProductModifierGroup sugar;
         sugar.id = QStringLiteral("7");
         sugar.name = QStringLiteral("Sugar");
-        sugar.scope = QStringLiteral("Global");
+        sugar.scope = ModifierGroupScope::global;
         ProductModifierOption half;
         half.id = QStringLiteral("70");
         half.name = QStringLiteral("Half");
@@ -787,14 +787,16 @@ private slots:
         work.setGroupName(1, QStringLiteral("Sugar"));
         ProductModifierGroup category;
         category.name = QStringLiteral("Toppings");
-        category.scope = QStringLiteral("Category");
+        category.scope = ModifierGroupScope::category;
         work.modifierGroups << category;
         QCOMPARE(work.itemSpecificGroupIndexes(), QList<int>({1, 2}));
         work.setOptionPrice(1, 0, QStringLiteral("0.5"));
         work.setOptionName(1, 0, QStringLiteral("Extra"));
         QCOMPARE(work.modifierGroups.at(1).options.first().price, 0.5);
         QCOMPARE(work.modifierGroups.at(1).options.first().name, QStringLiteral("Extra"));
-        QCOMPARE(ItemEditorState::shownGroupType(QStringLiteral("instructional")), QStringLiteral("Instructional"));
+        QCOMPARE(
+            ItemEditorState::shownGroupType(StoredWord<ModifierGroupType>::fromStored(QStringLiteral("instructional"))),
+            ModifierGroupType::instructional);
         work.detachGroupsNamed(QStringLiteral("Sugar"));
         QCOMPARE(work.modifierGroups.size(), 1);
         QCOMPARE(work.modifierGroups.first().name, QStringLiteral("Toppings"));

@@ -408,7 +408,7 @@ private slots:
         ProductModifierGroup empty;
         empty.id = QStringLiteral("g-empty-%1").arg(++m_serial);
         empty.name = QStringLiteral("Toppings");
-        empty.scope = QStringLiteral("Global");
+        empty.scope = ModifierGroupScope::global;
         QVERIFY(awaitTask(m_backoffice.api().saveSharedModifierGroup(empty, 0)));
         Shown shown(m_backoffice);
         ManageItemScreen* screen = shown.open();
@@ -447,8 +447,8 @@ private slots:
         ProductModifierGroup group;
         group.id = QStringLiteral("g-kept-%1").arg(++m_serial);
         group.name = QStringLiteral("Sweetness");
-        group.type = QStringLiteral("required");
-        group.scope = QStringLiteral("Everywhere");
+        group.type = StoredWord<ModifierGroupType>::fromStored(QStringLiteral("required"));
+        group.scope = StoredWord<ModifierGroupScope>::fromStored(QStringLiteral("Everywhere"));
         group.targetCategoryIds = {1};
         ProductModifierOption a, b;
         a.id = QStringLiteral("o1-") + group.id;
@@ -537,7 +537,7 @@ private slots:
         QFETCH(bool, anyCategoryLoaded);
         QFETCH(int, expected);
         ProductModifierGroup group;
-        group.scope = scope;
+        group.scope = StoredWord<ModifierGroupScope>::fromStored(scope);
         group.targetCategoryIds = categories;
         group.targetProductIds = products;
         Product item;
@@ -587,7 +587,7 @@ private slots:
         ProductModifierGroup group;
         group.id = QStringLiteral("g-del-%1").arg(++m_serial);
         group.name = QStringLiteral("Spice");
-        group.scope = QStringLiteral("Global");
+        group.scope = ModifierGroupScope::global;
         group.options = {
             ProductModifierOption{QStringLiteral("o-") + group.id, group.id, QStringLiteral("Hot"), 0, std::nullopt}};
         QVERIFY(awaitTask(m_backoffice.api().saveSharedModifierGroup(group, 0)));

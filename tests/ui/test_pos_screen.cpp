@@ -103,7 +103,7 @@ void offerSauce(PosState& state)
     ProductModifierGroup sauce;
     sauce.id = QStringLiteral("5");
     sauce.name = QStringLiteral("Sauce");
-    sauce.type = QStringLiteral("Required");
+    sauce.type = ModifierGroupType::required;
     ProductModifierOption chili;
     chili.id = QStringLiteral("a");
     chili.name = QStringLiteral("Chili");

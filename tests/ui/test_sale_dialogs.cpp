@@ -49,7 +49,7 @@ ProductModifierGroup group(const QString& name, const QString& type, const QList
     ProductModifierGroup g;
     g.id = name.toLower();
     g.name = name;
-    g.type = type;
+    g.type = StoredWord<ModifierGroupType>::fromStored(type);
     g.options = options;
     return g;
 }

@@ -519,13 +519,13 @@ private slots:
         QFETCH(QList<int>, targetProducts);
         ProductModifierGroup group;
         group.name = QStringLiteral("Extras");
-        group.scope = scope;
+        group.scope = StoredWord<ModifierGroupScope>::fromStored(scope);
         group.productId = groupProductId;
         group.targetCategoryIds = targetCategories;
         group.targetProductIds = targetProducts;
         ProductModifierGroup global;
         global.name = QStringLiteral("Sugar");
-        global.scope = QStringLiteral("Global");
+        global.scope = ModifierGroupScope::global;
         m_state->catalogue().modifierGroups = {group, global};
         const QList<ProductModifierGroup> found = m_state->catalogue().getModifiersForProduct(5, 10);
         QTEST(found.size() == 2, "applies");

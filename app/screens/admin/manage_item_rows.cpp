@@ -201,14 +201,14 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     Look::text(name, theme, T::Type::bodyStrong, &AppTheme::title, T::Weight::bold);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     first->addWidget(name);
-    const QColor typeInk = isText(group.type, ModifierGroupType::instructional) ? theme.statusInfo
-        : isText(group.type, ModifierGroupType::required)                       ? theme.danger
-                                                                                : theme.requiredInk;
-    first->addWidget(badge(group.type, typeInk, QStringLiteral("groupType") + n, row));
-    const QColor scopeInk = isText(group.scope, ModifierGroupScope::product) ? theme.statusFree
-        : isText(group.scope, ModifierGroupScope::category)                  ? theme.badgeTeal
-                                                                             : theme.badgePurple;
-    first->addWidget(badge(group.scope, scopeInk, QStringLiteral("groupScope") + n, row));
+    const QColor typeInk = group.type == ModifierGroupType::instructional ? theme.statusInfo
+        : group.type == ModifierGroupType::required                       ? theme.danger
+                                                                          : theme.requiredInk;
+    first->addWidget(badge(group.type.text(), typeInk, QStringLiteral("groupType") + n, row));
+    const QColor scopeInk = group.scope == ModifierGroupScope::product ? theme.statusFree
+        : group.scope == ModifierGroupScope::category                  ? theme.badgeTeal
+                                                                       : theme.badgePurple;
+    first->addWidget(badge(group.scope.text(), scopeInk, QStringLiteral("groupScope") + n, row));
     first->addStretch(1);
     QPushButton* edit = rowButton(QStringLiteral("groupEdit") + n, AppIcons::Kind::edit, theme.statusInfo, row);
     connect(edit, &QPushButton::clicked, this, [this, group] { showGroupDialog(this, group); });

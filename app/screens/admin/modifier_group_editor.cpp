@@ -113,12 +113,13 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
                                     [this, group](const QString& t) { m_work.setGroupName(group, t); });
     top->addWidget(F::labelled(::tr(QStringLiteral("group_name")), groupName, theme, box), 3);
     ChoiceBox* type = F::choice(QStringLiteral("groupType%1").arg(group), theme, box);
-    type->addItem(::tr(QStringLiteral("type_optional")), QStringLiteral("Optional"));
-    type->addItem(::tr(QStringLiteral("type_required")), QStringLiteral("Required"));
-    type->addItem(::tr(QStringLiteral("type_instructional")), QStringLiteral("Instructional"));
-    type->setCurrentIndex(type->findData(ItemEditorState::shownGroupType(g.type)));
+    type->addItem(::tr(QStringLiteral("type_optional")), toText(ModifierGroupType::optional));
+    type->addItem(::tr(QStringLiteral("type_required")), toText(ModifierGroupType::required));
+    type->addItem(::tr(QStringLiteral("type_instructional")), toText(ModifierGroupType::instructional));
+    type->setCurrentIndex(type->findData(toText(ItemEditorState::shownGroupType(g.type))));
     connect(type, &ChoiceBox::activated, this, [this, group, type](int index) {
-        m_work.setGroupType(group, type->itemData(index).toString());
+        if (const auto chosen = fromText<ModifierGroupType>(type->itemData(index).toString()))
+            m_work.setGroupType(group, *chosen);
         m_rerender();
     });
     top->addWidget(F::labelled(::tr(QStringLiteral("modifier_type")), type, theme, box), 2);
@@ -138,8 +139,8 @@ QWidget* ModifierGroupEditor::groupEditor(int group, const AppTheme& theme)
         captions->setSpacing(T::Space::md);
         captions->addWidget(F::label(::tr(QStringLiteral("option_name")), theme, box), 3);
         captions->addWidget(
-            F::label(isText(g.type, ModifierGroupType::instructional) ? QString() : ::tr(QStringLiteral("price")),
-                     theme, box),
+            F::label(g.type == ModifierGroupType::instructional ? QString() : ::tr(QStringLiteral("price")), theme,
+                     box),
             2);
         captions->addSpacing(T::Size::touch);
         layout->addLayout(captions);
@@ -170,7 +171,7 @@ QWidget* ModifierGroupEditor::optionRow(int group, int option, const AppTheme& t
                  [this, group, option](const QString& t) { m_work.setOptionName(group, option, t); });
     line->addWidget(name, 3);
     // Only the exact word hides the price; the options of such a group keep their prices.
-    if (isText(g.type, ModifierGroupType::instructional)) {
+    if (g.type == ModifierGroupType::instructional) {
         QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme, &AppTheme::statusFree,
                                  T::Weight::semiBold, row, QStringLiteral("optionFree") + suffix);
         free->setMinimumHeight(T::Size::touch);

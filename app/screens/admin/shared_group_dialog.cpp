@@ -5,6 +5,7 @@
 #include "models/modifier_group_words.h"
 #include "shell/toast_service.h"
 #include "state/catalogue_admin_items.h"
+#include "state/item_editor_state.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -35,13 +36,6 @@ namespace {
 constexpr int groupMaxWidth = 850;
 constexpr int groupMaxHeight = 780;
 constexpr int productChipsHeight = 280;
-
-const QStringList& typeValues()
-{
-    static const QStringList values{QStringLiteral("Optional"), QStringLiteral("Required"),
-                                    QStringLiteral("Instructional")};
-    return values;
-}
 
 QLabel* heading(const QString& text, QWidget* parent, const AppTheme& theme)
 {
@@ -106,7 +100,7 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
         m_editedId = group->id;
         m_working = *group;
     } else {
-        m_working.scope = QStringLiteral("Global");
+        m_working.scope = ModifierGroupScope::global;
         ProductModifierOption first;
         first.id = nextClockId();
         first.name = QStringLiteral("Option 1");
@@ -205,10 +199,10 @@ void SharedGroupDialog::rebuild()
 
     column->addWidget(heading(::tr(QStringLiteral("scope")), body, theme));
     column->addWidget(buildScopeChips(body, theme));
-    if (isText(m_working.scope, ModifierGroupScope::category)) {
+    if (m_working.scope == ModifierGroupScope::category) {
         column->addWidget(heading(::tr(QStringLiteral("target_categories")), body, theme));
         column->addWidget(buildTargets(body, theme, true));
-    } else if (isText(m_working.scope, ModifierGroupScope::product)) {
+    } else if (m_working.scope == ModifierGroupScope::product) {
         column->addWidget(heading(::tr(QStringLiteral("target_products")), body, theme));
         column->addWidget(buildTargets(body, theme, false));
     }
@@ -248,24 +242,22 @@ QWidget* SharedGroupDialog::buildTypeRow(QWidget* parent, const AppTheme& theme)
 {
     auto* box = new ChoiceBox;
     box->setObjectName(QStringLiteral("sharedGroupType"));
-    const QStringList keys{QStringLiteral("type_optional"), QStringLiteral("type_required"),
-                           QStringLiteral("type_instructional")};
-    int shown = 0;
-    for (int i = 0; i < typeValues().size(); ++i) {
-        box->addItem(::tr(keys[i]), typeValues()[i]);
-        if (shown == 0 && typeValues()[i].compare(m_working.type, Qt::CaseInsensitive) == 0)
-            shown = i;
-    }
-    box->setCurrentIndex(shown);
+    const QList<QPair<ModifierGroupType, QString>> types{
+        {ModifierGroupType::optional, QStringLiteral("type_optional")},
+        {ModifierGroupType::required, QStringLiteral("type_required")},
+        {ModifierGroupType::instructional, QStringLiteral("type_instructional")}};
+    for (const auto& [value, key] : types)
+        box->addItem(::tr(key), toText(value));
+    box->setCurrentIndex(box->findData(toText(ItemEditorState::shownGroupType(m_working.type))));
     box->setMinimumHeight(T::Size::touch);
     Look::dropDown(box, theme, T::Type::body);
     box->setArrowColor(theme.textSecondary);
     // Only a choice made by hand replaces the stored type, so "required" stays as it was stored.
     connect(box, &QComboBox::activated, this, [this, box](int index) {
-        const QString chosen = box->itemData(index).toString();
-        if (chosen == m_working.type)
+        const std::optional<ModifierGroupType> chosen = fromText<ModifierGroupType>(box->itemData(index).toString());
+        if (!chosen || m_working.type == *chosen)
             return;
-        m_working.type = chosen;
+        m_working.type = *chosen;
         rebuild();
     });
     return labelled(::tr(QStringLiteral("modifier_type")), box, parent, theme);
@@ -276,12 +268,13 @@ QWidget* SharedGroupDialog::buildScopeChips(QWidget* parent, const AppTheme& the
     auto* row = new QWidget(parent);
     auto* flow = new FlowLayout(row, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, 0, 0, 0);
-    const QList<QPair<QString, QString>> scopes{{QStringLiteral("Global"), QStringLiteral("scope_global")},
-                                                {QStringLiteral("Category"), QStringLiteral("scope_category")},
-                                                {QStringLiteral("Product"), QStringLiteral("scope_product")}};
+    const QList<QPair<ModifierGroupScope, QString>> scopes{
+        {ModifierGroupScope::global, QStringLiteral("scope_global")},
+        {ModifierGroupScope::category, QStringLiteral("scope_category")},
+        {ModifierGroupScope::product, QStringLiteral("scope_product")}};
     for (const auto& [value, key] : scopes) {
         QPushButton* button =
-            chip(::tr(key), QStringLiteral("sharedGroupScope") + value, m_working.scope == value, row, theme);
+            chip(::tr(key), QStringLiteral("sharedGroupScope") + toText(value), m_working.scope == value, row, theme);
         connect(button, &QPushButton::clicked, this, [this, button, value] {
             if (m_working.scope == value) {
                 button->setChecked(true); // the chosen scope stays chosen
@@ -357,7 +350,7 @@ QWidget* SharedGroupDialog::buildOptionRow(int index, QWidget* parent, const App
             [edit](const QString& text) { edit([&](ProductModifierOption& o) { o.name = text; }); });
     layout->addWidget(labelled(::tr(QStringLiteral("option_name")), name, row, theme), 3);
 
-    if (isText(m_working.type, ModifierGroupType::instructional)) {
+    if (m_working.type == ModifierGroupType::instructional) {
         QLabel* free = textLabel(::tr(QStringLiteral("free")), T::Type::body, theme, &AppTheme::textMuted,
                                  T::Weight::semiBold, row, QStringLiteral("sharedGroupOptionFree%1").arg(index));
         free->setMinimumHeight(T::Size::touch);
