@@ -17,6 +17,7 @@ class ToastLayer;
 // page keeps its state across rebuilds.
 class MyApp : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MyApp)
 public:
     // Takes ownership of the store when one is given (tests pass a prepared store).
     explicit MyApp(PosState* state = nullptr, QWidget* parent = nullptr);

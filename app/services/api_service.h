@@ -89,6 +89,7 @@ struct NewCustomer {
 // QNetworkAccessManager, given or made, so tests can script the network.
 class ApiService : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApiService)
 public:
     using Json = nlohmann::ordered_json;
 

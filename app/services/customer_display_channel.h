@@ -26,6 +26,7 @@ inline constexpr qsizetype maxMessageBytes = 1 << 20;
 
 class CustomerDisplaySender : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerDisplaySender)
 public:
     explicit CustomerDisplaySender(QString channel, QObject* parent = nullptr);
     ~CustomerDisplaySender() override;
@@ -53,6 +54,7 @@ private:
 
 class CustomerDisplayReceiver : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerDisplayReceiver)
 public:
     explicit CustomerDisplayReceiver(QString channel, QObject* parent = nullptr);
 

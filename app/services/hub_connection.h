@@ -31,6 +31,7 @@ private:
 // close messages and automatic reconnect after a list of delays.
 class HubConnection : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HubConnection)
 public:
     enum class State { Disconnected, Connecting, Connected, Reconnecting };
     using Handler = std::function<void(const nlohmann::ordered_json& arguments)>;

@@ -40,6 +40,7 @@ struct GatewaySettings {
 // and on a time-out or network failure (NetworkError).
 class KhqrService : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KhqrService)
 public:
     using Json = nlohmann::ordered_json;
 

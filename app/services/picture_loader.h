@@ -19,6 +19,7 @@ class QNetworkReply;
 // the back office could not be reached is not lost for the life of the process.
 class PictureLoader : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PictureLoader)
 public:
     // The longest side a decoded picture keeps: enough for a tile on a dense screen.
     static constexpr int maxSide = 512;

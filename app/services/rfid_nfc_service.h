@@ -17,6 +17,7 @@ class QKeyEvent;
 // every subscriber of cardScanned(), after the key press or call that made them.
 class RfidNfcService : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RfidNfcService)
 public:
     // Where a code came from. Only a card at the reader may authorise moving a card's money:
     // digits typed by hand match any card whose number the typist can read.

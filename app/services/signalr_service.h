@@ -15,6 +15,7 @@ class HubConnection;
 // reach the hub is reported as networkFailure(), and a fresh connection is tried every few seconds.
 class SignalRService : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignalRService)
 public:
     static SignalRService* instance();
 

@@ -11,6 +11,7 @@
 // through markOffline so the terminal is blocked at once, not at the next probe.
 class ConnectivityService : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConnectivityService)
 public:
     static ConnectivityService* instance();
 

@@ -12,6 +12,7 @@ class QKeyEvent;
 // any handler consumes it, it goes no further. Readers that only watch answer false.
 class KeyboardHook : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KeyboardHook)
 public:
     // `focus`: what holds the keyboard focus in the window the key went to (may be null).
     using Handler = std::function<bool(const QKeyEvent& event, QObject* focus)>;

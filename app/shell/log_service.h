@@ -18,7 +18,9 @@ struct LogEntry {
 // Raised after every added entry and every clearing; listeners (the log viewer) rebuild on it.
 class LogNotifier : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LogNotifier)
 public:
+    LogNotifier() = default;
     int value() const { return m_value; }
     void bump();
 signals:

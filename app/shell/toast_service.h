@@ -19,7 +19,9 @@ struct Toast {
 // is told. Slots are positions in the list of live notices, oldest first.
 class ToastService : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToastService)
 public:
+    ToastService() = default;
     static constexpr int defaultDurationMs = 3000;
     static constexpr int leaveMs = 300;
 

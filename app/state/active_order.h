@@ -47,6 +47,7 @@ class QTimer;
 
 class ActiveOrder : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ActiveOrder)
 public:
     using Json = nlohmann::ordered_json;
 

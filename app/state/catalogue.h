@@ -25,6 +25,7 @@ class PosState;
 // to the cached list and then to the built-in tenders, so the list is never empty afterwards.
 class Catalogue : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Catalogue)
 public:
     explicit Catalogue(PosState& state);
 

@@ -21,6 +21,7 @@ class PosState;
 // move of a whole order write `paymentMethod` into the order.
 class Checkout : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Checkout)
 public:
     explicit Checkout(PosState& state);
 

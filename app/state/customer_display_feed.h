@@ -15,6 +15,7 @@ class PosState;
 // the next customer's first line ends both.
 class CustomerDisplayFeed : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerDisplayFeed)
 public:
     // `sender` none: the channel of CustomerDisplayChannel::name().
     explicit CustomerDisplayFeed(PosState& state, CustomerDisplaySender* sender = nullptr, QObject* parent = nullptr);

@@ -20,6 +20,7 @@ struct SalesHistoryReportTemplateConfig;
 // writes them); this part checks, saves and prints them.
 class Devices : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Devices)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -25,6 +25,7 @@ struct GatewaySettings;
 // however the requests overlap (they are not awaited one after the other).
 class KhqrPayment : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KhqrPayment)
 public:
     // The gateway client goes through `network` (none: a manager of its own).
     explicit KhqrPayment(PosState& state, QNetworkAccessManager* network = nullptr);

@@ -12,6 +12,7 @@
 // of the load that failed is read again on its own, a while later, until it loads.
 class LoadProblems : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoadProblems)
 public:
     // The parts of the load that can fail on their own; the rest of the load goes on past them.
     enum class Part { categories, menu, notePresets, settings, modifiers, sizes, floors, activeShift, closedShifts };

@@ -21,6 +21,7 @@ class QTimer;
 // Membership cards: top-ups, balances and their receipts, as the membership screens use them.
 class Membership : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Membership)
 public:
     explicit Membership(PosState& state);
 

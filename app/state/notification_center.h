@@ -18,6 +18,7 @@ class QTimer;
 // clears never raise: their failures are console lines and the list stays as it was.
 class NotificationCenter : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NotificationCenter)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -23,6 +23,7 @@ class QTimer;
 // never acts over a write of that order that is still unsettled.
 class PendingWrites : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PendingWrites)
 public:
     using Json = nlohmann::ordered_json;
     using OrderWrite = SaleOutbox::OrderWrite;

@@ -43,6 +43,7 @@ struct MoneyFormat;
 // where that part is used. Its own operations live in one file per family (pos_state_*.cpp).
 class PosState : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PosState)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -27,6 +27,7 @@ class QTimer;
 // active order.
 class SaleCompletion : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleCompletion)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -24,6 +24,7 @@ class PosState;
 // Those of the supervisor approval are the process's and live here, whichever dialog asks.
 class Session : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Session)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -22,6 +22,7 @@ struct SalesHistoryReportTemplateConfig;
 // reading the open one again are its operations; both never raise.
 class Shifts : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Shifts)
 public:
     using Json = nlohmann::ordered_json;
 

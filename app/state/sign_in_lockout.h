@@ -10,6 +10,7 @@
 // screen that owns the object forgets it when it goes.
 class SignInLockout : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignInLockout)
 public:
     static constexpr int maxFailures = 5;
     static constexpr int lockoutDurationSeconds = 300;

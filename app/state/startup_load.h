@@ -20,6 +20,7 @@ class PosState;
 // and one whose parts did not answer within the request limit says which.
 class StartupLoad : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StartupLoad)
 public:
     explicit StartupLoad(PosState& state);
 

@@ -26,6 +26,7 @@ class TerminalSettings;
 // store's own.
 class StoreProfile : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StoreProfile)
 public:
     // One profile: the store's texts and its base currency with the rate of riel per dollar.
     struct Details {

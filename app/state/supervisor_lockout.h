@@ -12,6 +12,7 @@
 // lockout is also kept on disk by its end in UTC (persistTo), so that it outlives a restart.
 class SupervisorLockout : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SupervisorLockout)
 public:
     static constexpr int maxFailures = 5;
     static constexpr qint64 failureWindowMs = 60000;

@@ -24,6 +24,7 @@ class PreferenceStore;
 // failures are console lines and memory keeps what it has.
 class TableLayoutStore : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TableLayoutStore)
 public:
     TableLayoutStore(PreferenceStore& preferences, const QList<FloorModel>& floors, QObject* parent = nullptr);
 

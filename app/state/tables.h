@@ -28,6 +28,7 @@ class PosState;
 // push is asked for or runs. It reaches the rest of the store through the PosState it belongs to.
 class Tables : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tables)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -36,6 +36,7 @@ class SystemSettingsReply;
 // anywhere else.
 class TerminalSettings : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TerminalSettings)
 public:
     enum class Scope { global, branch, branchOnly };
 

@@ -10,6 +10,7 @@
 // From the keyboard: Enter confirms (Cancel, when it has the focus), Esc cancels.
 class ConfirmDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConfirmDialog)
 public:
     struct Texts {
         AppIcons::Kind icon = AppIcons::Kind::power;

@@ -14,6 +14,7 @@ struct AppTheme;
 // scanner input beneath keeps working. The screens beneath stay alive.
 class ConnectivityBlockerWrapper : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConnectivityBlockerWrapper)
 public:
     explicit ConnectivityBlockerWrapper(ConnectivityService* service, QWidget* parent = nullptr);
 

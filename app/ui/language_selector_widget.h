@@ -15,6 +15,7 @@ class LanguageMenu;
 // what it shows follows the store's language on every change notification.
 class LanguageSelectorWidget : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LanguageSelectorWidget)
 public:
     struct Row {
         QString code;  // store code: "kh", "en", "ch"

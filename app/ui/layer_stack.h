@@ -13,6 +13,7 @@ class QKeyEvent;
 // with an invalid result, so an awaiting caller never hangs.
 class ModalDialog : public QFrame {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModalDialog)
 public:
     explicit ModalDialog(QWidget* parent = nullptr);
     ~ModalDialog() override;
@@ -52,6 +53,7 @@ class ModalBarrier;
 
 class ModalRelay : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModalRelay)
 public:
     using QObject::QObject;
 signals:
@@ -62,6 +64,7 @@ signals:
 // offline veil. Everything is a child widget of this one surface, so a grab shows it all.
 class LayerStack : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LayerStack)
 public:
     explicit LayerStack(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@ class QPushButton;
 // it has stopped on what did not come, it says so under the ring and offers Retry.
 class LoadingPage : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoadingPage)
 public:
     explicit LoadingPage(QWidget* parent = nullptr);
 

@@ -18,6 +18,7 @@ class QGraphicsOpacityEffect;
 // One notice on screen: icon, message and a close mark. Only the close mark reacts to taps.
 class ToastWidget : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToastWidget)
 public:
     static constexpr int width = AppTheme::Size::notice;
     ToastWidget(const Toast& toast, QWidget* parent);
@@ -39,6 +40,7 @@ private:
 // glides notices to their slots as the stack changes, and lets them leave.
 class ToastLayer : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToastLayer)
 public:
     explicit ToastLayer(LayerStack* stack);
     // Where the notice in `slot` stands once the ones above it are in place.

@@ -21,6 +21,7 @@ class QTcpSocket;
 // added to httpServer() (the order hub beside "/api") take precedence.
 class BackofficeServer : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BackofficeServer)
 public:
     BackofficeServer(Store& store, const QString& directoryApiKey, QObject* parent = nullptr);
 

@@ -17,6 +17,7 @@ class QWebSocket;
 // group with "JoinBranchGroup"; order changes go to the group as "OrderUpdated".
 class OrderHub : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderHub)
 public:
     explicit OrderHub(QHttpServer& server, QObject* parent = nullptr);
 

@@ -10,6 +10,7 @@ class QTcpSocket;
 // one job. Each finished job is decoded and written to the output folder.
 class PrinterServer : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrinterServer)
 public:
     explicit PrinterServer(QString outputDir, QObject* parent = nullptr);
     // Listens on 127.0.0.1 (port 0 picks a free one); false with errorString() on failure.

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 // Many sizes at once: names separated by commas or line breaks.
 class BulkVariantsDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BulkVariantsDialog)
 public:
     explicit BulkVariantsDialog(bool dark, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -25,6 +25,7 @@ struct AppTheme;
 // A category is never offered as its own parent, nor any category below it.
 class CategoryDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CategoryDialog)
 public:
     CategoryDialog(PosState& state, QList<Category> categories, QList<CategoryAdmin::Branch> branches,
                    std::optional<Category> editing, QWidget* parent = nullptr);

@@ -17,6 +17,7 @@ struct AppTheme;
 // sale screen's drawer as a full-window layer.
 class ManageCategoryScreen : public AdminPage {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ManageCategoryScreen)
 public:
     explicit ManageCategoryScreen(PosState& state, QWidget* parent = nullptr);
 

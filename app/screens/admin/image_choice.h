@@ -15,6 +15,7 @@ class QToolButton;
 // becomes the form's image address.
 class ImageChoice : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImageChoice)
 public:
     // Asks the user for a file over `anchor` (in dark colours when `dark`); answers its path, or
     // the empty text when cancelled.

@@ -35,6 +35,7 @@ struct ItemEditorContext {
 // call succeeded, so what was typed survives a failure.
 class ItemEditorDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemEditorDialog)
 public:
     // A new item.
     ItemEditorDialog(PosState& state, ItemEditorContext context, QWidget* parent = nullptr);

@@ -30,6 +30,7 @@ struct AppTheme;
 // sale screen's menu refreshed. Opened from the sale screen's drawer as a full-window layer.
 class ManageItemScreen : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ManageItemScreen)
 public:
     explicit ManageItemScreen(PosState& state, QWidget* parent = nullptr);
 

@@ -11,6 +11,7 @@ struct AppTheme;
 // of the item's own (name, type, options with prices).
 class ModifierGroupEditor : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModifierGroupEditor)
 public:
     ModifierGroupEditor(ItemEditorState& work, const AppTheme& theme, std::function<void()> rerender,
                         QWidget* parent = nullptr);

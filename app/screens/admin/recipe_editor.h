@@ -10,6 +10,7 @@ struct AppTheme;
 // (ingredient, size, quantity) and the total cost.
 class RecipeEditor : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecipeEditor)
 public:
     RecipeEditor(ItemEditorState& work, const AppTheme& theme, std::function<void()> rerender,
                  QWidget* parent = nullptr);

@@ -24,6 +24,7 @@ struct AppTheme;
 // took the save, so a refused save keeps everything typed.
 class SharedGroupDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SharedGroupDialog)
 public:
     // Sends the group; true when the back office took it (the caller tells a failure).
     using Submit = std::function<QCoro::Task<bool>(ProductModifierGroup group, int defaultCategoryId)>;

@@ -22,6 +22,7 @@ struct AppTheme;
 // take effect at once.
 class StoreProfileScreen : public AdminPage {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StoreProfileScreen)
 public:
     explicit StoreProfileScreen(PosState& state, QWidget* parent = nullptr);
 

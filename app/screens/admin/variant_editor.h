@@ -11,6 +11,7 @@ struct AppTheme;
 // bulk addition by names. Typing changes the working state only; the rest asks for a re-render.
 class VariantEditor : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VariantEditor)
 public:
     VariantEditor(ItemEditorState& work, const AppTheme& theme, bool dark, std::function<void()> rerender,
                   QWidget* parent = nullptr);

@@ -17,6 +17,7 @@ class QPushButton;
 // presses the first answering button (the default), Esc cancels.
 class CartChoiceDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartChoiceDialog)
 public:
     struct Choice {
         QString answer; // what the dialog ends with; also the button's object name

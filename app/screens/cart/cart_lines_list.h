@@ -19,6 +19,7 @@ struct CartItem;
 // quantity, printed quantity, comment, number of modifiers); any change closes it.
 class CartLinesList : public QListView {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartLinesList)
 public:
     // The places of a row that answer a tap.
     enum class Part { none, minus, quantity, plus, discount, comment, tile };

@@ -29,6 +29,7 @@ class QToolButton;
 // dialogs and the supervisor's approval. Never lower than 450 px: a lower place scrolls it.
 class CartPanel : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartPanel)
 public:
     using Json = nlohmann::ordered_json;
     static constexpr int minimumPanelHeight = 450;

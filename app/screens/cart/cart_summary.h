@@ -17,6 +17,7 @@ class QVBoxLayout;
 // differ; the actions are the panel's.
 class CartSummary : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartSummary)
 public:
     explicit CartSummary(PosState& state, QWidget* parent = nullptr);
 

@@ -23,6 +23,7 @@ struct AppTheme;
 // answers. Save stores the trimmed text and pushes the order; Cancel changes nothing.
 class ItemCommentDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemCommentDialog)
 public:
     ItemCommentDialog(PosState& state, const CartItem& line, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -8,6 +8,7 @@
 // included. Needs `apply_discounts` or a supervisor's approval.
 class ItemDiscountDialog : public KeypadDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemDiscountDialog)
 public:
     ItemDiscountDialog(PosState& state, const CartItem& line, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 // or a supervisor's approval.
 class ItemQuantityDialog : public KeypadDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemQuantityDialog)
 public:
     ItemQuantityDialog(PosState& state, const CartItem& line, QWidget* parent = nullptr);
 

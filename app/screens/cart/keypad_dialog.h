@@ -26,6 +26,7 @@ struct AppTheme;
 // Input comes only from the dialog's own controls, never from the physical keyboard.
 class KeypadDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KeypadDialog)
 public:
     const KeypadEntry& entry() const { return m_entry; }
     // The chosen tab of the discount dialogs; none in the quantity dialog.

@@ -7,6 +7,7 @@
 // supervisor's approval.
 class OrderDiscountDialog : public KeypadDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderDiscountDialog)
 public:
     explicit OrderDiscountDialog(PosState& state, QWidget* parent = nullptr);
 

@@ -28,6 +28,7 @@ class QWidget;
 // active field, then leaves (at once when nothing was typed: a prefilled total is not typing).
 class CheckoutDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CheckoutDialog)
 public:
     // Prepares the checkout, marks it active while the dialog is open and waits for it to close.
     static QCoro::Task<void> open(QWidget* anchor, PosState& state);

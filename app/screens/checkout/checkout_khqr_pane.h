@@ -24,6 +24,7 @@ struct AppTheme;
 // of the same payment is dropped.
 class CheckoutKhqrPane : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CheckoutKhqrPane)
 public:
     CheckoutKhqrPane(PosState& state, QWidget* parent);
 

@@ -24,6 +24,7 @@ struct AppTheme;
 // sale, through the same path as the proceed button.
 class CheckoutMembershipPane : public QFrame {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CheckoutMembershipPane)
 public:
     explicit CheckoutMembershipPane(PosState& state, QWidget* parent = nullptr);
     ~CheckoutMembershipPane() override;

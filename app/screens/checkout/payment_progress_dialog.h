@@ -8,6 +8,7 @@ class PosState;
 // does not close it: nothing may be touched until the sale has an outcome.
 class PaymentProgressDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaymentProgressDialog)
 public:
     explicit PaymentProgressDialog(const PosState& state, QWidget* parent = nullptr);
 };

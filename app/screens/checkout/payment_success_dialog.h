@@ -21,6 +21,7 @@ struct AppTheme;
 // the customer display.
 class PaymentSuccessDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaymentSuccessDialog)
 public:
     using Json = nlohmann::ordered_json;
 

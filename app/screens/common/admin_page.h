@@ -16,6 +16,7 @@ struct AppTheme;
 // theme redraws it from the store, so a field is never taken from under the finger.
 class AdminPage : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdminPage)
 public:
     // `name` prefixes the object names: <name>Screen, <name>Scroll, <name>Body, <name>Back.
     AdminPage(PosState& state, const QString& name, const QString& titleKey, QWidget* parent = nullptr);

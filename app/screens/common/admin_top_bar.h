@@ -14,6 +14,7 @@ class QToolButton;
 // language chooser and the screen's own round buttons at the right. restyle() follows the theme.
 class AdminTopBar : public BrandBar {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdminTopBar)
 public:
     // `name` prefixes the object names: <name>Back, <name>Title.
     AdminTopBar(PosState& state, const QString& name, QWidget* parent);

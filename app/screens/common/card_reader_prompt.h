@@ -22,6 +22,7 @@ class QVBoxLayout;
 // Escape and the action button close it without a result.
 class CardReaderPrompt : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardReaderPrompt)
 public:
     struct Texts {
         AppIcons::Kind titleIcon = AppIcons::Kind::nfc;

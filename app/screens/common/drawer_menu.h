@@ -34,6 +34,7 @@ struct DrawerEntry {
 // name); the sale screen runs it. Its content follows the store while it is open.
 class DrawerMenu : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrawerMenu)
 public:
     static constexpr int panelWidth = 260;
     static inline const QString version = QStringLiteral("v2.0.20");

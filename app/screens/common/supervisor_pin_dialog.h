@@ -20,6 +20,7 @@ class QVBoxLayout;
 // Enter in the field authorizes as the button does.
 class SupervisorPinDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SupervisorPinDialog)
 public:
     explicit SupervisorPinDialog(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override;

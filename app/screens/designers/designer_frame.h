@@ -19,6 +19,7 @@ class QToolButton;
 // The frame owns no layout record: the screen listens to its signals.
 class DesignerFrame : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DesignerFrame)
 public:
     static constexpr int twoPaneWidth = 840;
 

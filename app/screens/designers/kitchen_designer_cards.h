@@ -21,6 +21,7 @@ class QVBoxLayout;
 // Text fields are filled only on demand, so typing is never disturbed by the record coming back.
 class KitchenDesignerCards : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitchenDesignerCards)
 public:
     KitchenDesignerCards(const AppTheme& theme, QWidget* parent = nullptr);
 

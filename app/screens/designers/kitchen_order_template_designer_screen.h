@@ -15,6 +15,7 @@ class PosState;
 // Edits a working copy; nothing is stored before Save.
 class KitchenOrderTemplateDesignerScreen : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitchenOrderTemplateDesignerScreen)
 public:
     explicit KitchenOrderTemplateDesignerScreen(PosState& state, QWidget* parent = nullptr);
     QRect placement(const QSize& area) const override { return {QPoint(), area}; }

@@ -12,6 +12,7 @@ class PosState;
 // paper and 360 px for any other. The time is that of the last setConfig().
 class KitchenThermalPreview : public PaperPreview {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KitchenThermalPreview)
 public:
     explicit KitchenThermalPreview(const PosState& state, QWidget* parent = nullptr);
 

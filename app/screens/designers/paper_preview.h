@@ -15,6 +15,7 @@
 // picture is made once per page (and per screen ratio), so a slider can be followed.
 class PaperPreview : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaperPreview)
 public:
     static constexpr int edgeHeight = 6;   // each torn edge
     static constexpr int paperMargin = 14; // blank paper above and below the print

@@ -25,6 +25,7 @@ class ReceiptThermalPreview;
 // catches up at the next one. Hidden controls keep their values in the record.
 class ReceiptTemplateDesignerScreen : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReceiptTemplateDesignerScreen)
 public:
     explicit ReceiptTemplateDesignerScreen(PosState& state, QWidget* parent = nullptr);
     QRect placement(const QSize& area) const override { return {QPoint(), area}; }

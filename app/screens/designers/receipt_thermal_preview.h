@@ -12,6 +12,7 @@ class PosState;
 // the time come from the store; the time is that of the last setConfig(), not a running clock.
 class ReceiptThermalPreview : public PaperPreview {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReceiptThermalPreview)
 public:
     explicit ReceiptThermalPreview(const PosState& state, QWidget* parent = nullptr);
 

@@ -16,6 +16,7 @@ class PosState;
 // the interface come from the store; the figures, the period and the time printed are fixed.
 class SalesHistoryDesignerPreview : public PaperPreview {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesHistoryDesignerPreview)
 public:
     static constexpr int stripWidth = 380;
 

@@ -21,6 +21,7 @@ struct AppTheme;
 // Edits a working copy; nothing is stored before Save.
 class SalesHistoryTemplateDesignerScreen : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesHistoryTemplateDesignerScreen)
 public:
     using Config = SalesHistoryReportTemplateConfig;
 

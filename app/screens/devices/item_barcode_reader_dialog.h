@@ -8,6 +8,7 @@ class QToolButton;
 // Reads item barcodes, one or many in a row, from a keyboard-wedge scanner or typed by hand.
 class ItemBarcodeReaderDialog : public ScanReaderDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemBarcodeReaderDialog)
 public:
     explicit ItemBarcodeReaderDialog(PosState& state, QWidget* parent = nullptr);
     // The camera button shows only where the opener has a camera to offer.

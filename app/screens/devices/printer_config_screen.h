@@ -27,6 +27,7 @@ struct AppTheme;
 // drawer as a full-window layer.
 class PrinterConfigScreen : public AdminPage {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrinterConfigScreen)
 public:
     explicit PrinterConfigScreen(PosState& state, QWidget* parent = nullptr);
 

@@ -13,6 +13,7 @@ class QScrollArea;
 // can clear it.
 class PrinterLogDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrinterLogDialog)
 public:
     explicit PrinterLogDialog(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override;

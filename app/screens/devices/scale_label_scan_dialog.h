@@ -7,6 +7,7 @@ class QLabel;
 // Reads the 12-character labels a weighing scale prints: the item code and the weight.
 class ScaleLabelScanDialog : public ScanReaderDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScaleLabelScanDialog)
 public:
     explicit ScaleLabelScanDialog(PosState& state, QWidget* parent = nullptr);
     // The red line after a refused label; empty otherwise.

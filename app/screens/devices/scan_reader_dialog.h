@@ -21,6 +21,7 @@ struct AppTheme;
 // read either closes or, in continuous mode, waits 500 ms and is ready again with an empty field.
 class ScanReaderDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScanReaderDialog)
 public:
     static constexpr int openingMuteMs = 600;
     static constexpr int continuousPauseMs = 500;

@@ -19,6 +19,7 @@ class QVBoxLayout;
 // welcome, cart, checkout (with the KHQR code) or thank-you as the snapshot says.
 class SecondaryDisplayScreen : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SecondaryDisplayScreen)
 public:
     enum class View { splash, welcome, cart, checkout, thankYou };
 

@@ -22,6 +22,7 @@ class PulsingIcon;
 // something lies over it and while a request runs.
 class AttendanceScannerScreen : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AttendanceScannerScreen)
 public:
     static constexpr int resultShownMs = 6000;
     static constexpr int wideCardWidth = 640;

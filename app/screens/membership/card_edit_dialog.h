@@ -11,6 +11,7 @@
 // status or expiry is a manager's decision: anyone else needs a supervisor's approval first.
 class CardEditDialog : public MembershipForm {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardEditDialog)
 public:
     CardEditDialog(PosState& state, QWidget* host, MembershipCard card, QWidget* parent = nullptr);
 

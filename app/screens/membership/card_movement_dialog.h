@@ -12,6 +12,7 @@ struct CardMovement;
 // the card itself has been presented at the reader; the receipt is printed after the movement.
 class CardMovementDialog : public MembershipForm {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardMovementDialog)
 public:
     enum class Kind { topUp, withdraw };
     // Asks for the card before money moves, naming the movement (its translated action and its

@@ -12,6 +12,7 @@ class QWidget;
 // deposit in a tender), an optional expiry and notes; prints the registration receipt.
 class CardRegistrationDialog : public MembershipForm {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardRegistrationDialog)
 public:
     using Json = nlohmann::ordered_json;
     CardRegistrationDialog(PosState& state, QWidget* host, QList<Json> customers, QWidget* parent = nullptr);

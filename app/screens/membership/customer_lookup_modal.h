@@ -23,6 +23,7 @@ struct AppTheme;
 // shown, so a slow early search never replaces the list of a later one.
 class CustomerLookupModal : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerLookupModal)
 public:
     explicit CustomerLookupModal(PosState& state, QWidget* parent = nullptr);
     QRect placement(const QSize& area) const override;

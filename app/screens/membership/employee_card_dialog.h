@@ -21,6 +21,7 @@ class QVBoxLayout;
 // Every code the reader delivers while it is open is taken as a card serial and searched.
 class EmployeeCardDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EmployeeCardDialog)
 public:
     static constexpr int compactBelow = 650;
     static constexpr int searchDelayMs = 300; // a pause in typing before the text is searched

@@ -18,6 +18,7 @@ class QVBoxLayout;
 // Nothing is read until the first search.
 class MembershipCardDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MembershipCardDialog)
 public:
     static constexpr int compactBelow = 650; // a narrower window shows list or card, not both
 

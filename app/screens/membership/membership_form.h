@@ -19,6 +19,7 @@ struct AppTheme;
 // press never sends twice. The forms show amounts as "$" and two decimals, not in store money.
 class MembershipForm : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MembershipForm)
 public:
     MembershipForm(PosState& state, const char* className, int maxWidth, AppIcons::Kind icon, const QColor& iconInk,
                    const QString& title, const QString& confirmText, QWidget* parent = nullptr);
@@ -66,6 +67,7 @@ private:
 // clear button while a serial is held.
 class ChipField : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChipField)
 public:
     struct Texts {
         QString hint, unbound, bound;
@@ -92,6 +94,7 @@ private:
 // An expiry day or none ("never expires"), picked on a calendar between two days.
 class ExpiryField : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExpiryField)
 public:
     ExpiryField(PosState& state, int daysBack, QWidget* parent = nullptr);
     std::optional<QDate> day() const { return m_day; }
@@ -112,6 +115,7 @@ private:
 // One day on a calendar between two days; none when cancelled.
 class DayPickDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DayPickDialog)
 public:
     DayPickDialog(bool dark, QDate initial, QDate first, QDate last, QWidget* parent = nullptr);
     static QCoro::Task<std::optional<QDate>> pick(QWidget* anchor, bool dark, QDate initial, QDate first, QDate last);

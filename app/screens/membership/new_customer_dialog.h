@@ -7,6 +7,7 @@
 // The new-customer form: name and phone required, e-mail, gender, address and notes besides.
 class NewCustomerDialog : public MembershipForm {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NewCustomerDialog)
 public:
     using Json = nlohmann::ordered_json;
     NewCustomerDialog(PosState& state, QWidget* host, QWidget* parent = nullptr);

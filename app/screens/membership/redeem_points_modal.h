@@ -18,6 +18,7 @@ class QLineEdit;
 // the typed points are cut to what the order can take before they are applied.
 class RedeemPointsModal : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RedeemPointsModal)
 public:
     explicit RedeemPointsModal(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -12,6 +12,7 @@ class QComboBox;
 // the catalogue and the settings, never the cart.
 class CategoryDropdown : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CategoryDropdown)
 public:
     explicit CategoryDropdown(PosState& state, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@ struct AppTheme;
 // The chosen entry stands on the page colour with a brand bar at its left edge.
 class CategoryEntry : public QAbstractButton {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CategoryEntry)
 public:
     static constexpr int sidebarWidth = 150;
     static constexpr int pictureSize = 100;

@@ -13,6 +13,7 @@ class QVBoxLayout;
 // the settings (theme, language), never the cart.
 class CategorySidebar : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CategorySidebar)
 public:
     explicit CategorySidebar(PosState& state, QWidget* parent = nullptr);
 

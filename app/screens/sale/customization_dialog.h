@@ -28,6 +28,7 @@ struct CustomizationResult {
 // blocks nothing. From the keyboard: Enter adds, Esc cancels.
 class CustomizationDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomizationDialog)
 public:
     CustomizationDialog(PosState& state, const Product& product, const QList<ProductSize>& sizes,
                         const QList<ProductModifierGroup>& groups, QWidget* parent = nullptr);

@@ -16,6 +16,7 @@ class QTimer;
 // is gone.
 class FlyingItem : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlyingItem)
 public:
     static constexpr int durationMs = 600;
     // A little under a frame of a 60 Hz screen, so that a frame that comes a millisecond or two

@@ -15,6 +15,7 @@ class QScrollArea;
 // shows the list again once the store has reloaded it. It keeps no copy of the list.
 class NotificationsDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NotificationsDialog)
 public:
     explicit NotificationsDialog(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -12,6 +12,7 @@ class QPushButton;
 // itself when there is nothing to show.
 class OrderLoadOverlay : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderLoadOverlay)
 public:
     explicit OrderLoadOverlay(PosState& state, QWidget* parent = nullptr);
     // Shows the present loading or failure state; cheap when nothing changed.

@@ -39,6 +39,7 @@ class ShiftOpeningPage;
 // the overlays; the catalogue follows the catalogue and the settings.
 class PosScreen : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PosScreen)
 public:
     static constexpr int wideFrom = 800; // window width of the side-by-side layout
     static constexpr int gridFrom = 600; // window width of product tiles instead of rows

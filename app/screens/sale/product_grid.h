@@ -20,6 +20,7 @@ class QTimer;
 // starts and ends on time.
 class ProductGrid : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductGrid)
 public:
     explicit ProductGrid(PosState& state, QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@ class QToolButton;
 // button. It only asks; the sale screen owns the search and the dialogs.
 class ProductSearchBar : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductSearchBar)
 public:
     explicit ProductSearchBar(PosState& state, QWidget* parent = nullptr);
 

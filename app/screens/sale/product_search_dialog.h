@@ -20,6 +20,7 @@ struct AppTheme;
 // products match while typing, and applies it, clears the search, or leaves it as it was.
 class ProductSearchDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductSearchDialog)
 public:
     // What the dialog ended with. done() carries the applied text (a QString) or the clear
     // marker; anything else leaves the search as it was.

@@ -17,6 +17,7 @@ class QToolButton;
 // It only reports taps; the sale screen runs them.
 class SaleAppBar : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleAppBar)
 public:
     static constexpr int barHeight = 56;
 

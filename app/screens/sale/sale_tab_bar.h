@@ -9,6 +9,7 @@ class PosState;
 // and on the ticket's receipt icon a red badge with the sum of the cart's quantities.
 class SaleTabBar : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleTabBar)
 public:
     static constexpr int barHeight = 56;
 

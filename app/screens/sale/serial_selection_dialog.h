@@ -25,6 +25,7 @@ struct AppTheme;
 // office when the dialog opens (and again on Refresh); those already on the cart are not offered.
 class SerialSelectionDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SerialSelectionDialog)
 public:
     SerialSelectionDialog(PosState& state, const Product& product, const std::optional<ProductSize>& size,
                           const QStringList& excludedSerials, QWidget* parent = nullptr);

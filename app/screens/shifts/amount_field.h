@@ -10,6 +10,7 @@ struct AppTheme;
 // a small badge at the end. It takes digits and one decimal point and asks for a number pad.
 class AmountField : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AmountField)
 public:
     explicit AmountField(QWidget* parent = nullptr);
 

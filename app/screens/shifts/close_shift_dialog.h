@@ -22,6 +22,7 @@ class QPushButton;
 // close (closeRequested) and leaves the form up until the opener ends it.
 class CloseShiftDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CloseShiftDialog)
 public:
     struct Counted {
         double usd = 0;
@@ -75,6 +76,7 @@ private:
 // with their status, and one button that closes it.
 class UnclearedOrdersDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UnclearedOrdersDialog)
 public:
     UnclearedOrdersDialog(bool dark, const QList<nlohmann::ordered_json>& orders, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {480, QFrame::sizeHint().height()}; }
@@ -86,6 +88,7 @@ public:
 // A spinner and a line of text while the close and the report run; its opener ends it.
 class ClosingProgressDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClosingProgressDialog)
 public:
     ClosingProgressDialog(bool dark, const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {340, QFrame::sizeHint().height()}; }

@@ -13,6 +13,7 @@ class QLabel;
 // two swap when the end comes first). Apply answers the pair; Cancel or a tap outside, none.
 class DateRangeDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DateRangeDialog)
 public:
     using Range = std::pair<QDate, QDate>;
     DateRangeDialog(bool dark, Range initial, QDate first, QDate last, QWidget* parent = nullptr);

@@ -15,6 +15,7 @@ struct AppTheme;
 // It reprints the order, and starts the void when the card allowed one.
 class PastOrderReceipt : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PastOrderReceipt)
 public:
     using Json = nlohmann::ordered_json;
     PastOrderReceipt(PosState& state, const Json& order, bool canVoid, QWidget* screen, QWidget* parent = nullptr);

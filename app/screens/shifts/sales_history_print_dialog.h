@@ -23,6 +23,7 @@ struct AppTheme;
 // print starts; what it prints is the list at that moment.
 class SalesHistoryPrintDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesHistoryPrintDialog)
 public:
     // What the dialog shows of the list; worked out once, when it opens.
     struct Facts {

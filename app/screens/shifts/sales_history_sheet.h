@@ -20,6 +20,7 @@ struct AppTheme;
 // own, and its cards are built as they scroll into view.
 class SalesHistorySheet : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesHistorySheet)
 public:
     using Json = nlohmann::ordered_json;
     static constexpr int cardBatch = 30;

@@ -14,6 +14,7 @@ struct AppTheme;
 // report printed again in Khmer or English. The amounts are worked out once, at opening.
 class ShiftDetailsDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShiftDetailsDialog)
 public:
     struct Cash {
         double expected = 0;

@@ -14,6 +14,7 @@ struct Shift;
 // shift (number, start and end, total sales) that opens its details above this dialog.
 class ShiftHistoryDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShiftHistoryDialog)
 public:
     explicit ShiftHistoryDialog(PosState& state, QWidget* parent = nullptr);
 

@@ -25,6 +25,7 @@ class QVBoxLayout;
 // does nothing on their changes while hidden.
 class ShiftOpeningPage : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShiftOpeningPage)
 public:
     explicit ShiftOpeningPage(PosState& state, QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@ class BranchPickerList;
 // Down choose the previous or next branch without opening the list, and Space opens it.
 class BranchPicker : public QAbstractButton {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BranchPicker)
 public:
     struct Entry {
         QString label;

@@ -26,6 +26,7 @@ class SignInLockout;
 // SystemSettingsDetector: here the address comes from the client directory.
 class ClientCodeScreen : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClientCodeScreen)
 public:
     using Json = nlohmann::ordered_json;
 

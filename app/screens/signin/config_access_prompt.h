@@ -14,6 +14,7 @@ class QPushButton;
 // outside, when opened dismissible) ends it without a result.
 class ConfigAccessPrompt : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConfigAccessPrompt)
 public:
     ConfigAccessPrompt(const QString& accessCode, bool dark, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {400, QFrame::sizeHint().height()}; }

@@ -9,6 +9,7 @@ class PosState;
 // Asks whether to end the program: `cancel` ends it with false, the red `exit_app` with true.
 class ExitConfirmDialog : public ConfirmDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExitConfirmDialog)
 public:
     explicit ExitConfirmDialog(bool dark, QWidget* parent = nullptr);
 

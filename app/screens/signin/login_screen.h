@@ -24,6 +24,7 @@ class SystemSettingsDetector;
 // lock-out live only in this screen object. The whole screen lies inside SystemSettingsDetector.
 class LoginScreen : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoginScreen)
 public:
     explicit LoginScreen(PosState& state, QWidget* parent = nullptr);
     ~LoginScreen() override;

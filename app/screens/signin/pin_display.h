@@ -8,6 +8,7 @@ class BusySpinner;
 // while nothing is typed. The digits themselves are never shown.
 class PinDisplay : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PinDisplay)
 public:
     explicit PinDisplay(QWidget* parent = nullptr);
     void present(int digits, bool loading, const QString& hint);

@@ -5,6 +5,7 @@
 // One key tile of the PIN keypad: a digit, "C" (tinted red) or the backspace icon.
 class PinKeyButton : public QAbstractButton {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PinKeyButton)
 public:
     PinKeyButton(const QString& value, QWidget* parent = nullptr);
     QString value() const { return m_value; }

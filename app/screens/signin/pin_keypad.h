@@ -10,6 +10,7 @@ class PinKeyButton;
 // backspace "pinKey_back".
 class PinKeypad : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PinKeypad)
 public:
     explicit PinKeypad(QWidget* parent = nullptr);
     void setDark(bool dark);

@@ -12,6 +12,7 @@ class QPushButton;
 // address that cannot be parsed.
 class SystemConfigDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SystemConfigDialog)
 public:
     SystemConfigDialog(const QString& currentAddress, bool dark, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {500, QFrame::sizeHint().height()}; }

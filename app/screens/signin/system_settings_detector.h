@@ -14,6 +14,7 @@ class PosState;
 // lifting any pointer anywhere (on a drop-down list the press opened, too) ends it.
 class SystemSettingsDetector : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SystemSettingsDetector)
 public:
     static constexpr int holdMs = 10000;
 

@@ -8,6 +8,7 @@ class BusySpinner;
 // its opener ends it with done() when the work answers.
 class WaitingDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WaitingDialog)
 public:
     explicit WaitingDialog(bool dark, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {120, 120}; }

@@ -17,6 +17,7 @@ struct AppTheme;
 // It ends with the applied count, or with an invalid result when cancelled or dismissed.
 class AutoArrangeDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AutoArrangeDialog)
 public:
     static constexpr int maxCount = 20;
 

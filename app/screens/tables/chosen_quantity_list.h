@@ -15,6 +15,7 @@ struct AppTheme;
 // position, in cart order.
 class ChosenQuantityList : public QScrollArea {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChosenQuantityList)
 public:
     using Text = std::function<QString(double)>;
 

@@ -19,6 +19,7 @@ class PosState;
 // because it opened, nor after a tap).
 class FloorPlanCanvas : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FloorPlanCanvas)
 public:
     explicit FloorPlanCanvas(PosState& state, QWidget* parent = nullptr);
     // The tile of a table in widget coordinates (for tests and taps).

@@ -25,6 +25,7 @@ struct AppTheme;
 // every change.
 class FloorPlanPanel : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FloorPlanPanel)
 public:
     explicit FloorPlanPanel(PosState& state, QWidget* parent = nullptr);
 

@@ -14,6 +14,7 @@ class QPushButton;
 // only while merge mode is on.
 class MergeBar : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MergeBar)
 public:
     explicit MergeBar(PosState& state, QWidget* parent = nullptr);
 

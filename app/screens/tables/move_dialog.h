@@ -23,6 +23,7 @@ struct AppTheme;
 // its lines move. It ends with true when "Move" was pressed; the choice is then ready.
 class MoveDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MoveDialog)
 public:
     explicit MoveDialog(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -18,6 +18,7 @@ class OrderPassGrid;
 // on the refresh button.
 class OrderPassListDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderPassListDialog)
 public:
     using Json = nlohmann::ordered_json;
 

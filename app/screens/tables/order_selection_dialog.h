@@ -13,6 +13,7 @@ class QScrollArea;
 // loads that order into the cart. What it shows is fixed when it opens.
 class OrderSelectionDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderSelectionDialog)
 public:
     using Json = nlohmann::ordered_json;
 

@@ -15,6 +15,7 @@ class QPushButton;
 // true when "Split Bill" was pressed; the lines to split off and those that stay are then ready.
 class SplitOrderDialog : public ModalDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SplitOrderDialog)
 public:
     explicit SplitOrderDialog(PosState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {500, 550}; }

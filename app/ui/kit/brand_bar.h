@@ -11,6 +11,7 @@ struct AppTheme;
 // without being told.
 class BrandBar : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrandBar)
 public:
     BrandBar(std::function<const AppTheme&()> theme, QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 // A ring turning in one colour, for "busy" states.
 class BusySpinner : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BusySpinner)
 public:
     BusySpinner(int diameter, const QColor& color, QWidget* parent = nullptr);
     void setColor(const QColor& color);

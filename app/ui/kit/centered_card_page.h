@@ -10,6 +10,7 @@ struct AppTheme;
 // most maxWidth and scrolls when the window is too low for it.
 class CenteredCardPage : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CenteredCardPage)
 public:
     CenteredCardPage(int maxCardWidth, QWidget* parent = nullptr);
     QFrame* card() const { return m_card; }

@@ -6,6 +6,7 @@
 // empty (Qt hides the hint of a focused, centred entry).
 class CentredLineEdit : public QLineEdit {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CentredLineEdit)
 public:
     explicit CentredLineEdit(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 // that scrolls scrolls the page, never the choice under the pointer. Style it with Look::dropDown.
 class ChoiceBox : public QComboBox {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChoiceBox)
 public:
     explicit ChoiceBox(QWidget* parent = nullptr);
 

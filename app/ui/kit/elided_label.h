@@ -5,6 +5,7 @@
 // A one-line label that cuts its text with an ellipsis when it is too long.
 class ElidedLabel : public QLabel {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ElidedLabel)
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;

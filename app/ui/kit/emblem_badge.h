@@ -7,6 +7,7 @@
 // A round badge with an icon: filled in the brand colour, or a soft tint of it.
 class EmblemBadge : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EmblemBadge)
 public:
     EmblemBadge(AppIcons::Kind icon, int diameter, bool filled, QWidget* parent = nullptr);
     void setDark(bool dark);

@@ -9,6 +9,7 @@ struct AppTheme;
 // unless it keeps its room (`reserveLines`), so that what lies below never moves under a finger.
 class ErrorBox : public QFrame {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ErrorBox)
 public:
     explicit ErrorBox(QWidget* parent = nullptr);
     void setMessage(const QString& message);

@@ -8,6 +8,7 @@
 // first frame and follows every resize.
 class FittedLabel : public QLabel {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FittedLabel)
 public:
     FittedLabel(int largestPixelSize, int smallestPixelSize, QWidget* parent = nullptr);
     void setColor(const QColor& color);

@@ -8,6 +8,7 @@
 // "key_0" … "key_9", "key_dot" (or "key_clear") and "key_back".
 class Keypad : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Keypad)
 public:
     enum class Keys { amount, pin };
     Keypad(bool dark, QWidget* parent = nullptr) : Keypad(dark, Keys::amount, parent) { }

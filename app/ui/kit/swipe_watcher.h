@@ -12,6 +12,7 @@ class QWidget;
 // it recognises ends with its release withheld, so it never counts as a tap as well.
 class SwipeWatcher : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SwipeWatcher)
 public:
     static constexpr int minDistance = 80; // pixels across
     static constexpr int maxMs = 600;

@@ -7,6 +7,7 @@
 // target is a finger high even though the track is smaller.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToggleSwitch)
 public:
     ToggleSwitch(const QColor& onColor, const QColor& offColor, const QColor& knobColor, QWidget* parent = nullptr);
     QSize sizeHint() const override;
